@@ -1,0 +1,396 @@
+#include "runtime/json.h"
+
+#include <cmath>
+#include <limits>
+
+Val json_new(int32_t tag) {
+    Val v;
+    v.tag = tag;
+    return v;
+}
+Val json_null() { return json_new(JSON_NULL); }
+Val json_int(int32_t n) {
+    Val v = json_new(JSON_INT);
+    v.num = n;
+    return v;
+}
+Val json_num(int32_t fixed) {
+    Val v = json_new(JSON_NUM);
+    v.num = fixed;
+    return v;
+}
+Val json_bool(int flag) {
+    Val v = json_new(JSON_BOOL);
+    v.num = flag ? 1 : 0;
+    return v;
+}
+Val json_str(std::string_view text) {
+    Val v = json_new(JSON_STR);
+    v.txt = text;
+    return v;
+}
+Val json_array() { return json_new(JSON_ARR); }
+Val json_object() { return json_new(JSON_OBJ); }
+Val json_from_bool(int flag) { return json_int(flag ? 1 : 0); }
+
+Val json_from_float(float f) {
+    float x = f * 1000.0f;
+    int32_t n = 0;
+    if (std::isnan(x)) n = 0;
+    else if (x >= 2147483647.0f) n = std::numeric_limits<int32_t>::max();
+    else if (x <= -2147483648.0f) n = std::numeric_limits<int32_t>::min();
+    else n = (int32_t)x;
+    return json_int(n);
+}
+
+Val& json_array_push(Val& arr, Val v) {
+    arr.kids.push_back(std::move(v));
+    return arr;
+}
+
+static int json_member(const Val& obj, std::string_view key) {
+    for (size_t i = 0; i < obj.keys.size() && i < obj.kids.size(); ++i)
+        if (obj.keys[i] == key) return (int)i;
+    return -1;
+}
+
+Val& json_object_set(Val& obj, std::string_view key, Val v) {
+    int i = json_member(obj, key);
+    if (i >= 0) {
+        obj.kids[i] = std::move(v);
+    } else {
+        obj.keys.emplace_back(key);
+        obj.kids.push_back(std::move(v));
+    }
+    return obj;
+}
+
+static const Val json_null_const;
+static Val& json_scratch_null() {
+    static thread_local Val scratch;
+    scratch = Val{};
+    return scratch;
+}
+
+const Val& json_object_get(const Val& obj, std::string_view key) {
+    int i = json_member(obj, key);
+    return i >= 0 ? obj.kids[i] : json_null_const;
+}
+
+Val& json_object_get(Val& obj, std::string_view key) {
+    int i = json_member(obj, key);
+    return i >= 0 ? obj.kids[i] : json_scratch_null();
+}
+
+int json_object_has(const Val& obj, std::string_view key) { return json_member(obj, key) >= 0; }
+
+const Val& json_at(const Val& v, int32_t index) {
+    if (index >= 0 && (size_t)index < v.kids.size()) return v.kids[index];
+    return json_null_const;
+}
+
+Val& json_at(Val& v, int32_t index) {
+    if (index >= 0 && (size_t)index < v.kids.size()) return v.kids[index];
+    return json_scratch_null();
+}
+
+const std::string& json_key_at(const Val& v, int32_t index) {
+    static const std::string empty;
+    if (index >= 0 && (size_t)index < v.keys.size()) return v.keys[index];
+    return empty;
+}
+
+int32_t json_len(const Val& v) { return (int32_t)v.kids.size(); }
+int32_t json_tag(const Val& v) { return v.tag; }
+int32_t json_as_int(const Val& v) { return v.num; }
+
+float json_as_float(const Val& v) {
+    if (v.tag == JSON_NUM) return (float)v.num * (1.0f / 65536.0f);
+    return (float)v.num;
+}
+
+const std::string& json_as_text(const Val& v) { return v.txt; }
+
+int32_t json_get_int(const Val& obj, std::string_view key, int32_t def) {
+    int i = json_member(obj, key);
+    return i >= 0 ? obj.kids[i].num : def;
+}
+
+int json_get_bool(const Val& obj, std::string_view key, int def) {
+    int i = json_member(obj, key);
+    return i >= 0 ? (obj.kids[i].num != 0) : def;
+}
+
+float json_get_float(const Val& obj, std::string_view key, float def) {
+    int i = json_member(obj, key);
+    return i >= 0 ? (float)obj.kids[i].num / 1000.0f : def;
+}
+
+// ---- writer
+
+std::string json_fixed_text(int32_t fixed) {
+    std::string s;
+    if (fixed < 0) s += '-';
+    uint32_t m = fixed < 0 ? 0u - (uint32_t)fixed : (uint32_t)fixed;
+    s += std::to_string(m >> 16);
+    uint32_t f = m & 0xFFFFu;
+    if (f == 0) return s + ".0";
+    s += '.';
+    while (f) {
+        f *= 10;
+        s += (char)('0' + (f >> 16));
+        f &= 0xFFFFu;
+    }
+    return s;
+}
+
+std::string json_escape(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(text.size() + 2);
+    s += '"';
+    for (unsigned char c : text) {
+        if (c == '\\') s += "\\\\";
+        else if (c == '"') s += "\\\"";
+        else if (c == '\n') s += "\\n";
+        else if (c < 0x20) {
+            // Raw control bytes are not valid JSON; the parser turns \u00XX below 0x20 back into the byte.
+            s += "\\u00";
+            s += hex[c >> 4];
+            s += hex[c & 15];
+        } else s += (char)c;
+    }
+    s += '"';
+    return s;
+}
+
+static void json_write_to(const Val& v, std::string& out) {
+    switch (v.tag) {
+    case JSON_INT: out += std::to_string(v.num); break;
+    case JSON_NUM: out += json_fixed_text(v.num); break;
+    case JSON_BOOL: out += v.num ? "true" : "false"; break;
+    case JSON_STR: out += json_escape(v.txt); break;
+    case JSON_ARR:
+        out += '[';
+        for (size_t i = 0; i < v.kids.size(); ++i) {
+            if (i) out += ',';
+            json_write_to(v.kids[i], out);
+        }
+        out += ']';
+        break;
+    case JSON_OBJ:
+        out += '{';
+        for (size_t i = 0; i < v.kids.size() && i < v.keys.size(); ++i) {
+            if (i) out += ',';
+            out += json_escape(v.keys[i]);
+            out += ':';
+            json_write_to(v.kids[i], out);
+        }
+        out += '}';
+        break;
+    default: out += "null"; break;
+    }
+}
+
+std::string json_write(const Val& v) {
+    std::string out;
+    json_write_to(v, out);
+    return out;
+}
+
+// ---- parser
+
+static bool jp_end(const JP* jp) { return jp->i >= jp->n; }
+static char jp_at(const JP* jp) { return jp->s[jp->i]; }
+
+void json_skip_ws(JP* jp) {
+    while (!jp_end(jp)) {
+        char c = jp_at(jp);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+        jp->i++;
+    }
+}
+
+static int hexval(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string json_parse_string(JP* jp) {
+    std::string s;
+    jp->i++;
+    while (!jp_end(jp)) {
+        char c = jp_at(jp);
+        if (c == '"') {
+            jp->i++;
+            return s;
+        }
+        if (c == '\\') {
+            if (jp->i + 1 >= jp->n) {
+                jp->i++;
+                return s;
+            }
+            char e = jp->s[jp->i + 1];
+            if (e == 'n') {
+                s += '\n';
+            } else if (e == 'u' && jp->i + 6 <= jp->n) {
+                // Only the control-byte escapes the writer makes are decoded; any other \u stays as text.
+                int h0 = hexval(jp->s[jp->i + 2]), h1 = hexval(jp->s[jp->i + 3]);
+                int h2 = hexval(jp->s[jp->i + 4]), h3 = hexval(jp->s[jp->i + 5]);
+                if (h0 == 0 && h1 == 0 && (h2 == 0 || h2 == 1) && h3 >= 0) {
+                    s += (char)(h2 * 16 + h3);
+                    jp->i += 6;
+                    continue;
+                }
+                s += e;
+            } else {
+                s += e;
+            }
+            jp->i += 2;
+            continue;
+        }
+        s += c;
+        jp->i++;
+    }
+    return s;
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+static Val json_parse_number(JP* jp) {
+    bool neg = false;
+    if (!jp_end(jp) && jp_at(jp) == '-') {
+        neg = true;
+        jp->i++;
+    }
+    uint32_t a = 0;
+    bool any = false;
+    while (!jp_end(jp) && is_digit(jp_at(jp))) {
+        a = a * 10u + (uint32_t)(jp_at(jp) - '0');
+        jp->i++;
+        any = true;
+    }
+    int32_t tag = JSON_INT;
+    uint32_t value = a;
+    bool exponent = false;
+    if (!jp_end(jp) && jp_at(jp) == '.') {
+        jp->i++;
+        int32_t start = jp->i;
+        while (!jp_end(jp) && is_digit(jp_at(jp))) jp->i++;
+        uint32_t f = 0;
+        for (int32_t j = jp->i - 1; j >= start; --j) f = (f + (uint32_t)(jp->s[j] - '0') * 65536u) / 10u;
+        value = a * 65536u + f;
+        tag = JSON_NUM;
+        exponent = !jp_end(jp) && (jp_at(jp) == 'e' || jp_at(jp) == 'E');
+    } else if (!jp_end(jp) && (jp_at(jp) == 'e' || jp_at(jp) == 'E')) {
+        value = a * 65536u;
+        tag = JSON_NUM;
+        exponent = true;
+    } else if (!any && !neg) {
+        // A byte that begins no value reads as 0 and is not consumed.
+        return json_int(0);
+    }
+    if (exponent) {
+        jp->i++;
+        bool eneg = false;
+        if (!jp_end(jp) && (jp_at(jp) == '+' || jp_at(jp) == '-')) {
+            eneg = jp_at(jp) == '-';
+            jp->i++;
+        }
+        int32_t e = 0;
+        while (!jp_end(jp) && is_digit(jp_at(jp))) {
+            if (e < 1000) e = e * 10 + (jp_at(jp) - '0');
+            jp->i++;
+        }
+        int32_t times = e < 12 ? e : 12;
+        for (int32_t k = 0; k < times; ++k) {
+            if (eneg) value = (uint32_t)((int32_t)value / 10);
+            else value = value * 10u;
+        }
+    }
+    if (neg) value = 0u - value;
+    Val v = json_new(tag);
+    v.num = (int32_t)value;
+    return v;
+}
+
+Val json_parse_value(JP* jp) {
+    json_skip_ws(jp);
+    if (jp_end(jp)) return json_null();
+    char c = jp_at(jp);
+    if ((c == '[' || c == '{') && jp->depth >= JSON_MAX_DEPTH) return json_null();
+    switch (c) {
+    case '"': return json_str(json_parse_string(jp));
+    case '[': {
+        Val arr = json_array();
+        jp->i++;
+        json_skip_ws(jp);
+        if (jp_end(jp)) return arr;
+        if (jp_at(jp) == ']') {
+            jp->i++;
+            return arr;
+        }
+        jp->depth++;
+        for (;;) {
+            json_array_push(arr, json_parse_value(jp));
+            json_skip_ws(jp);
+            if (jp_end(jp)) {
+                jp->depth--;
+                return arr;
+            }
+            if (jp_at(jp) != ',') break;
+            jp->i++;
+            if (jp_end(jp)) break;
+        }
+        jp->depth--;
+        json_skip_ws(jp);
+        if (jp_end(jp)) return arr;
+        if (jp_at(jp) == ']') jp->i++;
+        return arr;
+    }
+    case '{': {
+        Val obj = json_object();
+        jp->i++;
+        json_skip_ws(jp);
+        if (jp_end(jp)) return obj;
+        if (jp_at(jp) == '}') {
+            jp->i++;
+            return obj;
+        }
+        jp->depth++;
+        for (;;) {
+            json_skip_ws(jp);
+            std::string key = json_parse_string(jp);
+            json_skip_ws(jp);
+            if (!jp_end(jp) && jp_at(jp) == ':') jp->i++;
+            obj.keys.push_back(std::move(key));
+            obj.kids.push_back(json_parse_value(jp));
+            json_skip_ws(jp);
+            if (jp_end(jp)) {
+                jp->depth--;
+                return obj;
+            }
+            if (jp_at(jp) != ',') break;
+            jp->i++;
+            if (jp_end(jp)) break;
+        }
+        jp->depth--;
+        json_skip_ws(jp);
+        if (jp_end(jp)) return obj;
+        if (jp_at(jp) == '}') jp->i++;
+        return obj;
+    }
+    case 't': jp->i += 4; return json_bool(1);
+    case 'f': jp->i += 5; return json_bool(0);
+    case 'n': jp->i += 4; return json_null();
+    default: return json_parse_number(jp);
+    }
+}
+
+Val json_parse(std::string_view text) {
+    size_t n = text.size() > (size_t)INT32_MAX ? (size_t)INT32_MAX : text.size();
+    JP jp{text.data(), 0, (int32_t)n, 0};
+    return json_parse_value(&jp);
+}

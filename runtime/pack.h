@@ -1,0 +1,35 @@
+// Read-only asset packs: memory-mapped "KPAK" files searched before the disk.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct PackTable {
+    const uint8_t* base[8];  // read-only views, mounting order
+    int64_t len[8];          // mapped lengths
+    int count;
+};
+extern PackTable pack_table;
+
+// Splash image (a pack entry name) and its background colour 0xRRGGBB, from packs.index.
+struct SplashRequest {
+    std::string name;
+    uint32_t bg;
+};
+extern SplashRequest splash_request;
+
+void resources_init();
+int packs_index_read(const std::string& folder);
+int pack_mount(const std::string& path);
+// The name after every leading "./".
+const char* strip_dot_slash(const char* name);
+const uint8_t* pack_find(int pack, const char* name, int64_t* size);
+const uint8_t* pack_data(const char* name, int64_t* size);
+int pack_has(const char* name);
+int64_t pack_size(const char* name);
+// A packed entry opens as a read-only stream over its bytes; other names and write modes open the disk file.
+FILE* pack_fopen(const char* name, const char* mode);
+int disk_read_text(const std::string& path, std::string* out);
+void home_enter(const char* folder);
+void splash_show();
+void window_icon_load(const char* path);

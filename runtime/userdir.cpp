@@ -1,0 +1,151 @@
+#include "runtime/userdir.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/args.h"
+#include "runtime/devswitch.h"
+#include "runtime/files.h"
+
+std::string trip_path_override;
+std::vector<const char*> program_args;
+
+static int migrate_done = 0;
+
+static std::string slashes(std::string s) {
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+static const char* env_nonnull(const char* name) {
+    const char* v = getenv(name);
+    return v;
+}
+
+// The Windows folder variables win when set; otherwise the platform's own folders stand in.
+static std::string env_folder(const char* var) {
+    if (const char* v = env_nonnull(var)) return v;
+    std::string name = var;
+    const char* home = getenv("HOME");
+    if (name == "APPDATA") {
+        if (const char* x = getenv("XDG_DATA_HOME"); x && *x) return x;
+        if (home && *home) return std::string(home) + "/.local/share";
+    } else if (name == "LOCALAPPDATA") {
+        if (const char* x = getenv("XDG_CACHE_HOME"); x && *x) return x;
+        if (home && *home) return std::string(home) + "/.cache";
+    } else if (name == "TEMP") {
+        if (const char* x = getenv("TMPDIR"); x && *x) return x;
+        return "/tmp";
+    }
+    if (const char* up = getenv("USERPROFILE")) return up;
+    if (home && *home) return home;
+    return ".";
+}
+
+std::string user_dir(const char* var, const std::string& sub) {
+    return slashes(env_folder(var) + "/" + sub);
+}
+
+std::string home_dir() {
+    if (const char* up = getenv("USERPROFILE")) return up;
+    if (const char* h = getenv("HOME"); h && *h) return h;
+    return ".";
+}
+
+std::string config_dir(const std::string& sub) { return user_dir("APPDATA", sub); }
+std::string data_dir(const std::string& sub) { return user_dir("APPDATA", sub); }
+std::string cache_dir(const std::string& sub) { return user_dir("LOCALAPPDATA", sub); }
+
+std::string temp_dir() {
+    return slashes(env_folder("TEMP"));
+}
+
+const char* os_name() { return "linux"; }
+
+const char* arch_name() {
+#if defined(__x86_64__)
+    return "x86_64";
+#elif defined(__aarch64__)
+    return "aarch64";
+#else
+    return "unknown";
+#endif
+}
+
+std::vector<const char*> program_arg_list() { return program_args; }
+
+int playtest_number() {
+    if (!dev_switch_set("R3D_PLAYTEST")) return 0;
+    int n = decimal_int(dev_switch_value("R3D_PLAYTEST"));
+    return n > 0 ? n : 0;
+}
+
+std::string user_data_dir_main() { return user_dir("APPDATA", "Tavrin Vero"); }
+std::string user_data_dir_playtest() { return user_dir("APPDATA", "Tavrin Vero Playtest"); }
+
+std::string user_data_dir() {
+    if (playtest_number() > 0) {
+        std::string d = user_data_dir_playtest();
+        mkdir_p(d);
+        return d;
+    }
+    std::string d = user_data_dir_main();
+    mkdir_p(d);
+    data_dir_migrate();
+    return d;
+}
+
+std::string settings_path() { return user_data_dir() + "/settings.json"; }
+
+std::string trip_path() {
+    if (!trip_path_override.empty()) return trip_path_override;
+    return user_data_dir() + "/trip.json";
+}
+
+std::string trip_bak_path() {
+    if (!trip_path_override.empty()) return trip_path_override + ".bak";
+    return user_data_dir() + "/trip.bak.json";
+}
+
+std::string photos_dir() {
+    std::string d = user_data_dir() + "/photos";
+    mkdir_p(d);
+    return d;
+}
+
+void data_dir_migrate() {
+    if (migrate_done) return;
+    migrate_done = 1;
+    std::string old_dir = user_dir("APPDATA", "TavrinZoza");
+    std::string new_dir = user_dir("APPDATA", "Tavrin Vero");
+    if (!file_exists(old_dir)) return;
+    int n = dir_move_tree(old_dir, new_dir);
+    if (dir_list(old_dir).empty()) file_delete(old_dir);
+    if (n > 0) printf("save: moved %d file(s) from %s to %s\n", n, old_dir.c_str(), new_dir.c_str());
+}
+
+int dir_move_tree(const std::string& src, const std::string& dst) {
+    int n = 0;
+    for (const std::string& name : dir_list(src)) {
+        std::string s = src + "/" + name, d = dst + "/" + name;
+        if (dir_exists(s)) {
+            mkdir_p(d);
+            n += dir_move_tree(s, d);
+            if (dir_list(s).empty()) file_delete(s);
+        } else if (file_exists(d)) {
+            file_delete(s);
+        } else if (file_copy(s, d)) {
+            file_delete(s);
+            n++;
+        }
+    }
+    return n;
+}
+
+std::string selftest_temp_dir() {
+    std::string d = temp_dir() + "/tavrin-lake-selftest";
+    if (const char* root = getenv("R3D_TEST_ROOT")) d += std::string("-") + root;
+    mkdir_p(d);
+    return d;
+}

@@ -1,0 +1,29 @@
+// The user data folder and the user's standard folders.
+#pragma once
+#include <string>
+#include <vector>
+
+// Replaces the trip file's path when not empty (party hand-over).
+extern std::string trip_path_override;
+
+std::string user_dir(const char* var, const std::string& sub);
+std::string home_dir();
+std::string config_dir(const std::string& sub);
+std::string data_dir(const std::string& sub);
+std::string cache_dir(const std::string& sub);
+std::string temp_dir();
+const char* os_name();
+const char* arch_name();
+std::vector<const char*> program_arg_list();
+int playtest_number();
+
+std::string user_data_dir_main();
+std::string user_data_dir_playtest();
+std::string user_data_dir();
+std::string settings_path();
+std::string trip_path();
+std::string trip_bak_path();
+std::string photos_dir();
+void data_dir_migrate();
+int dir_move_tree(const std::string& src, const std::string& dst);
+std::string selftest_temp_dir();

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the asset generator and the tests need.
+# Runs apt-get only when something is missing.
+set -euo pipefail
+PKGS=(
+  cmake ninja-build g++ pkg-config git
+  libsdl2-dev libcurl4-openssl-dev zlib1g-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth mesa-utils libgl1-mesa-dri libegl1 mesa-vulkan-drivers libvulkan-dev libvulkan1
+  glslang-tools spirv-tools
+  fonts-dejavu-core
+  python3 pngcheck sox gettext
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
