@@ -20,6 +20,8 @@
 #include "render3d/models/forest.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sky.h"
@@ -49,9 +51,6 @@ int32_t frame_hook_count = 0;
 
 static const float deg96 = 96.0f * 3.14159265358979f / 180.0f;
 static const float deg150 = 150.0f * 3.14159265358979f / 180.0f;
-
-// The backend start-up settled on: 1 OpenGL, 2 Vulkan.
-static int app_backend = 1;
 
 int frame_hook_add(FrameHookFn fn, int32_t phase) {
     if (frame_hook_count >= 64) return -1;
@@ -121,17 +120,12 @@ static void app_text_defaults() {
     font_default.dir = "assets/kit/font";
     hiker_name = "Sam";
     model_kit_dir = "assets/kit";
+    shader_roots_set("packages/kavel.render3d", "assets/polyhaven");
 }
 
 static void app_exit_now() {
     fflush(stdout);
     exit(0);
-}
-
-// The backend name turned into the wanted backend: "gl"/"opengl" 1, "vk"/"vulkan" 2, else 1.
-static int backend_from_name(const char* name) {
-    if (strcmp(name, "vk") == 0 || strcmp(name, "vulkan") == 0) return 2;
-    return 1;
 }
 
 void app_startup() {
@@ -162,7 +156,7 @@ void app_startup() {
             if (json_tag(settings) == JSON_OBJ && json_get_int(settings, "renderer", 0) == 1) backend_name = "vulkan";
         }
     }
-    app_backend = backend_from_name(backend_name);
+    gpu_backend_parse(backend_name);
 
     // 7. The GPU context on the existing window.
     if (!r3d_context_create(width, height, "Tavrin Vero")) quit_flag = 1;
@@ -186,7 +180,7 @@ void app_startup() {
     }
 
     // 10. Loading screen.
-    loading_begin(app_loading_steps(app_backend));
+    loading_begin(app_loading_steps(gpu_backend));
 
     // 11. The eight renderer steps; a failed step ends the program before its first frame.
     static const char* const titles[8] = {
@@ -232,12 +226,13 @@ void app_startup() {
     }
 
     // 19. Vulkan warm-up frames: not presented, no counters moved.
-    if (app_backend == 2) {
+    if (gpu_backend == 2) {
         loading_step("Warming up the renderer");
         for (int i = 0; i < 2; ++i) {
             if (settings_loaded) dynres_tick();
             r3d_frame(app_scene_time());
             if (hiker_exists) screen_router();
+            gpu_flush();
         }
     }
 
@@ -278,6 +273,8 @@ void frame_end() {
     if (frames_drawn == 1) splash_close();
     // 9. Captures, then the benchmark end.
     dev_cam_bench_end();
+    // 11.
+    gpu_present();
     // 12.
     frame_cap_wait();
 }
