@@ -217,7 +217,7 @@ void app_startup() {
         lang_select(settings_lang.c_str());
         world_colliders_add();
         shore_field_build();
-        hiker_exists = hiker_init(start_point.x, start_point.z, 0, mapdef_reflect_level);
+        hiker_exists = hiker_init(start_point.x, start_point.z, 0, 0.0f);
         sun_path_setup(deg96, 10.5f, deg150);
         loading_step("Loading sounds");
         sound_cues_load();
