@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
-#include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
 // The scene renderer is not in the build yet: the context is made on the game window, the
@@ -13,8 +11,8 @@ int r3d_debug = 0;
 
 int r3d_context_create(int width, int height, const char* title) {
     r3d_debug = r3d_dev_has("R3D_DEBUG");
-    bool ok = gpu_backend_choose() == 2 ? gvk_init(width, height, title) : gl_window_open(width, height, title);
-    if (!ok) {
+    gpu_backend_choose();
+    if (!gpu_context_create(width, height, title)) {
         printf("r3d: no OpenGL context\n");
         return 0;
     }
