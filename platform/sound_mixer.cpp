@@ -40,41 +40,45 @@ struct MixLock {
     }
 };
 
-float mix_sample(const MixVoice& v, int64_t frame, int ch) {
-    const uint8_t* p = v.data + frame * v.block + (int64_t)ch * (v.bits / 8);
-    if (v.tag == 3) {
+// Sample encodings, decoded to -1..1.
+enum { ENC_U8, ENC_S16, ENC_S24, ENC_S32, ENC_F32 };
+
+template <int ENC>
+float mix_decode(const uint8_t* p) {
+    if constexpr (ENC == ENC_U8) {
+        return ((int)p[0] - 128) * (1.0f / 128.0f);
+    } else if constexpr (ENC == ENC_S16) {
+        return (int16_t)(p[0] | p[1] << 8) * (1.0f / 32768.0f);
+    } else if constexpr (ENC == ENC_S24) {
+        int32_t s = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
+        return s * (1.0f / 8388608.0f);
+    } else if constexpr (ENC == ENC_S32) {
+        int32_t s = (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+        return (float)s * (1.0f / 2147483648.0f);
+    } else {
         float f;
         memcpy(&f, p, 4);
         if (!std::isfinite(f)) return 0.0f;
         return f < -16.0f ? -16.0f : (f > 16.0f ? 16.0f : f);
     }
-    switch (v.bits) {
-    case 8:
-        return ((int)p[0] - 128) * (1.0f / 128.0f);
-    case 16:
-        return (int16_t)(p[0] | p[1] << 8) * (1.0f / 32768.0f);
-    case 24: {
-        int32_t s = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
-        return s * (1.0f / 8388608.0f);
-    }
-    default: {
-        int32_t s = (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-        return (float)s * (1.0f / 2147483648.0f);
-    }
-    }
 }
 
+// Adds the voice into out, linearly interpolated at its step, until it ends.
+template <int ENC>
 void mix_voice_run(MixVoice& v, float* out, int frames) {
     const double step = (double)v.ratio * v.rate / MIX_RATE;
     const int nch = v.channels < 2 ? v.channels : 2;
+    const int width = v.bits / 8;
     for (int i = 0; i < frames; ++i) {
         int64_t f = (int64_t)v.pos;
         float t = (float)(v.pos - (double)f);
         int64_t g = f + 1;
         if (g >= v.frames) g = v.loops != 0 ? 0 : f;
+        const uint8_t* pf = v.data + f * v.block;
+        const uint8_t* pg = v.data + g * v.block;
         for (int ch = 0; ch < nch; ++ch) {
-            float a = mix_sample(v, f, ch);
-            float s = (a + (mix_sample(v, g, ch) - a) * t) * v.volume;
+            float a = mix_decode<ENC>(pf + ch * width);
+            float s = (a + (mix_decode<ENC>(pg + ch * width) - a) * t) * v.volume;
             out[i * 2] += s * v.lv[ch * 2];
             out[i * 2 + 1] += s * v.lv[ch * 2 + 1];
         }
@@ -90,10 +94,31 @@ void mix_voice_run(MixVoice& v, float* out, int frames) {
     }
 }
 
+void mix_voice_add(MixVoice& v, float* out, int frames) {
+    if (v.tag == 3) {
+        mix_voice_run<ENC_F32>(v, out, frames);
+        return;
+    }
+    switch (v.bits) {
+    case 8:
+        mix_voice_run<ENC_U8>(v, out, frames);
+        break;
+    case 16:
+        mix_voice_run<ENC_S16>(v, out, frames);
+        break;
+    case 24:
+        mix_voice_run<ENC_S24>(v, out, frames);
+        break;
+    default:
+        mix_voice_run<ENC_S32>(v, out, frames);
+        break;
+    }
+}
+
 void mix_run(float* out, int frames) {
     memset(out, 0, sizeof(float) * MIX_OUT * (size_t)frames);
     for (MixVoice& v : mix_voices)
-        if (v.used && v.queued) mix_voice_run(v, out, frames);
+        if (v.used && v.queued) mix_voice_add(v, out, frames);
     for (int i = 0; i < frames * MIX_OUT; ++i) out[i] = out[i] < -1.0f ? -1.0f : (out[i] > 1.0f ? 1.0f : out[i]);
 }
 
