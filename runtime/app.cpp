@@ -193,6 +193,12 @@ void app_startup() {
         if (!r3d_init_step(i)) quit_flag = 1;
     }
 
+    // 12.
+    if (r3d_debug) dev_cam_probe_line();
+
+    // 13. The start point and the start camera.
+    dev_cam_start(start_point.x, start_point.z, 0);
+
     // 14. Water bodies and the sky.
     sky_rotation_set(deg96);
 
@@ -223,6 +229,7 @@ void app_startup() {
         sound_cues_load();
         loading_step("Opening the ledger");
         game_module_init();
+        dev_cam_fly_start();
     }
 
     // 19. Vulkan warm-up frames: not presented, no counters moved.
@@ -242,7 +249,10 @@ void app_startup() {
 
 void frame_input() {
     // 1. A fixed camera path takes the whole half.
-    if (dev_cam_path_active()) return;
+    if (dev_cam_path_active()) {
+        dev_cam_path_step();
+        return;
+    }
     // 4. Game input while the hiker walks, else the world step and free flight.
     if (hiker_exists) {
         float dt = frame_dt();
@@ -272,6 +282,7 @@ void frame_end() {
     // 8.
     if (frames_drawn == 1) splash_close();
     // 9. Captures, then the benchmark end.
+    dev_cam_captures();
     dev_cam_bench_end();
     // 11.
     gpu_present();
