@@ -139,6 +139,11 @@ void app_startup() {
     int width, height;
     app_window_size(&width, &height);
 
+    // 3. The maps; no registry in the build yet, so no current map and the start point stays at 0, 0.
+    const MapDef* map = nullptr;
+    int start_yaw = 0;
+    mapdef_apply_render(map);
+
     // 4. Sky rotation before the renderer starts.
     sky_rotation = deg96;
 
@@ -197,13 +202,17 @@ void app_startup() {
     if (r3d_debug) dev_cam_probe_line();
 
     // 13. The start point and the start camera.
-    dev_cam_start(start_point.x, start_point.z, 0);
+    dev_cam_start(start_point.x, start_point.z, start_yaw);
 
     // 14. Water bodies and the sky.
+    mapdef_water_register(map);
     sky_rotation_set(deg96);
 
     // 15. Developer switches of the camera paths, captures and orbit.
     dev_cam_read_switches();
+
+    // 16. The camp ring exists before anything is planted.
+    camp_layout_choose(start_point.x, start_point.z, start_yaw);
 
     // 17. Planting.
     loading_step("Planting the trees");
@@ -223,7 +232,8 @@ void app_startup() {
         lang_select(settings_lang.c_str());
         world_colliders_add();
         shore_field_build();
-        hiker_exists = hiker_init(start_point.x, start_point.z, 0, 0.0f);
+        hiker_exists = hiker_init(start_point.x, start_point.z, start_yaw, 0.0f);
+        mapdef_populate(map);
         sun_path_setup(deg96, 10.5f, deg150);
         loading_step("Loading sounds");
         sound_cues_load();
