@@ -1,11 +1,13 @@
 // Process entry.
 #include <cstdio>
 
-#include "runtime/args.h"
+#include "runtime/app.h"
+#include "runtime/pack.h"
 
 int main(int argc, char** argv) {
+    // Line-buffered, so that every log line is out before a crash.
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    for (int i = 0; i < argc; ++i) program_args.push_back(argv[i]);
-    printf("r3d: no renderer in this build yet; nothing to show\n");
-    return 0;
+    // Packs and the splash come first, before anything reads a file; an installer hook opens nothing.
+    if (!app_installer_hook(argc, argv)) resources_init();
+    return program_main(argc, argv);
 }

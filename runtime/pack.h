@@ -18,8 +18,13 @@ struct SplashRequest {
 };
 extern SplashRequest splash_request;
 
+// Finds the resources folder beside the executable, mounts its packs and shows the splash.
 void resources_init();
+// The same for a given executable path.
+void resources_init_from(const std::string& exe_path);
+// Reads folder/packs.index; the number of packs it mounted (0 when the file is missing).
 int packs_index_read(const std::string& folder);
+// 1 when the pack was mounted; a damaged pack is refused with a log line.
 int pack_mount(const std::string& path);
 // The name after every leading "./".
 const char* strip_dot_slash(const char* name);
@@ -30,6 +35,11 @@ int64_t pack_size(const char* name);
 // A packed entry opens as a read-only stream over its bytes; other names and write modes open the disk file.
 FILE* pack_fopen(const char* name, const char* mode);
 int disk_read_text(const std::string& path, std::string* out);
-void home_enter(const char* folder);
+// Makes a folder under the application-data folder the working folder. Only plain relative
+// folders are taken: absolute paths and ".." parts are refused. 1 when it became the working folder.
+int home_enter(const char* folder);
 void splash_show();
 void window_icon_load(const char* path);
+
+// Unmaps every pack and forgets the splash request (tests only; the game never unmounts).
+void packs_reset();

@@ -1,0 +1,4 @@
+#include "game/camp/camp_layout.h"
+
+// No camp yet.
+void camp_layout_choose(float, float, int) {}

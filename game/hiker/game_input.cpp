@@ -1,0 +1,4 @@
+#include "game/hiker/game_input.h"
+
+// Nothing to drive yet.
+void game_input(float) {}

@@ -1,0 +1,17 @@
+// The player's hiker.
+#pragma once
+#include <string>
+
+struct HikerState {
+    float x, y, z, yaw;
+    int control;    // the player steers the hiker
+    int walk_mode;  // 1 when the frame runs the game input, 0 in developer free flight
+};
+extern HikerState hiker_state;
+// Whether hiker_init made the hiker.
+extern int hiker_exists;
+// The hiker's name, "Sam" by default.
+extern std::string hiker_name;
+
+// Creates the hiker at the start point; 1, or 0 (with a log line) when no skinned model exists.
+int hiker_init(float x, float z, int yaw_degrees, float water_level);

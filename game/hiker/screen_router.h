@@ -1,0 +1,4 @@
+// The screen router: the current screen, or the HUD, over the rendered frame.
+#pragma once
+
+void screen_router();

@@ -1,0 +1,4 @@
+// The sound cue set.
+#pragma once
+
+void sound_cues_load();

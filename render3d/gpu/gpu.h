@@ -1,0 +1,174 @@
+// The backend-neutral GPU API: backend choice, render-state cache, programs and uniforms,
+// meshes, buffers and draws, frame, timers and capabilities. Under OpenGL it issues GL calls;
+// under Vulkan it forwards to the Vulkan backend or only records state.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "render3d/gpu/gl.h"
+
+// ---- Backend choice ----
+
+extern int gpu_backend;         // 0 before the choice, 1 OpenGL, 2 Vulkan
+extern int gpu_backend_wanted;  // 0 none yet, 1 OpenGL, 2 Vulkan
+extern std::string gpu_vulkan_reason;
+
+int gpu_backend_choose();
+int gpu_backend_parse(const char* name);
+int gpu_backend_from_name(const char* name);
+const char* gpu_backend_label(int n);
+const char* gpu_backend_name();
+bool gpu_is_gl();
+bool gpu_is_vulkan();
+
+// ---- Render-state cache ----
+
+// Switches hold -1 (unset), 0 or 1; enums hold -1 or the GL enum.
+struct GpuStateCache {
+    int depth_test, depth_func, depth_write;
+    int blend, blend_src, blend_dst;
+    int cull, cull_face;
+    int color_write, a2c, bias, scissor;
+    float bias_factor, bias_units;
+};
+extern GpuStateCache gpu_state_cache;
+extern int gpu_wireframe;
+
+void gpu_enable(GLenum cap, int on);
+void gpu_depth_test(int on);
+void gpu_depth_write(int on);
+void gpu_blend(int on);
+void gpu_cull(int on);
+void gpu_color_write(int on);
+void gpu_alpha_to_coverage(int on);
+void gpu_depth_func(int func);
+void gpu_cull_face(int face);
+void gpu_blend_func(int src, int dst);
+// 16.16 fixed-point factor and units.
+void gpu_polygon_offset(int32_t factor, int32_t units);
+// Origin at the top left of the drawable, y down.
+void gpu_scissor(int x, int y, int w, int h);
+void gpu_scissor_off();
+void gpu_state_reset();
+
+// ---- Programs and uniforms ----
+
+extern uint32_t gpu_program_cur;
+
+uint32_t gpu_program_new(const char* vs_text, const char* fs_text, const char* vs_name, const char* fs_name,
+                         const char* defines);
+// Appends to the program-name lists; the name text is vs "|" fs "|" defines with "\n" as ";".
+void gpu_program_names_add(uint32_t id, const char* vs_name, const char* fs_name, const char* defines);
+const char* gpu_program_name(uint32_t id);
+void gpu_use_program(uint32_t id);
+void gpu_program_free(uint32_t id);
+int gpu_uniform_location(uint32_t program, const char* name);
+void gpu_uniform1f(int loc, float x);
+void gpu_uniform2f(int loc, float x, float y);
+void gpu_uniform3f(int loc, float x, float y, float z);
+void gpu_uniform4f(int loc, float x, float y, float z, float w);
+void gpu_uniform3fv(int loc, const float* p);
+void gpu_uniform1fv(int loc, int n, const float* p);
+void gpu_uniform4fv(int loc, int n, const float* p);
+void gpu_uniform_mat4(int loc, const float* p);
+void gpu_uniform_mat4v(int loc, int n, const float* p);
+void gpu_uniform1i(int loc, int v);
+uint32_t* gpu_scratch();
+
+uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, const char* gs, const char* fs);
+uint32_t gl_shader_compile(GLenum stage_type, const char* text);
+
+// ---- Meshes, buffers and draws ----
+
+// One attribute slot: buffer, size, type code, stride, offset, normalised, divisor.
+struct MeshAttr {
+    int32_t buffer, size, type, stride, offset, normalised, divisor;
+};
+
+struct Mesh {
+    uint32_t vao;
+    uint32_t vbo;
+    int32_t ebo;
+    uint32_t count;
+    uint32_t mode;
+    uint32_t itype;
+    MeshAttr attrs[8];
+    int32_t n_attrs;
+    uint32_t vbufs[8];
+    int32_t n_vbufs;
+    uint32_t cur_buf;
+    uint32_t ibuf;
+    int32_t vk_layout;
+};
+
+Mesh* gpu_mesh_new();
+uint32_t gpu_mesh_add_vbuf(Mesh* mesh, const void* data, int64_t len, int usage);
+void gpu_mesh_attrib(Mesh* mesh, int slot, int size, int type, int stride, int offset, int normalised);
+void gpu_mesh_attrib_instanced(Mesh* mesh, int slot, int size, int type, int stride, int offset);
+void gpu_mesh_attr_record(Mesh* mesh, int slot, int size, int type, int stride, int offset, int normalised,
+                          int divisor);
+void gpu_mesh_use_buffer(Mesh* mesh, uint32_t buffer);
+void gpu_mesh_set_ibuf(Mesh* mesh, const void* data, int64_t len, int index_type);
+void gpu_mesh_bind(const Mesh* mesh);
+void gpu_mesh_unbind();
+void gpu_mesh_free(Mesh* mesh);
+
+uint32_t gpu_buffer_new();
+void gpu_buffer_data(uint32_t buffer, int64_t len, const void* data, int usage);
+void gpu_buffer_free(uint32_t buffer);
+void gpu_buffer_pin(uint32_t buffer);
+void* gpu_buffer_ptr(uint32_t buffer);
+
+void gpu_draw(const Mesh* mesh);
+void gpu_draw_instanced(const Mesh* mesh, int n);
+void gpu_draw_patch(const Mesh* mesh);
+void gpu_draw_overlay(const Mesh* mesh, int first, int count);
+void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_offset, int draw_count,
+                       uint32_t count_buffer, uint64_t count_offset);
+void gpu_draw_mesh_tasks(int x, int y, int z);
+
+bool gpu_has_multidraw();
+bool gpu_has_mesh_shaders();
+uint32_t gpu_compute_program(const char* name, int n_buffers);
+void gpu_compute_run(uint32_t program, const void* data, int len, const uint32_t* buffers, int groups);
+
+Mesh* mesh_grid_new(int n, float half);
+Mesh* mesh_fullscreen_new();
+Mesh* mesh_card_new();
+void mesh_draw(const Mesh* mesh);
+void mesh_draw_instanced(const Mesh* mesh, int n);
+void mesh_free(Mesh* mesh);
+
+// ---- Frame, timers and capabilities ----
+
+struct GpuCaps {
+    int probed, valid, vulkan, floor, rt, mesh, nvidia, rtx, reflex, hdr;
+    std::string name;
+};
+extern GpuCaps gpu_caps;
+
+bool gpu_context_create(int w, int h, const char* title);
+void gpu_vsync(int on);
+const char* gpu_renderer_name();
+bool gpu_resize_check();
+void gpu_present();
+void gpu_flush();
+bool gpu_screenshot(const char* path);
+void gpu_queries_new(int n, uint32_t* ids);
+void gpu_query_begin(uint32_t id);
+void gpu_query_end();
+// out must hold 64 bits; readers take the low 32 bits as signed nanoseconds.
+bool gpu_query_result(uint32_t id, void* out);
+void gpu_caps_probe();
+const char* gpu_caps_fake(const char* value);
+int gpu_rtx_generation(const char* name);
+bool gpu_ext_listed(const void* records, int n, const char* name);
+
+// ---- Error checks (the GL checker's switch is R3D_GLCHECK) ----
+
+extern int gpu_fb_cur;
+bool gpu_glcheck_on();
+void gpu_warn_once(const std::string& text);
+std::string gpu_fb_describe(int fb);
+void gpu_check(const char* tag);
+void gpu_check_draw(const char* tag);

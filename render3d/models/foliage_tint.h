@@ -1,0 +1,4 @@
+// Seasonal foliage tint and snow line.
+#pragma once
+
+void foliage_season_tint();

@@ -1,0 +1,4 @@
+#include "render3d/models/forest.h"
+
+// Nothing is placed yet.
+void forest_plant() {}

@@ -1,0 +1,4 @@
+// Forest planting.
+#pragma once
+
+void forest_plant();

@@ -1,0 +1,327 @@
+#include "runtime/app.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/camp/camp_layout.h"
+#include "game/hiker/game_input.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
+#include "game/hud/sound_cues.h"
+#include "game/trip/game_start.h"
+#include "game/trip/shore_field.h"
+#include "game/trip/world_step.h"
+#include "party/net_role.h"
+#include "render3d/models/cover.h"
+#include "render3d/models/foliage_tint.h"
+#include "render3d/models/forest.h"
+#include "render3d/models/rocks.h"
+#include "render3d/models/world_setup.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/scene/overlay.h"
+#include "render3d/scene/r3d.h"
+#include "render3d/scene/sky.h"
+#include "render3d/scene/sun.h"
+#include "runtime/args.h"
+#include "runtime/devcam.h"
+#include "runtime/devswitch.h"
+#include "runtime/json.h"
+#include "runtime/pack.h"
+#include "runtime/splash.h"
+#include "services/boot_counter.h"
+#include "services/launcher.h"
+#include "services/restart_test.h"
+#include "services/telemetry.h"
+#include "ui/frame_pacing.h"
+#include "ui/lang.h"
+#include "ui/loading.h"
+#include "ui/settings.h"
+
+uint8_t quit_flag = 0;
+int32_t frame_count = 0;
+int32_t frames_drawn = 0;
+int32_t input_polled = 0;
+StartPoint start_point = {0.0f, 0.0f};
+FrameHook frame_hooks[64];
+int32_t frame_hook_count = 0;
+
+static const float deg96 = 96.0f * 3.14159265358979f / 180.0f;
+static const float deg150 = 150.0f * 3.14159265358979f / 180.0f;
+
+int frame_hook_add(FrameHookFn fn, int32_t phase) {
+    if (frame_hook_count >= 64) return -1;
+    frame_hooks[frame_hook_count] = FrameHook{fn, phase};
+    return frame_hook_count++;
+}
+
+void frame_hooks_run(int32_t phase) {
+    // The count is read again after every call, so a hook added by a running hook runs in the same pass.
+    for (int32_t i = 0; i < frame_hook_count; ++i)
+        if (frame_hooks[i].phase == phase && frame_hooks[i].fn) frame_hooks[i].fn();
+}
+
+int frame_input_hooks() {
+    frame_input();
+    for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
+    return frame_hook_count;
+}
+
+int frame_end_hooks() {
+    frame_end();
+    frame_hooks_run(4);
+    frame_hooks_run(7);
+    return frame_hook_count;
+}
+
+int app_installer_hook(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && strncmp(argv[i], "--veloapp-", 10) == 0) return 1;
+    return 0;
+}
+
+int app_safe_mode_arg(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && strcmp(argv[i], "--safe-mode") == 0) return 1;
+    return 0;
+}
+
+void app_window_size(int* w, int* h) {
+    *w = 960;
+    *h = 540;
+    if (!dev_switch_set("R3D_RES")) return;
+    const char* v = dev_switch_value("R3D_RES");
+    const char* x = v ? strchr(v, 'x') : nullptr;
+    // A value without an "x", or with a side that is not a positive number, keeps the default.
+    if (!x) return;
+    int rw = decimal_int(v), rh = decimal_int(x + 1);
+    if (rw <= 0 || rh <= 0) return;
+    *w = rw;
+    *h = rh;
+}
+
+int app_loading_steps(int backend) {
+    int walk = dev_switch_set("R3D_WALK") || dev_switch_set("R3D_SPIN") || dev_switch_set("R3D_CREEP");
+    return (walk ? 11 : 14) + (backend == 2 ? 1 : 0);
+}
+
+float app_scene_time() {
+    // Formed in 64 bits, so the time does not wrap after two million frames.
+    int64_t step = frame_dt_fixed ? 1088 : 1092;
+    return (float)((double)((int64_t)frame_count * step) / 65536.0);
+}
+
+static void app_text_defaults() {
+    settings_lang = "en";
+    lang_code = "en";
+    font_default.dir = "assets/kit/font";
+    hiker_name = "Sam";
+    model_kit_dir = "assets/kit";
+    shader_roots_set("packages/kavel.render3d", "assets/polyhaven");
+}
+
+static void app_exit_now() {
+    fflush(stdout);
+    exit(0);
+}
+
+void app_startup() {
+    const int argc = (int)program_args.size();
+    const char* const* argv = program_args.data();
+
+    // 1. Installer hooks end the process before anything else.
+    if (app_installer_hook(argc, argv)) app_exit_now();
+
+    // 2. Window size.
+    int width, height;
+    app_window_size(&width, &height);
+
+    // 3. The maps; no registry in the build yet, so no current map and the start point stays at 0, 0.
+    const MapDef* map = nullptr;
+    int start_yaw = 0;
+    mapdef_apply_render(map);
+
+    // 4. Sky rotation before the renderer starts.
+    sky_rotation = deg96;
+
+    // 5. Launcher and telemetry.
+    int launcher = launcher_wanted();
+    telemetry_init(launcher);
+
+    // 6. Renderer choice.
+    const char* backend_name = "opengl";
+    if (!launcher) {
+        if (app_safe_mode_arg(argc, argv) || dev_switch_set("R3D_SAFE")) safe_mode = 1;
+        boot_counter_start();
+        if (!safe_mode) {
+            Val settings = settings_read();
+            if (json_tag(settings) == JSON_OBJ && json_get_int(settings, "renderer", 0) == 1) backend_name = "vulkan";
+        }
+    }
+    gpu_backend_parse(backend_name);
+
+    // 7. The GPU context on the existing window.
+    if (!r3d_context_create(width, height, "Tavrin Vero")) quit_flag = 1;
+
+    // 8. Window icon.
+    window_icon_load("assets/app/icon.png");
+
+    // 9. Launcher.
+    if (launcher) {
+        telemetry_app_start("launcher");
+        int r = launcher_run();
+        if (r == 0) app_exit_now();
+        if (r == 2) {
+            safe_mode = 1;
+        } else if (r == 1 && safe_mode == 0 && settings_renderer == 1) {
+            relaunch("--play");
+            app_exit_now();
+        }
+    } else {
+        telemetry_app_start("game");
+    }
+
+    // 10. Loading screen.
+    loading_begin(app_loading_steps(gpu_backend));
+
+    // 11. The eight renderer steps; a failed step ends the program before its first frame.
+    static const char* const titles[8] = {
+        "Loading the sky and its light", "Shaping the terrain", "Shading the terrain",
+        "Painting the terrain",          "Preparing the terrain", "Preparing shadows and the screen",
+        "Setting up the scene",          "Growing the grass",
+    };
+    for (int i = 0; i < 8; ++i) {
+        loading_step(titles[i]);
+        if (!r3d_init_step(i)) quit_flag = 1;
+    }
+
+    // 12.
+    if (r3d_debug) dev_cam_probe_line();
+
+    // 13. The start point and the start camera.
+    dev_cam_start(start_point.x, start_point.z, start_yaw);
+
+    // 14. Water bodies and the sky.
+    mapdef_water_register(map);
+    sky_rotation_set(deg96);
+
+    // 15. Developer switches of the camera paths, captures and orbit.
+    dev_cam_read_switches();
+
+    // 16. The camp ring exists before anything is planted.
+    camp_layout_choose(start_point.x, start_point.z, start_yaw);
+
+    // 17. Planting.
+    loading_step("Planting the trees");
+    forest_plant();
+    loading_step("Scattering flowers and cover");
+    cover_plant();
+    loading_step("Placing the rocks");
+    boulders_place();
+    stones_place();
+    foliage_season_tint();
+
+    // 18. Camp, hiker, sounds and the game module, unless a camera path runs.
+    if (!dev_cam_path_active()) {
+        loading_step("Building the camp");
+        if (!overlay_ready) overlay_init("assets/kit/font");
+        font_default.loaded = "assets/kit/font";
+        lang_select(settings_lang.c_str());
+        world_colliders_add();
+        shore_field_build();
+        hiker_exists = hiker_init(start_point.x, start_point.z, start_yaw, 0.0f);
+        mapdef_populate(map);
+        sun_path_setup(deg96, 10.5f, deg150);
+        loading_step("Loading sounds");
+        sound_cues_load();
+        loading_step("Opening the ledger");
+        game_module_init();
+        dev_cam_fly_start();
+    }
+
+    // 19. Vulkan warm-up frames: not presented, no counters moved.
+    if (gpu_backend == 2) {
+        loading_step("Warming up the renderer");
+        for (int i = 0; i < 2; ++i) {
+            if (settings_loaded) dynres_tick();
+            r3d_frame(app_scene_time());
+            if (hiker_exists) screen_router();
+            gpu_flush();
+        }
+    }
+
+    // 20.
+    loading_end();
+}
+
+void frame_input() {
+    // 1. A fixed camera path takes the whole half.
+    if (dev_cam_path_active()) {
+        dev_cam_path_step();
+        return;
+    }
+    // 4. Game input while the hiker walks, else the world step and free flight.
+    if (hiker_exists) {
+        float dt = frame_dt();
+        if (hiker_state.walk_mode) {
+            game_input(dt);
+            return;
+        }
+        world_step_fixed(dt);
+    }
+}
+
+void frame_end() {
+    // 2. Benchmark start time.
+    dev_cam_bench_start();
+    // 3.
+    if (settings_loaded) dynres_tick();
+    // 4.
+    r3d_frame(app_scene_time());
+    // 5.
+    if (hiker_exists) screen_router();
+    // 6.
+    frames_drawn += 1;
+    // 7.
+    boot_counter_tick();
+    telemetry_tick();
+    restart_test_tick(frames_drawn);
+    // 8.
+    if (frames_drawn == 1) splash_close();
+    // 9. Captures, then the benchmark end.
+    dev_cam_captures();
+    dev_cam_bench_end();
+    // 11.
+    gpu_present();
+    // 12.
+    frame_cap_wait();
+}
+
+int program_main(int argc, char** argv) {
+    // 1.
+    program_args.assign(argv, argv + argc);
+    // An installer hook ends the process before the game window opens.
+    if (app_installer_hook(argc, argv)) app_exit_now();
+    // 3.
+    app_text_defaults();
+    // 4.
+    app_startup();
+    // 5.
+    frame_hooks_run(5);
+    // 6.
+    while (!quit_flag) {
+        input_polled = 1;
+        frame_input();
+        for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
+        frame_end();
+        frame_hooks_run(4);
+        frame_hooks_run(7);
+        frame_count += 1;
+    }
+    // 7.
+    frame_hooks_run(6);
+    return 0;
+}

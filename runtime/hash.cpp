@@ -1,0 +1,196 @@
+#include "runtime/hash.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/random.h>
+
+namespace {
+
+const uint32_t sha_k[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+void sha256_block(uint32_t h[8], const uint8_t* p) {
+    uint32_t w[64];
+    for (int i = 0; i < 16; i++)
+        w[i] = (uint32_t)p[4 * i] << 24 | (uint32_t)p[4 * i + 1] << 16 | (uint32_t)p[4 * i + 2] << 8 | p[4 * i + 3];
+    for (int i = 16; i < 64; i++) {
+        uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+    for (int i = 0; i < 64; i++) {
+        uint32_t t1 = hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + sha_k[i] + w[i];
+        uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        hh = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    h[0] += a; h[1] += b; h[2] += c; h[3] += d;
+    h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+}
+
+// SHA-256 over two byte ranges joined, as HMAC needs.
+void sha256_two(const uint8_t* a, size_t na, const uint8_t* b, size_t nb, uint8_t out[32]) {
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint8_t block[64];
+    size_t fill = 0;
+    auto feed = [&](const uint8_t* p, size_t n) {
+        while (n > 0) {
+            if (fill == 0 && n >= 64) {
+                sha256_block(h, p);
+                p += 64;
+                n -= 64;
+                continue;
+            }
+            size_t take = 64 - fill < n ? 64 - fill : n;
+            memcpy(block + fill, p, take);
+            fill += take;
+            p += take;
+            n -= take;
+            if (fill == 64) {
+                sha256_block(h, block);
+                fill = 0;
+            }
+        }
+    };
+    feed(a, na);
+    feed(b, nb);
+    uint64_t bits = (uint64_t)(na + nb) * 8;
+    block[fill++] = 0x80;
+    if (fill > 56) {
+        memset(block + fill, 0, 64 - fill);
+        sha256_block(h, block);
+        fill = 0;
+    }
+    memset(block + fill, 0, 56 - fill);
+    for (int i = 0; i < 8; i++) block[56 + i] = (uint8_t)(bits >> (56 - 8 * i));
+    sha256_block(h, block);
+    for (int i = 0; i < 8; i++) {
+        out[4 * i] = (uint8_t)(h[i] >> 24);
+        out[4 * i + 1] = (uint8_t)(h[i] >> 16);
+        out[4 * i + 2] = (uint8_t)(h[i] >> 8);
+        out[4 * i + 3] = (uint8_t)h[i];
+    }
+}
+
+}  // namespace
+
+void sha256(const void* data, size_t len, uint8_t out[32]) {
+    sha256_two((const uint8_t*)data, data ? len : 0, nullptr, 0, out);
+}
+
+std::string sha256_hex(std::string_view text) {
+    uint8_t d[32];
+    sha256(text.data(), text.size(), d);
+    return hex_encode(d, 32);
+}
+
+void xor_block64(uint8_t* out, const uint8_t* in, uint8_t value) {
+    for (int i = 0; i < 64; i++) out[i] = in[i] ^ value;
+}
+
+std::string hmac_sha256_hex(std::string_view key, std::string_view message) {
+    uint8_t kb[64] = {0};
+    if (key.size() > 64)
+        sha256(key.data(), key.size(), kb);
+    else if (!key.empty())
+        memcpy(kb, key.data(), key.size());
+    uint8_t pad[64], inner[32], outer[32];
+    xor_block64(pad, kb, 0x36);
+    sha256_two(pad, 64, (const uint8_t*)message.data(), message.size(), inner);
+    xor_block64(pad, kb, 0x5c);
+    sha256_two(pad, 64, inner, 32, outer);
+    return hex_encode(outer, 32);
+}
+
+int text_equal_ct(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return 0;
+    volatile uint8_t acc = 0;
+    for (size_t i = 0; i < a.size(); i++) acc = acc | (uint8_t)(a[i] ^ b[i]);
+    return acc == 0 ? 1 : 0;
+}
+
+int random_bytes(void* buf, size_t len) {
+    uint8_t* p = (uint8_t*)buf;
+    if (!p) return len == 0;
+    memset(p, 0, len);
+    size_t done = 0;
+    while (done < len) {
+        size_t piece = len - done < 65536 ? len - done : 65536;
+        ssize_t got = getrandom(p + done, piece, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            memset(p, 0, len);
+            return 0;
+        }
+        done += (size_t)got;
+    }
+    return 1;
+}
+
+std::string random_hex(int n) {
+    if (n <= 0) return std::string();
+    std::string bytes((size_t)n, '\0');
+    if (!random_bytes(bytes.data(), bytes.size())) return std::string();
+    return hex_encode(bytes.data(), bytes.size());
+}
+
+uint32_t random_u32() {
+    uint32_t v = 0;
+    if (!random_bytes(&v, sizeof v)) return 0;
+    return v;
+}
+
+char hex_digit(int value) {
+    value &= 15;
+    return (char)(value < 10 ? '0' + value : 'a' + value - 10);
+}
+
+std::string hex_encode(const void* data, size_t count) {
+    const uint8_t* p = (const uint8_t*)data;
+    std::string s;
+    if (!p) return s;
+    s.resize(count * 2);
+    for (size_t i = 0; i < count; i++) {
+        s[2 * i] = hex_digit(p[i] >> 4);
+        s[2 * i + 1] = hex_digit(p[i] & 15);
+    }
+    return s;
+}
+
+std::string hex_of_text(std::string_view text) { return hex_encode(text.data(), text.size()); }
+
+std::string base64_encode(std::string_view text) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const uint8_t* p = (const uint8_t*)text.data();
+    size_t n = text.size();
+    std::string s;
+    s.reserve((n + 2) / 3 * 4);
+    for (size_t i = 0; i < n; i += 3) {
+        uint32_t v = (uint32_t)p[i] << 16;
+        if (i + 1 < n) v |= (uint32_t)p[i + 1] << 8;
+        if (i + 2 < n) v |= p[i + 2];
+        s += alphabet[(v >> 18) & 63];
+        s += alphabet[(v >> 12) & 63];
+        s += i + 1 < n ? alphabet[(v >> 6) & 63] : '=';
+        s += i + 2 < n ? alphabet[v & 63] : '=';
+    }
+    return s;
+}

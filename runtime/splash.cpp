@@ -1,0 +1,133 @@
+#include "runtime/splash.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+
+// Splash state: the window, the blended pixels and their size.
+static SDL_Window* splash_window = nullptr;
+static uint8_t* splash_pixels = nullptr;
+static int splash_src_w = 0, splash_src_h = 0;
+static int splash_shown_w = 0, splash_shown_h = 0;
+static uint32_t splash_bg = 0;
+
+// The plain-colour splash stands in while the image reader is not in the build: it shows the
+// background colour at this logical size.
+static const int splash_plain_w = 480, splash_plain_h = 270;
+
+uint8_t* image_decode_wic(const uint8_t* bytes, int64_t len, int* w, int* h, int* dpi) {
+    if (w) *w = 0;
+    if (h) *h = 0;
+    if (dpi) *dpi = 72;
+    if (!bytes || (int32_t)len <= 0) return nullptr;
+    // No image reader in the build yet: nothing decodes.
+    return nullptr;
+}
+
+void splash_blend(uint8_t* px, int64_t n, uint32_t bg) {
+    const uint32_t bgc[3] = {bg & 255, (bg >> 8) & 255, (bg >> 16) & 255};
+    for (int64_t i = 0; i < n; ++i) {
+        uint8_t* p = px + i * 4;
+        uint32_t a = p[3];
+        for (int c = 0; c < 3; ++c) p[c] = (uint8_t)((p[c] * a + (255 - a) * bgc[c]) / 255);
+        p[3] = 255;
+    }
+}
+
+static int scale_for_dpi(int dpi, int base_w, int base_h, int screen_w, int screen_h) {
+    if (dpi < 97) dpi = 96;
+    int f = (dpi + 48) / 96;
+    if (f < 2) return 1;
+    for (int k = f; k >= 2; --k)
+        if (base_w * k <= screen_w && base_h * k <= screen_h) return k;
+    return 1;
+}
+
+void splash_shown_size(int w, int h, int image_dpi, int display_dpi, int screen_w, int screen_h,
+                       int* out_w, int* out_h) {
+    if (image_dpi < 1) image_dpi = 72;
+    int lw = w * 72 / image_dpi, lh = h * 72 / image_dpi;
+    int s = scale_for_dpi(display_dpi, lw, lh, screen_w, screen_h);
+    *out_w = lw * s;
+    *out_h = lh * s;
+}
+
+static void splash_paint() {
+    SDL_Surface* dst = SDL_GetWindowSurface(splash_window);
+    if (!dst) return;
+    if (splash_pixels) {
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(splash_pixels, splash_src_w, splash_src_h, 32,
+                                                              splash_src_w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (src) {
+            SDL_BlitScaled(src, nullptr, dst, nullptr);
+            SDL_FreeSurface(src);
+        }
+    } else {
+        SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, (splash_bg >> 16) & 255, (splash_bg >> 8) & 255, splash_bg & 255));
+    }
+    SDL_UpdateWindowSurface(splash_window);
+}
+
+void splash_open(const uint8_t* bytes, int64_t len, uint32_t bg) {
+    if (splash_window) return;
+    int w = 0, h = 0, dpi = 72;
+    uint8_t* px = image_decode_wic(bytes, len, &w, &h, &dpi);
+    if (px) {
+        splash_blend(px, (int64_t)w * h, bg);
+    } else {
+        // Without an image reader the splash is the background colour alone.
+        w = splash_plain_w;
+        h = splash_plain_h;
+        dpi = 72;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        free(px);
+        return;
+    }
+    SDL_Rect screen = {0, 0, 1920, 1080};
+    SDL_GetDisplayBounds(0, &screen);
+    float ddpi = 96, hdpi = 96, vdpi = 96;
+    if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) != 0) hdpi = 96;
+    int sw = 0, sh = 0;
+    splash_shown_size(w, h, dpi, (int)(hdpi + 0.5f), screen.w, screen.h, &sw, &sh);
+    int x = screen.x + (screen.w - sw) / 2, y = screen.y + (screen.h - sh) / 2;
+    SDL_Window* win = SDL_CreateWindow("", x, y, sw, sh,
+                                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                           SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY | SDL_WINDOW_SHOWN);
+    if (!win) {
+        free(px);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    splash_window = win;
+    splash_pixels = px;
+    splash_src_w = w;
+    splash_src_h = h;
+    splash_shown_w = sw;
+    splash_shown_h = sh;
+    splash_bg = bg;
+    // Paint before any frame runs; the events that mapping the window raises go to the game's pump.
+    splash_paint();
+    SDL_PumpEvents();
+    splash_paint();
+}
+
+void splash_close() {
+    if (!splash_window) return;
+    SDL_DestroyWindow(splash_window);
+    splash_window = nullptr;
+    free(splash_pixels);
+    splash_pixels = nullptr;
+    splash_src_w = splash_src_h = splash_shown_w = splash_shown_h = 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int splash_is_open() { return splash_window != nullptr; }
+
+void window_icon_from_image(const uint8_t* bytes, int64_t len) {
+    int w = 0, h = 0, dpi = 72;
+    uint8_t* px = image_decode_wic(bytes, len, &w, &h, &dpi);
+    if (!px) return;
+    free(px);
+}

@@ -1,0 +1,4 @@
+#include "services/restart_test.h"
+
+// No restart test yet.
+void restart_test_tick(int) {}

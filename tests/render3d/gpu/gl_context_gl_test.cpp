@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gl_counting.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "runtime/files.h"
+#include "support/tmpdir.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+static const std::string kFixtureRoot = std::string(TV_SOURCE_DIR) + "/tests/fixtures/render3d/packages/kavel.render3d";
+
+// Each test runs in a process of its own: the window and the context are made once here.
+class GlContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        gl_game_window_sdl = SDL_CreateWindow("kit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        ASSERT_EQ(gpu_backend_choose(), 1);
+        ASSERT_TRUE(gpu_context_create(960, 540, "Tavrin Vero"));
+        shader_state_reset();
+        shader_roots_set(kFixtureRoot.c_str(), "assets/polyhaven");
+    }
+};
+
+static GLint gl_int(GLenum pname) {
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(pname, v);
+    return v[0];
+}
+
+struct Ppm {
+    std::string header;
+    int w = 0, h = 0;
+    std::string px;
+    const unsigned char* at(int x, int y) const {
+        return reinterpret_cast<const unsigned char*>(px.data()) + ((size_t)y * w + x) * 3;
+    }
+};
+
+static Ppm read_ppm(const std::string& path) {
+    Ppm p;
+    std::string all = file_read_text(path);
+    size_t a = all.find('\n'), b = all.find('\n', a + 1), c = all.find('\n', b + 1);
+    if (c == std::string::npos) return p;
+    p.header = all.substr(0, c + 1);
+    sscanf(all.c_str() + a + 1, "%d %d", &p.w, &p.h);
+    p.px = all.substr(c + 1);
+    return p;
+}
+
+TEST_F(GlContext, CoreContextOnTheWindow) {
+    EXPECT_EQ(gl_fn_missing, 0);
+    int ver = gl_int(GL_MAJOR_VERSION) * 10 + gl_int(GL_MINOR_VERSION);
+    EXPECT_GE(ver, 41);
+    EXPECT_TRUE(gl_int(GL_CONTEXT_PROFILE_MASK) & GL_CONTEXT_CORE_PROFILE_BIT);
+    EXPECT_EQ(gl_width(), 960);
+    EXPECT_EQ(gl_height(), 540);
+    EXPECT_EQ(gl_scale(), 1);
+    EXPECT_EQ(gl_back_fb(), 0u);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], 960);
+    EXPECT_EQ(vp[3], 540);
+    int size[2];
+    window_client_size(size);
+    EXPECT_EQ(size[0], 960);
+    EXPECT_EQ(size[1], 540);
+    EXPECT_STREQ(SDL_GetWindowTitle(gl_game_window_sdl), "Tavrin Vero");
+    EXPECT_STRNE(gpu_renderer_name(), "");
+
+    // A second open changes nothing.
+    EXPECT_TRUE(gl_window_open(640, 480, "other"));
+    EXPECT_EQ(gl_width(), 960);
+    EXPECT_STREQ(SDL_GetWindowTitle(gl_game_window_sdl), "Tavrin Vero");
+    gpu_vsync(0);
+    gpu_present();
+}
+
+TEST_F(GlContext, DrawsTheFixtureProgramAndTakesAScreenshot) {
+    uint32_t flat = program_build("fullscreen.vert", "flat.frag", "");
+    uint32_t grid = program_build("grid.vert", "flat.frag", "#define TINT 0.5\n");
+    ASSERT_NE(flat, 0u);
+    ASSERT_NE(grid, 0u);
+    EXPECT_STREQ(gpu_program_name(grid), "grid.vert|flat.frag|#define TINT 0.5;");
+
+    gpu_depth_test(0);
+    gpu_blend(0);
+    gpu_cull(0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    Mesh* tri = mesh_fullscreen_new();
+    gpu_use_program(flat);
+    gpu_uniform4f(gpu_uniform_location(flat, "u_color"), 1, 0, 0, 1);
+    gpu_draw(tri);
+
+    Mesh* g = mesh_grid_new(5, 1.0f);
+    gpu_use_program(grid);
+    gpu_uniform1f(gpu_uniform_location(grid, "u_scale"), 0.5f);
+    gpu_uniform4f(gpu_uniform_location(grid, "u_color"), 0, 1, 0, 1);  // tinted to 0.5
+    gpu_draw(g);
+
+    // A blue band over the top 100 rows through the scissor (y from the top).
+    gpu_scissor(0, 0, 960, 100);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gpu_scissor_off();
+    EXPECT_EQ(gl_check_error("drawing"), 0);
+
+    tvtest::TmpDir tmp;
+    std::string path = tmp / "shot.ppm";
+    ASSERT_TRUE(gpu_screenshot(path.c_str()));
+    Ppm p = read_ppm(path);
+    EXPECT_EQ(p.header, "P6\n960 540\n255\n");
+    ASSERT_EQ(p.px.size(), 960u * 540u * 3u);
+    const unsigned char* centre = p.at(480, 270);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_NEAR(centre[1], 128, 1);
+    EXPECT_EQ(centre[2], 0);
+    const unsigned char* corner = p.at(5, 535);  // bottom left: the full-screen triangle
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 0);
+    const unsigned char* top = p.at(5, 5);  // the file's first rows are the top of the screen
+    EXPECT_EQ(top[2], 255);
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(p.at(5, 99)[2], 255);
+    EXPECT_EQ(p.at(5, 100)[2], 0);
+
+    EXPECT_FALSE(gpu_screenshot((tmp / "no/such/dir/x.ppm").c_str()));
+    gpu_mesh_free(g);
+    gpu_mesh_free(tri);
+    gpu_program_free(flat);
+    gpu_program_free(grid);
+    EXPECT_EQ(gl_check_error("freeing"), 0);
+    gpu_present();
+}
+
+TEST_F(GlContext, FailedProgramsSayWhy) {
+    struct Case {
+        const char* fs;
+        const char* first_line;
+    } cases[] = {{"broken.frag", "shader compile failed:"}, {"unlinked.frag", "program link failed:"}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(program_build("grid.vert", c.fs, ""), 0u);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string tail = std::string("r3d: program failed: grid.vert + ") + c.fs + "\n";
+        ASSERT_GT(out.size(), tail.size());
+        EXPECT_EQ(out.compare(0, strlen(c.first_line) + 1, std::string(c.first_line) + "\n"), 0) << out;
+        EXPECT_EQ(out.compare(out.size() - tail.size(), tail.size(), tail), 0) << out;
+        std::string log = out.substr(strlen(c.first_line) + 1, out.size() - tail.size() - strlen(c.first_line) - 1);
+        EXPECT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), '\n');
+        EXPECT_EQ(out.find("program link failed:"), c.first_line[0] == 's' ? std::string::npos : 0u);
+    }
+}
+
+TEST_F(GlContext, ErrorLinesAndTheCountingWrapper) {
+    glEnable(0x1234);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gl_check_error("a bad enable"), (int)GL_INVALID_ENUM);
+    EXPECT_EQ(gl_check_error("a bad enable"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "gl error 1280 at a bad enable\n");
+
+    glcount::Scope scope;  // records, then calls the real entries
+    gpu_blend(1);
+    gpu_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gpu_blend(1);
+    gpu_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(glcount::count("glEnable"), 1);
+    EXPECT_EQ(glcount::count("glBlendFunc"), 1);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(gl_int(GL_BLEND_SRC_RGB), (GLint)GL_SRC_ALPHA);
+
+    int h = gl_window.height;
+    gl_window.height = 1080;
+    gpu_scissor(10, 20, 100, 50);
+    gl_window.height = h;
+    EXPECT_EQ(glcount::last("glScissor")->args, (std::vector<double>{10, 1010, 100, 50}));
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[1], 1010);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    gpu_scissor_off();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(gl_check_error("state"), 0);
+}
+
+TEST_F(GlContext, TimerQueryAndResize) {
+    uint32_t q = 0;
+    gpu_queries_new(1, &q);
+    ASSERT_NE(q, 0u);
+    gpu_query_begin(q);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gpu_query_end();
+    glFinish();
+    uint64_t ns = ~0ull;
+    bool ready = false;
+    for (int i = 0; i < 200 && !ready; i++) {
+        ready = gpu_query_result(q, &ns);
+        if (!ready) SDL_Delay(5);
+    }
+    EXPECT_TRUE(ready);  // llvmpipe's elapsed times are not meaningful, only their arrival
+
+    EXPECT_FALSE(gpu_resize_check());  // nothing changed
+    SDL_SetWindowSize(gl_game_window_sdl, 800, 600);
+    SDL_PumpEvents();
+    int size[2];
+    window_client_size(size);
+    ASSERT_EQ(size[0], 800);
+    {
+        EXPECT_TRUE(gpu_resize_check());
+        EXPECT_EQ(gl_width(), 800);
+        EXPECT_EQ(gl_height(), 600);
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        EXPECT_EQ(vp[2], 800);
+        EXPECT_FALSE(gpu_resize_check());
+    }
+    EXPECT_EQ(gl_check_error("resize"), 0);
+}

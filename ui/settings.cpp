@@ -1,0 +1,21 @@
+#include "ui/settings.h"
+
+#include <cstdio>
+
+#include "runtime/files.h"
+#include "runtime/userdir.h"
+
+int settings_loaded = 0;
+std::string settings_lang;
+int settings_renderer = 0;
+
+Val settings_read() {
+    std::string text;
+    if (!file_read_all(settings_path(), &text)) return json_null();
+    Val v = json_parse(text);
+    if (json_tag(v) != JSON_OBJ) {
+        printf("settings: settings.json could not be read; using the defaults\n");
+        return json_null();
+    }
+    return v;
+}
