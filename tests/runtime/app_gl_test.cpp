@@ -4,9 +4,15 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
+
+#include "runtime/files.h"
 
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
+#include "runtime/pack.h"
+#include "runtime/packwrite.h"
+#include "runtime/splash.h"
 #include "support/tmpdir.h"
 #include "ui/loading.h"
 
@@ -49,6 +55,15 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     frame_hook_add(hook<5>, 5);
     frame_hook_add(hook<9>, 9);
 
+    // A splash from the packs, closed at the first frame end.
+    std::vector<PackEntry> e;
+    e.push_back(PackEntry{"assets/app/splash.png", "not decoded yet", "", 0, 0, 0});
+    ASSERT_TRUE(pack_write(e, home / "a.kpak"));
+    file_write_atomic(home / "packs.index", "pack a.kpak\nsplash ./assets/app/splash.png\nsplashbg 3368601\n");
+    ASSERT_EQ(packs_index_read(home.path), 1);
+    splash_show();
+    EXPECT_TRUE(splash_is_open());
+
     const char* argv[] = {"tavrin-vero", "--veloapp"};
     testing::internal::CaptureStdout();
     int rc = program_main(2, (char**)argv);
@@ -58,6 +73,8 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     EXPECT_EQ(frame_count, 3);
     EXPECT_EQ(frames_drawn, 3);
     EXPECT_EQ(loading_state.total, 14);
+    EXPECT_FALSE(splash_is_open());
+    packs_reset();
     EXPECT_NE(out.find("bench: 3 frames"), std::string::npos) << out;
     EXPECT_EQ(out.find("r3d: no OpenGL context"), std::string::npos) << out;
 }
