@@ -183,6 +183,13 @@ TEST_F(Registry, InvariantsHoldForEveryMap) {
         EXPECT_EQ(m->lk_cx[0], m->zoza_cx);
         EXPECT_EQ(m->lk_ez[0], m->zoza_ez);
     }
+    // No two lakes of a map share any of their bounding box.
+    for (const MapDef* m : map_list)
+        for (int i = 0; i < m->lk_n; ++i)
+            for (int j = i + 1; j < m->lk_n; ++j)
+                EXPECT_TRUE(std::fabs(m->lk_cx[i] - m->lk_cx[j]) > m->lk_ex[i] + m->lk_ex[j] ||
+                            std::fabs(m->lk_cz[i] - m->lk_cz[j]) > m->lk_ez[i] + m->lk_ez[j])
+                    << m->lk_names[i] << " and " << m->lk_names[j];
     EXPECT_NE(map_id_hash(map_list[0]->key), map_id_hash(map_list[1]->key));
     EXPECT_GT(map_list[0]->zoza_lvl, map_list[0]->sea + 150);
 }

@@ -415,6 +415,24 @@ float walk_in(float x, float z, float yaw, float limit) {
     return -1;
 }
 
+// The walk from 6 m before the dock point out along the dock: the ground up to the gangway stays
+// walkable and out of swimming depth.
+void expect_dock_walkable(const Town& t) {
+    float sp = std::sin(t.dock_p), cp = std::cos(t.dock_p);
+    float prev = hs(t.dock_x + 6 * sp, t.dock_z + 6 * cp);
+    for (float a = -6; a <= -2; a += 0.16f) {
+        float x = t.dock_x - a * sp, z = t.dock_z - a * cp;
+        float h = hs(x, z);
+        EXPECT_GT(h, wl(x, z) - 1.35f) << a << " m along the dock";
+        EXPECT_LT(std::fabs(h - prev), 0.55f) << a << " m along the dock";
+        prev = h;
+    }
+    // The gangway starts on the shore, so the deck is reached without stepping off a bank.
+    float gx = t.dock_x + 2 * sp, gz = t.dock_z + 2 * cp;
+    float deck = wl(gx, gz) + 0.02f + 0.05f;
+    EXPECT_LT(hs(gx, gz) - deck, 0.55f);
+}
+
 class MapsWorld : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -653,16 +671,7 @@ TEST_F(Tavrin, TownAndDockReachTheWater) {
     Town t = town_place(m);
     EXPECT_EQ(t.wet, 1);
     EXPECT_LT(t.shore_q, 198.0f);
-    // The walk out along the dock: gentle ground up to the gangway, never deep water before it.
-    float sp = std::sin(t.dock_p), cp = std::cos(t.dock_p);
-    float prev = hs(t.dock_x + 6 * sp, t.dock_z + 6 * cp);
-    for (float a = -6; a <= -2; a += 0.16f) {
-        float x = t.dock_x - a * sp, z = t.dock_z - a * cp;
-        float h = hs(x, z);
-        EXPECT_GT(h, wl(x, z) - 1.35f) << a;
-        EXPECT_LT(std::fabs(h - prev), 0.55f) << a;
-        prev = h;
-    }
+    expect_dock_walkable(t);
     EXPECT_GT(hs(t.x, t.z), wl(t.x, t.z) + 2);
 }
 
@@ -775,6 +784,8 @@ TEST_F(Videz, SignsCampTownAndTheSound) {
     Town t = town_place(m);
     EXPECT_TRUE(t.sited);
     EXPECT_EQ(t.wet, 1);
+    expect_dock_walkable(t);
+    EXPECT_TRUE(file_exists(std::string(TV_RUN_DIR) + "/" + m->cover));
     int forest = 0;
     for (int j = 0; j < W->cover.h; j += 8)
         for (int i = 0; i < W->cover.w; i += 8) forest += W->cover.px[((size_t)j * W->cover.w + i) * 3] > 128;

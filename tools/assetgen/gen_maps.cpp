@@ -53,7 +53,8 @@ double tavrin_inland(const Tavrin& t, double x, double z) {
     inl += 220.0 * gen_fbm(x / 1400.0, z / 1400.0, 4, 11) * gen_smooth(300.0, 900.0, beach);
     // The bay: a disc whose east edge lies 1480 m west of the centre, open to the west border.
     double bx = x > t.bay_x ? x - t.bay_x : 0.0;
-    double bay = t.bay_r - std::hypot(bx, z - t.bay_z);
+    double reach = 170.0 * (0.5 + 0.5 * gen_fbm(x / 600.0, z / 600.0, 3, 13)) * gen_smooth(t.bay_x - 200.0, t.bay_x - 700.0, x);
+    double bay = t.bay_r + reach - std::hypot(bx, z - t.bay_z);
     if (-bay < inl) inl = -bay;
     double e = std::fmin(std::fmin(x - (m->origin_x - m->half), (m->origin_x + m->half) - x),
                          std::fmin(z - (m->origin_z - m->half), (m->origin_z + m->half) - z));
@@ -87,7 +88,7 @@ double tavrin_height(const Tavrin& t, double x, double z, double* bench_w) {
         h = std::fmax(m->sea + 0.09 * inl - 0.00008 * inl * inl, m->dem_min - m->dem_base + 4.0);
     } else {
         h = m->sea + 230.0 * (1.0 - std::exp(-inl / 900.0));
-        double amp = 620.0 * gen_smooth(80.0, 1400.0, inl);
+        double amp = 900.0 * gen_smooth(80.0, 1400.0, inl);
         double mnt = 0.8 * gen_ridge(x / 2200.0, z / 2200.0, 5, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 4, 23));
         h += amp * mnt;
         // The Tavrin Bells, beyond the main lake from the camp.
@@ -144,8 +145,10 @@ double tavrin_height(const Tavrin& t, double x, double z, double* bench_w) {
         double v = gen_curve(xs, ys, 9, r);
         if (v > h) h = v;
     }
-    double lo = m->dem_min - m->dem_base + 1.0, hi = m->dem_max - m->dem_base - 1.0;
-    return gen_clamp(h, lo, hi);
+    // The summits round off under the top of the elevation range instead of being cut flat.
+    double hi = m->dem_max - m->dem_base - 1.0, knee = hi - 170.0;
+    if (h > knee) h = knee + 160.0 * std::tanh((h - knee) / 160.0);
+    return gen_clamp(h, m->dem_min - m->dem_base + 1.0, hi);
 }
 
 int tavrin_make(const std::string& out, const MapDef* m) {
