@@ -170,9 +170,10 @@ int gen_png_write(const std::string& path, int width, int height, int channels, 
         filter_row(&raw[(size_t)r * row], r ? &raw[(size_t)(r - 1) * row] : nullptr, row, bpp,
                    &filtered[(size_t)r * (row + 1)]);
     });
-    // Pieces of rows deflated apart, each primed with the 32 KiB before it; all but the last end
-    // on a byte boundary without the final bit, so that their concatenation is one stream.
-    const int pieces = (int)gen_threads() * 2;
+    // Pieces deflated apart, each primed with the 32 KiB before it; all but the last end on a byte
+    // boundary without the final bit, so that their concatenation is one stream. The number of
+    // pieces is fixed, so the file does not depend on how many cores made it.
+    const int pieces = 32;
     std::vector<std::string> parts(pieces);
     std::vector<int> ok(pieces, 1);
     const size_t total = filtered.size();
