@@ -69,15 +69,48 @@ void unfilter_avg(uint8_t* __restrict r, const uint8_t* __restrict p, int len, i
     for (int i = bpp; i < len; ++i) r[i] = (uint8_t)(r[i] + ((r[i - bpp] + p[i]) >> 1));
 }
 
+// Paeth predictor: a when it is no farther from a + b - c than b and c, else b when no farther than c, else c.
+inline int paeth(int a, int b, int c) {
+    int pa = iabs(b - c), pb = iabs(a - c), pc = iabs(a + b - 2 * c);
+    int m = pb < pa ? pb : pa;
+    int pred = pb < pa ? b : a;
+    return pc < m ? c : pred;
+}
+
+// The left and upper-left bytes ride in registers: no store-to-load round trip on the dependency chain.
+template <int BPP>
+void paeth_fixed(uint8_t* __restrict r, const uint8_t* __restrict p, int len) {
+    int a[BPP], c[BPP];
+    for (int k = 0; k < BPP; ++k) {
+        a[k] = r[k];
+        c[k] = p[k];
+    }
+    int i = BPP;
+    for (; i + BPP <= len; i += BPP) {
+        for (int k = 0; k < BPP; ++k) {
+            int b = p[i + k];
+            int v = (r[i + k] + paeth(a[k], b, c[k])) & 255;
+            r[i + k] = (uint8_t)v;
+            a[k] = v;
+            c[k] = b;
+        }
+    }
+    for (; i < len; ++i) r[i] = (uint8_t)(r[i] + paeth(r[i - BPP], p[i], p[i - BPP]));
+}
+
 void unfilter_paeth(uint8_t* __restrict r, const uint8_t* __restrict p, int len, int bpp) {
     int head = bpp < len ? bpp : len;
     // With no left neighbour the predictor is the byte above.
     for (int i = 0; i < head; ++i) r[i] = (uint8_t)(r[i] + p[i]);
-    for (int i = bpp; i < len; ++i) {
-        int a = r[i - bpp], b = p[i], c = p[i - bpp];
-        int pa = iabs(b - c), pb = iabs(a - c), pc = iabs(a + b - 2 * c);
-        int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        r[i] = (uint8_t)(r[i] + pred);
+    switch (bpp) {
+        case 1: paeth_fixed<1>(r, p, len); break;
+        case 2: paeth_fixed<2>(r, p, len); break;
+        case 3: paeth_fixed<3>(r, p, len); break;
+        case 4: paeth_fixed<4>(r, p, len); break;
+        case 6: paeth_fixed<6>(r, p, len); break;
+        case 8: paeth_fixed<8>(r, p, len); break;
+        default:
+            for (int i = bpp; i < len; ++i) r[i] = (uint8_t)(r[i] + paeth(r[i - bpp], p[i], p[i - bpp]));
     }
 }
 
@@ -178,18 +211,18 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
     memset(scan + got, 0, (size_t)(total - got + 8));
 
     int32_t rs = (int32_t)stride;
-    for (int64_t y = 0; y < h; ++y) {
-        int32_t base = (int32_t)(stride + y * (1 + stride));
-        int32_t prior = y == 0 ? 0 : base - rs;
-        png_unfilter(buf, base + 1, prior, rs, bpp, buf[base]);
-    }
-
-    uint8_t* out = (uint8_t*)malloc((size_t)(out_size > 0 ? out_size : 1));
-    if (!out) {
-        free(buf);
-        return nullptr;
-    }
+    uint8_t* out;
     if (expand) {
+        for (int64_t y = 0; y < h; ++y) {
+            int32_t base = (int32_t)(stride + y * (1 + stride));
+            int32_t prior = y == 0 ? 0 : base - rs;
+            png_unfilter(buf, base + 1, prior, rs, bpp, buf[base]);
+        }
+        out = (uint8_t*)malloc((size_t)(out_size > 0 ? out_size : 1));
+        if (!out) {
+            free(buf);
+            return nullptr;
+        }
         uint8_t* o = out;
         uint32_t maxv = (1u << depth) - 1;
         for (int64_t y = 0; y < h; ++y) {
@@ -208,10 +241,18 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
                 for (int64_t x = 0; x < w; ++x) *o++ = (uint8_t)(sample_at(row, x * depth, depth) * 255 / maxv);
             }
         }
+        free(buf);
     } else {
-        for (int64_t y = 0; y < h; ++y) memcpy(out + y * stride, scan + y * (1 + stride) + 1, (size_t)stride);
+        // Each unfiltered row moves down over the zero row and the filter bytes, where it is the prior row of the
+        // next one; output row y never overlaps scanline y + 1 or later. The buffer becomes the pixels.
+        for (int64_t y = 0; y < h; ++y) {
+            int32_t base = (int32_t)(stride + y * (1 + stride));
+            int32_t prior = y == 0 ? 0 : (int32_t)((y - 1) * stride);
+            png_unfilter(buf, base + 1, prior, rs, bpp, buf[base]);
+            memmove(buf + y * stride, buf + base + 1, (size_t)stride);
+        }
+        out = buf;
     }
-    free(buf);
     img_w = (int)w;
     img_h = (int)h;
     img_channels = out_ch;
