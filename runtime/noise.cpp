@@ -29,7 +29,7 @@ inline int32_t clamp1(int64_t v) { return v < -65536 ? -65536 : v > 65536 ? 6553
 const int32_t grad_x[8] = {65536, -65536, 0, 0, 46341, -46341, 46341, -46341};
 const int32_t grad_y[8] = {0, 0, 65536, -65536, 46341, 46341, -46341, -46341};
 
-inline int32_t lerp(int32_t a, int32_t b, int32_t t) { return a + fmul(b - a, t); }
+inline int32_t lerp(int32_t a, int32_t b, int32_t t) { return wadd(a, fmul(wsub(b, a), t)); }
 
 }  // namespace
 
@@ -44,11 +44,11 @@ int32_t noise_fade(int32_t t) {
 }
 
 int32_t noise_grad_dot(uint32_t hash, int32_t dx, int32_t dy) {
-    return fmul(grad_x[hash & 7], dx) + fmul(grad_y[hash & 7], dy);
+    return wadd(fmul(grad_x[hash & 7], dx), fmul(grad_y[hash & 7], dy));
 }
 
 int32_t simplex_corner(uint32_t hash, int32_t dx, int32_t dy) {
-    int32_t r = 32768 - fmul(dx, dx) - fmul(dy, dy);
+    int32_t r = wsub(wsub(32768, fmul(dx, dx)), fmul(dy, dy));
     if (r <= 0) return 0;
     int32_t r2 = fmul(r, r);
     int32_t r4 = fmul(r2, r2);
@@ -65,7 +65,7 @@ int32_t value_noise2(int32_t x, int32_t y, uint32_t seed) {
     int32_t s = (int32_t)(fmix32(h + HX + HY) & 0x1FFFF);
     int32_t top = lerp(p, q, sx);
     int32_t bottom = lerp(r, s, sx);
-    return clamp1((int64_t)lerp(top, bottom, sy) - 65536);
+    return clamp1(wsub(lerp(top, bottom, sy), 65536));
 }
 
 int32_t gradient_noise2(int32_t x, int32_t y, uint32_t seed) {
@@ -89,12 +89,12 @@ int32_t simplex2(int32_t x, int32_t y, uint32_t seed) {
     int32_t x0 = wadd(wsub(x, wmul(i, 65536)), t);
     int32_t y0 = wadd(wsub(y, wmul(j, 65536)), t);
     int32_t i1 = x0 > y0 ? 1 : 0, j1 = 1 - i1;
-    int32_t x1 = x0 - i1 * 65536 + 13849, y1 = y0 - j1 * 65536 + 13849;
-    int32_t x2 = x0 - 37838, y2 = y0 - 37838;
+    int32_t x1 = wadd(wsub(x0, i1 * 65536), 13849), y1 = wadd(wsub(y0, j1 * 65536), 13849);
+    int32_t x2 = wsub(x0, 37838), y2 = wsub(y0, 37838);
     uint32_t h = hash_base(seed, i, j);
-    int64_t sum = (int64_t)simplex_corner(fmix32(h), x0, y0) +
-                  simplex_corner(fmix32(h + (i1 ? HX : HY)), x1, y1) + simplex_corner(fmix32(h + HX + HY), x2, y2);
-    return clamp1(sum * 45);
+    int32_t sum = wadd(wadd(simplex_corner(fmix32(h), x0, y0), simplex_corner(fmix32(h + (i1 ? HX : HY)), x1, y1)),
+                       simplex_corner(fmix32(h + HX + HY), x2, y2));
+    return clamp1(wmul(sum, 45));
 }
 
 int32_t fbm2(int32_t x, int32_t y, uint32_t seed, int32_t octaves) {
@@ -121,9 +121,9 @@ void worley_cell(int32_t x, int32_t y, uint32_t seed, int32_t* dist2, uint32_t* 
             int32_t px = wadd(wmul(X, 65536), (int32_t)(h & 0xFFFF));
             int32_t py = wadd(wmul(Y, 65536), (int32_t)(h >> 16));
             int32_t ex = wsub(px, x), ey = wsub(py, y);
-            int64_t d = (int64_t)fmul(ex, ex) + fmul(ey, ey);
+            int32_t d = wadd(fmul(ex, ex), fmul(ey, ey));
             if (d < best) {
-                best = (int32_t)d;
+                best = d;
                 best_h = h;
             }
         }

@@ -1,5 +1,5 @@
 // Deterministic 2D noise in 16.16 fixed point (65536 = 1.0): integer arithmetic only, so a given input and
-// seed give the same value on every machine.
+// seed give the same value on every machine. Integer sums and products wrap in 32 bits.
 #pragma once
 #include <cstdint>
 
