@@ -234,6 +234,10 @@ TEST(PngRead, FailureLines) {
     Bytes hugeimg = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     chunk(hugeimg, "IHDR", ihdr(0x7FFFFFFF, 0x7FFFFFFF, 16, 6));
     chunk(hugeimg, "IDAT", zpack({0, 0}));
+    // 30000 x 30000 grey fits the int range, but 12 bytes of image data cannot fill 900 MB.
+    Bytes bomb = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    chunk(bomb, "IHDR", ihdr(30000, 30000, 8, 0));
+    chunk(bomb, "IDAT", zpack({0, 0}));
     struct Case {
         std::string path, line;
         bool ok;
@@ -247,6 +251,7 @@ TEST(PngRead, FailureLines) {
         {write("toolong.png", toolong), "png: inflate failed: " + dir / "toolong.png" + "\n", false},
         {write("noihdr.png", noihdr), "", false},
         {write("huge.png", hugeimg), "", false},
+        {write("bomb.png", bomb), "png: inflate failed: " + dir / "bomb.png" + "\n", false},
         {write("good.png", good), "", true},
     };
     for (const Case& c : cases) {
