@@ -12,6 +12,7 @@
 #include "game/hiker/screen_router.h"
 #include "game/hud/sound_cues.h"
 #include "game/trip/game_start.h"
+#include "game/trip/maps.h"
 #include "game/trip/shore_field.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
@@ -139,9 +140,12 @@ void app_startup() {
     int width, height;
     app_window_size(&width, &height);
 
-    // 3. The maps; no registry in the build yet, so no current map and the start point stays at 0, 0.
-    const MapDef* map = nullptr;
-    int start_yaw = 0;
+    // 3. The map registry; the current map gives the start point.
+    maps_register();
+    const MapDef* map = map_current;
+    int start_yaw = map->start_yaw;
+    start_point.x = map->start_x;
+    start_point.z = map->start_z;
     mapdef_apply_render(map);
 
     // 4. Sky rotation before the renderer starts.
@@ -232,7 +236,7 @@ void app_startup() {
         lang_select(settings_lang.c_str());
         world_colliders_add();
         shore_field_build();
-        hiker_exists = hiker_init(start_point.x, start_point.z, start_yaw, 0.0f);
+        hiker_exists = hiker_init(start_point.x, start_point.z, start_yaw, mapdef_reflect_level(map));
         mapdef_populate(map);
         sun_path_setup(deg96, 10.5f, deg150);
         loading_step("Loading sounds");
@@ -275,6 +279,8 @@ void frame_input() {
 }
 
 void frame_end() {
+    // 1. Orbit demo.
+    if (dev_cam.orbit_n > 0 && map_current) orbit_step(map_current->isle_cx, map_current->isle_cz, map_current->sea);
     // 2. Benchmark start time.
     dev_cam_bench_start();
     // 3.
