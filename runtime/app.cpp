@@ -279,6 +279,8 @@ void frame_input() {
 }
 
 void frame_end() {
+    // 1. Orbit demo.
+    if (dev_cam.orbit_n > 0 && map_current) orbit_step(map_current->isle_cx, map_current->isle_cz, map_current->sea);
     // 2. Benchmark start time.
     dev_cam_bench_start();
     // 3.

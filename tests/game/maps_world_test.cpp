@@ -539,7 +539,6 @@ TEST_F(Tavrin, LakesLieAtTheirLevels) {
     const MapDef* m = W->m;
     for (int i = 0; i < m->lk_n; ++i) {
         float L = m->lk_lvl[i];
-        float start_d = std::hypot(m->start_x - m->lk_cx[i], m->start_z - m->lk_cz[i]);
         int dry_in = 0, low_rim = 0, n_in = 0;
         for (int a = 0; a < 72; ++a) {
             float t = a * 2 * PI / 72;
@@ -560,7 +559,6 @@ TEST_F(Tavrin, LakesLieAtTheirLevels) {
         EXPECT_EQ(dry_in, 0) << m->lk_names[i] << ": bed above its level at " << dry_in << " of " << n_in;
         EXPECT_EQ(low_rim, 0) << m->lk_names[i] << ": rim under its level";
         EXPECT_LT(hs(m->lk_cx[i], m->lk_cz[i]), L - 4) << m->lk_names[i];
-        (void)start_d;
     }
 }
 
@@ -618,6 +616,9 @@ TEST_F(Tavrin, ViewAheadAndTheLineToTown) {
             EXPECT_EQ(ortho_forest_of(ortho_color_at(x, z)), 0.0f) << d << " m toward the town";
         }
     }
+    // A deer lined up 600 m out along the bearing to the town stands on dry land.
+    float fx = m->start_x + (t.x - m->start_x) * 600 / len, fz = m->start_z + (t.z - m->start_z) * 600 / len;
+    EXPECT_TRUE(dry_ground(fx, fz));
     // Some lines of sight around the camp are hidden by the ground.
     int blocked = 0;
     for (int p = 0; p < 9; ++p) {

@@ -91,8 +91,9 @@ double tavrin_height(const Tavrin& t, double x, double z, double* bench_w) {
         double amp = 900.0 * gen_smooth(80.0, 1400.0, inl);
         double mnt = 0.8 * gen_ridge(x / 2200.0, z / 2200.0, 5, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 4, 23));
         h += amp * mnt;
-        // The Tavrin Bells, beyond the main lake from the camp.
-        static const double bells[][4] = {{-250, 420, 1020, 380}, {150, 780, 880, 300}, {-620, 160, 800, 320}};
+        // The Tavrin Bells beyond the main lake from the camp, and the southern heights under Willow Vero.
+        static const double bells[][4] = {{-250, 420, 1020, 380}, {150, 780, 880, 300}, {-620, 160, 800, 320},
+                                          {-803, -1684, 360, 700}};
         for (const auto& b : bells) {
             double d2 = (x - b[0]) * (x - b[0]) + (z - b[1]) * (z - b[1]);
             h += b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.8 + 0.2 * gen_ridge(x / 500.0, z / 500.0, 3, 29));

@@ -4,3 +4,6 @@ add_custom_target(asset_packs
   COMMAND packtool ${TV_RUN_DIR} ${CMAKE_BINARY_DIR}/Resources assets
   DEPENDS packtool
   COMMENT "Packing ${TV_RUN_DIR}/assets into ${CMAKE_BINARY_DIR}/Resources")
+if(TARGET assets)
+  add_dependencies(asset_packs assets)
+endif()
