@@ -49,12 +49,12 @@ Bytes corpus(size_t n) {
         if (k < 85) {
             const char* w = words[rnd_below(18)];
             b.insert(b.end(), w, w + strlen(w));
-        } else if (k < 95) {
+        } else if (k < 98) {
             char num[16];
             int len = snprintf(num, sizeof num, "%d ", rnd_below(100000));
             b.insert(b.end(), num, num + len);
         } else {
-            for (int i = 0, m = rnd_below(64); i < m; ++i) b.push_back((uint8_t)rnd_below(256));
+            for (int i = 0, m = rnd_below(24); i < m; ++i) b.push_back((uint8_t)rnd_below(256));
         }
     }
     b.resize(n);
@@ -260,7 +260,9 @@ void bench_hdr() {
         Bytes d(file.size());
         size_t got = fread(d.data(), 1, d.size(), g);
         fclose(g);
-        if (got == d.size()) hdr_reference(d, w, h, ref_img);
+        std::vector<float> fresh;  // a fresh image each time, as a reader hands out
+        if (got == d.size()) hdr_reference(d, w, h, fresh);
+        ref_img.swap(fresh);
     });
     if (!img || memcmp(img, ref_img.data(), ref_img.size() * 4) != 0) printf("hdr: MISMATCH\n");
     free(img);

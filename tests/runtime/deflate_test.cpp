@@ -244,13 +244,35 @@ TEST(Inflate, DynamicBlockRepeatPastTheEndAndStoredBlockAfterAShortEndCode) {
     s.bits(1, 1);
     s.bits(0, 2);
     s.used = 8;
-    for (int v : {3, 0, 0xFC, 0xFF, (int)'x', (int)'y', (int)'z'}) s.out.push_back((uint8_t)v);
-    Bytes ours(16);
+    // 40 stored bytes: the end code is met with input to spare, where whole bytes already loaded must go back.
+    for (int v : {40, 0, 0xD7, 0xFF}) s.out.push_back((uint8_t)v);
+    for (int i = 0; i < 40; ++i) s.out.push_back((uint8_t)('a' + i % 26));
+    Bytes ours(64);
     int32_t n = raw(s.out, ours);
-    Bytes ref = zlib_unpack_raw(s.out, 16);
-    ASSERT_EQ(n, 5);
-    ours.resize(5);
+    Bytes ref = zlib_unpack_raw(s.out, 64);
+    ASSERT_EQ(n, 42);
+    ours.resize(42);
     EXPECT_EQ(ours, ref);
+
+    // zlib switching levels mid-stream: dynamic, fixed and stored blocks one after another.
+    Bytes in = sample("mixed", 300000);
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes packed(deflateBound(&z, in.size()) * 2 + 1024);
+    z.next_out = packed.data();
+    z.avail_out = (uInt)packed.size();
+    const int levels[] = {6, 0, 1, 0, 9, 0};
+    for (int part = 0; part < 6; ++part) {
+        if (part) deflateParams(&z, levels[part], part == 4 ? Z_FIXED : Z_DEFAULT_STRATEGY);
+        z.next_in = in.data() + part * 50000;
+        z.avail_in = 50000;
+        deflate(&z, part == 5 ? Z_FINISH : Z_NO_FLUSH);
+    }
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    Bytes out2(in.size());
+    ASSERT_EQ(raw(packed, out2), (int32_t)in.size());
+    EXPECT_EQ(out2, in);
 }
 
 TEST(Inflate, WrappersReadOnlyWhatTheyNeed) {
