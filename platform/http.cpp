@@ -108,24 +108,24 @@ int http_slot_take() {
     return -1;
 }
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+char http_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+bool http_starts_nocase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); i++)
-        if (lower_ascii(text[i]) != lower_ascii(prefix[i])) return false;
+        if (http_lower(text[i]) != http_lower(prefix[i])) return false;
     return true;
 }
 
 // The value of the first line "name: value" of a header block, the name in any case.
-bool header_find(std::string_view block, std::string_view name, std::string* value) {
+bool http_header_find(std::string_view block, std::string_view name, std::string* value) {
     if (name.empty()) return false;
     size_t start = 0;
     while (start < block.size()) {
         size_t end = block.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = block.size();
         std::string_view line = block.substr(start, end - start);
-        if (line.size() > name.size() && line[name.size()] == ':' && starts_with_nocase(line, name)) {
+        if (line.size() > name.size() && line[name.size()] == ':' && http_starts_nocase(line, name)) {
             size_t v = name.size() + 1;
             while (v < line.size() && line[v] == ' ') v++;
             value->assign(line.substr(v));
@@ -151,10 +151,10 @@ void http_on_headers_end(HttpWork* w, CURL* e) {
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
     std::string loc;
     if (code >= 100 && code < 200) return;
-    if (http_redirect_code(code) && header_find(w->response_headers, "location", &loc)) return;
+    if (http_redirect_code(code) && http_header_find(w->response_headers, "location", &loc)) return;
     w->headers_final = true;
     std::string len;
-    if (w->fd >= 0 && header_find(w->response_headers, "content-length", &len)) {
+    if (w->fd >= 0 && http_header_find(w->response_headers, "content-length", &len)) {
         int64_t v = 0;
         size_t i = 0;
         for (; i < len.size() && i < 18 && len[i] >= '0' && len[i] <= '9'; i++) v = v * 10 + (len[i] - '0');
@@ -271,7 +271,7 @@ void http_thread_main(HttpWork* w) {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
-                     starts_with_nocase(r.url, "https:") ? "https" : "http,https");
+                     http_starts_nocase(r.url, "https:") ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, w->connect_seconds);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, http_on_progress);
@@ -371,7 +371,9 @@ HttpSlot* http_request_unstarted(int handle) {
     return s && s->kind == 1 && !s->started ? s : nullptr;
 }
 
-bool header_part_ok(const std::string& t) { return t.find_first_of("\r\n", 0) == std::string::npos && t.find('\0') == std::string::npos; }
+bool http_header_part_ok(const std::string& t) {
+    return t.find_first_of("\r\n") == std::string::npos && t.find('\0') == std::string::npos;
+}
 
 }  // namespace
 
@@ -411,7 +413,8 @@ int http_open(const std::string& method, const std::string& url) {
 void http_header_add(int handle, const std::string& name, const std::string& value) {
     HttpSlot* s = http_request_unstarted(handle);
     // A line break in either part would smuggle in another header.
-    if (!s || name.empty() || name.find(':') != std::string::npos || !header_part_ok(name) || !header_part_ok(value))
+    if (!s || name.empty() || name.find(':') != std::string::npos || !http_header_part_ok(name) ||
+        !http_header_part_ok(value))
         return;
     std::string& h = s->work->request.headers;
     h += name;
@@ -522,9 +525,9 @@ const char* http_response_header(int handle, const std::string& name) {
     if (!s) return nullptr;
     std::string value;
     if (s->kind == 0) {
-        if (!header_find(s->header_text, name, &value)) return nullptr;
+        if (!http_header_find(s->header_text, name, &value)) return nullptr;
     } else if (s->started && http_worker_done(*s)) {
-        header_find(s->work->response_headers, name, &value);
+        http_header_find(s->work->response_headers, name, &value);
     }
     s->last_header.swap(value);
     return s->last_header.c_str();
@@ -560,7 +563,8 @@ int http_response_from_bytes(const void* bytes, size_t length) {
     if (p != std::string_view::npos) {
         while (p < t.size() && t[p] == ' ') p++;
         // Nine digits at most, so that no status line can overflow the number.
-        for (int k = 0; k < 9 && p < t.size() && t[p] >= '0' && t[p] <= '9'; k++, p++) status = status * 10 + (t[p] - '0');
+        for (int k = 0; k < 9 && p < t.size() && t[p] >= '0' && t[p] <= '9'; k++, p++)
+            status = status * 10 + (t[p] - '0');
     }
     size_t line_end = t.find("\r\n");
     size_t head_end = t.find("\r\n\r\n");

@@ -12,6 +12,7 @@
 #include "game/hiker/screen_router.h"
 #include "game/hud/sound_cues.h"
 #include "game/trip/game_start.h"
+#include "game/trip/maps.h"
 #include "game/trip/shore_field.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
@@ -20,6 +21,8 @@
 #include "render3d/models/forest.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sky.h"
@@ -49,9 +52,6 @@ int32_t frame_hook_count = 0;
 
 static const float deg96 = 96.0f * 3.14159265358979f / 180.0f;
 static const float deg150 = 150.0f * 3.14159265358979f / 180.0f;
-
-// The backend start-up settled on: 1 OpenGL, 2 Vulkan.
-static int app_backend = 1;
 
 int frame_hook_add(FrameHookFn fn, int32_t phase) {
     if (frame_hook_count >= 64) return -1;
@@ -121,17 +121,12 @@ static void app_text_defaults() {
     font_default.dir = "assets/kit/font";
     hiker_name = "Sam";
     model_kit_dir = "assets/kit";
+    shader_roots_set("packages/kavel.render3d", "assets/polyhaven");
 }
 
 static void app_exit_now() {
     fflush(stdout);
     exit(0);
-}
-
-// The backend name turned into the wanted backend: "gl"/"opengl" 1, "vk"/"vulkan" 2, else 1.
-static int backend_from_name(const char* name) {
-    if (strcmp(name, "vk") == 0 || strcmp(name, "vulkan") == 0) return 2;
-    return 1;
 }
 
 void app_startup() {
@@ -144,6 +139,14 @@ void app_startup() {
     // 2. Window size.
     int width, height;
     app_window_size(&width, &height);
+
+    // 3. The map registry; the current map gives the start point.
+    maps_register();
+    const MapDef* map = map_current;
+    int start_yaw = map->start_yaw;
+    start_point.x = map->start_x;
+    start_point.z = map->start_z;
+    mapdef_apply_render(map);
 
     // 4. Sky rotation before the renderer starts.
     sky_rotation = deg96;
@@ -162,7 +165,7 @@ void app_startup() {
             if (json_tag(settings) == JSON_OBJ && json_get_int(settings, "renderer", 0) == 1) backend_name = "vulkan";
         }
     }
-    app_backend = backend_from_name(backend_name);
+    gpu_backend_parse(backend_name);
 
     // 7. The GPU context on the existing window.
     if (!r3d_context_create(width, height, "Tavrin Vero")) quit_flag = 1;
@@ -186,7 +189,7 @@ void app_startup() {
     }
 
     // 10. Loading screen.
-    loading_begin(app_loading_steps(app_backend));
+    loading_begin(app_loading_steps(gpu_backend));
 
     // 11. The eight renderer steps; a failed step ends the program before its first frame.
     static const char* const titles[8] = {
@@ -199,11 +202,21 @@ void app_startup() {
         if (!r3d_init_step(i)) quit_flag = 1;
     }
 
+    // 12.
+    if (r3d_debug) dev_cam_probe_line();
+
+    // 13. The start point and the start camera.
+    dev_cam_start(start_point.x, start_point.z, start_yaw);
+
     // 14. Water bodies and the sky.
+    mapdef_water_register(map);
     sky_rotation_set(deg96);
 
     // 15. Developer switches of the camera paths, captures and orbit.
     dev_cam_read_switches();
+
+    // 16. The camp ring exists before anything is planted.
+    camp_layout_choose(start_point.x, start_point.z, start_yaw);
 
     // 17. Planting.
     loading_step("Planting the trees");
@@ -223,21 +236,24 @@ void app_startup() {
         lang_select(settings_lang.c_str());
         world_colliders_add();
         shore_field_build();
-        hiker_exists = hiker_init(start_point.x, start_point.z, 0, mapdef_reflect_level);
+        hiker_exists = hiker_init(start_point.x, start_point.z, start_yaw, mapdef_reflect_level(map));
+        mapdef_populate(map);
         sun_path_setup(deg96, 10.5f, deg150);
         loading_step("Loading sounds");
         sound_cues_load();
         loading_step("Opening the ledger");
         game_module_init();
+        dev_cam_fly_start();
     }
 
     // 19. Vulkan warm-up frames: not presented, no counters moved.
-    if (app_backend == 2) {
+    if (gpu_backend == 2) {
         loading_step("Warming up the renderer");
         for (int i = 0; i < 2; ++i) {
             if (settings_loaded) dynres_tick();
             r3d_frame(app_scene_time());
             if (hiker_exists) screen_router();
+            gpu_flush();
         }
     }
 
@@ -247,7 +263,10 @@ void app_startup() {
 
 void frame_input() {
     // 1. A fixed camera path takes the whole half.
-    if (dev_cam_path_active()) return;
+    if (dev_cam_path_active()) {
+        dev_cam_path_step();
+        return;
+    }
     // 4. Game input while the hiker walks, else the world step and free flight.
     if (hiker_exists) {
         float dt = frame_dt();
@@ -260,6 +279,8 @@ void frame_input() {
 }
 
 void frame_end() {
+    // 1. Orbit demo.
+    if (dev_cam.orbit_n > 0 && map_current) orbit_step(map_current->isle_cx, map_current->isle_cz, map_current->sea);
     // 2. Benchmark start time.
     dev_cam_bench_start();
     // 3.
@@ -277,7 +298,10 @@ void frame_end() {
     // 8.
     if (frames_drawn == 1) splash_close();
     // 9. Captures, then the benchmark end.
+    dev_cam_captures();
     dev_cam_bench_end();
+    // 11.
+    gpu_present();
     // 12.
     frame_cap_wait();
 }

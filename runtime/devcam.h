@@ -7,15 +7,34 @@ struct DevCam {
     int walk, spin, creep;  // fixed camera paths
     int shot_frame;         // R3D_SHOT, -1 none
     int orbit_n;            // R3D_ORBIT bearings, 0 off
-    int bench_frames;       // R3D_BENCH, read at the first frame end; 0 off
+    int orbit_index, orbit_settle, orbit_settle_frames;
+    float orbit_r, orbit_back, orbit_h;
+    int bench_frames;  // R3D_BENCH, read at the first frame end; 0 off
     uint64_t bench_start_us;
+    float start_x, start_z, start_h;  // where the start camera was put
 };
 extern DevCam dev_cam;
 
+// A switch as a signed decimal integer (fractions dropped), def when unset or not honoured.
+int dev_switch_int(const char* name, int def);
+
+// Start-up: the start camera at the start point (or R3D_CAM_*).
+void dev_cam_start(float start_x, float start_z, int start_yaw_degrees);
+// Start-up, with the renderer debug flag: the terrain probe line.
+void dev_cam_probe_line();
 // Start-up: the orbit, path and screenshot switches.
 void dev_cam_read_switches();
-// 1 when a fixed camera path is on (it takes the frame input alone).
+// End of the hiker's start-up: R3D_FLY starts in free flight, R3D_CAM_SUN facing the sun.
+void dev_cam_fly_start();
+// 1 when a fixed camera path is on; frame input: the path's step.
 int dev_cam_path_active();
+void dev_cam_path_step();
+// The camera line, as environment assignments of the start-camera switches.
+void dev_cam_print();
+// Frame end: the camera for the current orbit bearing around the island centre.
+void orbit_step(float isle_cx, float isle_cz, float sea);
+// Frame end: screenshots and the orbit capture.
+void dev_cam_captures();
 // Frame end: the benchmark's start time, taken at the first frame end.
 void dev_cam_bench_start();
 // Frame end, after the captures: R3D_BENCH is read when frames_drawn is 1; at that many frames,

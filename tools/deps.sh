@@ -9,7 +9,7 @@ PKGS=(
   xvfb xauth mesa-utils libgl1-mesa-dri libegl1 mesa-vulkan-drivers libvulkan-dev libvulkan1
   glslang-tools spirv-tools
   fonts-dejavu-core
-  python3 pngcheck sox gettext
+  python3 pngcheck sox gettext openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do

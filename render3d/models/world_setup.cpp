@@ -1,7 +1,6 @@
 #include "render3d/models/world_setup.h"
 
 // The world set-up is not in the build yet: nothing is handed over, registered or placed.
-float mapdef_reflect_level = 0.0f;
 std::string model_kit_dir;
 
 void mapdef_apply_render(const MapDef*) {}

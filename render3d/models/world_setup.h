@@ -4,8 +4,6 @@
 
 struct MapDef;
 
-// Water level of the current map's reflecting body, recorded by mapdef_apply_render.
-extern float mapdef_reflect_level;
 // The model kit folder, "assets/kit".
 extern std::string model_kit_dir;
 

@@ -2,16 +2,21 @@
 
 #include <cstdio>
 
+#include "render3d/gpu/gpu.h"
 #include "runtime/devswitch.h"
 
-// The scene renderer is not in the build yet: no context is made, the steps have nothing to
-// build and a frame draws nothing.
+// The scene renderer is not in the build yet: the context is made on the game window, the
+// steps have nothing to build and a frame draws nothing.
 int r3d_debug = 0;
 
-int r3d_context_create(int, int, const char*) {
+int r3d_context_create(int width, int height, const char* title) {
     r3d_debug = r3d_dev_has("R3D_DEBUG");
-    printf("r3d: no OpenGL context\n");
-    return 0;
+    gpu_backend_choose();
+    if (!gpu_context_create(width, height, title)) {
+        printf("r3d: no OpenGL context\n");
+        return 0;
+    }
+    return 1;
 }
 
 int r3d_init_step(int) { return 1; }

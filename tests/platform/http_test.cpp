@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/process.h"
 #include "runtime/files.h"
 #include "support/tmpdir.h"
 
@@ -427,4 +428,45 @@ TEST_F(Http, ClosingARunningDownloadCancelsIt) {
     }
     EXPECT_EQ(again, h);
     EXPECT_LT(file_size(tmp / "big.bin"), n / 2);
+}
+
+// A TLS server with a certificate nobody vouches for must be refused.
+TEST_F(Http, UntrustedCertificateIsRefused) {
+    if (access("/usr/bin/openssl", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "needs /usr/bin/openssl and /usr/bin/python3";
+    tvtest::TmpDir tmp("tls");
+    int mk = process_spawn("/usr/bin/openssl",
+                           {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", tmp / "key.pem", "-out",
+                            tmp / "cert.pem"});
+    ASSERT_GE(mk, 0);
+    int code = -1;
+    for (int i = 0; i < 3000 && (code = process_exit_code(mk)) == -1; i++) std::this_thread::sleep_for(milliseconds(5));
+    process_release(mk);
+    ASSERT_EQ(code, 0);
+
+    // Serves 127.0.0.1 for at most 30 s; the chosen port goes to a file.
+    const char* script =
+        "import http.server, ssl, sys, threading, os\n"
+        "d = sys.argv[1]\n"
+        "srv = http.server.HTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)\n"
+        "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+        "ctx.load_cert_chain(d + '/cert.pem', d + '/key.pem')\n"
+        "srv.socket = ctx.wrap_socket(srv.socket, server_side=True)\n"
+        "threading.Timer(30, lambda: os._exit(0)).start()\n"
+        "open(d + '/port.tmp', 'w').write(str(srv.server_address[1]))\n"
+        "os.rename(d + '/port.tmp', d + '/port')\n"
+        "srv.serve_forever()\n";
+    int py = process_spawn("/usr/bin/python3", {"-c", script, tmp.path});
+    ASSERT_GE(py, 0);
+    std::string port;
+    for (int i = 0; i < 2000 && !file_read_all(tmp / "port", &port); i++) std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_FALSE(port.empty());
+
+    int h = http_get("https://127.0.0.1:" + port + "/");
+    EXPECT_EQ(wait_status(h), 0);
+    EXPECT_EQ(http_body(h), nullptr);
+    process_kill(py);
+    for (int i = 0; i < 1000 && process_exit_code(py) == -1; i++) std::this_thread::sleep_for(milliseconds(5));
+    process_release(py);
 }

@@ -1,10 +1,13 @@
 // The built game, run as its own process without a display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <cstdio>
 #include <string>
 
+#include "runtime/files.h"
+#include "runtime/packwrite.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -15,10 +18,10 @@ struct GameRun {
 };
 
 // Runs the game with the given environment assignments and arguments; stdout only.
-GameRun run_game(const std::string& env, const std::string& args) {
+GameRun run_game(const std::string& env, const std::string& args, const std::string& exe = TV_GAME_EXE) {
     tvtest::TmpDir home("tvexe");
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY APPDATA='" + home.path + "' HOME='" + home.path + "' " + env +
-                      " '" TV_GAME_EXE "' " + args + " 2>/dev/null";
+                      " '" + exe + "' " + args + " 2>/dev/null";
     GameRun r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -40,6 +43,27 @@ TEST(GameExe, InstallerHookEndsAtOnceAndOtherArgumentsStart) {
     GameRun r = run_game("", "--veloapp");
     EXPECT_EQ(r.rc, 0);
     EXPECT_NE(r.out.find("r3d: no OpenGL context"), std::string::npos) << r.out;
+}
+
+TEST(GameExe, PacksBesideTheExecutableMountAndDamagedOnesAreRefused) {
+    tvtest::TmpDir tmp("tvexepack");
+    mkdir_p(tmp / "bin");
+    mkdir_p(tmp / "Resources");
+    ASSERT_TRUE(file_copy(TV_GAME_EXE, tmp / "bin/tavrin-vero"));
+    chmod((tmp / "bin/tavrin-vero").c_str(), 0755);
+    std::vector<PackEntry> e;
+    e.push_back(PackEntry{"assets/app/note.txt", "packed", "", 0, 0, 0});
+    std::string good = pack_bytes(e);
+    ASSERT_FALSE(good.empty());
+    file_write_atomic(tmp / "Resources/good.kpak", good);
+    file_write_atomic(tmp / "Resources/cut.kpak", good.substr(0, 40));
+    file_write_atomic(tmp / "Resources/packs.index", "pack cut.kpak\npack good.kpak\n");
+    GameRun r = run_game("", "", tmp / "bin/tavrin-vero");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.out.find("pack: " + tmp.path + "/bin/../Resources/cut.kpak refused: entry table runs past the end\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("good.kpak"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+// Trip values read outside the trip code.
+#pragma once
+
+// The trip's walked distance in metres (trip key "dist").
+extern float trip_dist;

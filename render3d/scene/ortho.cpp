@@ -1,0 +1,153 @@
+#include "render3d/scene/ortho.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "render3d/gpu/gl.h"
+#include "render3d/scene/terrain_height.h"
+
+uint32_t dem_tex = 0;
+DemRange dem_range;
+uint32_t ortho_tex = 0;
+OrthoImage ortho_image;
+
+namespace {
+constexpr GLenum GL_R16 = 0x822A;
+constexpr GLenum GL_RG8 = 0x822B;
+constexpr GLenum GL_SRGB8 = 0x8C41;
+constexpr GLenum GL_SRGB8_ALPHA8 = 0x8C43;
+
+void gl_active_texture(GLenum unit) {
+    using Fn = void (*)(GLenum);
+    if (Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glActiveTexture])) f(unit);
+}
+
+void gl_generate_mipmap(GLenum target) {
+    using Fn = void (*)(GLenum);
+    if (Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glGenerateMipmap])) f(target);
+}
+}  // namespace
+
+uint32_t terrain_image_texture(const uint8_t* pixels, int width, int height, int channels, int bits, bool srgb) {
+    if (!pixels || width <= 0 || height <= 0 || !gl_fn[GLF_glGenTextures]) return 0;
+    GLenum ifmt, fmt, type = GL_UNSIGNED_BYTE;
+    std::vector<uint16_t> wide;
+    const void* data = pixels;
+    if (bits == 16) {
+        if (channels != 1) return 0;
+        // The PNG's samples are big-endian; GL reads them in the machine's order.
+        size_t n = (size_t)width * (size_t)height;
+        wide.resize(n);
+        for (size_t k = 0; k < n; ++k) wide[k] = (uint16_t)(pixels[2 * k] << 8 | pixels[2 * k + 1]);
+        data = wide.data();
+        ifmt = GL_R16;
+        fmt = GL_RED;
+        type = GL_UNSIGNED_SHORT;
+    } else if (bits == 8) {
+        switch (channels) {
+            case 1: ifmt = GL_R8; fmt = GL_RED; break;
+            case 2: ifmt = GL_RG8; fmt = GL_RG; break;
+            case 3: ifmt = srgb ? GL_SRGB8 : GL_RGB8; fmt = GL_RGB; break;
+            case 4: ifmt = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8; fmt = GL_RGBA; break;
+            default: return 0;
+        }
+    } else {
+        return 0;
+    }
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    gl_active_texture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)ifmt, width, height, 0, fmt, type, data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl_generate_mipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return tex;
+}
+
+static void tex_release(uint32_t& tex) {
+    if (tex) {
+        GLuint t = tex;
+        glDeleteTextures(1, &t);
+    }
+    tex = 0;
+}
+
+bool ortho_image_set(uint8_t* pixels, int width, int height, int channels) {
+    if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return false;
+    std::free(ortho_image.pixels);
+    ortho_image = OrthoImage{pixels, width, height, channels, 0.0f};
+    return true;
+}
+
+void ortho_release() {
+    tex_release(dem_tex);
+    tex_release(ortho_tex);
+    std::free(ortho_image.pixels);
+    ortho_image = OrthoImage{};
+}
+
+static int clamp_index(float f, int n) {
+    if (!(f >= 0.0f)) return 0;  // also NaN
+    if (f > (float)(n - 1)) return n - 1;
+    return (int)f;
+}
+
+int ortho_color_at(float x, float z) {
+    OrthoImage& o = ortho_image;
+    if (!o.pixels) return 0;
+    if (o.scale == 0.0f) o.scale = (float)o.width / (2.0f * (float)terrain_frame.half);
+    float half = (float)terrain_frame.half;
+    int px = clamp_index(std::floor(((x - terrain_frame.origin_x) + half) * o.scale), o.width);
+    // Rows clamp to the image's own height, so a short image is never over-read.
+    int pz = clamp_index(std::floor(((z - terrain_frame.origin_z) + half) * o.scale), o.height);
+    const uint8_t* p = o.pixels + (size_t)o.channels * ((size_t)px + (size_t)o.width * (size_t)pz);
+    return p[0] << 16 | p[1] << 8 | p[2];
+}
+
+static inline int max3(int a, int b, int c) {
+    int m = a > b ? a : b;
+    return m > c ? m : c;
+}
+
+float ortho_greenness_of(int color) {
+    int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
+    int e = g - (r > b ? r : b);
+    float v = (float)(e > 0 ? e : 0) / 22.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+float ortho_open_of(int color) {
+    if (color == 0) return 0.0f;
+    int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
+    return (g - (r > b ? r : b) < 3 && max3(r, g, b) >= 60) ? 1.0f : 0.0f;
+}
+
+float ortho_forest_of(int color) {
+    if (color == 0) return 0.0f;
+    int r = (color >> 16) & 255, g = (color >> 8) & 255, b = color & 255;
+    if (g - (r > b ? r : b) <= 2) return 0.0f;
+    int m = max3(r, g, b);
+    if (m <= 80) return 1.0f;
+    if (m <= 105) return 0.5f;
+    return 0.0f;
+}
+
+float ortho_greenness(float x, float z) { return ortho_greenness_of(ortho_color_at(x, z)); }
+float ortho_open(float x, float z) { return ortho_open_of(ortho_color_at(x, z)); }
+float ortho_forest(float x, float z) { return ortho_forest_of(ortho_color_at(x, z)); }
+
+float ortho_is_open(float x, float z) {
+    int n = 0;
+    for (int dz = -20; dz <= 20; dz += 10)
+        for (int dx = -20; dx <= 20; dx += 10)
+            if (ortho_open_of(ortho_color_at(x + (float)dx, z + (float)dz)) != 0.0f) ++n;
+    return n >= 15 ? 1.0f : 0.0f;
+}

@@ -1,0 +1,19 @@
+// The terrain height field: built once per map on the GPU from the elevation image (heights, then
+// normals), kept as a texture for the shaders and read back for the height queries.
+#pragma once
+#include <cstdint>
+
+#include "render3d/scene/terrain_height.h"
+
+// 4096 x 4096 RGBA32F: height in metres, then the terrain normal.
+extern uint32_t terrain_height_tex;
+
+// Builds terrain_height_tex and height_field for the current terrain frame, elevation texture,
+// lake, sea and coast. OpenGL only; without a context nothing is built.
+void terrain_generate();
+// u_ts_height (unit 5), u_ts_half and u_ts_origin on the current program.
+void terrain_height_uniforms_apply(uint32_t program);
+// Frees the texture and the field and clears the cached texel scale.
+void terrain_field_release();
+// The lake, sea and coast values the height-field pass receives, with the current frame.
+TerrainShape terrain_shape_current();

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render3d/scene/terrain_height.h"
+
+TEST(TerrainQueries, BeforeAFieldExistsTheGroundIsZero) {
+    height_field = nullptr;
+    terrain_frame = {4096, 0.0f, 0.0f};
+    EXPECT_EQ(terrain_height(10.0f, 20.0f), 0.0f);
+    EXPECT_EQ(terrain_height_bilinear(10.0f, 20.0f), 0.0f);
+    EXPECT_EQ(terrain_height_fixed(10 << 16, 20 << 16), 0);
+}
+
+TEST(TerrainQueries, OutsideTheSquareTheEdgeContinuesFlat) {
+    // A ramp along x and z: H(i, j) = i + 2 j.
+    std::vector<float> f((size_t)TERRAIN_N * TERRAIN_N);
+    for (int j = 0; j < TERRAIN_N; ++j)
+        for (int i = 0; i < TERRAIN_N; ++i) f[(size_t)j * TERRAIN_N + i] = (float)i + 2.0f * (float)j;
+    height_field = f.data();
+    terrain_frame = {2560, 300.0f, -100.0f};
+    terrain_texel_scale = 0.0f;
+    // One texel (1.25 m) beyond the border both queries have reached the edge value.
+    const float x0 = 300.0f - 2561.25f, x1 = 300.0f + 2561.25f, z0 = -100.0f - 2561.25f, z1 = -100.0f + 2561.25f;
+    struct Case {
+        float x, z, edge_x, edge_z;
+    } cases[] = {
+        {x0 - 500.0f, 0.0f, x0, 0.0f}, {x1 + 500.0f, 0.0f, x1, 0.0f},  {0.0f, z0 - 9000.0f, 0.0f, z0},
+        {0.0f, z1 + 1.0f, 0.0f, z1},   {x1 + 50.0f, z1 + 50.0f, x1, z1}, {x0 - 3.0f, z1 + 7.0f, x0, z1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(terrain_height(c.x, c.z), terrain_height(c.edge_x, c.edge_z)) << c.x << "," << c.z;
+        EXPECT_FLOAT_EQ(terrain_height_bilinear(c.x, c.z), terrain_height_bilinear(c.edge_x, c.edge_z))
+            << c.x << "," << c.z;
+    }
+    // Beyond the corners both give the corner samples.
+    EXPECT_FLOAT_EQ(terrain_height_bilinear(x1, z1), 4095.0f * 3.0f);
+    EXPECT_FLOAT_EQ(terrain_height(x1, z1), 4095.0f * 3.0f);
+    EXPECT_FLOAT_EQ(terrain_height_bilinear(x0, z0), 0.0f);
+    EXPECT_FLOAT_EQ(terrain_height(x0, z0), 0.0f);
+    // On a linear ramp the spline reproduces the plane inside the square, samples at texel centres.
+    const float texel = 1.25f, left = 300.0f - 2560.0f, near = -100.0f - 2560.0f;
+    EXPECT_NEAR(terrain_height(left + 1000.5f * texel, near + 2000.5f * texel), 1000.0f + 4000.0f, 0.01f);
+    height_field = nullptr;
+}

@@ -1,0 +1,82 @@
+// The program's loop on a real window and GL context.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/files.h"
+
+#include "runtime/app.h"
+#include "runtime/devswitch.h"
+#include "runtime/pack.h"
+#include "runtime/packwrite.h"
+#include "runtime/splash.h"
+#include "support/tmpdir.h"
+#include "ui/loading.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+using tvtest::EnvGuard;
+using tvtest::TmpDir;
+
+namespace {
+
+std::string phases;
+template <int P>
+void hook() {
+    phases += std::to_string(P);
+}
+void frame_mark() { phases += "|"; }
+
+TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
+    TmpDir home("tvappgl");
+    EnvGuard appdata("APPDATA", home.path.c_str()), dev("R3D_DEV", "1"), bench("R3D_BENCH", "3");
+    dev_switch_state = r3d_dev_state = -1;
+
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    gl_game_window_sdl = SDL_CreateWindow("Tavrin Vero", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+
+    // Registered out of phase order; each phase runs its hooks in slot order, so the frame mark
+    // (phase 0, slot 3) comes before the phase-0 hook of slot 7. Phase 9 never runs.
+    frame_hook_add(hook<6>, 6);
+    frame_hook_add(hook<7>, 7);
+    frame_hook_add(hook<4>, 4);
+    frame_hook_add(frame_mark, 0);
+    frame_hook_add(hook<3>, 3);
+    frame_hook_add(hook<1>, 1);
+    frame_hook_add(hook<2>, 2);
+    frame_hook_add(hook<0>, 0);
+    frame_hook_add(hook<5>, 5);
+    frame_hook_add(hook<9>, 9);
+
+    // A splash from the packs, closed at the first frame end.
+    std::vector<PackEntry> e;
+    e.push_back(PackEntry{"assets/app/splash.png", "not decoded yet", "", 0, 0, 0});
+    ASSERT_TRUE(pack_write(e, home / "a.kpak"));
+    file_write_atomic(home / "packs.index", "pack a.kpak\nsplash ./assets/app/splash.png\nsplashbg 3368601\n");
+    ASSERT_EQ(packs_index_read(home.path), 1);
+    splash_show();
+    EXPECT_TRUE(splash_is_open());
+
+    const char* argv[] = {"tavrin-vero", "--veloapp"};
+    testing::internal::CaptureStdout();
+    int rc = program_main(2, (char**)argv);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(phases, "5|012347|012347|0123476") << out;
+    EXPECT_EQ(frame_count, 3);
+    EXPECT_EQ(frames_drawn, 3);
+    EXPECT_EQ(loading_state.total, 14);
+    EXPECT_FALSE(splash_is_open());
+    packs_reset();
+    EXPECT_NE(out.find("bench: 3 frames"), std::string::npos) << out;
+    EXPECT_EQ(out.find("r3d: no OpenGL context"), std::string::npos) << out;
+}
+
+}  // namespace

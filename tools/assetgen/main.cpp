@@ -1,0 +1,17 @@
+// The deterministic asset generator: writes the asset tree under the folder it is given.
+//   assetgen <folder>
+#include <cstdio>
+#include <string>
+
+int gen_maps(const std::string& out);
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printf("usage: assetgen <folder>\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    int ok = 1;
+    ok &= gen_maps(out);
+    return ok ? 0 : 1;
+}
