@@ -10,6 +10,7 @@
 #include "runtime/kit/tilemap.h"
 #include "runtime/kit/ttf.h"
 #include "runtime/kit/widget.h"
+#include "platform/window.h"
 #include "runtime/pack.h"
 #include "runtime/rnd.h"
 
@@ -59,6 +60,7 @@ void gfx2d_init() {
     ttf_init();
     gfx2d_ui_init();
     gfx2d_cls(0);
+    window_open(fb_w, fb_h, 3, "Tavrin Vero");
 }
 
 int32_t gfx2d_width() { return fb_w; }
@@ -410,6 +412,11 @@ void gfx2d_print_int(int32_t x, int32_t y, int32_t n, uint32_t colour, int32_t s
 int32_t gfx2d_print_width(const char* text) { return text ? (int32_t)(6 * strlen(text)) : 0; }
 
 const char* gfx2d_font_table() { return font_text; }
+
+void gfx2d_flip() { window_present_pixels(gfx2d_pixels(), fb_w, fb_h); }
+int32_t gfx2d_pump() { return win_pump(); }
+int32_t gfx2d_running() { return window_is_open(); }
+void gfx2d_quit() { window_close(); }
 
 void gfx2d_save_ppm(const char* path) {
     fb_ensure();

@@ -52,6 +52,14 @@ int32_t gfx2d_print_width(const char* text);
 // The 413-character glyph text: 59 glyphs of 7 rows, "0" + a 5-bit row mask (bit 4 leftmost).
 const char* gfx2d_font_table();
 
+// The window: presents the frame at the window scale (then sleeps 16 ms), runs the message pump
+// (returns the frame key: 10 Enter, 27 Esc, 32 Space, "a" "w" "d" "s" for the arrows, else the
+// key's character, 0 for none), tells whether the window is open, and closes it.
+void gfx2d_flip();
+int32_t gfx2d_pump();
+int32_t gfx2d_running();
+void gfx2d_quit();
+
 // Writes the frame as a binary PPM (P6); skipped when the file cannot be opened.
 void gfx2d_save_ppm(const char* path);
 
