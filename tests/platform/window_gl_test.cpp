@@ -10,6 +10,16 @@
 
 namespace {
 
+// Other test processes open windows on the same display and take its focus or cross the pointer
+// at any time; only the focus changes and motion that a test pushes itself (marked) get through.
+const Sint32 kPushed = 0x7E57;
+
+int SDLCALL drop_real_focus(void*, SDL_Event* e) {
+    if (e->type == SDL_MOUSEMOTION) return e->motion.which == (Uint32)kPushed;
+    if (e->type != SDL_WINDOWEVENT || e->window.data1 == kPushed) return 1;
+    return e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+}
+
 Uint32 win_id() { return SDL_GetWindowID(window_handle()); }
 
 void push_key(bool down, SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = 0) {
@@ -30,6 +40,7 @@ void push_window_event(Uint8 ev) {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = win_id();
     e.window.event = ev;
+    e.window.data1 = kPushed;
     SDL_PushEvent(&e);
 }
 
@@ -38,6 +49,7 @@ void push_motion(int x, int y, int xrel, int yrel) {
     memset(&e, 0, sizeof e);
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = win_id();
+    e.motion.which = kPushed;
     e.motion.x = x;
     e.motion.y = y;
     e.motion.xrel = xrel;
@@ -86,6 +98,7 @@ protected:
     void SetUp() override {
         window_open(320, 240, 3, "Tavrin Vero");
         ASSERT_NE(window_handle(), nullptr) << SDL_GetError();
+        SDL_SetEventFilter(drop_real_focus, nullptr);
         // Let the display's own events (mapping, focus, pointer entry) go by first.
         for (int i = 0; i < 5; i++) {
             SDL_Delay(5);
@@ -281,11 +294,11 @@ TEST_F(WindowTest, CursorModesAndRelativeMotion) {
 
     cursor_mode_set(3);
     EXPECT_FALSE(SDL_GetRelativeMouseMode());
-    EXPECT_TRUE(SDL_GetWindowGrab(window_handle()));
-    // Leaving relative mode puts the pointer back with real motion of its own: let it go by.
-    for (int i = 0; i < 3; i++) {
-        SDL_Delay(5);
-        win_pump();
+    EXPECT_EQ(window_state.cursor_clipped, 1);
+    // SDL grabs only for the window that holds the display's keyboard focus, which other test
+    // processes on the same display may have taken.
+    if (SDL_GetKeyboardFocus() == window_handle()) {
+        EXPECT_TRUE(SDL_GetWindowGrab(window_handle()));
     }
     push_motion(30, 60, 9, 9);
     win_pump();
