@@ -87,7 +87,7 @@ void terrain_field_release() {
 
 void terrain_generate() {
     if (!gpu_is_gl()) {
-        std::printf("terrain: no OpenGL context, no height field\n");
+        std::printf("r3d: terrain generate needs an OpenGL context\n");
         return;
     }
     // A second build without a release replaces the previous field instead of leaking it.
