@@ -145,6 +145,8 @@ void terrain_generate() {
 
     glBindFramebuffer(GL_FRAMEBUFFER, gl_back_fb());
     gpu_fb_cur = (int)gl_back_fb();
+    // Passes drawn into the window next expect its viewport.
+    glViewport(0, 0, gl_width(), gl_height());
     glDeleteFramebuffers(1, &fb);
     gpu_program_free(gen);
     terrain_texel_scale = 0.0f;
