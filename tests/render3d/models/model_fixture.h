@@ -14,10 +14,12 @@ inline GwPrim box(const std::string& material, float x0, float y0, float z0, flo
         p.pos.push_back(i & 1 ? x1 : x0);
         p.pos.push_back(i & 2 ? y1 : y0);
         p.pos.push_back(i & 4 ? z1 : z0);
-        p.nrm.insert(p.nrm.end(), {0.0f, 1.0f, 0.0f});
+        const float k = 0.57735027f;  // corner normals point away from the centre
+        p.nrm.insert(p.nrm.end(), {i & 1 ? k : -k, i & 2 ? k : -k, i & 4 ? k : -k});
         p.uv.insert(p.uv.end(), {(float)(i & 1), (float)((i >> 1) & 1)});
     }
-    p.idx = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    // Counter-clockwise seen from outside.
+    p.idx = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4, 2, 7, 3, 2, 6, 7, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
     return p;
 }
 
