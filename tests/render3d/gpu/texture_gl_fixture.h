@@ -46,6 +46,16 @@ protected:
         glGetIntegerv(pname, v);
         return v[0];
     }
+    static bool glIsTextureFn(uint32_t id) {
+        using Fn = GLboolean (*)(GLuint);
+        Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glIsTexture]);
+        return f && f(id);
+    }
+    static bool glIsFramebufferFn(uint32_t id) {
+        using Fn = GLboolean (*)(GLuint);
+        Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glIsFramebuffer]);
+        return f && f(id);
+    }
     static const int32_t* row(int id) { return &gpu_tex_shadow[(size_t)gpu_tex_slot(id)]; }
 
     // A program drawing one full-screen triangle that samples u_tex.
