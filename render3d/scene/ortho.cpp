@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render3d/gpu/gl.h"
+#include "render3d/gpu/png.h"
 #include "render3d/scene/terrain_height.h"
 
 uint32_t dem_tex = 0;
@@ -80,12 +81,37 @@ static void tex_release(uint32_t& tex) {
     tex = 0;
 }
 
+void dem_load(const char* path, float dem_min, float dem_max, float dem_base, float origin_x, float origin_z) {
+    dem_range = DemRange{dem_min, dem_max, dem_base};
+    terrain_frame.origin_x = origin_x;
+    terrain_frame.origin_z = origin_z;
+    tex_release(dem_tex);
+    uint8_t* px = png_read(path);
+    if (!px) return;
+    dem_tex = terrain_image_texture(px, img_w, img_h, img_channels, img_bits, false);
+    std::free(px);
+}
+
 bool ortho_image_set(uint8_t* pixels, int width, int height, int channels) {
     if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return false;
     std::free(ortho_image.pixels);
     ortho_image = OrthoImage{pixels, width, height, channels, 0.0f};
     return true;
 }
+
+void ortho_load(const char* path) {
+    uint8_t* px = png_read(path);
+    if (!px) return;
+    // Lookups read three 8-bit samples a pixel: other layouts would be misread.
+    if (img_bits != 8 || !ortho_image_set(px, img_w, img_h, img_channels)) {
+        std::printf("r3d: orthophoto is not 8-bit RGB or RGBA: %s\n", path);
+        std::free(px);
+        return;
+    }
+    tex_release(ortho_tex);
+    ortho_tex = terrain_image_texture(px, img_w, img_h, img_channels, 8, true);
+}
+
 
 void ortho_release() {
     tex_release(dem_tex);

@@ -87,7 +87,7 @@ void terrain_field_release() {
 
 void terrain_generate() {
     if (!gpu_is_gl()) {
-        std::printf("terrain: no OpenGL context, no height field\n");
+        std::printf("r3d: terrain generate needs an OpenGL context\n");
         return;
     }
     // A second build without a release replaces the previous field instead of leaking it.
@@ -145,6 +145,8 @@ void terrain_generate() {
 
     glBindFramebuffer(GL_FRAMEBUFFER, gl_back_fb());
     gpu_fb_cur = (int)gl_back_fb();
+    // Passes drawn into the window next expect its viewport.
+    glViewport(0, 0, gl_width(), gl_height());
     glDeleteFramebuffers(1, &fb);
     gpu_program_free(gen);
     terrain_texel_scale = 0.0f;

@@ -73,6 +73,13 @@ TEST_F(TerrainField, WithoutAnElevationImageTheGroundIsFlat) {
     ASSERT_NE(terrain_height_tex, 0u);
     for (int k = 0; k < TERRAIN_N * TERRAIN_N; k += 4099) ASSERT_EQ(height_field[k], 0.0f) << k;
     EXPECT_EQ(terrain_height(100.0f, -200.0f), 0.0f);
+    // The window's framebuffer and viewport are back.
+    GLint vp[4] = {0, 0, 0, 0}, fb = -1;
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fb);
+    EXPECT_EQ(vp[2], 320);
+    EXPECT_EQ(vp[3], 240);
+    EXPECT_EQ(fb, 0);
     std::vector<float> t = texel(17, 4000);
     EXPECT_FLOAT_EQ(t[0], 0.0f);
     EXPECT_FLOAT_EQ(t[2], 1.0f);
