@@ -85,10 +85,10 @@ void gpu_active_unit(int unit) {
     gpu_tex_units.active = unit;
 }
 
-void gpu_bind_texture(int kind, int id) {
+void gpu_bind_texture(int kind, uint32_t id) {
     drawstats_tex_bind();
-    if (gpu_is_gl()) glBindTexture((GLenum)gpu_tex_target(kind), (GLuint)id);
-    record_bind(kind, id);
+    if (gpu_is_gl()) glBindTexture((GLenum)gpu_tex_target(kind), id);
+    record_bind(kind, (int)id);
 }
 
 void gpu_pixel_store(int pname, int value) {
@@ -236,7 +236,7 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
         return;
     }
     gpu_active_unit(unit);
-    gpu_bind_texture(kind, id);
+    gpu_bind_texture(kind, (uint32_t)id);
     glUniform1i(glGetUniformLocation(program, name), unit);
     if (!gpu_glcheck_on()) return;
     gpu_tex_bind_check(program, name, unit, id);

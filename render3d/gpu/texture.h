@@ -50,7 +50,7 @@ int gpu_tex_bound(int kind);
 int gpu_tex_new();
 bool gpu_tex_valid(int id);
 void gpu_active_unit(int unit);
-void gpu_bind_texture(int kind, int id);
+void gpu_bind_texture(int kind, uint32_t id);
 void gpu_pixel_store(int pname, int value);
 // Level 0 of the bound 2D texture; data may be null (storage only).
 void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data);
