@@ -561,12 +561,17 @@ void cursor_apply() {
 
 // ---- Presenting and the icon ----
 
-// The 2D kit's frame goes through the window surface (SDL's software framebuffer on X11). Once a
-// GL context is current on the window, the GL back buffer owns it and the frame is not copied.
+// The 2D kit's frame goes through the window surface (SDL's plain X11 framebuffer; see the hint in
+// win_video). Once the GPU layer's GL context is current on the window, its back buffer owns the
+// window and the frame is not copied. win_present_ctx is the context current after the last copy:
+// none, or SDL's own when it stands the surface in with a texture, which is not the GPU layer's.
+static SDL_GLContext win_present_ctx = nullptr;
+
 void window_present_pixels(const uint32_t* pixels, int32_t w, int32_t h) {
     SDL_Window* win = window_state.handle;
     if (!win) return;
-    bool gl_owns = SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentWindow() == win;
+    SDL_GLContext cur = SDL_GL_GetCurrentContext();
+    bool gl_owns = cur && cur != win_present_ctx && SDL_GL_GetCurrentWindow() == win;
     if (pixels && w > 0 && h > 0 && !gl_owns) {
         SDL_Surface* dst = SDL_GetWindowSurface(win);
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom((void*)pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
@@ -576,6 +581,7 @@ void window_present_pixels(const uint32_t* pixels, int32_t w, int32_t h) {
             SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
             SDL_BlitScaled(src, nullptr, dst, &to);
             SDL_UpdateWindowSurface(win);
+            win_present_ctx = SDL_GL_GetCurrentContext();
         }
         if (src) SDL_FreeSurface(src);
     }

@@ -81,6 +81,9 @@ void splash_open(const uint8_t* bytes, int64_t len, uint32_t bg) {
         h = splash_plain_h;
         dpi = 72;
     }
+    // Window surfaces stay plain X11 framebuffers: SDL's accelerated stand-in would put a GL
+    // context of its own on the game window, which the GPU layer's context shares later.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         free(px);
         return;

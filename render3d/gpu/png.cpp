@@ -102,6 +102,7 @@ void unfilter_paeth(uint8_t* __restrict r, const uint8_t* __restrict p, int len,
     int head = bpp < len ? bpp : len;
     // With no left neighbour the predictor is the byte above.
     for (int i = 0; i < head; ++i) r[i] = (uint8_t)(r[i] + p[i]);
+    if (len <= bpp) return;
     switch (bpp) {
         case 1: paeth_fixed<1>(r, p, len); break;
         case 2: paeth_fixed<2>(r, p, len); break;

@@ -324,6 +324,8 @@ TEST(PngRead, Unfilter) {
         {"paeth b-c tie takes the byte above", 4, 1, {1, 3}, {255, 7}, {0, 10}},  // a 0, b 3, c 1
         {"paeth head uses the byte above", 4, 3, {7, 8, 9}, {1, 1, 1}, {8, 9, 10}},
         {"type 5 leaves the row", 5, 1, {9, 9}, {1, 2}, {1, 2}},
+        {"paeth row shorter than its filter distance", 4, 4, {7, 8}, {1, 1}, {8, 9}},
+        {"sub row shorter than its filter distance", 1, 4, {7, 8}, {1, 1}, {1, 1}},
     };
     for (const Case& c : cases) {
         Bytes buf = c.prior;

@@ -251,3 +251,19 @@ TEST(GltfUri, StaysInsideTheModelFolder) {
         }
     }
 }
+
+// The asset generator's test kit, read from the run folder's asset tree.
+TEST(GltfGenerated, KitFromTheAssetTree) {
+    std::string dir = std::string(TV_RUN_DIR) + "/assets/kit/fixture";
+    Model* m = nullptr;
+    std::string log = fixture::load(dir, "kit.gltf", "figure", &m);
+    ASSERT_NE(m, nullptr) << log;
+    EXPECT_EQ(log, "skin: 3 joints over 5 nodes\ngltf: figure: 1 prims, 12 tris\n");
+    for (int i = 0; i < 3; i++)
+        for (int k = 0; k < 16; k++) EXPECT_NEAR(m->skin->bones[i].m[k], k % 5 == 0 ? 1.0f : 0.0f, 1e-5f);
+    log = fixture::load(dir, "kit.gltf", "crate", &m);
+    ASSERT_NE(m, nullptr) << log;
+    EXPECT_EQ(log, "gltf: crate: 1 prims, 12 tris\n");
+    EXPECT_STREQ(m->prims[0]->name, "planks");
+    EXPECT_NE(gltf_tex_cache.back().path.find("/planks.png"), std::string::npos);
+}
