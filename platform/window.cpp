@@ -376,6 +376,9 @@ static void win_typed_utf8(const char* s) {
     }
 }
 
+// Characters typed with the left Alt held are shortcuts, not text (AltGr, the right Alt, types).
+static bool win_lalt_down = false;
+
 static bool win_is_ours(Uint32 window_id) {
     return window_state.handle && window_id == SDL_GetWindowID(window_state.handle);
 }
@@ -390,6 +393,7 @@ static void win_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: window_state.focused = 1; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             window_state.focused = 0;
+            win_lalt_down = false;
             win_release_all();
             break;
         default: break;
@@ -399,6 +403,7 @@ static void win_event(const SDL_Event& e) {
         const SDL_Keysym& ks = e.key.keysym;
         int32_t code = key_code_from_scancode(ks.scancode, (ks.mod & KMOD_NUM) != 0);
         window_key_set(code, 1);
+        if (ks.scancode == SDL_SCANCODE_LALT) win_lalt_down = true;
         if (ks.scancode == SDL_SCANCODE_F4 && (ks.mod & KMOD_ALT))
             window_state.close = 1;
         else
@@ -408,9 +413,12 @@ static void win_event(const SDL_Event& e) {
     case SDL_KEYUP: {
         const SDL_Keysym& ks = e.key.keysym;
         window_key_set(key_code_from_scancode(ks.scancode, (ks.mod & KMOD_NUM) != 0), 0);
+        if (ks.scancode == SDL_SCANCODE_LALT) win_lalt_down = false;
         break;
     }
-    case SDL_TEXTINPUT: win_typed_utf8(e.text.text); break;
+    case SDL_TEXTINPUT:
+        if (!win_lalt_down) win_typed_utf8(e.text.text);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;

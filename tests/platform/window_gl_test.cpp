@@ -216,6 +216,16 @@ TEST_F(WindowTest, TypedTextArrivesAsUtf16Units) {
     EXPECT_EQ(u[4], 0xFFFD);
     EXPECT_EQ(window_text_take(u, 64), 0);
 
+    // Left Alt makes shortcuts, not text; AltGr types.
+    push_key(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    push_text("s");
+    push_key(false, SDL_SCANCODE_LALT, SDLK_LALT);
+    push_key(true, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT);
+    push_text("@");
+    win_pump();
+    ASSERT_EQ(window_text_take(u, 64), 1);
+    EXPECT_EQ(u[0], '@');
+
     // 64 units at most before a take; a short take drops the rest.
     for (int i = 0; i < 13; i++) push_text("abcde");
     win_pump();
