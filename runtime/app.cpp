@@ -16,6 +16,7 @@
 #include "game/trip/shore_field.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
+#include "platform/window.h"
 #include "render3d/models/cover.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/forest.h"
@@ -311,6 +312,8 @@ int program_main(int argc, char** argv) {
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.
     if (app_installer_hook(argc, argv)) app_exit_now();
+    // 2. The game window, as the 2D kit's start-up opens it; the kit itself is not in the build yet.
+    window_open(320, 240, 3, "Tavrin Vero");
     // 3.
     app_text_defaults();
     // 4.
@@ -318,8 +321,10 @@ int program_main(int argc, char** argv) {
     // 5.
     frame_hooks_run(5);
     // 6.
-    while (!quit_flag) {
+    while (!quit_flag && window_is_open()) {
         input_polled = 1;
+        // The input snapshot is not in the build yet: the window's pump stands in for it.
+        win_pump();
         frame_input();
         for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
         frame_end();
@@ -329,5 +334,6 @@ int program_main(int argc, char** argv) {
     }
     // 7.
     frame_hooks_run(6);
+    window_close();
     return 0;
 }

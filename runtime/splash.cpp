@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "platform/window.h"
+
 // Splash state: the window, the blended pixels and their size.
 static SDL_Window* splash_window = nullptr;
 static uint8_t* splash_pixels = nullptr;
@@ -35,20 +37,11 @@ void splash_blend(uint8_t* px, int64_t n, uint32_t bg) {
     }
 }
 
-static int scale_for_dpi(int dpi, int base_w, int base_h, int screen_w, int screen_h) {
-    if (dpi < 97) dpi = 96;
-    int f = (dpi + 48) / 96;
-    if (f < 2) return 1;
-    for (int k = f; k >= 2; --k)
-        if (base_w * k <= screen_w && base_h * k <= screen_h) return k;
-    return 1;
-}
-
 void splash_shown_size(int w, int h, int image_dpi, int display_dpi, int screen_w, int screen_h,
                        int* out_w, int* out_h) {
     if (image_dpi < 1) image_dpi = 72;
     int lw = w * 72 / image_dpi, lh = h * 72 / image_dpi;
-    int s = scale_for_dpi(display_dpi, lw, lh, screen_w, screen_h);
+    int s = window_scale_fit(display_dpi, lw, lh, screen_w, screen_h);
     *out_w = lw * s;
     *out_h = lh * s;
 }
@@ -90,10 +83,8 @@ void splash_open(const uint8_t* bytes, int64_t len, uint32_t bg) {
     }
     SDL_Rect screen = {0, 0, 1920, 1080};
     SDL_GetDisplayBounds(0, &screen);
-    float ddpi = 96, hdpi = 96, vdpi = 96;
-    if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) != 0) hdpi = 96;
     int sw = 0, sh = 0;
-    splash_shown_size(w, h, dpi, (int)(hdpi + 0.5f), screen.w, screen.h, &sw, &sh);
+    splash_shown_size(w, h, dpi, window_system_dpi(), screen.w, screen.h, &sw, &sh);
     int x = screen.x + (screen.w - sw) / 2, y = screen.y + (screen.h - sh) / 2;
     SDL_Window* win = SDL_CreateWindow("", x, y, sw, sh,
                                        SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
@@ -110,9 +101,19 @@ void splash_open(const uint8_t* bytes, int64_t len, uint32_t bg) {
     splash_shown_w = sw;
     splash_shown_h = sh;
     splash_bg = bg;
-    // Paint before any frame runs; the events that mapping the window raises go to the game's pump.
-    splash_paint();
-    SDL_PumpEvents();
+    // Paint once the window is on screen (at most 200 ms), before any frame runs; later events
+    // of the splash go to the game's pump.
+    uint32_t id = SDL_GetWindowID(win);
+    for (int i = 0; i < 40; ++i) {
+        SDL_PumpEvents();
+        SDL_Event ev[16];
+        int n = SDL_PeepEvents(ev, 16, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        bool shown = false;
+        for (int k = 0; k < n; ++k)
+            if (ev[k].window.windowID == id && ev[k].window.event == SDL_WINDOWEVENT_EXPOSED) shown = true;
+        if (shown) break;
+        SDL_Delay(5);
+    }
     splash_paint();
 }
 
@@ -132,5 +133,6 @@ void window_icon_from_image(const uint8_t* bytes, int64_t len) {
     int w = 0, h = 0, dpi = 72;
     uint8_t* px = image_decode_wic(bytes, len, &w, &h, &dpi);
     if (!px) return;
+    window_icon_set(px, w, h);
     free(px);
 }

@@ -1,4 +1,5 @@
-// The built game, run as its own process without a display.
+// The built game, run as its own process on SDL's dummy video driver: a window without GL, so
+// the start-up finds no renderer context and ends before its first frame.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,7 +21,7 @@ struct GameRun {
 // Runs the game with the given environment assignments and arguments; stdout only.
 GameRun run_game(const std::string& env, const std::string& args, const std::string& exe = TV_GAME_EXE) {
     tvtest::TmpDir home("tvexe");
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY APPDATA='" + home.path + "' HOME='" + home.path + "' " + env +
+    std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home.path + "' HOME='" + home.path + "' " + env +
                       " '" + exe + "' " + args + " 2>/dev/null";
     GameRun r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
@@ -39,8 +40,8 @@ TEST(GameExe, InstallerHookEndsAtOnceAndOtherArgumentsStart) {
         EXPECT_EQ(r.rc, 0) << hook;
         EXPECT_EQ(r.out, "") << hook;
     }
-    // Nine characters are no hook: the start-up runs (and ends, with no display for a context).
-    GameRun r = run_game("", "--veloapp");
+    // Nine characters are no hook: the start-up runs.
+    GameRun r = run_game("R3D_DEV=1 R3D_BENCH=3", "--veloapp");
     EXPECT_EQ(r.rc, 0);
     EXPECT_NE(r.out.find("r3d: no OpenGL context"), std::string::npos) << r.out;
 }
@@ -58,7 +59,7 @@ TEST(GameExe, PacksBesideTheExecutableMountAndDamagedOnesAreRefused) {
     file_write_atomic(tmp / "Resources/good.kpak", good);
     file_write_atomic(tmp / "Resources/cut.kpak", good.substr(0, 40));
     file_write_atomic(tmp / "Resources/packs.index", "pack cut.kpak\npack good.kpak\n");
-    GameRun r = run_game("", "", tmp / "bin/tavrin-vero");
+    GameRun r = run_game("R3D_DEV=1 R3D_BENCH=3", "", tmp / "bin/tavrin-vero");
     EXPECT_EQ(r.rc, 0);
     EXPECT_NE(r.out.find("pack: " + tmp.path + "/bin/../Resources/cut.kpak refused: entry table runs past the end\n"),
               std::string::npos)

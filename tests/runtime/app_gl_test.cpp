@@ -1,13 +1,12 @@
 // The program's loop on a real window and GL context.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
 #include "runtime/files.h"
 
+#include "platform/window.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "runtime/pack.h"
@@ -15,8 +14,6 @@
 #include "runtime/splash.h"
 #include "support/tmpdir.h"
 #include "ui/loading.h"
-
-extern SDL_Window* gl_game_window_sdl;
 
 using tvtest::EnvGuard;
 using tvtest::TmpDir;
@@ -34,13 +31,6 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     TmpDir home("tvappgl");
     EnvGuard appdata("APPDATA", home.path.c_str()), dev("R3D_DEV", "1"), bench("R3D_BENCH", "3");
     dev_switch_state = r3d_dev_state = -1;
-
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    gl_game_window_sdl = SDL_CreateWindow("Tavrin Vero", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
 
     // Registered out of phase order; each phase runs its hooks in slot order, so the frame mark
     // (phase 0, slot 3) comes before the phase-0 hook of slot 7. Phase 9 never runs.
@@ -77,6 +67,7 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     packs_reset();
     EXPECT_NE(out.find("bench: 3 frames"), std::string::npos) << out;
     EXPECT_EQ(out.find("r3d: no OpenGL context"), std::string::npos) << out;
+    EXPECT_EQ(window_is_open(), 0);  // closed after the exit hooks
 }
 
 }  // namespace

@@ -164,9 +164,8 @@ void phase_hook() {
 
 TEST_F(Hooks, QuitDuringStartupStillRunsEntryAndExitHooks) {
     TmpDir tmp("tvapp");
-    // No display: the start-up cannot make a renderer context.
-    EnvGuard appdata("APPDATA", tmp.path.c_str()), dev("R3D_DEV", nullptr), display("DISPLAY", nullptr),
-        wayland("WAYLAND_DISPLAY", nullptr);
+    // SDL's dummy video driver makes windows without GL, so no renderer context can be made.
+    EnvGuard appdata("APPDATA", tmp.path.c_str()), dev("R3D_DEV", nullptr), video("SDL_VIDEODRIVER", "dummy");
     dev_reset();
     phase_log.clear();
     frame_hook_add(phase_hook<6>, 6);
