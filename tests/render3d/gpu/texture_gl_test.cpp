@@ -241,3 +241,30 @@ TEST_F(TexGl, DebugDumpNamesTheBrightestPixel) {
     tex_debug_dump(black, 3, 3, "z");
     EXPECT_EQ(GetCapturedStdout(), "z: max 0/100 at 0 2 (top-down)\n  rgba (clamped/100): 0 0 0 0  finite 1  bits 0\n");
 }
+
+// The anisotropy setting reaches GL for mipmapped textures, in the levels the setting maps to.
+TEST_F(TexGl, AnisotropyReachesGl) {
+    std::vector<uint8_t> px(8 * 8 * 4, 50);
+    img_w = img_h = 8;
+    img_channels = 4;
+    img_bits = 8;
+    int mipped = tex_from_pixels(px.data(), true, true);
+    int plain = tex_from_pixels(px.data(), true, false);
+    ASSERT_EQ(glGetError(), 0u) << "anisotropic filtering missing from the driver";
+    struct Case {
+        int n;
+        float level;
+    } cases[] = {{3, 2.0f}, {0, 1.0f}, {100, 16.0f}};
+    for (const Case& c : cases) {
+        tex_anisotropy_set(c.n);
+        EXPECT_EQ(gpu_tex_bound(1), plain);
+        gpu_bind_texture(1, (uint32_t)mipped);
+        GLfloat v = 0.0f;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
+        EXPECT_EQ(v, c.level) << c.n;
+        gpu_bind_texture(1, (uint32_t)plain);
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
+        EXPECT_EQ(v, 1.0f) << c.n;  // GL's default: never set
+    }
+    EXPECT_EQ(glGetError(), 0u);
+}
