@@ -32,6 +32,7 @@
 #include "runtime/devcam.h"
 #include "runtime/devswitch.h"
 #include "runtime/json.h"
+#include "runtime/kit/gfx2d.h"
 #include "runtime/pack.h"
 #include "runtime/splash.h"
 #include "services/boot_counter.h"
@@ -312,8 +313,8 @@ int program_main(int argc, char** argv) {
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.
     if (app_installer_hook(argc, argv)) app_exit_now();
-    // 2. The game window, as the 2D kit's start-up opens it; the kit itself is not in the build yet.
-    window_open(320, 240, 3, "Tavrin Vero");
+    // 2. The 2D kit's stores and the game window.
+    gfx2d_init();
     // 3.
     app_text_defaults();
     // 4.
