@@ -1,3 +1,5 @@
+#include <png.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -266,5 +268,41 @@ TEST_F(TexGl, AnisotropyReachesGl) {
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
         EXPECT_EQ(v, 1.0f) << c.n;  // GL's default: never set
     }
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+// PNG files become mipmapped textures; the masked form fills the dark background first.
+TEST_F(TexGl, PngFilesToTextures) {
+    tvtest::TmpDir dir("texpng");
+    const uint8_t rgb[3 * 3] = {200, 100, 50, 0, 0, 0, 0, 0, 0};  // one lit pixel, then two dark ones
+    png_image im;
+    memset(&im, 0, sizeof im);
+    im.version = PNG_IMAGE_VERSION;
+    im.width = 3;
+    im.height = 1;
+    im.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&im, (dir / "cut.png").c_str(), 0, rgb, 0, nullptr));
+
+    struct Case {
+        int passes;
+        uint8_t second, third;
+    } cases[] = {{0, 0, 0}, {1, 200, 0}, {24, 200, 200}};
+    for (const Case& c : cases) {
+        int id = tex_from_png_masked((dir / "cut.png").c_str(), false, c.passes);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(row(id)[TEXS_IFMT], (int)GL_RGB8);
+        EXPECT_EQ(row(id)[TEXS_MIPS], 1);
+        uint8_t back[9] = {};
+        gpu_pixel_store(GL_PACK_ALIGNMENT, 1);
+        gpu_tex_read(1, GL_RGB, GL_UNSIGNED_BYTE, back);
+        EXPECT_EQ(back[0], 200) << c.passes;
+        EXPECT_EQ(back[3], c.second) << c.passes;
+        EXPECT_EQ(back[6], c.third) << c.passes;
+    }
+    int srgb = tex_from_png((dir / "cut.png").c_str(), true);
+    EXPECT_EQ(row(srgb)[TEXS_IFMT], 0x8C41);
+    CaptureStdout();
+    EXPECT_EQ(tex_from_png((dir / "none.png").c_str(), true), 0);
+    EXPECT_EQ(GetCapturedStdout(), "png: cannot read " + (dir / "none.png") + "\n");
     EXPECT_EQ(glGetError(), 0u);
 }
