@@ -323,7 +323,7 @@ int program_main(int argc, char** argv) {
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.
     if (app_installer_hook(argc, argv)) app_exit_now();
-    // 2. The 2D kit, which opens the game window.
+    // 2. The 2D kit's stores and the game window.
     gfx2d_init();
     // 3.
     app_text_defaults();
