@@ -8,6 +8,7 @@
 
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -122,7 +123,7 @@ TEST_F(TerrainField, GpuFieldMatchesTheCpuForm) {
     EXPECT_LT(at(li, lj), -20.0f - 6.0f);
     EXPECT_LT(at(2, 2048), -60.0f);
 
-    glDeleteTextures(1, &dem_tex);
+    gpu_tex_free((int)dem_tex);
     dem_tex = 0;
     terrain_zoza = TerrainZoza{0, 0, 0, 0, 0, 1};
     terrain_sea = TerrainSea{0, 0};
@@ -148,6 +149,6 @@ TEST_F(TerrainField, NormalsOfASlope) {
     // A second build without a release replaces the first.
     terrain_generate();
     EXPECT_NEAR(at(2000, 1000), t[0], 1e-3f);
-    glDeleteTextures(1, &dem_tex);
+    gpu_tex_free((int)dem_tex);
     dem_tex = 0;
 }
