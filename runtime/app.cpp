@@ -16,6 +16,7 @@
 #include "game/trip/shore_field.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "render3d/models/cover.h"
 #include "render3d/models/foliage_tint.h"
@@ -47,7 +48,7 @@
 uint8_t quit_flag = 0;
 int32_t frame_count = 0;
 int32_t frames_drawn = 0;
-int32_t input_polled = 0;
+int32_t input_polled = 0;  // declared with the input snapshot
 StartPoint start_point = {0.0f, 0.0f};
 FrameHook frame_hooks[64];
 int32_t frame_hook_count = 0;
@@ -269,6 +270,13 @@ void frame_input() {
         dev_cam_path_step();
         return;
     }
+    // 2.
+    if (!input_polled) input_poll();
+    // 3. Developer keys: ` switches between the hiker and free flight, P prints the camera.
+    if (dev_mode_active() && net_role == 0) {
+        if (key_pressed('`') && hiker_exists) hiker_state.walk_mode = !hiker_state.walk_mode;
+        if (key_pressed('p')) dev_cam_print();
+    }
     // 4. Game input while the hiker walks, else the world step and free flight.
     if (hiker_exists) {
         float dt = frame_dt();
@@ -278,6 +286,8 @@ void frame_input() {
         }
         world_step_fixed(dt);
     }
+    // 5.
+    dev_cam_free_fly();
 }
 
 void frame_end() {
@@ -324,8 +334,7 @@ int program_main(int argc, char** argv) {
     // 6.
     while (!quit_flag && window_is_open()) {
         input_polled = 1;
-        // The input snapshot is not in the build yet: the window's pump stands in for it.
-        win_pump();
+        input_poll();
         frame_input();
         for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
         frame_end();
