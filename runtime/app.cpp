@@ -150,7 +150,7 @@ void app_startup() {
     mapdef_apply_render(map);
 
     // 4. Sky rotation before the renderer starts.
-    sky_rotation = deg96;
+    sky_rot = deg96;
 
     // 5. Launcher and telemetry.
     int launcher = launcher_wanted();

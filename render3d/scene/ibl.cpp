@@ -1,0 +1,152 @@
+#include "render3d/scene/ibl.h"
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/scene/sky.h"
+
+int ibl_irradiance = 0;
+int ibl_prefilter = 0;
+int ibl_brdf = 0;
+int ibl_size = 512;
+int ibl_valid = 0;
+float ibl_rot = 0;
+uint32_t ibl_programs[3] = {0, 0, 0};
+
+Vec3 ibl_scale = {1, 1, 1};
+Vec3 sun_color_base = {0, 0, 0};
+Vec3 moon_dir = {0, 1, 0};
+float sky_moon_phase = 0.5f;
+float sky_moon_illum = 1.0f;
+float sky_haze = 0;
+float daylight = 1.0f;
+Vec3 fire_pos = {0, -1000, 0};
+Vec3 fire_color = {0, 0, 0};
+Vec3 hand_pos = {0, -1000, 0};
+Vec3 hand_dir = {0, 0, -1};
+Vec3 hand_color = {0, 0, 0};
+float hand_cone = -2.0f;
+float hand_reach = 12.0f;
+
+namespace {
+bool programs_built = false;
+
+void set3(uint32_t program, const char* name, const Vec3& v) {
+    gpu_uniform3f(gpu_uniform_location(program, name), v.x, v.y, v.z);
+}
+void set1(uint32_t program, const char* name, float v) { gpu_uniform1f(gpu_uniform_location(program, name), v); }
+}  // namespace
+
+void ibl_render_pass(uint32_t program, int texture, int layer, int width, int height, float roughness) {
+    int fb = gpu_fb_new();
+    gpu_fb_bind(fb);
+    if (layer < 0) gpu_fb_attach(0, texture);
+    else gpu_fb_attach_layer(0, texture, layer);
+    gpu_viewport(0, 0, width, height);
+    gpu_use_program(program);
+    gpu_tex_bind(program, "u_sky", 0, 1, sky_tex);
+    sky_rot_uniform(program);
+    set1(program, "u_sun_clip", sky_clip);
+    set1(program, "u_rough", roughness);
+    set1(program, "u_sky_w", (float)sky_w);
+    gpu_draw(sky_mesh);
+    gpu_fb_bind(0);
+    gpu_fb_free(fb);
+}
+
+void sky_precompute() {
+    if (!sky_tex || !sky_mesh) return;
+    gpu_depth_test(0);
+    if (ibl_valid) {
+        gpu_tex_free(ibl_irradiance);
+        gpu_tex_free(ibl_prefilter);
+        gpu_tex_free(ibl_brdf);
+    }
+    if (!programs_built) {
+        programs_built = true;
+        ibl_programs[0] = program_build("fullscreen.vert", "ibl_irradiance.frag", "");
+        ibl_programs[1] = program_build("fullscreen.vert", "ibl_prefilter.frag", "");
+        ibl_programs[2] = program_build("fullscreen.vert", "ibl_brdf.frag", "");
+    }
+    ibl_irradiance = tex_render_new(128, 64, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
+    ibl_render_pass(ibl_programs[0], ibl_irradiance, -1, 128, 64, 0.0f);
+
+    ibl_prefilter = gpu_tex_new();
+    gpu_bind_texture(2, (uint32_t)ibl_prefilter);
+    gpu_tex_upload_array((int)GL_RGB16F, ibl_size, ibl_size / 2, 6, (int)GL_RGB, (int)GL_HALF_FLOAT, nullptr);
+    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
+    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(2, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(2, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    for (int i = 0; i < 6; ++i)
+        ibl_render_pass(ibl_programs[1], ibl_prefilter, i, ibl_size, ibl_size / 2, (float)i / 5.0f);
+
+    ibl_brdf = tex_render_new(256, 256, (int)GL_RG16F, (int)GL_RG, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
+    ibl_render_pass(ibl_programs[2], ibl_brdf, -1, 256, 256, 0.0f);
+
+    ibl_valid = 1;
+    ibl_rot = sky_rot;
+    if (gpu_is_gl()) gl_check_error("sky precompute");
+}
+
+void ibl_size_set(int width) {
+    if (width < 64 || width == ibl_size) return;
+    ibl_size = width;
+    if (ibl_valid) sky_precompute();
+}
+
+void light_state_init() {
+    ibl_scale = {1, 1, 1};
+    sun_color_base = sun_color;
+    moon_dir = {0, 1, 0};
+    daylight = 1.0f;
+    fire_pos = {0, -1000, 0};
+    fire_color = {0, 0, 0};
+    hand_pos = {0, -1000, 0};
+    hand_dir = {0, 0, -1};
+    hand_cone = -2.0f;
+    hand_reach = 12.0f;
+    hand_color = {0, 0, 0};
+}
+
+void light_uniforms_apply(uint32_t program) {
+    gpu_tex_bind(program, "u_irradiance", 12, 1, ibl_irradiance);
+    gpu_tex_bind(program, "u_prefilter", 13, 2, ibl_prefilter);
+    gpu_tex_bind(program, "u_brdf", 14, 1, ibl_brdf);
+    set3(program, "u_sun_dir", sun_dir);
+    set3(program, "u_sun_color", sun_color);
+    set3(program, "u_cam_pos", camera_state.position);
+    set1(program, "u_prefilter_levels", 6.0f);
+    light_uniforms_local(program);
+}
+
+void light_uniforms_local(uint32_t program) {
+    set3(program, "u_hand_pos", hand_pos);
+    set3(program, "u_hand_color", hand_color);
+    set3(program, "u_hand_dir", hand_dir);
+    set1(program, "u_hand_cone", hand_cone);
+    set1(program, "u_hand_reach", hand_reach);
+    set3(program, "u_ibl_scale", ibl_scale);
+    set3(program, "u_moon_dir", moon_dir);
+    set1(program, "u_moon_phase", sky_moon_phase);
+    set1(program, "u_moon_illum", sky_moon_illum);
+    set1(program, "u_moon_haze", sky_haze);
+    set1(program, "u_daylight", daylight);
+    set3(program, "u_fire_pos", fire_pos);
+    set3(program, "u_fire_color", fire_color);
+}
+
+void fire_light_set(float x, float y, float z, float strength) {
+    fire_pos = {x, y, z};
+    fire_color = {9.0f * strength, 4.6f * strength, 1.4f * strength};
+}
+
+void hand_light_set(float px, float py, float pz, float dx, float dy, float dz, float cone, float reach, float r,
+                    float g, float b) {
+    hand_pos = {px, py, pz};
+    hand_dir = {dx, dy, dz};
+    hand_cone = cone;
+    hand_reach = reach;
+    hand_color = {r, g, b};
+}
