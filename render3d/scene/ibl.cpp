@@ -19,7 +19,7 @@ Vec3 moon_dir = {0, 1, 0};
 float sky_moon_phase = 0.5f;
 float sky_moon_illum = 1.0f;
 float sky_haze = 0;
-float daylight = 1.0f;
+float sky_daylight = 1.0f;
 Vec3 fire_pos = {0, -1000, 0};
 Vec3 fire_color = {0, 0, 0};
 Vec3 hand_pos = {0, -1000, 0};
@@ -30,6 +30,24 @@ float hand_reach = 12.0f;
 
 namespace {
 bool programs_built = false;
+// The sky clipped at the clip level with its own mip chain: the precompute reads it so that the
+// sun, which the key light carries, does not bleed into the blurred levels through the mips.
+int ibl_source = 0;
+int ibl_source_of = 0;  // the sky texture it was made from
+
+void ibl_source_make() {
+    if (ibl_source) gpu_tex_free(ibl_source);
+    ibl_source = tex_render_new(sky_w, sky_h, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
+    const float rot = sky_rot;
+    sky_rotation_store(0.0f);
+    ibl_render_pass(ibl_programs[1], ibl_source, -1, sky_w, sky_h, 0.0f);
+    sky_rotation_store(rot);
+    ibl_source_of = sky_tex;
+    gpu_bind_texture(1, (uint32_t)ibl_source);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
+    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
+    gpu_tex_mipmaps(1);
+}
 
 void set3(uint32_t program, const char* name, const Vec3& v) {
     gpu_uniform3f(gpu_uniform_location(program, name), v.x, v.y, v.z);
@@ -44,7 +62,7 @@ void ibl_render_pass(uint32_t program, int texture, int layer, int width, int he
     else gpu_fb_attach_layer(0, texture, layer);
     gpu_viewport(0, 0, width, height);
     gpu_use_program(program);
-    gpu_tex_bind(program, "u_sky", 0, 1, sky_tex);
+    gpu_tex_bind(program, "u_sky", 0, 1, ibl_source_of == sky_tex && ibl_source ? ibl_source : sky_tex);
     sky_rot_uniform(program);
     set1(program, "u_sun_clip", sky_clip);
     set1(program, "u_rough", roughness);
@@ -68,6 +86,7 @@ void sky_precompute() {
         ibl_programs[1] = program_build("fullscreen.vert", "ibl_prefilter.frag", "");
         ibl_programs[2] = program_build("fullscreen.vert", "ibl_brdf.frag", "");
     }
+    if (ibl_source_of != sky_tex) ibl_source_make();
     ibl_irradiance = tex_render_new(128, 64, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
     ibl_render_pass(ibl_programs[0], ibl_irradiance, -1, 128, 64, 0.0f);
@@ -100,7 +119,7 @@ void light_state_init() {
     ibl_scale = {1, 1, 1};
     sun_color_base = sun_color;
     moon_dir = {0, 1, 0};
-    daylight = 1.0f;
+    sky_daylight = 1.0f;
     fire_pos = {0, -1000, 0};
     fire_color = {0, 0, 0};
     hand_pos = {0, -1000, 0};
@@ -132,7 +151,7 @@ void light_uniforms_local(uint32_t program) {
     set1(program, "u_moon_phase", sky_moon_phase);
     set1(program, "u_moon_illum", sky_moon_illum);
     set1(program, "u_moon_haze", sky_haze);
-    set1(program, "u_daylight", daylight);
+    set1(program, "u_daylight", sky_daylight);
     set3(program, "u_fire_pos", fire_pos);
     set3(program, "u_fire_color", fire_color);
 }

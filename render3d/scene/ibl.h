@@ -17,7 +17,8 @@ extern Vec3 ibl_scale;
 extern Vec3 sun_color_base;
 extern Vec3 moon_dir;
 extern float sky_moon_phase, sky_moon_illum, sky_haze;
-extern float daylight;
+// The daylight factor (0 night .. 1 day); glibc already exports a "daylight".
+extern float sky_daylight;
 extern Vec3 fire_pos, fire_color;
 extern Vec3 hand_pos, hand_dir, hand_color;
 extern float hand_cone, hand_reach;

@@ -92,7 +92,7 @@ void sky_set_hour(float hour) {
     const float e = deg(-6.0f + 63.0f * sinf(d));
     float f = sun_az0 + (c - sun_hour0) * deg(15.0f) * sun_way;
     // 4..8. Daylight and the sun's colour.
-    daylight = S(-8, 12, e);
+    sky_daylight = S(-8, 12, e);
     float k = fmaxf(e, deg(3.0f));
     const float m = S(0, 24, e);
     const float o = Q(0.55) + Q(0.45) * m;
@@ -100,7 +100,7 @@ void sky_set_hour(float hour) {
     const float u = clampf(sky_haze, 0.0f, 1.0f);
     const float v = 1.0f - Q(0.92) * u + 2.5f * sky_flash;
     const Vec3& base = sun_color_base;
-    Vec3 key = {base.x * daylight * v, base.y * daylight * o * v, base.z * daylight * w * v};
+    Vec3 key = {base.x * sky_daylight * v, base.y * sky_daylight * o * v, base.z * sky_daylight * w * v};
     // 9. The moon.
     const float a = 2.0f * PI * sky_moon_phase;
     const float h = f - a * sun_way;
@@ -121,9 +121,9 @@ void sky_set_hour(float hour) {
     // 12..13. The ambient factor.
     const float F = S(-10, 2, e) * (1.0f - S(2, 18, e));
     const float n = moonlight_on ? 1.0f + Q(1.8) * sky_moon_illum : 1.0f;
-    float r = Q(0.02) * n + (1.0f - Q(0.02) * n) * daylight;
-    float g = Q(0.026) * n + (1.0f - Q(0.026) * n) * daylight;
-    float b = Q(0.045) * n + (1.0f - Q(0.045) * n) * daylight;
+    float r = Q(0.02) * n + (1.0f - Q(0.02) * n) * sky_daylight;
+    float g = Q(0.026) * n + (1.0f - Q(0.026) * n) * sky_daylight;
+    float b = Q(0.045) * n + (1.0f - Q(0.045) * n) * sky_daylight;
     r *= 1.0f + Q(0.35) * F;
     b *= 1.0f - 0.25f * F;
     const float grey = (r + g + b) * Q(0.3333) + Q(0.6) * sky_flash;
@@ -166,11 +166,11 @@ void sky_set_hour(float hour) {
     }
     // 18. The exposure ceiling.
     const float z = moonlight_on ? 4.5f + 3.5f * sky_moon_illum : 4.5f;
-    exposure_max = z + (20.0f - z) * daylight;
-    // 19. The sky turns with the sun; the image-based light follows after a large turn in daylight.
+    exposure_max = z + (20.0f - z) * sky_daylight;
+    // 19. The sky turns with the sun; the image-based light follows after a large turn in sky_daylight.
     const float rot = sun_rot0 + (c - sun_hour0) * deg(15.0f) * sun_way;
     sky_rotation_store(rot);
-    if (fabsf(sky_angle_wrap(rot - sky_rot_rebuilt)) > deg(35.0f) && daylight > Q(0.05)) {
+    if (fabsf(sky_angle_wrap(rot - sky_rot_rebuilt)) > deg(35.0f) && sky_daylight > Q(0.05)) {
         sky_rot_rebuilt = rot;
         sky_precompute();
     }

@@ -1,0 +1,178 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture_gl_fixture.h"
+#include "render3d/scene/sun.h"
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+constexpr float T_PI = 3.14159265358979f;
+constexpr int W = 64, H = 32, SUN_X = 40, SUN_Y = 8;
+
+// A flat sky of (1, 0.5, 0.25) with one sun texel of 1000, in plain (not run-length) scanlines.
+std::string write_fixture_sky() {
+    std::string path = std::string(TV_BINARY_DIR) + "/sky_gl_test.hdr";
+    std::string s = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(H) + " +X " + std::to_string(W) + "\n";
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (x == SUN_X && y == SUN_Y) s += std::string("\xfa\xfa\xfa\x8a", 4);  // 250 x 2^2
+            else s += std::string("\x80\x40\x20\x81", 4);                          // (128, 64, 32) x 2^-7
+        }
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        fwrite(s.data(), 1, s.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+
+struct SkyGl : TexGl {
+    void SetUp() override {
+        TexGl::SetUp();
+        sky_rotation_store(1.0f);  // a rotation stored before the load
+        CaptureStdout();
+        loaded = sky_hdri_load(write_fixture_sky().c_str());
+        log = GetCapturedStdout();
+        light_state_init();
+    }
+    std::vector<float> read(int tex, int kind, int n) {
+        std::vector<float> px((size_t)n * 4);
+        gpu_bind_texture(kind, (uint32_t)tex);
+        gpu_pixel_store(GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(kind, GL_RGBA, GL_FLOAT, px.data());
+        return px;
+    }
+    int loaded = 0;
+    std::string log;
+};
+
+TEST_F(SkyGl, LoadFindsTheSunAndLogsIt) {
+    ASSERT_EQ(loaded, 1) << log;
+    EXPECT_EQ(sky_w, W);
+    EXPECT_EQ(sky_h, H);
+    float omega = 2 * T_PI / W * T_PI / H * sinf((SUN_Y + 0.5f) * T_PI / H);
+    float irr = (1000.0f - 20.0f) * omega;
+    long long q = (long long)((double)irr * 65536.0);
+    char want[160];
+    snprintf(want, sizeof want, "sun irradiance: %lld %lld %lld (Q16.16) clip 1310720\nsky: 64x32 sun at texel 40,8\n", q, q,
+             q);
+    size_t at = log.find("sun irradiance: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.substr(at, strlen(want)), std::string(want)) << log;
+    EXPECT_NEAR(sun_color.x, irr * 2.3f, 1e-4f);
+    EXPECT_NEAR(sun_color_base.z, irr * 2.3f, 1e-4f);
+    Vec3 d;
+    sky_dir_from_uv(&d, 81.0f / 128.0f, 17.0f / 64.0f);
+    EXPECT_FLOAT_EQ(sun_dir_photo.x, d.x);
+    EXPECT_FLOAT_EQ(sun_dir.y, d.y);
+    // The light was built unturned, whatever rotation was stored before.
+    EXPECT_EQ(sky_rot, 0.0f);
+    EXPECT_EQ(ibl_valid, 1);
+    EXPECT_EQ(ibl_rot, 0.0f);
+}
+
+TEST_F(SkyGl, ImageLightMaps) {
+    ASSERT_EQ(loaded, 1);
+    const int32_t* ri = row(ibl_irradiance);
+    EXPECT_EQ(ri[TEXS_W], 128);
+    EXPECT_EQ(ri[TEXS_H], 64);
+    EXPECT_EQ(ri[TEXS_IFMT], (int)GL_RGB16F);
+    EXPECT_EQ(ri[TEXS_WRAP_S], (int)GL_REPEAT);
+    EXPECT_EQ(ri[TEXS_WRAP_T], (int)GL_CLAMP_TO_EDGE);
+    const int32_t* rp = row(ibl_prefilter);
+    EXPECT_EQ(rp[TEXS_KIND], 2);
+    EXPECT_EQ(rp[TEXS_W], 512);
+    EXPECT_EQ(rp[TEXS_H], 256);
+    EXPECT_EQ(rp[TEXS_LAYERS], 6);
+    EXPECT_EQ(rp[TEXS_MIN], (int)GL_LINEAR);
+    const int32_t* rb = row(ibl_brdf);
+    EXPECT_EQ(rb[TEXS_W], 256);
+    EXPECT_EQ(rb[TEXS_IFMT], (int)GL_RG16F);
+    EXPECT_EQ(glGetError(), 0u);
+    EXPECT_EQ(gl_int(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(gpu_fb_cur, 0);
+
+    // A flat sky gives the flat value back as diffuse light (normals facing well down never see the sun).
+    std::vector<float> irr = read(ibl_irradiance, 1, 128 * 64);
+    for (int y = 54; y < 64; y += 3)
+        for (int x = 0; x < 128; x += 9) {
+            const float* p = &irr[((size_t)y * 128 + x) * 4];
+            EXPECT_NEAR(p[0], 1.0f, 0.02f) << x << "," << y;
+            EXPECT_NEAR(p[1], 0.5f, 0.01f) << x << "," << y;
+            EXPECT_NEAR(p[2], 0.25f, 0.005f) << x << "," << y;
+        }
+    // Every layer of the prefiltered map is the flat sky too away from the sun, and layer 0 is the sky itself.
+    std::vector<float> pre = read(ibl_prefilter, 2, 512 * 256 * 6);
+    for (int layer = 0; layer < 6; ++layer) {
+        const float* p = &pre[(((size_t)layer * 256 + 230) * 512 + 50) * 4];
+        EXPECT_NEAR(p[0], 1.0f, 0.03f) << layer;
+        EXPECT_NEAR(p[2], 0.25f, 0.01f) << layer;
+    }
+    // The BRDF table: scale and bias in 0..1; a smooth surface seen head on reflects F0 alone.
+    std::vector<float> brdf = read(ibl_brdf, 1, 256 * 256);
+    const float* smooth_head_on = &brdf[((size_t)0 * 256 + 255) * 4];
+    EXPECT_NEAR(smooth_head_on[0], 1.0f, 0.05f);
+    EXPECT_NEAR(smooth_head_on[1], 0.0f, 0.05f);
+    for (size_t i = 0; i < brdf.size(); i += 4 * 97) {
+        EXPECT_GE(brdf[i], 0.0f);
+        EXPECT_LE(brdf[i] + brdf[i + 1], 1.05f);
+    }
+}
+
+TEST_F(SkyGl, RotationRebuildsOnlyAtANewAngle) {
+    ASSERT_EQ(loaded, 1);
+    sky_rotation_set(0.0f);  // built at this angle already
+    EXPECT_EQ(ibl_rot, 0.0f);
+    sky_rotation_set(2.0f * T_PI);  // a full turn is another angle
+    EXPECT_EQ(ibl_rot, 2.0f * T_PI);
+    const float a = T_PI / 2;
+    sky_rotation_set(a);
+    EXPECT_EQ(ibl_rot, a);
+    const Vec3 p = sun_dir_photo;
+    EXPECT_NEAR(sun_dir.x, cosf(a) * p.x - sinf(a) * p.z, 1e-6);
+    EXPECT_NEAR(sun_dir.z, sinf(a) * p.x + cosf(a) * p.z, 1e-6);
+    EXPECT_NEAR(sky_rot_sin, 1.0f, 1e-6);
+    ibl_size_set(256);  // a new width rebuilds the maps that exist
+    EXPECT_EQ(row(ibl_prefilter)[TEXS_W], 256);
+    EXPECT_EQ(row(ibl_prefilter)[TEXS_H], 128);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+TEST_F(SkyGl, DrawFillsTheBackgroundAndRestoresDepthState) {
+    ASSERT_EQ(loaded, 1);
+    sky_program = program_build("fullscreen.vert", "sky.frag", "");
+    ASSERT_NE(sky_program, 0u);
+    camera_init(1.0f);
+    camera_update();
+    sky_relight = 1.0f;
+    Target* t = target_new(64, 64, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 1, GL_LINEAR);
+    target_bind(t);
+    gpu_clear_color(0, 0, 0, 0x10000);
+    gpu_clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gpu_depth_test(1);
+    gpu_depth_write(0);
+    gpu_depth_func(GL_GREATER);
+    sky_draw();
+    EXPECT_EQ(gpu_state_cache.depth_write, 1);
+    EXPECT_EQ(gpu_state_cache.depth_func, (int)GL_LESS);
+    std::vector<float> px = read((int)t->color, 1, 64 * 64);
+    // The flat sky, saturated by 1.35 about its luminance and scaled by 0.95.
+    const float l = 0.2126f * 1.0f + 0.7152f * 0.5f + 0.0722f * 0.25f;
+    const float want[3] = {(l + 1.35f * (1.0f - l)) * 0.95f, (l + 1.35f * (0.5f - l)) * 0.95f,
+                           (l + 1.35f * (0.25f - l)) * 0.95f};
+    const float* c = &px[((size_t)32 * 64 + 32) * 4];
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], want[k], 0.03f) << k;
+    EXPECT_EQ(glGetError(), 0u);
+    target_free(t);
+    delete t;
+}
+
+}  // namespace
