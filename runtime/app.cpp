@@ -209,7 +209,8 @@ void app_startup() {
     // 13. The start point and the start camera.
     dev_cam_start(start_point.x, start_point.z, start_yaw);
 
-    // 14. Water bodies and the sky.
+    // 14. Water bodies and the sky; the placements measure from the start point.
+    world_start = WorldStart{start_point.x, start_point.z};
     mapdef_water_register(map);
     sky_rotation_set(deg96);
 
