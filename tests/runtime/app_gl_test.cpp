@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
 #include "runtime/files.h"
 
 #include "runtime/app.h"
@@ -15,8 +16,6 @@
 #include "runtime/splash.h"
 #include "support/tmpdir.h"
 #include "ui/loading.h"
-
-extern SDL_Window* gl_game_window_sdl;
 
 using tvtest::EnvGuard;
 using tvtest::TmpDir;
@@ -38,9 +37,8 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    gl_game_window_sdl = SDL_CreateWindow("Tavrin Vero", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+    window_open(960, 540, 1, "Tavrin Vero");
+    ASSERT_NE(window_handle(), nullptr) << SDL_GetError();
 
     // Registered out of phase order; each phase runs its hooks in slot order, so the frame mark
     // (phase 0, slot 3) comes before the phase-0 hook of slot 7. Phase 9 never runs.
