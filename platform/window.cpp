@@ -376,6 +376,9 @@ static void win_typed_utf8(const char* s) {
     }
 }
 
+// Characters typed with the left Alt held are shortcuts, not text (AltGr, the right Alt, types).
+static bool win_lalt_down = false;
+
 static bool win_is_ours(Uint32 window_id) {
     return window_state.handle && window_id == SDL_GetWindowID(window_state.handle);
 }
@@ -390,6 +393,7 @@ static void win_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: window_state.focused = 1; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             window_state.focused = 0;
+            win_lalt_down = false;
             win_release_all();
             break;
         default: break;
@@ -399,6 +403,7 @@ static void win_event(const SDL_Event& e) {
         const SDL_Keysym& ks = e.key.keysym;
         int32_t code = key_code_from_scancode(ks.scancode, (ks.mod & KMOD_NUM) != 0);
         window_key_set(code, 1);
+        if (ks.scancode == SDL_SCANCODE_LALT) win_lalt_down = true;
         if (ks.scancode == SDL_SCANCODE_F4 && (ks.mod & KMOD_ALT))
             window_state.close = 1;
         else
@@ -408,9 +413,12 @@ static void win_event(const SDL_Event& e) {
     case SDL_KEYUP: {
         const SDL_Keysym& ks = e.key.keysym;
         window_key_set(key_code_from_scancode(ks.scancode, (ks.mod & KMOD_NUM) != 0), 0);
+        if (ks.scancode == SDL_SCANCODE_LALT) win_lalt_down = false;
         break;
     }
-    case SDL_TEXTINPUT: win_typed_utf8(e.text.text); break;
+    case SDL_TEXTINPUT:
+        if (!win_lalt_down) win_typed_utf8(e.text.text);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
@@ -561,12 +569,17 @@ void cursor_apply() {
 
 // ---- Presenting and the icon ----
 
-// The 2D kit's frame goes through the window surface (SDL's software framebuffer on X11). Once a
-// GL context is current on the window, the GL back buffer owns it and the frame is not copied.
+// The 2D kit's frame goes through the window surface (SDL's plain X11 framebuffer; see the hint in
+// win_video). Once the GPU layer's GL context is current on the window, its back buffer owns the
+// window and the frame is not copied. win_present_ctx is the context current after the last copy:
+// none, or SDL's own when it stands the surface in with a texture, which is not the GPU layer's.
+static SDL_GLContext win_present_ctx = nullptr;
+
 void window_present_pixels(const uint32_t* pixels, int32_t w, int32_t h) {
     SDL_Window* win = window_state.handle;
     if (!win) return;
-    bool gl_owns = SDL_GL_GetCurrentContext() && SDL_GL_GetCurrentWindow() == win;
+    SDL_GLContext cur = SDL_GL_GetCurrentContext();
+    bool gl_owns = cur && cur != win_present_ctx && SDL_GL_GetCurrentWindow() == win;
     if (pixels && w > 0 && h > 0 && !gl_owns) {
         SDL_Surface* dst = SDL_GetWindowSurface(win);
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom((void*)pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
@@ -576,6 +589,7 @@ void window_present_pixels(const uint32_t* pixels, int32_t w, int32_t h) {
             SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
             SDL_BlitScaled(src, nullptr, dst, &to);
             SDL_UpdateWindowSurface(win);
+            win_present_ctx = SDL_GL_GetCurrentContext();
         }
         if (src) SDL_FreeSurface(src);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "runtime/devswitch.h"
 
@@ -9,8 +10,12 @@
 // steps have nothing to build and a frame draws nothing.
 int r3d_debug = 0;
 
+extern SDL_Window* gl_game_window_sdl;
+
 int r3d_context_create(int width, int height, const char* title) {
     r3d_debug = r3d_dev_has("R3D_DEBUG");
+    // The GPU layer draws on the window layer's game window.
+    if (!gl_game_window_sdl) gl_game_window_sdl = window_handle();
     gpu_backend_choose();
     if (!gpu_context_create(width, height, title)) {
         printf("r3d: no OpenGL context\n");

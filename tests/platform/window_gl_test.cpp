@@ -3,10 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "platform/input.h"
 #include "platform/window.h"
 
 namespace {
+
+// Other test processes open windows on the same display and take its focus or cross the pointer
+// at any time; only the focus changes and motion that a test pushes itself (marked) get through.
+const Sint32 kPushed = 0x7E57;
+
+int SDLCALL drop_real_focus(void*, SDL_Event* e) {
+    if (e->type == SDL_MOUSEMOTION) return e->motion.which == (Uint32)kPushed;
+    if (e->type != SDL_WINDOWEVENT || e->window.data1 == kPushed) return 1;
+    return e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+}
 
 Uint32 win_id() { return SDL_GetWindowID(window_handle()); }
 
@@ -28,6 +40,50 @@ void push_window_event(Uint8 ev) {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = win_id();
     e.window.event = ev;
+    e.window.data1 = kPushed;
+    SDL_PushEvent(&e);
+}
+
+void push_motion(int x, int y, int xrel, int yrel) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = win_id();
+    e.motion.which = kPushed;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    SDL_PushEvent(&e);
+}
+
+void push_button(bool down, Uint8 button) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = win_id();
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void push_wheel(int y, float precise, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = win_id();
+    e.wheel.y = y;
+    e.wheel.preciseY = precise;
+    e.wheel.direction = direction;
+    SDL_PushEvent(&e);
+}
+
+void push_text(const char* utf8) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = win_id();
+    strncpy(e.text.text, utf8, sizeof e.text.text - 1);
     SDL_PushEvent(&e);
 }
 
@@ -42,6 +98,7 @@ protected:
     void SetUp() override {
         window_open(320, 240, 3, "Tavrin Vero");
         ASSERT_NE(window_handle(), nullptr) << SDL_GetError();
+        SDL_SetEventFilter(drop_real_focus, nullptr);
         // Let the display's own events (mapping, focus, pointer entry) go by first.
         for (int i = 0; i < 5; i++) {
             SDL_Delay(5);
@@ -142,6 +199,214 @@ TEST_F(WindowTest, KeysByPositionAndTheFrameKey) {
     keyboard_state_copy(k);
     for (uint32_t w : k) EXPECT_EQ(w, 0u);
     EXPECT_EQ(window_state.buttons, 0);
+}
+
+TEST_F(WindowTest, TypedTextArrivesAsUtf16Units) {
+    window_text_take(nullptr, 0);
+    push_text("a\xC3\xA9\xF0\x9F\x98\x80");  // a, e acute, an emoji
+    push_text("\t\x7F\r");  // control characters and 127 are never queued
+    push_text("\xFF");  // a damaged sequence
+    win_pump();
+    uint16_t u[64];
+    ASSERT_EQ(window_text_take(u, 64), 5);
+    EXPECT_EQ(u[0], 'a');
+    EXPECT_EQ(u[1], 0xE9);
+    EXPECT_EQ(u[2], 0xD83D);
+    EXPECT_EQ(u[3], 0xDE00);
+    EXPECT_EQ(u[4], 0xFFFD);
+    EXPECT_EQ(window_text_take(u, 64), 0);
+
+    // Left Alt makes shortcuts, not text; AltGr types.
+    push_key(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    push_text("s");
+    push_key(false, SDL_SCANCODE_LALT, SDLK_LALT);
+    push_key(true, SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT);
+    push_text("@");
+    win_pump();
+    ASSERT_EQ(window_text_take(u, 64), 1);
+    EXPECT_EQ(u[0], '@');
+
+    // 64 units at most before a take; a short take drops the rest.
+    for (int i = 0; i < 13; i++) push_text("abcde");
+    win_pump();
+    EXPECT_EQ(window_state.typed_n, 64);
+    EXPECT_EQ(window_text_take(u, 10), 10);
+    EXPECT_EQ(window_text_take(u, 64), 0);
+}
+
+TEST_F(WindowTest, MouseButtonsWheelAndPosition) {
+    MouseState m;
+    mouse_state_read(&m);
+    push_button(true, SDL_BUTTON_LEFT);
+    push_button(true, SDL_BUTTON_RIGHT);
+    push_button(true, SDL_BUTTON_MIDDLE);
+    push_button(false, SDL_BUTTON_LEFT);
+    push_wheel(-2, -2.0f);
+    push_wheel(0, 0.5f);  // part of a step of a fine wheel adds nothing
+    push_wheel(1, 1.0f, SDL_MOUSEWHEEL_FLIPPED);
+    push_motion(301, 151, 1, 1);
+    win_pump();
+    EXPECT_EQ(mouse_state_read(&m), -3);
+    EXPECT_EQ(m.buttons, 2);
+    EXPECT_EQ(m.x, 100);
+    EXPECT_EQ(m.y, 50);
+    EXPECT_EQ(m.dx, 0);
+    EXPECT_EQ(mouse_state_read(&m), 0);  // the wheel counts since the last read
+    push_button(false, SDL_BUTTON_RIGHT);
+    push_motion(5000, -40, 0, 0);
+    win_pump();
+    mouse_state_read(&m);
+    EXPECT_EQ(m.buttons, 0);
+    EXPECT_EQ(m.x, 319);
+    EXPECT_EQ(m.y, 0);
+}
+
+TEST_F(WindowTest, CursorModesAndRelativeMotion) {
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    win_pump();
+    MouseState m;
+    push_motion(480, 360, 0, 0);
+    win_pump();
+    mouse_state_read(&m);
+    ASSERT_EQ(m.x, 160);
+
+    cursor_mode_set(2);
+    EXPECT_EQ(window_state.cursor_hidden, 1);
+    EXPECT_EQ(window_state.cursor_clipped, 1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    mouse_state_read(&m);
+    push_motion(0, 0, 7, -4);
+    push_motion(0, 0, 3, -1);
+    win_pump();
+    mouse_state_read(&m);
+    EXPECT_EQ(m.dx, 10);
+    EXPECT_EQ(m.dy, -5);
+    EXPECT_EQ(m.x, 170);  // moved by raw counts, not by the reported position
+    EXPECT_EQ(m.y, 115);
+    push_motion(0, 0, 1000, 1000);
+    win_pump();
+    mouse_state_read(&m);
+    EXPECT_EQ(m.x, 319);
+    EXPECT_EQ(m.y, 239);
+
+    // Another window takes the focus: the pointer is let go and shown; coming back restores both.
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    win_pump();
+    EXPECT_EQ(window_state.cursor_hidden, 0);
+    EXPECT_EQ(window_state.cursor_clipped, 0);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    win_pump();
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    EXPECT_EQ(window_state.cursor_hidden, 1);
+
+    cursor_mode_set(3);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    EXPECT_EQ(window_state.cursor_clipped, 1);
+    // SDL grabs only for the window that holds the display's keyboard focus, which other test
+    // processes on the same display may have taken.
+    if (SDL_GetKeyboardFocus() == window_handle()) {
+        EXPECT_TRUE(SDL_GetWindowGrab(window_handle()));
+    }
+    push_motion(30, 60, 9, 9);
+    win_pump();
+    mouse_state_read(&m);
+    EXPECT_EQ(m.dx, 0);  // raw motion counts only in mode 2; the sums are still emptied
+    EXPECT_EQ(window_state.raw_dx, 0);
+    EXPECT_EQ(m.x, 10);
+
+    cursor_mode_set(1);
+    EXPECT_FALSE(SDL_GetWindowGrab(window_handle()));
+    EXPECT_EQ(window_state.cursor_clipped, 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    window_close();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(WindowTest, PresentedPixelsFillTheClientAtTheScale) {
+    std::vector<uint32_t> px(320 * 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) px[y * 320 + x] = (uint32_t)((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x5A);
+    Uint32 t0 = SDL_GetTicks();
+    window_present_pixels(px.data(), 320, 240);
+    EXPECT_GE(SDL_GetTicks() - t0, 16u);
+    SDL_Surface* s = SDL_GetWindowSurface(window_handle());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 960);
+    struct Probe {
+        int x, y;
+    } probes[] = {{0, 0}, {1, 2}, {319, 239}, {200, 17}};
+    for (const Probe& p : probes)
+        for (int dy = 0; dy < 3; dy++)
+            for (int dx = 0; dx < 3; dx++) {
+                int sx = p.x * 3 + dx, sy = p.y * 3 + dy;
+                Uint32 v = *(Uint32*)((Uint8*)s->pixels + sy * s->pitch + sx * 4);
+                Uint8 r, g, b;
+                SDL_GetRGB(v, s->format, &r, &g, &b);
+                ASSERT_EQ(r, p.x & 0xFF) << sx << "," << sy;
+                ASSERT_EQ(g, p.y & 0xFF) << sx << "," << sy;
+                ASSERT_EQ(b, 0x5A);
+            }
+}
+
+TEST_F(WindowTest, DisplaysHideShowAndFixedSize) {
+    EXPECT_EQ(display_count(), 1);
+    int32_t r[4] = {};
+    ASSERT_EQ(display_rect(0, r), 1);
+    EXPECT_EQ(r[0], 0);
+    EXPECT_EQ(r[1], 0);
+    EXPECT_EQ(r[2], 1920);
+    EXPECT_EQ(r[3], 1080);
+    EXPECT_EQ(display_rect(1, r), 0);
+    EXPECT_EQ(display_rect(-1, r), 0);
+
+    SDL_SetWindowPosition(window_handle(), 10, 10);
+    window_center_on_display(0);
+    window_center_on_display(5);  // no such display: nothing moves
+    SDL_PumpEvents();
+    int x = 0, y = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_handle(), &top, &left, &bottom, &right);
+    SDL_GetWindowPosition(window_handle(), &x, &y);
+    EXPECT_EQ(x - left, (1920 - (960 + left + right)) / 2);
+    EXPECT_EQ(y - top, (1080 - (720 + top + bottom)) / 2);
+
+    window_fixed_size_set(1);
+    EXPECT_FALSE(SDL_GetWindowFlags(window_handle()) & SDL_WINDOW_RESIZABLE);
+    window_fixed_size_set(0);
+    EXPECT_TRUE(SDL_GetWindowFlags(window_handle()) & SDL_WINDOW_RESIZABLE);
+
+    window_key_set('w', 1);
+    window_state.buttons = 1;
+    window_hide();
+    EXPECT_TRUE(SDL_GetWindowFlags(window_handle()) & SDL_WINDOW_HIDDEN);
+    EXPECT_FALSE(key_held('w'));
+    EXPECT_EQ(window_state.buttons, 0);
+    window_show();
+    EXPECT_TRUE(SDL_GetWindowFlags(window_handle()) & SDL_WINDOW_SHOWN);
+    EXPECT_EQ(window_is_open(), 1);
+}
+
+TEST_F(WindowTest, IconIsKeptAndSet) {
+    std::vector<uint8_t> bgra(16 * 16 * 4, 0x80);
+    window_icon_set(bgra.data(), 16, 16);
+    ASSERT_NE(window_state.icon, nullptr);
+    EXPECT_EQ(window_state.icon->w, 16);
+    window_icon_set(nullptr, 0, 0);
+    EXPECT_EQ(window_state.icon, nullptr);
+}
+
+TEST_F(WindowTest, KeyNamesFollowTheLayout) {
+    // The display's layout is US: names are the printed characters, upper-cased.
+    struct Case {
+        int32_t code;
+        const char* name;
+    } cases[] = {{'q', "Q"}, {'a', "A"}, {';', ";"}, {'2', "2"}, {'/', "/"}, {KEY_ESC, "Esc"}, {151, ""}};
+    for (const Case& c : cases) EXPECT_EQ(key_code_name(c.code), c.name) << c.code;
+    EXPECT_EQ(key_layout_char('w'), 'W');
+    EXPECT_EQ(key_layout_char(KEY_SPACE), 0);  // no printable position
+    EXPECT_EQ(key_layout_char(200), 0);
 }
 
 }  // namespace

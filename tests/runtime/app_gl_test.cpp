@@ -1,14 +1,14 @@
 // The program's loop on a real window and GL context.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
 #include "runtime/files.h"
 
+#include <SDL.h>
+
+#include "platform/window.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "runtime/pack.h"
@@ -34,12 +34,6 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     EnvGuard appdata("APPDATA", home.path.c_str()), dev("R3D_DEV", "1"), bench("R3D_BENCH", "3");
     dev_switch_state = r3d_dev_state = -1;
 
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_open(960, 540, 1, "Tavrin Vero");
-    ASSERT_NE(window_handle(), nullptr) << SDL_GetError();
-
     // Registered out of phase order; each phase runs its hooks in slot order, so the frame mark
     // (phase 0, slot 3) comes before the phase-0 hook of slot 7. Phase 9 never runs.
     frame_hook_add(hook<6>, 6);
@@ -53,9 +47,13 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     frame_hook_add(hook<5>, 5);
     frame_hook_add(hook<9>, 9);
 
-    // A splash from the packs, closed at the first frame end.
+    // A splash and the window icon from the packs: the splash closes at the first frame end.
+    std::string splash_png, icon_png;
+    ASSERT_TRUE(file_read_all(std::string(TV_TESTDATA_DIR) + "/pngsuite/basn6a08.png", &splash_png));
+    ASSERT_TRUE(file_read_all(std::string(TV_TESTDATA_DIR) + "/pngsuite/basn2c08.png", &icon_png));
     std::vector<PackEntry> e;
-    e.push_back(PackEntry{"assets/app/splash.png", "not decoded yet", "", 0, 0, 0});
+    e.push_back(PackEntry{"assets/app/splash.png", splash_png, "", 0, 0, 0});
+    e.push_back(PackEntry{"assets/app/icon.png", icon_png, "", 0, 0, 0});
     ASSERT_TRUE(pack_write(e, home / "a.kpak"));
     file_write_atomic(home / "packs.index", "pack a.kpak\nsplash ./assets/app/splash.png\nsplashbg 3368601\n");
     ASSERT_EQ(packs_index_read(home.path), 1);
@@ -72,9 +70,12 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     EXPECT_EQ(frames_drawn, 3);
     EXPECT_EQ(loading_state.total, 14);
     EXPECT_FALSE(splash_is_open());
+    ASSERT_TRUE(window_state.icon);
+    EXPECT_EQ(window_state.icon->w, 32);
     packs_reset();
     EXPECT_NE(out.find("bench: 3 frames"), std::string::npos) << out;
     EXPECT_EQ(out.find("r3d: no OpenGL context"), std::string::npos) << out;
+    EXPECT_EQ(window_is_open(), 0);  // closed after the exit hooks
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 int gen_maps(const std::string& out);
+int gen_models(const std::string& out);
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     std::string out = argv[1];
     int ok = 1;
     ok &= gen_maps(out);
+    ok &= gen_models(out);
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -71,6 +72,13 @@ TEST_F(TerrainField, WithoutAnElevationImageTheGroundIsFlat) {
     ASSERT_NE(terrain_height_tex, 0u);
     for (int k = 0; k < TERRAIN_N * TERRAIN_N; k += 4099) ASSERT_EQ(height_field[k], 0.0f) << k;
     EXPECT_EQ(terrain_height(100.0f, -200.0f), 0.0f);
+    // The window's framebuffer and viewport are back.
+    GLint vp[4] = {0, 0, 0, 0}, fb = -1;
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fb);
+    EXPECT_EQ(vp[2], 320);
+    EXPECT_EQ(vp[3], 240);
+    EXPECT_EQ(fb, 0);
     std::vector<float> t = texel(17, 4000);
     EXPECT_FLOAT_EQ(t[0], 0.0f);
     EXPECT_FLOAT_EQ(t[2], 1.0f);
@@ -113,7 +121,7 @@ TEST_F(TerrainField, GpuFieldMatchesTheCpuForm) {
     EXPECT_LT(at(li, lj), -20.0f - 6.0f);
     EXPECT_LT(at(2, 2048), -60.0f);
 
-    glDeleteTextures(1, &dem_tex);
+    gpu_tex_free((int)dem_tex);
     dem_tex = 0;
     terrain_zoza = TerrainZoza{0, 0, 0, 0, 0, 1};
     terrain_sea = TerrainSea{0, 0};
@@ -139,6 +147,6 @@ TEST_F(TerrainField, NormalsOfASlope) {
     // A second build without a release replaces the first.
     terrain_generate();
     EXPECT_NEAR(at(2000, 1000), t[0], 1e-3f);
-    glDeleteTextures(1, &dem_tex);
+    gpu_tex_free((int)dem_tex);
     dem_tex = 0;
 }

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <png.h>
+#include <string>
+#include <vector>
 
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_height.h"
+#include "support/tmpdir.h"
 
 namespace {
 
@@ -109,4 +113,54 @@ TEST_F(Ortho, LayoutsAndShortImages) {
     paint(40, 15, 0x656565);
     EXPECT_EQ(ortho_color_at(8.5f, 31.0f), 0x656565);
     EXPECT_EQ(ortho_color_at(8.5f, -20.5f), 0x202020);
+}
+
+namespace {
+
+bool write_png(const std::string& path, int w, int h, png_uint_32 format, const std::vector<uint8_t>& px) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = (png_uint_32)w;
+    img.height = (png_uint_32)h;
+    img.format = format;
+    return png_image_write_to_file(&img, path.c_str(), 0, px.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+TEST_F(Ortho, LoadingFromFiles) {
+    tvtest::TmpDir dir("tv-ortho");
+    // Without a GL context the loaders keep what they read but make no texture.
+    testing::internal::CaptureStdout();
+    dem_load((dir / "missing.png").c_str(), 1.0f, 2.0f, 3.0f, 4.0f, 5.0f);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("png: cannot read"), std::string::npos) << out;
+    EXPECT_EQ(dem_tex, 0u);
+    EXPECT_EQ(dem_range.min, 1.0f);
+    EXPECT_EQ(dem_range.max, 2.0f);
+    EXPECT_EQ(dem_range.base, 3.0f);
+    EXPECT_EQ(terrain_frame.origin_x, 4.0f);
+    EXPECT_EQ(terrain_frame.origin_z, 5.0f);
+    terrain_frame = {32, 0.0f, 0.0f};
+
+    std::vector<uint8_t> rgb((size_t)w * h * 3, 0x50);
+    rgb[3 * (10 * w + 20) + 1] = 0x90;  // column 20, row 10
+    ASSERT_TRUE(write_png(dir / "photo.png", w, h, PNG_FORMAT_RGB, rgb));
+    ortho_load((dir / "photo.png").c_str());
+    ASSERT_NE(ortho_image.pixels, nullptr);
+    EXPECT_EQ(ortho_image.channels, 3);
+    EXPECT_EQ(ortho_color_at(-11.5f, -21.5f), 0x509050);
+    EXPECT_EQ(ortho_forest(-11.5f, -21.5f), 0.0f);
+    EXPECT_EQ(ortho_open(0.0f, 0.0f), 1.0f);
+
+    // An unreadable or grey image changes nothing.
+    std::vector<uint8_t> grey((size_t)w * h, 200);
+    ASSERT_TRUE(write_png(dir / "grey.png", w, h, PNG_FORMAT_GRAY, grey));
+    testing::internal::CaptureStdout();
+    ortho_load((dir / "grey.png").c_str());
+    ortho_load((dir / "missing.png").c_str());
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("r3d: orthophoto is not 8-bit RGB or RGBA: "), std::string::npos) << out;
+    EXPECT_EQ(ortho_color_at(-11.5f, -21.5f), 0x509050);
 }

@@ -1,0 +1,330 @@
+// Codec and noise throughput against the standard libraries (or a plain reference), as ratios in one run.
+// Ratio above 1.0: ours is faster.
+#include <png.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render3d/gpu/hdr.h"
+#include "render3d/gpu/png.h"
+#include "runtime/deflate.h"
+#include "runtime/noise.h"
+#include "runtime/rnd.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+double best_seconds(int runs, const std::function<void()>& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (s < best) best = s;
+    }
+    return best;
+}
+
+void report(const char* what, double mb, double ours, const char* ref_name, double ref) {
+    printf("%-34s ours %8.1f MB/s  %-8s %8.1f MB/s  ratio %.2f\n", what, mb / ours, ref_name, mb / ref, ref / ours);
+}
+
+// 64 MiB of text-like words, numbers and short binary stretches.
+Bytes corpus(size_t n) {
+    static const char* words[] = {"the ", "trail ", "climbs ", "past ", "a ", "lake ", "where ", "pines ", "lean ",
+                                  "over ", "camp ", "fire ", "smoke ", "ridge ", "north ", "water ", "\n", ", "};
+    Bytes b;
+    b.reserve(n);
+    rnd_seed(77);
+    while (b.size() < n) {
+        int k = rnd_below(100);
+        if (k < 85) {
+            const char* w = words[rnd_below(18)];
+            b.insert(b.end(), w, w + strlen(w));
+        } else if (k < 98) {
+            char num[16];
+            int len = snprintf(num, sizeof num, "%d ", rnd_below(100000));
+            b.insert(b.end(), num, num + len);
+        } else {
+            for (int i = 0, m = rnd_below(24); i < m; ++i) b.push_back((uint8_t)rnd_below(256));
+        }
+    }
+    b.resize(n);
+    return b;
+}
+
+void bench_inflate() {
+    const size_t n = 64u << 20;
+    Bytes in = corpus(n);
+    uLongf zn = compressBound(n);
+    Bytes z(zn);
+    compress2(z.data(), &zn, in.data(), n, 6);
+    z.resize(zn);
+    Bytes out(n);
+    int32_t got = 0;
+    double ours = best_seconds(3, [&] { got = zlib_inflate(z.data(), (int32_t)z.size(), out.data(), (int32_t)n); });
+    if (got != (int32_t)n || memcmp(out.data(), in.data(), n) != 0) printf("inflate: MISMATCH\n");
+    double ref = best_seconds(3, [&] {
+        uLongf dn = n;
+        uncompress(out.data(), &dn, z.data(), z.size());
+    });
+    printf("inflate stream: %zu -> %zu bytes\n", z.size(), n);
+    report("inflate 64 MiB (output)", n / 1e6, ours, "zlib", ref);
+}
+
+bool write_png16(const char* path, int w, int h) {
+    FILE* f = fopen(path, "wb");
+    if (!f) return false;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        fclose(f);
+        return false;
+    }
+    png_init_io(p, f);
+    png_set_IHDR(p, info, w, h, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(p, info);
+    Bytes row((size_t)w * 2);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // A smooth terrain-like height field with fine noise, as an elevation image holds.
+            int v = (int)(32768 + 12000 * sin(x * 0.003) * cos(y * 0.002) + 4000 * sin((x + y) * 0.02)) +
+                    (int)(noise_hash(5, x, y) & 63);
+            row[(size_t)x * 2] = (uint8_t)(v >> 8);
+            row[(size_t)x * 2 + 1] = (uint8_t)v;
+        }
+        png_write_row(p, row.data());
+    }
+    png_write_end(p, nullptr);
+    png_destroy_write_struct(&p, &info);
+    fclose(f);
+    return true;
+}
+
+bool libpng_read(const char* path, Bytes& out) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_read_struct(&p, &info, nullptr);
+        fclose(f);
+        return false;
+    }
+    png_init_io(p, f);
+    png_read_info(p, info);
+    size_t rb = png_get_rowbytes(p, info);
+    int h = (int)png_get_image_height(p, info);
+    out.resize(rb * h);
+    std::vector<png_bytep> rows((size_t)h);
+    for (int y = 0; y < h; ++y) rows[(size_t)y] = out.data() + rb * y;
+    png_read_image(p, rows.data());
+    png_read_end(p, nullptr);
+    png_destroy_read_struct(&p, &info, nullptr);
+    fclose(f);
+    return true;
+}
+
+void bench_png() {
+    const int w = 4096, h = 4096;
+    const char* path = "/tmp/tv_bench_grey16.png";
+    if (!write_png16(path, w, h)) {
+        printf("png: cannot write %s\n", path);
+        return;
+    }
+    Bytes ref_px;
+    uint8_t* px = nullptr;
+    double ours = best_seconds(3, [&] {
+        free(px);
+        px = png_read(path);
+    });
+    double ref = best_seconds(3, [&] { libpng_read(path, ref_px); });
+    if (!px || ref_px.size() != (size_t)w * h * 2 || memcmp(px, ref_px.data(), ref_px.size()) != 0)
+        printf("png: MISMATCH\n");
+    free(px);
+    report("png_read 4096x4096 grey 16-bit", w * h * 2 / 1e6, ours, "libpng", ref);
+    if (!getenv("TV_BENCH_KEEP")) remove(path);
+}
+
+// A run-length encoded RGBE panorama: a sky gradient with a sun disc.
+Bytes make_hdr(int w, int h) {
+    std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
+    Bytes b(head.begin(), head.end());
+    Bytes line((size_t)w * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float r = 0.2f + 0.5f * y / h, g = 0.4f + 0.3f * y / h, bl = 0.9f;
+            float dx = x - w * 0.3f, dy = y - h * 0.2f;
+            if (dx * dx + dy * dy < 64) r = g = bl = 50000;
+            float m = std::max(r, std::max(g, bl));
+            int e;
+            float f = frexpf(m, &e) * 256.0f / m;
+            line[(size_t)x * 4] = (uint8_t)(r * f);
+            line[(size_t)x * 4 + 1] = (uint8_t)(g * f);
+            line[(size_t)x * 4 + 2] = (uint8_t)(bl * f);
+            line[(size_t)x * 4 + 3] = (uint8_t)(e + 128);
+        }
+        b.push_back(2);
+        b.push_back(2);
+        b.push_back((uint8_t)(w >> 8));
+        b.push_back((uint8_t)w);
+        for (int c = 0; c < 4; ++c) {
+            int x = 0;
+            while (x < w) {
+                int run = 1;
+                while (x + run < w && run < 127 && line[(size_t)(x + run) * 4 + c] == line[(size_t)x * 4 + c]) ++run;
+                if (run >= 4) {
+                    b.push_back((uint8_t)(128 + run));
+                    b.push_back(line[(size_t)x * 4 + c]);
+                    x += run;
+                } else {
+                    int lit = 0;
+                    while (x + lit < w && lit < 128) {
+                        int r2 = 1;
+                        while (x + lit + r2 < w && r2 < 4 &&
+                               line[(size_t)(x + lit + r2) * 4 + c] == line[(size_t)(x + lit) * 4 + c])
+                            ++r2;
+                        if (r2 >= 4) break;
+                        ++lit;
+                    }
+                    b.push_back((uint8_t)lit);
+                    for (int k = 0; k < lit; ++k) b.push_back(line[(size_t)(x + k) * 4 + c]);
+                    x += lit;
+                }
+            }
+        }
+    }
+    return b;
+}
+
+// The textbook RGBE reader: run-length scanlines, then ldexp per pixel; no measurements.
+void hdr_reference(const Bytes& d, int w, int h, std::vector<float>& out) {
+    size_t p = 0;
+    while (!(d[p] == '\n' && d[p + 1] == '\n')) ++p;
+    p += 2;
+    while (d[p] != '\n') ++p;
+    ++p;
+    out.resize((size_t)w * h * 3);
+    Bytes line((size_t)w * 4);
+    for (int y = 0; y < h; ++y) {
+        p += 4;
+        for (int c = 0; c < 4; ++c) {
+            int x = 0;
+            while (x < w) {
+                int cnt = d[p++];
+                if (cnt > 128) {
+                    cnt -= 128;
+                    uint8_t v = d[p++];
+                    while (cnt--) line[(size_t)(x++) * 4 + c] = v;
+                } else {
+                    while (cnt--) line[(size_t)(x++) * 4 + c] = d[p++];
+                }
+            }
+        }
+        float* o = out.data() + (size_t)y * w * 3;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* q = &line[(size_t)x * 4];
+            float f = q[3] ? ldexpf(1.0f, q[3] - 136) : 0.0f;
+            o[x * 3] = q[0] * f;
+            o[x * 3 + 1] = q[1] * f;
+            o[x * 3 + 2] = q[2] * f;
+        }
+    }
+}
+
+void bench_hdr() {
+    const int w = 4096, h = 2048;
+    Bytes file = make_hdr(w, h);
+    const char* path = "/tmp/tv_bench_sky.hdr";
+    FILE* f = fopen(path, "wb");
+    fwrite(file.data(), 1, file.size(), f);
+    fclose(f);
+    float* img = nullptr;
+    fflush(stdout);
+    double ours = best_seconds(3, [&] {
+        free(img);
+        img = hdr_read(path);
+    });
+    std::vector<float> ref_img;
+    double ref = best_seconds(3, [&] {
+        FILE* g = fopen(path, "rb");
+        Bytes d(file.size());
+        size_t got = fread(d.data(), 1, d.size(), g);
+        fclose(g);
+        std::vector<float> fresh;  // a fresh image each time, as a reader hands out
+        if (got == d.size()) hdr_reference(d, w, h, fresh);
+        ref_img.swap(fresh);
+    });
+    if (!img || memcmp(img, ref_img.data(), ref_img.size() * 4) != 0) printf("hdr: MISMATCH\n");
+    free(img);
+    report("hdr_read 4096x2048 (float output)", w * h * 12 / 1e6, ours, "textbook", ref);
+    remove(path);
+}
+
+// Float 2D simplex noise (the usual skewed-grid form) for comparison.
+float simplex_float(float x, float y, uint32_t seed) {
+    const float F2 = 0.36602540f, G2 = 0.21132487f;
+    float s = (x + y) * F2;
+    int i = (int)floorf(x + s), j = (int)floorf(y + s);
+    float t = (i + j) * G2;
+    float x0 = x - (i - t), y0 = y - (j - t);
+    int i1 = x0 > y0, j1 = 1 - i1;
+    float xs[3] = {x0, x0 - i1 + G2, x0 - 1 + 2 * G2}, ys[3] = {y0, y0 - j1 + G2, y0 - 1 + 2 * G2};
+    int ci[3] = {i, i + i1, i + 1}, cj[3] = {j, j + j1, j + 1};
+    static const float gx[8] = {1, -1, 0, 0, 0.7071f, -0.7071f, 0.7071f, -0.7071f};
+    static const float gy[8] = {0, 0, 1, -1, 0.7071f, 0.7071f, -0.7071f, -0.7071f};
+    float n = 0;
+    for (int k = 0; k < 3; ++k) {
+        float r = 0.5f - xs[k] * xs[k] - ys[k] * ys[k];
+        if (r <= 0) continue;
+        uint32_t hsh = noise_hash(seed, ci[k], cj[k]) & 7;
+        r *= r;
+        n += r * r * (gx[hsh] * xs[k] + gy[hsh] * ys[k]);
+    }
+    return 45 * n;
+}
+
+void bench_fbm() {
+    const int n = 1 << 20;
+    volatile int64_t sink = 0;
+    double ours = best_seconds(5, [&] {
+        int64_t acc = 0;
+        for (int i = 0; i < n; ++i) acc += fbm2((i & 1023) * 3001, (i >> 10) * 2999, 11, 4);
+        sink = acc;
+    });
+    double ref = best_seconds(5, [&] {
+        float acc = 0;
+        for (int i = 0; i < n; ++i) {
+            float x = (i & 1023) * 3001 / 65536.0f, y = (i >> 10) * 2999 / 65536.0f, tot = 0, wsum = 0, amp = 1;
+            for (int k = 0; k < 4; ++k, amp *= 0.5f) {
+                tot += amp * simplex_float(x * (1 << k), y * (1 << k), 11 + k);
+                wsum += amp;
+            }
+            acc += tot / wsum;
+        }
+        sink = (int64_t)acc;
+    });
+    (void)sink;
+    printf("%-34s ours %8.1f ns/sample  float %8.1f ns/sample  ratio %.2f\n", "fbm2 4 octaves, 1 M samples",
+           ours * 1e9 / n, ref * 1e9 / n, ref / ours);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "inflate") bench_inflate();
+    if (only.empty() || only == "png") bench_png();
+    if (only.empty() || only == "hdr") bench_hdr();
+    if (only.empty() || only == "fbm") bench_fbm();
+    return 0;
+}

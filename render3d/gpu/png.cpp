@@ -1,0 +1,313 @@
+#include "render3d/gpu/png.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/deflate.h"
+#include "runtime/pack.h"
+
+int img_w = 0;
+int img_h = 0;
+int img_channels = 0;
+int img_bits = 0;
+int img_file_len = 0;
+
+uint8_t* image_file_read(const char* path) {
+    if (!path) return nullptr;
+    FILE* f = pack_fopen(path, "rb");
+    if (!f) return nullptr;
+    long n = -1;
+    if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
+    if (n <= 0 || n > INT_MAX - 8 || fseek(f, 0, SEEK_SET) != 0) {
+        fclose(f);
+        return nullptr;
+    }
+    uint8_t* buf = (uint8_t*)malloc((size_t)n + 8);
+    if (!buf) {
+        fclose(f);
+        return nullptr;
+    }
+    size_t got = fread(buf, 1, (size_t)n, f);
+    fclose(f);
+    if (got != (size_t)n) {
+        free(buf);
+        return nullptr;
+    }
+    memset(buf + n, 0, 8);
+    img_file_len = (int)n;
+    return buf;
+}
+
+uint32_t png_u32_be(const uint8_t* data, int pos) {
+    const uint8_t* p = data + pos;
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+bool png_tag_is(const uint8_t* data, int pos, char a, char b, char c, char d) {
+    const uint8_t* p = data + pos;
+    return p[0] == (uint8_t)a && p[1] == (uint8_t)b && p[2] == (uint8_t)c && p[3] == (uint8_t)d;
+}
+
+namespace {
+
+inline int iabs(int v) { return v < 0 ? -v : v; }
+
+void unfilter_sub(uint8_t* r, int len, int bpp) {
+    for (int i = bpp; i < len; ++i) r[i] = (uint8_t)(r[i] + r[i - bpp]);
+}
+
+void unfilter_up(uint8_t* __restrict r, const uint8_t* __restrict p, int len) {
+    for (int i = 0; i < len; ++i) r[i] = (uint8_t)(r[i] + p[i]);
+}
+
+void unfilter_avg(uint8_t* __restrict r, const uint8_t* __restrict p, int len, int bpp) {
+    int head = bpp < len ? bpp : len;
+    for (int i = 0; i < head; ++i) r[i] = (uint8_t)(r[i] + (p[i] >> 1));
+    for (int i = bpp; i < len; ++i) r[i] = (uint8_t)(r[i] + ((r[i - bpp] + p[i]) >> 1));
+}
+
+// Paeth predictor: a when it is no farther from a + b - c than b and c, else b when no farther than c, else c.
+inline int paeth(int a, int b, int c) {
+    int pa = iabs(b - c), pb = iabs(a - c), pc = iabs(a + b - 2 * c);
+    int m = pb < pa ? pb : pa;
+    int pred = pb < pa ? b : a;
+    return pc < m ? c : pred;
+}
+
+// The left and upper-left bytes ride in registers: no store-to-load round trip on the dependency chain.
+template <int BPP>
+void paeth_fixed(uint8_t* __restrict r, const uint8_t* __restrict p, int len) {
+    int a[BPP], c[BPP];
+    for (int k = 0; k < BPP; ++k) {
+        a[k] = r[k];
+        c[k] = p[k];
+    }
+    int i = BPP;
+    for (; i + BPP <= len; i += BPP) {
+        for (int k = 0; k < BPP; ++k) {
+            int b = p[i + k];
+            int v = (r[i + k] + paeth(a[k], b, c[k])) & 255;
+            r[i + k] = (uint8_t)v;
+            a[k] = v;
+            c[k] = b;
+        }
+    }
+    for (; i < len; ++i) r[i] = (uint8_t)(r[i] + paeth(r[i - BPP], p[i], p[i - BPP]));
+}
+
+void unfilter_paeth(uint8_t* __restrict r, const uint8_t* __restrict p, int len, int bpp) {
+    int head = bpp < len ? bpp : len;
+    // With no left neighbour the predictor is the byte above.
+    for (int i = 0; i < head; ++i) r[i] = (uint8_t)(r[i] + p[i]);
+    if (len <= bpp) return;
+    switch (bpp) {
+        case 1: paeth_fixed<1>(r, p, len); break;
+        case 2: paeth_fixed<2>(r, p, len); break;
+        case 3: paeth_fixed<3>(r, p, len); break;
+        case 4: paeth_fixed<4>(r, p, len); break;
+        case 6: paeth_fixed<6>(r, p, len); break;
+        case 8: paeth_fixed<8>(r, p, len); break;
+        default:
+            for (int i = bpp; i < len; ++i) r[i] = (uint8_t)(r[i] + paeth(r[i - bpp], p[i], p[i - bpp]));
+    }
+}
+
+// The sample of depth bits that starts at bit pos of row, most significant bit first (depth 1..16).
+inline uint32_t sample_at(const uint8_t* row, int64_t pos, int depth) {
+    const uint8_t* q = row + (pos >> 3);
+    uint32_t v = (uint32_t)q[0] << 16 | (uint32_t)q[1] << 8 | q[2];
+    return (v >> (24 - (int)(pos & 7) - depth)) & ((1u << depth) - 1);
+}
+
+void png_log(const char* what, const char* path) { printf("png: %s%s\n", what, path ? path : ""); }
+
+}  // namespace
+
+void png_unfilter(uint8_t* buf, int row, int prior, int len, int bpp, int type) {
+    if (len <= 0 || bpp < 1) return;
+    uint8_t* r = buf + row;
+    const uint8_t* p = buf + prior;
+    switch (type) {
+        case 1:
+            unfilter_sub(r, len, bpp);
+            break;
+        case 2:
+            unfilter_up(r, p, len);
+            break;
+        case 3:
+            unfilter_avg(r, p, len, bpp);
+            break;
+        case 4:
+            unfilter_paeth(r, p, len, bpp);
+            break;
+        default:
+            break;
+    }
+}
+
+uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
+    if (!data || n < 8 || data[0] != 0x89 || data[1] != 'P') {
+        png_log("not a png: ", path);
+        return nullptr;
+    }
+    uint8_t palette[768] = {};  // entries the file does not give stay black
+    std::vector<uint8_t> comp;
+    uint32_t w = 0, h = 0;
+    int depth = 0, ctype = 0;
+    int64_t off = 8;
+    while (off + 8 <= n) {
+        uint32_t len = png_u32_be(data, (int)off);
+        if (len & 0x80000000u) break;
+        int64_t d = off + 8;
+        if (d + len > n) break;
+        int tag = (int)off + 4;
+        if (png_tag_is(data, tag, 'P', 'L', 'T', 'E')) {
+            if (len > 0) memcpy(palette, data + d, len < 768 ? len : 768);
+        } else if (png_tag_is(data, tag, 'I', 'H', 'D', 'R')) {
+            // The fields are read where they stand, but never from beyond the end of the file.
+            if (d + 10 <= n) {
+                w = png_u32_be(data, (int)d);
+                h = png_u32_be(data, (int)d + 4);
+                depth = data[d + 8];
+                ctype = data[d + 9];
+            }
+        } else if (png_tag_is(data, tag, 'I', 'D', 'A', 'T')) {
+            if (comp.empty()) comp.reserve((size_t)n);
+            comp.insert(comp.end(), data + d, data + d + len);
+        } else if (png_tag_is(data, tag, 'I', 'E', 'N', 'D')) {
+            break;
+        }
+        off = d + len + 4;
+    }
+    if (w < 1 || h < 1 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return nullptr;
+    // Depth 0 has no samples and above 16 no sample layout this reader knows: refused like a missing header.
+    if (depth < 1 || depth > 16) return nullptr;
+    int ch = ctype == 6 ? 4 : ctype == 4 ? 2 : ctype == 2 ? 3 : 1;
+    int64_t stride = ((int64_t)w * ch * depth + 7) / 8;
+    int bpp = (ch * depth + 7) / 8;
+    if (bpp < 1) bpp = 1;
+    bool expand = ctype == 3 || depth < 8;
+    int out_ch = ctype == 3 ? 3 : expand ? 1 : ch;
+    int64_t total = (int64_t)h * (1 + stride);
+    int64_t out_size = expand ? (int64_t)w * h * out_ch : (int64_t)h * stride;
+    // Every size must fit the decoder's and the descriptor's 32-bit ints.
+    if (total > INT_MAX || stride + total + 8 > INT_MAX || out_size > INT_MAX) return nullptr;
+
+    // DEFLATE expands at most 1032 to 1: image data that cannot reach the image's size are refused before a
+    // buffer of that size is made (a tiny file must not claim gigabytes).
+    if (comp.size() < 2 || (comp[0] & 15) != 8 || total > (int64_t)(comp.size() - 2) * 1032 + 1032) {
+        png_log("inflate failed: ", path);
+        return nullptr;
+    }
+    uint8_t* buf = (uint8_t*)malloc((size_t)(stride + total + 8));
+    if (!buf) return nullptr;
+    uint8_t* scan = buf + stride;
+    int32_t got = inflate_raw(comp.data() + 2, (int32_t)(comp.size() - 2), scan, (int32_t)total);
+    if (got < 0) {
+        free(buf);
+        png_log("inflate failed: ", path);
+        return nullptr;
+    }
+    // Rows the data do not reach read as zero, as do the spare bytes.
+    memset(buf, 0, (size_t)stride);
+    memset(scan + got, 0, (size_t)(total - got + 8));
+
+    int32_t rs = (int32_t)stride;
+    uint8_t* out;
+    if (expand) {
+        for (int64_t y = 0; y < h; ++y) {
+            int32_t base = (int32_t)(stride + y * (1 + stride));
+            int32_t prior = y == 0 ? 0 : base - rs;
+            png_unfilter(buf, base + 1, prior, rs, bpp, buf[base]);
+        }
+        out = (uint8_t*)malloc((size_t)(out_size > 0 ? out_size : 1));
+        if (!out) {
+            free(buf);
+            return nullptr;
+        }
+        uint8_t* o = out;
+        uint32_t maxv = (1u << depth) - 1;
+        for (int64_t y = 0; y < h; ++y) {
+            const uint8_t* row = scan + y * (1 + stride) + 1;
+            if (ctype == 3) {
+                for (int64_t x = 0; x < w; ++x) {
+                    uint32_t i = depth == 8 ? row[x] : sample_at(row, x * depth, depth);
+                    if (i > 255) {
+                        o[0] = o[1] = o[2] = 0;
+                    } else {
+                        memcpy(o, palette + 3 * i, 3);
+                    }
+                    o += 3;
+                }
+            } else {
+                for (int64_t x = 0; x < w; ++x) *o++ = (uint8_t)(sample_at(row, x * depth, depth) * 255 / maxv);
+            }
+        }
+        free(buf);
+    } else {
+        // Each unfiltered row moves down over the zero row and the filter bytes, where it is the prior row of the
+        // next one; output row y never overlaps scanline y + 1 or later. The buffer becomes the pixels.
+        for (int64_t y = 0; y < h; ++y) {
+            int32_t base = (int32_t)(stride + y * (1 + stride));
+            int32_t prior = y == 0 ? 0 : (int32_t)((y - 1) * stride);
+            png_unfilter(buf, base + 1, prior, rs, bpp, buf[base]);
+            memmove(buf + y * stride, buf + base + 1, (size_t)stride);
+        }
+        out = buf;
+    }
+    img_w = (int)w;
+    img_h = (int)h;
+    img_channels = out_ch;
+    img_bits = expand ? 8 : depth;
+    return out;
+}
+
+uint8_t* png_read(const char* path) {
+    uint8_t* data = image_file_read(path);
+    if (!data) {
+        png_log("cannot read ", path);
+        return nullptr;
+    }
+    uint8_t* px = png_decode(data, img_file_len, path);
+    free(data);
+    return px;
+}
+
+void image_mask_dilate(uint8_t* pixels, int threshold, int passes) {
+    if (!pixels || img_bits != 8 || img_channels < 3 || img_w < 1 || img_h < 1) return;
+    const int64_t w = img_w, h = img_h, ch = img_channels;
+    std::vector<uint8_t> dark((size_t)(w * h)), before;
+    for (int64_t i = 0; i < w * h; ++i) {
+        const uint8_t* p = pixels + i * ch;
+        dark[(size_t)i] = p[0] + p[1] + p[2] < threshold;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        before = dark;
+        bool changed = false;
+        for (int64_t y = 0; y < h; ++y) {
+            for (int64_t x = 0; x < w; ++x) {
+                int64_t i = y * w + x;
+                if (!before[(size_t)i]) continue;
+                int64_t nb[4] = {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1};
+                int sum[3] = {0, 0, 0}, cnt = 0;
+                for (int64_t j : nb) {
+                    if (j < 0 || before[(size_t)j]) continue;
+                    const uint8_t* q = pixels + j * ch;
+                    sum[0] += q[0];
+                    sum[1] += q[1];
+                    sum[2] += q[2];
+                    ++cnt;
+                }
+                if (!cnt) continue;
+                uint8_t* p = pixels + i * ch;
+                for (int c = 0; c < 3; ++c) p[c] = (uint8_t)(sum[c] / cnt);
+                dark[(size_t)i] = 0;
+                changed = true;
+            }
+        }
+        if (!changed) break;  // later passes would change nothing either
+    }
+}

@@ -1,0 +1,30 @@
+// Image files into pixel buffers: the PNG reader, the shared file read and the descriptor of the last image.
+#pragma once
+#include <cstdint>
+
+// The last image read, or the pixels about to become a texture. Readers set all four on success only.
+extern int img_w;
+extern int img_h;
+extern int img_channels;  // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
+extern int img_bits;      // 8, 16 (most significant byte first) or 32 (float)
+// Length of the last file that image_file_read returned.
+extern int img_file_len;
+
+// The whole file (asset packs first, then the disk) in a malloc'd buffer with 8 zeroed spare bytes, or null
+// for a missing, empty or unreadable file. The caller frees it.
+uint8_t* image_file_read(const char* path);
+
+// Pixels from the top row down, rows packed; the caller frees them. Null (with a "png: " line) on failure.
+// Palette images give RGB, grey below 8 bits is scaled to 0..255; transparency and gamma are ignored.
+uint8_t* png_read(const char* path);
+// The same over a file already in memory; path only names it in the log lines.
+uint8_t* png_decode(const uint8_t* data, int n, const char* path);
+
+uint32_t png_u32_be(const uint8_t* data, int pos);
+bool png_tag_is(const uint8_t* data, int pos, char a, char b, char c, char d);
+// Undoes filter type of one scanline in place: buf[row..row+len) against the unfiltered row at buf[prior..].
+void png_unfilter(uint8_t* buf, int row, int prior, int len, int bpp, int type);
+
+// Fills pixels whose red + green + blue is below threshold from their non-dark neighbours, one ring per pass.
+// Only 8-bit images of 3 or 4 channels, as the descriptor describes them.
+void image_mask_dilate(uint8_t* pixels, int threshold, int passes);

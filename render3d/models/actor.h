@@ -1,0 +1,71 @@
+// Actors: placed instances of models with their own transform, tints, visibility, pose and outline,
+// drawn by the lit pass, the reflection pass and once per shadow cascade with six actor programs.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct Model;
+struct Skin;
+
+// Per-primitive tint: on flag, then the colour.
+struct ActorTint {
+    int32_t on;
+    float r, g, b;
+};
+
+struct Actor {
+    Model* model;  // null: never drawn
+    float x, y, z;
+    float yaw;
+    float scale;
+    float* tint;  // 3 floats
+    float rough;
+    float* mat;  // 16 floats, column-major: what is drawn
+    int visible;
+    int cast_hidden;
+    int casts;
+    int id;
+    int cutout;
+    float emissive;
+    Skin* skin;        // own pose; null draws the model's skin
+    ActorTint* ptint;  // one per primitive, or null
+    int* hide;         // one per primitive, or null
+    float radius;      // before scaling; 0 skips the view tests
+    float cull;        // ground-plane distance limit; 0 never culls
+    float outline;     // outline width in model units; 0 none
+    float* ocol;       // 3 floats, or null for white
+};
+
+struct AcProg {
+    int prog;
+    int l_model, l_bones, l_skin, l_lvp, l_tint, l_rough, l_emis, l_view, l_proj, l_out, l_ocol, l_mh;
+    int scene_frame;  // the actor pass whose shared uniforms the program holds
+};
+
+extern std::vector<Actor*>* actor_list;  // null until the programs or the first actor exist
+extern int actor_last_id;
+extern int actor_pass_count;
+extern AcProg acprog_plain, acprog_alpha, acprog_shadow, acprog_shadow_alpha, acprog_outline, acprog_outline_alpha;
+// Written by the water reflection pass around its actor pass: the mirrored view tests centres below
+// the plane.
+extern int actor_refl_on;
+extern float actor_refl_level;
+
+void actor_programs_init();
+AcProg acprog_new(const char* vs, const char* fs, const char* defines);
+Actor* actor_new(Model* model);
+void actor_place(Actor* a, float x, float y, float z, float yaw);
+void actor_tint_mesh(Actor* a, const char* material, float r, float g, float b);
+void actor_hide_mesh(Actor* a, const char* material, int hidden);
+void actor_remove(Actor* a);
+void actors_reset();
+void acprog_use(AcProg* p);
+bool actor_visible(const Actor* a, int shadow);
+void actor_draw(const Actor* a, const AcProg* p, int shadow);
+void actors_draw();
+void actors_shadow_draw(const float* light_vp);
+bool sphere_in_light_frustum(const float* light_vp, float x, float y, float z, float r);
+// The skin an actor draws with: its own, else its model's; null for a rigid actor.
+Skin* actor_skin(const Actor* a);
+// Primitives that an actor draws (those not hidden).
+int actor_drawn_prims(const Actor* a);

@@ -1,0 +1,629 @@
+// The glTF loader: the subset of glTF 2.0 that the asset tree uses, read defensively because packs
+// arrive with updates. Every accessor is checked against its buffer view and the buffer before a byte
+// is read, every index against the vertex count, every joint index against the skin.
+#include "render3d/models/gltf.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
+#include "render3d/gpu/texture.h"
+#include "render3d/models/skin.h"
+#include "runtime/files.h"
+#include "runtime/pack.h"
+
+Val gltf_doc;
+FILE* gltf_buf_file = nullptr;
+int64_t gltf_buf_size = 0;
+std::string gltf_dir;
+int gltf_last_count = 0, gltf_last_ctype = 0, gltf_last_comps = 0;
+int gltf_alpha = 0;
+int gltf_joint_limit = -1;
+int gltf_tex_grey = 0, gltf_tex_flat = 0;
+std::vector<GltfTexEntry> gltf_tex_cache;
+std::vector<GltfMatEntry> gltf_mat_cache;
+
+static const int GLTF_CACHE_MAX = 256;
+// Vertex count of the primitive being loaded: every other attribute must cover it.
+static int gltf_prim_verts = 0;
+
+static int gltf_type_comps(const std::string& type) {
+    if (type == "VEC2") return 2;
+    if (type == "VEC3") return 3;
+    if (type == "VEC4") return 4;
+    if (type == "MAT2") return 4;
+    if (type == "MAT3") return 9;
+    if (type == "MAT4") return 16;
+    return 1;
+}
+
+static int gltf_ctype_size(int ctype) {
+    switch (ctype) {
+    case 5120:
+    case 5121: return 1;
+    case 5122:
+    case 5123: return 2;
+    default: return 4;
+    }
+}
+
+static bool gltf_ctype_known(int ctype) {
+    switch (ctype) {
+    case 5120:
+    case 5121:
+    case 5122:
+    case 5123:
+    case 5125:
+    case 5126: return true;
+    default: return false;
+    }
+}
+
+// A member that must be a whole number of at least 0; absent gives def.
+static bool gltf_count_member(const Val& obj, const char* key, int64_t def, int64_t* out) {
+    if (!json_object_has(obj, key)) {
+        *out = def;
+        return true;
+    }
+    const Val& v = json_object_get(obj, key);
+    if (v.tag != JSON_INT || v.num < 0) return false;
+    *out = v.num;
+    return true;
+}
+
+static int gltf_hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool gltf_uri_safe(const std::string& uri, std::string* out) {
+    std::string p;
+    for (size_t i = 0; i < uri.size(); i++) {
+        char c = uri[i];
+        int hi = i + 2 < uri.size() ? gltf_hex(uri[i + 1]) : -1;
+        int lo = i + 2 < uri.size() ? gltf_hex(uri[i + 2]) : -1;
+        if (c == '%' && hi >= 0 && lo >= 0) {
+            c = (char)(hi * 16 + lo);
+            i += 2;
+        }
+        p += c;
+    }
+    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos || p.find(':') != std::string::npos ||
+        p.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find('/', start);
+        if (end == std::string::npos) end = p.size();
+        if (p.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    *out = p;
+    return true;
+}
+
+uint8_t* gltf_accessor_read(int index) {
+    const Val& accessors = json_object_get(gltf_doc, "accessors");
+    if (index < 0 || index >= json_len(accessors)) {
+        printf("gltf: accessor %d is missing\n", index);
+        return nullptr;
+    }
+    const Val& acc = json_at(accessors, index);
+    int64_t count = 0, aoff = 0, vi = 0, ctype = 5126;
+    if (!gltf_count_member(acc, "count", 0, &count) || !gltf_count_member(acc, "byteOffset", 0, &aoff) ||
+        !gltf_count_member(acc, "bufferView", 0, &vi) || !gltf_count_member(acc, "componentType", 5126, &ctype)) {
+        printf("gltf: accessor %d has a bad count, offset, view or component type\n", index);
+        return nullptr;
+    }
+    int comps = gltf_type_comps(json_as_text(json_object_get(acc, "type")));
+    gltf_last_count = (int)count;
+    gltf_last_ctype = (int)ctype;
+    gltf_last_comps = comps;
+    if (!gltf_ctype_known((int)ctype)) {
+        printf("gltf: accessor %d has component type %d\n", index, (int)ctype);
+        return nullptr;
+    }
+    const Val& views = json_object_get(gltf_doc, "bufferViews");
+    if (vi >= json_len(views)) {
+        printf("gltf: accessor %d names buffer view %d, which is missing\n", index, (int)vi);
+        return nullptr;
+    }
+    const Val& view = json_at(views, (int)vi);
+    int64_t buf = 0, voff = 0, vlen = 0, stride = 0;
+    if (!gltf_count_member(view, "buffer", 0, &buf) || !gltf_count_member(view, "byteOffset", 0, &voff) ||
+        !gltf_count_member(view, "byteStride", 0, &stride) || buf != 0) {
+        printf("gltf: buffer view %d is damaged or names another buffer\n", (int)vi);
+        return nullptr;
+    }
+    if (!gltf_count_member(view, "byteLength", gltf_buf_size - voff, &vlen) || voff > gltf_buf_size ||
+        vlen > gltf_buf_size - voff) {
+        printf("gltf: buffer view %d lies past the end of the buffer\n", (int)vi);
+        return nullptr;
+    }
+    int64_t elem = (int64_t)comps * gltf_ctype_size((int)ctype);
+    if (stride == 0) stride = elem;
+    if (stride < elem) {
+        printf("gltf: buffer view %d has a stride of %d for elements of %d bytes\n", (int)vi, (int)stride,
+               (int)elem);
+        return nullptr;
+    }
+    int64_t span = count == 0 ? 0 : stride * (count - 1) + elem;
+    if (aoff > vlen || span > vlen - aoff) {
+        printf("gltf: accessor %d lies past the end of its buffer view\n", index);
+        return nullptr;
+    }
+    int64_t size = elem * count;
+    uint8_t* out = new uint8_t[size + 8]();
+    if (size == 0) return out;
+    bool ok = gltf_buf_file && fseek(gltf_buf_file, (long)(voff + aoff), SEEK_SET) == 0;
+    if (ok && stride == elem) {
+        ok = fread(out, 1, (size_t)size, gltf_buf_file) == (size_t)size;
+    } else if (ok) {
+        std::vector<uint8_t> raw((size_t)span);
+        ok = fread(raw.data(), 1, (size_t)span, gltf_buf_file) == (size_t)span;
+        for (int64_t i = 0; ok && i < count; i++) memcpy(out + i * elem, raw.data() + i * stride, (size_t)elem);
+    }
+    if (!ok) {
+        printf("gltf: accessor %d cannot be read from the buffer\n", index);
+        delete[] out;
+        return nullptr;
+    }
+    return out;
+}
+
+// One component as a float; normalised integers map to 0..1 or -1..1.
+static float gltf_component(const uint8_t* p, int ctype, int normalised) {
+    switch (ctype) {
+    case 5120: {
+        int8_t v;
+        memcpy(&v, p, 1);
+        return normalised ? fmaxf((float)v / 127.0f, -1.0f) : (float)v;
+    }
+    case 5121: return normalised ? (float)p[0] / 255.0f : (float)p[0];
+    case 5122: {
+        int16_t v;
+        memcpy(&v, p, 2);
+        return normalised ? fmaxf((float)v / 32767.0f, -1.0f) : (float)v;
+    }
+    case 5123: {
+        uint16_t v;
+        memcpy(&v, p, 2);
+        return normalised ? (float)v / 65535.0f : (float)v;
+    }
+    case 5125: {
+        uint32_t v;
+        memcpy(&v, p, 4);
+        return (float)v;
+    }
+    default: {
+        float v;
+        memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+// One component as an unsigned integer, for joint and vertex indices.
+static uint32_t gltf_component_uint(const uint8_t* p, int ctype) {
+    switch (ctype) {
+    case 5120:
+    case 5121: return p[0];
+    case 5122:
+    case 5123: {
+        uint16_t v;
+        memcpy(&v, p, 2);
+        return v;
+    }
+    case 5126: {
+        float f;
+        memcpy(&f, p, 4);
+        return f >= 0.0f && f < 4294967040.0f ? (uint32_t)f : 0xFFFFFFFFu;
+    }
+    default: {
+        uint32_t v;
+        memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+// The attribute's accessor index, or -1 when absent, -2 when not a usable number.
+static int gltf_attr_index(const Val& attributes, const char* key) {
+    if (!json_object_has(attributes, key)) return -1;
+    const Val& v = json_object_get(attributes, key);
+    return v.tag == JSON_INT && v.num >= 0 ? v.num : -2;
+}
+
+// Reads an attribute accessor that must cover the primitive's vertices with 1..4 components.
+static uint8_t* gltf_attr_read(const Val& attributes, const char* key) {
+    int index = gltf_attr_index(attributes, key);
+    uint8_t* data = index >= 0 ? gltf_accessor_read(index) : nullptr;
+    if (index == -2) printf("gltf: attribute %s has no accessor index\n", key);
+    if (!data) return nullptr;
+    if (gltf_last_comps > 4 || gltf_last_count < gltf_prim_verts) {
+        printf("gltf: attribute %s has %d elements of %d components for %d vertices\n", key, gltf_last_count,
+               gltf_last_comps, gltf_prim_verts);
+        delete[] data;
+        return nullptr;
+    }
+    return data;
+}
+
+int gltf_attrib_upload(Mesh* mesh, const Val& attributes, const char* key, int slot) {
+    if (gltf_attr_index(attributes, key) == -1) return 0;
+    uint8_t* data = gltf_attr_read(attributes, key);
+    if (!data) return -1;
+    int count = gltf_last_count, comps = gltf_last_comps, ctype = gltf_last_ctype;
+    int normalised = 0;
+    int index = gltf_attr_index(attributes, key);
+    const Val& acc = json_at(json_object_get(gltf_doc, "accessors"), index);
+    normalised = json_get_bool(acc, "normalized", 0);
+    if (ctype != 5126) {
+        // Integer attributes become floats for the float vertex layout.
+        int csize = gltf_ctype_size(ctype);
+        float* f = new float[(size_t)count * comps + 2];
+        for (int64_t i = 0; i < (int64_t)count * comps; i++) f[i] = gltf_component(data + i * csize, ctype, normalised);
+        delete[] data;
+        data = reinterpret_cast<uint8_t*>(f);
+        gpu_mesh_add_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        delete[] f;
+    } else {
+        gpu_mesh_add_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        delete[] data;
+    }
+    gpu_mesh_attrib(mesh, slot, comps, 1, comps * 4, 0, 0);
+    return 1;
+}
+
+int gltf_skin_attribs(Mesh* mesh, const Val& attributes) {
+    if (gltf_attr_index(attributes, "JOINTS_0") == -1 || gltf_attr_index(attributes, "WEIGHTS_0") == -1) return 0;
+    uint8_t* jd = gltf_attr_read(attributes, "JOINTS_0");
+    if (!jd) return -1;
+    int jcount = gltf_last_count, jcomps = gltf_last_comps, jtype = gltf_last_ctype;
+    uint8_t* wd = gltf_attr_read(attributes, "WEIGHTS_0");
+    if (!wd) {
+        delete[] jd;
+        return -1;
+    }
+    int wcount = gltf_last_count, wcomps = gltf_last_comps, wtype = gltf_last_ctype;
+    int wnorm = json_get_bool(
+        json_at(json_object_get(gltf_doc, "accessors"), gltf_attr_index(attributes, "WEIGHTS_0")), "normalized", 0);
+    // Joints stay u8 or u16, any other type becomes u16; weights stay u8, u16 or float, any other type
+    // becomes float.
+    int jsize = jtype == 5121 ? 1 : 2;
+    int wsize = wtype == 5121 ? 1 : wtype == 5123 ? 2 : 4;
+    std::vector<uint8_t> joints((size_t)jcount * jcomps * jsize + 8);
+    std::vector<uint8_t> weights((size_t)wcount * wcomps * wsize + 8);
+    int src_jsize = gltf_ctype_size(jtype), src_wsize = gltf_ctype_size(wtype);
+    for (int64_t i = 0; i < (int64_t)wcount * wcomps; i++) {
+        if (wsize == 4) {
+            float f = gltf_component(wd + i * src_wsize, wtype, wnorm);
+            memcpy(&weights[i * 4], &f, 4);
+        } else {
+            memcpy(&weights[i * wsize], wd + i * src_wsize, wsize);
+        }
+    }
+    int limit = gltf_joint_limit;
+    int influences = jcomps < wcomps ? jcomps : wcomps;
+    for (int64_t v = 0; v < gltf_prim_verts; v++) {
+        for (int c = 0; c < jcomps; c++) {
+            int64_t i = v * jcomps + c;
+            uint32_t j = gltf_component_uint(jd + i * src_jsize, jtype);
+            if (limit >= 0 && j >= (uint32_t)limit) {
+                printf("gltf: vertex %d names joint %u of a skin of %d joints\n", (int)v, j, limit);
+                delete[] jd;
+                delete[] wd;
+                return -1;
+            }
+            if (j >= (uint32_t)SKIN_MAX_JOINTS) {
+                // A joint past the 48 bones the shader holds: the influence is dropped.
+                j = 0;
+                if (c < influences) memset(&weights[(v * wcomps + c) * wsize], 0, wsize);
+            }
+            if (jsize == 1) joints[i] = (uint8_t)j;
+            else {
+                uint16_t s = (uint16_t)j;
+                memcpy(&joints[i * 2], &s, 2);
+            }
+        }
+    }
+    delete[] jd;
+    delete[] wd;
+    gpu_mesh_add_vbuf(mesh, joints.data(), (int64_t)jcount * jcomps * jsize, 0);
+    gpu_mesh_attrib(mesh, 5, jcomps, jsize == 2 ? 3 : 2, jcomps * jsize, 0, 0);
+    int wcode = wsize == 1 ? 2 : wsize == 2 ? 3 : 1;
+    gpu_mesh_add_vbuf(mesh, weights.data(), (int64_t)wcount * wcomps * wsize, 0);
+    gpu_mesh_attrib(mesh, 6, wcomps, wcode, wcomps * wsize, 0, wsize != 4);
+    return 1;
+}
+
+// The index buffer: u8 indices become u16; every index must name a vertex. Without "indices" the
+// vertices are drawn in order.
+static int gltf_indices_upload(Mesh* mesh, const Val& primitive) {
+    int verts = gltf_prim_verts;
+    if (!json_object_has(primitive, "indices")) {
+        std::vector<uint32_t> seq((size_t)verts + 2);
+        for (int i = 0; i < verts; i++) seq[i] = (uint32_t)i;
+        gpu_mesh_set_ibuf(mesh, seq.data(), (int64_t)verts * 4, 4);
+        mesh->count = (uint32_t)verts;
+        gltf_last_count = verts;
+        return 1;
+    }
+    const Val& iv = json_object_get(primitive, "indices");
+    uint8_t* data = iv.tag == JSON_INT ? gltf_accessor_read(iv.num) : nullptr;
+    if (!data) {
+        if (iv.tag != JSON_INT) printf("gltf: primitive indices name no accessor\n");
+        return -1;
+    }
+    int count = gltf_last_count, ctype = gltf_last_ctype;
+    if (gltf_last_comps != 1 || (ctype != 5121 && ctype != 5123 && ctype != 5125)) {
+        printf("gltf: indices of component type %d with %d components\n", ctype, gltf_last_comps);
+        delete[] data;
+        return -1;
+    }
+    int csize = gltf_ctype_size(ctype);
+    for (int64_t i = 0; i < count; i++) {
+        uint32_t k = gltf_component_uint(data + i * csize, ctype);
+        if (k >= (uint32_t)verts) {
+            printf("gltf: index %u past the %d vertices\n", k, verts);
+            delete[] data;
+            return -1;
+        }
+    }
+    if (ctype == 5121) {
+        std::vector<uint16_t> wide((size_t)count + 4);
+        for (int i = 0; i < count; i++) wide[i] = data[i];
+        gpu_mesh_set_ibuf(mesh, wide.data(), (int64_t)count * 2, 2);
+    } else if (ctype == 5123) {
+        gpu_mesh_set_ibuf(mesh, data, (int64_t)count * 2, 2);
+    } else {
+        gpu_mesh_set_ibuf(mesh, data, (int64_t)count * 4, 4);
+    }
+    delete[] data;
+    mesh->count = (uint32_t)count;
+    return 1;
+}
+
+// A PNG file as a mipmapped texture; materials with an alpha mode fill their dark background first.
+static int gltf_image_texture(const std::string& path, int srgb, int dilate) {
+    uint8_t* px = png_read(path.c_str());
+    if (!px) return 0;
+    if (dilate) image_mask_dilate(px, 60, 24);
+    int id = tex_from_pixels(px, srgb != 0, true);
+    free(px);
+    return id;
+}
+
+bool gltf_texture_uri(const Val& material, const char* slot, std::string* uri) {
+    bool pbr = strcmp(slot, "baseColorTexture") == 0 || strcmp(slot, "metallicRoughnessTexture") == 0;
+    const Val* look = &material;
+    if (pbr) {
+        if (!json_object_has(material, "pbrMetallicRoughness")) return false;
+        look = &json_object_get(material, "pbrMetallicRoughness");
+    }
+    if (!json_object_has(*look, slot)) return false;
+    int index = json_get_int(json_object_get(*look, slot), "index", 0);
+    const Val& texture = json_at(json_object_get(gltf_doc, "textures"), index);
+    const Val& image = json_at(json_object_get(gltf_doc, "images"), json_get_int(texture, "source", 0));
+    *uri = json_as_text(json_object_get(image, "uri"));
+    return true;
+}
+
+// ".j??" names read as ".png".
+static std::string gltf_png_name(const std::string& uri) {
+    size_t n = uri.size();
+    if (n > 4 && uri[n - 4] == '.' && uri[n - 3] == 'j') return uri.substr(0, n - 4) + ".png";
+    return uri;
+}
+
+int gltf_texture_load(const std::string& uri, int srgb) {
+    std::string path = gltf_dir + "/" + gltf_png_name(uri);
+    for (const GltfTexEntry& e : gltf_tex_cache)
+        if (e.path == path) return e.id;
+    std::string rel;
+    int id = 0;
+    if (gltf_uri_safe(uri, &rel)) id = gltf_image_texture(gltf_dir + "/" + gltf_png_name(rel), srgb, gltf_alpha);
+    if ((int)gltf_tex_cache.size() < GLTF_CACHE_MAX) gltf_tex_cache.push_back({path, id});
+    return id;
+}
+
+int gltf_material_find(const char* name) {
+    for (size_t i = 0; i < gltf_mat_cache.size(); i++)
+        if (gltf_mat_cache[i].name == name) return (int)i;
+    return -1;
+}
+
+void gltf_material_remember(const char* name, int diff, int nrm, int arm) {
+    if (gltf_material_find(name) >= 0 || (int)gltf_mat_cache.size() >= GLTF_CACHE_MAX) return;
+    gltf_mat_cache.push_back({name, diff, nrm, arm});
+}
+
+static void gltf_prim_discard(Prim* p) {
+    if (!p) return;
+    if (p->mesh) {
+        gpu_mesh_free(p->mesh);
+        delete p->mesh;
+    }
+    delete[] p->name;
+    delete p;
+}
+
+static char* gltf_text_dup(const std::string& s) {
+    char* t = new char[s.size() + 1];
+    memcpy(t, s.c_str(), s.size() + 1);
+    return t;
+}
+
+Prim* gltf_prim_load(const Val& primitive) {
+    Prim* p = new Prim();
+    p->mesh = gpu_mesh_new();
+    const Val& attributes = json_object_get(primitive, "attributes");
+    if (gltf_attr_index(attributes, "POSITION") < 0) {
+        printf("gltf: primitive without positions\n");
+        gltf_prim_discard(p);
+        return nullptr;
+    }
+    gltf_prim_verts = 0;
+    int ok = gltf_attrib_upload(p->mesh, attributes, "POSITION", 0);
+    p->verts = gltf_last_count;
+    gltf_prim_verts = p->verts;
+    if (ok >= 0) ok = gltf_attrib_upload(p->mesh, attributes, "NORMAL", 1);
+    if (ok >= 0) ok = gltf_attrib_upload(p->mesh, attributes, "TEXCOORD_0", 2);
+    if (ok >= 0) ok = gltf_skin_attribs(p->mesh, attributes);
+    if (ok >= 0) ok = gltf_indices_upload(p->mesh, primitive);
+    gpu_mesh_unbind();
+    if (ok < 0) {
+        gltf_prim_discard(p);
+        return nullptr;
+    }
+    if (gltf_tex_grey == 0) {
+        gltf_tex_grey = tex_solid(200, 200, 200, 255);
+        gltf_tex_flat = tex_solid(128, 128, 255, 255);
+    }
+    p->diff = gltf_tex_grey;
+    p->nrm = gltf_tex_flat;
+    p->arm = gltf_tex_grey;
+    if (!json_object_has(primitive, "material")) return p;
+    const Val& material =
+        json_at(json_object_get(gltf_doc, "materials"), json_get_int(primitive, "material", 0));
+    gltf_alpha = json_object_has(material, "alphaMode");
+    std::string base, normal, mr, rel;
+    bool has_base = gltf_texture_uri(material, "baseColorTexture", &base);
+    bool has_normal = gltf_texture_uri(material, "normalTexture", &normal);
+    bool has_mr = gltf_texture_uri(material, "metallicRoughnessTexture", &mr);
+    // Image names must stay inside the model's folder; an empty name is only a missing image.
+    const std::string* uris[3] = {has_base ? &base : nullptr, has_normal ? &normal : nullptr, has_mr ? &mr : nullptr};
+    for (const std::string* u : uris) {
+        if (u && !u->empty() && !gltf_uri_safe(*u, &rel)) {
+            printf("gltf: image %s lies outside the model folder\n", u->c_str());
+            gltf_prim_discard(p);
+            return nullptr;
+        }
+    }
+    if (has_base) p->diff = gltf_texture_load(base, 1);
+    if (has_normal) p->nrm = gltf_texture_load(normal, 0);
+    if (has_mr) p->arm = gltf_texture_load(mr, 0);
+    if (!json_object_has(material, "name")) return p;
+    const std::string& name = json_as_text(json_object_get(material, "name"));
+    p->name = gltf_text_dup(name);
+    if (has_base) {
+        gltf_material_remember(p->name, p->diff, p->nrm, p->arm);
+        return p;
+    }
+    int hit = gltf_material_find(p->name);
+    if (hit >= 0) {
+        p->diff = gltf_mat_cache[hit].diff;
+        p->nrm = gltf_mat_cache[hit].nrm;
+        p->arm = gltf_mat_cache[hit].arm;
+    } else {
+        printf("gltf: material %s has no textures and none were loaded before it\n", p->name);
+    }
+    return p;
+}
+
+void gltf_model_discard(Model* m) {
+    if (!m) return;
+    for (Prim* p : m->prims) gltf_prim_discard(p);
+    delete m;
+}
+
+static void gltf_buf_close() {
+    if (gltf_buf_file) fclose(gltf_buf_file);
+    gltf_buf_file = nullptr;
+    gltf_buf_size = 0;
+}
+
+// Element i of a JSON number array, 0 when it has none.
+static float gltf_elem(const Val& arr, int i) { return i < json_len(arr) ? json_as_float(json_at(arr, i)) : 0.0f; }
+
+Model* gltf_load(const std::string& dir, const std::string& file, const std::string& node) {
+    gltf_dir = dir;
+    std::string path = dir + "/" + file;
+    std::string text;
+    if (!file_read_all(path, &text)) {
+        printf("gltf: cannot read %s\n", path.c_str());
+        return nullptr;
+    }
+    JP jp{text.data(), 0, (int32_t)text.size(), 0};
+    gltf_doc = json_parse_value(&jp);
+    std::string uri = json_as_text(json_object_get(json_at(json_object_get(gltf_doc, "buffers"), 0), "uri"));
+    std::string rel;
+    if (!uri.empty() && !gltf_uri_safe(uri, &rel)) {
+        printf("gltf: buffer %s lies outside the model folder\n", uri.c_str());
+        return nullptr;
+    }
+    gltf_buf_file = uri.empty() ? nullptr : pack_fopen((dir + "/" + rel).c_str(), "rb");
+    if (!gltf_buf_file) {
+        printf("gltf: cannot open %s\n", uri.c_str());
+        return nullptr;
+    }
+    long end = fseek(gltf_buf_file, 0, SEEK_END) == 0 ? ftell(gltf_buf_file) : -1;
+    gltf_buf_size = end > 0 ? end : 0;
+    int64_t declared = 0;
+    const Val& buffer0 = json_at(json_object_get(gltf_doc, "buffers"), 0);
+    if (gltf_count_member(buffer0, "byteLength", gltf_buf_size, &declared) && declared < gltf_buf_size)
+        gltf_buf_size = declared;
+
+    int mesh_index = -1, skin_index = -1;
+    const Val& nodes = json_object_get(gltf_doc, "nodes");
+    for (int i = 0; i < json_len(nodes); i++) {
+        const Val& n = json_at(nodes, i);
+        if (json_object_get(n, "name").tag == JSON_STR && json_as_text(json_object_get(n, "name")) == node) {
+            mesh_index = json_get_int(n, "mesh", -1);
+            skin_index = json_get_int(n, "skin", -1);
+        }
+    }
+    if (mesh_index < 0) {
+        printf("gltf: no node %s in %s\n", node.c_str(), file.c_str());
+        gltf_buf_close();
+        return nullptr;
+    }
+    gltf_joint_limit = -1;
+    if (skin_index >= 0)
+        gltf_joint_limit = json_len(json_object_get(json_at(json_object_get(gltf_doc, "skins"), skin_index), "joints"));
+
+    Model* m = new Model();
+    m->ymin = 1000.0f;
+    float top = -1000.0f, r2 = 0.0f;
+    const Val& mesh = json_at(json_object_get(gltf_doc, "meshes"), mesh_index);
+    const Val& prims = json_object_get(mesh, "primitives");
+    for (int i = 0; i < json_len(prims); i++) {
+        const Val& prim = json_at(prims, i);
+        Prim* p = gltf_prim_load(prim);
+        if (!p) {
+            printf("gltf: %s: primitive %d refused\n", node.c_str(), i);
+            gltf_model_discard(m);
+            gltf_buf_close();
+            return nullptr;
+        }
+        m->prims.push_back(p);
+        m->tris += (int)(p->mesh->count / 3);
+        const Val& acc = json_at(json_object_get(gltf_doc, "accessors"),
+                                 json_get_int(json_object_get(prim, "attributes"), "POSITION", 0));
+        const Val& lo = json_object_get(acc, "min");
+        const Val& hi = json_object_get(acc, "max");
+        float ax = fmaxf(fabsf(gltf_elem(lo, 0)), fabsf(gltf_elem(hi, 0)));
+        float az = fmaxf(fabsf(gltf_elem(lo, 2)), fabsf(gltf_elem(hi, 2)));
+        r2 = fmaxf(r2, ax * ax + az * az);
+        m->ymin = fminf(m->ymin, gltf_elem(lo, 1));
+        top = fmaxf(top, gltf_elem(hi, 1));
+    }
+    if (skin_index >= 0) {
+        m->skin = skin_load(skin_index);
+        if (!m->skin) {
+            printf("gltf: %s: skin refused\n", node.c_str());
+            gltf_model_discard(m);
+            gltf_buf_close();
+            return nullptr;
+        }
+    }
+    gltf_buf_close();
+    m->radius = sqrtf(r2);
+    m->height = top - m->ymin;
+    printf("gltf: %s: %d prims, %d tris\n", node.c_str(), (int)m->prims.size(), m->tris);
+    return m;
+}

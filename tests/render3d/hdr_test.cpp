@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "render3d/gpu/hdr.h"
+#include "render3d/gpu/png.h"
+#include "support/tmpdir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes hdr_file(const std::string& res, const Bytes& pixels) {
+    std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=1\n\n" + res + "\n";
+    Bytes f(head.begin(), head.end());
+    f.insert(f.end(), pixels.begin(), pixels.end());
+    return f;
+}
+
+struct Read {
+    std::vector<float> px;
+    std::string log;
+    bool ok = false;
+};
+
+Read read(const Bytes& f, int w, int h) {
+    Read r;
+    testing::internal::CaptureStdout();
+    float* p = hdr_decode(f.data(), (int)f.size(), "sky.hdr");
+    r.log = testing::internal::GetCapturedStdout();
+    if (!p) return r;
+    r.ok = true;
+    r.px.assign(p, p + (size_t)w * h * 3);
+    free(p);
+    return r;
+}
+
+float omega(int row, int w, int h) {
+    const float pi = 3.14159265358979f;
+    float theta = ((float)row + 0.5f) * pi / (float)h;
+    return (2 * pi / (float)w) * (pi / (float)h) * sinf(theta);
+}
+
+}  // namespace
+
+TEST(HdrRead, RunLengthScanlines) {
+    // Red: a zero count (skipped), a run of 5 (count 133), then 3 literals; green: one run of 8;
+    // blue: 8 literals; exponent 136 throughout, so values equal the mantissas.
+    Bytes s = {2, 2, 0, 8, 0, 133, 7, 3, 1, 2, 3, 136, 4, 8, 1, 2, 3, 4, 5, 6, 7, 8, 136, 136};
+    Read r = read(hdr_file("-Y 1 +X 8", s), 8, 1);
+    ASSERT_TRUE(r.ok) << r.log;
+    const float red[8] = {7, 7, 7, 7, 7, 1, 2, 3};
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(r.px[x * 3], red[x]) << x;
+        EXPECT_EQ(r.px[x * 3 + 1], 4.0f) << x;
+        EXPECT_EQ(r.px[x * 3 + 2], (float)(x + 1)) << x;
+    }
+    EXPECT_EQ(img_w, 8);
+    EXPECT_EQ(img_h, 1);
+    EXPECT_EQ(img_channels, 3);
+    EXPECT_EQ(img_bits, 32);
+
+    // Count 128 is a literal of 128 bytes.
+    Bytes l = {2, 2, 0, 128, 128};
+    for (int i = 0; i < 128; ++i) l.push_back((uint8_t)i);
+    for (int c = 0; c < 3; ++c) l.insert(l.end(), {255, c == 2 ? (uint8_t)136 : (uint8_t)0, 129, c == 2 ? (uint8_t)136 : (uint8_t)0});
+    Read lr = read(hdr_file("-Y 1 +X 128", l), 128, 1);
+    ASSERT_TRUE(lr.ok) << lr.log;
+    EXPECT_EQ(lr.px[127 * 3], 127.0f);
+    EXPECT_EQ(lr.px[5 * 3 + 1], 0.0f);
+
+    // A scanline whose first bytes are 2, 2, 200 is flat.
+    Read f = read(hdr_file("-Y 1 +X 2", {2, 2, 200, 136, 1, 1, 1, 137}), 2, 1);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.px, (std::vector<float>{2, 2, 200, 2, 2, 2}));
+}
+
+TEST(HdrRead, ExponentsPeakAndOrientation) {
+    // Row 0: black whatever the mantissas, 1.0, 261120 (stored as 60000); row 1: the same peak again, later.
+    Bytes px = {255, 255, 255, 0, 1, 1, 1, 136, 255, 255, 255, 146, 255, 255, 255, 146, 0, 0, 0, 0, 0, 0, 0, 0};
+    // "+Y 2 -X 3" is read in the standard order all the same.
+    for (const char* res : {"-Y 2 +X 3", "+Y 2 -X 3"}) {
+        Read r = read(hdr_file(res, px), 3, 2);
+        ASSERT_TRUE(r.ok) << res;
+        EXPECT_EQ(r.px, (std::vector<float>{0, 0, 0, 1, 1, 1, 60000, 60000, 60000, 60000, 60000, 60000, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(hdr_peak, 3 * 261120.0f);
+        EXPECT_EQ(hdr_peak_x, 2);
+        EXPECT_EQ(hdr_peak_y, 0);
+    }
+}
+
+TEST(HdrRead, SunAndSkySums) {
+    // 2 x 2: row 0 holds (25, 10, 30) and a pixel bright only in blue; row 1 holds (40, 30, 20).
+    Bytes px = {25, 10, 30, 136, 0, 0, 90, 136, 0, 0, 0, 0, 40, 30, 20, 136};
+    Read r = read(hdr_file("-Y 2 +X 2", px), 2, 2);
+    ASSERT_TRUE(r.ok);
+    float o0 = omega(0, 2, 2), o1 = omega(1, 2, 2);
+    EXPECT_FLOAT_EQ(hdr_sun[0], 5 * o0 + 20 * o1);
+    EXPECT_FLOAT_EQ(hdr_sun[1], 10 * o1);
+    EXPECT_FLOAT_EQ(hdr_sun[2], 10 * o0 + 0 * o1);
+    // (0, 0, 90) and (40, 30, 20) are equally bright: the first in scan order is the peak.
+    EXPECT_EQ(hdr_peak, 90.0f);
+    EXPECT_EQ(hdr_peak_x, 1);
+    EXPECT_EQ(hdr_peak_y, 0);
+
+    // The summary line: only the upper half adds to the sky, green capped at 20.
+    const float pi = 3.14159265358979f;
+    float sky = 10 * cosf(0.5f * pi / 2) * o0;
+    char want[200];
+    snprintf(want, sizeof want, "hdr: peak/1000 %lld sky irradiance(up) %lld sun irradiance %lld (Q16.16 = /65536)\n",
+             (long long)((double)(90.0f / 1000.0f) * 65536), (long long)((double)sky * 65536),
+             (long long)((double)hdr_sun[1] * 65536));
+    EXPECT_EQ(r.log, want);
+
+    // A dark image sets the peak to 0 and leaves its position where it was.
+    Read d = read(hdr_file("-Y 1 +X 1", {0, 0, 0, 0}), 1, 1);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(hdr_peak, 0.0f);
+    EXPECT_EQ(hdr_peak_x, 1);
+    EXPECT_EQ(d.log, "hdr: peak/1000 0 sky irradiance(up) 0 sun irradiance 0 (Q16.16 = /65536)\n");
+}
+
+TEST(HdrRead, RefusedFiles) {
+    Bytes ok_px = {1, 1, 1, 136};
+    Bytes noempty = {'#', '?', 'R', '\n', '-', 'Y', ' ', '1', ' ', '+', 'X', ' ', '1', '\n', 1, 1, 1, 136};
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"no empty line", noempty},
+        {"no digit for the width", hdr_file("-Y 1 +X x", ok_px)},
+        {"no digit for the height", hdr_file("-Y +X 1", ok_px)},
+        {"zero width", hdr_file("-Y 1 +X 0", ok_px)},
+        {"size beyond the int range", hdr_file("-Y 99999999999 +X 1", ok_px)},
+        {"w x h x 3 beyond the int range", hdr_file("-Y 65536 +X 65536", ok_px)},
+        {"flat data cut short", hdr_file("-Y 1 +X 2", ok_px)},
+        {"run past the scanline", hdr_file("-Y 1 +X 8", {2, 2, 0, 8, 137, 1, 136, 2, 136, 3, 136, 136})},
+        {"literal past the scanline", hdr_file("-Y 1 +X 8", {2, 2, 0, 8, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 136, 2, 136, 3, 136, 136})},
+        {"run data cut short", hdr_file("-Y 1 +X 8", {2, 2, 0, 8, 136, 1, 136})},
+        {"more rows declared than present", hdr_file("-Y 3 +X 1", {1, 1, 1, 136, 1, 1, 1, 136})},
+    };
+    Read good = read(hdr_file("-Y 1 +X 1", {1, 2, 3, 136}), 1, 1);
+    ASSERT_TRUE(good.ok);
+    for (const Case& c : cases) {
+        Read r = read(c.file, 1, 1);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.log, "hdr: bad header sky.hdr\n") << c.name;
+        // The descriptor and the results keep the last good read.
+        EXPECT_EQ(img_w, 1) << c.name;
+        EXPECT_EQ(img_bits, 32) << c.name;
+        EXPECT_EQ(hdr_peak, 6.0f) << c.name;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(hdr_read("/nonexistent/sky.hdr"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hdr: cannot read /nonexistent/sky.hdr\n");
+}
+
+TEST(HdrRead, FromAFile) {
+    tvtest::TmpDir dir("hdr");
+    Bytes f = hdr_file("-Y 1 +X 1", {128, 64, 32, 137});
+    std::string p = dir / "sky.hdr";
+    FILE* fp = fopen(p.c_str(), "wb");
+    fwrite(f.data(), 1, f.size(), fp);
+    fclose(fp);
+    testing::internal::CaptureStdout();
+    float* px = hdr_read(p.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(px);
+    EXPECT_EQ(px[0], 256.0f);
+    EXPECT_EQ(px[1], 128.0f);
+    EXPECT_EQ(px[2], 64.0f);
+    free(px);
+}

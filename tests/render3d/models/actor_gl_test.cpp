@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "model_fixture.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/outline.h"
+#include "render3d/models/skin.h"
+#include "support/tmpdir.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+namespace {
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+
+// Each test runs in a process of its own: the window, the context and the six programs once here.
+class ActorGl : public ::testing::Test {
+protected:
+    tvtest::TmpDir dir{"actorgl"};
+    Model* crate = nullptr;
+    Model* figure = nullptr;
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        gl_game_window_sdl = SDL_CreateWindow("actors", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        ASSERT_EQ(gpu_backend_choose(), 1);
+        ASSERT_TRUE(gpu_context_create(960, 540, "Tavrin Vero"));
+        shader_state_reset();
+        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        testing::internal::CaptureStdout();
+        actor_programs_init();
+        ASSERT_TRUE(gltf_write(fixture::kit(), dir.path, "kit"));
+        crate = gltf_load(dir.path, "kit.gltf", "crate");
+        figure = gltf_load(dir.path, "kit.gltf", "figure");
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("r3d: program failed"), std::string::npos) << log;
+        ASSERT_NE(crate, nullptr);
+        ASSERT_NE(figure, nullptr);
+        camera_init(960.0f / 540.0f);
+        camera_set(0, 0.5f, 5, 0, 0);
+    }
+
+    // Clears to blue, runs the lit actor pass and reads the back buffer row at the screen's middle.
+    std::vector<unsigned char> frame_row() {
+        gpu_viewport_full();
+        glClearColor(0, 0, 1, 1);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        outlines_frame_begin();
+        actors_draw();
+        std::vector<unsigned char> row(960 * 4);
+        glReadPixels(0, 270, 960, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        return row;
+    }
+    static void gpu_viewport_full() { glViewport(0, 0, 960, 540); }
+    static bool covered(const std::vector<unsigned char>& row, int x) { return row[4 * x + 2] < 128; }
+    static bool white(const std::vector<unsigned char>& row, int x) {
+        return row[4 * x] > 200 && row[4 * x + 1] > 200 && row[4 * x + 2] > 200;
+    }
+};
+
+}  // namespace
+
+TEST_F(ActorGl, SixProgramsWithTheirUniforms) {
+    for (const AcProg* p : {&acprog_plain, &acprog_alpha, &acprog_shadow, &acprog_shadow_alpha, &acprog_outline,
+                            &acprog_outline_alpha}) {
+        EXPECT_NE(p->prog, 0);
+        EXPECT_GE(p->l_model, 0);
+        EXPECT_GE(p->l_bones, 0);
+        EXPECT_GE(p->l_skin, 0);
+        EXPECT_EQ(p->scene_frame, -1);
+    }
+    EXPECT_GE(acprog_plain.l_tint, 0);
+    EXPECT_GE(acprog_plain.l_view, 0);
+    EXPECT_GE(acprog_plain.l_emis, 0);
+    EXPECT_GE(acprog_shadow.l_lvp, 0);
+    EXPECT_LT(acprog_shadow.l_view, 0);  // the shadow form draws with the light's matrix only
+    EXPECT_GE(acprog_outline.l_out, 0);
+    EXPECT_GE(acprog_outline.l_ocol, 0);
+    ASSERT_NE(actor_list, nullptr);
+    EXPECT_TRUE(actor_list->empty());
+}
+
+TEST_F(ActorGl, DrawsWithOutlineAndHiddenParts) {
+    Actor* a = actor_new(crate);
+    actor_place(a, 0, 0, 0, 0);
+    std::vector<unsigned char> row = frame_row();
+    EXPECT_TRUE(covered(row, 480));
+    EXPECT_TRUE(covered(row, 620));
+    EXPECT_FALSE(covered(row, 650));
+    EXPECT_FALSE(white(row, 650));
+
+    a->outline = 0.3f;
+    row = frame_row();
+    EXPECT_TRUE(white(row, 650));
+    EXPECT_FALSE(white(row, 480));
+    EXPECT_FALSE(covered(row, 700));
+
+    a->outline = 0;
+    actor_hide_mesh(a, "wood", 1);
+    row = frame_row();
+    EXPECT_FALSE(covered(row, 480));
+
+    // A one-frame request draws the outline of a model that has no actor.
+    actor_remove(a);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    outline_request(crate, m, 0.3f, 1, 1, 1);
+    row = frame_row();
+    EXPECT_TRUE(white(row, 480));
+}
+
+TEST_F(ActorGl, PosedCloneMovesTheFigure) {
+    Actor* a = actor_new(figure);
+    actor_place(a, 0, 0, 0, 0);
+    std::vector<unsigned char> row = frame_row();
+    EXPECT_TRUE(covered(row, 480));
+    EXPECT_FALSE(covered(row, 621));
+
+    a->skin = skin_clone(figure->skin);
+    skin_set_joint_offset(a->skin, skin_node_index(a->skin, "hips"), 1, 0, 0);
+    skin_pose_update(a->skin);
+    row = frame_row();
+    EXPECT_FALSE(covered(row, 480));
+    EXPECT_TRUE(covered(row, 621));
+}

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "actor_fixture.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/outline.h"
+#include "render3d/models/skin.h"
+#include "model_fixture.h"
+#include "support/tmpdir.h"
+
+using namespace actorfix;
+
+namespace {
+
+// A model of n primitives named by names (null entries have no material), each a 6-index mesh.
+Model* model_of(std::vector<const char*> names, float radius = 1.0f, float height = 2.0f) {
+    Model* m = new Model();
+    for (const char* n : names) {
+        Prim* p = new Prim();
+        p->mesh = gpu_mesh_new();
+        uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        gpu_mesh_set_ibuf(p->mesh, idx, sizeof idx, 2);
+        p->mesh->count = 6;
+        p->diff = 11;
+        p->nrm = 12;
+        p->arm = 13;
+        if (n) {
+            p->name = new char[strlen(n) + 1];
+            strcpy(p->name, n);
+        }
+        m->prims.push_back(p);
+    }
+    m->radius = radius;
+    m->height = height;
+    m->ymin = 0;
+    m->tris = 2 * (int)names.size();
+    return m;
+}
+
+// The camera at the origin looking down -z.
+void camera_home() {
+    camera_init(16.0f / 9.0f);
+    camera_set(0, 2, 0, 0, 0);
+}
+
+}  // namespace
+
+TEST(Actor, DefaultsIdsAndPlacement) {
+    Scope s;
+    Model* m = model_of({"a"}, 3.0f, 1.5f);
+    int before = actor_last_id;
+    Actor* a = actor_new(m);
+    Actor* b = actor_new(nullptr);
+    EXPECT_EQ(a->id, before + 1);
+    EXPECT_EQ(b->id, before + 2);
+    EXPECT_FLOAT_EQ(a->radius, 4.0f);
+    EXPECT_FLOAT_EQ(b->radius, 0.0f);
+    EXPECT_FLOAT_EQ(a->cull, 450.0f);
+    EXPECT_EQ(a->scale, 1.0f);
+    EXPECT_EQ(a->visible, 1);
+    EXPECT_EQ(a->casts, 1);
+    EXPECT_EQ(a->cast_hidden, 0);
+    EXPECT_EQ(a->tint[0] + a->tint[1] + a->tint[2], 3.0f);
+    EXPECT_EQ(a->ptint, nullptr);
+    EXPECT_EQ(a->mat[0] + a->mat[5] + a->mat[10] + a->mat[15], 4.0f);
+    ASSERT_EQ(actor_list->size(), 2u);
+    EXPECT_EQ((*actor_list)[0], a);
+
+    a->scale = 2.0f;
+    actor_place(a, 1, 2, 3, 0.0f);
+    EXPECT_EQ(a->mat[0], 2.0f);
+    EXPECT_EQ(a->mat[12], 1.0f);
+    EXPECT_EQ(a->mat[14], 3.0f);
+
+    // Removing an actor that is not listed keeps the list; removing one drops it, ids stay.
+    Actor stranger{};
+    stranger.id = -5;
+    actor_remove(&stranger);
+    EXPECT_EQ(actor_list->size(), 2u);
+    actor_remove(a);
+    ASSERT_EQ(actor_list->size(), 1u);
+    EXPECT_EQ((*actor_list)[0], b);
+    EXPECT_EQ(actor_new(m)->id, before + 3);
+}
+
+TEST(Actor, Visibility) {
+    Scope s;
+    camera_home();
+    Model* m = model_of({"a"});
+    struct Case {
+        const char* what;
+        float x, z;
+        int visible, cast_hidden, casts;
+        float cull, radius;
+        bool lit, shadow;
+    } cases[] = {
+        {"in front", 0, -20, 1, 0, 1, 450, 3, true, true},
+        {"hidden", 0, -20, 0, 0, 1, 450, 3, false, false},
+        {"hidden but casting", 0, -20, 0, 1, 1, 450, 3, false, true},
+        {"hidden casting off", 0, -20, 0, 1, 0, 450, 3, false, false},
+        {"casts off", 0, -20, 1, 0, 0, 450, 3, true, false},
+        {"exactly at the limit", 0, -450, 1, 0, 1, 450, 3, true, false},
+        {"past the limit", 0, -451, 1, 0, 1, 450, 3, false, false},
+        {"no limit", 0, -5000, 1, 0, 1, 0, 3, true, true},
+        {"shadows stop at 300", 0, -500, 1, 0, 1, 800, 3, true, false},
+        {"shadow at 300", 0, -300, 1, 0, 1, 800, 3, true, true},
+        {"behind the camera", 0, 30, 1, 0, 1, 450, 3, false, true},
+        {"behind, no radius", 0, 30, 1, 0, 1, 450, 0, true, true},
+        {"high above at the limit, no radius", 0, -450, 1, 0, 1, 450, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        Actor* a = actor_new(m);
+        actor_place(a, c.x, c.radius == 0 ? 400.0f : 0.0f, c.z, 0);  // height does not count for the distance
+        a->visible = c.visible;
+        a->cast_hidden = c.cast_hidden;
+        a->casts = c.casts;
+        a->cull = c.cull;
+        a->radius = c.radius;
+        EXPECT_EQ(actor_visible(a, 0), c.lit) << c.what;
+        EXPECT_EQ(actor_visible(a, 1), c.shadow) << c.what;
+    }
+    Actor* none = actor_new(nullptr);
+    EXPECT_FALSE(actor_visible(none, 0));
+    EXPECT_FALSE(actor_visible(none, 1));
+}
+
+TEST(Actor, ReflectionMirrorsTheCentreBelowThePlane) {
+    Scope s;
+    camera_init(1.0f);
+    camera_set(0, 5, 0, 0, 60);  // looking up: the mirrored centre falls out of view
+    Model* m = model_of({"a"}, 1.0f, 1.0f);
+    Actor* a = actor_new(m);
+    a->radius = 1.0f;
+    actor_place(a, 0, 12, -10, 0);
+    EXPECT_TRUE(actor_visible(a, 0));
+    actor_refl_on = 1;
+    actor_refl_level = 10.0f;
+    EXPECT_FALSE(actor_visible(a, 0));  // tested at 2 x 10 - (12 + 1) = 7 m, far below the view
+    actor_refl_on = 0;
+}
+
+TEST(Actor, TintsAndHiddenPrimitives) {
+    Scope s;
+    camera_home();
+    Model* m = model_of({"skin", "cloth", "skin", nullptr});
+    Actor* a = actor_new(m);
+    actor_place(a, 0, 0, -10, 0);
+    actor_tint_mesh(a, "nothing", 1, 0, 0);
+    ASSERT_NE(a->ptint, nullptr);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(a->ptint[i].on, 0);
+    actor_tint_mesh(a, "skin", 0.5f, 0.25f, 0.125f);
+    EXPECT_EQ(a->ptint[0].on, 1);
+    EXPECT_EQ(a->ptint[2].on, 1);
+    EXPECT_EQ(a->ptint[1].on, 0);
+    EXPECT_EQ(a->ptint[3].on, 0);
+    actor_hide_mesh(a, "cloth", 1);
+    a->tint[0] = 0.9f;
+
+    actors_draw();
+    EXPECT_EQ(draws(), 3);
+    std::vector<std::vector<float>> tints = at(acprog_plain.l_tint);
+    ASSERT_EQ(tints.size(), 3u);
+    EXPECT_EQ(tints[0], (std::vector<float>{0.5f, 0.25f, 0.125f}));
+    EXPECT_EQ(tints[1], (std::vector<float>{0.5f, 0.25f, 0.125f}));
+    EXPECT_EQ(tints[2], (std::vector<float>{0.9f, 1.0f, 1.0f}));
+
+    // Hidden primitives are skipped in the shadow and outline passes too.
+    glcount::calls.clear();
+    float lvp[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
+    actors_shadow_draw(lvp);
+    EXPECT_EQ(draws(), 3);
+    glcount::calls.clear();
+    a->outline = 0.05f;
+    actors_draw();
+    EXPECT_EQ(draws(), 6);
+    actor_hide_mesh(a, "cloth", 0);
+    EXPECT_EQ(actor_drawn_prims(a), 4);
+    // Actors are drawn two-sided; the pass turns culling back on at its end.
+    EXPECT_EQ(gpu_state_cache.cull, 1);
+}
+
+TEST(Actor, SharedUniformsOncePerPass) {
+    Scope s;
+    camera_home();
+    Model* m = model_of({"a"});
+    for (int i = 0; i < 3; i++) actor_place(actor_new(m), 0, 0, -10.0f - i, 0);
+    Actor* cut = actor_new(m);
+    cut->cutout = 1;
+    actor_place(cut, 0, 0, -8, 0);
+    actors_draw();
+    EXPECT_EQ(at(acprog_plain.l_view).size(), 1u);
+    EXPECT_EQ(at(acprog_alpha.l_view).size(), 1u);
+    EXPECT_EQ(at(acprog_plain.l_model).size(), 3u);
+    EXPECT_EQ(at(acprog_alpha.l_model).size(), 1u);
+    EXPECT_EQ(at(acprog_plain.l_mh), (std::vector<std::vector<float>>{{0.0f}}));
+    EXPECT_EQ(acprog_plain.scene_frame, actor_pass_count);
+
+    // A pass that only draws the cutout actor leaves the plain program with the previous camera.
+    for (int i = 0; i < 3; i++) (*actor_list)[i]->visible = 0;
+    sets.clear();
+    actors_draw();
+    EXPECT_EQ(at(acprog_plain.l_view).size(), 0u);
+    EXPECT_EQ(at(acprog_alpha.l_view).size(), 1u);
+    EXPECT_EQ(acprog_plain.scene_frame, actor_pass_count - 1);
+}
+
+TEST(Actor, SkinnedActorsSendTheirBones) {
+    Scope s;
+    camera_home();
+    tvtest::TmpDir dir("actor");
+    ASSERT_TRUE(gltf_write(fixture::kit(), dir.path, "kit"));
+    testing::internal::CaptureStdout();
+    Model* fig = gltf_load(dir.path, "kit.gltf", "figure");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(fig, nullptr);
+    Actor* shared = actor_new(fig);
+    Actor* own = actor_new(fig);
+    own->skin = skin_clone(fig->skin);
+    skin_set_joint_offset(own->skin, 2, 0, 1, 0);
+    skin_pose_update(own->skin);
+    Actor* rigid = actor_new(model_of({"a"}));
+    for (Actor* a : {shared, own, rigid}) actor_place(a, 0, 0, -10, 0);
+    actors_draw();
+    std::vector<std::vector<float>> bones = at(acprog_plain.l_bones);
+    ASSERT_EQ(bones.size(), 2u);
+    ASSERT_EQ(bones[0].size(), 48u);  // three joints
+    EXPECT_EQ(bones[0][13], 0.0f);
+    EXPECT_EQ(bones[1][13], 1.0f);  // the hips' bone moved up 1 m
+    EXPECT_EQ(at(acprog_plain.l_skin), (std::vector<std::vector<float>>{{1.0f}, {1.0f}, {0.0f}}));
+}
+
+TEST(Actor, SphereAgainstTheLightFrustum) {
+    // An orthographic light box of 100 m across centred on the origin.
+    float L[16] = {0.02f, 0, 0, 0, 0, 0.02f, 0, 0, 0, 0, -0.001f, 0, 0, 0, 0, 1};
+    EXPECT_TRUE(sphere_in_light_frustum(L, 0, 0, 0, 1));
+    EXPECT_TRUE(sphere_in_light_frustum(L, 50.5f, 0, 0, 1));
+    EXPECT_FALSE(sphere_in_light_frustum(L, 52, 0, 0, 1));
+    EXPECT_FALSE(sphere_in_light_frustum(L, 0, -60, 0, 5));
+    EXPECT_TRUE(sphere_in_light_frustum(L, 0, 0, -9000, 1));  // depth is not tested
+}

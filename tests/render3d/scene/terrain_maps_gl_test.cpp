@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/trip/maps.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/scene/ortho.h"
+#include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_params.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+namespace {
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+
+// The generated maps as the renderer's start-up loads them (run from the run folder).
+class MapTerrain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        gl_game_window_sdl = SDL_CreateWindow("terrain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 240,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        ASSERT_EQ(gpu_backend_choose(), 1);
+        ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
+        shader_state_reset();
+        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        maps_register();
+    }
+    void TearDown() override {
+        terrain_field_release();
+        ortho_release();
+    }
+
+    static void load(const MapDef* m) {
+        terrain_frame.half = m->half;
+        terrain_sea_set(m->sea);
+        terrain_zoza_set(m->zoza_lvl, m->zoza_cx, m->zoza_cz, m->zoza_ex, m->zoza_ez);
+        terrain_zoza_carve_set(m->zoza_baked ? 0 : 1);
+        terrain_coast_set(m->isle_cx, m->isle_cz, m->coast_margin, m->coast_fall);
+        dem_load(m->dem.c_str(), m->dem_min, m->dem_max, m->dem_base, m->origin_x, m->origin_z);
+        if (!m->ortho.empty()) ortho_load(m->ortho.c_str());
+        terrain_generate();
+    }
+
+    // The CPU form of the same field, from the same image.
+    static std::vector<float> cpu_field(const MapDef* m) {
+        uint8_t* px = png_read(m->dem.c_str());
+        EXPECT_NE(px, nullptr);
+        std::vector<float> out;
+        if (!px) return out;
+        EXPECT_EQ(img_bits, 16);
+        EXPECT_EQ(img_w, img_h);
+        std::vector<uint16_t> dem((size_t)img_w * img_h);
+        for (size_t k = 0; k < dem.size(); ++k) dem[k] = (uint16_t)(px[2 * k] << 8 | px[2 * k + 1]);
+        std::free(px);
+        out.resize((size_t)TERRAIN_N * TERRAIN_N);
+        terrain_field_from_dem(dem.data(), img_w, m->dem_min, m->dem_max, m->dem_base, terrain_shape_current(),
+                               out.data());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(MapTerrain, TavrinStartStandsAboveItsLake) {
+    const MapDef* m = mapdef_find("tavrin");
+    ASSERT_NE(m, nullptr);
+    load(m);
+    ASSERT_NE(dem_tex, 0u);
+    ASSERT_NE(ortho_tex, 0u);
+    ASSERT_NE(height_field, nullptr);
+    EXPECT_EQ(dem_range.min, m->dem_min);
+    EXPECT_EQ(terrain_frame.origin_x, m->origin_x);
+    EXPECT_EQ(terrain_frame.origin_z, m->origin_z);
+
+    float start = terrain_height(m->start_x, m->start_z);
+    EXPECT_GT(start, m->zoza_lvl);
+    EXPECT_NEAR(terrain_height_bilinear(m->start_x, m->start_z), start, 0.5f);
+    // The lake's middle lies under its level; the far corner is sea.
+    EXPECT_LT(terrain_height(m->zoza_cx, m->zoza_cz + 60.0f), m->zoza_lvl);
+    EXPECT_LT(terrain_height(m->origin_x + 3600.0f, m->origin_z + 3600.0f), m->sea);
+    // The photograph says the start is open ground.
+    EXPECT_EQ(ortho_is_open(m->start_x, m->start_z), 1.0f);
+
+    std::vector<float> cpu = cpu_field(m);
+    ASSERT_EQ(cpu.size(), (size_t)TERRAIN_N * TERRAIN_N);
+    float worst = 0.0f;
+    for (size_t k = 0; k < cpu.size(); k += 1009) worst = std::max(worst, std::fabs(cpu[k] - height_field[k]));
+    EXPECT_LT(worst, 0.05f);
+}
+
+TEST_F(MapTerrain, VidezHasItsLakeCutAndNoPhotograph) {
+    const MapDef* m = mapdef_find("videz");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->zoza_baked);
+    load(m);
+    ASSERT_NE(height_field, nullptr);
+    EXPECT_EQ(ortho_tex, 0u);
+    EXPECT_EQ(ortho_color_at(m->start_x, m->start_z), 0);
+    EXPECT_LT(terrain_height(m->zoza_cx, m->zoza_cz), m->zoza_lvl - 1.5f);
+    // The start stands by the sea, above it.
+    EXPECT_GT(terrain_height(m->start_x, m->start_z), m->sea);
+
+    std::vector<float> cpu = cpu_field(m);
+    ASSERT_EQ(cpu.size(), (size_t)TERRAIN_N * TERRAIN_N);
+    float worst = 0.0f;
+    for (size_t k = 0; k < cpu.size(); k += 1009) worst = std::max(worst, std::fabs(cpu[k] - height_field[k]));
+    EXPECT_LT(worst, 0.05f);
+}

@@ -1,0 +1,45 @@
+// The built game on the display: it opens its window, runs frames and ends cleanly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <string>
+
+#include "support/tmpdir.h"
+
+namespace {
+
+struct GameRun {
+    int rc;
+    std::string out;
+};
+
+GameRun run_game(const std::string& env, const std::string& args) {
+    tvtest::TmpDir home("tvexegl");
+    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' " + env + " '" TV_GAME_EXE "' " + args +
+                      " 2>/dev/null";
+    GameRun r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(GameExeGl, RunsFramesUntilTheBenchmarkEnds) {
+    GameRun r = run_game("R3D_DEV=1 R3D_BENCH=5", "--veloapp");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.out.find("bench: 5 frames\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("r3d: no OpenGL context"), std::string::npos) << r.out;
+}
+
+TEST(GameExeGl, InstallerHookOpensNothingEvenWithADisplay) {
+    GameRun r = run_game("R3D_DEV=1 R3D_BENCH=5", "--veloapp-install");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
