@@ -28,7 +28,9 @@ static int saved_x, saved_y, saved_w, saved_h;
 
 // ---- The game window (window layer) ----
 
-static SDL_Window* game_window() { return window_handle(); }
+SDL_Window* gl_game_window_sdl = nullptr;
+
+static SDL_Window* game_window() { return gl_game_window_sdl ? gl_game_window_sdl : window_handle(); }
 
 // The DPI of the display the window is on, 96 when unknown.
 static int window_dpi(SDL_Window* win) {
