@@ -16,6 +16,7 @@
 #include "game/trip/shore_field.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "render3d/models/cover.h"
 #include "render3d/models/foliage_tint.h"
@@ -32,6 +33,7 @@
 #include "runtime/devcam.h"
 #include "runtime/devswitch.h"
 #include "runtime/json.h"
+#include "runtime/kit/gfx2d.h"
 #include "runtime/pack.h"
 #include "runtime/splash.h"
 #include "services/boot_counter.h"
@@ -46,7 +48,7 @@
 uint8_t quit_flag = 0;
 int32_t frame_count = 0;
 int32_t frames_drawn = 0;
-int32_t input_polled = 0;
+int32_t input_polled = 0;  // declared with the input snapshot
 StartPoint start_point = {0.0f, 0.0f};
 FrameHook frame_hooks[64];
 int32_t frame_hook_count = 0;
@@ -141,12 +143,10 @@ void app_startup() {
     int width, height;
     app_window_size(&width, &height);
 
-    // 3. The map registry; the current map gives the start point.
+    // 3. The map registry and the current map's render inputs.
     maps_register();
     const MapDef* map = map_current;
-    int start_yaw = map->start_yaw;
-    start_point.x = map->start_x;
-    start_point.z = map->start_z;
+    const int start_yaw = map->start_yaw;
     mapdef_apply_render(map);
 
     // 4. Sky rotation before the renderer starts.
@@ -207,6 +207,8 @@ void app_startup() {
     if (r3d_debug) dev_cam_probe_line();
 
     // 13. The start point and the start camera.
+    start_point.x = map->start_x;
+    start_point.z = map->start_z;
     dev_cam_start(start_point.x, start_point.z, start_yaw);
 
     // 14. Water bodies and the sky; the placements measure from the start point.
@@ -269,6 +271,13 @@ void frame_input() {
         dev_cam_path_step();
         return;
     }
+    // 2.
+    if (!input_polled) input_poll();
+    // 3. Developer keys: ` switches between the hiker and free flight, P prints the camera.
+    if (dev_mode_active() && net_role == 0) {
+        if (key_pressed('`') && hiker_exists) hiker_state.walk_mode = !hiker_state.walk_mode;
+        if (key_pressed('p')) dev_cam_print();
+    }
     // 4. Game input while the hiker walks, else the world step and free flight.
     if (hiker_exists) {
         float dt = frame_dt();
@@ -278,6 +287,8 @@ void frame_input() {
         }
         world_step_fixed(dt);
     }
+    // 5.
+    dev_cam_free_fly();
 }
 
 void frame_end() {
@@ -313,8 +324,8 @@ int program_main(int argc, char** argv) {
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.
     if (app_installer_hook(argc, argv)) app_exit_now();
-    // 2. The game window, as the 2D kit's start-up opens it; the kit itself is not in the build yet.
-    window_open(320, 240, 3, "Tavrin Vero");
+    // 2. The 2D kit's stores and the game window.
+    gfx2d_init();
     // 3.
     app_text_defaults();
     // 4.
@@ -324,8 +335,7 @@ int program_main(int argc, char** argv) {
     // 6.
     while (!quit_flag && window_is_open()) {
         input_polled = 1;
-        // The input snapshot is not in the build yet: the window's pump stands in for it.
-        win_pump();
+        input_poll();
         frame_input();
         for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
         frame_end();

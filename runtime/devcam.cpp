@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "game/hiker/hiker.h"
 #include "game/trip/trip_state.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/scene/sun.h"
@@ -82,6 +83,20 @@ void dev_cam_path_step() {
     else if (dev_cam.creep) camera_fly(1311.0f / 65536.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+void dev_cam_free_fly() {
+    const float step = 26214.0f / 65536.0f;
+    float fwd = key_down('s') ? -step : key_down('w') ? step : 0.0f;
+    float right = key_down('a') ? -step : key_down('d') ? step : 0.0f;
+    float up = key_down('q') ? -step : key_down('e') ? step : 0.0f;
+    float dyaw = 0.0f, dpitch = 0.0f;
+    if (mouse_button(0)) {
+        dyaw = (float)mouse_dx() * (-262.0f / 65536.0f);
+        dpitch = (float)mouse_dy() * (-262.0f / 65536.0f);
+    }
+    if (fwd != 0.0f || right != 0.0f || up != 0.0f || dyaw != 0.0f || dpitch != 0.0f)
+        camera_fly(fwd, right, up, dyaw, dpitch);
+}
+
 void dev_cam_print() {
     const CameraState& c = camera_state;
     float h = c.position.y - terrain_height_bilinear(c.position.x, c.position.z);
@@ -141,14 +156,8 @@ void dev_cam_captures() {
     }
 }
 
-static uint64_t now_us() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
-}
-
 void dev_cam_bench_start() {
-    if (dev_cam.bench_start_us == 0) dev_cam.bench_start_us = now_us();
+    if (dev_cam.bench_start_us == 0) dev_cam.bench_start_us = clock_us();
 }
 
 void dev_cam_bench_end() {
@@ -156,7 +165,7 @@ void dev_cam_bench_end() {
     if (dev_cam.bench_frames <= 0 || frames_drawn < dev_cam.bench_frames) return;
     if (hiker_exists) {
         // 64-bit microseconds: a run past 2147 s does not overflow.
-        int64_t e = (int64_t)(now_us() - dev_cam.bench_start_us);
+        int64_t e = (int64_t)(clock_us() - dev_cam.bench_start_us);
         int64_t m = e / 1000, w = (int64_t)(trip_dist * 1000.0f);
         int64_t v = e < 1000 ? 0 : w * 10 / m;
         printf("bench: walked %lld.%lld m in %lld.%lld s = %lld.%lld m/s\n", (long long)(w / 1000),

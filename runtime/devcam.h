@@ -29,6 +29,8 @@ void dev_cam_fly_start();
 // 1 when a fixed camera path is on; frame input: the path's step.
 int dev_cam_path_active();
 void dev_cam_path_step();
+// Frame input: W/S, A/D, Q/E and the mouse with the left button held move the free camera.
+void dev_cam_free_fly();
 // The camera line, as environment assignments of the start-camera switches.
 void dev_cam_print();
 // Frame end: the camera for the current orbit bearing around the island centre.

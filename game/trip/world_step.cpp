@@ -1,18 +1,15 @@
 #include "game/trip/world_step.h"
 
-#include <ctime>
 
+
+#include "platform/clock.h"
 #include "runtime/devswitch.h"
 
 int frame_dt_fixed = 0;
 static int frame_dt_init = 0;
 static double frame_dt_last = 0.0;
 
-static double now_s() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+static double now_s() { return (double)clock_us() * 1e-6; }
 
 float frame_dt() {
     double now = now_s();

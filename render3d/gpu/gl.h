@@ -141,6 +141,25 @@ constexpr GLenum GL_RGB16F = 0x881B;
 constexpr GLenum GL_DEPTH_COMPONENT24 = 0x81A6;
 constexpr GLenum GL_DEPTH_COMPONENT32F = 0x8CAC;
 constexpr GLenum GL_DEPTH24_STENCIL8 = 0x88F0;
+constexpr GLenum GL_NONE = 0;
+constexpr GLenum GL_RG16 = 0x822C;
+constexpr GLenum GL_RGB16 = 0x8054;
+constexpr GLenum GL_RGBA16 = 0x805B;
+constexpr GLenum GL_RGB10_A2 = 0x8059;
+constexpr GLenum GL_RG16F = 0x822F;
+constexpr GLenum GL_UNPACK_SWAP_BYTES = 0x0CF0;
+constexpr GLenum GL_TEXTURE_WIDTH = 0x1000;
+constexpr GLenum GL_TEXTURE_HEIGHT = 0x1001;
+constexpr GLenum GL_TEXTURE_INTERNAL_FORMAT = 0x1003;
+constexpr GLenum GL_TEXTURE_BORDER_COLOR = 0x1004;
+constexpr GLenum GL_CLAMP_TO_BORDER = 0x812D;
+constexpr GLenum GL_TEXTURE_BINDING_2D = 0x8069;
+constexpr GLenum GL_TEXTURE_BINDING_2D_ARRAY = 0x8C1D;
+constexpr GLenum GL_ACTIVE_TEXTURE = 0x84E0;
+constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 0x84FE;
+constexpr GLenum GL_TEXTURE_COMPARE_MODE = 0x884C;
+constexpr GLenum GL_TEXTURE_COMPARE_FUNC = 0x884D;
+constexpr GLenum GL_COMPARE_REF_TO_TEXTURE = 0x884E;
 
 constexpr GLenum GL_ARRAY_BUFFER = 0x8892;
 constexpr GLenum GL_ELEMENT_ARRAY_BUFFER = 0x8893;
@@ -170,6 +189,13 @@ constexpr GLenum GL_COLOR_ATTACHMENT0 = 0x8CE0;
 constexpr GLenum GL_DEPTH_ATTACHMENT = 0x8D00;
 constexpr GLenum GL_DEPTH_STENCIL_ATTACHMENT = 0x821A;
 constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
+constexpr GLenum GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT = 0x8CD6;
+constexpr GLenum GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT = 0x8CD7;
+constexpr GLenum GL_FRAMEBUFFER_BINDING = 0x8CA6;
+constexpr GLenum GL_RENDERBUFFER_SAMPLES = 0x8CAB;
+constexpr GLenum GL_DRAW_BUFFER = 0x0C01;
+constexpr GLenum GL_READ_BUFFER = 0x0C02;
+constexpr GLenum GL_DRAW_BUFFER0 = 0x8825;
 
 constexpr GLenum GL_QUERY_RESULT = 0x8866;
 constexpr GLenum GL_QUERY_RESULT_AVAILABLE = 0x8867;
@@ -426,6 +452,33 @@ TV_GLW(void, glTexImage2D,
        (GLenum target, GLint level, GLint ifmt, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type,
         const void* data),
        (target, level, ifmt, w, h, border, format, type, data))
+TV_GLW(void, glTexImage3D,
+       (GLenum target, GLint level, GLint ifmt, GLsizei w, GLsizei h, GLsizei d, GLint border, GLenum format,
+        GLenum type, const void* data),
+       (target, level, ifmt, w, h, d, border, format, type, data))
+TV_GLW(void, glTexParameterf, (GLenum target, GLenum pname, GLfloat v), (target, pname, v))
+TV_GLW(void, glTexParameterfv, (GLenum target, GLenum pname, const GLfloat* v), (target, pname, v))
+TV_GLW(void, glGetTexParameteriv, (GLenum target, GLenum pname, GLint* out), (target, pname, out))
+TV_GLW(void, glGetTexParameterfv, (GLenum target, GLenum pname, GLfloat* out), (target, pname, out))
+TV_GLW(void, glGetTexLevelParameteriv, (GLenum target, GLint level, GLenum pname, GLint* out),
+       (target, level, pname, out))
+TV_GLW(void, glGetTexImage, (GLenum target, GLint level, GLenum format, GLenum type, void* out),
+       (target, level, format, type, out))
+TV_GLW(void, glActiveTexture, (GLenum unit), (unit))
+TV_GLW(void, glGenerateMipmap, (GLenum target), (target))
+TV_GLW(void, glFramebufferTextureLayer, (GLenum target, GLenum att, GLuint tex, GLint level, GLint layer),
+       (target, att, tex, level, layer))
+TV_GLW(void, glRenderbufferStorageMultisample,
+       (GLenum target, GLsizei samples, GLenum ifmt, GLsizei w, GLsizei h), (target, samples, ifmt, w, h))
+TV_GLW(void, glDeleteRenderbuffers, (GLsizei n, const GLuint* names), (n, names))
+TV_GLW(void, glGetRenderbufferParameteriv, (GLenum target, GLenum pname, GLint* out), (target, pname, out))
+TV_GLW(void, glDrawBuffers, (GLsizei n, const GLenum* bufs), (n, bufs))
+TV_GLW(void, glDrawBuffer, (GLenum buf), (buf))
+TV_GLW(void, glReadBuffer, (GLenum buf), (buf))
+TV_GLW(void, glBlitFramebuffer,
+       (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1, GLbitfield mask,
+        GLenum filter),
+       (sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter))
 
 TV_GLW(void, glGenQueries, (GLsizei n, GLuint* out), (n, out))
 TV_GLW(void, glDeleteQueries, (GLsizei n, const GLuint* names), (n, names))
@@ -444,6 +497,10 @@ struct GlWindow {
     void* context;      // the main GL context, null until made
 };
 extern GlWindow gl_window;
+
+// The window the context goes on: null (the default) means the window layer's game window.
+struct SDL_Window;
+extern SDL_Window* gl_game_window_sdl;
 
 bool gl_window_open(int w, int h, const char* title);
 bool gl_context_ensure();

@@ -12,7 +12,6 @@ int gpu_backend_wanted = 0;
 std::string gpu_vulkan_reason;
 
 GpuStateCache gpu_state_cache = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0.0f, 0.0f};
-int gpu_wireframe = 0;
 
 int gpu_backend_from_name(const char* name) {
     if (name && (strcmp(name, "vulkan") == 0 || strcmp(name, "vk") == 0)) return 2;

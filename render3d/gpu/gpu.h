@@ -32,7 +32,6 @@ struct GpuStateCache {
     float bias_factor, bias_units;
 };
 extern GpuStateCache gpu_state_cache;
-extern int gpu_wireframe;
 
 void gpu_enable(GLenum cap, int on);
 void gpu_depth_test(int on);
@@ -166,9 +165,13 @@ bool gpu_ext_listed(const void* records, int n, const char* name);
 
 // ---- Error checks (the GL checker's switch is R3D_GLCHECK) ----
 
-extern int gpu_fb_cur;
 bool gpu_glcheck_on();
 void gpu_warn_once(const std::string& text);
-std::string gpu_fb_describe(int fb);
 void gpu_check(const char* tag);
 void gpu_check_draw(const char* tag);
+
+// Textures, framebuffers, render targets and screen read-back.
+#include "render3d/gpu/framebuffer.h"
+#include "render3d/gpu/glcheck.h"
+#include "render3d/gpu/target.h"
+#include "render3d/gpu/texture.h"

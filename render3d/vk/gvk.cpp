@@ -37,7 +37,7 @@ GvkState gvk_state_from_cache() {
     s.bias = c.bias == 1;
     s.bias_factor = c.bias_factor;
     s.bias_units = c.bias_units;
-    s.wireframe = gpu_wireframe;
+    s.wireframe = gpu_wireframe_flag;
     return s;
 }
 
@@ -62,6 +62,8 @@ void gvk_buffer_pin(uint32_t) {}
 
 uint32_t gvk_program_new(const char*, const char*, const char*) { return 0; }
 void gvk_program_state(uint32_t) {}
+int gvk_program_count() { return 0; }
+bool gvk_program_exists(uint32_t) { return false; }
 int gvk_uniform_location(uint32_t, const char*) { return -1; }
 void gvk_uniform_write(int, const void*, int, int) {}
 uint32_t gvk_compute_pipeline(const char*, int) { return 0; }
@@ -83,6 +85,8 @@ void gvk_image_free(uint32_t) {}
 int gvk_image_upload(uint32_t, uint32_t, int, int, int, uint32_t, uint32_t, const void*) { return 0; }
 int gvk_image_read(uint32_t, uint32_t, int, int, uint32_t, uint32_t, void*) { return 0; }
 void gvk_mipmaps(uint32_t, int, int) {}
+int gvk_image_count() { return 0; }
+bool gvk_image_exists(uint32_t) { return false; }
 
 void gvk_cmd_submit_wait(void*) {}
 void gvk_present() {}

@@ -97,6 +97,9 @@ void gvk_buffer_pin(uint32_t id);
 // Programs, uniforms and compute.
 uint32_t gvk_program_new(const char* vs_name, const char* fs_name, const char* defines);
 void gvk_program_state(uint32_t prog);
+// Program slots handed out so far (slot 0 unused), and whether a slot holds a program.
+int gvk_program_count();
+bool gvk_program_exists(uint32_t prog);
 int gvk_uniform_location(uint32_t program, const char* name);
 void gvk_uniform_write(int loc, const void* data, int bytes, int n);
 uint32_t gvk_compute_pipeline(const char* name, int n_buffers);
@@ -121,6 +124,9 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
                      const void* data);
 int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* dst);
 void gvk_mipmaps(uint32_t slot, int w, int h);
+// Image slots handed out so far (slot 0 unused), and whether a slot holds an image.
+int gvk_image_count();
+bool gvk_image_exists(uint32_t slot);
 
 // Frame, timers and read-back.
 void gvk_cmd_submit_wait(void* cmd);

@@ -6,6 +6,8 @@
 
 #include "runtime/files.h"
 
+#include <SDL.h>
+
 #include "platform/window.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
@@ -45,9 +47,13 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     frame_hook_add(hook<5>, 5);
     frame_hook_add(hook<9>, 9);
 
-    // A splash from the packs, closed at the first frame end.
+    // A splash and the window icon from the packs: the splash closes at the first frame end.
+    std::string splash_png, icon_png;
+    ASSERT_TRUE(file_read_all(std::string(TV_TESTDATA_DIR) + "/pngsuite/basn6a08.png", &splash_png));
+    ASSERT_TRUE(file_read_all(std::string(TV_TESTDATA_DIR) + "/pngsuite/basn2c08.png", &icon_png));
     std::vector<PackEntry> e;
-    e.push_back(PackEntry{"assets/app/splash.png", "not decoded yet", "", 0, 0, 0});
+    e.push_back(PackEntry{"assets/app/splash.png", splash_png, "", 0, 0, 0});
+    e.push_back(PackEntry{"assets/app/icon.png", icon_png, "", 0, 0, 0});
     ASSERT_TRUE(pack_write(e, home / "a.kpak"));
     file_write_atomic(home / "packs.index", "pack a.kpak\nsplash ./assets/app/splash.png\nsplashbg 3368601\n");
     ASSERT_EQ(packs_index_read(home.path), 1);
@@ -64,6 +70,8 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     EXPECT_EQ(frames_drawn, 3);
     EXPECT_EQ(loading_state.total, 14);
     EXPECT_FALSE(splash_is_open());
+    ASSERT_TRUE(window_state.icon);
+    EXPECT_EQ(window_state.icon->w, 32);
     packs_reset();
     EXPECT_NE(out.find("bench: 3 frames"), std::string::npos) << out;
     EXPECT_EQ(out.find("r3d: no OpenGL context"), std::string::npos) << out;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
+#include "render3d/gpu/camera.h"
 #include "runtime/app.h"
 #include "runtime/args.h"
 #include "runtime/devswitch.h"
@@ -108,6 +110,28 @@ TEST(AppLoop, SceneTimeCountsFrames) {
     EXPECT_FLOAT_EQ(app_scene_time(), 60.0f * 1088.0f / 65536.0f);
     frame_dt_fixed = fixed;
     frame_count = saved;
+}
+
+TEST(AppLoop, FrameInputDeveloperKeysAndFreeFlight) {
+    EnvGuard dev("R3D_DEV", "1"), video("SDL_VIDEODRIVER", "dummy");
+    dev_reset();
+    int32_t polled = input_polled;
+    input_polled = 0;  // frame input polls for itself
+    camera_set(10.0f, 2.0f, 20.0f, 0.0f, 0.0f);
+    key_inject_down('p');
+    key_inject_down('w');
+    testing::internal::CaptureStdout();
+    frame_input();
+    frame_input();  // P still held: no second line
+    std::string out = testing::internal::GetCapturedStdout();
+    key_inject_up('p');
+    key_inject_up('w');
+    EXPECT_EQ(out, "R3D_CAM_X=10 R3D_CAM_Z=20 R3D_CAM_H=2 R3D_CAM_YAW=0 R3D_CAM_PITCH=0\n");
+    // Two frames of W: 2 x 26214/65536 m along -z at yaw 0.
+    EXPECT_NEAR(camera_state.position.z, 20.0f - 2.0f * 26214.0f / 65536.0f, 1e-4);
+    EXPECT_FLOAT_EQ(camera_state.position.x, 10.0f);
+    input_polled = polled;
+    dev_reset();
 }
 
 std::string hook_log;

@@ -1,0 +1,103 @@
+// Textures of the GPU layer: ids, 2D and 2D-array images, uploads, sampling parameters, mipmaps,
+// read-back, texture units and sampler binds, with one shadow row per texture id that describes the
+// texture to the Vulkan backend and the GL checker. Also the textures made from images: pixels with
+// the image descriptor, PNG files, solid colours, render textures, the HDR sky and PPM files.
+// Main thread only. GL enums are passed as their numeric values under both backends.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// ---- Shadow rows and binding state ----
+
+// Fields of a texture's shadow row, in order.
+enum : int {
+    TEXS_KIND,     // 0 no image yet, 1 2D, 2 2D array
+    TEXS_W,
+    TEXS_H,
+    TEXS_LAYERS,   // 1 for a 2D texture
+    TEXS_IFMT,     // internal format
+    TEXS_MIN,      // minification filter, 0 never set
+    TEXS_MAG,      // magnification filter, 0 never set
+    TEXS_WRAP_S,   // 0 never set
+    TEXS_WRAP_T,   // 0 never set
+    TEXS_COMPARE,  // depth compare function while comparison is on, else 0
+    TEXS_MIPS,     // 1 once mipmaps were made
+    TEXS_ANISO,    // maximum anisotropy as the bits of a float, 0 never set
+    TEXS_FIELDS
+};
+
+// Rows of TEXS_FIELDS ints indexed by texture id (row 0 unused); empty until an id is touched.
+extern std::vector<int32_t> gpu_tex_shadow;
+
+struct GpuTexUnits {
+    int bound_2d;           // the 2D texture that uploads, parameters, mipmaps and read-back apply to
+    int bound_array;        // the same for kind 2
+    int active;             // active texture unit
+    std::vector<int> unit;  // 32 entries once a 2D texture was bound: -1 never bound, 0 freed, else the id
+};
+extern GpuTexUnits gpu_tex_units;
+
+// Vulkan only: 16-bit pixel data are byte-swapped on upload while this is 1.
+extern int gpu_tex_swap_bytes;
+
+// ---- Operations ----
+
+// GL_TEXTURE_2D_ARRAY for kind 2, else GL_TEXTURE_2D.
+int gpu_tex_target(int kind);
+// Index of the id's first field in gpu_tex_shadow, growing the table; -1 for an id below 1.
+int gpu_tex_slot(int id);
+int gpu_tex_bound(int kind);
+int gpu_tex_new();
+bool gpu_tex_valid(int id);
+void gpu_active_unit(int unit);
+void gpu_bind_texture(int kind, uint32_t id);
+void gpu_pixel_store(int pname, int value);
+// Level 0 of the bound 2D texture; data may be null (storage only).
+void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data);
+void gpu_tex_upload_array(int ifmt, int w, int h, int layers, int format, int type, const void* data);
+void gpu_tex_param(int kind, int pname, int value);
+// value is 16.16 fixed point.
+void gpu_tex_paramf(int kind, int pname, int32_t value);
+void gpu_tex_border_color(int kind, const float* rgba);
+void gpu_tex_mipmaps(int kind);
+// Level 0 of the bound texture of the kind into dst, converted to format and type.
+void gpu_tex_read(int kind, int format, int type, void* dst);
+void gpu_tex_free(int id);
+// Makes texture id the one that sampler name of program reads at the next draw. Under OpenGL bind
+// after gpu_use_program(program): the sampler uniform is set on the program in use.
+void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id);
+
+// ---- Textures from images ----
+
+// Maximum anisotropy of mipmapped textures, 16.16: one of 1, 2, 4, 8 or 16; 16 at start.
+extern int32_t tex_aniso_level;
+
+// A new texture of the pixels the image descriptor describes (8 or 16 bits, 1 to 4 channels, rows from
+// the top). srgb picks an sRGB format for 8-bit RGB and RGBA; mipmaps asks for a mip chain with
+// trilinear, anisotropic sampling. The texture is left bound as the bound 2D texture.
+int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps);
+// PNG file to a mipmapped texture; 0 when the read fails.
+int tex_from_png(const char* path, bool srgb);
+// The same with the dark background filled from its neighbours for passes rings first.
+int tex_from_png_masked(const char* path, bool srgb, int passes);
+// A 2 x 2 texture of one colour, without mipmaps.
+int tex_solid(int r, int g, int b, int a);
+// An empty texture to render into: clamped to the edge, filter for both directions.
+int tex_render_new(int w, int h, int ifmt, int format, int type, int filter);
+// The player's anisotropy setting applied to every mipmapped texture that has an anisotropy.
+void tex_anisotropy_set(int n);
+// A Radiance HDR sky image as an RGB16F texture, wrapped in longitude and clamped at the poles; 0 when
+// the read fails.
+int tex_from_hdr(const char* path);
+
+// ---- PPM files and texture dumps ----
+
+// While true, tex_write_ppm writes each pixel's alpha as grey.
+extern bool ppm_alpha_as_grey;
+// The w x h texture as a raw PPM, rows in read-back order (a rendered texture shows upside down).
+void tex_write_ppm(int tex, int w, int h, const char* path);
+// A raw PPM file, box-downscaled by factor when 2 or more, as an sRGB texture without mipmaps; 0 when
+// the file is unreadable or not acceptable.
+int ppm_read(const char* path, int factor);
+// Two log lines naming the brightest pixel of a w x h float texture.
+void tex_debug_dump(int tex, int w, int h, const char* label);

@@ -1,0 +1,308 @@
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "render3d/gpu/png.h"
+#include "runtime/files.h"
+#include "support/tmpdir.h"
+#include "texture_gl_fixture.h"
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+std::string slurp(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "";
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+void spill(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+}  // namespace
+
+// Every format of tex_from_pixels holds its samples: 16-bit samples arrive most significant byte first and
+// read back in the machine's order.
+TEST_F(TexGl, FromPixelsRoundTrip) {
+    struct Case {
+        int channels, bits;
+        bool srgb;
+        GLenum ifmt, format;
+    } cases[] = {
+        {1, 8, false, GL_R8, GL_RED},         {2, 8, false, 0x822B, GL_RG},     {3, 8, false, GL_RGB8, GL_RGB},
+        {4, 8, false, GL_RGBA8, GL_RGBA},     {3, 8, true, 0x8C41, GL_RGB},     {4, 8, true, 0x8C43, GL_RGBA},
+        {1, 16, false, 0x822A, GL_RED},       {2, 16, false, GL_RG16, GL_RG},   {3, 16, false, GL_RGB16, GL_RGB},
+        {4, 16, true, GL_RGBA16, GL_RGBA},
+    };
+    const int w = 5, h = 3;  // odd rows: the unpack alignment must be 1
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits");
+        int bytes = c.bits / 8;
+        std::vector<uint8_t> px((size_t)w * h * c.channels * bytes);
+        for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)(i * 37 + 11);
+        img_w = w;
+        img_h = h;
+        img_channels = c.channels;
+        img_bits = c.bits;
+        int id = tex_from_pixels(px.data(), c.srgb, false);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(gpu_tex_bound(1), id);
+        EXPECT_EQ(tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_INTERNAL_FORMAT), (GLint)c.ifmt);
+        EXPECT_EQ(row(id)[TEXS_IFMT], (int)c.ifmt);
+        EXPECT_EQ(gl_int(GL_UNPACK_SWAP_BYTES), 0);
+
+        std::vector<uint8_t> back(px.size() + 16, 0xEE);
+        gpu_pixel_store(GL_PACK_ALIGNMENT, 1);
+        gpu_tex_read(1, (int)c.format, c.bits == 16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE, back.data());
+        for (size_t i = 0; i < px.size(); i += bytes) {
+            if (c.bits == 8) {
+                ASSERT_EQ(back[i], px[i]) << i;
+            } else {
+                uint16_t got;
+                memcpy(&got, &back[i], 2);
+                ASSERT_EQ(got, (uint16_t)(px[i] << 8 | px[i + 1])) << i;
+            }
+        }
+        EXPECT_EQ(back[px.size()], 0xEE);
+        EXPECT_EQ(glGetError(), 0u);
+        gpu_tex_free(id);
+    }
+}
+
+TEST_F(TexGl, ReuploadKeepsTheParameters) {
+    std::vector<uint8_t> px(8 * 8 * 4, 200);
+    img_w = img_h = 8;
+    img_channels = 4;
+    img_bits = 8;
+    int id = tex_from_pixels(px.data(), false, true);
+    gpu_tex_param(1, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gpu_tex_upload(GL_RGBA16F, 32, 16, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    EXPECT_EQ(tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), 32);
+    EXPECT_EQ(tex_int(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), (GLint)GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(tex_int(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S), (GLint)GL_REPEAT);
+    EXPECT_EQ(tex_int(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T), (GLint)GL_CLAMP_TO_EDGE);
+    const int32_t* r = row(id);
+    EXPECT_EQ(r[TEXS_W], 32);
+    EXPECT_EQ(r[TEXS_IFMT], (int)GL_RGBA16F);
+    EXPECT_EQ(r[TEXS_MIN], (int)GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(r[TEXS_WRAP_T], (int)GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(r[TEXS_MIPS], 1);
+    EXPECT_NE(r[TEXS_ANISO], 0);
+}
+
+TEST_F(TexGl, FreeingATextureBoundOnTwoUnits) {
+    int id = tex_solid(1, 2, 3, 4);
+    int other = tex_solid(5, 6, 7, 8);
+    gpu_active_unit(0);
+    gpu_bind_texture(1, id);
+    gpu_active_unit(3);
+    gpu_bind_texture(1, id);
+    gpu_active_unit(1);
+    gpu_bind_texture(1, other);
+    gpu_tex_free(id);
+    EXPECT_EQ(gpu_tex_units.unit[0], 0);
+    EXPECT_EQ(gpu_tex_units.unit[3], 0);
+    EXPECT_EQ(gpu_tex_units.unit[1], other);
+    EXPECT_EQ(row(id)[TEXS_KIND], 0);
+    for (int u : {0, 3}) {
+        glActiveTexture(GL_TEXTURE0 + u);
+        EXPECT_EQ(gl_int(GL_TEXTURE_BINDING_2D), 0) << u;  // GL let go of the name on both units
+    }
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+TEST_F(TexGl, ArrayLayersAndCompareMode) {
+    int id = gpu_tex_new();
+    gpu_bind_texture(2, id);
+    std::vector<float> depth(4 * 4 * 3);
+    for (size_t i = 0; i < depth.size(); i++) depth[i] = (float)(i / 16) * 0.25f;
+    gpu_tex_upload_array(GL_DEPTH_COMPONENT32F, 4, 4, 3, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    gpu_tex_param(2, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gpu_tex_param(2, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gpu_tex_param(2, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    EXPECT_EQ(tex_int(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE), (GLint)GL_COMPARE_REF_TO_TEXTURE);
+    EXPECT_EQ(row(id)[TEXS_KIND], 2);
+    EXPECT_EQ(row(id)[TEXS_LAYERS], 3);
+    EXPECT_EQ(row(id)[TEXS_COMPARE], (int)GL_LEQUAL);
+    std::vector<float> back(depth.size(), -1.0f);
+    gpu_pixel_store(GL_PACK_ALIGNMENT, 4);
+    gpu_tex_read(2, GL_DEPTH_COMPONENT, GL_FLOAT, back.data());
+    EXPECT_EQ(back, depth);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+TEST_F(TexGl, SkyTextureFromHdr) {
+    tvtest::TmpDir dir("texhdr");
+    // 4 x 2 flat pixels: mantissa 128 at exponent 129 is 1.0, at 130 is 2.0.
+    std::string file = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 4\n";
+    for (int i = 0; i < 8; i++) file += std::string{(char)128, (char)64, (char)32, (char)(i < 4 ? 129 : 130)};
+    spill(dir / "sky.hdr", file);
+    CaptureStdout();
+    int id = tex_from_hdr((dir / "sky.hdr").c_str());
+    GetCapturedStdout();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_INTERNAL_FORMAT), (GLint)GL_RGB16F);
+    const int32_t* r = row(id);
+    EXPECT_EQ(r[TEXS_IFMT], (int)GL_RGB16F);
+    EXPECT_EQ(r[TEXS_W], 4);
+    EXPECT_EQ(r[TEXS_H], 2);
+    EXPECT_EQ(r[TEXS_WRAP_S], (int)GL_REPEAT);
+    EXPECT_EQ(r[TEXS_WRAP_T], (int)GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(r[TEXS_MIN], (int)GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(r[TEXS_MIPS], 1);
+    EXPECT_EQ(r[TEXS_ANISO], 0);
+    std::vector<float> back(4 * 2 * 3);
+    gpu_pixel_store(GL_PACK_ALIGNMENT, 4);
+    gpu_tex_read(1, GL_RGB, GL_FLOAT, back.data());
+    EXPECT_EQ(back[0], 1.0f);
+    EXPECT_EQ(back[1], 0.5f);
+    EXPECT_EQ(back[2], 0.25f);
+    EXPECT_EQ(back[12], 2.0f);  // the second row
+    EXPECT_EQ(tex_from_hdr((dir / "missing.hdr").c_str()), 0);
+}
+
+TEST_F(TexGl, PpmDumpOfA3x2Texture) {
+    tvtest::TmpDir dir("texppm");
+    std::vector<uint8_t> px(3 * 2 * 4);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)(10 + i);
+    img_w = 3;
+    img_h = 2;
+    img_channels = 4;
+    img_bits = 8;
+    int id = tex_from_pixels(px.data(), false, false);
+    tex_write_ppm(id, 3, 2, (dir / "a.ppm").c_str());
+    std::string out = slurp(dir / "a.ppm");
+    ASSERT_EQ(out.size(), 11u + 18u);
+    EXPECT_EQ(out.substr(0, 11), "P6\n3 2\n255\n");
+    for (int p = 0; p < 6; p++)
+        for (int c = 0; c < 3; c++) EXPECT_EQ((uint8_t)out[11 + p * 3 + c], px[(size_t)p * 4 + c]) << p;
+
+    ppm_alpha_as_grey = true;
+    tex_write_ppm(id, 3, 2, (dir / "alpha.ppm").c_str());
+    ppm_alpha_as_grey = false;
+    out = slurp(dir / "alpha.ppm");
+    ASSERT_EQ(out.size(), 29u);
+    for (int p = 0; p < 6; p++)
+        for (int c = 0; c < 3; c++) EXPECT_EQ((uint8_t)out[11 + p * 3 + c], px[(size_t)p * 4 + 3]) << p;
+    EXPECT_EQ(gpu_tex_bound(1), id);
+
+    // Asking for less than the texture holds writes the part asked for and stays inside the buffer.
+    tex_write_ppm(id, 1, 1, (dir / "small.ppm").c_str());
+    EXPECT_EQ(slurp(dir / "small.ppm").size(), 14u);
+    tex_write_ppm(id, 3, 2, (dir / "no/such/dir.ppm").c_str());  // silently nothing
+}
+
+TEST_F(TexGl, PpmFileToTexture) {
+    tvtest::TmpDir dir("texppmr");
+    std::string file = "P6\n100 61\n255\n";
+    for (int i = 0; i < 100 * 61 * 3; i++) file += (char)(i % 251);
+    spill(dir / "photo.ppm", file);
+    int id = ppm_read((dir / "photo.ppm").c_str(), 6);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(img_w, 16);
+    EXPECT_EQ(img_h, 10);
+    EXPECT_EQ(row(id)[TEXS_W], 16);
+    EXPECT_EQ(row(id)[TEXS_H], 10);
+    EXPECT_EQ(row(id)[TEXS_IFMT], 0x8C41);  // sRGB, no mipmaps
+    EXPECT_EQ(row(id)[TEXS_MIPS], 0);
+    EXPECT_EQ(ppm_read((dir / "none.ppm").c_str(), 1), 0);
+}
+
+TEST_F(TexGl, DebugDumpNamesTheBrightestPixel) {
+    int id = gpu_tex_new();
+    gpu_bind_texture(1, id);
+    std::vector<float> px(4 * 2 * 4, 0.0f);
+    float* p = &px[(1 * 4 + 2) * 4];  // row 1 (the top of the picture), column 2
+    p[0] = 70000.0f;
+    p[1] = 3.5f;
+    p[2] = 1.0f;
+    p[3] = 0.5f;
+    gpu_tex_upload(GL_RGBA32F, 4, 2, GL_RGBA, GL_FLOAT, px.data());
+    CaptureStdout();
+    tex_debug_dump(id, 4, 2, "hdr");
+    int32_t bits;
+    float r = 70000.0f;
+    memcpy(&bits, &r, 4);
+    EXPECT_EQ(GetCapturedStdout(), "hdr: max 45875200/100 at 2 0 (top-down)\n  rgba (clamped/100): 42598400 2293 655 "
+                                   "32768  finite 0  bits " +
+                                       std::to_string(bits) + "\n");
+    int black = gpu_tex_new();
+    gpu_bind_texture(1, black);
+    std::vector<float> zero(3 * 3 * 4, 0.0f);
+    gpu_tex_upload(GL_RGBA32F, 3, 3, GL_RGBA, GL_FLOAT, zero.data());
+    CaptureStdout();
+    tex_debug_dump(black, 3, 3, "z");
+    EXPECT_EQ(GetCapturedStdout(), "z: max 0/100 at 0 2 (top-down)\n  rgba (clamped/100): 0 0 0 0  finite 1  bits 0\n");
+}
+
+// The anisotropy setting reaches GL for mipmapped textures, in the levels the setting maps to.
+TEST_F(TexGl, AnisotropyReachesGl) {
+    std::vector<uint8_t> px(8 * 8 * 4, 50);
+    img_w = img_h = 8;
+    img_channels = 4;
+    img_bits = 8;
+    int mipped = tex_from_pixels(px.data(), true, true);
+    int plain = tex_from_pixels(px.data(), true, false);
+    ASSERT_EQ(glGetError(), 0u) << "anisotropic filtering missing from the driver";
+    struct Case {
+        int n;
+        float level;
+    } cases[] = {{3, 2.0f}, {0, 1.0f}, {100, 16.0f}};
+    for (const Case& c : cases) {
+        tex_anisotropy_set(c.n);
+        EXPECT_EQ(gpu_tex_bound(1), plain);
+        gpu_bind_texture(1, (uint32_t)mipped);
+        GLfloat v = 0.0f;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
+        EXPECT_EQ(v, c.level) << c.n;
+        gpu_bind_texture(1, (uint32_t)plain);
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
+        EXPECT_EQ(v, 1.0f) << c.n;  // GL's default: never set
+    }
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+// PNG files become mipmapped textures; the masked form fills the dark background first.
+TEST_F(TexGl, PngFilesToTextures) {
+    tvtest::TmpDir dir("texpng");
+    const uint8_t rgb[3 * 3] = {200, 100, 50, 0, 0, 0, 0, 0, 0};  // one lit pixel, then two dark ones
+    png_image im;
+    memset(&im, 0, sizeof im);
+    im.version = PNG_IMAGE_VERSION;
+    im.width = 3;
+    im.height = 1;
+    im.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&im, (dir / "cut.png").c_str(), 0, rgb, 0, nullptr));
+
+    struct Case {
+        int passes;
+        uint8_t second, third;
+    } cases[] = {{0, 0, 0}, {1, 200, 0}, {24, 200, 200}};
+    for (const Case& c : cases) {
+        int id = tex_from_png_masked((dir / "cut.png").c_str(), false, c.passes);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(row(id)[TEXS_IFMT], (int)GL_RGB8);
+        EXPECT_EQ(row(id)[TEXS_MIPS], 1);
+        uint8_t back[9] = {};
+        gpu_pixel_store(GL_PACK_ALIGNMENT, 1);
+        gpu_tex_read(1, GL_RGB, GL_UNSIGNED_BYTE, back);
+        EXPECT_EQ(back[0], 200) << c.passes;
+        EXPECT_EQ(back[3], c.second) << c.passes;
+        EXPECT_EQ(back[6], c.third) << c.passes;
+    }
+    int srgb = tex_from_png((dir / "cut.png").c_str(), true);
+    EXPECT_EQ(row(srgb)[TEXS_IFMT], 0x8C41);
+    CaptureStdout();
+    EXPECT_EQ(tex_from_png((dir / "none.png").c_str(), true), 0);
+    EXPECT_EQ(GetCapturedStdout(), "png: cannot read " + (dir / "none.png") + "\n");
+    EXPECT_EQ(glGetError(), 0u);
+}
