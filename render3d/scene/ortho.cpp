@@ -63,7 +63,6 @@ void ortho_load(const char* path) {
     ortho_tex = terrain_image_texture(px, img_w, img_h, img_channels, 8, true);
 }
 
-
 void ortho_release() {
     tex_release(dem_tex);
     tex_release(ortho_tex);
