@@ -394,6 +394,8 @@ void shadow_probe_debug() {
     gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
     gpu_tex_read(2, (int)GL_DEPTH_COMPONENT, (int)GL_FLOAT, shadow_readback.data());
     gpu_tex_param(2, (int)GL_TEXTURE_COMPARE_MODE, (int)GL_COMPARE_REF_TO_TEXTURE);
+    // The texture table forgets the function with the mode; the Vulkan samplers are built from it.
+    gpu_tex_param(2, (int)GL_TEXTURE_COMPARE_FUNC, (int)GL_LEQUAL);
     static std::vector<uint8_t> image;
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         const float* layer = shadow_readback.data() + (size_t)i * size * size;

@@ -1,5 +1,6 @@
 #include "render3d/scene/water.h"
 
+#include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -68,6 +69,16 @@ int water_body_add(float level, float cx, float cz, float ex, float ez, bool ref
 void water_body_set_only(float level, float cx, float cz, float ex, float ez) {
     water_bodies_clear();
     water_body_add(level, cx, cz, ex, ez, true);
+}
+
+int water_bodies_from_map(const MapDef* map) {
+    water_bodies_clear();
+    if (!map) return 0;
+    int n = mapdef_body_count(map);
+    for (int i = 0; i < n; i++)
+        water_body_add(mapdef_body_level(map, i), mapdef_body_cx(map, i), mapdef_body_cz(map, i),
+                       mapdef_body_ex(map, i), mapdef_body_ez(map, i), i == map->reflect_body);
+    return water_bodies.count;
 }
 
 float water_clip_ellipse(int i) {

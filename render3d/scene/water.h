@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Mesh;
+struct MapDef;
 
 constexpr int WATER_MAX = 8;
 
@@ -37,6 +38,9 @@ void water_bodies_clear();
 // Index of the new body, -1 when WATER_MAX exist.
 int water_body_add(float level, float cx, float cz, float ex, float ez, bool reflects);
 void water_body_set_only(float level, float cx, float cz, float ex, float ez);
+// A map's water: cleared, then the sea (20 km half axes about the origin) and each lake in order,
+// the map's reflect_body reflecting. Returns the number of bodies registered.
+int water_bodies_from_map(const MapDef* map);
 // u_clip_ellipse of a body: 0 for a reflecting body larger than 10 km (the sea), else 1.
 float water_clip_ellipse(int i);
 void water_draw(uint32_t depth_tex);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/trip/maps.h"
 #include "render3d/scene/reflection.h"
 #include "render3d/scene/water.h"
 
@@ -59,6 +60,23 @@ TEST(WaterBodies, ANewPlaneMakesTheRectanglesStale) {
     EXPECT_EQ(water_rects.count, 5);
     water_body_add(1.0f, 0.0f, 0.0f, 50.0f, 50.0f, true);
     EXPECT_EQ(water_rects.count, -1);
+    water_bodies_clear();
+}
+
+TEST(WaterBodies, EachMapRegistersItsSeaFirstAndItsReflectingBody) {
+    maps_register();
+    for (MapDef* m : map_list) {
+        SCOPED_TRACE(m->key);
+        int n = water_bodies_from_map(m);
+        EXPECT_EQ(n, m->lk_n + 1);
+        EXPECT_EQ(water_bodies.ex[0], 20000.0f);
+        EXPECT_EQ(water_bodies.cx[0], m->origin_x);
+        EXPECT_EQ(water_bodies.level[0], m->sea);
+        EXPECT_EQ(water_plane.index, m->reflect_body);
+        EXPECT_EQ(water_plane.level, mapdef_reflect_level(m));
+        EXPECT_EQ(water_clip_ellipse(0), m->reflect_body == 0 ? 0.0f : 1.0f);
+    }
+    EXPECT_EQ(water_bodies_from_map(nullptr), 0);
     water_bodies_clear();
 }
 
