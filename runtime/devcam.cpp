@@ -68,7 +68,7 @@ void dev_cam_fly_start() {
     if (!dev_switch_set("R3D_FLY")) return;
     hiker_state.walk_mode = 0;
     if (!dev_switch_set("R3D_CAM_SUN")) return;
-    const float s[3] = {sun_dir.x, sun_dir.y, sun_dir.z};
+    const float* s = sun_state.dir;
     float yaw = std::atan2(-s[0], -s[2]) * 180.0f / pi_f;
     float pitch = std::atan2(s[1], std::sqrt(s[0] * s[0] + s[2] * s[2])) * 180.0f / pi_f;
     if (dev_switch_set("R3D_CAM_PITCH")) pitch = (float)dev_switch_int("R3D_CAM_PITCH", 0);

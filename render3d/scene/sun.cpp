@@ -14,6 +14,7 @@ int moonlight_on = 0;
 float sky_fog_factor = 1.0f, sky_flash = 0;
 float fog_base_density = 0;
 float fog_setting = 1.0f;
+SunState sun_state = {&sky_hour, &sky_daylight, &sun_dir.x, &sun_color.x, &moon_dir.x, &sky_moon_phase};
 
 // The owners of these values (scene uniforms, post parameters) define them in their place.
 __attribute__((weak)) float fog_density = 0;

@@ -23,6 +23,18 @@ extern Vec3 grade_wb, grade_lift, grade_gain;
 extern float grade_contrast, grade_saturation, exposure_max;
 extern float vol_density, vol_falloff, vol_mist;
 
+// The sun state as one record: views of the hour, the daylight factor, the key light's direction
+// and colour, the moon's direction and phase (each a pointer to the module value).
+struct SunState {
+    float* hour;
+    float* daylight;
+    float* dir;    // 3 floats, sun_dir
+    float* color;  // 3 floats, sun_color
+    float* moon_dir;
+    float* moon_phase;
+};
+extern SunState sun_state;
+
 // Fixes the daily arc (sky rotation and hour at which the photographed sun stands, evening azimuth,
 // radians) and sets that hour.
 void sun_path_setup(float rot0, float hour0, float evening);

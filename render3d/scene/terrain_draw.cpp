@@ -87,7 +87,7 @@ bool sun_direction(float out[3]) {
     if (&sun_dir) {
         out[0] = sun_dir.x, out[1] = sun_dir.y, out[2] = sun_dir.z;
     } else {
-        out[0] = out[1] = out[2] = 0.0f;
+        std::memcpy(out, sun_state.dir, sizeof(float) * 3);
     }
     return out[0] * out[0] + out[1] * out[1] + out[2] * out[2] > 0.0f;
 }
