@@ -6,6 +6,7 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/outline.h"
@@ -19,8 +20,6 @@ void scene_uniforms_apply(uint32_t program) __attribute__((weak));
 bool shadow_caster_test(float inner, float outer, float height) __attribute__((weak));
 void prof_phase(const char* name) __attribute__((weak));
 extern int cascade_cur __attribute__((weak));
-void gpu_active_unit(int unit) __attribute__((weak));
-void gpu_bind_texture(int kind, uint32_t texture) __attribute__((weak));
 
 std::vector<Actor*>* actor_list = nullptr;
 int actor_last_id = 0;
@@ -35,9 +34,8 @@ static int actor_shadow_calls = 0;
 static Mat4* light_frustum_scratch = nullptr;
 
 static void actor_tex_bind(int unit, int texture) {
-    if (!gpu_active_unit || !gpu_bind_texture) return;
     gpu_active_unit(unit);
-    gpu_bind_texture(1, (uint32_t)texture);
+    gpu_bind_texture(1, texture);
 }
 
 AcProg acprog_new(const char* vs, const char* fs, const char* defines) {

@@ -4,9 +4,12 @@
 #include "render3d/models/gltf.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/models/skin.h"
 #include "runtime/files.h"
 #include "runtime/pack.h"
@@ -385,9 +388,15 @@ static int gltf_indices_upload(Mesh* mesh, const Val& primitive) {
     return 1;
 }
 
-// Image files through the GPU layer's PNG reader and texture maker.
-static int gltf_image_texture(const std::string& path, int srgb, int dilate);
-static int gltf_solid_texture(int r, int g, int b, int a);
+// A PNG file as a mipmapped texture; materials with an alpha mode fill their dark background first.
+static int gltf_image_texture(const std::string& path, int srgb, int dilate) {
+    uint8_t* px = png_read(path.c_str());
+    if (!px) return 0;
+    if (dilate) image_mask_dilate(px, 60, 24);
+    int id = tex_from_pixels(px, srgb != 0, true);
+    free(px);
+    return id;
+}
 
 bool gltf_texture_uri(const Val& material, const char* slot, std::string* uri) {
     bool pbr = strcmp(slot, "baseColorTexture") == 0 || strcmp(slot, "metallicRoughnessTexture") == 0;
@@ -472,8 +481,8 @@ Prim* gltf_prim_load(const Val& primitive) {
         return nullptr;
     }
     if (gltf_tex_grey == 0) {
-        gltf_tex_grey = gltf_solid_texture(200, 200, 200, 255);
-        gltf_tex_flat = gltf_solid_texture(128, 128, 255, 255);
+        gltf_tex_grey = tex_solid(200, 200, 200, 255);
+        gltf_tex_flat = tex_solid(128, 128, 255, 255);
     }
     p->diff = gltf_tex_grey;
     p->nrm = gltf_tex_flat;
@@ -617,19 +626,4 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
     m->height = top - m->ymin;
     printf("gltf: %s: %d prims, %d tris\n", node.c_str(), (int)m->prims.size(), m->tris);
     return m;
-}
-
-static int gltf_image_texture(const std::string& path, int srgb, int dilate) {
-    (void)path;
-    (void)srgb;
-    (void)dilate;
-    return 0;
-}
-
-static int gltf_solid_texture(int r, int g, int b, int a) {
-    (void)r;
-    (void)g;
-    (void)b;
-    (void)a;
-    return 0;
 }

@@ -9,13 +9,12 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/skin.h"
 #include "runtime/devswitch.h"
 
-void gpu_active_unit(int unit) __attribute__((weak));
-void gpu_bind_texture(int kind, uint32_t texture) __attribute__((weak));
 
 std::vector<OutlineReq*> outline_list;
 int outline_count = 0;
@@ -67,9 +66,9 @@ void actor_outline_draw(const Actor* a, const AcProg* p) {
     for (int i = 0; i < n; i++) {
         if (a->hide && a->hide[i]) continue;
         const Prim* pr = a->model->prims[i];
-        if (a->cutout && gpu_active_unit && gpu_bind_texture) {
+        if (a->cutout) {
             gpu_active_unit(0);
-            gpu_bind_texture(1, (uint32_t)pr->diff);
+            gpu_bind_texture(1, pr->diff);
         }
         gpu_draw(pr->mesh);
     }
