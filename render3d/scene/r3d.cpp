@@ -7,14 +7,13 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/world_setup.h"
 #include "render3d/scene/frame_passes.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/terrain_field.h"
 #include "runtime/devswitch.h"
-
-R3dMapInputs r3d_map = {"", "", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 int r3d_ready = 0;
 int r3d_no_shadow = 0;
@@ -97,10 +96,10 @@ static int step_sky() {
 
 // Step 1: the elevation and aerial images, then the height field.
 static void step_shape() {
-    if (!r3d_map.dem.empty())
-        dem_load(r3d_map.dem.c_str(), r3d_map.dem_min, r3d_map.dem_max, r3d_map.dem_base, r3d_map.origin_x,
-                 r3d_map.origin_z);
-    if (!r3d_map.ortho.empty()) ortho_load(r3d_map.ortho.c_str());
+    if (!map_render.dem.empty())
+        dem_load(map_render.dem.c_str(), map_render.dem_min, map_render.dem_max, map_render.dem_base, map_render.origin_x,
+                 map_render.origin_z);
+    if (!map_render.ortho.empty()) ortho_load(map_render.ortho.c_str());
     terrain_generate();
 }
 

@@ -4,15 +4,6 @@
 #include <cstdint>
 #include <string>
 
-// The map's render inputs, handed over before the start-up steps (empty paths skip their loaders).
-struct R3dMapInputs {
-    std::string dem;    // elevation image path
-    std::string ortho;  // aerial image path
-    float dem_min, dem_max, dem_base;
-    float origin_x, origin_z;
-};
-extern R3dMapInputs r3d_map;
-
 extern int r3d_ready;       // 1 once step 7 has run
 extern int r3d_no_shadow;   // R3D_NOSHADOW
 extern int r3d_no_refl;     // R3D_NOREFL; the settings rewrite it
