@@ -83,7 +83,6 @@ static void camera_log() {
 
 // The terrain shadow follows the sun once it has moved far enough (or, before the sun path, the sky).
 static void shadow_rebake() {
-    if (!terrain_shadow_bake || !&terrain_shadow_gen || !&terrain_shadow_rot) return;
     int path_on = &sun_path_on ? sun_path_on : 0;
     int moves = &sun_moves ? sun_moves : 0;
     float rot = &sky_rot ? sky_rot : 0.0f;
@@ -151,11 +150,11 @@ void r3d_frame(float t) {
     }
 
     pass_begin("terrain sun");
-    R3D_CALL(terrain_sun_prepare);
+    terrain_sun_prepare();
     pass_end();
 
     pass_begin("terrain");
-    R3D_CALL(terrain_draw);
+    terrain_draw();
     pass_end();
     phase("terrain");
 

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "render3d/scene/ground.h"
+#include "render3d/scene/terrain_draw.h"
+
 struct Target;
 
 #define R3D_WEAK __attribute__((weak))
@@ -16,15 +19,6 @@ void sky_draw() R3D_WEAK;
 extern float sky_rot R3D_WEAK;
 extern int sun_path_on R3D_WEAK;
 extern int sun_moves R3D_WEAK;
-
-// Terrain shading and drawing.
-void terrain_shadow_bake() R3D_WEAK;
-void ground_materials_load() R3D_WEAK;
-void terrain_init() R3D_WEAK;
-void terrain_sun_prepare() R3D_WEAK;
-void terrain_draw() R3D_WEAK;
-extern float terrain_shadow_rot R3D_WEAK;
-extern int terrain_shadow_gen R3D_WEAK;
 
 // Shadows and water.
 void shadow_init() R3D_WEAK;

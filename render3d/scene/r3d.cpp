@@ -111,13 +111,13 @@ int r3d_init_step(int step) {
         step_shape();
         return 1;
     case 2:
-        R3D_CALL(terrain_shadow_bake);
+        terrain_shadow_bake();
         return 1;
     case 3:
-        R3D_CALL(ground_materials_load);
+        ground_materials_load();
         return 1;
     case 4:
-        R3D_CALL(terrain_init);
+        terrain_init();
         return 1;
     case 5:
         R3D_CALL(shadow_init);
