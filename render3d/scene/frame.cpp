@@ -50,7 +50,7 @@ void r3d_resize() {
     camera_state.aspect = (float)w / (float)h;
     camera_update();
     post_targets_recreate(w, h);
-    if (&water_refl && water_refl) {
+    if (water_refl) {
         target_free(water_refl);
         delete water_refl;
         water_refl = nullptr;
@@ -125,15 +125,15 @@ void r3d_frame(float t) {
 
     if (!r3d_no_shadow) {
         pass_begin("shadow");
-        R3D_CALL(shadow_pass);
+        shadow_pass();
         pass_end();
     }
     phase("shadow pass");
 
-    bool water = &water_flag && water_flag;
-    if (water && !r3d_no_refl && water_reflection_test && water_reflection_test()) {
+    bool water = water_flag != 0;
+    if (water && !r3d_no_refl && water_reflection_test()) {
         pass_begin("water reflection");
-        R3D_CALL(water_reflection_passes);
+        water_reflection_passes();
         pass_end();
         phase("reflection");
     }
@@ -184,7 +184,7 @@ void r3d_frame(float t) {
         target_bind(post_scene);
         gpu_depth_test(1);
         gpu_depth_func((int)GL_LESS);
-        R3D_CALL(water_draw, post_depth_copy->depth);
+        water_draw(post_depth_copy->depth);
         pass_end();
     }
 

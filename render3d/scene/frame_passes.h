@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "render3d/scene/ground.h"
+#include "render3d/scene/reflection.h"
+#include "render3d/scene/shadows.h"
 #include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/water.h"
 
 struct Target;
 
@@ -19,15 +22,6 @@ void sky_draw() R3D_WEAK;
 extern float sky_rot R3D_WEAK;
 extern int sun_path_on R3D_WEAK;
 extern int sun_moves R3D_WEAK;
-
-// Shadows and water.
-void shadow_init() R3D_WEAK;
-void shadow_pass() R3D_WEAK;
-bool water_reflection_test() R3D_WEAK;
-void water_reflection_passes() R3D_WEAK;
-void water_draw(uint32_t depth_tex) R3D_WEAK;
-extern int water_flag R3D_WEAK;
-extern Target* water_refl R3D_WEAK;
 
 // Vegetation, ground cover and grass.
 void foliage_programs_init() R3D_WEAK;

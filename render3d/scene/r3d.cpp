@@ -120,7 +120,7 @@ int r3d_init_step(int step) {
         terrain_init();
         return 1;
     case 5:
-        R3D_CALL(shadow_init);
+        shadow_init();
         post_targets_create(r3d_window_w(), r3d_window_h());
         return 1;
     case 6:
