@@ -1,4 +1,4 @@
-// fullscreen.vert
+// fullscreen.vert: one triangle over the whole target; v_uv runs 0..1 across it.
 out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
