@@ -83,11 +83,8 @@ static void camera_log() {
 
 // The terrain shadow follows the sun once it has moved far enough (or, before the sun path, the sky).
 static void shadow_rebake() {
-    int path_on = &sun_path_on ? sun_path_on : 0;
-    int moves = &sun_moves ? sun_moves : 0;
-    float rot = &sky_rot ? sky_rot : 0.0f;
-    if (!((path_on == 0 && rot != terrain_shadow_rot) || moves != terrain_shadow_gen)) return;
-    terrain_shadow_gen = moves;
+    if (!((sun_path_on == 0 && sky_rot != terrain_shadow_rot) || sun_moves != terrain_shadow_gen)) return;
+    terrain_shadow_gen = sun_moves;
     uint64_t t0 = clock_us();
     terrain_shadow_bake();
     R3D_CALL(prof_work_add, (int64_t)(clock_us() - t0));
@@ -171,7 +168,7 @@ void r3d_frame(float t) {
     phase("grass");
 
     pass_begin("sky");
-    R3D_CALL(sky_draw);
+    sky_draw();
     pass_end();
 
     pass_begin("resolve MSAA");

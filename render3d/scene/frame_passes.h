@@ -16,12 +16,7 @@ struct Target;
 #define R3D_WEAK __attribute__((weak))
 
 // Sky, light, sun and moon.
-int sky_hdri_load(const char* path) R3D_WEAK;
-void light_state_init() R3D_WEAK;
-void sky_draw() R3D_WEAK;
-extern float sky_rot R3D_WEAK;
-extern int sun_path_on R3D_WEAK;
-extern int sun_moves R3D_WEAK;
+#include "render3d/scene/sun.h"
 
 // Vegetation, ground cover and grass.
 void foliage_programs_init() R3D_WEAK;

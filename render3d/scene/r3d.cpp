@@ -84,13 +84,11 @@ int r3d_context_create(int width, int height, const char* title) {
     return 1;
 }
 
-// Step 0: the sky and its light. Without the sky module there is nothing to load.
+// Step 0: the sky and its light; a sky that cannot be read fails the step.
 static int step_sky() {
-    if (sky_hdri_load) {
-        std::string path = shader_asset_root + "/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr";
-        if (!sky_hdri_load(path.c_str())) return 0;
-    }
-    R3D_CALL(light_state_init);
+    std::string path = shader_asset_root + "/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr";
+    if (!sky_hdri_load(path.c_str())) return 0;
+    light_state_init();
     return 1;
 }
 

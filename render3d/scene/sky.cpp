@@ -7,6 +7,7 @@
 #include "render3d/gpu/hdr.h"
 #include "render3d/gpu/png.h"
 #include "render3d/scene/ibl.h"
+#include "render3d/scene/r3d.h"
 
 int sky_tex = 0;
 int sky_w = 0, sky_h = 0;
@@ -18,11 +19,7 @@ Vec3 sun_dir = {0, 1, 0};
 Vec3 sun_color = {0, 0, 0};
 Mesh* sky_mesh = nullptr;
 float sky_rot = 0, sky_rot_sin = 0, sky_rot_cos = 1;
-uint32_t sky_program = 0;
 float sky_relight = 0;
-
-// The frame's time; the frame module owns it and may define it in its place.
-__attribute__((weak)) float scene_time = 0;
 
 namespace {
 constexpr float PI = 3.14159265358979f;
@@ -79,7 +76,7 @@ void sky_rot_uniform(uint32_t program) {
 }
 
 void sky_draw() {
-    if (!sky_tex || !sky_program || !sky_mesh) {
+    if (!sky_tex || !r3d_sky_program || !sky_mesh) {
         gpu_depth_write(1);
         gpu_depth_func((int)GL_LESS);
         return;
@@ -87,8 +84,8 @@ void sky_draw() {
     gpu_depth_func((int)GL_LEQUAL);
     gpu_depth_write(0);
     gpu_cull(0);
-    gpu_use_program(sky_program);
-    const uint32_t p = sky_program;
+    gpu_use_program(r3d_sky_program);
+    const uint32_t p = r3d_sky_program;
     gpu_tex_bind(p, "u_sky", 0, 1, sky_tex);
     sky_rot_uniform(p);
     light_uniforms_apply(p);

@@ -16,7 +16,6 @@ extern Vec3 sun_dir;           // towards the key light
 extern Vec3 sun_color;         // key-light colour
 extern Mesh* sky_mesh;         // one full-screen triangle without buffers
 extern float sky_rot, sky_rot_sin, sky_rot_cos;
-extern uint32_t sky_program;   // "fullscreen.vert" + "sky.frag", built at start-up step 7
 extern float sky_relight;      // written by the hour of day
 
 // Loads the sky, finds its sun, logs the two sky lines and builds the image-based light.

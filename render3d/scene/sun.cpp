@@ -16,21 +16,6 @@ float fog_base_density = 0;
 float fog_setting = 1.0f;
 SunState sun_state = {&sky_hour, &sky_daylight, &sun_dir.x, &sun_color.x, &moon_dir.x, &sky_moon_phase};
 
-// The owners of these values (scene uniforms, post parameters) define them in their place.
-__attribute__((weak)) float fog_density = 0;
-__attribute__((weak)) float fog_height_falloff = 0;
-__attribute__((weak)) float fog_inscatter = 0.02f;
-__attribute__((weak)) float fog_desat = 1.35f;
-__attribute__((weak)) Vec3 grade_wb = {1.02f, 1.0f, 0.97f};
-__attribute__((weak)) Vec3 grade_lift = {0.004f, 0.004f, 0.012f};
-__attribute__((weak)) Vec3 grade_gain = {0.99f, 0.995f, 1.0f};
-__attribute__((weak)) float grade_contrast = 73400.0f / 65536.0f;
-__attribute__((weak)) float grade_saturation = 68157.0f / 65536.0f;
-__attribute__((weak)) float exposure_max = 20.0f;
-__attribute__((weak)) float vol_density = 0.002f;
-__attribute__((weak)) float vol_falloff = 0.005f;
-__attribute__((weak)) float vol_mist = 0.0f;
-
 namespace {
 constexpr float PI = 3.14159265358979f;
 
@@ -39,6 +24,11 @@ constexpr float Q(double v) { return (float)((double)(long long)(v * 65536.0 + (
 constexpr float deg(float d) { return d * PI / 180.0f; }
 float S(float a, float b, float x) { return sky_smoothstep(deg(a), deg(b), x); }
 float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+void set3(float* out, float x, float y, float z) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
 Vec3 dir_of(float az, float alt) { return {-sinf(az) * cosf(alt), sinf(alt), -cosf(az) * cosf(alt)}; }
 }  // namespace
 
@@ -141,11 +131,11 @@ void sky_set_hour(float hour) {
         fog_height_falloff = Q(0.002) * (1.0f + Q(1.6) * O);
         fog_inscatter = (Q(0.012) + Q(0.16) * O) * (1.0f - Q(0.7) * u);
         fog_desat = Q(1.15) + Q(0.7) * u;
-        grade_wb = {Q(1.02) + Q(0.1) * O - Q(0.03) * M - Q(0.06) * N, 1.0f + Q(0.012) * O,
-                    Q(0.97) + Q(0.055) * M + Q(0.13) * N - Q(0.09) * O};
-        grade_lift = {Q(0.004) + Q(0.013) * O - Q(0.002) * (M + N), Q(0.004) + Q(0.008) * O - Q(0.001) * N,
-                      Q(0.012) + Q(0.004) * O + Q(0.013) * M};
-        grade_gain = {Q(0.99), Q(0.995), 1.0f};
+        set3(grade_wb, Q(1.02) + Q(0.1) * O - Q(0.03) * M - Q(0.06) * N, 1.0f + Q(0.012) * O,
+                    Q(0.97) + Q(0.055) * M + Q(0.13) * N - Q(0.09) * O);
+        set3(grade_lift, Q(0.004) + Q(0.013) * O - Q(0.002) * (M + N), Q(0.004) + Q(0.008) * O - Q(0.001) * N,
+                      Q(0.012) + Q(0.004) * O + Q(0.013) * M);
+        set3(grade_gain, Q(0.99), Q(0.995), 1.0f);
         grade_contrast = Q(1.12) + Q(0.11) * M - Q(0.17) * u - Q(0.06) * N;
         grade_saturation = Q(1.04) + Q(0.12) * O - Q(0.2) * u - Q(0.12) * N;
         sky_relight = S(-10, 1, e) * (1.0f - 0.75f * u);
@@ -156,9 +146,9 @@ void sky_set_hour(float hour) {
         fog_height_falloff = Q(0.002);
         fog_inscatter = Q(0.02);
         fog_desat = 0;
-        grade_wb = {Q(1.02), 1.0f, Q(0.97)};
-        grade_lift = {Q(0.004), Q(0.004), Q(0.012)};
-        grade_gain = {Q(0.99), Q(0.995), 1.0f};
+        set3(grade_wb, Q(1.02), 1.0f, Q(0.97));
+        set3(grade_lift, Q(0.004), Q(0.004), Q(0.012));
+        set3(grade_gain, Q(0.99), Q(0.995), 1.0f);
         grade_contrast = Q(1.12);
         grade_saturation = Q(1.04);
         sky_relight = 0;

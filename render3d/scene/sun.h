@@ -3,6 +3,8 @@
 #pragma once
 #include "render3d/gpu/vecmath.h"
 #include "render3d/scene/ibl.h"
+#include "render3d/scene/post.h"
+#include "render3d/scene/scene_params.h"
 #include "render3d/scene/sky.h"
 
 extern int sun_path_on;
@@ -16,12 +18,8 @@ extern float sky_fog_factor, sky_flash;
 extern float fog_base_density;  // noon density in clear air, captured from fog_density while 0
 extern float fog_setting;       // the player's fog factor
 
-// Written by sky_set_hour, read by the scene uniforms, the exposure and tonemap passes and the
-// volumetric light (those modules own them).
-extern float fog_density, fog_height_falloff, fog_inscatter, fog_desat;
-extern Vec3 grade_wb, grade_lift, grade_gain;
-extern float grade_contrast, grade_saturation, exposure_max;
-extern float vol_density, vol_falloff, vol_mist;
+// sky_set_hour also writes the fog of the scene uniforms and the grade, exposure ceiling and
+// volumetric values of the post chain.
 
 // The sun state as one record: views of the hour, the daylight factor, the key light's direction
 // and colour, the moon's direction and phase (each a pointer to the module value).

@@ -7,6 +7,7 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture_gl_fixture.h"
+#include "render3d/scene/r3d.h"
 #include "render3d/scene/sun.h"
 
 using testing::internal::CaptureStdout;
@@ -148,8 +149,8 @@ TEST_F(SkyGl, RotationRebuildsOnlyAtANewAngle) {
 
 TEST_F(SkyGl, DrawFillsTheBackgroundAndRestoresDepthState) {
     ASSERT_EQ(loaded, 1);
-    sky_program = program_build("fullscreen.vert", "sky.frag", "");
-    ASSERT_NE(sky_program, 0u);
+    r3d_sky_program = program_build("fullscreen.vert", "sky.frag", "");
+    ASSERT_NE(r3d_sky_program, 0u);
     camera_init(1.0f);
     camera_update();
     sky_relight = 1.0f;
