@@ -14,20 +14,13 @@
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/scene_params.h"
+#include "render3d/scene/sky.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 #include "support/tmpdir.h"
 
 using tvtest::EnvGuard;
 using tvtest::TmpDir;
-
-// Stands in for the sky module in this test program: step 0 succeeds or fails as told.
-static int fake_sky_ok = 1;
-static std::string fake_sky_path;
-__attribute__((weak)) int sky_hdri_load(const char* path) {
-    fake_sky_path = path;
-    return fake_sky_ok;
-}
 
 namespace {
 
@@ -89,7 +82,6 @@ TEST_F(R3dGl, BannerNamesSizeAndRenderer) {
 
 TEST_F(R3dGl, StepsRunInOrder) {
     create();
-    fake_sky_ok = 1;
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(r3d_ready, 0) << "before step " << i;
         EXPECT_EQ(post_scene != nullptr, i > 5) << "before step " << i;
@@ -97,7 +89,7 @@ TEST_F(R3dGl, StepsRunInOrder) {
         EXPECT_EQ(r3d_init_step(i), 1) << "step " << i;
     }
     EXPECT_EQ(r3d_ready, 1);
-    EXPECT_EQ(fake_sky_path, "assets/polyhaven/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr");
+    EXPECT_NE(sky_tex, 0);  // the generated sky of the run folder
     EXPECT_EQ(post_w, 320);
     EXPECT_EQ(post_h, 240);
     EXPECT_FLOAT_EQ(fog_density, 13.0f / 65536.0f);
@@ -105,12 +97,13 @@ TEST_F(R3dGl, StepsRunInOrder) {
 }
 
 TEST_F(R3dGl, FailedSkyStopsInitButTheStartUpRunsTheRest) {
-    fake_sky_ok = 0;
     shader_roots_set(kShaderRoot.c_str(), "no/such/root");
     testing::internal::CaptureStdout();
     EXPECT_EQ(r3d_init(320, 240, "Tavrin Vero"), 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(fake_sky_path, "no/such/root/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("hdr: cannot read no/such/root/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(post_scene, nullptr);  // no step after the failed one
     EXPECT_EQ(r3d_ready, 0);
 
