@@ -143,12 +143,10 @@ void app_startup() {
     int width, height;
     app_window_size(&width, &height);
 
-    // 3. The map registry; the current map gives the start point.
+    // 3. The map registry and the current map's render inputs.
     maps_register();
     const MapDef* map = map_current;
-    int start_yaw = map->start_yaw;
-    start_point.x = map->start_x;
-    start_point.z = map->start_z;
+    const int start_yaw = map->start_yaw;
     mapdef_apply_render(map);
 
     // 4. Sky rotation before the renderer starts.
@@ -209,6 +207,8 @@ void app_startup() {
     if (r3d_debug) dev_cam_probe_line();
 
     // 13. The start point and the start camera.
+    start_point.x = map->start_x;
+    start_point.z = map->start_z;
     dev_cam_start(start_point.x, start_point.z, start_yaw);
 
     // 14. Water bodies and the sky.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "runtime/pack.h"
 
@@ -29,24 +30,14 @@ static int saved_x, saved_y, saved_w, saved_h;
 
 SDL_Window* gl_game_window_sdl = nullptr;
 
-static SDL_Window* game_window() { return gl_game_window_sdl; }
+static SDL_Window* game_window() { return gl_game_window_sdl ? gl_game_window_sdl : window_handle(); }
 
+// The DPI of the display the window is on, 96 when unknown.
 static int window_dpi(SDL_Window* win) {
-    float ddpi = 0.0f;
+    float ddpi = 0.0f, hdpi = 0.0f, vdpi = 0.0f;
     int display = SDL_GetWindowDisplayIndex(win);
-    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0.0f) return 96;
-    return (int)(ddpi + 0.5f);
-}
-
-static int scale_for_dpi(int dpi, int w, int h) {
-    if (dpi < 97) dpi = 96;
-    int f = (dpi + 48) / 96;
-    if (f < 2) return 1;
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(0, &screen) != 0) return 1;
-    for (int s = f; s >= 2; s--)
-        if (w * s <= screen.w && h * s <= screen.h) return s;
-    return 1;
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || hdpi <= 0.0f) return 96;
+    return (int)(hdpi + 0.5f);
 }
 
 // ---- Entry points ----
@@ -84,10 +75,17 @@ void* wgl_context_create(void* win, int alpha_bits) {
     return ctx;
 }
 
+// SDL's offscreen and dummy video drivers make windows that nobody sees; the game's context
+// belongs on a window of a real display.
+static bool on_a_display() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
 bool gl_context_ensure() {
     if (gl_window.context) return true;
     SDL_Window* win = game_window();
-    if (!win) return false;
+    if (!win || !on_a_display()) return false;
     void* ctx = wgl_context_create(win, 8);
     if (!ctx) return false;
     gl_window.context = ctx;
@@ -98,9 +96,10 @@ bool gl_context_ensure() {
 bool gl_window_open(int w, int h, const char* title) {
     if (gl_window.open) return true;
     if (gl_context_ensure()) {
-        if (title) SDL_SetWindowTitle(game_window(), title);
+        window_title_set(title);
     } else {
-        return false;
+        window_open(w, h, 1, title);
+        if (!gl_context_ensure()) return false;
     }
     window_client_size_set(w, h);
     gl_window.scale = window_scale();
@@ -188,8 +187,11 @@ uint32_t gl_offscreen_fb_new(int w, int h) {
 void window_client_size_set(int w, int h) {
     SDL_Window* win = game_window();
     if (!win) return;
-    int scale = scale_for_dpi(window_dpi(win), w, h);
+    int scale = window_scale_for_dpi(window_dpi(win), w, h);
     dpi_scale = scale;
+    window_state.scale = scale;
+    window_state.width = w;
+    window_state.height = h;
     if (fullscreen_on) return;
     int cw = w * scale, ch = h * scale;
     int top = 0, left = 0, bottom = 0, right = 0;
@@ -209,6 +211,11 @@ void window_client_size(int out[2]) {
     SDL_Window* win = game_window();
     if (!win) return;
     SDL_GetWindowSizeInPixels(win, &out[0], &out[1]);
+    if (out[0] > 0 && out[1] > 0) {
+        window_state.width = out[0] / dpi_scale;
+        window_state.height = out[1] / dpi_scale;
+        window_state.scale = dpi_scale;
+    }
 }
 
 int window_scale() { return dpi_scale; }

@@ -498,6 +498,10 @@ struct GlWindow {
 };
 extern GlWindow gl_window;
 
+// The window the context goes on: null (the default) means the window layer's game window.
+struct SDL_Window;
+extern SDL_Window* gl_game_window_sdl;
+
 bool gl_window_open(int w, int h, const char* title);
 bool gl_context_ensure();
 // A 4.1 core context on the window (win is the SDL window); loads the entry points.

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
-#include "render3d/gpu/gl.h"
+#include "render3d/gpu/gpu.h"
 #include "render3d/gpu/png.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/scene/terrain_height.h"
 
 uint32_t dem_tex = 0;
@@ -14,70 +14,21 @@ DemRange dem_range;
 uint32_t ortho_tex = 0;
 OrthoImage ortho_image;
 
-namespace {
-constexpr GLenum GL_R16 = 0x822A;
-constexpr GLenum GL_RG8 = 0x822B;
-constexpr GLenum GL_SRGB8 = 0x8C41;
-constexpr GLenum GL_SRGB8_ALPHA8 = 0x8C43;
-
-void gl_active_texture(GLenum unit) {
-    using Fn = void (*)(GLenum);
-    if (Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glActiveTexture])) f(unit);
-}
-
-void gl_generate_mipmap(GLenum target) {
-    using Fn = void (*)(GLenum);
-    if (Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glGenerateMipmap])) f(target);
-}
-}  // namespace
-
 uint32_t terrain_image_texture(const uint8_t* pixels, int width, int height, int channels, int bits, bool srgb) {
-    if (!pixels || width <= 0 || height <= 0 || !gl_fn[GLF_glGenTextures]) return 0;
-    GLenum ifmt, fmt, type = GL_UNSIGNED_BYTE;
-    std::vector<uint16_t> wide;
-    const void* data = pixels;
-    if (bits == 16) {
-        if (channels != 1) return 0;
-        // The PNG's samples are big-endian; GL reads them in the machine's order.
-        size_t n = (size_t)width * (size_t)height;
-        wide.resize(n);
-        for (size_t k = 0; k < n; ++k) wide[k] = (uint16_t)(pixels[2 * k] << 8 | pixels[2 * k + 1]);
-        data = wide.data();
-        ifmt = GL_R16;
-        fmt = GL_RED;
-        type = GL_UNSIGNED_SHORT;
-    } else if (bits == 8) {
-        switch (channels) {
-            case 1: ifmt = GL_R8; fmt = GL_RED; break;
-            case 2: ifmt = GL_RG8; fmt = GL_RG; break;
-            case 3: ifmt = srgb ? GL_SRGB8 : GL_RGB8; fmt = GL_RGB; break;
-            case 4: ifmt = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8; fmt = GL_RGBA; break;
-            default: return 0;
-        }
-    } else {
-        return 0;
-    }
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    gl_active_texture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)ifmt, width, height, 0, fmt, type, data);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    gl_generate_mipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return tex;
+    if (!pixels || width <= 0 || height <= 0 || channels < 1 || channels > 4 || (bits != 8 && bits != 16)) return 0;
+    if (!gpu_is_gl() && !gpu_is_vulkan()) return 0;
+    img_w = width;
+    img_h = height;
+    img_channels = channels;
+    img_bits = bits;
+    int id = tex_from_pixels(pixels, srgb, true);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    return id > 0 ? (uint32_t)id : 0;
 }
 
 static void tex_release(uint32_t& tex) {
-    if (tex) {
-        GLuint t = tex;
-        glDeleteTextures(1, &t);
-    }
+    if (tex) gpu_tex_free((int)tex);
     tex = 0;
 }
 
@@ -111,7 +62,6 @@ void ortho_load(const char* path) {
     tex_release(ortho_tex);
     ortho_tex = terrain_image_texture(px, img_w, img_h, img_channels, 8, true);
 }
-
 
 void ortho_release() {
     tex_release(dem_tex);

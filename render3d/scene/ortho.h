@@ -38,6 +38,6 @@ float ortho_forest(float x, float z);
 // 1.0 when at least 15 of the 25 samples 10 m apart around the point are open ground.
 float ortho_is_open(float x, float z);
 
-// A 2D texture from 8-bit pixels (1..4 channels) or 16-bit grey (most significant byte first):
-// linear, mipmapped and trilinear, clamped to the edge; 0 without a GL context.
+// A texture of the GPU layer from 8- or 16-bit pixels (1..4 channels, 16-bit samples most
+// significant byte first): mipmapped, trilinear, clamped to the edge; 0 before a GPU context exists.
 uint32_t terrain_image_texture(const uint8_t* pixels, int width, int height, int channels, int bits, bool srgb);

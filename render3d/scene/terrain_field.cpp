@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_params.h"
 
@@ -15,29 +17,7 @@ static Mesh* fullscreen_mesh = nullptr;
 static float* field_owned = nullptr;
 
 namespace {
-constexpr GLenum GL_R32F = 0x822E;
-
-void gl_active_texture(GLenum unit) {
-    using Fn = void (*)(GLenum);
-    if (Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glActiveTexture])) f(unit);
-}
-
-void gl_get_tex_image(GLenum target, GLint level, GLenum format, GLenum type, void* out) {
-    using Fn = void (*)(GLenum, GLint, GLenum, GLenum, void*);
-    if (Fn f = reinterpret_cast<Fn>(gl_fn[GLF_glGetTexImage])) f(target, level, format, type, out);
-}
-
-GLuint render_texture(GLenum ifmt, GLenum fmt) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)ifmt, TERRAIN_N, TERRAIN_N, 0, fmt, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-}
+constexpr int GL_R32F = 0x822E;
 
 void uniform1f(uint32_t p, const char* name, float v) { gpu_uniform1f(gpu_uniform_location(p, name), v); }
 void uniform2f(uint32_t p, const char* name, float a, float b) {
@@ -45,11 +25,6 @@ void uniform2f(uint32_t p, const char* name, float a, float b) {
 }
 void uniform4f(uint32_t p, const char* name, float a, float b, float c, float d) {
     gpu_uniform4f(gpu_uniform_location(p, name), a, b, c, d);
-}
-void sampler(uint32_t p, const char* name, int unit, GLuint tex) {
-    gl_active_texture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    gpu_uniform1i(gpu_uniform_location(p, name), unit);
 }
 }  // namespace
 
@@ -74,11 +49,8 @@ TerrainShape terrain_shape_current() {
 }
 
 void terrain_field_release() {
-    if (terrain_height_tex) {
-        GLuint t = terrain_height_tex;
-        glDeleteTextures(1, &t);
-        terrain_height_tex = 0;
-    }
+    if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
+    terrain_height_tex = 0;
     if (field_owned && height_field == field_owned) height_field = nullptr;
     std::free(field_owned);
     field_owned = nullptr;
@@ -86,8 +58,8 @@ void terrain_field_release() {
 }
 
 void terrain_generate() {
-    if (!gpu_is_gl()) {
-        std::printf("r3d: terrain generate needs an OpenGL context\n");
+    if (!gpu_is_gl() && !gpu_is_vulkan()) {
+        std::printf("r3d: terrain generate needs a GPU context\n");
         return;
     }
     // A second build without a release replaces the previous field instead of leaking it.
@@ -96,13 +68,11 @@ void terrain_generate() {
     const float half = (float)terrain_frame.half;
 
     uint32_t gen = program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "");
-    GLuint heights = render_texture(GL_R32F, GL_RED);
-    GLuint fb = 0;
-    glGenFramebuffers(1, &fb);
-    glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    gpu_fb_cur = (int)fb;
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, heights, 0);
-    glViewport(0, 0, TERRAIN_N, TERRAIN_N);
+    int heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
+    int fb = gpu_fb_new();
+    gpu_fb_bind(fb);
+    gpu_fb_attach(0, heights);
+    gpu_viewport(0, 0, TERRAIN_N, TERRAIN_N);
     gpu_depth_test(0);
     gpu_blend(0);
     gpu_scissor_off();
@@ -111,7 +81,7 @@ void terrain_generate() {
     uniform1f(gen, "u_half", half);
     if (dem_tex) {
         TerrainShape s = terrain_shape_current();
-        sampler(gen, "u_dem", 0, dem_tex);
+        gpu_tex_bind(gen, "u_dem", 0, 1, (int)dem_tex);
         uniform1f(gen, "u_dem_min", dem_range.min);
         uniform1f(gen, "u_dem_max", dem_range.max);
         uniform1f(gen, "u_dem_base", dem_range.base);
@@ -126,35 +96,34 @@ void terrain_generate() {
     }
     gpu_draw(fullscreen_mesh);
 
-    terrain_height_tex = render_texture(GL_RGBA32F, GL_RGBA);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, terrain_height_tex, 0);
+    terrain_height_tex =
+        (uint32_t)tex_render_new(TERRAIN_N, TERRAIN_N, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT, (int)GL_LINEAR);
+    gpu_fb_attach(0, (int)terrain_height_tex);
     uint32_t nrm = program_build("fullscreen.vert", "ternormal.frag", "");
     gpu_use_program(nrm);
-    sampler(nrm, "u_src", 0, heights);
+    gpu_tex_bind(nrm, "u_src", 0, 1, heights);
     uniform1f(nrm, "u_half", half);
     gpu_draw(fullscreen_mesh);
     gpu_program_free(nrm);
-    glDeleteTextures(1, &heights);
+    gpu_tex_free(heights);
 
     field_owned = (float*)std::malloc(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
     height_field = field_owned;
-    gl_active_texture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, terrain_height_tex);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl_get_tex_image(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, height_field);
+    gpu_bind_texture(1, terrain_height_tex);
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, gl_back_fb());
-    gpu_fb_cur = (int)gl_back_fb();
-    // Passes drawn into the window next expect its viewport.
-    glViewport(0, 0, gl_width(), gl_height());
-    glDeleteFramebuffers(1, &fb);
+    gpu_fb_bind(gpu_default_fb());
+    gpu_fb_free(fb);
     gpu_program_free(gen);
+    // Passes drawn into the window next expect its viewport.
+    gpu_viewport(0, 0, gl_width(), gl_height());
     terrain_texel_scale = 0.0f;
-    gl_check_error("terrain generate");
+    if (gpu_is_gl()) gl_check_error("terrain generate");
 }
 
 void terrain_height_uniforms_apply(uint32_t program) {
-    sampler(program, "u_ts_height", 5, terrain_height_tex);
+    gpu_tex_bind(program, "u_ts_height", 5, 1, (int)terrain_height_tex);
     uniform1f(program, "u_ts_half", (float)terrain_frame.half);
     uniform2f(program, "u_ts_origin", terrain_frame.origin_x, terrain_frame.origin_z);
 }

@@ -9,7 +9,7 @@
 extern uint32_t terrain_height_tex;
 
 // Builds terrain_height_tex and height_field for the current terrain frame, elevation texture,
-// lake, sea and coast. OpenGL only; without a context nothing is built.
+// lake, sea and coast; before a GPU context exists nothing is built.
 void terrain_generate();
 // u_ts_height (unit 5), u_ts_half and u_ts_origin on the current program.
 void terrain_height_uniforms_apply(uint32_t program);

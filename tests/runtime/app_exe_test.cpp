@@ -19,10 +19,12 @@ struct GameRun {
 };
 
 // Runs the game with the given environment assignments and arguments; stdout only.
-GameRun run_game(const std::string& env, const std::string& args, const std::string& exe = TV_GAME_EXE) {
-    tvtest::TmpDir home("tvexe");
-    std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home.path + "' HOME='" + home.path + "' " + env +
-                      " '" + exe + "' " + args + " 2>/dev/null";
+GameRun run_game(const std::string& env, const std::string& args, const std::string& exe = TV_GAME_EXE,
+                 const std::string& home_dir = "") {
+    tvtest::TmpDir tmp("tvexe");
+    const std::string home = home_dir.empty() ? tmp.path : home_dir;
+    std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home + "' HOME='" + home + "' " + env + " '" + exe +
+                      "' " + args + " 2>/dev/null";
     GameRun r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -44,6 +46,32 @@ TEST(GameExe, InstallerHookEndsAtOnceAndOtherArgumentsStart) {
     GameRun r = run_game("R3D_DEV=1 R3D_BENCH=3", "--veloapp");
     EXPECT_EQ(r.rc, 0);
     EXPECT_NE(r.out.find("r3d: no OpenGL context"), std::string::npos) << r.out;
+}
+
+TEST(GameExe, RendererSettingIsNotReadInSafeMode) {
+    tvtest::TmpDir home("tvexesafe");
+    mkdir_p(home / "Tavrin Vero");
+    file_write_atomic(home / "Tavrin Vero/settings.json", "{\"renderer\":1}");
+    // Vulkan is asked for; without the renderer's SPIR-V manifest it falls back with its line.
+    GameRun vk = run_game("R3D_DEV=1 R3D_BENCH=3", "", TV_GAME_EXE, home.path);
+    EXPECT_EQ(vk.rc, 0);
+    EXPECT_NE(vk.out.find("r3d: vulkan requested: "), std::string::npos) << vk.out;
+    for (const char* how : {"--safe-mode", "R3D_SAFE=1"}) {
+        bool arg = how[0] == '-';
+        GameRun r = run_game(std::string("R3D_DEV=1 R3D_BENCH=3 ") + (arg ? "" : how), arg ? how : "", TV_GAME_EXE,
+                             home.path);
+        EXPECT_EQ(r.rc, 0) << how;
+        EXPECT_EQ(r.out.find("vulkan"), std::string::npos) << how << ": " << r.out;
+    }
+    // Only the whole argument counts.
+    GameRun partial = run_game("R3D_DEV=1 R3D_BENCH=3", "--safe-mode-please", TV_GAME_EXE, home.path);
+    EXPECT_NE(partial.out.find("r3d: vulkan requested: "), std::string::npos) << partial.out;
+    // A settings file that is not an object gives OpenGL, with the settings line.
+    file_write_atomic(home / "Tavrin Vero/settings.json", "[1]");
+    GameRun bad = run_game("R3D_DEV=1 R3D_BENCH=3", "", TV_GAME_EXE, home.path);
+    EXPECT_NE(bad.out.find("settings: settings.json could not be read; using the defaults\n"), std::string::npos)
+        << bad.out;
+    EXPECT_EQ(bad.out.find("vulkan"), std::string::npos) << bad.out;
 }
 
 TEST(GameExe, PacksBesideTheExecutableMountAndDamagedOnesAreRefused) {

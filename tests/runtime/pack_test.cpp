@@ -99,8 +99,12 @@ TEST_F(Packs, StreamsReadTheEntryAndWritesGoToTheDisk) {
     write_pack("a.kpak", {entry("x.bin", big), entry("e.bin", ""), entry("w.txt", "packed")});
     ASSERT_EQ(pack_mount(tmp / "a.kpak"), 1);
 
+    // No temporary file is made for a packed entry, so none can be left behind or guessed.
+    TmpDir scratch("tvpacktmp");
+    EnvGuard tmpdir("TMPDIR", scratch.path.c_str()), temp("TEMP", scratch.path.c_str());
     FILE* f = pack_fopen("./x.bin", "r");
     ASSERT_TRUE(f);
+    EXPECT_TRUE(dir_list(scratch.path).empty());
     EXPECT_EQ(ftell(f), 0);
     std::string got(big.size() + 10, '\0');
     EXPECT_EQ(fread(&got[0], 1, got.size(), f), big.size());

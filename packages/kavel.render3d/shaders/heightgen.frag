@@ -24,15 +24,32 @@ float hg_smooth(float e0, float e1, float v) {
     return t * t * (3.0 - 2.0 * t);
 }
 
+#ifdef DEM
+// Bilinear over the image's samples at texel centres, clamped to its edge, read sample by sample so
+// that no filtering or anisotropy setting of the texture changes the heights.
+float hg_dem(vec2 uv) {
+    ivec2 size = textureSize(u_dem, 0);
+    vec2 t = uv * vec2(size) - 0.5;
+    vec2 f0 = floor(t);
+    vec2 f = t - f0;
+    ivec2 a = clamp(ivec2(f0), ivec2(0), size - 1);
+    ivec2 b = clamp(ivec2(f0) + 1, ivec2(0), size - 1);
+    float s00 = texelFetch(u_dem, ivec2(a.x, a.y), 0).r, s10 = texelFetch(u_dem, ivec2(b.x, a.y), 0).r;
+    float s01 = texelFetch(u_dem, ivec2(a.x, b.y), 0).r, s11 = texelFetch(u_dem, ivec2(b.x, b.y), 0).r;
+    float top = s00 + (s10 - s00) * f.x, bot = s01 + (s11 - s01) * f.x;
+    return top + (bot - top) * f.y;
+}
+#endif
+
 void main() {
     float h = 0.0;
 #ifdef DEM
     vec2 uv = gl_FragCoord.xy / 4096.0;
-    float s = textureLod(u_dem, uv, 0.0).r;
+    float s = hg_dem(uv);
     if (u_dem_blur > 0.0) {
         vec2 d = u_dem_blur / vec2(textureSize(u_dem, 0));
-        s = (s + textureLod(u_dem, uv + vec2(d.x, 0.0), 0.0).r + textureLod(u_dem, uv - vec2(d.x, 0.0), 0.0).r +
-             textureLod(u_dem, uv + vec2(0.0, d.y), 0.0).r + textureLod(u_dem, uv - vec2(0.0, d.y), 0.0).r) / 5.0;
+        s = (s + hg_dem(uv + vec2(d.x, 0.0)) + hg_dem(uv - vec2(d.x, 0.0)) + hg_dem(uv + vec2(0.0, d.y)) +
+             hg_dem(uv - vec2(0.0, d.y))) / 5.0;
     }
     h = u_dem_min + s * (u_dem_max - u_dem_min) - u_dem_base;
     float texel = 2.0 * u_half / 4096.0;

@@ -7,27 +7,23 @@
 #include <vector>
 
 #include "gl_counting.h"
+#include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "runtime/files.h"
 #include "support/tmpdir.h"
 
-extern SDL_Window* gl_game_window_sdl;
-
 static const std::string kFixtureRoot = std::string(TV_SOURCE_DIR) + "/tests/fixtures/render3d/packages/kavel.render3d";
 
-// Each test runs in a process of its own: the window and the context are made once here.
+// Each test runs in a process of its own. As in the game, the 2D kit's window comes first (320 x 240
+// at base scale 3, one software frame shown on it), then the renderer puts its context on it.
 class GlContext : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-        gl_game_window_sdl = SDL_CreateWindow("kit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        window_open(320, 240, 3, "kit");
+        ASSERT_NE(window_handle(), nullptr);
+        std::vector<uint32_t> frame(320 * 240, 0x204060);
+        window_present_pixels(frame.data(), 320, 240);
         ASSERT_EQ(gpu_backend_choose(), 1);
         ASSERT_TRUE(gpu_context_create(960, 540, "Tavrin Vero"));
         shader_state_reset();
@@ -78,13 +74,16 @@ TEST_F(GlContext, CoreContextOnTheWindow) {
     window_client_size(size);
     EXPECT_EQ(size[0], 960);
     EXPECT_EQ(size[1], 540);
-    EXPECT_STREQ(SDL_GetWindowTitle(gl_game_window_sdl), "Tavrin Vero");
+    EXPECT_STREQ(SDL_GetWindowTitle(window_handle()), "Tavrin Vero");
     EXPECT_STRNE(gpu_renderer_name(), "");
+    EXPECT_EQ(window_state.width, 960);  // the window layer's logical size and scale follow
+    EXPECT_EQ(window_state.height, 540);
+    EXPECT_EQ(window_state.scale, 1);
 
     // A second open changes nothing.
     EXPECT_TRUE(gl_window_open(640, 480, "other"));
     EXPECT_EQ(gl_width(), 960);
-    EXPECT_STREQ(SDL_GetWindowTitle(gl_game_window_sdl), "Tavrin Vero");
+    EXPECT_STREQ(SDL_GetWindowTitle(window_handle()), "Tavrin Vero");
     gpu_vsync(0);
     gpu_present();
 }
@@ -216,7 +215,7 @@ TEST_F(GlContext, TimerQueryAndResize) {
     EXPECT_TRUE(ready);  // llvmpipe's elapsed times are not meaningful, only their arrival
 
     EXPECT_FALSE(gpu_resize_check());  // nothing changed
-    SDL_SetWindowSize(gl_game_window_sdl, 800, 600);
+    SDL_SetWindowSize(window_handle(), 800, 600);
     SDL_PumpEvents();
     int size[2];
     window_client_size(size);
@@ -231,4 +230,41 @@ TEST_F(GlContext, TimerQueryAndResize) {
         EXPECT_FALSE(gpu_resize_check());
     }
     EXPECT_EQ(gl_check_error("resize"), 0);
+}
+
+TEST(GlWindow, OpensTheGameWindowWhenThereIsNone) {
+    ASSERT_EQ(window_handle(), nullptr);
+    EXPECT_FALSE(gl_context_ensure());  // no window, no context
+    gl_swap_interval(0);                // nothing to do before a context exists
+    ASSERT_TRUE(gl_window_open(640, 360, "Tavrin Vero"));
+    ASSERT_NE(window_handle(), nullptr);
+    EXPECT_EQ(gl_width(), 640);
+    EXPECT_EQ(gl_height(), 360);
+    int size[2];
+    window_client_size(size);
+    EXPECT_EQ(size[0], 640);
+    EXPECT_EQ(size[1], 360);
+    EXPECT_EQ(gl_fn_missing, 0);
+    EXPECT_EQ(gl_check_error("open"), 0);
+}
+
+TEST_F(GlContext, FullscreenToggleRestoresTheWindow) {
+    SDL_Window* win = window_handle();
+    int x0, y0, w0, h0;
+    SDL_GetWindowPosition(win, &x0, &y0);
+    SDL_GetWindowSize(win, &w0, &h0);
+    window_fullscreen_toggle();
+    EXPECT_TRUE(window_fullscreen_on());
+    window_client_size_set(800, 450);  // in fullscreen only the scale and logical size are kept
+    EXPECT_EQ(window_state.width, 800);
+    window_fullscreen_toggle();
+    EXPECT_FALSE(window_fullscreen_on());
+    SDL_PumpEvents();
+    int x1, y1, w1, h1;
+    SDL_GetWindowPosition(win, &x1, &y1);
+    SDL_GetWindowSize(win, &w1, &h1);
+    EXPECT_EQ(w1, w0);
+    EXPECT_EQ(h1, h0);
+    EXPECT_EQ(x1, x0);
+    EXPECT_EQ(y1, y0);
 }

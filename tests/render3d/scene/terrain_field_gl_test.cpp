@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
-
-extern SDL_Window* gl_game_window_sdl;
 
 namespace {
 
@@ -24,9 +24,8 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        gl_game_window_sdl = SDL_CreateWindow("terrain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 240,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        window_open(320, 240, 1, "terrain");
+        ASSERT_NE(window_handle(), nullptr) << SDL_GetError();
         ASSERT_EQ(gpu_backend_choose(), 1);
         ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
         shader_state_reset();
@@ -122,7 +121,7 @@ TEST_F(TerrainField, GpuFieldMatchesTheCpuForm) {
     EXPECT_LT(at(li, lj), -20.0f - 6.0f);
     EXPECT_LT(at(2, 2048), -60.0f);
 
-    glDeleteTextures(1, &dem_tex);
+    gpu_tex_free((int)dem_tex);
     dem_tex = 0;
     terrain_zoza = TerrainZoza{0, 0, 0, 0, 0, 1};
     terrain_sea = TerrainSea{0, 0};
@@ -148,6 +147,6 @@ TEST_F(TerrainField, NormalsOfASlope) {
     // A second build without a release replaces the first.
     terrain_generate();
     EXPECT_NEAR(at(2000, 1000), t[0], 1e-3f);
-    glDeleteTextures(1, &dem_tex);
+    gpu_tex_free((int)dem_tex);
     dem_tex = 0;
 }
