@@ -5,6 +5,7 @@
 
 int gen_maps(const std::string& out);
 int gen_models(const std::string& out);
+int gen_plants(const std::string& out);
 int gen_font(const std::string& out);
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     int ok = 1;
     ok &= gen_maps(out);
     ok &= gen_models(out);
+    ok &= gen_plants(out);
     ok &= gen_font(out);
     return ok ? 0 : 1;
 }
