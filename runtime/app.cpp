@@ -213,6 +213,7 @@ void app_startup() {
 
     // 14. Water bodies and the sky; the placements measure from the start point.
     world_start = WorldStart{start_point.x, start_point.z};
+    world_terrain_ensure();
     mapdef_water_register(map);
     sky_rotation_set(deg96);
 

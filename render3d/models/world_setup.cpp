@@ -144,6 +144,10 @@ static void world_terrain_reload(const MapRender& r) {
         terrain_field_cpu_build(r.dem);
 }
 
+void world_terrain_ensure() {
+    if (!height_field) world_terrain_reload(map_render);
+}
+
 int map_switch(const std::string& name) {
     MapDef* map = nullptr;
     for (MapDef* m : map_list)

@@ -32,5 +32,7 @@ int map_switch(const std::string& name);
 void mapdef_apply_render(const MapDef* map);
 void mapdef_water_register(const MapDef* map);
 void mapdef_populate(const MapDef* map);
+// Loads the current map's images and height field when the renderer has not built them yet.
+void world_terrain_ensure();
 // One collider for every placed tree and boulder.
 void world_colliders_add();
