@@ -4,6 +4,7 @@
 
 #include "platform/window.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "runtime/devswitch.h"
 
 // The scene renderer is not in the build yet: the context is made on the game window, the
@@ -21,9 +22,14 @@ int r3d_context_create(int width, int height, const char* title) {
         printf("r3d: no OpenGL context\n");
         return 0;
     }
+    prof_init();
     return 1;
 }
 
 int r3d_init_step(int) { return 1; }
 int r3d_init_step_count() { return 8; }
-void r3d_frame(float) {}
+void r3d_frame(float) {
+    prof_frame_record();
+    prof_frame_begin();
+    prof_collect();
+}
