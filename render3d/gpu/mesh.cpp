@@ -275,8 +275,9 @@ void gpu_compute_run(uint32_t program, const void* data, int len, const uint32_t
 
 Mesh* mesh_grid_new(int n, float half) {
     Mesh* m = gpu_mesh_new();
+    if (n < 0) n = 0;
     std::vector<float> v((size_t)n * n * 2);
-    float span = (float)(n - 1);
+    float span = n > 1 ? (float)(n - 1) : 1.0f;  // a one-vertex grid sits at -half, not at NaN
     for (int j = 0; j < n; j++) {
         for (int k = 0; k < n; k++) {
             float* p = &v[((size_t)j * n + k) * 2];

@@ -247,3 +247,24 @@ TEST(GlWindow, OpensTheGameWindowWhenThereIsNone) {
     EXPECT_EQ(gl_fn_missing, 0);
     EXPECT_EQ(gl_check_error("open"), 0);
 }
+
+TEST_F(GlContext, FullscreenToggleRestoresTheWindow) {
+    SDL_Window* win = window_handle();
+    int x0, y0, w0, h0;
+    SDL_GetWindowPosition(win, &x0, &y0);
+    SDL_GetWindowSize(win, &w0, &h0);
+    window_fullscreen_toggle();
+    EXPECT_TRUE(window_fullscreen_on());
+    window_client_size_set(800, 450);  // in fullscreen only the scale and logical size are kept
+    EXPECT_EQ(window_state.width, 800);
+    window_fullscreen_toggle();
+    EXPECT_FALSE(window_fullscreen_on());
+    SDL_PumpEvents();
+    int x1, y1, w1, h1;
+    SDL_GetWindowPosition(win, &x1, &y1);
+    SDL_GetWindowSize(win, &w1, &h1);
+    EXPECT_EQ(w1, w0);
+    EXPECT_EQ(h1, h0);
+    EXPECT_EQ(x1, x0);
+    EXPECT_EQ(y1, y0);
+}

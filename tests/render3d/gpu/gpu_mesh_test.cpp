@@ -45,6 +45,22 @@ TEST(GpuMesh, GridVerticesAndIndices) {
     delete m;
 }
 
+TEST(GpuMesh, DegenerateGridsHaveNoTriangles) {
+    for (int n : {1, 0, -3}) {
+        glcount::Scope scope;
+        Mesh* m = mesh_grid_new(n, 2.0f);
+        EXPECT_EQ(m->count, 0u) << n;
+        const glcount::Call* verts = nullptr;
+        for (const glcount::Call& c : glcount::calls)
+            if (c.name == "glBufferData" && c.args[0] == GL_ARRAY_BUFFER) verts = &c;
+        ASSERT_NE(verts, nullptr);
+        std::vector<float> v = floats_of(*verts);
+        EXPECT_EQ(v.size(), n == 1 ? 2u : 0u);
+        for (float f : v) EXPECT_EQ(f, -2.0f);
+        delete m;
+    }
+}
+
 TEST(GpuMesh, CardAndFullscreen) {
     glcount::Scope scope;
     Mesh* card = mesh_card_new();
