@@ -20,6 +20,10 @@ struct GameRun {
 };
 
 GameRun run_game(const tvtest::TmpDir& work, const std::string& env) {
+    // The game reads its assets from the working folder: the run folder's are linked in.
+    std::error_code ec;
+    for (const char* d : {"assets", "packages"})
+        std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
                       "' R3D_DEV=1 " + env + " '" TV_GAME_EXE "' --veloapp 2>/dev/null";
     GameRun r{-1, ""};
