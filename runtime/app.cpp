@@ -211,7 +211,9 @@ void app_startup() {
     start_point.z = map->start_z;
     dev_cam_start(start_point.x, start_point.z, start_yaw);
 
-    // 14. Water bodies and the sky.
+    // 14. Water bodies and the sky; the placements measure from the start point.
+    world_start = WorldStart{start_point.x, start_point.z};
+    world_terrain_ensure();
     mapdef_water_register(map);
     sky_rotation_set(deg96);
 

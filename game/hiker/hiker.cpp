@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "render3d/scene/terrain_height.h"
+
 HikerState hiker_state = {};
 int hiker_exists = 0;
 std::string hiker_name;
@@ -10,4 +12,12 @@ std::string hiker_name;
 int hiker_init(float, float, int, float) {
     printf("hiker: no skinned model (run tools/blender/hiker_poly_build)\n");
     return 0;
+}
+
+// Only the position and heading: there is no movement, seat or camera state yet to clear.
+void hiker_place(float x, float z, float yaw) {
+    hiker_state.x = x;
+    hiker_state.z = z;
+    hiker_state.y = terrain_height(x, z);
+    hiker_state.yaw = yaw;
 }

@@ -2,10 +2,17 @@
 #pragma once
 #include <string>
 
+struct Actor;
+
 struct HikerState {
     float x, y, z, yaw;
     int control;    // the player steers the hiker
     int walk_mode;  // 1 when the frame runs the game input, 0 in developer free flight
+    Actor* actor;   // null until the hiker's model exists
+    float water_ref;    // reference water level
+    int swimming, diving;
+    float dive_depth;
+    float water_under;  // the water level under the hiker
 };
 extern HikerState hiker_state;
 // Whether hiker_init made the hiker.
@@ -15,3 +22,5 @@ extern std::string hiker_name;
 
 // Creates the hiker at the start point; 1, or 0 (with a log line) when no skinned model exists.
 int hiker_init(float x, float z, int yaw_degrees, float water_level);
+// Puts the hiker at x, z on the ground facing yaw (radians).
+void hiker_place(float x, float z, float yaw);

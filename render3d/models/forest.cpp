@@ -1,4 +1,191 @@
 #include "render3d/models/forest.h"
 
-// Nothing is placed yet.
-void forest_plant() {}
+#include <cmath>
+#include <cstdio>
+
+#include "game/camp/camp_layout.h"
+#include "game/camp/tree_index.h"
+#include "game/trip/maps.h"
+#include "render3d/models/placement.h"
+#include "render3d/models/world_setup.h"
+#include "render3d/scene/terrain_height.h"
+#include "runtime/devswitch.h"
+#include "runtime/rnd.h"
+
+std::vector<PlantLayer*> tree_layers;
+std::vector<float> tree_trunk_factors;
+std::vector<PlantLayer*> conifer_layers;
+std::vector<PlantLayer*> aspen_layers;
+
+namespace {
+
+const float TAU = 6.28318530717959f;
+
+struct TreeKind {
+    const char* v;
+    float r, g, b, trunk;
+};
+const TreeKind CONIFERS[6] = {
+    {"a", q16(0.43), q16(0.56), q16(0.53), q16(0.34)}, {"b", q16(0.41), q16(0.52), q16(0.43), q16(0.30)},
+    {"c", q16(0.53), q16(0.63), q16(0.44), q16(0.32)}, {"d", q16(0.67), q16(0.69), q16(0.40), q16(0.31)},
+    {"g", q16(0.50), q16(0.71), q16(0.47), q16(0.35)}, {"l", q16(0.61), q16(0.62), q16(0.55), q16(0.33)},
+};
+const TreeKind ASPENS[4] = {
+    {"a", q16(0.86), q16(0.88), q16(0.72), q16(0.19)}, {"b", q16(0.84), q16(0.87), q16(0.70), q16(0.19)},
+    {"c", q16(0.88), q16(0.90), q16(0.74), q16(0.19)}, {"d", q16(0.82), q16(0.86), q16(0.68), q16(0.19)},
+};
+
+void set_tint(PlantLayer* l, float r, float g, float b) {
+    l->tint[0] = r;
+    l->tint[1] = g;
+    l->tint[2] = b;
+}
+
+int total_instances(const std::vector<PlantLayer*>& ls) {
+    int n = 0;
+    for (const PlantLayer* l : ls)
+        if (l) n += l->count;
+    return n;
+}
+
+}  // namespace
+
+PlantLayer* conifer_layers_load(const std::string& variant, float r, float g, float b) {
+    std::vector<Model*> lods;
+    if (!plant_lods_load("conifer", "conifer.gltf", "conifer_" + variant, &lods)) return nullptr;
+    const float dist[4] = {60, 140, 280, 480};
+    PlantLayer* l = plant_layer_new("conifer_" + variant, lods, dist, 200000, 1, q16(0.09), 480, 0);
+    set_tint(l, r, g, b);
+    l->rough = q16(1.1);
+    return l;
+}
+
+PlantLayer* aspen_layers_load(const std::string& variant, float r, float g, float b) {
+    std::vector<Model*> lods;
+    if (!plant_lods_load("aspen", "aspen.gltf", "aspen_" + variant, &lods)) return nullptr;
+    const float dist[4] = {55, 120, 240, 420};
+    PlantLayer* l = plant_layer_new("aspen_" + variant, lods, dist, 60000, 1, q16(0.17), 420, 0);
+    set_tint(l, r, g, b);
+    l->flutter = q16(0.85);
+    return l;
+}
+
+void tree_layer_register(PlantLayer* layer, float trunk_factor) {
+    if (!layer) return;
+    tree_layers.push_back(layer);
+    tree_trunk_factors.push_back(trunk_factor);
+}
+
+int conifer_pick(float pick, float* factor) {
+    static const float bound[5] = {q16(0.27), q16(0.49), q16(0.65), q16(0.78), q16(0.91)};
+    static const float scale[6] = {1.0f, q16(1.1), q16(0.85), q16(0.92), q16(1.15), q16(1.25)};
+    int k = 0;
+    while (k < 5 && !(pick < bound[k])) ++k;
+    *factor = scale[k];
+    return k;
+}
+
+void forest_plant() {
+    const MapDef* map = map_current;
+    cover_image_load(map);
+    tree_layers.clear();
+    tree_trunk_factors.clear();
+    conifer_layers.clear();
+    aspen_layers.clear();
+    // The index must never point into the previous map's layers.
+    tree_index_init();
+    if (!map) return;
+
+    std::vector<PlantLayer*> conifers;
+    for (const TreeKind& k : CONIFERS) {
+        PlantLayer* l = conifer_layers_load(k.v, k.r, k.g, k.b);
+        if (!l) return;
+        conifers.push_back(l);
+    }
+    conifer_layers = conifers;
+    for (int i = 0; i < 6; ++i) tree_layer_register(conifers[i], CONIFERS[i].trunk);
+    for (const TreeKind& k : ASPENS) aspen_layers.push_back(aspen_layers_load(k.v, k.r, k.g, k.b));
+    for (PlantLayer* l : aspen_layers) tree_layer_register(l, q16(0.19));
+
+    rnd_state = 7;
+    const float sx = world_start.x, sz = world_start.z;
+    float z = map->tree_z0, c = 7.5f;
+    while (z < map->tree_z1) {
+        float x = map->tree_x0;
+        c = 7.5f;
+        while (x < map->tree_x1) {
+            float q = (x - sx) * (x - sx) + (z - sz) * (z - sz);
+            c = q > 9000000.0f ? 16.0f : (q > 2250000.0f ? 9.0f : 7.5f);
+            float px = x + seed_unit() * c;
+            float pz = z + seed_unit() * c;
+            x += c;
+            float h = terrain_height_bilinear(px, pz);
+            float s = ground_slope_factor(px, pz);
+            float d = forest_density(px, pz, h, s);
+            float n = noise_fbm(px, pz, 1311);
+            float g = ground_greenness(px, pz);
+            float p = d * (q16(0.15) + q16(0.85) * smoothstep(q16(0.15), 0.5f, g));
+            if (ground_is_open(px, pz)) p = p * q16(0.05);
+            if (!(seed_unit() < p * q16(0.62) * (0.5f + n))) continue;
+            float size = seed_span(q16(0.6), q16(1.3)) * (0.75f + 0.5f * noise_fbm(px, pz, 655));
+            float pick = seed_unit();
+            float yaw = seed_unit() * TAU;
+            float variation = seed_unit();
+            if (camp_contains(px, pz, 4.0f)) pick = -1.0f;
+            float share = aspen_weight(px, pz, h);
+            float a = seed_unit();
+            if (pick < 0.0f) continue;
+            PlantLayer* layer;
+            float y, scale;
+            if (a < share * q16(0.88) && aspen_layers.size() == 4) {
+                layer = aspen_layers[(int)(4.0f * pick)];
+                if (!layer) continue;
+                y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.2));
+                scale = q16(1.05) * size;
+            } else {
+                float factor;
+                layer = conifers[conifer_pick(pick, &factor)];
+                y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.3));
+                scale = factor * size;
+            }
+            if (layer->count < layer->cap) {
+                const float v[8] = {px, y, pz, scale, std::sin(yaw), std::cos(yaw), variation, 1.0f};
+                layer->inst.insert(layer->inst.end(), v, v + 8);
+                layer->count += 1;
+            }
+        }
+        z += c;
+    }
+
+    // The landmark tree.
+    float lx = sx + 18.0f, lz = sz - 30.0f;
+    if (!camp_contains(lx, lz, 4.0f)) {
+        float h = terrain_height_bilinear(lx, lz);
+        float y = h - ground_sink(lx, lz, h, q16(0.68), q16(0.3));
+        plant_layer_add(conifers[0], lx, y, lz, 1.5f, q16(0.8), q16(0.37), 1.0f);
+    }
+
+    printf("trees: %d in %d layers, of which %d aspen\n", total_instances(tree_layers), (int)tree_layers.size(),
+           total_instances(aspen_layers));
+    for (PlantLayer* l : tree_layers) tree_layer_add(l);
+    tree_grid_build();
+    if (dev_switch_set("R3D_FORESTPROBE")) forest_probe();
+}
+
+void forest_probe() {
+    static int grid[200 * 200];
+    for (int& v : grid) v = 0;
+    const TreeTable& t = tree_table;
+    for (int i = 0; i < t.count; ++i) {
+        int tx = (int)t.x[i], tz = (int)t.z[i];
+        if (tx < -4039 || tx > 3999 || tz < -4039 || tz > 3999) continue;
+        grid[(tz + 4000) / 40 * 200 + (tx + 4000) / 40] += 1;
+    }
+    int best = 0;
+    for (int k = 1; k < 200 * 200; ++k)
+        if (grid[k] > grid[best]) best = k;
+    int col = best % 200, row = best / 200;
+    float cx = (float)(col * 40 - 3980), cz = (float)(row * 40 - 3980);
+    printf("forest: densest 40 m square at x %d z %d, %d trunks, ground %d m; %d trees indexed\n", col * 40 - 3980,
+           row * 40 - 3980, grid[best], (int)terrain_height_bilinear(cx, cz), t.count);
+}

@@ -5,6 +5,7 @@
 
 int gen_maps(const std::string& out);
 int gen_models(const std::string& out);
+int gen_plants(const std::string& out);
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     int ok = 1;
     ok &= gen_maps(out);
     ok &= gen_models(out);
+    ok &= gen_plants(out);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,30 @@
+// The tree index: the planted forest's trees as a flat table with a grid of 16 m cells over the map.
+#pragma once
+#include <vector>
+
+struct PlantLayer;
+
+constexpr int TREE_MAX = 200000;
+
+struct TreeTable {
+    // Parallel arrays of TREE_MAX entries.
+    std::vector<float> x, z, back;
+    std::vector<int> layer, inst;
+    int count;
+    std::vector<PlantLayer*> layers;
+    // Grid: n x n cells; the trees of cell c are order[start[c] .. start[c + 1] - 1].
+    int n;
+    std::vector<int> start, order;
+    int indexed;
+};
+extern TreeTable tree_table;
+
+// Fresh arrays, an empty table, layer list and grid.
+void tree_index_init();
+void tree_add(float x, float z, int layer, int instance);
+void tree_layer_add(PlantLayer* layer);
+// Builds the grid and logs "trees indexed: N"; nothing without trees.
+void tree_grid_build();
+int tree_cell(float coordinate, float origin);
+// The nearest tree strictly within radius, -1 when none or the grid is not built.
+int tree_nearest(float x, float z, float radius);

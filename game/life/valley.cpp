@@ -1,0 +1,16 @@
+#include "game/life/valley.h"
+
+// Valley life is not built yet: there are no species, tracks, town, animals, people, vehicles or
+// shoal, and these calls make none.
+std::vector<Person*> person_list;
+int person_live = 0;
+std::vector<Vehicle*> vehicle_list;
+int ride_mode = 0;
+Vehicle* vehicle_current = nullptr;
+Actor* bobber_actor = nullptr;
+
+void species_init() {}
+void tracks_init() {}
+void town_build(float, float, float) {}
+void animals_populate(float, float) {}
+void shoal_hide() {}

@@ -1,0 +1,4 @@
+#include "game/quests/side_jobs.h"
+
+// No side job is built yet.
+Actor* lost_hiker_actor = nullptr;

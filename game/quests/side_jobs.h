@@ -1,0 +1,7 @@
+// Side jobs: the lost hiker's actor.
+#pragma once
+
+struct Actor;
+
+// Null while no side job has a lost hiker; survives a map switch.
+extern Actor* lost_hiker_actor;
