@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/trip/maps.h"
+#include "game/trip/rng_streams.h"
 #include "render3d/gpu/png.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/world_setup.h"
@@ -74,6 +75,10 @@ bool plant_lods_load(const std::string& folder, const std::string& file, const s
 float seed_unit() { return (float)(rnd_next() % 10000) / 10000.0f; }
 
 float seed_span(float a, float b) { return a + (b - a) * seed_unit(); }
+
+float rng_float3() { return rng_unit(3); }
+
+float rng_span3(float a, float b) { return a + (b - a) * rng_float3(); }
 
 // ---- fields ----
 

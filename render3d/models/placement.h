@@ -50,6 +50,9 @@ bool plant_lods_load(const std::string& folder, const std::string& file, const s
 // Advances rnd_state once: (low 31 bits mod 10000) / 10000.
 float seed_unit();
 float seed_span(float a, float b);
+// The same from lane 3 of the random lanes.
+float rng_float3();
+float rng_span3(float a, float b);
 
 // ---- fields ----
 struct CoverImage {

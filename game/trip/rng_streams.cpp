@@ -1,0 +1,44 @@
+#include "game/trip/rng_streams.h"
+
+uint32_t* rng_streams = nullptr;
+
+static uint32_t lane_states[RNG_LANES];
+
+static int lane_ok(int lane) { return lane >= 0 && lane < RNG_LANES; }
+
+void rng_streams_init() {
+    if (rng_streams) return;
+    uint32_t s = 0x2545F491u;
+    for (int i = 0; i < RNG_LANES; ++i, s += 0x09E3779Bu) lane_states[i] = s;
+    rng_streams = lane_states;
+}
+
+void rng_seed(int lane, uint32_t s) {
+    rng_streams_init();
+    if (!lane_ok(lane)) return;
+    uint32_t v = s * 739982445u + (uint32_t)lane * 165902235u + 695872825u;
+    rng_streams[lane] = v ? v : 1799596469u;
+}
+
+int32_t rng_next(int lane) {
+    rng_streams_init();
+    if (!lane_ok(lane)) return 0;
+    uint32_t x = rng_streams[lane];
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    rng_streams[lane] = x;
+    return (int32_t)(x & 0x7FFFFFFFu);
+}
+
+int32_t rng_range(int lane, int32_t a, int32_t b) {
+    if (a >= b) return a;
+    uint32_t span = (uint32_t)((int64_t)b - a + 1);
+    return (int32_t)((int64_t)a + (uint32_t)rng_next(lane) % span);
+}
+
+float rng_unit(int lane) { return (float)(rng_next(lane) % 10000) / 10000.0f; }
+float rng_float() { return rng_unit(0); }
+int32_t rng_range0(int32_t a, int32_t b) { return rng_range(0, a, b); }
+float rng_float1() { return rng_unit(1); }
+int32_t rng_range2(int32_t a, int32_t b) { return rng_range(2, a, b); }
