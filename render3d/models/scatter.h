@@ -102,14 +102,11 @@ extern int lod_level_cur;  // level layer_draw is drawing, -1 outside
 extern int prepass_done;   // set by the frame between the foliage prepass and the end of the scene pass
 extern const int foliage_a2c;
 extern int scatter_no_blades, scatter_no_cards, scatter_no_trees;
-// The shadow pass points this at its cascade split distances (null until it exists).
-extern const float* caster_split_table;
 
 int layer_program(const Layer* layer, bool shadow, bool card);
 void scatter_draw();
 void scatter_shadow_draw(const float* light_vp);
 void foliage_prepass();
-bool shadow_caster_test(float inner, float outer, float height);
 bool layer_lod_casts(const Layer* layer, int level);
 void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shadow_list);
 void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, bool card, bool shadow,

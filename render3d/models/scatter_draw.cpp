@@ -10,15 +10,13 @@
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/sun.h"
-#include "render3d/scene/terrain_height.h"
+#include "render3d/scene/shadows.h"
 #include "runtime/devswitch.h"
 
 // Services of the scene modules that a build may not hold yet: weak references, null while absent.
 void light_uniforms_apply(uint32_t program) __attribute__((weak));
-void shadow_uniforms_apply(uint32_t program) __attribute__((weak));
 void scene_uniforms_apply(uint32_t program) __attribute__((weak));
 void prof_phase(const char* name) __attribute__((weak));
-extern int cascade_cur __attribute__((weak));
 float app_scene_time() __attribute__((weak));
 
 IndirectDraw indirect_draw = {-1, 1, 4};
@@ -26,11 +24,6 @@ int lod_level_cur = -1;
 int prepass_done = 0;
 const int foliage_a2c = 1;
 int scatter_no_blades = 0, scatter_no_cards = 0, scatter_no_trees = 0;
-const float* caster_split_table = nullptr;
-
-static int cast_all = -1;
-static int caster_gen = -1000;
-static float caster_h = 0, caster_corner = 1;
 
 static const float SPEC_FOLIAGE = 3277.0f / 65536.0f;
 
@@ -74,7 +67,7 @@ static void lit_uniforms(uint32_t prog, const Layer* layer) {
     } else {
         light_uniforms_apply(prog);
     }
-    if (shadow_uniforms_apply) shadow_uniforms_apply(prog);
+    shadow_uniforms_apply(prog);
     if (scene_uniforms_apply) scene_uniforms_apply(prog);
     if (layer->foliage) gpu_uniform1f(loc(prog, "u_spec_scale"), SPEC_FOLIAGE);
 }
@@ -178,25 +171,6 @@ void layer_impostor_shadows(Layer* layer, const float* light_vp) {
     gpu_cull(0);
     mesh_bind_instances(card_mesh, layer->sh_buf);
     gpu_draw_instanced(card_mesh, layer->n_sh);
-}
-
-bool shadow_caster_test(float inner, float outer, float height) {
-    if (cast_all < 0) cast_all = r3d_dev_has("R3D_CAST_ALL") ? 1 : 0;
-    if (cast_all) return true;
-    if (!caster_split_table) return true;
-    if (scatter_view_gen != caster_gen) {
-        caster_gen = scatter_view_gen;
-        const Vec3& p = camera_state.position;
-        caster_h = fabsf(p.y - terrain_height_bilinear(p.x, p.z)) + 5;
-        const float t = tanf(camera_state.fov / 2);
-        caster_corner = sqrtf(1 + t * t + (t * camera_state.aspect) * (t * camera_state.aspect)) * (72090.0f / 65536.0f);
-    }
-    const int c = &cascade_cur ? cascade_cur : 0;
-    const float near_c = c == 0 ? camera_state.near_z : (55706.0f / 65536.0f) * caster_split_table[c - 1];
-    const float far_c = caster_split_table[c];
-    const float margin = fmaxf(fminf(6 * height, 40.0f), 8.0f);
-    if (outer != 0 && outer + margin + caster_h < near_c) return false;
-    return !(far_c * caster_corner < inner - margin);
 }
 
 bool layer_lod_casts(const Layer* layer, int level) {
