@@ -99,7 +99,7 @@ struct IndirectDraw {
 };
 extern IndirectDraw indirect_draw;
 extern int lod_level_cur;  // level layer_draw is drawing, -1 outside
-extern int prepass_done;   // set by the frame between the foliage prepass and the end of the scene pass
+extern int prepass_done;   // the frame sets it between the foliage prepass and the end of the scene pass
 extern const int foliage_a2c;
 extern int scatter_no_blades, scatter_no_cards, scatter_no_trees;
 

@@ -21,7 +21,6 @@ float app_scene_time() __attribute__((weak));
 
 IndirectDraw indirect_draw = {-1, 1, 4};
 int lod_level_cur = -1;
-int prepass_done = 0;
 const int foliage_a2c = 1;
 int scatter_no_blades = 0, scatter_no_cards = 0, scatter_no_trees = 0;
 
