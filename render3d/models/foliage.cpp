@@ -37,10 +37,6 @@ float tint_white[3];
 
 void foliage_programs_init() {
     atlas_dump = r3d_dev_has("R3D_DUMP_ATLAS") ? 1 : 0;
-    lod_debug = r3d_dev_has("R3D_LODDBG") ? 1 : 0;
-    scatter_no_blades = r3d_dev_has("R3D_NOBLADES") ? 1 : 0;
-    scatter_no_cards = r3d_dev_has("R3D_NOCARDS") ? 1 : 0;
-    scatter_no_trees = r3d_dev_has("R3D_NOTREES") ? 1 : 0;
     for (int i = 0; i < FP_COUNT; i++)
         foliage_progs[i] = program_build(foliage_prog_defs[i].vs, foliage_prog_defs[i].fs, foliage_prog_defs[i].defines);
     const float k = 1.0f / 65536.0f;
