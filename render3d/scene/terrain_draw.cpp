@@ -24,6 +24,8 @@
 extern Vec3 sun_dir TD_WEAK;
 extern float sky_rot TD_WEAK;
 extern float reflection_clip_y TD_WEAK;
+// 1 while the water reflection draws: the sun pass then uses the reflection's own visibility target.
+extern int terrain_in_reflection TD_WEAK;
 void light_uniforms_apply(uint32_t program) TD_WEAK;
 void shadow_uniforms_apply(uint32_t program) TD_WEAK;
 void scene_uniforms_apply(uint32_t program) TD_WEAK;
@@ -42,7 +44,6 @@ float ground_wet = 0.0f;
 uint32_t terrain_shadow_tex = 0;
 int terrain_shadow_gen = -1;
 const Target* terrain_pass_target = nullptr;
-int terrain_refl_pass = 0;
 uint32_t sun_vis_tex = 0;
 int sun_vis_done = 0;
 int sun_vis_inline = 0;
@@ -62,6 +63,8 @@ static Target* sun_targets[2] = {};
 static int sun_fb_tested = 0;
 static int sun_dumped = 0;
 static int debug_logged = 0;
+
+static int in_reflection() { return &terrain_in_reflection ? terrain_in_reflection : 0; }
 
 namespace {
 constexpr int SHADOW_N = 2048;
@@ -407,7 +410,7 @@ void terrain_shadow_bake() {
 // ---- Sun visibility ----
 
 Target* sun_target_ensure(int width, int height) {
-    Target*& t = sun_targets[terrain_refl_pass ? 1 : 0];
+    Target*& t = sun_targets[in_reflection() ? 1 : 0];
     if (t && t->w == width && t->h == height) return t;
     if (t) {
         target_free(t);
@@ -457,7 +460,7 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     gpu_mesh_bind(cdlod_mesh);
     cdlod_select(8, 0, 0);
     sun_vis_drawing = 0;
-    if (!sun_dumped && !terrain_refl_pass && r3d_dev_has("R3D_DUMP_SUN")) {
+    if (!sun_dumped && !in_reflection() && r3d_dev_has("R3D_DUMP_SUN")) {
         sun_dumped = 1;
         tex_write_ppm((int)t->color, t->w, t->h, "build/dbg_sun.ppm");
     }

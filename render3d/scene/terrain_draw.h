@@ -50,8 +50,6 @@ extern int terrain_shadow_gen;    // -1: stale
 // scene target or the reflection target); null takes the framebuffer bound when the pass starts, with
 // its depth texture and size.
 extern const Target* terrain_pass_target;
-// 1 while the water reflection draws: the sun pass uses the reflection's own visibility target.
-extern int terrain_refl_pass;
 // Sun visibility: the texture of the last sun pass and the done-for-this-pass flag.
 extern uint32_t sun_vis_tex;
 extern int sun_vis_done;
