@@ -166,6 +166,9 @@ int map_switch(const std::string& name) {
     aspen_layers.clear();
     boulder_layers.clear();
     stone_layers.clear();
+    grass_layers.clear();
+    flower_layers.clear();
+    blade_layer = nullptr;
     colliders_clear();
     actors_reset();
     for (Actor* a : keep)
