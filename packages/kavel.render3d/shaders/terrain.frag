@@ -1,0 +1,112 @@
+// terrain.frag: layered ground materials (grass with rock, rock, snow), the orthophoto far away,
+// the carpet, wetness, the lake and sea shores, lit by the sun through its visibility texture.
+uniform sampler2D u_height;
+uniform sampler2D u_grass_d;
+uniform sampler2D u_grass_n;
+uniform sampler2D u_grass_a;
+uniform sampler2D u_ortho;
+uniform sampler2D u_rock_d;
+uniform sampler2D u_rock_n;
+uniform sampler2D u_rock_a;
+uniform sampler2D u_snow_d;
+uniform sampler2D u_carpet;
+uniform sampler2D u_tershadow;
+uniform float u_ortho_on;
+uniform float u_carpet_on;
+uniform float u_half;
+uniform float u_texel;
+uniform float u_snow_line;
+uniform float u_wet;
+uniform float u_zoza_level;
+uniform float u_sea_level;
+uniform vec4 u_zoza;
+uniform float u_far_split;
+uniform float u_far_band;
+uniform vec3 u_sun_dir;
+uniform vec3 u_cam_pos;
+#ifndef SUN_INLINE
+uniform sampler2D u_sunshadow;
+#endif
+in vec3 v_pos;
+in vec2 v_tuv;
+in float v_dist;
+out vec4 frag;
+
+vec3 unpack_n(vec3 t) { return normalize(t * 2.0 - 1.0); }
+
+// Detail normal from a tangent-space map on the ground plane, bent onto the terrain normal.
+vec3 detail(vec3 n, vec3 tn, float w) {
+    vec3 t = normalize(cross(n, vec3(0.0, 0.0, 1.0)));
+    vec3 b = cross(t, n);
+    return normalize(mix(n, tn.x * t + tn.y * b + tn.z * n, w));
+}
+
+void main() {
+    vec3 n = normalize(textureLod(u_height, v_tuv, 0.0).gba);
+    float slope = 1.0 - n.y;
+    vec2 wuv = v_pos.xz;
+
+    // Near materials.
+    vec2 guv = wuv / 4.0, ruv = wuv / 6.0;
+    vec3 grass = texture(u_grass_d, guv).rgb;
+    vec3 rock = texture(u_rock_d, ruv).rgb;
+    vec3 snow = texture(u_snow_d, wuv / 5.0).rgb;
+    vec3 garm = texture(u_grass_a, guv).rgb;
+    vec3 rarm = texture(u_rock_a, ruv).rgb;
+    float rock_w = smoothstep(0.18, 0.35, slope);
+    float snow_w = smoothstep(u_snow_line - 40.0, u_snow_line + 40.0, v_pos.y) * (1.0 - smoothstep(0.3, 0.5, slope));
+    vec3 tn = mix(unpack_n(texture(u_grass_n, guv).rgb), unpack_n(texture(u_rock_n, ruv).rgb), rock_w);
+    vec3 near_alb = mix(grass, rock, rock_w);
+    float ao = mix(garm.r, rarm.r, rock_w);
+    float rough = mix(garm.g, rarm.g, rock_w);
+    if (u_carpet_on > 0.5) near_alb = mix(near_alb, texture(u_carpet, v_tuv).rgb, 0.5 * (1.0 - rock_w));
+    vec3 near_n = detail(n, tn, 0.6);
+
+    // Far material: the photograph, or the grass colour at a coarse tiling.
+    vec3 far_alb = u_ortho_on > 0.5 ? texture(u_ortho, v_tuv).rgb : texture(u_grass_d, wuv / 64.0).rgb;
+    far_alb = mix(far_alb, texture(u_rock_d, wuv / 48.0).rgb, rock_w * 0.5);
+
+#if defined(FAR_ONLY)
+    float fw = 1.0;
+#elif defined(NEAR_ONLY)
+    float fw = 0.0;
+#else
+    float fw = smoothstep(u_far_split - u_far_band, u_far_split + u_far_band, v_dist);
+#endif
+    vec3 alb = mix(near_alb, far_alb, fw);
+    vec3 nn = normalize(mix(near_n, n, fw));
+    ao = mix(ao, 1.0, fw);
+    alb = mix(alb, snow, snow_w);
+
+    // Wet ground darkens; the shore of the lake and the sea is darker and smoother still.
+    bool lake = u_zoza.z != 0.0 && u_zoza.w != 0.0;
+    float lake_d = lake ? length((v_pos.xz - u_zoza.xy) / u_zoza.zw) : 10.0;
+    float shore = 1.0 - smoothstep(0.0, 2.0, v_pos.y - (lake_d < 1.3 ? u_zoza_level : u_sea_level));
+    float wet = clamp(max(u_wet, shore), 0.0, 1.0);
+    alb *= mix(1.0, 0.55, wet);
+    rough = mix(rough, 0.2, wet);
+
+    vec3 l = normalize(u_sun_dir);
+#ifdef SUN_INLINE
+    float vis = texture(u_tershadow, v_tuv).r;
+#else
+    float vis = texelFetch(u_sunshadow, ivec2(gl_FragCoord.xy), 0).r;
+#endif
+    float ndl = max(dot(nn, l), 0.0) * vis * step(0.0, l.y);
+    vec3 v = normalize(u_cam_pos - v_pos);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(nn, h), 0.0), mix(8.0, 64.0, 1.0 - rough)) * (1.0 - rough) * 0.25;
+    vec3 sun = vec3(1.0, 0.96, 0.9) * 3.0;
+    vec3 sky = mix(vec3(0.25, 0.3, 0.35), vec3(0.45, 0.55, 0.7), nn.y * 0.5 + 0.5) * 0.9;
+    vec3 c = alb * (sun * ndl + sky * ao) + sun * spec * ndl;
+#if defined(DEBUG_ALB)
+    c = alb;
+#elif defined(DEBUG_NRM)
+    c = nn * 0.5 + 0.5;
+#elif defined(DEBUG_MAT)
+    c = vec3(1.0 - rock_w - snow_w, rock_w, snow_w);
+#elif defined(DEBUG_SHADOW)
+    c = vec3(vis);
+#endif
+    frag = vec4(c, 1.0);
+}

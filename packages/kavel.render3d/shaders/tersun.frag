@@ -1,0 +1,15 @@
+// tersun.frag: how much of the sun reaches each terrain pixel (1 lit, 0 in the terrain's shadow).
+uniform sampler2D u_tershadow;
+uniform vec3 u_sun_dir;
+uniform float u_clip_y;
+in vec3 v_pos;
+in vec2 v_tuv;
+in float v_dist;
+out vec4 frag;
+
+void main() {
+    if (v_pos.y < u_clip_y) discard;
+    float lit = texture(u_tershadow, v_tuv).r;
+    if (u_sun_dir.y <= 0.0) lit = 0.0;
+    frag = vec4(lit, lit, lit, 1.0);
+}

@@ -1,0 +1,18 @@
+// The ground materials of the terrain: 15 textures under the renderer's asset root.
+#pragma once
+#include <cstdint>
+
+constexpr int GROUND_TEX_N = 15;
+
+struct GroundTexFile {
+    const char* file;
+    bool srgb;
+};
+extern const GroundTexFile ground_tex_files[GROUND_TEX_N];
+// Texture ids by slot; 0 where the file could not be read.
+extern uint32_t ground_tex[GROUND_TEX_N];
+
+// Loads every slot from <asset root>/textures/<file>, mipmapped with repeat wrapping; R3D_TEXDBG
+// prints "ter_tex[k] = id" for each slot.
+void ground_materials_load();
+void ground_materials_free();

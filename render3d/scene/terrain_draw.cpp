@@ -1,0 +1,562 @@
+#include "render3d/scene/terrain_draw.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture.h"
+#include "render3d/scene/ground.h"
+#include "render3d/scene/ortho.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_params.h"
+#include "runtime/devswitch.h"
+
+// Modules of the scene that may not be in the build: their entries are null while they are absent.
+#define TD_WEAK __attribute__((weak))
+extern Vec3 sun_dir TD_WEAK;
+extern float sky_rot TD_WEAK;
+extern float reflection_clip_y TD_WEAK;
+void light_uniforms_apply(uint32_t program) TD_WEAK;
+void shadow_uniforms_apply(uint32_t program) TD_WEAK;
+void scene_uniforms_apply(uint32_t program) TD_WEAK;
+
+Mesh* cdlod_mesh = nullptr;
+float cdlod_ranges[CDLOD_LEVELS] = {};
+std::vector<float> cdlod_minmax[2][CDLOD_LEVELS];
+CdlodStats cdlod_stats = {};
+std::vector<CdlodPatch>* cdlod_trace = nullptr;
+TerrainDev terrain_dev = {};
+uint32_t terrain_progs[4] = {};
+float terrain_far_split = 200.0f;
+float terrain_far_band = 60.0f;
+float snow_line = 880.0f;
+float ground_wet = 0.0f;
+uint32_t terrain_shadow_tex = 0;
+int terrain_shadow_gen = -1;
+const Target* terrain_pass_target = nullptr;
+int terrain_refl_pass = 0;
+uint32_t sun_vis_tex = 0;
+int sun_vis_done = 0;
+int sun_vis_inline = 0;
+int sun_vis_drawing = 0;
+
+static float never_rot() {
+    int bits = INT_MAX;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+float terrain_shadow_rot = never_rot();
+
+static uint32_t shadow_prog = 0;
+static Mesh* shadow_quad = nullptr;
+static Target* sun_targets[2] = {};
+static int sun_fb_tested = 0;
+static int sun_dumped = 0;
+static int debug_logged = 0;
+
+namespace {
+constexpr int SHADOW_N = 2048;
+// 0.7 as 16.16.
+constexpr float MORPH_START = 45875.0f / 65536.0f;
+// The lake level sent for a map without a lake: 31072 m as 16.16.
+constexpr float NO_LAKE_LEVEL = 2036334592.0f / 65536.0f;
+
+int loc(uint32_t p, const char* name) { return gpu_uniform_location(p, name); }
+void set1f(uint32_t p, const char* name, float v) { gpu_uniform1f(loc(p, name), v); }
+void set2f(uint32_t p, const char* name, float a, float b) { gpu_uniform2f(loc(p, name), a, b); }
+void set3f(uint32_t p, const char* name, float a, float b, float c) { gpu_uniform3f(loc(p, name), a, b, c); }
+bool gpu_live() { return gpu_backend == 1 || gpu_backend == 2; }
+
+int dev_int(const char* name, int def) {
+    const char* v = r3d_dev_getenv(name);
+    if (!v) return def;
+    return decimal_int(v);
+}
+
+// The key-light direction, or false before the sky gives one.
+bool sun_direction(float out[3]) {
+    if (&sun_dir) {
+        out[0] = sun_dir.x, out[1] = sun_dir.y, out[2] = sun_dir.z;
+    } else {
+        std::memcpy(out, sun_state.dir, sizeof(float) * 3);
+    }
+    return out[0] * out[0] + out[1] * out[1] + out[2] * out[2] > 0.0f;
+}
+
+void node_box(int level, int bx, int bz, float* x0, float* z0, float* size, float* ymin, float* ymax) {
+    *size = cdlod_node_size(level);
+    *x0 = terrain_frame.origin_x - (float)terrain_frame.half + (float)bx * *size;
+    *z0 = terrain_frame.origin_z - (float)terrain_frame.half + (float)bz * *size;
+    const int side = 256 >> level;
+    const size_t i = (size_t)bx + (size_t)bz * (size_t)side;
+    if (cdlod_minmax[0][level].size() > i) {
+        *ymin = cdlod_minmax[0][level][i];
+        *ymax = cdlod_minmax[1][level][i];
+    } else {
+        *ymin = 0.0f, *ymax = 0.0f;
+    }
+}
+}  // namespace
+
+// ---- Patch, ranges and pyramid ----
+
+void cdlod_patch_indices(uint32_t* out) {
+    const uint32_t n = CDLOD_GRID + 1;
+    size_t w = 0;
+    for (uint32_t j = 0; j < CDLOD_GRID; ++j)
+        for (uint32_t c = 0; c < CDLOD_GRID; ++c) {
+            uint32_t v = j * n + c;
+            const uint32_t tri[6] = {v, v + n, v + 1, v + 1, v + n, v + n + 1};
+            for (uint32_t t : tri) out[w++] = t;
+        }
+}
+
+void cdlod_ranges_init() {
+    float r0 = 48.0f;
+    if (r3d_dev_has("R3D_CD_R0")) r0 = (float)dev_int("R3D_CD_R0", 48);
+    for (int l = 0; l < CDLOD_LEVELS; ++l) cdlod_ranges[l] = r0 * (float)(1 << l);
+}
+
+float cdlod_node_size(int level) {
+    return (float)(32 << level) * (2.0f * (float)terrain_frame.half / 8192.0f);
+}
+
+void cdlod_minmax_free() {
+    for (auto& side : cdlod_minmax)
+        for (auto& lv : side) std::vector<float>().swap(lv);
+}
+
+void cdlod_minmax_build() {
+    cdlod_minmax_free();
+    if (!height_field) return;
+    const int n0 = 256;
+    cdlod_minmax[0][0].assign((size_t)n0 * n0, 0.0f);
+    cdlod_minmax[1][0].assign((size_t)n0 * n0, 0.0f);
+    for (int bz = 0; bz < n0; ++bz)
+        for (int bx = 0; bx < n0; ++bx) {
+            float lo = 100000.0f, hi = -100000.0f;
+            for (int z = 16 * bz; z <= 16 * bz + 16; ++z) {
+                const float* row = height_field + (size_t)std::min(z, TERRAIN_N - 1) * TERRAIN_N;
+                for (int x = 16 * bx; x <= 16 * bx + 16; ++x) {
+                    float h = row[std::min(x, TERRAIN_N - 1)];
+                    lo = std::min(lo, h);
+                    hi = std::max(hi, h);
+                }
+            }
+            cdlod_minmax[0][0][(size_t)bx + (size_t)bz * n0] = lo;
+            cdlod_minmax[1][0][(size_t)bx + (size_t)bz * n0] = hi;
+        }
+    for (int l = 1; l < CDLOD_LEVELS; ++l) {
+        const int n = 256 >> l, np = 256 >> (l - 1);
+        for (int s = 0; s < 2; ++s) {
+            const std::vector<float>& prev = cdlod_minmax[s][l - 1];
+            std::vector<float>& cur = cdlod_minmax[s][l];
+            cur.assign((size_t)n * n, 0.0f);
+            for (int bz = 0; bz < n; ++bz)
+                for (int bx = 0; bx < n; ++bx) {
+                    const float a = prev[(size_t)(2 * bx) + (size_t)(2 * bz) * np];
+                    const float b = prev[(size_t)(2 * bx + 1) + (size_t)(2 * bz) * np];
+                    const float c = prev[(size_t)(2 * bx) + (size_t)(2 * bz + 1) * np];
+                    const float d = prev[(size_t)(2 * bx + 1) + (size_t)(2 * bz + 1) * np];
+                    cur[(size_t)bx + (size_t)bz * n] =
+                        s == 0 ? std::min(std::min(a, b), std::min(c, d)) : std::max(std::max(a, b), std::max(c, d));
+                }
+        }
+    }
+}
+
+void cdlod_init() {
+    cdlod_ranges_init();
+    if (!cdlod_mesh && gpu_live()) {
+        const int n = CDLOD_GRID + 1;
+        std::vector<float> v((size_t)n * n * 2);
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k) {
+                v[((size_t)j * n + k) * 2] = (float)k / (float)CDLOD_GRID;
+                v[((size_t)j * n + k) * 2 + 1] = (float)j / (float)CDLOD_GRID;
+            }
+        std::vector<uint32_t> idx(CDLOD_INDICES);
+        cdlod_patch_indices(idx.data());
+        cdlod_mesh = gpu_mesh_new();
+        gpu_mesh_add_vbuf(cdlod_mesh, v.data(), (int64_t)(v.size() * sizeof(float)), 0);
+        gpu_mesh_attrib(cdlod_mesh, 0, 2, 1, 8, 0, 0);
+        gpu_mesh_set_ibuf(cdlod_mesh, idx.data(), (int64_t)(idx.size() * sizeof(uint32_t)), 1);
+        cdlod_mesh->count = CDLOD_INDICES;
+        gpu_mesh_unbind();
+    }
+    cdlod_minmax_build();
+}
+
+// ---- Selection ----
+
+bool cdlod_near_in_range(float x0, float z0, float size, float ymin, float ymax, float range) {
+    const Vec3& c = camera_state.position;
+    float dx = std::max(std::max(x0 - c.x, c.x - (x0 + size)), 0.0f);
+    float dz = std::max(std::max(z0 - c.z, c.z - (z0 + size)), 0.0f);
+    float dy = std::max(std::max(ymin - c.y, c.y - ymax), 0.0f);
+    return dx * dx + dy * dy + dz * dz < range * range;
+}
+
+bool cdlod_far_in_range(float x0, float z0, float size, float ymin, float ymax, float range) {
+    const Vec3& c = camera_state.position;
+    float dx = std::max(std::fabs(c.x - x0), std::fabs(c.x - (x0 + size)));
+    float dz = std::max(std::fabs(c.z - z0), std::fabs(c.z - (z0 + size)));
+    float dy = std::max(std::fabs(c.y - ymin), std::fabs(c.y - ymax));
+    return dx * dx + dy * dy + dz * dz < range * range;
+}
+
+int cdlod_program_pick(float x0, float z0, float size, float ymin, float ymax) {
+    int p;
+    if (cdlod_near_in_range(x0, z0, size, ymin, ymax, terrain_far_split + terrain_far_band))
+        p = cdlod_far_in_range(x0, z0, size, ymin, ymax, terrain_far_split - terrain_far_band) ? TPROG_NEAR
+                                                                                             : TPROG_SPLIT;
+    else
+        p = TPROG_FAR;
+    if (terrain_dev.no_split)
+        p = TPROG_SPLIT;
+    else if (terrain_dev.far_only)
+        p = TPROG_FAR;
+    if (terrain_dev.near_only) p = TPROG_NEAR;
+    return p;
+}
+
+void cdlod_patch_draw(int level, int bx, int bz) {
+    float x0, z0, size, ymin, ymax;
+    node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
+    const float end = cdlod_ranges[level];
+    const float prev = level >= 1 ? cdlod_ranges[level - 1] : 0.0f;
+    const float start = prev + (end - prev) * MORPH_START;
+    if (sun_vis_drawing) {
+        if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, -1, start, end});
+        uint32_t p = terrain_progs[TPROG_SUN];
+        if (gpu_live() && cdlod_mesh) {
+            gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
+            gpu_uniform2f(loc(p, "u_morph"), start, end);
+            gpu_draw_patch(cdlod_mesh);
+        }
+        return;
+    }
+    const int pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
+    if (pick == TPROG_FAR) cdlod_stats.far++;
+    if (pick == TPROG_NEAR) cdlod_stats.near++;
+    const uint32_t p = terrain_progs[pick];
+    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end});
+    if (gpu_live() && cdlod_mesh) {
+        if (p != cdlod_stats.last_prog || cdlod_stats.total == 0) gpu_use_program(p);
+        gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
+        gpu_uniform2f(loc(p, "u_morph"), start, end);
+        gpu_draw_patch(cdlod_mesh);
+    }
+    cdlod_stats.last_prog = p;
+    cdlod_stats.total++;
+}
+
+bool cdlod_select(int level, int bx, int bz) {
+    float x0, z0, size, ymin, ymax;
+    node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
+    if (!cdlod_near_in_range(x0, z0, size, ymin, ymax, cdlod_ranges[level])) return false;
+    const float hs = size * 0.5f, hy = (ymax - ymin) * 0.5f;
+    const float r = std::sqrt(2.0f * hs * hs + hy * hy);
+    if (!camera_sphere_visible(x0 + hs, (ymin + ymax) * 0.5f, z0 + hs, r + 2.0f)) return true;
+    if (level > 0 && cdlod_near_in_range(x0, z0, size, ymin, ymax, cdlod_ranges[level - 1])) {
+        const int kids[4][2] = {{2 * bx, 2 * bz}, {2 * bx + 1, 2 * bz}, {2 * bx, 2 * bz + 1}, {2 * bx + 1, 2 * bz + 1}};
+        for (const auto& k : kids)
+            if (!cdlod_select(level - 1, k[0], k[1])) cdlod_patch_draw(level - 1, k[0], k[1]);
+        return true;
+    }
+    cdlod_patch_draw(level, bx, bz);
+    return true;
+}
+
+// ---- Programs and uniforms ----
+
+void terrain_init() {
+    cdlod_init();
+    const bool dev = r3d_dev() != 0;
+    terrain_dev.wire = dev && r3d_dev_has("R3D_WIRE");
+    terrain_dev.far_only = dev && r3d_dev_has("R3D_TFARONLY");
+    terrain_dev.no_split = dev && r3d_dev_has("R3D_NOSPLIT");
+    terrain_dev.near_only = dev && r3d_dev_has("R3D_TNEARONLY");
+    terrain_dev.no_terrain = dev && r3d_dev_has("R3D_NOTERRAIN");
+
+    std::string base;
+    if (r3d_dev_has("R3D_DEBUG_ALB"))
+        base = "#define DEBUG_ALB\n";
+    else if (r3d_dev_has("R3D_DEBUG_NRM"))
+        base = "#define DEBUG_NRM\n";
+    else if (r3d_dev_has("R3D_DEBUG_WIND"))
+        base = "#define DEBUG_WIND\n";
+    else if (r3d_dev_has("R3D_DEBUG_MAT"))
+        base = "#define DEBUG_MAT\n";
+    else if (r3d_dev_has("R3D_DBGSHADOW"))
+        base = "#define DEBUG_SHADOW\n";
+    if (r3d_dev_has("R3D_TFAST")) {
+        // Only characters of an identifier may join the macro name.
+        std::string v = r3d_dev_getenv("R3D_TFAST");
+        std::string name;
+        for (char ch : v)
+            if (std::isalnum((unsigned char)ch) || ch == '_') name += ch;
+        base += "#define TFAST_" + name + "\n";
+    }
+    sun_vis_inline = 0;
+    if (gpu_is_vulkan() && !r3d_dev_has("R3D_SUN_PASS")) {
+        base += "#define SUN_INLINE\n";
+        sun_vis_inline = 1;
+    }
+    if (gpu_live()) {
+        for (uint32_t& p : terrain_progs)
+            if (p) gpu_program_free(p);
+        terrain_progs[TPROG_SPLIT] = program_build("terrain.vert", "terrain.frag", base.c_str());
+        terrain_progs[TPROG_FAR] = program_build("terrain.vert", "terrain.frag", (base + "#define FAR_ONLY\n").c_str());
+        terrain_progs[TPROG_NEAR] =
+            program_build("terrain.vert", "terrain.frag", (base + "#define NEAR_ONLY\n").c_str());
+        terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
+    }
+    terrain_far_split = r3d_dev_has("R3D_TFAR") ? (float)dev_int("R3D_TFAR", 200) : 200.0f;
+    terrain_far_band = r3d_dev_has("R3D_TBAND") ? (float)dev_int("R3D_TBAND", 60) : 60.0f;
+    snow_line = 880.0f;
+    if (gpu_is_gl()) gl_check_error("terrain init");
+}
+
+void terrain_uniforms_apply(uint32_t program) {
+    gpu_use_program(program);
+    const uint32_t g0 = ground_tex[0];
+    gpu_tex_bind(program, "u_height", 0, 1, (int)terrain_height_tex);
+    gpu_tex_bind(program, "u_grass_d", 1, 1, (int)g0);
+    gpu_tex_bind(program, "u_grass_n", 2, 1, (int)ground_tex[1]);
+    gpu_tex_bind(program, "u_grass_a", 3, 1, (int)ground_tex[2]);
+    gpu_tex_bind(program, "u_ortho", 4, 1, (int)(ortho_tex ? ortho_tex : g0));
+    set1f(program, "u_ortho_on", ortho_tex ? 1.0f : 0.0f);
+    gpu_tex_bind(program, "u_rock_d", 7, 1, (int)ground_tex[6]);
+    gpu_tex_bind(program, "u_rock_n", 8, 1, (int)ground_tex[7]);
+    gpu_tex_bind(program, "u_rock_a", 9, 1, (int)ground_tex[8]);
+    gpu_tex_bind(program, "u_snow_d", 10, 1, (int)ground_tex[9]);
+    gpu_tex_bind(program, "u_carpet", 11, 1, (int)(carpet_tex ? carpet_tex : g0));
+    set1f(program, "u_carpet_on", carpet_tex ? 1.0f : 0.0f);
+    set1f(program, "u_half", (float)terrain_frame.half);
+    set1f(program, "u_texel", 1.0f / 4096.0f);
+    set1f(program, "u_snow_line", snow_line);
+    set1f(program, "u_wet", ground_wet);
+    const float lake = terrain_zoza.ex != 0.0f ? terrain_zoza.level : NO_LAKE_LEVEL;
+    set1f(program, "u_zoza_level", lake);
+    set1f(program, "u_sea_level", terrain_sea.on ? terrain_sea.level : lake);
+    gpu_uniform4f(loc(program, "u_zoza"), terrain_zoza.cx, terrain_zoza.cz, terrain_zoza.ex, terrain_zoza.ez);
+    gpu_uniform_mat4(loc(program, "u_view"), camera_matrices.view.m);
+    gpu_uniform_mat4(loc(program, "u_proj"), camera_matrices.proj.m);
+    set2f(program, "u_origin", terrain_frame.origin_x, terrain_frame.origin_z);
+    set1f(program, "u_far_split", terrain_far_split);
+    set1f(program, "u_far_band", terrain_far_band);
+    if (light_uniforms_apply) light_uniforms_apply(program);
+    if (shadow_uniforms_apply) {
+        shadow_uniforms_apply(program);
+    } else {
+        // Without the shadow module the terrain's own baked shadow is bound here.
+        gpu_tex_bind(program, "u_tershadow", 6, 1, (int)(terrain_shadow_tex ? terrain_shadow_tex : g0));
+    }
+    if (scene_uniforms_apply) scene_uniforms_apply(program);
+    float sd[3] = {0.0f, 1.0f, 0.0f};
+    sun_direction(sd);
+    set3f(program, "u_sun_dir", sd[0], sd[1], sd[2]);
+    const Vec3& c = camera_state.position;
+    set3f(program, "u_cam_pos", c.x, c.y, c.z);
+    set1f(program, "u_grid", (float)CDLOD_GRID);
+    if (!sun_vis_inline) {
+        gpu_active_unit(15);
+        gpu_bind_texture(2, 0);
+        gpu_tex_bind(program, "u_sunshadow", 15, 1, (int)(sun_vis_tex ? sun_vis_tex : g0));
+    }
+}
+
+// ---- Terrain shadow bake ----
+
+void terrain_shadow_bake() {
+    float sd[3];
+    if (!sun_direction(sd) || !gpu_live()) return;
+    if (!terrain_shadow_tex)
+        terrain_shadow_tex = (uint32_t)tex_render_new(SHADOW_N, SHADOW_N, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT,
+                                                      (int)GL_LINEAR);
+    if (!shadow_prog) shadow_prog = program_build("fullscreen.vert", "tershadow.frag", "#define NOISE_ONLY\n");
+    if (!shadow_quad) shadow_quad = mesh_fullscreen_new();
+    int fb = gpu_fb_new();
+    gpu_fb_bind(fb);
+    gpu_fb_attach(0, (int)terrain_shadow_tex);
+    gpu_viewport(0, 0, SHADOW_N, SHADOW_N);
+    gpu_depth_test(0);
+    gpu_blend(0);
+    gpu_use_program(shadow_prog);
+    gpu_tex_bind(shadow_prog, "u_height", 0, 1, (int)terrain_height_tex);
+    set1f(shadow_prog, "u_half", (float)terrain_frame.half);
+    set3f(shadow_prog, "u_sun", sd[0], sd[1], sd[2]);
+    gpu_draw(shadow_quad);
+    gpu_fb_bind(gpu_default_fb());
+    gpu_fb_free(fb);
+    gpu_viewport(0, 0, gl_width(), gl_height());
+    terrain_shadow_rot = &sky_rot ? sky_rot : 0.0f;
+    if (gpu_is_gl()) gl_check_error("terrain shadow bake");
+}
+
+// ---- Sun visibility ----
+
+Target* sun_target_ensure(int width, int height) {
+    Target*& t = sun_targets[terrain_refl_pass ? 1 : 0];
+    if (t && t->w == width && t->h == height) return t;
+    if (t) {
+        target_free(t);
+        delete t;
+    }
+    t = target_new(width, height, (int)GL_R8, (int)GL_RED, (int)GL_UNSIGNED_BYTE, 0, (int)GL_NEAREST);
+    return t;
+}
+
+Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
+    Target* t = sun_target_ensure(width, height);
+    target_bind(t);
+    gpu_fb_attach_depth((int)depth_tex);
+    if (!sun_fb_tested && gpu_is_gl()) {
+        sun_fb_tested = 1;
+        int st = gpu_fb_status();
+        if (st != 0x8CD5) printf("r3d: sun-visibility framebuffer incomplete %d\n", st);
+    }
+    gpu_depth_test(1);
+    gpu_depth_func((int)GL_LESS);
+    gpu_depth_write(1);
+    gpu_clear_color(65536, 65536, 65536, 65536);
+    gpu_clear(0x4000);
+    const uint32_t p = terrain_progs[TPROG_SUN];
+    gpu_use_program(p);
+    gpu_tex_bind(p, "u_height", 0, 1, (int)terrain_height_tex);
+    set1f(p, "u_half", (float)terrain_frame.half);
+    gpu_uniform_mat4(loc(p, "u_view"), camera_matrices.view.m);
+    gpu_uniform_mat4(loc(p, "u_proj"), camera_matrices.proj.m);
+    set2f(p, "u_origin", terrain_frame.origin_x, terrain_frame.origin_z);
+    const Vec3& c = camera_state.position;
+    set3f(p, "u_cam_pos", c.x, c.y, c.z);
+    set1f(p, "u_grid", (float)CDLOD_GRID);
+    set1f(p, "u_far_split", terrain_far_split);
+    set1f(p, "u_far_band", terrain_far_band);
+    set1f(p, "u_clip_y", &reflection_clip_y ? reflection_clip_y : -2147483648.0f);
+    if (shadow_uniforms_apply) {
+        shadow_uniforms_apply(p);
+    } else {
+        gpu_tex_bind(p, "u_tershadow", 6, 1, (int)(terrain_shadow_tex ? terrain_shadow_tex : ground_tex[0]));
+    }
+    if (light_uniforms_apply) light_uniforms_apply(p);
+    float sd[3] = {0.0f, 1.0f, 0.0f};
+    sun_direction(sd);
+    set3f(p, "u_sun_dir", sd[0], sd[1], sd[2]);
+    sun_vis_drawing = 1;
+    gpu_mesh_bind(cdlod_mesh);
+    cdlod_select(8, 0, 0);
+    sun_vis_drawing = 0;
+    if (!sun_dumped && !terrain_refl_pass && r3d_dev_has("R3D_DUMP_SUN")) {
+        sun_dumped = 1;
+        tex_write_ppm((int)t->color, t->w, t->h, "build/dbg_sun.ppm");
+    }
+    return t;
+}
+
+static void pass_size(int* w, int* h, uint32_t* depth) {
+    if (terrain_pass_target) {
+        *w = terrain_pass_target->w, *h = terrain_pass_target->h, *depth = terrain_pass_target->depth;
+    } else {
+        *w = gl_width(), *h = gl_height(), *depth = 0;
+    }
+}
+
+void terrain_sun_prepare() {
+    if (sun_vis_inline || !gpu_live() || terrain_dev.no_terrain || !terrain_progs[TPROG_SUN]) return;
+    int w, h;
+    uint32_t depth;
+    pass_size(&w, &h, &depth);
+    Target* t = terrain_sun_pass(w, h, depth);
+    sun_vis_tex = t ? t->color : 0;
+    sun_vis_done = 1;
+    // The pass leaves the depth attached: the sun target does not own it.
+    if (t) {
+        target_bind(t);
+        gpu_fb_attach_depth(0);
+    }
+}
+
+// ---- Terrain draw ----
+
+void terrain_draw() {
+    if (terrain_dev.no_terrain || !gpu_live() || !cdlod_mesh) return;
+    if (!sun_vis_inline && !sun_vis_done) {
+        int w, h;
+        uint32_t depth;
+        pass_size(&w, &h, &depth);
+        Target* t = terrain_sun_pass(w, h, depth);
+        sun_vis_tex = t ? t->color : 0;
+        if (t) gpu_fb_attach_depth(0);
+    }
+    sun_vis_done = 0;
+    if (terrain_pass_target)
+        target_bind(terrain_pass_target);
+    else {
+        gpu_fb_bind(gpu_default_fb());
+        gpu_viewport(0, 0, gl_width(), gl_height());
+    }
+    gpu_depth_test(1);
+    gpu_depth_func((int)GL_LEQUAL);
+    gpu_depth_write(1);
+    for (int k = TPROG_SPLIT; k <= TPROG_NEAR; ++k) terrain_uniforms_apply(terrain_progs[k]);
+    cdlod_stats = {};
+    gpu_mesh_bind(cdlod_mesh);
+    if (terrain_dev.wire) gpu_wireframe(1);
+    cdlod_select(8, 0, 0);
+    if (terrain_dev.wire) gpu_wireframe(0);
+    gpu_depth_func((int)GL_LESS);
+    if (r3d_dev_has("R3D_DEBUG") && !debug_logged) {
+        debug_logged = 1;
+        printf("cdlod patches drawn: %d (far %d, near %d, band %d)\n", cdlod_stats.total, cdlod_stats.far,
+               cdlod_stats.near, cdlod_stats.total - cdlod_stats.far - cdlod_stats.near);
+    }
+}
+
+// ---- Reload and release ----
+
+void terrain_release() {
+    terrain_field_release();
+    ortho_release();
+    cdlod_minmax_free();
+    terrain_carpet_set(0);
+    terrain_shadow_gen = -1;
+    terrain_shadow_rot = never_rot();
+}
+
+void terrain_reload(const char* elevation, float dem_min, float dem_max, float dem_base, float origin_x,
+                    float origin_z, const char* ortho, int half) {
+    terrain_release();
+    terrain_frame.half = half;
+    terrain_frame.origin_x = origin_x;
+    terrain_frame.origin_z = origin_z;
+    if (elevation && *elevation) dem_load(elevation, dem_min, dem_max, dem_base, origin_x, origin_z);
+    if (ortho && *ortho) ortho_load(ortho);
+    terrain_generate();
+    terrain_shadow_bake();
+    cdlod_minmax_build();
+    if (gpu_is_gl()) gl_check_error("terrain reload");
+}
+
+void terrain_init_part(int part) {
+    switch (part) {
+    case 0: terrain_generate(); break;
+    case 1: terrain_shadow_bake(); break;
+    case 2: ground_materials_load(); break;
+    default: terrain_init(); break;
+    }
+}
+
+void terrain_init_all() {
+    for (int k = 0; k < 4; ++k) terrain_init_part(k);
+}

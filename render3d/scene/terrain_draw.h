@@ -1,0 +1,86 @@
+// The terrain drawn as continuous-distance level of detail: one 33 x 33 patch stretched over the
+// nodes of a quadtree on the terrain square, a min/max height pyramid for the node boxes, the four
+// terrain programs with their uniforms, the terrain's baked sun shadow, the sun-visibility pass, and
+// the reload and release of a map's terrain.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct Mesh;
+struct Target;
+
+constexpr int CDLOD_LEVELS = 9;
+constexpr int CDLOD_GRID = 32;  // quads per patch side
+constexpr int CDLOD_INDICES = CDLOD_GRID * CDLOD_GRID * 6;
+
+// Program slots of terrain_progs.
+enum : int { TPROG_SPLIT, TPROG_FAR, TPROG_NEAR, TPROG_SUN };
+
+struct CdlodStats {
+    int total, far, near;
+    uint32_t last_prog;
+};
+
+// One drawn patch: its node, program slot (-1 in the sun pass) and morph distances.
+struct CdlodPatch {
+    int level, bx, bz, prog;
+    float start, end;
+};
+
+struct TerrainDev {
+    int wire, far_only, no_split, near_only, no_terrain;
+};
+
+extern Mesh* cdlod_mesh;
+extern float cdlod_ranges[CDLOD_LEVELS];
+// [0] minimum, [1] maximum; level L holds (256 >> L)^2 heights, block (bx, bz) at bx + bz * (256 >> L).
+extern std::vector<float> cdlod_minmax[2][CDLOD_LEVELS];
+extern CdlodStats cdlod_stats;
+// When set, every patch drawn is appended to it (debugging and tests).
+extern std::vector<CdlodPatch>* cdlod_trace;
+extern TerrainDev terrain_dev;
+extern uint32_t terrain_progs[4];
+extern float terrain_far_split, terrain_far_band;
+extern float snow_line;
+extern float ground_wet;
+extern uint32_t terrain_shadow_tex;
+extern float terrain_shadow_rot;  // the bits of INT_MAX: never baked
+extern int terrain_shadow_gen;    // -1: stale
+// The target the current terrain pass draws into and whose depth the sun pass tests against (the
+// scene target or the reflection target); null keeps the bound framebuffer and the render size.
+extern const Target* terrain_pass_target;
+// 1 while the water reflection draws: the sun pass uses the reflection's own visibility target.
+extern int terrain_refl_pass;
+// Sun visibility: the texture of the last sun pass and the done-for-this-pass flag.
+extern uint32_t sun_vis_tex;
+extern int sun_vis_done;
+extern int sun_vis_inline;
+extern int sun_vis_drawing;
+
+// The 6144 patch indices: per quad (c, j) with v = j * 33 + c, (v, v+33, v+1) and (v+1, v+33, v+34).
+void cdlod_patch_indices(uint32_t* out);
+// range[L] = r0 * 2^L, r0 48 or R3D_CD_R0.
+void cdlod_ranges_init();
+void cdlod_init();
+void cdlod_minmax_build();
+void cdlod_minmax_free();
+float cdlod_node_size(int level);
+bool cdlod_near_in_range(float x0, float z0, float size, float ymin, float ymax, float range);
+bool cdlod_far_in_range(float x0, float z0, float size, float ymin, float ymax, float range);
+// The lit program a patch over that box uses (TPROG_SPLIT, TPROG_FAR or TPROG_NEAR), overrides included.
+int cdlod_program_pick(float x0, float z0, float size, float ymin, float ymax);
+bool cdlod_select(int level, int bx, int bz);
+void cdlod_patch_draw(int level, int bx, int bz);
+
+void terrain_init();
+void terrain_uniforms_apply(uint32_t program);
+void terrain_shadow_bake();
+Target* sun_target_ensure(int width, int height);
+Target* terrain_sun_pass(int width, int height, uint32_t depth_tex);
+void terrain_sun_prepare();
+void terrain_draw();
+void terrain_reload(const char* elevation, float dem_min, float dem_max, float dem_base, float origin_x,
+                    float origin_z, const char* ortho, int half);
+void terrain_release();
+void terrain_init_all();
+void terrain_init_part(int part);

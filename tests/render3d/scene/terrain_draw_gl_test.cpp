@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/trip/maps.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture.h"
+#include "render3d/scene/ground.h"
+#include "render3d/scene/ortho.h"
+#include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_params.h"
+#include "runtime/devswitch.h"
+#include "tests/support/tmpdir.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+namespace {
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+constexpr int W = 320, H = 240;
+
+// The generated maps and ground textures as the renderer's start-up loads them (run from the run folder).
+class TerrainDraw : public ::testing::Test {
+protected:
+    Target* target = nullptr;
+
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        gl_game_window_sdl = SDL_CreateWindow("terrain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W, H,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        ASSERT_EQ(gpu_backend_choose(), 1);
+        ASSERT_TRUE(gpu_context_create(W, H, "Tavrin Vero"));
+        shader_state_reset();
+        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        maps_register();
+        r3d_dev_state = -1;
+    }
+    void TearDown() override {
+        terrain_pass_target = nullptr;
+        if (target) {
+            target_free(target);
+            delete target;
+        }
+        terrain_release();
+        ground_materials_free();
+        r3d_dev_state = -1;
+    }
+
+    static void load(const char* name) {
+        const MapDef* m = mapdef_find(name);
+        ASSERT_NE(m, nullptr);
+        terrain_sea_set(m->sea);
+        terrain_zoza_set(m->zoza_lvl, m->zoza_cx, m->zoza_cz, m->zoza_ex, m->zoza_ez);
+        terrain_zoza_carve_set(m->zoza_baked ? 0 : 1);
+        terrain_coast_set(m->isle_cx, m->isle_cz, m->coast_margin, m->coast_fall);
+        terrain_reload(m->dem.c_str(), m->dem_min, m->dem_max, m->dem_base, m->origin_x, m->origin_z,
+                       m->ortho.c_str(), m->half);
+    }
+
+    // Start-up steps 2 to 4 over the loaded map, and a scene target with depth.
+    void prepare() {
+        terrain_shadow_bake();
+        ground_materials_load();
+        terrain_init();
+        target = target_new(W, H, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, 1, (int)GL_LINEAR);
+        terrain_pass_target = target;
+    }
+
+    // One terrain frame from the camera; returns the target's pixels, rows bottom first.
+    std::vector<uint8_t> frame(float x, float y, float z, float yaw_deg, float pitch_deg) {
+        camera_init((float)W / (float)H);
+        camera_set(x, y, z, yaw_deg, pitch_deg);
+        camera_update();
+        target_bind(target);
+        gpu_depth_write(1);
+        gpu_clear_color(0, 0, 65536, 65536);
+        gpu_clear(0x4000 | 0x100);
+        terrain_sun_prepare();
+        terrain_draw();
+        if (getenv("TD_DUMP")) tex_write_ppm((int)target->color, W, H, getenv("TD_DUMP"));
+        std::vector<uint8_t> px((size_t)W * H * 4);
+        gpu_bind_texture(1, target->color);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 1);
+        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+        gpu_fb_bind(gpu_default_fb());
+        return px;
+    }
+
+    static int live_textures() {
+        using IsTexture = unsigned char (*)(unsigned);
+        static IsTexture is_texture = (IsTexture)SDL_GL_GetProcAddress("glIsTexture");
+        int n = 0;
+        for (unsigned id = 1; id < 400; ++id) n += is_texture(id) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(TerrainDraw, GroundTexturesFillAll15SlotsWithRepeatWrapping) {
+    tvtest::EnvGuard dev("R3D_DEV", "1"), dbg("R3D_TEXDBG", "1");
+    testing::internal::CaptureStdout();
+    ground_materials_load();
+    std::string out = testing::internal::GetCapturedStdout();
+    for (int k = 0; k < GROUND_TEX_N; ++k) {
+        EXPECT_NE(ground_tex[k], 0u) << ground_tex_files[k].file;
+        char line[64];
+        snprintf(line, sizeof line, "ter_tex[%d] = %u\n", k, ground_tex[k]);
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+        int row = gpu_tex_slot((int)ground_tex[k]);
+        EXPECT_EQ(gpu_tex_shadow[row + TEXS_WRAP_S], (int)GL_REPEAT);
+        EXPECT_EQ(gpu_tex_shadow[row + TEXS_MIPS], 1);
+    }
+    // A second load replaces the textures rather than adding to them.
+    int before = live_textures();
+    ground_materials_load();
+    EXPECT_EQ(live_textures(), before);
+}
+
+TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
+    load("tavrin");
+    prepare();
+    const MapDef* m = mapdef_find("tavrin");
+    tvtest::EnvGuard dev("R3D_DEV", "1"), dbg("R3D_DEBUG", "1");
+    r3d_dev_state = -1;
+    testing::internal::CaptureStdout();
+    std::vector<uint8_t> px = frame(m->start_x, terrain_height(m->start_x, m->start_z) + 1.7f, m->start_z,
+                                    m->start_yaw, 0.0f);
+    std::string out = testing::internal::GetCapturedStdout();
+    int t = -1, f = -1, n = -1, b = -1;
+    size_t at = out.find("cdlod patches drawn: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(sscanf(out.c_str() + at, "cdlod patches drawn: %d (far %d, near %d, band %d)", &t, &f, &n, &b), 4);
+    EXPECT_GT(t, 0);
+    EXPECT_EQ(t, f + n + b);
+    EXPECT_EQ(t, cdlod_stats.total);
+
+    // Below the horizon: terrain, not the clear colour, and not one flat colour.
+    double sum = 0, sum2 = 0;
+    int terrain = 0, count = 0;
+    for (int y = 0; y < H / 3; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint8_t* p = &px[((size_t)y * W + x) * 4];
+            double l = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+            sum += l, sum2 += l * l, ++count;
+            terrain += !(p[0] == 0 && p[1] == 0 && p[2] == 255);
+        }
+    double mean = sum / count, var = sum2 / count - mean * mean;
+    EXPECT_GT(terrain, count * 9 / 10);
+    EXPECT_GT(var, 1.0);
+    EXPECT_GT(mean, 10.0);
+    // Looking up, the top row is sky.
+    px = frame(m->start_x, terrain_height(m->start_x, m->start_z) + 1.7f, m->start_z, m->start_yaw, 35.0f);
+    int sky = 0;
+    for (int x = 0; x < W; ++x) {
+        const uint8_t* p = &px[((size_t)(H - 1) * W + x) * 4];
+        sky += p[0] == 0 && p[1] == 0 && p[2] == 255;
+    }
+    EXPECT_GT(sky, W / 2);
+}
+
+TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
+    load("tavrin");
+    prepare();
+    const uint32_t tavrin_ortho = ortho_tex;
+    ASSERT_NE(tavrin_ortho, 0u);
+    ASSERT_NE(terrain_shadow_tex, 0u);
+    const MapDef* m = mapdef_find("tavrin");
+    frame(m->origin_x, 12288.0f + 2000.0f, m->origin_z, 0.0f, -89.0f);
+    EXPECT_EQ(cdlod_stats.total, 0);
+    const int live = live_textures();
+
+    load("videz");
+    EXPECT_EQ(ortho_tex, 0u);
+    EXPECT_NE(terrain_height_tex, 0u);
+    EXPECT_EQ(terrain_shadow_gen, -1);
+    const MapDef* v = mapdef_find("videz");
+    EXPECT_EQ(terrain_frame.half, v->half);
+    EXPECT_EQ(cdlod_minmax[0][8].size(), 1u);
+    // The pyramid is the new field's.
+    float lo = 1e9f, hi = -1e9f;
+    for (size_t k = 0; k < (size_t)TERRAIN_N * TERRAIN_N; k += 4099) {
+        lo = std::min(lo, height_field[k]);
+        hi = std::max(hi, height_field[k]);
+    }
+    EXPECT_LE(cdlod_minmax[0][8][0], lo);
+    EXPECT_GE(cdlod_minmax[1][8][0], hi);
+    frame(v->start_x, terrain_height(v->start_x, v->start_z) + 1.7f, v->start_z, v->start_yaw, 0.0f);
+    EXPECT_GT(cdlod_stats.total, 0);
+
+    load("tavrin");
+    EXPECT_NE(ortho_tex, 0u);
+    EXPECT_EQ(live_textures(), live);
+}
+
+}  // namespace

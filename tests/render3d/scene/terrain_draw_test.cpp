@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <climits>
+#include <set>
+#include <vector>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_params.h"
+#include "runtime/devswitch.h"
+#include "tests/support/tmpdir.h"
+
+namespace {
+
+// A height field owned by the test, with the pyramid built over it.
+class Cdlod : public ::testing::Test {
+protected:
+    std::vector<float> field;
+    std::vector<CdlodPatch> trace;
+
+    void SetUp() override {
+        field.assign((size_t)TERRAIN_N * TERRAIN_N, 0.0f);
+        height_field = field.data();
+        terrain_frame = {4096, 0.0f, 0.0f};
+        r3d_dev_state = -1;
+        cdlod_ranges_init();
+        terrain_dev = {};
+        terrain_far_split = 200.0f;
+        terrain_far_band = 60.0f;
+        camera_matrices.planes = nullptr;
+        cdlod_trace = &trace;
+    }
+    void TearDown() override {
+        cdlod_trace = nullptr;
+        cdlod_minmax_free();
+        height_field = nullptr;
+        r3d_dev_state = -1;
+    }
+    void camera_at(float x, float y, float z) { camera_state.position = {x, y, z}; }
+    void select() {
+        trace.clear();
+        cdlod_stats = {};
+        cdlod_select(8, 0, 0);
+    }
+};
+
+TEST(CdlodPatch, IndexOrderCoversEveryQuadWithTwoTriangles) {
+    std::vector<uint32_t> idx(CDLOD_INDICES);
+    cdlod_patch_indices(idx.data());
+    ASSERT_EQ(CDLOD_INDICES, 6144);
+    const uint32_t first[6] = {0, 33, 1, 1, 33, 34};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(idx[i], first[i]);
+    // Quad (c = 1, j = 0) follows: c runs fastest.
+    EXPECT_EQ(idx[6], 1u);
+    // The last quad (31, 31): v = 31 * 33 + 31.
+    const uint32_t v = 31 * 33 + 31;
+    const uint32_t last[6] = {v, v + 33, v + 1, v + 1, v + 33, v + 34};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(idx[6138 + i], last[i]);
+    for (uint32_t k : idx) EXPECT_LT(k, 33u * 33u);
+}
+
+TEST_F(Cdlod, RangesDoubleFromR0AndTheSwitchReplacesR0) {
+    for (int l = 0; l < CDLOD_LEVELS; ++l) EXPECT_EQ(cdlod_ranges[l], 48.0f * (float)(1 << l));
+    EXPECT_EQ(cdlod_ranges[8], 12288.0f);
+    {
+        tvtest::EnvGuard dev("R3D_DEV", "1"), r0("R3D_CD_R0", "30m");
+        r3d_dev_state = -1;
+        cdlod_ranges_init();
+        EXPECT_EQ(cdlod_ranges[0], 30.0f);
+        EXPECT_EQ(cdlod_ranges[8], 30.0f * 256.0f);
+    }
+    {
+        // Without the developer gate the switch does not count.
+        tvtest::EnvGuard dev("R3D_DEV", "0"), r0("R3D_CD_R0", "30");
+        r3d_dev_state = -1;
+        cdlod_ranges_init();
+        EXPECT_EQ(cdlod_ranges[0], 48.0f);
+    }
+}
+
+TEST_F(Cdlod, NodeSizeScalesWithTheMap) {
+    EXPECT_EQ(cdlod_node_size(0), 32.0f);
+    EXPECT_EQ(cdlod_node_size(8), 8192.0f);
+    terrain_frame.half = 2048;
+    EXPECT_EQ(cdlod_node_size(0), 16.0f);
+}
+
+TEST_F(Cdlod, PyramidTakesSharedEdgesAndReducesToTheWholeField) {
+    // A spike on the edge shared by level-0 blocks (0,0) and (1,0), a pit in the last sample.
+    field[(size_t)5 * TERRAIN_N + 16] = 70.0f;
+    field[(size_t)(TERRAIN_N - 1) * TERRAIN_N + TERRAIN_N - 1] = -30.0f;
+    cdlod_minmax_build();
+    ASSERT_EQ(cdlod_minmax[0][0].size(), 256u * 256u);
+    ASSERT_EQ(cdlod_minmax[1][8].size(), 1u);
+    EXPECT_EQ(cdlod_minmax[1][0][0], 70.0f);
+    EXPECT_EQ(cdlod_minmax[1][0][1], 70.0f);
+    EXPECT_EQ(cdlod_minmax[1][0][2], 0.0f);
+    // The last block clamps its 17th row and column to sample 4095.
+    EXPECT_EQ(cdlod_minmax[0][0][255 + 255 * 256], -30.0f);
+    EXPECT_EQ(cdlod_minmax[0][8][0], -30.0f);
+    EXPECT_EQ(cdlod_minmax[1][8][0], 70.0f);
+    EXPECT_EQ(cdlod_minmax[1][1][0], 70.0f);
+    EXPECT_EQ(cdlod_minmax[0][1][0], 0.0f);
+}
+
+TEST_F(Cdlod, DistanceTestsUseTheNearestPointAndTheFarthestCorner) {
+    camera_at(0.0f, 10.0f, 0.0f);
+    // Box 10..20 on x and z, 0..5 on y: nearest point (10, 5, 10), farthest corner (20, 0, 20).
+    const float near2 = 100 + 25 + 100, far2 = 400 + 100 + 400;
+    EXPECT_TRUE(cdlod_near_in_range(10, 10, 10, 0, 5, std::sqrt(near2) + 0.01f));
+    EXPECT_FALSE(cdlod_near_in_range(10, 10, 10, 0, 5, std::sqrt(near2) - 0.01f));
+    EXPECT_TRUE(cdlod_far_in_range(10, 10, 10, 0, 5, std::sqrt(far2) + 0.01f));
+    EXPECT_FALSE(cdlod_far_in_range(10, 10, 10, 0, 5, std::sqrt(far2) - 0.01f));
+    // Inside the box the nearest distance is 0.
+    camera_at(15, 2, 15);
+    EXPECT_TRUE(cdlod_near_in_range(10, 10, 10, 0, 5, 0.001f));
+}
+
+TEST_F(Cdlod, ProgramPickFollowsSplitBandAndOverrides) {
+    camera_at(0, 0, 0);
+    struct Case {
+        float x0;  // box x0..x0 + 10 at z 0..10, y 0..0
+        TerrainDev dev;
+        int want;
+    } cases[] = {
+        {0, {}, TPROG_NEAR},        // wholly within split - band
+        {135, {}, TPROG_SPLIT},     // reaches past 140
+        {255, {}, TPROG_SPLIT},     // starts inside split + band
+        {261, {}, TPROG_FAR},       // beyond split + band
+        {0, {0, 0, 1, 0, 0}, TPROG_SPLIT},
+        {0, {0, 1, 0, 0, 0}, TPROG_FAR},
+        {0, {0, 1, 1, 0, 0}, TPROG_SPLIT},  // no-split wins over far-only
+        {261, {0, 0, 1, 1, 0}, TPROG_NEAR},  // near-only wins over both
+        {261, {0, 1, 0, 1, 0}, TPROG_NEAR},
+    };
+    for (const Case& c : cases) {
+        terrain_dev = c.dev;
+        EXPECT_EQ(cdlod_program_pick(c.x0, 0, 10, 0, 0), c.want) << "x0 " << c.x0;
+    }
+}
+
+TEST_F(Cdlod, SelectionTilesTheSquareOnceWithFinerLevelsNearTheCamera) {
+    cdlod_minmax_build();
+    camera_at(10.0f, 2.0f, 10.0f);
+    select();
+    ASSERT_GT(cdlod_stats.total, 0);
+    EXPECT_EQ((size_t)cdlod_stats.total, trace.size());
+    double area = 0.0;
+    std::set<std::tuple<int, int, int>> seen;
+    for (const CdlodPatch& p : trace) {
+        float s = cdlod_node_size(p.level);
+        area += (double)s * s;
+        EXPECT_TRUE(seen.insert({p.level, p.bx, p.bz}).second);
+        // Morph distances of the patch's own level.
+        EXPECT_EQ(p.end, cdlod_ranges[p.level]);
+        const float prev = p.level ? cdlod_ranges[p.level - 1] : 0.0f;
+        EXPECT_FLOAT_EQ(p.start, prev + (p.end - prev) * 0.69999695f);
+        // A patch lies beyond the range of the next finer level, unless it is the finest.
+        if (p.level > 0) {
+            float x0 = -4096.0f + p.bx * s, z0 = -4096.0f + p.bz * s;
+            EXPECT_FALSE(cdlod_near_in_range(x0, z0, s, 0, 0, cdlod_ranges[p.level - 1])) << p.level;
+        }
+    }
+    EXPECT_DOUBLE_EQ(area, 8192.0 * 8192.0);
+    // Level-0 patches (32 m) around the camera: the blocks within 48 m.
+    int l0 = 0;
+    for (const CdlodPatch& p : trace) l0 += p.level == 0;
+    EXPECT_GE(l0, 4);
+    EXPECT_EQ(cdlod_stats.total - cdlod_stats.far - cdlod_stats.near,
+              (int)std::count_if(trace.begin(), trace.end(), [](const CdlodPatch& p) { return p.prog == TPROG_SPLIT; }));
+}
+
+TEST_F(Cdlod, FarCameraDrawsNothing) {
+    cdlod_minmax_build();
+    struct {
+        float x, y, z;
+        bool any;
+    } cases[] = {
+        {0, 12289.0f, 0, false},             // high above the middle
+        {4096 + 12289.0f, 0, 0, false},      // beyond the east edge
+        {4096 + 12000.0f, 0, 0, true},       // just within range[8]
+    };
+    for (const auto& c : cases) {
+        camera_at(c.x, c.y, c.z);
+        select();
+        EXPECT_EQ(cdlod_stats.total > 0, c.any) << c.x << " " << c.y;
+        EXPECT_EQ(cdlod_select(8, 0, 0), c.any);
+    }
+}
+
+TEST_F(Cdlod, FrustumPrunesNodesBehindTheCamera) {
+    cdlod_minmax_build();
+    camera_init(16.0f / 9.0f);
+    camera_set(0.0f, 2.0f, 0.0f, 0.0f, 0.0f);  // looks along -z
+    camera_update();
+    ASSERT_NE(camera_matrices.planes, nullptr);
+    select();
+    ASSERT_GT(cdlod_stats.total, 0);
+    for (const CdlodPatch& p : trace) {
+        float s = cdlod_node_size(p.level);
+        float z0 = -4096.0f + p.bz * s;
+        // Nothing wholly behind the camera beyond the culling margin.
+        EXPECT_LT(z0, s * 0.75f + 2.0f) << p.level << " " << p.bx << " " << p.bz;
+    }
+    camera_matrices.planes = nullptr;
+}
+
+TEST_F(Cdlod, ReleaseForgetsThePyramidAndMarksTheShadowStale) {
+    cdlod_minmax_build();
+    terrain_shadow_gen = 5;
+    terrain_shadow_rot = 1.0f;
+    terrain_carpet_set(7);
+    height_field = nullptr;  // the field belongs to the test
+    terrain_release();
+    for (auto& side : cdlod_minmax)
+        for (auto& lv : side) EXPECT_TRUE(lv.empty());
+    EXPECT_EQ(terrain_shadow_gen, -1);
+    int bits;
+    std::memcpy(&bits, &terrain_shadow_rot, sizeof bits);
+    EXPECT_EQ(bits, INT_MAX);
+    EXPECT_EQ(carpet_tex, 0u);
+    // With no pyramid the whole square stays flat at 0 and selection still works.
+    camera_at(0, 1, 0);
+    select();
+    EXPECT_GT(cdlod_stats.total, 0);
+}
+
+}  // namespace
