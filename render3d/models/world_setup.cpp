@@ -27,6 +27,7 @@
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
+#include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 
@@ -64,9 +65,9 @@ void mapdef_apply_render(const MapDef* map) {
     terrain_coast_set(map->isle_cx, map->isle_cz, map->coast_margin, map->coast_fall);
 }
 
-// The water bodies of the renderer are not built yet, so nothing is registered; the placement reads
-// the lakes from the map itself (water_level_at).
-void mapdef_water_register(const MapDef*) {}
+// The renderer's water: the sea first, then the lakes; the placement still reads the lakes from the
+// map itself (water_level_at).
+void mapdef_water_register(const MapDef* map) { water_bodies_from_map(map); }
 
 void mapdef_populate(const MapDef* map) {
     if (!map) return;

@@ -11,6 +11,8 @@
 #include "runtime/devswitch.h"
 #include "support/tmpdir.h"
 
+extern int cascade_cur __attribute__((weak));
+
 using namespace actorfix;
 
 namespace {
@@ -144,9 +146,16 @@ TEST_F(Frame, CensusLines) {
     testing::internal::CaptureStdout();
     actors_draw();
     float lvp[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
+    // As the shadow pass does, when the shadow module is in the build.
+    auto cascade = [](int i) {
+        if (&cascade_cur) cascade_cur = i;
+    };
+    cascade(0);
     actors_shadow_draw(lvp);
+    cascade(1);
     actors_shadow_draw(lvp);
     actors_draw();
+    cascade(0);
     actors_shadow_draw(lvp);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out,

@@ -1,0 +1,86 @@
+// water.frag: the water surface. What lies behind comes from the scene copy, thinned by the water's
+// depth; the planar reflection (or a sky tint) is mixed in by a Fresnel term; the key light's glint
+// is shadowed by the cascades; the hiker's wading sets rings around him.
+in vec3 v_pos;
+
+uniform mat4 u_view;
+uniform mat4 u_inv_vp;
+uniform vec2 u_screen;
+uniform vec3 u_wade;
+uniform float u_level;
+uniform vec2 u_center;
+uniform vec2 u_extent;
+uniform float u_refl_on;
+uniform float u_clip_ellipse;
+uniform float u_time;
+uniform sampler2D u_depth;
+uniform sampler2D u_scene;
+uniform sampler2D u_refl;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+
+uniform sampler2DArrayShadow u_shadow;
+uniform mat4 u_cascade_vp[5];
+uniform float u_cascade_split[5];
+uniform float u_cascade_texel[5];
+uniform int u_force_cascade;
+
+out vec4 frag_color;
+
+float water_shadow(vec3 p, float view_depth) {
+    int c = 4;
+    for (int i = 4; i >= 0; i--)
+        if (view_depth < u_cascade_split[i]) c = i;
+    if (u_force_cascade >= 0 && u_force_cascade < 5) c = u_force_cascade;
+    vec4 q = u_cascade_vp[c] * vec4(p, 1.0);
+    vec3 s = q.xyz / q.w * 0.5 + 0.5;
+    if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
+    return texture(u_shadow, vec4(s.xy, float(c), s.z - 0.0005));
+}
+
+vec3 water_normal(vec2 xz) {
+    float t = u_time;
+    vec2 d = vec2(0.0);
+    d += vec2(0.8, 0.6) * cos(dot(xz, vec2(0.8, 0.6)) * 0.9 + t * 1.3) * 0.05;
+    d += vec2(-0.4, 0.9) * cos(dot(xz, vec2(-0.4, 0.9)) * 1.7 + t * 1.9) * 0.03;
+    d += vec2(0.95, -0.3) * cos(dot(xz, vec2(0.95, -0.3)) * 3.1 + t * 2.7) * 0.015;
+    vec2 w = xz - u_wade.xy;
+    float r = length(w);
+    if (u_wade.z > 0.0 && r > 0.01 && r < 6.0) {
+        float ring = cos(r * 9.0 - t * 6.0) * exp(-r * 0.6) * 0.12 * u_wade.z;
+        d += (w / r) * ring;
+    }
+    return normalize(vec3(-d.x, 1.0, -d.y));
+}
+
+void main() {
+    vec2 q = (v_pos.xz - u_center) / max(u_extent, vec2(0.001));
+    if (u_clip_ellipse > 0.5 && dot(q, q) > 1.0) discard;
+    vec2 uv = gl_FragCoord.xy / u_screen;
+    vec3 cam = (inverse(u_view) * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    vec3 v = normalize(cam - v_pos);
+    vec3 n = water_normal(v_pos.xz);
+
+    // Thickness of water between the surface and the ground behind it.
+    float d = texture(u_depth, uv).r;
+    vec4 b = u_inv_vp * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    vec3 behind = b.xyz / b.w;
+    float thick = d >= 1.0 ? 200.0 : max(distance(behind, v_pos), 0.0);
+    vec2 bend = n.xz * 0.02 * clamp(thick * 0.2, 0.0, 1.0);
+    vec3 under = texture(u_scene, clamp(uv + bend, 0.0, 1.0)).rgb;
+    vec3 deep = vec3(0.015, 0.05, 0.06) * (0.3 + u_sun_color * 0.7);
+    vec3 body = mix(under * vec3(0.8, 0.92, 0.95), deep, 1.0 - exp(-thick * 0.12));
+
+    vec3 sky = vec3(0.35, 0.5, 0.7) * (0.2 + u_sun_color * 0.8);
+    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(uv + n.xz * 0.03, 0.0, 1.0)).rgb : sky;
+    float fres = 0.02 + 0.98 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 col = mix(body, refl, fres);
+
+    vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
+    float view_depth = -(u_view * vec4(v_pos, 1.0)).z;
+    float glint = pow(max(dot(reflect(-l, n), v), 0.0), 180.0) * 4.0;
+    col += u_sun_color * glint * water_shadow(v_pos, view_depth);
+    // Shallow edges fade into the ground behind them.
+    float edge = clamp(thick * 2.0, 0.0, 1.0);
+    frag_color = vec4(mix(under, col, edge), 1.0);
+}

@@ -1,0 +1,439 @@
+#include "render3d/scene/shadows.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/models/actor.h"
+#include "render3d/scene/r3d.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_field.h"
+#include "runtime/devswitch.h"
+#include "runtime/pack.h"
+
+// Modules that may not be in the build yet: null while absent, and the pass goes without them.
+void scatter_shadow_draw(const float* light_vp) __attribute__((weak));
+void prof_phase(const char* name) __attribute__((weak));
+extern int scatter_view_gen __attribute__((weak));
+extern uint32_t terrain_shadow_tex __attribute__((weak));
+
+int shadow_map_size = 2048;
+bool shadows_on = true;
+int shadow_size_refused = 0;
+int shadow_maps = 0;
+int shadow_fbo = 0;
+Mat4* cascade_vp = nullptr;
+float* cascade_split = nullptr;
+float* cascade_range = nullptr;
+float* cascade_texel = nullptr;
+int cascade_cur = 0;
+int cascade_force = -1;
+int64_t shadow_mem_limit = 0;
+std::vector<float> shadow_readback;
+
+static const float kSplitStart[SHADOW_CASCADES] = {16.0f, 60.0f, 250.0f, 1100.0f, 6000.0f};
+
+// 1x1 single-layer depth array at 1.0: what the lit programs sample while the maps are not live.
+static int shadow_lit_tex = 0;
+// -1 not read, else the switch.
+static int dbg_shadow = -1, force_read = 0, cast_all = -1;
+static bool once_cascades = false, once_locs = false, once_values = false;
+// Caster test cache, refreshed when the scatter view generation moves.
+static int caster_gen = -1;
+static float caster_h = 0.0f, caster_corner = 0.0f;
+
+static int dbg_on() {
+    if (dbg_shadow < 0) dbg_shadow = r3d_dev_has("R3D_DBGSHADOW") ? 1 : 0;
+    return dbg_shadow;
+}
+
+int64_t shadow_fx(float v) { return (int64_t)((double)v * 65536.0); }
+
+// ---- Maps ----
+
+static void array_params(int id) {
+    gpu_bind_texture(2, (uint32_t)id);
+    gpu_tex_param(2, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(2, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_BORDER);
+    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_BORDER);
+    gpu_tex_param(2, (int)GL_TEXTURE_COMPARE_MODE, (int)GL_COMPARE_REF_TO_TEXTURE);
+    gpu_tex_param(2, (int)GL_TEXTURE_COMPARE_FUNC, (int)GL_LEQUAL);
+    static const float white[4] = {1, 1, 1, 1};
+    gpu_tex_border_color(2, white);
+}
+
+// Every layer cleared to depth 1.0 (fully lit) until the first pass draws it.
+static void shadow_maps_clear() {
+    if (!shadow_fbo || !shadow_maps_ok()) return;
+    int prev = gpu_fb_cur;
+    gpu_fb_bind(shadow_fbo);
+    for (int i = 0; i < SHADOW_CASCADES; i++) {
+        gpu_fb_attach_depth_layer(shadow_maps, i);
+        gpu_depth_write(1);
+        gpu_clear((int)GL_DEPTH_BUFFER_BIT);
+    }
+    gpu_fb_bind(prev);
+}
+
+void shadow_maps_create() {
+    shadow_maps = gpu_tex_new();
+    gpu_bind_texture(2, (uint32_t)shadow_maps);
+    int64_t bytes = (int64_t)SHADOW_CASCADES * shadow_map_size * shadow_map_size * 4;
+    if (shadow_mem_limit > 0 && bytes > shadow_mem_limit) {
+        // The device has no room: no image, and an id that nothing may sample.
+        gpu_bind_texture(2, 0);
+        gpu_tex_free(shadow_maps);
+        shadow_maps = 0;
+        return;
+    }
+    gpu_tex_upload_array((int)GL_DEPTH_COMPONENT32F, shadow_map_size, shadow_map_size, SHADOW_CASCADES,
+                         (int)GL_DEPTH_COMPONENT, (int)GL_FLOAT, nullptr);
+    if (!gpu_tex_valid(shadow_maps)) {
+        // Leave no dead texture bound.
+        gpu_bind_texture(2, 0);
+        return;
+    }
+    array_params(shadow_maps);
+    shadow_maps_clear();
+}
+
+int shadow_maps_ok() { return shadow_maps > 0 && gpu_tex_valid(shadow_maps) ? 1 : 0; }
+
+void shadow_tables_make() {
+    if (cascade_vp) return;
+    cascade_vp = new Mat4[SHADOW_CASCADES];
+    cascade_split = new float[SHADOW_CASCADES];
+    cascade_range = new float[SHADOW_CASCADES];
+    cascade_texel = new float[SHADOW_CASCADES];
+    for (int i = 0; i < SHADOW_CASCADES; i++) {
+        mat4_identity(&cascade_vp[i]);
+        cascade_split[i] = kSplitStart[i];
+        cascade_range[i] = 0.0f;
+        cascade_texel[i] = 0.0f;
+    }
+}
+
+void shadow_init() {
+    shadow_fbo = gpu_fb_new();
+    gpu_fb_bind(shadow_fbo);
+    gpu_fb_no_color();
+    gpu_fb_bind(0);
+    shadow_maps_create();
+    shadow_tables_make();
+}
+
+static void maps_free() {
+    if (shadow_maps > 0) gpu_tex_free(shadow_maps);
+    shadow_maps = 0;
+}
+
+void shadow_map_size_set(int size) {
+    if (size < 256 || size == shadow_map_size) return;
+    int old = shadow_map_size;
+    shadow_map_size = size;
+    if (shadow_maps == 0 && !shadow_fbo) return;  // shadow_init makes them at this size
+    maps_free();
+    shadow_maps_create();
+    if (shadow_maps_ok()) return;
+    shadow_size_refused = size;
+    printf("r3d: shadows: no memory for %d x %d cascades; keeping %d\n", size, size, old);
+    shadow_map_size = old;
+    for (;;) {
+        maps_free();
+        shadow_maps_create();
+        if (shadow_maps_ok()) return;
+        if (shadow_map_size <= 512) return;
+        shadow_map_size /= 2;
+    }
+}
+
+// ---- Fit ----
+
+float cascade_slice_radius(float fov, float aspect, float near_z, float far_z, Vec3* centre_view) {
+    Mat4 p, inv;
+    mat4_perspective(&p, fov, aspect, near_z, far_z);
+    mat4_inverse(&inv, &p);
+    Vec3 corner[8];
+    Vec3 c = {0, 0, 0};
+    for (int k = 0; k < 8; k++) {
+        float x = (k & 1) ? 1.0f : -1.0f, y = (k & 2) ? 1.0f : -1.0f, z = k < 4 ? -1.0f : 1.0f;
+        Vec3 v;
+        float w = mat4_transform_point(&v, &inv, x, y, z);
+        vec3_scale(&corner[k], &v, 1.0f / w);
+        vec3_add(&c, &c, &corner[k]);
+    }
+    vec3_scale(&c, &c, 1.0f / 8.0f);
+    float r = 0.0f;
+    for (int k = 0; k < 8; k++) {
+        float d = vec3_dist(&c, &corner[k]);
+        if (d > r) r = d;
+    }
+    if (centre_view) *centre_view = c;
+    return r * (68813.0f / 65536.0f);
+}
+
+void cascade_fit(int i, float near_z, float far_z) {
+    shadow_tables_make();
+    const CameraState& cam = camera_state;
+    Vec3 cv;
+    float R = cascade_slice_radius(cam.fov, cam.aspect, near_z, far_z, &cv);
+    Mat4 inv_view;
+    mat4_inverse(&inv_view, &camera_matrices.view);
+    Vec3 C;
+    mat4_transform_point(&C, &inv_view, cv.x, cv.y, cv.z);
+    Vec3 L = {sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]};
+    float t = 2.0f * R / (float)shadow_map_size;
+    // Keep the texel grid fixed in the world: the centre moves across the light only in whole
+    // texels, so a camera that walks does not make the shadow edges crawl.
+    Vec3 f, s, u, up = {0, 1, 0};
+    vec3_scale(&f, &L, -1.0f);
+    vec3_cross(&s, &f, &up);
+    vec3_normalize(&s, &s);
+    vec3_cross(&u, &s, &f);
+    float ps = vec3_dot(&s, &C), pu = vec3_dot(&u, &C);
+    if (t > 0.0f) {
+        vec3_madd(&C, &C, &s, std::floor(ps / t) * t - ps);
+        vec3_madd(&C, &C, &u, std::floor(pu / t) * t - pu);
+    }
+    Vec3 E;
+    vec3_madd(&E, &C, &L, R + 900.0f);
+    Mat4 V, O;
+    mat4_look_at(&V, &E, &C, &up);
+    mat4_ortho(&O, -R, R, -R, R, 1.0f, 2.0f * R + 1000.0f);
+    cascade_range[i] = 2.0f * R + 999.0f;
+    cascade_texel[i] = t;
+    mat4_mul(&cascade_vp[i], &O, &V);
+}
+
+const float* shadow_cascade_matrix(int i) { return cascade_vp ? cascade_vp[i].m : nullptr; }
+
+// ---- Pass ----
+
+static void cascade_lines() {
+    const CameraState& cam = camera_state;
+    float x = cam.position.x + cam.forward.x * 5.0f, z = cam.position.z + cam.forward.z * 5.0f;
+    float y = height_field ? terrain_height_bilinear(x, z) : 0.0f;
+    for (int i = 0; i < SHADOW_CASCADES; i++) {
+        Vec3 p;
+        float w = mat4_transform_point(&p, &cascade_vp[i], x, y, z);
+        const float* m = cascade_vp[i].m;
+        printf("cascade %d: ndc %lld %lld %lld w %lld  m0 %lld m5 %lld m14 %lld\n", i, (long long)shadow_fx(p.x),
+               (long long)shadow_fx(p.y), (long long)shadow_fx(p.z), (long long)shadow_fx(w),
+               (long long)shadow_fx(m[0]), (long long)shadow_fx(m[5]), (long long)shadow_fx(m[14]));
+    }
+}
+
+void shadow_pass() {
+    if (!shadow_fbo) return;
+    shadow_tables_make();
+    bool live = shadow_maps_ok();
+    gpu_fb_bind(shadow_fbo);
+    gpu_viewport(0, 0, shadow_map_size, shadow_map_size);
+    gpu_depth_test(1);
+    gpu_depth_func((int)GL_LESS);
+    gpu_polygon_offset(2 << 16, 4 << 16);
+    gpu_cull(0);
+    float near_z = camera_state.near_z;
+    for (int i = 0; i < SHADOW_CASCADES; i++) {
+        cascade_cur = i;
+        cascade_fit(i, near_z, cascade_split[i]);
+        if (prof_phase) prof_phase("shadow fit");
+        near_z = cascade_split[i];
+        // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
+        if (!live) continue;
+        gpu_fb_attach_depth_layer(shadow_maps, i);
+        if (i == 0 && r3d_debug) printf("shadow fbo status %d\n", gpu_fb_status());
+        gpu_clear((int)GL_DEPTH_BUFFER_BIT);
+        if (shadows_on) {
+            if (scatter_shadow_draw) scatter_shadow_draw(cascade_vp[i].m);
+            actors_shadow_draw(cascade_vp[i].m);
+        }
+    }
+    gpu_polygon_offset(0, 0);
+    gpu_fb_bind(0);
+    if (dbg_on() && live) {
+        shadow_probe_debug();
+        if (!once_cascades) {
+            once_cascades = true;
+            cascade_lines();
+        }
+    }
+}
+
+// ---- Uniforms ----
+
+int uniform_array_location(uint32_t program, const char* name) {
+    char buf[96];
+    snprintf(buf, sizeof buf, "%s[0]", name);
+    int loc = gpu_uniform_location(program, buf);
+    return loc < 0 ? gpu_uniform_location(program, name) : loc;
+}
+
+static int lit_fallback() {
+    if (shadow_lit_tex > 0 && gpu_tex_valid(shadow_lit_tex)) return shadow_lit_tex;
+    shadow_lit_tex = gpu_tex_new();
+    gpu_bind_texture(2, (uint32_t)shadow_lit_tex);
+    float one = 1.0f;
+    gpu_tex_upload_array((int)GL_DEPTH_COMPONENT32F, 1, 1, 1, (int)GL_DEPTH_COMPONENT, (int)GL_FLOAT, &one);
+    if (!gpu_tex_valid(shadow_lit_tex)) {
+        gpu_bind_texture(2, 0);
+        shadow_lit_tex = 0;
+        return 0;
+    }
+    array_params(shadow_lit_tex);
+    return shadow_lit_tex;
+}
+
+void shadow_uniforms_apply(uint32_t program) {
+    shadow_tables_make();
+    int maps = shadow_maps_ok() ? shadow_maps : lit_fallback();
+    gpu_tex_bind(program, "u_shadow", 15, 2, maps);
+    uint32_t ts = &terrain_shadow_tex ? terrain_shadow_tex : 0;
+    gpu_tex_bind(program, "u_tershadow", 6, 1, (int)(ts ? ts : terrain_height_tex));
+    if (terrain_height_tex) terrain_height_uniforms_apply(program);
+    gpu_uniform1f(gpu_uniform_location(program, "u_ts_on"), ts ? 1.0f : 0.0f);
+    int loc_vp = gpu_uniform_location(program, "u_cascade_vp[0]");
+    if (loc_vp < 0) loc_vp = gpu_uniform_location(program, "u_cascade_vp");
+    bool dbg = dbg_on();
+    if (dbg && !once_locs) {
+        once_locs = true;
+        printf("cascade vp loc %d/%d  split loc %d shadow loc %d\n", loc_vp,
+               gpu_uniform_location(program, "u_cascade_vp"), gpu_uniform_location(program, "u_cascade_split"),
+               gpu_uniform_location(program, "u_shadow"));
+    }
+    gpu_uniform_mat4v(loc_vp, SHADOW_CASCADES, cascade_vp[0].m);
+    gpu_uniform1fv(uniform_array_location(program, "u_cascade_split"), SHADOW_CASCADES, cascade_split);
+    if (dbg && !once_values) {
+        once_values = true;
+        printf("range %lld %lld %lld %lld texel*1000 %lld %lld %lld %lld locs %d %d\n",
+               (long long)shadow_fx(cascade_range[0]), (long long)shadow_fx(cascade_range[1]),
+               (long long)shadow_fx(cascade_range[2]), (long long)shadow_fx(cascade_range[3]),
+               (long long)shadow_fx(cascade_texel[0] * 1000.0f), (long long)shadow_fx(cascade_texel[1] * 1000.0f),
+               (long long)shadow_fx(cascade_texel[2] * 1000.0f), (long long)shadow_fx(cascade_texel[3] * 1000.0f),
+               gpu_uniform_location(program, "u_cascade_range"), gpu_uniform_location(program, "u_cascade_texel"));
+    }
+    gpu_uniform1fv(uniform_array_location(program, "u_cascade_range"), SHADOW_CASCADES, cascade_range);
+    if (!force_read) {
+        force_read = 1;
+        if (r3d_dev_has("R3D_FORCE")) cascade_force = decimal_int(r3d_dev_getenv("R3D_FORCE"));
+    }
+    gpu_uniform1i(gpu_uniform_location(program, "u_force_cascade"), cascade_force);
+    gpu_uniform1fv(uniform_array_location(program, "u_cascade_texel"), SHADOW_CASCADES, cascade_texel);
+}
+
+// ---- Caster test ----
+
+bool shadow_caster_test(float inner, float outer, float height) {
+    if (cast_all < 0) cast_all = r3d_dev_has("R3D_CAST_ALL") ? 1 : 0;
+    if (cast_all || !cascade_split) return true;
+    int gen = &scatter_view_gen ? scatter_view_gen : caster_gen + 1;
+    if (gen != caster_gen) {
+        caster_gen = gen;
+        const CameraState& cam = camera_state;
+        float ground = height_field ? terrain_height_bilinear(cam.position.x, cam.position.z) : 0.0f;
+        caster_h = std::fabs(cam.position.y - ground) + 5.0f;
+        float t = std::tan(cam.fov * 0.5f);
+        caster_corner = std::sqrt(1.0f + t * t + (t * cam.aspect) * (t * cam.aspect)) * (72090.0f / 65536.0f);
+    }
+    int c = cascade_cur;
+    if (c < 0) c = 0;
+    if (c >= SHADOW_CASCADES) c = SHADOW_CASCADES - 1;
+    float near_c = c == 0 ? camera_state.near_z : (55706.0f / 65536.0f) * cascade_split[c - 1];
+    float far_c = cascade_split[c];
+    float margin = std::fmax(std::fmin(6.0f * height, 40.0f), 8.0f);
+    if (outer != 0.0f && outer + margin + caster_h < near_c) return false;
+    return !(far_c * caster_corner < inner - margin);
+}
+
+// ---- Debug output ----
+
+void shadow_depth_range(const float* layer, int size, float* min_out, float* max_out) {
+    float mn = 1.0f, mx = 0.0f;
+    const float cut = 65470.0f / 65536.0f;
+    int64_t n = (int64_t)size * size;
+    for (int64_t k = 0; k < n; k += 97) {
+        float d = layer[k];
+        if (!(d < cut)) continue;
+        if (d < mn) mn = d;
+        if (mx < d) mx = d;
+    }
+    *min_out = mn;
+    *max_out = mx;
+}
+
+void shadow_layer_ppm(const float* layer, int size, float dmin, float dmax, std::vector<uint8_t>* out) {
+    static const char header[] = "P6\n512 512\n255\n";
+    out->assign(header, header + 15);
+    out->resize(15 + 512 * 1536);
+    uint8_t* px = out->data() + 15;
+    int s = size / 512;
+    float span = dmax - dmin;
+    if (span < 7.0f / 65536.0f) span = 7.0f / 65536.0f;
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++) {
+            float d = layer[(int64_t)s * ((int64_t)y * size + x)];
+            float v = (d - dmin) / span;
+            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+            uint8_t g = (uint8_t)(int)(v * 255.0f);
+            uint8_t* p = px + (y * 512 + x) * 3;
+            p[0] = p[1] = p[2] = g;
+        }
+}
+
+void shadow_probe_debug() {
+    if (!shadow_maps_ok()) return;
+    int size = shadow_map_size;
+    size_t need = (size_t)SHADOW_CASCADES * size * size;
+    // Kept across frames: 80 MiB at 2048 is not something to allocate sixty times a second.
+    if (shadow_readback.size() < need) shadow_readback.resize(need);
+    gpu_bind_texture(2, (uint32_t)shadow_maps);
+    gpu_tex_param(2, (int)GL_TEXTURE_COMPARE_MODE, 0);
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    gpu_tex_read(2, (int)GL_DEPTH_COMPONENT, (int)GL_FLOAT, shadow_readback.data());
+    gpu_tex_param(2, (int)GL_TEXTURE_COMPARE_MODE, (int)GL_COMPARE_REF_TO_TEXTURE);
+    // The texture table forgets the function with the mode; the Vulkan samplers are built from it.
+    gpu_tex_param(2, (int)GL_TEXTURE_COMPARE_FUNC, (int)GL_LEQUAL);
+    static std::vector<uint8_t> image;
+    for (int i = 0; i < SHADOW_CASCADES; i++) {
+        const float* layer = shadow_readback.data() + (size_t)i * size * size;
+        float mn, mx;
+        shadow_depth_range(layer, size, &mn, &mx);
+        printf("cascade %d depth range %lld .. %lld\n", i, (long long)shadow_fx(mn), (long long)shadow_fx(mx));
+        char name[40];
+        snprintf(name, sizeof name, "build/dbg_shadow_%d.ppm", i);
+        FILE* f = pack_fopen(name, "wb");
+        if (!f) continue;
+        shadow_layer_ppm(layer, size, mn, mx, &image);
+        fwrite(image.data(), 1, image.size(), f);
+        fclose(f);
+    }
+}
+
+void shadow_state_reset() {
+    if (shadow_maps > 0) gpu_tex_free(shadow_maps);
+    if (shadow_fbo > 0) gpu_fb_free(shadow_fbo);
+    if (shadow_lit_tex > 0) gpu_tex_free(shadow_lit_tex);
+    shadow_maps = shadow_fbo = shadow_lit_tex = 0;
+    shadow_map_size = 2048;
+    shadows_on = true;
+    shadow_size_refused = 0;
+    delete[] cascade_vp;
+    delete[] cascade_split;
+    delete[] cascade_range;
+    delete[] cascade_texel;
+    cascade_vp = nullptr;
+    cascade_split = cascade_range = cascade_texel = nullptr;
+    cascade_cur = 0;
+    cascade_force = -1;
+    shadow_mem_limit = 0;
+    dbg_shadow = -1;
+    force_read = 0;
+    cast_all = -1;
+    caster_gen = -1;
+    once_cascades = once_locs = once_values = false;
+    shadow_readback.clear();
+    shadow_readback.shrink_to_fit();
+}

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/scene/reflection.h"
+#include "render3d/scene/shadows.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/water.h"
+#include "runtime/devswitch.h"
+#include "tests/support/tmpdir.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+namespace {
+
+// Entry points the GPU layer does not wrap.
+GLboolean is_texture(GLuint id) {
+    auto f = reinterpret_cast<GLboolean (*)(GLuint)>(SDL_GL_GetProcAddress("glIsTexture"));
+    return f(id);
+}
+GLint uniform_int(GLuint prog, GLint loc) {
+    auto f = reinterpret_cast<void (*)(GLuint, GLint, GLint*)>(SDL_GL_GetProcAddress("glGetUniformiv"));
+    GLint v = -1;
+    f(prog, loc, &v);
+    return v;
+}
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+
+class ShadowGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        if (!gl_game_window_sdl)
+            gl_game_window_sdl = SDL_CreateWindow("shadows", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 240,
+                                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        ASSERT_EQ(gpu_backend_choose(), 1);
+        ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
+        shader_state_reset();
+        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        r3d_dev_state = -1;
+        shadow_state_reset();
+        camera_init(320.0f / 240.0f);
+        camera_set(0.0f, 10.0f, 0.0f, 30.0f, -10.0f);
+        sun_state.dir[0] = 0.0f;
+        sun_state.dir[1] = 0.8f;
+        sun_state.dir[2] = 0.6f;
+    }
+    void TearDown() override {
+        shadow_state_reset();
+        r3d_dev_state = -1;
+    }
+    static int64_t bytes(int size) { return (int64_t)5 * size * size * 4; }
+    static const int32_t* row(int id) { return &gpu_tex_shadow[(size_t)gpu_tex_slot(id)]; }
+};
+
+TEST_F(ShadowGl, InitMakesFiveComparingDepthLayersAndADepthOnlyFramebuffer) {
+    shadow_map_size_set(1024);  // before init: only recorded
+    EXPECT_EQ(shadow_maps, 0);
+    shadow_init();
+    ASSERT_TRUE(shadow_maps_ok());
+    const int32_t* r = row(shadow_maps);
+    EXPECT_EQ(r[TEXS_KIND], 2);
+    EXPECT_EQ(r[TEXS_W], 1024);
+    EXPECT_EQ(r[TEXS_LAYERS], 5);
+    EXPECT_EQ(r[TEXS_IFMT], (int)GL_DEPTH_COMPONENT32F);
+    EXPECT_EQ(r[TEXS_COMPARE], (int)GL_LEQUAL);
+    EXPECT_EQ(r[TEXS_WRAP_S], (int)GL_CLAMP_TO_BORDER);
+    EXPECT_EQ(r[TEXS_MIN], (int)GL_LINEAR);
+    gpu_fb_bind(shadow_fbo);
+    gpu_fb_attach_depth_layer(shadow_maps, 3);
+    EXPECT_EQ(gpu_fb_status(), 36053);
+    gpu_fb_bind(0);
+    // The same size again does nothing, not even a new texture.
+    int id = shadow_maps;
+    shadow_map_size_set(1024);
+    EXPECT_EQ(shadow_maps, id);
+    shadow_pass();
+    EXPECT_EQ(gpu_fb_cur, 0);
+    EXPECT_GT(cascade_range[4], 999.0f);
+}
+
+TEST_F(ShadowGl, ARefusedSizeFallsBackAndTellsOnce) {
+    shadow_init();
+    shadow_mem_limit = bytes(2048);
+    testing::internal::CaptureStdout();
+    shadow_map_size_set(4096);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "r3d: shadows: no memory for 4096 x 4096 cascades; keeping 2048\n");
+    EXPECT_EQ(shadow_map_size, 2048);
+    EXPECT_EQ(shadow_size_refused, 4096);
+    EXPECT_TRUE(shadow_maps_ok());
+    EXPECT_EQ(row(shadow_maps)[TEXS_W], 2048);
+}
+
+TEST_F(ShadowGl, NoSizeThatFitsLeavesNoDeadTextureBoundAndTheLitProgramsSeeLight) {
+    shadow_init();
+    shadow_mem_limit = bytes(256);
+    testing::internal::CaptureStdout();
+    shadow_map_size_set(1024);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "r3d: shadows: no memory for 1024 x 1024 cascades; keeping 2048\n");
+    // Tried 2048, 1024 and 512; the last size tried stays.
+    EXPECT_EQ(shadow_map_size, 512);
+    EXPECT_EQ(shadow_size_refused, 1024);
+    EXPECT_FALSE(shadow_maps_ok());
+    EXPECT_EQ(gpu_tex_units.bound_array, 0);
+    shadow_pass();  // fits the tables, draws into nothing
+    EXPECT_GT(cascade_texel[0], 0.0f);
+    uint32_t prog = program_build("water.vert", "water.frag", "");
+    ASSERT_NE(prog, 0u);
+    gpu_use_program(prog);
+    shadow_uniforms_apply(prog);
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE0 + 15);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &bound);
+    EXPECT_GT(bound, 0);
+    EXPECT_TRUE(is_texture((GLuint)bound));
+    EXPECT_EQ(row(bound)[TEXS_COMPARE], (int)GL_LEQUAL);
+    EXPECT_EQ(glGetError(), 0u);
+    gpu_program_free(prog);
+}
+
+TEST_F(ShadowGl, DebugSwitchWritesFiveImagesAndRangesEveryFrameWithOneBuffer) {
+    tvtest::TmpDir dir("shadowdbg");
+    std::filesystem::create_directory(dir / "build");
+    std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    tvtest::EnvGuard dev("R3D_DEV", "1"), dbg("R3D_DBGSHADOW", "1"), force("R3D_FORCE", "2");
+    r3d_dev_state = -1;
+    shadow_init();
+    testing::internal::CaptureStdout();
+    shadow_pass();
+    const float* buf = shadow_readback.data();
+    shadow_pass();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shadow_readback.data(), buf) << "the read-back buffer is kept";
+    for (int i = 0; i < 5; i++) {
+        std::string f = dir / ("build/dbg_shadow_" + std::to_string(i) + ".ppm");
+        ASSERT_TRUE(std::filesystem::exists(f)) << f;
+        EXPECT_EQ(std::filesystem::file_size(f), 786447u);
+        std::string line = "cascade " + std::to_string(i) + " depth range 65536 .. 0\n";
+        size_t a = out.find(line);
+        ASSERT_NE(a, std::string::npos) << out;
+        EXPECT_NE(out.find(line, a + 1), std::string::npos) << "every frame";
+        std::string probe = "cascade " + std::to_string(i) + ": ndc ";
+        a = out.find(probe);
+        ASSERT_NE(a, std::string::npos) << out;
+        EXPECT_EQ(out.find(probe, a + 1), std::string::npos) << "once";
+        EXPECT_NE(out.find(" w 65536  m0 ", a), std::string::npos);
+    }
+    // What the read-back sees is what the layer holds, and the compare mode comes back.
+    gpu_fb_bind(shadow_fbo);
+    gpu_fb_attach_depth_layer(shadow_maps, 2);
+    glClearDepth(0.5);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    gpu_fb_bind(0);
+    testing::internal::CaptureStdout();
+    shadow_probe_debug();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("cascade 2 depth range 32768 .. 32768\n"), std::string::npos) << out;
+    EXPECT_EQ(row(shadow_maps)[TEXS_COMPARE], (int)GL_LEQUAL);
+    // The uniform lines come once, for the first lit program; R3D_FORCE reaches every program.
+    uint32_t prog = program_build("water.vert", "water.frag", "");
+    ASSERT_NE(prog, 0u);
+    gpu_use_program(prog);
+    testing::internal::CaptureStdout();
+    shadow_uniforms_apply(prog);
+    shadow_uniforms_apply(prog);
+    out = testing::internal::GetCapturedStdout();
+    int loc = gpu_uniform_location(prog, "u_cascade_vp[0]");
+    EXPECT_EQ(out.find("cascade vp loc " + std::to_string(loc) + "/"), 0u) << out;
+    EXPECT_EQ(out.find("cascade vp loc", 5), std::string::npos) << out;
+    EXPECT_NE(out.find("\nrange "), std::string::npos) << out;
+    EXPECT_EQ(uniform_int(prog, gpu_uniform_location(prog, "u_force_cascade")), 2);
+    gpu_program_free(prog);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+}
+
+TEST_F(ShadowGl, TheReflectionPassDrawsIntoItsOwnTargetAndPutsTheCameraBack) {
+    water_reflection_reset();
+    water_bodies_clear();
+    water_body_add(-3.0f, 0.0f, 0.0f, 100.0f, 100.0f, true);
+    ASSERT_NE(water_prog, 0u);
+    Mat4 view = camera_matrices.view, vp = camera_matrices.vp_jittered;
+    Vec3 pos = camera_state.position;
+    water_reflection_passes();
+    ASSERT_NE(water_refl, nullptr);
+    EXPECT_EQ(water_refl->w, gl_window.width / 2);
+    EXPECT_EQ(water_refl->h, gl_window.height / 2);
+    EXPECT_EQ(std::memcmp(view.m, camera_matrices.view.m, 64), 0);
+    EXPECT_EQ(std::memcmp(vp.m, camera_matrices.vp_jittered.m, 64), 0);
+    EXPECT_EQ(camera_state.position.y, pos.y);
+    EXPECT_EQ(gpu_state_cache.cull_face, (int)GL_BACK);
+    EXPECT_EQ(terrain_in_reflection, 0);
+    // A changed divider drops the target; the next pass makes it at the new size.
+    water_refl_divider_set(4);
+    EXPECT_EQ(water_refl, nullptr);
+    water_reflection_passes();
+    ASSERT_NE(water_refl, nullptr);
+    EXPECT_EQ(water_refl->w, gl_window.width / 4);
+    // The surface draws every body with the reflection bound.
+    shadow_init();
+    Target* t = target_new(gl_window.width, gl_window.height, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_HALF_FLOAT, 1,
+                           (int)GL_LINEAR);
+    target_bind(t);
+    gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    water_draw(t->depth);
+    EXPECT_EQ(glGetError(), 0u);
+    target_free(t);
+    delete t;
+    water_bodies_clear();
+    water_reflection_reset();
+}
+
+}  // namespace
