@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
@@ -224,6 +225,46 @@ TEST_F(ShadowGl, TheReflectionPassDrawsIntoItsOwnTargetAndPutsTheCameraBack) {
     delete t;
     water_bodies_clear();
     water_reflection_reset();
+}
+
+TEST_F(ShadowGl, TheSurfaceCoversItsEllipseAndNotTheRestOfItsBox) {
+    water_bodies_clear();
+    water_body_add(0.0f, 0.0f, 0.0f, 30.0f, 30.0f, false);
+    shadow_init();
+    camera_set(0.0f, 100.0f, 0.0f, 0.0f, -89.9f);
+    int w = gl_window.width, h = gl_window.height;
+    // The depth behind the water comes from another target, as the frame's depth copy does.
+    Target* behind = target_new(w, h, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_HALF_FLOAT, 1, (int)GL_LINEAR);
+    target_bind(behind);
+    gpu_depth_write(1);
+    gpu_clear((int)GL_DEPTH_BUFFER_BIT);
+    Target* t = target_new(w, h, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_HALF_FLOAT, 1, (int)GL_LINEAR);
+    target_bind(t);
+    gpu_clear_color(65536, 0, 0, 65536);
+    gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    gpu_depth_test(1);
+    gpu_depth_func((int)GL_LESS);
+    water_draw(behind->depth);
+    gpu_fb_bind((int)t->fbo);
+    auto pixel = [&](float x, float z) {
+        Vec3 p;
+        float pw = mat4_transform_point(&p, &camera_matrices.vp, x, 0.0f, z);
+        int px = (int)((p.x / pw * 0.5f + 0.5f) * (float)w), py = (int)((p.y / pw * 0.5f + 0.5f) * (float)h);
+        float c[4] = {-1, -1, -1, -1};
+        glReadPixels(px, py, 1, 1, GL_RGBA, GL_FLOAT, c);
+        return std::vector<float>(c, c + 4);
+    };
+    std::vector<float> in = pixel(5.0f, -5.0f), corner = pixel(27.0f, 27.0f), out = pixel(45.0f, 0.0f);
+    EXPECT_LT(in[0], 0.5f) << "water drawn inside the ellipse";
+    EXPECT_EQ(corner[0], 1.0f) << "the box corner outside the ellipse is left alone";
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(glGetError(), 0u);
+    gpu_fb_bind(0);
+    target_free(t);
+    target_free(behind);
+    delete t;
+    delete behind;
+    water_bodies_clear();
 }
 
 }  // namespace
