@@ -3,17 +3,73 @@
 #include <cstdio>
 
 #include "platform/window.h"
+#include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/world_setup.h"
+#include "render3d/scene/frame_passes.h"
+#include "render3d/scene/ortho.h"
+#include "render3d/scene/post.h"
+#include "render3d/scene/scene_params.h"
+#include "render3d/scene/terrain_field.h"
 #include "runtime/devswitch.h"
 
-// The scene renderer is not in the build yet: the context is made on the game window, the
-// steps have nothing to build and a frame draws nothing.
+int r3d_ready = 0;
+int r3d_no_shadow = 0;
+int r3d_no_refl = 0;
 int r3d_debug = 0;
+int r3d_dbg_shadow = 0;
+static int prepass_off_cache = -1;
+uint32_t r3d_sky_program = 0;
 
 extern SDL_Window* gl_game_window_sdl;
 
+int r3d_window_w() { return gl_window.width; }
+int r3d_window_h() { return gl_window.height; }
+
+int r3d_aniso_level(int n) {
+    if (n >= 16) return 16;
+    if (n >= 8) return 8;
+    if (n >= 4) return 4;
+    if (n < 2) return 1;
+    return 2;
+}
+
+void r3d_switches_read() {
+    if (!r3d_dev()) {
+        r3d_no_shadow = 0;
+        r3d_no_refl = 0;
+        R3D_SET(scatter_no_trees, 0);
+        R3D_SET(scatter_no_blades, 0);
+        R3D_SET(scatter_no_cards, 0);
+        R3D_SET(lod_debug, 0);
+        return;
+    }
+    r3d_no_shadow = r3d_dev_has("R3D_NOSHADOW");
+    R3D_SET(scatter_no_trees, r3d_dev_has("R3D_NOTREES"));
+    r3d_no_refl = r3d_dev_has("R3D_NOREFL");
+    if (r3d_dev_has("R3D_DEBUG")) r3d_debug = 1;
+    if (r3d_dev_has("R3D_DBGSHADOW")) r3d_dbg_shadow = 1;
+    if (r3d_dev_has("R3D_NOGI")) {
+        post_gi_strength = 0.0f;
+        post_ao_strength = 0.0f;
+        post_ssao_off = 1;
+    }
+    if (r3d_dev_has("R3D_MSAA")) post_samples = decimal_int(r3d_dev_getenv("R3D_MSAA"));
+    R3D_SET(scatter_no_blades, r3d_dev_has("R3D_NOBLADES"));
+    R3D_SET(scatter_no_cards, r3d_dev_has("R3D_NOCARDS"));
+    R3D_SET(lod_debug, r3d_dev_has("R3D_LODDBG"));
+    if (r3d_dev_has("R3D_ANISO")) tex_aniso_level = r3d_aniso_level(decimal_int(r3d_dev_getenv("R3D_ANISO"))) << 16;
+}
+
+int r3d_prepass_off() {
+    if (prepass_off_cache < 0) prepass_off_cache = r3d_dev_has("R3D_NOPREPASS") ? 1 : 0;
+    return prepass_off_cache;
+}
+
 int r3d_context_create(int width, int height, const char* title) {
-    r3d_debug = r3d_dev_has("R3D_DEBUG");
+    r3d_switches_read();
     // The GPU layer draws on the window layer's game window.
     if (!gl_game_window_sdl) gl_game_window_sdl = window_handle();
     gpu_backend_choose();
@@ -21,9 +77,81 @@ int r3d_context_create(int width, int height, const char* title) {
         printf("r3d: no OpenGL context\n");
         return 0;
     }
+    if (r3d_dev_has("R3D_NOVSYNC")) gpu_vsync(0);
+    printf("r3d: %dx%d on %s\n", r3d_window_w(), r3d_window_h(), gpu_renderer_name());
+    R3D_CALL(prof_init);
+    camera_init((float)r3d_window_w() / (float)r3d_window_h());
     return 1;
 }
 
-int r3d_init_step(int) { return 1; }
+// Step 0: the sky and its light. Without the sky module there is nothing to load.
+static int step_sky() {
+    if (sky_hdri_load) {
+        std::string path = shader_asset_root + "/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr";
+        if (!sky_hdri_load(path.c_str())) return 0;
+    }
+    R3D_CALL(light_state_init);
+    return 1;
+}
+
+// Step 1: the elevation and aerial images, then the height field.
+static void step_shape() {
+    if (!map_render.dem.empty())
+        dem_load(map_render.dem.c_str(), map_render.dem_min, map_render.dem_max, map_render.dem_base, map_render.origin_x,
+                 map_render.origin_z);
+    if (!map_render.ortho.empty()) ortho_load(map_render.ortho.c_str());
+    terrain_generate();
+}
+
+int r3d_init_step(int step) {
+    switch (step) {
+    case 0:
+        return step_sky();
+    case 1:
+        step_shape();
+        return 1;
+    case 2:
+        terrain_shadow_bake();
+        return 1;
+    case 3:
+        ground_materials_load();
+        return 1;
+    case 4:
+        terrain_init();
+        return 1;
+    case 5:
+        shadow_init();
+        post_targets_create(r3d_window_w(), r3d_window_h());
+        return 1;
+    case 6:
+        R3D_CALL(foliage_programs_init);
+        actor_programs_init();
+        return 1;
+    case 7:
+        R3D_CALL(grass_init);
+        r3d_sky_program = program_build("fullscreen.vert", "sky.frag", "");
+        fog_density = 13.0f / 65536.0f;
+        fog_height_falloff = 131.0f / 65536.0f;
+        r3d_ready = 1;
+        if (gpu_is_gl()) gl_check_error("r3d init");
+        return 1;
+    default:
+        return 1;
+    }
+}
+
 int r3d_init_step_count() { return 8; }
-void r3d_frame(float) {}
+
+int r3d_init(int width, int height, const char* title) {
+    if (!r3d_context_create(width, height, title)) return 0;
+    int r = 1;
+    for (int i = 0; i < r3d_init_step_count(); ++i) {
+        r = r3d_init_step(i);
+        if (!r) return 0;
+    }
+    return r;
+}
+
+int r3d_screenshot(const char* path) { return gpu_screenshot(path) ? 1 : 0; }
+
+void r3d_present() { gpu_present(); }

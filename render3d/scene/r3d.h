@@ -1,8 +1,15 @@
-// The renderer's context, its start-up steps and the frame.
+// The renderer's entry: the context on the game window, the developer switches, the eight start-up
+// steps and the frame with its pass list.
 #pragma once
+#include <cstdint>
+#include <string>
 
-// Renderer debug flag (R3D_DEBUG).
-extern int r3d_debug;
+extern int r3d_ready;       // 1 once step 7 has run
+extern int r3d_no_shadow;   // R3D_NOSHADOW
+extern int r3d_no_refl;     // R3D_NOREFL; the settings rewrite it
+extern int r3d_debug;       // R3D_DEBUG
+extern int r3d_dbg_shadow;  // R3D_DBGSHADOW
+extern uint32_t r3d_sky_program;  // fullscreen.vert + sky.frag, made by step 7
 
 // Makes the GPU context on the existing game window at that client size; 1, or 0 after
 // printing "r3d: no OpenGL context".
@@ -10,5 +17,28 @@ int r3d_context_create(int width, int height, const char* title);
 // Start-up step 0..7; 1 done, 0 failed. Other numbers do nothing and return 1.
 int r3d_init_step(int step);
 int r3d_init_step_count();
+// The context, then steps 0..7; 0 at the first that fails, else the result of step 7.
+int r3d_init(int width, int height, const char* title);
+void r3d_switches_read();
+// 1 when R3D_NOPREPASS is given in developer mode; read once.
+int r3d_prepass_off();
+int r3d_screenshot(const char* path);
+void r3d_present();
+// The texture anisotropy R3D_ANISO asks for: 1, 2, 4, 8 or 16.
+int r3d_aniso_level(int n);
+
+// ---- The frame ----
+
+extern int r3d_frame_number;  // frames rendered since the renderer became ready
+extern float scene_time;      // the current frame's time, seconds
+extern int prepass_done;      // 1 between the foliage prepass and the end of the vegetation pass
+
 // One frame at scene time t seconds into the back buffer, not presented.
 void r3d_frame(float t);
+// The camera and the screen targets follow gpu_window_w x gpu_window_h.
+void r3d_resize();
+// The drawable size the developer resize cycle gives frame f (a multiple of 4).
+void r3d_resize_cycle_size(int f, int* w, int* h);
+// The drawable size of the game window (the back buffer).
+int r3d_window_w();
+int r3d_window_h();

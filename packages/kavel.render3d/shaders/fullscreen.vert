@@ -1,5 +1,7 @@
-// fullscreen.vert
+// fullscreen.vert: one triangle over the whole target; v_uv runs 0..1 across it.
+out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_uv = p * 0.5 + 0.5;
     gl_Position = vec4(p, 0.0, 1.0);
 }

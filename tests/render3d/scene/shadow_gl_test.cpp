@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render3d/scene/post.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -192,6 +193,9 @@ TEST_F(ShadowGl, DebugSwitchWritesFiveImagesAndRangesEveryFrameWithOneBuffer) {
 }
 
 TEST_F(ShadowGl, TheReflectionPassDrawsIntoItsOwnTargetAndPutsTheCameraBack) {
+    // The render size, as the post targets would have left it.
+    post_w = gl_window.width;
+    post_h = gl_window.height;
     water_reflection_reset();
     water_bodies_clear();
     water_body_add(-3.0f, 0.0f, 0.0f, 100.0f, 100.0f, true);

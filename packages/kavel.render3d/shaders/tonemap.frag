@@ -1,0 +1,79 @@
+// tonemap.frag: the post source with bloom, ambient occlusion and indirect light, the adapted
+// exposure and the colour grade into post_ldr. post_ao holds the indirect light in rgb and the
+// ambient occlusion in a (1 = open). The plain variant writes sRGB-encoded SDR; with HDR10 the
+// output is PQ-encoded Rec. 2020 for the given peak, paper white and black level.
+in vec2 v_uv;
+uniform sampler2D u_hdr;
+uniform sampler2D u_bloom;
+uniform sampler2D u_ao;
+uniform sampler2D u_adapt;
+uniform float u_ao_strength;
+uniform float u_gi_strength;
+uniform float u_exposure;
+uniform float u_auto;
+uniform float u_bloom_strength;
+uniform float u_vignette;
+uniform float u_saturation;
+uniform float u_contrast;
+uniform vec3 u_wb;
+uniform vec3 u_lift;
+uniform vec3 u_gain;
+uniform float u_hdr_peak;
+uniform float u_hdr_paper;
+uniform float u_hdr_black;
+out vec4 frag;
+
+const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
+
+// Filmic curve (ACES fit), 0..1 out for 0..inf in.
+vec3 filmic(vec3 x) {
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+
+vec3 srgb_encode(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
+#ifdef HDR10
+vec3 pq_encode(vec3 nits) {
+    vec3 y = pow(clamp(nits / 10000.0, 0.0, 1.0), vec3(0.1593017578125));
+    return pow((0.8359375 + 18.8515625 * y) / (1.0 + 18.6875 * y), vec3(78.84375));
+}
+vec3 rec709_to_2020(vec3 c) {
+    return mat3(0.6274, 0.0691, 0.0164, 0.3293, 0.9195, 0.0880, 0.0433, 0.0114, 0.8956) * c;
+}
+#endif
+
+void main() {
+    vec3 hdr = texture(u_hdr, v_uv).rgb;
+    vec4 ao = texture(u_ao, v_uv);
+    hdr = hdr * mix(1.0, clamp(ao.a, 0.0, 1.0), u_ao_strength) + ao.rgb * u_gi_strength;
+    hdr += texture(u_bloom, v_uv).rgb * u_bloom_strength;
+
+    float adapted = texelFetch(u_adapt, ivec2(0), 0).r;
+    // u_exposure is relative to its start value 0.36.
+    float exposure = mix(1.0, adapted, u_auto) * u_exposure / 0.36;
+    vec3 c = max(hdr * exposure * u_wb, 0.0);
+
+    vec2 d = v_uv - 0.5;
+    c *= 1.0 - u_vignette * smoothstep(0.2, 0.9, dot(d, d) * 2.0);
+
+#ifdef HDR10
+    // Paper white is the SDR white; highlights roll off towards the peak.
+    float peak = max(u_hdr_peak / max(u_hdr_paper, 1.0), 1.0);
+    vec3 m = c / (1.0 + c / peak) * (1.0 + 1.0 / peak);
+    float l = dot(m, kLuma);
+    m = max(mix(vec3(l), m, u_saturation), 0.0);
+    m = m * u_gain + u_lift * (1.0 - clamp(m, 0.0, 1.0));
+    vec3 nits = rec709_to_2020(m) * u_hdr_paper + u_hdr_black * 0.01;
+    frag = vec4(pq_encode(nits), 1.0);
+#else
+    vec3 t = filmic(c);
+    t = clamp((t - 0.5) * u_contrast + 0.5, 0.0, 1.0);
+    float l = dot(t, kLuma);
+    t = clamp(mix(vec3(l), t, u_saturation), 0.0, 1.0);
+    t = t * u_gain + u_lift * (1.0 - t);
+    frag = vec4(srgb_encode(t), 1.0);
+#endif
+}

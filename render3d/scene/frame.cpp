@@ -1,0 +1,227 @@
+// The frame: the fixed pass list from the resize check to the copy of this frame's colour, and the
+// resize of the camera and the screen targets.
+#include <cstdio>
+#include <cstdlib>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/outline.h"
+#include "render3d/scene/frame_passes.h"
+#include "render3d/scene/post.h"
+#include "render3d/scene/r3d.h"
+#include "render3d/vk/gvk.h"
+#include "render3d/vk/gvk_output.h"
+#include "runtime/devswitch.h"
+#include "platform/clock.h"
+
+int r3d_frame_number = 0;
+float scene_time = 0.0f;
+int prepass_done = 0;
+static int resize_cycle_start = 0;
+static int cam_log_cache = -1;
+
+// The leading decimal integer of a text, with its sign.
+static int lead_int(const char* s) {
+    if (!s) return 0;
+    int sign = 1;
+    if (*s == '-') {
+        sign = -1;
+        ++s;
+    } else if (*s == '+') {
+        ++s;
+    }
+    return sign * decimal_int(s);
+}
+
+static void pass_begin(const char* name) { R3D_CALL(prof_pass_begin, name); }
+static void pass_end() { R3D_CALL(prof_pass_end); }
+static void phase(const char* name) { R3D_CALL(prof_phase, name); }
+
+void r3d_resize_cycle_size(int f, int* w, int* h) {
+    static const int sizes[4][2] = {{1920, 1080}, {1440, 810}, {2560, 1440}, {1281, 721}};
+    int k = (f / 4) % 4;
+    *w = sizes[k][0];
+    *h = sizes[k][1];
+}
+
+void r3d_resize() {
+    int w = r3d_window_w(), h = r3d_window_h();
+    camera_state.aspect = (float)w / (float)h;
+    camera_update();
+    post_targets_recreate(w, h);
+    if (water_refl) {
+        target_free(water_refl);
+        delete water_refl;
+        water_refl = nullptr;
+    }
+    printf("r3d: resized to %dx%d\n", w, h);
+}
+
+static void resize_cycle() {
+    if (resize_cycle_start == 0 && r3d_dev_has("R3D_RESIZE_AT"))
+        resize_cycle_start = lead_int(r3d_dev_getenv("R3D_RESIZE_AT"));
+    int f = r3d_frame_number;
+    if (resize_cycle_start <= 0 || f % 4 != 0 || f < resize_cycle_start) return;
+    int w, h;
+    r3d_resize_cycle_size(f, &w, &h);
+    gl_drawable_set(w, h);
+    r3d_resize();
+}
+
+static void camera_log() {
+    if (cam_log_cache < 0) cam_log_cache = r3d_dev_has("R3D_CAM_LOG") ? 1 : 0;
+    if (!cam_log_cache) return;
+    const CameraState& c = camera_state;
+    const StreamlineState& sl = streamline_state;
+    printf("cam %d pos %d %d %d yaw %d pitch %d jitter %d %d render %dx%d reset %d evalok %d fresh %d\n",
+           r3d_frame_number, (int)(c.position.x * 1000.0f), (int)(c.position.y * 1000.0f),
+           (int)(c.position.z * 1000.0f), (int)(c.yaw * 1000.0f), (int)(c.pitch * 1000.0f),
+           (int)(dlss_jitter.jx * 1000000.0f), (int)(dlss_jitter.jy * 1000000.0f), post_w, post_h, sl.reset,
+           sl.eval_ok, sl.sleep_done);
+}
+
+// The terrain shadow follows the sun once it has moved far enough (or, before the sun path, the sky).
+static void shadow_rebake() {
+    int path_on = &sun_path_on ? sun_path_on : 0;
+    int moves = &sun_moves ? sun_moves : 0;
+    float rot = &sky_rot ? sky_rot : 0.0f;
+    if (!((path_on == 0 && rot != terrain_shadow_rot) || moves != terrain_shadow_gen)) return;
+    terrain_shadow_gen = moves;
+    uint64_t t0 = clock_us();
+    terrain_shadow_bake();
+    R3D_CALL(prof_work_add, (int64_t)(clock_us() - t0));
+}
+
+void r3d_frame(float t) {
+    gpu_check("the time between frames");
+    outlines_frame_begin();
+    if (!r3d_ready) return;
+
+    // The GPU layer's resize check runs its own GL check after it.
+    if (gpu_resize_check()) r3d_resize();
+    r3d_frame_number += 1;
+    resize_cycle();
+    scene_time = t;
+
+    StreamlineState& sl = streamline_state;
+    if (sl.up && gpu_is_vulkan()) {
+        if (!sl.sleep_done) reflex_sleep();
+        sl.sleep_done = 0;
+        reflex_marker(1);
+        reflex_marker(2);
+    }
+    R3D_CALL(prof_frame_record);
+    R3D_CALL(prof_frame_begin);
+    dlss_jitter_update();
+    camera_update();
+    camera_log();
+
+    shadow_rebake();
+    R3D_CALL(scatter_view_update);
+    phase("shadow rebake");
+    R3D_CALL(streams_update);
+    phase("streaming");
+
+    if (!r3d_no_shadow) {
+        pass_begin("shadow");
+        shadow_pass();
+        pass_end();
+    }
+    phase("shadow pass");
+
+    bool water = water_flag != 0;
+    if (water && !r3d_no_refl && water_reflection_test()) {
+        pass_begin("water reflection");
+        water_reflection_passes();
+        pass_end();
+        phase("reflection");
+    }
+
+    scene_target_bind();
+    if (!r3d_prepass_off()) {
+        pass_begin("foliage prepass");
+        gpu_color_write(0);
+        R3D_CALL(foliage_prepass);
+        gpu_color_write(1);
+        pass_end();
+        prepass_done = 1;
+        phase("foliage prepass");
+    }
+
+    pass_begin("terrain sun");
+    terrain_sun_prepare();
+    pass_end();
+
+    pass_begin("terrain");
+    terrain_draw();
+    pass_end();
+    phase("terrain");
+
+    pass_begin("scene (vegetation)");
+    R3D_CALL(scatter_draw);
+    actors_draw();
+    pass_end();
+    prepass_done = 0;
+    phase("vegetation");
+
+    pass_begin("grass");
+    R3D_CALL(grass_draw);
+    pass_end();
+    phase("grass");
+
+    pass_begin("sky");
+    R3D_CALL(sky_draw);
+    pass_end();
+
+    pass_begin("resolve MSAA");
+    msaa_resolve();
+    pass_end();
+
+    if (water) {
+        pass_begin("water surface");
+        water_scene_copy();
+        target_bind(post_scene);
+        gpu_depth_test(1);
+        gpu_depth_func((int)GL_LESS);
+        water_draw(post_depth_copy->depth);
+        pass_end();
+    }
+
+    post_source = post_scene->color;
+    post_source_w = post_w;
+    post_source_h = post_h;
+
+    if (sl.up && sl.dlss_ok && sl.dlss_mode > 0 && gpu_is_vulkan() && sl.token) {
+        pass_begin("DLSS");
+        post_source = dlss_evaluate();
+        pass_end();
+    }
+
+    pass_begin("volumetric");
+    R3D_CALL(volumetric_pass);
+    pass_end();
+    pass_begin("dof");
+    R3D_CALL(dof_pass);
+    pass_end();
+    if (!post_ssao_off) {
+        pass_begin("SSAO/GI");
+        R3D_CALL(ssao_pass);
+        pass_end();
+    }
+    pass_begin("bloom");
+    R3D_CALL(bloom_pass);
+    pass_end();
+
+    pass_begin("tonemap+exposure");
+    tonemap_pass(post_source);
+    pass_end();
+    phase("post");
+
+    pass_begin("prev-colour copy");
+    prev_colour_copy();
+    pass_end();
+
+    R3D_CALL(prof_collect);
+    if (gpu_is_gl()) gl_check_error("frame");
+}

@@ -1,0 +1,199 @@
+// Post targets, copies, exposure adaptation and the tonemap on a GL context under Xvfb.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/scene/post.h"
+#include "render3d/scene/r3d.h"
+
+namespace {
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+
+class PostGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_open(64, 48, 1, "post");
+        ASSERT_NE(window_handle(), nullptr);
+        shader_state_reset();
+        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        testing::internal::CaptureStdout();
+        int ok = r3d_context_create(64, 48, "Tavrin Vero");
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(ok, 1);
+    }
+
+    // Fills the scene colour with one HDR grey and its depth with d.
+    static void fill_scene(float v, float d = 1.0f) {
+        target_bind(post_scene);
+        gpu_color_write(1);
+        gpu_depth_write(1);
+        glClearColor(v, v, v, 1.0f);
+        glClearDepth(d);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+    }
+
+    static float read_red(const Target* t) {
+        float v[4] = {0, 0, 0, 0};
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, v);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return v[0];
+    }
+
+    static float read_depth(const Target* t, int x, int y) {
+        float v = -1.0f;
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &v);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return v;
+    }
+
+    // The window's mean grey after one tonemap of the scene.
+    static double window_mean() {
+        tonemap_pass(post_scene->color);
+        std::vector<unsigned char> px(64 * 48 * 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 64, 48, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        double sum = 0;
+        for (size_t i = 0; i < px.size(); i += 3) sum += px[i + 1];
+        return sum / (64.0 * 48.0);
+    }
+};
+
+TEST_F(PostGl, TinyRenderSizeKeepsEveryTargetAtLeastOnePixel) {
+    post_targets_create(1, 1);
+    EXPECT_EQ(post_levels, 1);
+    for (Target* t : post_bloom) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->w, 1);
+        EXPECT_EQ(t->h, 1);
+    }
+    EXPECT_EQ(post_vol->w, 1);
+    EXPECT_EQ(post_vol->h, 1);
+    post_targets_free();
+    post_targets_create(100, 30);
+    EXPECT_EQ(post_bloom[0]->w, 50);
+    EXPECT_EQ(post_bloom[0]->h, 15);
+    EXPECT_EQ(post_bloom[1]->h, 7);
+    EXPECT_EQ(post_bloom[5]->w, 1);
+    EXPECT_EQ(post_bloom[5]->h, 1);
+    EXPECT_EQ(post_vol->w, 50);
+    EXPECT_EQ(post_levels, 7);
+}
+
+TEST_F(PostGl, FreeTwiceFreesOnce) {
+    post_targets_create(32, 32);
+    post_targets_free();
+    EXPECT_EQ(post_scene, nullptr);
+    EXPECT_EQ(post_ldr, nullptr);
+    post_targets_free();
+    EXPECT_EQ(post_scene, nullptr);
+    post_targets_create(32, 32);
+    EXPECT_NE(post_scene, nullptr);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+TEST_F(PostGl, DepthCopyWithAndWithoutMultisampling) {
+    post_targets_create(16, 16);
+    EXPECT_EQ(post_msaa_fb, 0u);
+    fill_scene(0.5f, 0.25f);
+    msaa_resolve();
+    EXPECT_NEAR(read_depth(post_depth_copy, 3, 3), 0.25f, 1e-4);
+
+    msaa_set(4);
+    ASSERT_EQ(post_samples, 4);
+    ASSERT_NE(post_msaa_fb, 0u);
+    scene_target_bind();  // clears the multisampled scene: depth 1
+    fill_scene(0.5f, 0.25f);  // only the single-sample scene; the resolve overwrites it
+    scene_target_bind();
+    msaa_resolve();
+    EXPECT_NEAR(read_depth(post_scene, 3, 3), 1.0f, 1e-4);
+    EXPECT_NEAR(read_depth(post_depth_copy, 3, 3), 1.0f, 1e-4);
+    uint32_t fb = post_msaa_fb;
+    msaa_set(4);  // same count: nothing is remade
+    EXPECT_EQ(post_msaa_fb, fb);
+    msaa_set(1);
+    EXPECT_EQ(post_msaa_fb, 0u);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+TEST_F(PostGl, ExposureResetsOnceThenFollowsAtItsRate) {
+    post_targets_create(64, 48);
+    post_key = 0.19f;
+    fill_scene(0.5f);
+    EXPECT_TRUE(exposure_reset);
+    exposure_adapt();
+    EXPECT_FALSE(exposure_reset);
+    float e1 = read_red(exposure_targets[exposure_cur]);
+    EXPECT_NEAR(e1, 0.19f / 0.5f, 0.01f);
+
+    // A brighter scene: the exposure moves only part of the way.
+    fill_scene(2.0f);
+    exposure_adapt();
+    float e2 = read_red(exposure_targets[exposure_cur]);
+    float target = 0.19f / 2.0f;
+    EXPECT_LT(e2, e1);
+    EXPECT_GT(e2, target);
+    EXPECT_NEAR(e2, e1 * std::pow(target / e1, 5243 / 65536.0f), 0.01f);
+
+    // Recreated targets keep the adaptation going without a reset.
+    Target* kept = exposure_targets[0];
+    post_targets_free();
+    post_targets_create(64, 48);
+    fill_scene(2.0f);
+    exposure_adapt();
+    EXPECT_EQ(exposure_targets[0], kept);
+    EXPECT_LT(read_red(exposure_targets[exposure_cur]), e2);
+    EXPECT_GT(read_red(exposure_targets[exposure_cur]), target);
+}
+
+TEST_F(PostGl, AdaptedExposureEvensOutSceneBrightness) {
+    post_targets_create(64, 48);
+    post_grain = 0.0f;
+    fill_scene(0.5f);
+    double dim = window_mean();
+    // Let the exposure settle on a scene ten times brighter.
+    fill_scene(5.0f);
+    for (int i = 0; i < 120; ++i) exposure_adapt();
+    double bright = window_mean();
+    EXPECT_GT(dim, 60.0);
+    EXPECT_LT(dim, 220.0);
+    EXPECT_NEAR(bright, dim, 3.0);
+    // Without adaptation a fixed exposure would have gone to white.
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+TEST_F(PostGl, WaterAndPreviousColourCopies) {
+    post_targets_create(8, 8);
+    fill_scene(0.75f);
+    water_scene_copy();
+    EXPECT_NEAR(read_red(post_water_copy), 0.75f, 1e-3);
+    int before = post_frame;
+    prev_colour_copy();
+    EXPECT_NEAR(read_red(post_prev), 0.75f, 1e-3);
+    EXPECT_EQ(post_frame, before + 1);
+}
+
+TEST_F(PostGl, RecreationResetsTheMarkedParameters) {
+    post_targets_create(8, 8);
+    post_sharpen = 0.1f;
+    post_exposure = 0.1f;
+    exposure_max = 3.0f;
+    post_gi_strength = 0.2f;
+    post_targets_free();
+    post_targets_create(8, 8);
+    EXPECT_FLOAT_EQ(post_sharpen, 78643 / 65536.0f);
+    EXPECT_FLOAT_EQ(post_exposure, 23593 / 65536.0f);
+    EXPECT_EQ(exposure_max, 3.0f);      // not a reset one
+    EXPECT_EQ(post_gi_strength, 0.2f);  // nor this
+}
+
+}  // namespace
