@@ -203,6 +203,44 @@ TEST_F(OverlayGl, ShadowOffsetsAndGlyphQuads) {
     overlay_end();
 }
 
+TEST_F(OverlayGl, ShapesAsQuads) {
+    ASSERT_EQ(overlay_init(solid_font().c_str()), 1);
+    overlay_begin();
+    overlay_line(5, 5, 5, 5, 4, 1, 1, 1, 1);  // zero length: one degenerate, finite quad
+    ASSERT_EQ(overlay_quads, 1);
+    for (int i = 0; i < OVERLAY_QUAD_FLOATS; i++) EXPECT_TRUE(std::isfinite(overlay_verts[(size_t)i])) << i;
+    overlay_disc(10, 10, 5, 0, 1, 1, 1, 1);
+    overlay_arc(10, 10, 5, 1, 0, 1, -3, 1, 1, 1, 1);
+    EXPECT_EQ(overlay_quads, 1);  // no segments, nothing drawn
+    overlay_disc(10, 10, 5, 6, 1, 1, 1, 1);
+    EXPECT_EQ(overlay_quads, 7);
+
+    int tex = tex_solid(9, 9, 9, 255);
+    overlay_quads = 0;
+    overlay_nine_slice(tex, 32, 8, 100, 50, 60, 40, 10, 1, 1, 1, 1);
+    ASSERT_EQ(overlay_quads, 9);
+    const float* q4 = &overlay_verts[(size_t)4 * OVERLAY_QUAD_FLOATS];  // the centre cell
+    EXPECT_FLOAT_EQ(q4[0], 110);
+    EXPECT_FLOAT_EQ(q4[1], 60);
+    EXPECT_FLOAT_EQ(q4[2], 0.25f);
+    EXPECT_FLOAT_EQ(q4[3], 0.25f);  // image kind: no v offset
+    EXPECT_FLOAT_EQ(q4[16], 150);
+    EXPECT_FLOAT_EQ(q4[17], 80);
+    EXPECT_FLOAT_EQ(q4[18], 0.75f);
+
+    overlay_quads = 0;
+    overlay_rect_outline(0, 0, 10, 8, 2, 1, 1, 1, 1);  // top, bottom, left, right
+    ASSERT_EQ(overlay_quads, 4);
+    const float want[4][4] = {{0, 0, 10, 2}, {0, 6, 10, 8}, {0, 0, 2, 8}, {8, 0, 10, 8}};
+    for (int k = 0; k < 4; k++) {
+        const float* q = &overlay_verts[(size_t)k * OVERLAY_QUAD_FLOATS];
+        EXPECT_EQ((std::vector<float>{q[0], q[1], q[16], q[17]}), (std::vector<float>(want[k], want[k] + 4))) << k;
+        EXPECT_GE(q[3], 8.0f);  // white kind
+    }
+    overlay_quads = 0;
+    overlay_end();
+}
+
 TEST_F(OverlayGl, Hdr10VariantBuilds) {
     std::string head = "#version 410 core\n#define HDR10\n";
     std::string vs = head + shader_load("overlay.vert"), fs = head + shader_load("overlay.frag");
