@@ -7,6 +7,7 @@ int gen_maps(const std::string& out);
 int gen_models(const std::string& out);
 int gen_plants(const std::string& out);
 int gen_ground(const std::string& out);
+int gen_font(const std::string& out);
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     ok &= gen_models(out);
     ok &= gen_plants(out);
     ok &= gen_ground(out);
+    ok &= gen_font(out);
     return ok ? 0 : 1;
 }
