@@ -16,6 +16,7 @@
 #include "game/trip/shore_field.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render3d/models/cover.h"
@@ -24,6 +25,7 @@
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/r3d.h"
@@ -282,11 +284,14 @@ void frame_input() {
     // 4. Game input while the hiker walks, else the world step and free flight.
     if (hiker_exists) {
         float dt = frame_dt();
+        const uint64_t t0 = prof_state.on ? clock_us() : 0;
         if (hiker_state.walk_mode) {
             game_input(dt);
+            if (prof_state.on) prof_game_add((int64_t)(clock_us() - t0));
             return;
         }
         world_step_fixed(dt);
+        if (prof_state.on) prof_game_add((int64_t)(clock_us() - t0));
     }
     // 5.
     dev_cam_free_fly();
@@ -302,7 +307,11 @@ void frame_end() {
     // 4.
     r3d_frame(app_scene_time());
     // 5.
-    if (hiker_exists) screen_router();
+    if (hiker_exists) {
+        const uint64_t t0 = prof_state.on ? clock_us() : 0;
+        screen_router();
+        if (prof_state.on) prof_game_add((int64_t)(clock_us() - t0));
+    }
     // 6.
     frames_drawn += 1;
     // 7.
@@ -314,6 +323,8 @@ void frame_end() {
     // 9. Captures, then the benchmark end.
     dev_cam_captures();
     dev_cam_bench_end();
+    // 10.
+    if (prof_state.on) prof_swap_mark();
     // 11.
     gpu_present();
     // 12.

@@ -90,7 +90,7 @@ static void shadow_rebake() {
     terrain_shadow_gen = moves;
     uint64_t t0 = clock_us();
     terrain_shadow_bake();
-    R3D_CALL(prof_work_add, (int64_t)(clock_us() - t0));
+    R3D_CALL(prof_bake_add, (int64_t)(clock_us() - t0));
 }
 
 void r3d_frame(float t) {

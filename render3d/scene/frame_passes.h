@@ -50,7 +50,7 @@ void prof_phase(const char* name) R3D_WEAK;
 void prof_pass_begin(const char* name) R3D_WEAK;
 void prof_pass_end() R3D_WEAK;
 void prof_collect() R3D_WEAK;
-void prof_work_add(int64_t us) R3D_WEAK;
+void prof_bake_add(int64_t us) R3D_WEAK;
 
 // Calls an entry when it is in the build.
 #define R3D_CALL(fn, ...) \

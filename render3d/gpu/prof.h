@@ -1,0 +1,71 @@
+// Developer profiler (R3D_PROF): GPU time of the render passes through a 4-slot ring of timer
+// queries per pass, CPU time of the renderer's steps, one record per frame and one per generated
+// ground-cover chunk. It prints nothing; the end-of-run reports read this state.
+// The pass and frame entries also drive the draw statistics, profiler on or off.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct ProfState {
+    bool on;  // decided once, at renderer start-up
+
+    // GPU passes, at most 16, by the callers' constant names.
+    std::vector<const char*> pass_names;
+    std::vector<int64_t> pass_ns, pass_samples;
+    uint32_t queries[64];  // pass p, ring slot s: element s + 4 * p
+    bool query_started[64];
+    int ring_frame;  // collects done so far
+    int open_pass;   // pass whose timer runs, -1 none
+    uint64_t result_cell;
+
+    // CPU phases.
+    int64_t phase_mark;
+    int64_t worst_us;
+    const char* worst_name;
+    std::vector<const char*> phase_names;
+    std::vector<int64_t> phase_us;
+
+    // Accumulators between two frame records.
+    int32_t cover_work;
+    int64_t gen_us, upload_us, upload_bytes, bake_us, game_us;
+    int64_t swap_mark;    // not reset by a record
+    int64_t last_record;  // time of the previous record, 0 before the first
+
+    // Frame records: entry k of each list describes frame k.
+    std::vector<int32_t> fr_cover;
+    std::vector<int64_t> fr_dt, fr_gen, fr_upload_us, fr_bake, fr_upload_bytes, fr_cpu, fr_game, fr_worst_us;
+    std::vector<const char*> fr_worst_name;
+    std::vector<int64_t> dts;  // dt of frames 1, 2, ...
+
+    // Chunk records, in generation order.
+    std::vector<int32_t> ch_kind, ch_band, ch_instances;
+    std::vector<int64_t> ch_us;
+
+    // Run sums over the frames from frame 9 on.
+    int64_t sum_dt, sum_cpu, sum_game;
+    int32_t sum_n;
+};
+extern ProfState prof_state;
+
+void prof_init();
+int prof_pass_index(const char* name);
+void prof_pass_begin(const char* name);
+void prof_pass_end();
+void prof_collect();
+void prof_frame_record();
+void prof_frame_begin();
+void prof_phase(const char* name);
+void prof_swap_mark();
+void prof_game_add(int64_t us);
+void prof_cover_add(int32_t n);
+// The vegetation code's name for the cover work of a frame.
+void prof_work_add(int64_t n);
+void prof_chunk_record(int32_t kind, int32_t band, int32_t instances, int64_t us);
+void prof_upload_add(int64_t us, int64_t bytes);
+void prof_bake_add(int64_t us);
+
+// When not 0, the profiler's clock reads this value in place of clock_us (for tests).
+extern int64_t prof_clock_fixed;
+
+// Everything back to the state before prof_init (the queries are not freed).
+void prof_reset();

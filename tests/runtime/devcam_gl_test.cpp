@@ -1,0 +1,156 @@
+// The built game's developer captures, benchmark and draw statistics, run in a scratch working
+// folder (the game makes no folders of its own, so each run makes build/ first where it wants one).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/tmpdir.h"
+
+namespace {
+
+struct GameRun {
+    int rc;
+    std::string out;
+};
+
+GameRun run_game(const tvtest::TmpDir& work, const std::string& env) {
+    std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
+                      "' R3D_DEV=1 " + env + " '" TV_GAME_EXE "' --veloapp 2>/dev/null";
+    GameRun r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+int64_t file_size(const std::string& path) {
+    std::error_code ec;
+    auto n = std::filesystem::file_size(path, ec);
+    return ec ? -1 : (int64_t)n;
+}
+
+// Width and height from a P6 header, and the header's length.
+bool ppm_header(const std::string& path, int* w, int* h, int* header) {
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int maxv = 0;
+    if (!(f >> magic >> *w >> *h >> maxv) || magic != "P6" || maxv != 255) return false;
+    f.get();
+    *header = (int)f.tellg();
+    return true;
+}
+
+TEST(DevCamGl, SingleShotIsAWholeP6Frame) {
+    tvtest::TmpDir work("tvshot");
+    mkdir((work / "build").c_str(), 0755);
+    GameRun r = run_game(work, "R3D_SHOT=3 R3D_BENCH=5");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    int w = 0, h = 0, header = 0;
+    ASSERT_TRUE(ppm_header(work / "build/valley.ppm", &w, &h, &header)) << r.out;
+    EXPECT_EQ(header, 15);
+    EXPECT_EQ(w, 960);
+    EXPECT_EQ(h, 540);
+    EXPECT_EQ(file_size(work / "build/valley.ppm"), 15 + (int64_t)w * h * 3);
+    EXPECT_EQ(file_size(work / "build/valley-1.ppm"), -1);
+}
+
+TEST(DevCamGl, BurstWithoutAShotFrame) {
+    tvtest::TmpDir work("tvburst");
+    mkdir((work / "build").c_str(), 0755);
+    GameRun r = run_game(work, "R3D_SHOT_BURST=3 R3D_BENCH=6");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    // Shot frame -1: frames 1 and 2 are k = 2 and 3.
+    EXPECT_GT(file_size(work / "build/valley-2.ppm"), 15);
+    EXPECT_GT(file_size(work / "build/valley-3.ppm"), 15);
+    EXPECT_EQ(file_size(work / "build/valley-1.ppm"), -1);
+    EXPECT_EQ(file_size(work / "build/valley-4.ppm"), -1);
+    EXPECT_EQ(file_size(work / "build/valley.ppm"), -1);
+}
+
+TEST(DevCamGl, CapturesIntoMissingFoldersWriteNothing) {
+    tvtest::TmpDir work("tvnofolder");
+    GameRun r = run_game(work, "R3D_SHOT=2 R3D_ORBIT=1 R3D_DRAWSTATS=2 R3D_DRAWSTATS_FROM=1");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("orbit: 1 frames written to build/demo\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("r3d: drawstats could not write build/drawstats.csv\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(work / "build"));
+}
+
+TEST(DevCamGl, OrbitWritesOneFramePerBearingAndQuits) {
+    tvtest::TmpDir work("tvorbit");
+    mkdir((work / "build").c_str(), 0755);
+    mkdir((work / "build/demo").c_str(), 0755);
+    GameRun r = run_game(work, "R3D_ORBIT=2");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("orbit 0 bearing 0 coast "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("orbit 1 bearing 180 coast "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("orbit: 2 frames written to build/demo\n"), std::string::npos) << r.out;
+    int w = 0, h = 0, header = 0;
+    for (const char* name : {"build/demo/000.ppm", "build/demo/001.ppm"}) {
+        ASSERT_TRUE(ppm_header(work / name, &w, &h, &header)) << name;
+        EXPECT_EQ(file_size(work / name), header + (int64_t)w * h * 3) << name;
+    }
+    EXPECT_EQ(file_size(work / "build/demo/002.ppm"), -1);
+}
+
+TEST(DevCamGl, BenchmarkWithTheProfilerPrintsTheReports) {
+    tvtest::TmpDir work("tvbench");
+    GameRun r = run_game(work, "R3D_BENCH=40 R3D_PROF=1");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    const char* in_order[] = {"bench: 40 frames\n",
+                              "\nGPU time per pass (mean over the run):\n",
+                              "\nground cover generated per frame (the source of walking stutter):\n",
+                              "\nREAL frame time (us):\n  median ",
+                              "\nMEAN frame ",
+                              "\nthe 20 slowest frames (median "};
+    size_t at = 0;
+    for (const char* text : in_order) {
+        size_t i = r.out.find(text, at);
+        EXPECT_NE(i, std::string::npos) << text << "\n" << r.out;
+        if (i != std::string::npos) at = i;
+    }
+    // 40 records: 39 dts, 31 from the warm-up on; 40 - 9 frames in the run sums.
+    EXPECT_NE(r.out.find("\xE2\x80\x94 of 31\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" us over 31 frames: "), std::string::npos) << r.out;
+}
+
+TEST(DevCamGl, BenchmarkWithoutTheProfilerPrintsNoReport) {
+    tvtest::TmpDir work("tvbenchoff");
+    GameRun r = run_game(work, "R3D_BENCH=20");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("bench: 20 frames\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("GPU time per pass"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("REAL frame time"), std::string::npos) << r.out;
+}
+
+TEST(DevCamGl, DrawStatisticsWindowAndCsv) {
+    tvtest::TmpDir work("tvdraws");
+    mkdir((work / "build").c_str(), 0755);
+    GameRun r = run_game(work, "R3D_DRAWSTATS=2 R3D_DRAWSTATS_FROM=3 R3D_BENCH=8");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("r3d: drawstats counting frames 3..4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("draw calls per frame (opengl, 960x540, mean of 2 frames from 3): "), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  (outside passes)  "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  wrote build/drawstats.csv ("), std::string::npos) << r.out;
+    std::ifstream f(work / "build/drawstats.csv", std::ios::binary);
+    std::string header;
+    ASSERT_TRUE(std::getline(f, header)) << r.out;
+    EXPECT_EQ(header,
+              "backend,width,height,frames,pass,kind,program,draws_per_frame,instances_per_frame,indices_per_frame,"
+              "pass_program_changes_per_frame,pass_texture_binds_per_frame");
+    // Counting ended, the game ran on to the benchmark's frame.
+    EXPECT_NE(r.out.find("bench: 8 frames\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
