@@ -24,6 +24,8 @@
 extern Vec3 sun_dir TD_WEAK;
 extern float sky_rot TD_WEAK;
 extern float reflection_clip_y TD_WEAK;
+// 1 while the water reflection draws: the sun pass then uses the reflection's own visibility target.
+extern int terrain_in_reflection TD_WEAK;
 void light_uniforms_apply(uint32_t program) TD_WEAK;
 void shadow_uniforms_apply(uint32_t program) TD_WEAK;
 void scene_uniforms_apply(uint32_t program) TD_WEAK;
@@ -42,7 +44,6 @@ float ground_wet = 0.0f;
 uint32_t terrain_shadow_tex = 0;
 int terrain_shadow_gen = -1;
 const Target* terrain_pass_target = nullptr;
-int terrain_refl_pass = 0;
 uint32_t sun_vis_tex = 0;
 int sun_vis_done = 0;
 int sun_vis_inline = 0;
@@ -62,6 +63,8 @@ static Target* sun_targets[2] = {};
 static int sun_fb_tested = 0;
 static int sun_dumped = 0;
 static int debug_logged = 0;
+
+static int in_reflection() { return &terrain_in_reflection ? terrain_in_reflection : 0; }
 
 namespace {
 constexpr int SHADOW_N = 2048;
@@ -407,7 +410,7 @@ void terrain_shadow_bake() {
 // ---- Sun visibility ----
 
 Target* sun_target_ensure(int width, int height) {
-    Target*& t = sun_targets[terrain_refl_pass ? 1 : 0];
+    Target*& t = sun_targets[in_reflection() ? 1 : 0];
     if (t && t->w == width && t->h == height) return t;
     if (t) {
         target_free(t);
@@ -457,55 +460,76 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     gpu_mesh_bind(cdlod_mesh);
     cdlod_select(8, 0, 0);
     sun_vis_drawing = 0;
-    if (!sun_dumped && !terrain_refl_pass && r3d_dev_has("R3D_DUMP_SUN")) {
+    if (!sun_dumped && !in_reflection() && r3d_dev_has("R3D_DUMP_SUN")) {
         sun_dumped = 1;
         tex_write_ppm((int)t->color, t->w, t->h, "build/dbg_sun.ppm");
     }
     return t;
 }
 
-static void pass_size(int* w, int* h, uint32_t* depth) {
+// Where the current terrain pass draws: the pass target, or else the framebuffer that is bound (the
+// scene target the frame bound), with its depth texture and size from the GPU layer's shadow rows.
+struct PassDest {
+    int fb, w, h;
+    uint32_t depth;
+};
+
+static PassDest pass_dest() {
+    PassDest d = {0, gl_width(), gl_height(), 0};
     if (terrain_pass_target) {
-        *w = terrain_pass_target->w, *h = terrain_pass_target->h, *depth = terrain_pass_target->depth;
-    } else {
-        *w = gl_width(), *h = gl_height(), *depth = 0;
+        d.fb = (int)terrain_pass_target->fbo;
+        d.w = terrain_pass_target->w, d.h = terrain_pass_target->h;
+        d.depth = terrain_pass_target->depth;
+        return d;
     }
+    d.fb = gpu_fb_cur > 0 ? gpu_fb_cur : 0;
+    if (d.fb > 0) {
+        const int row = gpu_fb_slot(d.fb);
+        d.depth = (uint32_t)gpu_fb_shadow[(size_t)row + FBS_DEPTH];
+        const int tex = d.depth ? (int)d.depth : gpu_fb_shadow[(size_t)row + FBS_COLOR0];
+        if (tex > 0) {
+            const int t = gpu_tex_slot(tex);
+            if (gpu_tex_shadow[(size_t)t + TEXS_W] > 0) {
+                d.w = gpu_tex_shadow[(size_t)t + TEXS_W];
+                d.h = gpu_tex_shadow[(size_t)t + TEXS_H];
+            }
+        }
+    }
+    return d;
+}
+
+static void pass_bind(const PassDest& d) {
+    if (terrain_pass_target) {
+        target_bind(terrain_pass_target);
+        return;
+    }
+    gpu_fb_bind(d.fb > 0 ? d.fb : gpu_default_fb());
+    gpu_viewport(0, 0, d.w, d.h);
+}
+
+// The sun pass into the visibility target of this pass; the depth it borrowed is detached again.
+static void sun_pass_run(const PassDest& d) {
+    Target* t = terrain_sun_pass(d.w, d.h, d.depth);
+    sun_vis_tex = t ? t->color : 0;
+    if (t) gpu_fb_attach_depth(0);
 }
 
 void terrain_sun_prepare() {
-    if (sun_vis_inline || !gpu_live() || terrain_dev.no_terrain || !terrain_progs[TPROG_SUN]) return;
-    int w, h;
-    uint32_t depth;
-    pass_size(&w, &h, &depth);
-    Target* t = terrain_sun_pass(w, h, depth);
-    sun_vis_tex = t ? t->color : 0;
+    if (sun_vis_inline || !gpu_live() || terrain_dev.no_terrain || !terrain_progs[TPROG_SUN] || !cdlod_mesh) return;
+    PassDest d = pass_dest();
+    sun_pass_run(d);
     sun_vis_done = 1;
-    // The pass leaves the depth attached: the sun target does not own it.
-    if (t) {
-        target_bind(t);
-        gpu_fb_attach_depth(0);
-    }
+    pass_bind(d);
 }
 
 // ---- Terrain draw ----
 
 void terrain_draw() {
     if (terrain_dev.no_terrain || !gpu_live() || !cdlod_mesh) return;
-    if (!sun_vis_inline && !sun_vis_done) {
-        int w, h;
-        uint32_t depth;
-        pass_size(&w, &h, &depth);
-        Target* t = terrain_sun_pass(w, h, depth);
-        sun_vis_tex = t ? t->color : 0;
-        if (t) gpu_fb_attach_depth(0);
-    }
+    PassDest d = pass_dest();
+    if (!sun_vis_inline && !sun_vis_done) sun_pass_run(d);
     sun_vis_done = 0;
-    if (terrain_pass_target)
-        target_bind(terrain_pass_target);
-    else {
-        gpu_fb_bind(gpu_default_fb());
-        gpu_viewport(0, 0, gl_width(), gl_height());
-    }
+    pass_bind(d);
     gpu_depth_test(1);
     gpu_depth_func((int)GL_LEQUAL);
     gpu_depth_write(1);

@@ -47,10 +47,9 @@ extern uint32_t terrain_shadow_tex;
 extern float terrain_shadow_rot;  // the bits of INT_MAX: never baked
 extern int terrain_shadow_gen;    // -1: stale
 // The target the current terrain pass draws into and whose depth the sun pass tests against (the
-// scene target or the reflection target); null keeps the bound framebuffer and the render size.
+// scene target or the reflection target); null takes the framebuffer bound when the pass starts, with
+// its depth texture and size.
 extern const Target* terrain_pass_target;
-// 1 while the water reflection draws: the sun pass uses the reflection's own visibility target.
-extern int terrain_refl_pass;
 // Sun visibility: the texture of the last sun pass and the done-for-this-pass flag.
 extern uint32_t sun_vis_tex;
 extern int sun_vis_done;

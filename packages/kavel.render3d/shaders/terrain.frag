@@ -96,8 +96,8 @@ void main() {
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(nn, h), 0.0), mix(8.0, 64.0, 1.0 - rough)) * (1.0 - rough) * 0.25;
-    vec3 sun = vec3(1.0, 0.96, 0.9) * 3.0;
-    vec3 sky = mix(vec3(0.25, 0.3, 0.35), vec3(0.45, 0.55, 0.7), nn.y * 0.5 + 0.5) * 0.9;
+    vec3 sun = vec3(1.0, 0.96, 0.9) * 1.4;
+    vec3 sky = mix(vec3(0.25, 0.3, 0.35), vec3(0.45, 0.55, 0.7), nn.y * 0.5 + 0.5) * 0.6;
     vec3 c = alb * (sun * ndl + sky * ao) + sun * spec * ndl;
 #if defined(DEBUG_ALB)
     c = alb;

@@ -78,7 +78,9 @@ protected:
     }
 
     // One terrain frame from the camera; returns the target's pixels, rows bottom first.
-    std::vector<uint8_t> frame(float x, float y, float z, float yaw_deg, float pitch_deg) {
+    // With by_binding the pass finds the target as the bound framebuffer, as the frame leaves it.
+    std::vector<uint8_t> frame(float x, float y, float z, float yaw_deg, float pitch_deg, bool by_binding = false) {
+        terrain_pass_target = by_binding ? nullptr : target;
         camera_init((float)W / (float)H);
         camera_set(x, y, z, yaw_deg, pitch_deg);
         camera_update();
@@ -194,8 +196,12 @@ TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
     }
     EXPECT_LE(cdlod_minmax[0][8][0], lo);
     EXPECT_GE(cdlod_minmax[1][8][0], hi);
-    frame(v->start_x, terrain_height(v->start_x, v->start_z) + 1.7f, v->start_z, v->start_yaw, 0.0f);
+    std::vector<uint8_t> px =
+        frame(v->start_x, terrain_height(v->start_x, v->start_z) + 1.7f, v->start_z, v->start_yaw, -10.0f, true);
     EXPECT_GT(cdlod_stats.total, 0);
+    int drawn = 0;
+    for (size_t k = 0; k < px.size(); k += 4) drawn += !(px[k] == 0 && px[k + 1] == 0 && px[k + 2] == 255);
+    EXPECT_GT(drawn, W * H / 3);
 
     load("tavrin");
     EXPECT_NE(ortho_tex, 0u);
