@@ -1,8 +1,13 @@
 // model.frag: lit models: base colour, normal and metallic-roughness maps, tint, key light, fire and
-// an ambient floor.
+// an ambient floor. Foliage forms by define: alpha-tested leaves, equal-depth after the prepass,
+// blades coloured base to tip, flowers, crossed cards from an atlas and their shadow form.
 in vec3 v_pos;
 in vec3 v_nrm;
 in vec2 v_uv;
+#if defined(FOLIAGE) || defined(CARD)
+in float v_h;
+in float v_var;
+#endif
 
 uniform sampler2D u_diff;
 uniform sampler2D u_nrm;
@@ -15,27 +20,64 @@ uniform vec3 u_sun_color;
 uniform vec3 u_cam_pos;
 uniform vec3 u_fire_pos;
 uniform vec3 u_fire_color;
+#ifdef FOLIAGE
+uniform float u_spec_scale;
+#endif
+#ifdef BLADE
+uniform vec3 u_blade_base;
+uniform vec3 u_blade_tip;
+#endif
 
 out vec4 frag_color;
 
 void main() {
     vec4 base = texture(u_diff, v_uv);
-#ifdef ALPHA_TEST
+#if defined(ALPHA_TEST) || defined(CARD) || defined(FLOWER)
     if (base.a < 0.5) discard;
 #endif
+#ifdef NEAR_FADE
+    // Leaves right at the eye are thinned by a screen dither instead of filling the view.
+    float eye = length(u_cam_pos - v_pos);
+    float dither = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    if (eye < 0.6 && dither > eye / 0.6) discard;
+#endif
+#ifdef SHADOW_PASS
+    frag_color = vec4(0.0);
+    return;
+#else
     vec3 albedo = base.rgb * u_tint;
+#ifdef BLADE
+    albedo = mix(u_blade_base, u_blade_tip, clamp(v_h, 0.0, 1.0)) * u_tint;
+#endif
+#if defined(FOLIAGE) || defined(CARD)
+    albedo *= 0.85 + 0.3 * v_var;
+#endif
     vec3 n = normalize(v_nrm);
+#if defined(FOLIAGE) || defined(CARD)
+    if (!gl_FrontFacing) n = -n;
+#endif
     vec3 mr = texture(u_arm, v_uv).rgb;
     float rough = clamp(mr.g * u_rough_scale, 0.04, 1.0);
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
     float ndl = max(dot(n, l), 0.0);
+#if defined(FOLIAGE) || defined(CARD)
+    // Leaves pass some light through and wrap it around their edges.
+    ndl = max(ndl, 0.35 * max(dot(-n, l), 0.0)) * 0.8 + 0.2;
+#endif
     float spec = pow(max(dot(n, h), 0.0), mix(64.0, 4.0, rough)) * (1.0 - rough) * 0.25;
+#ifdef FOLIAGE
+    spec *= u_spec_scale / 0.25;
+#endif
+#ifdef CHEAP
+    spec = 0.0;
+#endif
     vec3 col = albedo * (0.2 + u_sun_color * ndl) + u_sun_color * spec * ndl;
     vec3 fd = u_fire_pos - v_pos;
     float fl = dot(fd, fd);
     if (fl > 0.0) col += albedo * u_fire_color * max(dot(n, fd * inversesqrt(fl)), 0.0) / (1.0 + fl);
     col += albedo * u_emissive;
     frag_color = vec4(col, 1.0);
+#endif
 }

@@ -1,0 +1,53 @@
+// model.vert: scatter instances of a model (position, scale and yaw per instance), with wind sway,
+// crossed cards sized from their atlas, and the shadow form by define.
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_nrm;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_inst0;  // x, y, z, scale
+layout(location = 4) in vec4 a_inst1;  // sin yaw, cos yaw, var a, var b
+
+uniform mat4 u_view;
+uniform mat4 u_proj;
+uniform mat4 u_light_vp;
+uniform float u_time;
+uniform float u_wind;
+uniform float u_flutter;
+uniform float u_model_h;
+uniform float u_card_w;
+uniform float u_card_h;
+
+out vec3 v_pos;
+out vec3 v_nrm;
+out vec2 v_uv;
+out float v_h;
+out float v_var;
+
+void main() {
+    vec3 p = a_pos;
+#ifdef CARD
+    p = vec3(a_pos.x * u_card_w, a_pos.y * u_card_h, a_pos.z * u_card_w);
+#endif
+    p *= a_inst0.w;
+    float s = a_inst1.x, c = a_inst1.y;
+    vec3 w = vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c) + a_inst0.xyz;
+    vec3 n = vec3(a_nrm.x * c + a_nrm.z * s, a_nrm.y, -a_nrm.x * s + a_nrm.z * c);
+#ifdef WIND
+    float hgt = u_model_h > 0.0 ? clamp(a_pos.y / u_model_h, 0.0, 1.0) : clamp(a_pos.y, 0.0, 1.0);
+    float phase = u_time * 1.3 + a_inst0.x * 0.21 + a_inst0.z * 0.17;
+    float sway = u_wind * hgt * hgt * (0.6 * sin(phase) + 0.25 * sin(phase * 2.7));
+    w.x += sway * 0.3;
+    w.z += sway * 0.2;
+    w.xyz += n * u_flutter * 0.02 * sin(u_time * 9.0 + dot(w.xyz, vec3(3.1, 1.7, 2.3))) * hgt;
+#endif
+    float nl = length(n);
+    v_pos = w;
+    v_nrm = nl > 0.0 ? n / nl : vec3(0.0, 1.0, 0.0);
+    v_uv = a_uv;
+    v_h = a_pos.y;
+    v_var = a_inst1.z;
+#ifdef SHADOW_PASS
+    gl_Position = u_light_vp * vec4(w, 1.0);
+#else
+    gl_Position = u_proj * u_view * vec4(w, 1.0);
+#endif
+}

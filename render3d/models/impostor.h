@@ -1,0 +1,24 @@
+// Impostor atlases: a model baked from a ring of horizontal views into an albedo and a normal atlas,
+// one tile per view, for far billboards and the texture of card layers.
+#pragma once
+
+struct Model;
+
+struct Impostor {
+    int albedo;    // RGBA8, alpha is coverage
+    int normal;    // RGBA8
+    int tiles;     // number of views; the atlas is one row of that many tiles
+    float radius;  // model radius x 1.02: the half width of every tile's projection
+    float height;  // model height
+};
+
+// 1 when R3D_DUMP_ATLAS is honoured; dumps written so far.
+extern int atlas_dump;
+extern int atlas_dump_count;
+// Set around bakes that use the flower bake program.
+extern int impostor_bake_flower;
+
+// View i of n looks from azimuth 2 pi i / n: eye (sin a x 4r, mid + 0.5r, -cos a x 4r) towards
+// (0, mid, 0), orthographic over x -r..r, y -h/2..h/2 about mid, depth 0.1..9r.
+void impostor_view_matrices(const Impostor* imp, float ymin, int view, float* view16, float* proj16);
+Impostor* impostor_bake(Model* model, int views, int tile_w, int tile_h);

@@ -1,0 +1,116 @@
+// Scatter layers: many copies of one model kind from a flat list of 32-byte instances, their GPU
+// buffers, the 96 m visibility grid and the view generation that tells layers when to re-partition.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct Mesh;
+struct Model;
+struct Prim;
+struct Impostor;
+
+// One instance: x, y (base height), z, scale, sin_yaw, cos_yaw, var_a, var_b.
+enum : int { INST_FLOATS = 8, INST_BYTES = 32 };
+
+struct Layer {
+    Model* model;  // near model; level 0 for a layer with levels
+    Impostor* imp;
+    bool foliage;
+    float wind;
+    float flutter;
+    float tint[3];
+    std::vector<float> inst;  // cap instances
+    int count;
+    int cap;
+    float near;  // 0 = every instance is near
+    float cull;  // 0 = no limit
+    uint32_t buf;
+    int n_near;
+    uint32_t imp_buf;
+    uint32_t sh_buf;
+    int n_sh;
+    int n_far;
+    std::vector<float> scratch;  // cap instances, the partition's output
+    float last_cam[3];
+    float rough;
+    bool blade;
+    bool flower;
+    bool card;
+    bool cheap;
+    Impostor* atlas;  // a card layer's card texture
+    bool streamed;
+    bool grounded;
+    int view_gen;  // -1 = stale
+    float gcell;   // 0 = no grid
+    float gx0, gz0;
+    int gnx, gnz;
+    std::vector<int> gstart;      // gnx x gnz + 1
+    std::vector<float> gsorted;   // instances ordered by cell
+    std::vector<float> gymin, gymax;
+    std::vector<float> vis;  // cap instances
+    int n_vis;
+    std::vector<Model*> lods;
+    int n_lods;
+    bool g_on;
+    int g_n;
+    uint32_t g_src, g_dst, g_cmds, g_counts;
+    std::vector<Prim*> g_arena;
+    int g_first[16];
+    int g_base[16];
+    Model* g_model;
+    Model* g_model_sh;
+    std::vector<float> lod_dist;
+    std::vector<int> lod_card;
+    std::vector<uint32_t> lod_buf;
+    std::vector<int> n_lod;
+    std::vector<int> lvl;  // cap
+};
+
+struct ScatterView {
+    float pos[3];
+    float fwd[3];
+};
+
+extern std::vector<Layer*> layer_list;
+extern int scatter_view_gen;
+extern ScatterView* scatter_last_view;  // null until the first view update
+// 1 while the water reflection draws: partitions keep what the main view made.
+extern int scatter_frozen;
+// The unit card of impostor and card draws and a buffer of the one instance (0,0,0,1,0,1,0,0).
+extern Mesh* card_mesh;
+extern uint32_t ident_instance_buf;
+
+void mesh_bind_instances(Mesh* mesh, uint32_t buffer);
+Layer* layer_new(Model* model, int cap, bool foliage, float wind, float near, float cull);
+void layer_add(Layer* layer, float x, float y, float z, float scale, float yaw, float var_a, float var_b);
+void layer_set_lods(Layer* layer, const std::vector<Model*>& models, const float* dist);
+void layer_lod_card(Layer* layer, int level);
+void layer_set_impostor(Layer* layer, Impostor* imp);
+void scatter_view_update();
+void layer_grid_build(Layer* layer, float cell);
+int layer_grid_visible(Layer* layer);
+void scatter_reset();
+
+// ---- Drawing ----
+
+// First command (-1 = plain instanced draws), draw count and commands per prim of the indirect mode.
+struct IndirectDraw {
+    int first, count, per_prim;
+};
+extern IndirectDraw indirect_draw;
+extern int lod_level_cur;  // level layer_draw is drawing, -1 outside
+extern int prepass_done;   // the frame sets it between the foliage prepass and the end of the scene pass
+extern const int foliage_a2c;
+extern int scatter_no_blades, scatter_no_cards, scatter_no_trees;
+
+int layer_program(const Layer* layer, bool shadow, bool card);
+void scatter_draw();
+void scatter_shadow_draw(const float* light_vp);
+void foliage_prepass();
+bool layer_lod_casts(const Layer* layer, int level);
+void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shadow_list);
+void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, bool card, bool shadow,
+                       const float* light_vp);
+void layer_draw_impostors(Layer* layer);
+void layer_impostor_shadows(Layer* layer, const float* light_vp);
+void layer_draw_depth(Layer* layer, Model* model, uint32_t buffer, int count);

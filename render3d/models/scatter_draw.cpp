@@ -1,0 +1,266 @@
+// Scatter drawing: near meshes per level, far impostor billboards, shadow casters and the depth-only
+// foliage prepass.
+#include <cmath>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/models/foliage.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/impostor.h"
+#include "render3d/models/lod.h"
+#include "render3d/models/scatter.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/shadows.h"
+#include "runtime/devswitch.h"
+
+// Services of the scene modules that a build may not hold yet: weak references, null while absent.
+void light_uniforms_apply(uint32_t program) __attribute__((weak));
+void scene_uniforms_apply(uint32_t program) __attribute__((weak));
+void prof_phase(const char* name) __attribute__((weak));
+float app_scene_time() __attribute__((weak));
+
+IndirectDraw indirect_draw = {-1, 1, 4};
+int lod_level_cur = -1;
+const int foliage_a2c = 1;
+int scatter_no_blades = 0, scatter_no_cards = 0, scatter_no_trees = 0;
+
+static const float SPEC_FOLIAGE = 3277.0f / 65536.0f;
+
+static void lod_debug_tint(int level, float* out) {
+    static const float t[5][3] = {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {3, 3, 0}, {3, 0, 3}};
+    const int i = level < 0 ? 4 : (level > 3 ? 3 : level);
+    out[0] = t[i][0], out[1] = t[i][1], out[2] = t[i][2];
+}
+
+static int loc(uint32_t prog, const char* name) { return gpu_uniform_location(prog, name); }
+
+static float scene_time_now() { return app_scene_time ? app_scene_time() : 0.0f; }
+
+int layer_program(const Layer* layer, bool shadow, bool card) {
+    if (card && shadow) return FP_CARD_SHADOW;
+    if (card && layer->cheap) return FP_CHEAP_CARD;
+    if (card) return FP_CARD;
+    if (shadow && layer->foliage && !layer->blade && !layer->flower) return FP_FOLIAGE_SHADOW;
+    if (shadow && layer->wind != 0) return FP_WIND_SHADOW;
+    if (shadow) return FP_SHADOW;
+    if (layer->blade) return FP_BLADE;
+    if (layer->flower) return FP_FLOWER;
+    if (layer->foliage && foliage_progs[FP_EQUAL] != 0 && prepass_done) return FP_EQUAL;
+    if (layer->foliage) return FP_FOLIAGE;
+    if (layer->wind != 0) return FP_WIND;
+    return FP_PLAIN;
+}
+
+static void camera_uniforms(uint32_t prog) {
+    gpu_uniform_mat4(loc(prog, "u_view"), camera_matrices.view.m);
+    gpu_uniform_mat4(loc(prog, "u_proj"), camera_matrices.proj.m);
+    const Vec3& c = camera_state.position;
+    gpu_uniform3f(loc(prog, "u_cam_pos"), c.x, c.y, c.z);
+}
+
+static void lit_uniforms(uint32_t prog, const Layer* layer) {
+    if (!light_uniforms_apply) {
+        // Without the light module the key light is the sun at its set direction.
+        gpu_uniform3f(loc(prog, "u_sun_dir"), sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]);
+        gpu_uniform3f(loc(prog, "u_sun_color"), 1.0f, 0.96f, 0.9f);
+    } else {
+        light_uniforms_apply(prog);
+    }
+    shadow_uniforms_apply(prog);
+    if (scene_uniforms_apply) scene_uniforms_apply(prog);
+    if (layer->foliage) gpu_uniform1f(loc(prog, "u_spec_scale"), SPEC_FOLIAGE);
+}
+
+static void draw_prim_instances(const Prim* p, int count) {
+    if (indirect_draw.first < 0) gpu_draw_instanced(p->mesh, count);
+}
+
+void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, bool card, bool shadow,
+                       const float* light_vp) {
+    if (count <= 0 || !model) return;
+    const int which = layer_program(layer, shadow, card);
+    const uint32_t prog = foliage_progs[which];
+    if (!prog) return;
+    gpu_use_program(prog);
+    const bool equal = which == FP_EQUAL;
+    if (equal) gpu_depth_func((int)GL_EQUAL);
+    gpu_uniform1f(loc(prog, "u_ground"), layer->grounded ? 1.0f : 0.0f);
+    gpu_uniform1f(loc(prog, "u_time"), scene_time_now());
+    gpu_uniform1f(loc(prog, "u_wind"), layer->wind);
+    gpu_uniform1f(loc(prog, "u_flutter"), layer->flutter);
+    gpu_uniform1f(loc(prog, "u_model_h"), (card || !layer->foliage) ? 0.0f : model->height);
+    bool a2c = false;
+    if (card && layer->atlas) {
+        gpu_uniform1f(loc(prog, "u_card_w"), 2 * layer->atlas->radius);
+        gpu_uniform1f(loc(prog, "u_card_h"), layer->atlas->height);
+        gpu_tex_bind(prog, "u_diff", 0, 1, layer->atlas->albedo);
+        gpu_tex_bind(prog, "u_nrm", 1, 1, layer->atlas->normal);
+        a2c = true;
+    } else if (layer->foliage && !shadow) {
+        a2c = true;
+    }
+    if (a2c && foliage_a2c) gpu_alpha_to_coverage(1);
+    if (shadow) {
+        gpu_uniform_mat4(loc(prog, "u_light_vp"), light_vp);
+    } else {
+        camera_uniforms(prog);
+        float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
+        if (lod_debug && lod_level_cur >= 0) lod_debug_tint(lod_level_cur, tint);
+        gpu_uniform3fv(loc(prog, "u_tint"), tint);
+        gpu_uniform1f(loc(prog, "u_rough_scale"), layer->rough);
+        if (layer->blade) {
+            gpu_uniform3fv(loc(prog, "u_blade_base"), blade_base_color);
+            gpu_uniform3fv(loc(prog, "u_blade_tip"), blade_tip_color);
+        }
+        gpu_uniform1f(loc(prog, "u_cull"), layer->cull);
+        lit_uniforms(prog, layer);
+    }
+    gpu_cull(0);
+    for (Prim* p : model->prims) {
+        mesh_bind_instances(p->mesh, buffer);
+        if (!card) {
+            gpu_tex_bind(prog, "u_diff", 0, 1, p->diff);
+            if (!shadow) {
+                gpu_tex_bind(prog, "u_nrm", 1, 1, p->nrm);
+                gpu_tex_bind(prog, "u_arm", 2, 1, p->arm);
+            }
+        }
+        draw_prim_instances(p, count);
+    }
+    if (a2c && foliage_a2c) gpu_alpha_to_coverage(0);
+    if (equal) gpu_depth_func((int)GL_LESS);
+}
+
+static void impostor_common(uint32_t prog, const Impostor* imp) {
+    gpu_uniform1f(loc(prog, "u_radius"), imp->radius);
+    gpu_uniform1f(loc(prog, "u_height"), imp->height);
+    gpu_uniform1f(loc(prog, "u_tiles"), (float)imp->tiles);
+    gpu_tex_bind(prog, "u_atlas_albedo", 0, 1, imp->albedo);
+}
+
+void layer_draw_impostors(Layer* layer) {
+    if (!layer->imp || !(layer->n_far > 0 || layer->g_on) || !card_mesh) return;
+    const uint32_t prog = foliage_progs[FP_IMPOSTOR];
+    if (!prog) return;
+    gpu_use_program(prog);
+    impostor_common(prog, layer->imp);
+    camera_uniforms(prog);
+    float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
+    if (lod_debug) lod_debug_tint(-1, tint);
+    gpu_uniform3fv(loc(prog, "u_tint"), tint);
+    gpu_tex_bind(prog, "u_atlas_normal", 1, 1, layer->imp->normal);
+    lit_uniforms(prog, layer);
+    gpu_cull(0);
+    gpu_alpha_to_coverage(1);
+    mesh_bind_instances(card_mesh, layer->imp_buf);
+    gpu_draw_instanced(card_mesh, layer->n_far);
+    gpu_alpha_to_coverage(0);
+}
+
+void layer_impostor_shadows(Layer* layer, const float* light_vp) {
+    if (layer->n_sh <= 0 || !layer->imp || !card_mesh) return;
+    const uint32_t prog = foliage_progs[FP_IMPOSTOR_SHADOW];
+    if (!prog) return;
+    gpu_use_program(prog);
+    impostor_common(prog, layer->imp);
+    gpu_uniform_mat4(loc(prog, "u_light_vp"), light_vp);
+    gpu_uniform3f(loc(prog, "u_face_dir"), sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]);
+    const Vec3& c = camera_state.position;
+    gpu_uniform3f(loc(prog, "u_cam_pos"), c.x, c.y, c.z);
+    gpu_cull(0);
+    mesh_bind_instances(card_mesh, layer->sh_buf);
+    gpu_draw_instanced(card_mesh, layer->n_sh);
+}
+
+bool layer_lod_casts(const Layer* layer, int level) {
+    if (layer->lod_dist.empty()) return true;
+    const float inner = level == 0 ? 0.0f : layer->lod_dist[(size_t)level - 1];
+    const Model* m = layer->lods[(size_t)level];
+    return shadow_caster_test(inner, layer->lod_dist[(size_t)level], m ? m->height : 0.0f);
+}
+
+void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shadow_list) {
+    if (layer->n_lods < 2) {
+        uint32_t buffer = layer->buf;
+        int count = layer->n_near;
+        if (use_shadow_list && !layer->streamed) buffer = layer->sh_buf, count = layer->n_sh;
+        layer_draw_meshes(layer, layer->model, buffer, count, layer->card, shadow, light_vp);
+        return;
+    }
+    for (int i = 0; i < layer->n_lods; i++) {
+        if (shadow && !layer_lod_casts(layer, i)) continue;
+        lod_level_cur = i;
+        layer_draw_meshes(layer, layer->lods[(size_t)i], layer->lod_buf[(size_t)i], layer->n_lod[(size_t)i],
+                          layer->lod_card[(size_t)i] == 1, shadow, light_vp);
+    }
+    lod_level_cur = -1;
+}
+
+static bool layer_skipped(const Layer* l) {
+    if (l->blade && scatter_no_blades) return true;
+    if (l->card && scatter_no_cards) return true;
+    if (l->imp && !l->card && scatter_no_trees) return true;
+    return false;
+}
+
+void scatter_draw() {
+    for (Layer* l : layer_list) {
+        if (layer_skipped(l)) continue;
+        layer_partition_update(l);
+        layer_draw(l, false, nullptr, false);
+        layer_draw_impostors(l);
+    }
+    gpu_cull(1);
+}
+
+void scatter_shadow_draw(const float* light_vp) {
+    for (Layer* l : layer_list) {
+        if (layer_skipped(l)) continue;
+        layer_partition_update(l);
+        if (l->imp) {
+            layer_impostor_shadows(l, light_vp);
+            if (l->n_lods > 2)
+                for (int i = 0; i < 3; i++)
+                    layer_draw_meshes(l, l->lods[2], l->lod_buf[(size_t)i], l->n_lod[(size_t)i], false, true, light_vp);
+        } else {
+            layer_draw(l, true, light_vp, true);
+        }
+    }
+    if (prof_phase) prof_phase("shadow scatter");
+}
+
+void layer_draw_depth(Layer* layer, Model* model, uint32_t buffer, int count) {
+    if (!buffer || !model || count <= 0) return;
+    const uint32_t prog = foliage_progs[FP_FOLIAGE_DEPTH];
+    gpu_use_program(prog);
+    gpu_uniform1f(loc(prog, "u_ground"), layer->grounded ? 1.0f : 0.0f);
+    gpu_uniform1f(loc(prog, "u_time"), scene_time_now());
+    gpu_uniform1f(loc(prog, "u_wind"), layer->wind);
+    gpu_uniform1f(loc(prog, "u_flutter"), layer->flutter);
+    gpu_uniform1f(loc(prog, "u_model_h"), model->height);
+    camera_uniforms(prog);
+    gpu_uniform1f(loc(prog, "u_clip_y"), -1.0e30f);
+    gpu_cull(0);
+    for (Prim* p : model->prims) {
+        mesh_bind_instances(p->mesh, buffer);
+        gpu_tex_bind(prog, "u_diff", 0, 1, p->diff);
+        draw_prim_instances(p, count);
+    }
+}
+
+void foliage_prepass() {
+    if (!foliage_progs[FP_FOLIAGE_DEPTH]) return;
+    for (Layer* l : layer_list) {
+        if (!l->foliage || l->blade || l->flower) continue;
+        if (scatter_no_trees && l->imp) continue;
+        layer_partition_update(l);
+        if (l->n_lods > 1) {
+            for (int i = 0; i < l->n_lods; i++)
+                if (!l->lod_card[(size_t)i])
+                    layer_draw_depth(l, l->lods[(size_t)i], l->lod_buf[(size_t)i], l->n_lod[(size_t)i]);
+        } else if (!l->card) {
+            layer_draw_depth(l, l->model, l->buf, l->n_near);
+        }
+    }
+    gpu_cull(1);
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "model_fixture.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/models/foliage.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/impostor.h"
+#include "render3d/models/lod.h"
+#include "render3d/models/scatter.h"
+#include "render3d/models/vegmesh.h"
+#include "runtime/devswitch.h"
+#include "support/tmpdir.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+namespace {
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+
+// Each test runs in a process of its own: the window, the context and the programs once here.
+class FoliageGl : public ::testing::Test {
+protected:
+    tvtest::TmpDir dir{"foliagegl"};
+    tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard dump{"R3D_DUMP_ATLAS", "1"};
+    std::string cwd;
+    Model* crate = nullptr;
+    std::string log;
+    void SetUp() override {
+        r3d_dev_state = -1;
+        cwd = std::filesystem::current_path().string();
+        std::filesystem::create_directories(dir / "build");
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        gl_game_window_sdl = SDL_CreateWindow("foliage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        ASSERT_EQ(gpu_backend_choose(), 1);
+        ASSERT_TRUE(gpu_context_create(960, 540, "Tavrin Vero"));
+        shader_state_reset();
+        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        testing::internal::CaptureStdout();
+        foliage_programs_init();
+        ASSERT_TRUE(gltf_write(fixture::kit(), dir.path, "kit"));
+        crate = gltf_load(dir.path, "kit.gltf", "crate");
+        log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(crate, nullptr);
+        camera_init(960.0f / 540.0f);
+    }
+    void TearDown() override {
+        if (!cwd.empty()) {
+            EXPECT_EQ(chdir(cwd.c_str()), 0);
+        }
+        r3d_dev_state = -1;
+    }
+    static bool is_clear(const unsigned char* p) { return p[0] < 10 && p[1] < 10 && p[2] > 245; }
+};
+
+}  // namespace
+
+TEST_F(FoliageGl, EveryProgramBuildsAndDumpsAreNumbered) {
+    EXPECT_EQ(log.find("r3d: program failed"), std::string::npos) << log;
+    for (int i = 0; i < FP_COUNT; i++) EXPECT_NE(foliage_progs[i], 0u) << i;
+    EXPECT_EQ(atlas_dump, 1);
+    EXPECT_NE(card_mesh, nullptr);
+    EXPECT_NE(ident_instance_buf, 0u);
+
+    Impostor* imp = impostor_bake(crate, 4, 32, 48);
+    EXPECT_EQ(imp->tiles, 4);
+    EXPECT_FLOAT_EQ(imp->radius, crate->radius * 66847.0f / 65536.0f);
+    EXPECT_EQ(gpu_tex_shadow[(size_t)imp->albedo * TEXS_FIELDS + TEXS_W], 128);
+    EXPECT_EQ(atlas_dump_count, 1);
+    for (const char* name : {"build/atlas_1_alpha.ppm", "build/atlas_1_color.ppm"}) {
+        std::ifstream f(dir / name, std::ios::binary);
+        std::string head;
+        std::getline(f, head);
+        EXPECT_EQ(head, "P6") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "build/atlas_2_alpha.ppm"));
+
+    // Every view of the box covers the middle of its tile.
+    std::vector<unsigned char> px(128 * 48 * 4);
+    gpu_bind_texture(1, (uint32_t)imp->albedo);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    for (int t = 0; t < 4; t++) EXPECT_GT(px[((size_t)10 * 128 + (size_t)t * 32 + 16) * 4 + 3], 200) << t;
+}
+
+TEST_F(FoliageGl, LayerDrawnNearAsMeshesAndFarAsImpostors) {
+    Impostor* imp = impostor_bake(crate, 8, 64, 64);
+    Layer* l = layer_new(crate, 4, false, 0, 30, 0);
+    layer_set_impostor(l, imp);
+    layer_add(l, -3, 0, -10, 1, 0, 0, 0);    // near: a mesh
+    layer_add(l, 30, 0, -80, 4, 0.5f, 0, 0);  // far: an impostor
+    camera_set(0, 1, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    layer_partition_update(l);  // a single-model layer partitions at its first draw
+    EXPECT_EQ(l->n_near, 1);
+    EXPECT_EQ(l->n_far, 1);
+
+    glViewport(0, 0, 960, 540);
+    glClearColor(0, 0, 1, 1);
+    gpu_depth_test(1);
+    gpu_depth_write(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scatter_draw();
+    gpu_check("scatter test");
+    std::vector<unsigned char> px(960 * 540 * 4);
+    glReadPixels(0, 0, 960, 540, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    auto project = [](float x, float y, float z, int* sx, int* sy) {
+        Vec3 o;
+        const float w = mat4_transform_point(&o, &camera_matrices.vp, x, y, z);
+        *sx = (int)((o.x / w * 0.5f + 0.5f) * 960);
+        *sy = (int)((o.y / w * 0.5f + 0.5f) * 540);
+    };
+    int nx, ny, fx, fy;
+    project(-3, 0.5f, -10, &nx, &ny);
+    project(30, 1.5f, -80, &fx, &fy);
+    EXPECT_FALSE(is_clear(&px[((size_t)ny * 960 + nx) * 4])) << nx << " " << ny;
+    EXPECT_FALSE(is_clear(&px[((size_t)fy * 960 + fx) * 4])) << fx << " " << fy;
+    EXPECT_TRUE(is_clear(&px[((size_t)500 * 960 + 900) * 4]));
+    gpu_screenshot((std::string(TV_BINARY_DIR) + "/scatter_near_far.ppm").c_str());
+}
