@@ -14,6 +14,7 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/scene/reflection.h"
+#include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/water.h"
@@ -211,6 +212,7 @@ TEST_F(ShadowGl, TheReflectionPassDrawsIntoItsOwnTargetAndPutsTheCameraBack) {
     EXPECT_EQ(camera_state.position.y, pos.y);
     EXPECT_EQ(gpu_state_cache.cull_face, (int)GL_BACK);
     EXPECT_EQ(terrain_in_reflection, 0);
+    EXPECT_EQ(reflection_clip_y, -2147483648.0f) << "no clipping outside the pass";
     // A changed divider drops the target; the next pass makes it at the new size.
     water_refl_divider_set(4);
     EXPECT_EQ(water_refl, nullptr);
