@@ -8,6 +8,7 @@
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/scene/terrain_draw.h"
 
 float blade_base[3] = {2949 / 65536.0f, 3932 / 65536.0f, 1638 / 65536.0f};
 float blade_tip[3] = {14418 / 65536.0f, 17695 / 65536.0f, 8520 / 65536.0f};
@@ -69,7 +70,7 @@ float flower_season_brightness() {
 
 void foliage_season_tint() {
     if (!map_current) return;
-    if (map_current->snow_line != 0.0f) map_render.snow_line = snow_line_season();
+    if (map_current->snow_line != 0.0f) snow_line = snow_line_season();
 
     struct Base {
         char v;

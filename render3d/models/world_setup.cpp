@@ -26,14 +26,16 @@
 #include "render3d/scene/colliders.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_params.h"
+#include "render3d/scene/water.h"
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 
 std::string model_kit_dir;
 WorldStart world_start = {0.0f, 0.0f};
-MapRender map_render = {std::string(), std::string(), 0, 0, 0, 0, 0, 4096, 0, 0, 0, 0, 880.0f};
+MapRender map_render = {std::string(), std::string(), 0, 0, 0, 0, 0, 4096, 0, 0, 0, 0};
 
 static const float PI = 3.14159265358979f;
 
@@ -58,7 +60,7 @@ void mapdef_apply_render(const MapDef* map) {
         r.fog_density = map->fog_noon;
         r.fog_rebase = 1;
     }
-    if (map->snow_line != 0.0f) r.snow_line = map->snow_line;
+    if (map->snow_line != 0.0f) snow_line = map->snow_line;
     terrain_sea_set(map->sea);
     terrain_zoza_set(map->zoza_lvl, map->zoza_cx, map->zoza_cz, map->zoza_ex, map->zoza_ez);
     terrain_zoza_carve_set(map->zoza_baked ? 0 : 1);
@@ -130,19 +132,19 @@ static void terrain_field_cpu_build(const std::string& dem) {
     terrain_texel_scale = 0.0f;
 }
 
-// The terrain's images and height field for the new map. The terrain drawing's own reload (its
-// textures, shadow and pyramid) is not built yet; the height queries get the new field either way.
+// The terrain for the new map: the terrain's own reload with a GL context; without one the images
+// and a CPU height field, so that the height queries and the placement still see the new ground.
 static void world_terrain_reload(const MapRender& r) {
-    terrain_field_release();
-    ortho_release();
+    if (gpu_is_gl() && gl_window.context) {
+        terrain_reload(r.dem.c_str(), r.dem_min, r.dem_max, r.dem_base, r.origin_x, r.origin_z, r.ortho.c_str(), r.half);
+        return;
+    }
+    terrain_release();
     terrain_frame = TerrainFrame{r.half, r.origin_x, r.origin_z};
     terrain_texel_scale = 0.0f;
     if (!r.dem.empty()) dem_load(r.dem.c_str(), r.dem_min, r.dem_max, r.dem_base, r.origin_x, r.origin_z);
     if (!r.ortho.empty()) ortho_load(r.ortho.c_str());
-    if (gpu_is_gl() && gl_window.context)
-        terrain_generate();
-    else
-        terrain_field_cpu_build(r.dem);
+    terrain_field_cpu_build(r.dem);
 }
 
 void world_terrain_ensure() {
@@ -167,6 +169,9 @@ int map_switch(const std::string& name) {
     aspen_layers.clear();
     boulder_layers.clear();
     stone_layers.clear();
+    grass_layers.clear();
+    flower_layers.clear();
+    blade_layer = nullptr;
     colliders_clear();
     actors_reset();
     for (Actor* a : keep)

@@ -23,7 +23,6 @@ struct MapRender {
     float fog_base;
     float fog_density;       // the map's noon fog, 0 when it gave none
     int fog_rebase;          // 1 when the sky should re-base its noon density on fog_density
-    float snow_line;         // 880 until a map or the season sets it
 };
 extern MapRender map_render;
 

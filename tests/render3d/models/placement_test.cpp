@@ -12,6 +12,7 @@
 #include "render3d/models/placement.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/noise.h"
 #include "runtime/rnd.h"
@@ -195,9 +196,9 @@ TEST(SeasonTint, Days) {
     MapDef flat;
     flat.snow_line = 0;
     map_current = &flat;
-    map_render.snow_line = 777.0f;
+    snow_line = 777.0f;
     foliage_season_tint();
-    EXPECT_EQ(map_render.snow_line, 777.0f);
+    EXPECT_EQ(snow_line, 777.0f);
     clock_day = 1;
     map_current = nullptr;
 }

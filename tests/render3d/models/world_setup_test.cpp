@@ -19,6 +19,8 @@
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/colliders.h"
+#include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/water.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/rnd.h"
 
@@ -165,6 +167,8 @@ TEST(WorldSwitch, VidezUnknownAndCurrent) {
     EXPECT_NE(line_of(log, "world: now ").find(" colliders, 0 things"), std::string::npos) << log;
     EXPECT_EQ(map_current_id, "videz");
     EXPECT_EQ(terrain_frame.half, 2560);
+    EXPECT_EQ(water_bodies.count, map_current->lk_n + 1) << "the sea and every lake";
+    EXPECT_EQ(snow_line, map_current->snow_line) << "on the first day the map's own snow line";
     EXPECT_EQ(world_start.x, map_current->start_x);
     int colliders = collider_table.count;
     const MapDef* cur = map_current;
