@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "game/hiker/hiker.h"
+#include "game/trip/trip_state.h"
+#include "platform/clock.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/prof.h"
 #include "runtime/app.h"
 #include "runtime/devcam.h"
 #include "runtime/devswitch.h"
@@ -71,6 +75,51 @@ TEST(DevCam, BenchmarkEndsAtItsFrame) {
     quit_flag = 0;
     frames_drawn = drawn;
     dev_cam.bench_frames = 0;
+    dev_reset();
+}
+
+TEST(DevCam, BenchmarkWalkedLineTruncatesEachFraction) {
+    EnvGuard dev("R3D_DEV", "1"), bench("R3D_BENCH", "1"), prof("R3D_PROF", nullptr);
+    dev_reset();
+    prof_reset();
+    int32_t drawn = frames_drawn;
+    int hiker = hiker_exists;
+    float dist = trip_dist;
+    struct Case {
+        float dist;
+        uint64_t back_us;  // how long ago the benchmark started
+        const char* line;
+    } cases[] = {
+        // 0.25 m is written 0.2; 250 * 10 / 2450 ms = 1 -> 0.1 m/s (room for a slow run in each).
+        {0.25f, 2450000, "bench: walked 0.2 m in 2.4 s = 0.1 m/s\n"},
+        {123.456f, 10950000, "bench: walked 123.4 m in 10.9 s = 11.2 m/s\n"},
+    };
+    for (const Case& c : cases) {
+        hiker_exists = 1;
+        trip_dist = c.dist;
+        quit_flag = 0;
+        dev_cam.bench_frames = 0;
+        dev_cam.bench_start_us = clock_us() - c.back_us;
+        frames_drawn = 1;
+        testing::internal::CaptureStdout();
+        dev_cam_bench_end();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string(c.line) + "bench: 1 frames\n");
+        EXPECT_EQ(quit_flag, 1);
+    }
+    // Under a millisecond the speed is 0.0.
+    dev_cam.bench_start_us = clock_us();
+    quit_flag = 0;
+    testing::internal::CaptureStdout();
+    dev_cam_bench_end();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" s = 0.0 m/s\n"), std::string::npos) << out;
+    hiker_exists = hiker;
+    trip_dist = dist;
+    quit_flag = 0;
+    frames_drawn = drawn;
+    dev_cam.bench_frames = 0;
+    dev_cam.bench_start_us = 0;
     dev_reset();
 }
 

@@ -6,6 +6,7 @@
 int gen_maps(const std::string& out);
 int gen_models(const std::string& out);
 int gen_plants(const std::string& out);
+int gen_vegetation(const std::string& out);
 int gen_ground(const std::string& out);
 int gen_font(const std::string& out);
 int gen_sky(const std::string& out);
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     ok &= gen_maps(out);
     ok &= gen_models(out);
     ok &= gen_plants(out);
+    ok &= gen_vegetation(out);
     ok &= gen_ground(out);
     ok &= gen_font(out);
     ok &= gen_sky(out);
