@@ -1,5 +1,7 @@
 #include "render3d/scene/terrain_height.h"
 
+#include "game/trip/maps.h"
+
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -143,4 +145,24 @@ float terrain_height(float x, float z) {
 int32_t terrain_height_fixed(int32_t x, int32_t z) {
     float h = terrain_height_bilinear((float)x / 65536.0f, (float)z / 65536.0f);
     return (int32_t)(h * 65536.0f);
+}
+
+TerrainShape terrain_shape_of_map(const MapDef* m) {
+    TerrainShape s;
+    s.half = m->half;
+    s.origin_x = m->origin_x;
+    s.origin_z = m->origin_z;
+    s.zoza_level = m->zoza_lvl;
+    s.zoza_cx = m->zoza_cx;
+    s.zoza_cz = m->zoza_cz;
+    s.zoza_ex = m->zoza_ex;
+    s.zoza_ez = m->zoza_ez;
+    s.zoza_carve = m->zoza_baked ? 0 : 1;
+    s.sea_level = m->sea;
+    s.isle_cx = m->isle_cx;
+    s.isle_cz = m->isle_cz;
+    s.coast_margin = m->coast_margin;
+    s.coast_fall = m->coast_fall;
+    s.isle_mode = m->coast_margin != 0.0f ? 2 : 0;
+    return s;
 }

@@ -40,6 +40,10 @@ struct TerrainShape {
 // blended back over coast_fall metres inward.
 float terrain_shape(const TerrainShape& t, float x, float z, float h);
 
+struct MapDef;
+// A map's terrain square, lake carve and coast, as the height-field pass and the generator use them.
+TerrainShape terrain_shape_of_map(const MapDef* m);
+
 struct TerrainFrame {
     int half = 4096;
     float origin_x = 0, origin_z = 0;

@@ -203,28 +203,12 @@ void gfx2d_circle(int32_t cx, int32_t cy, int32_t r, uint32_t colour) {
     }
 }
 
-// Floor of the square root of a non-negative 64-bit value.
-static int64_t isqrt64(int64_t n) {
-    if (n < 1) return 0;
-    int64_t r = 0, bit = (int64_t)1 << 62;
-    while (bit > n) bit >>= 2;
-    while (bit) {
-        if (n >= r + bit) {
-            n -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return r;
-}
 
 void gfx2d_circlefill(int32_t cx, int32_t cy, int32_t r, uint32_t colour) {
     if (r < 0) return;
     int64_t rr = (int64_t)r * r;
     for (int64_t i = -(int64_t)r; i <= r; ++i) {
-        int64_t h = isqrt64(rr - i * i);
+        int64_t h = (int64_t)isqrt(rr - i * i);
         gfx2d_rectfill((int32_t)(cx - h), (int32_t)(cy + i), (int32_t)(2 * h + 1), 1, colour);
     }
 }

@@ -75,25 +75,6 @@ bool read_dem(const std::string& path, std::vector<uint16_t>* out, int* width) {
     return ok;
 }
 
-TerrainShape shape_of(const MapDef* m) {
-    TerrainShape s;
-    s.half = m->half;
-    s.origin_x = m->origin_x;
-    s.origin_z = m->origin_z;
-    s.zoza_level = m->zoza_lvl;
-    s.zoza_cx = m->zoza_cx;
-    s.zoza_cz = m->zoza_cz;
-    s.zoza_ex = m->zoza_ex;
-    s.zoza_ez = m->zoza_ez;
-    s.zoza_carve = m->zoza_baked ? 0 : 1;
-    s.sea_level = m->sea;
-    s.isle_cx = m->isle_cx;
-    s.isle_cz = m->isle_cz;
-    s.coast_margin = m->coast_margin;
-    s.coast_fall = m->coast_fall;
-    s.isle_mode = m->coast_margin != 0.0f ? 2 : 0;
-    return s;
-}
 
 // One map loaded as the game sees it: its height field, photograph or cover mask, current map.
 struct World {
@@ -115,7 +96,7 @@ World* world_load(const char* key) {
         int width = 0;
         if (!read_dem(std::string(TV_RUN_DIR) + "/" + w->m->dem, &dem, &width)) return nullptr;
         w->field.resize((size_t)TERRAIN_N * TERRAIN_N);
-        terrain_field_from_dem(dem.data(), width, w->m->dem_min, w->m->dem_max, w->m->dem_base, shape_of(w->m),
+        terrain_field_from_dem(dem.data(), width, w->m->dem_min, w->m->dem_max, w->m->dem_base, terrain_shape_of_map(w->m),
                                w->field.data());
         if (!w->m->ortho.empty() && !read_png(std::string(TV_RUN_DIR) + "/" + w->m->ortho, &w->ortho)) return nullptr;
         if (!w->m->cover.empty() && !read_png(std::string(TV_RUN_DIR) + "/" + w->m->cover, &w->cover)) return nullptr;

@@ -278,25 +278,6 @@ double videz_height(const Videz& v, double x, double z, double* valley_d) {
     return gen_clamp(h, lo, hi);
 }
 
-TerrainShape shape_of(const MapDef* m) {
-    TerrainShape s;
-    s.half = m->half;
-    s.origin_x = m->origin_x;
-    s.origin_z = m->origin_z;
-    s.zoza_level = m->zoza_lvl;
-    s.zoza_cx = m->zoza_cx;
-    s.zoza_cz = m->zoza_cz;
-    s.zoza_ex = m->zoza_ex;
-    s.zoza_ez = m->zoza_ez;
-    s.zoza_carve = m->zoza_baked ? 0 : 1;
-    s.sea_level = m->sea;
-    s.isle_cx = m->isle_cx;
-    s.isle_cz = m->isle_cz;
-    s.coast_margin = m->coast_margin;
-    s.coast_fall = m->coast_fall;
-    s.isle_mode = m->coast_margin != 0.0f ? 2 : 0;
-    return s;
-}
 
 int videz_make(const std::string& out, const MapDef* m) {
     Frame f = frame_of(m);
@@ -322,7 +303,7 @@ int videz_make(const std::string& out, const MapDef* m) {
     if (!gen_png_write(out + "/" + m->dem, DEM_N, DEM_N, 1, 16, dem.data())) return 0;
 
     // The cover mask: channel 0 forest on the benches, channel 1 open grass and sage, nothing on water.
-    TerrainShape shape = shape_of(m);
+    TerrainShape shape = terrain_shape_of_map(m);
     const double ct = 2.0 * m->half / COVER_N;
     std::vector<uint8_t> cover((size_t)COVER_N * COVER_N * 3);
     gen_parallel_rows(COVER_N, [&](int r) {
