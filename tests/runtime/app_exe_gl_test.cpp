@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -18,15 +19,8 @@ GameRun run_game(const std::string& env, const std::string& args) {
     tvtest::TmpDir home("tvexegl");
     std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' " + env + " '" TV_GAME_EXE "' " + args +
                       " 2>/dev/null";
-    GameRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    tvtest::CmdRun c = tvtest::run_command(cmd);
+    return GameRun{c.rc, c.out};
 }
 
 TEST(GameExeGl, RunsFramesUntilTheBenchmarkEnds) {

@@ -9,6 +9,7 @@
 
 #include "runtime/files.h"
 #include "runtime/packwrite.h"
+#include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -25,15 +26,8 @@ GameRun run_game(const std::string& env, const std::string& args, const std::str
     const std::string home = home_dir.empty() ? tmp.path : home_dir;
     std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home + "' HOME='" + home + "' " + env + " '" + exe +
                       "' " + args + " 2>/dev/null";
-    GameRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    tvtest::CmdRun c = tvtest::run_command(cmd);
+    return GameRun{c.rc, c.out};
 }
 
 TEST(GameExe, InstallerHookEndsAtOnceAndOtherArgumentsStart) {

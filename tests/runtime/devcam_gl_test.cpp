@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -26,15 +27,8 @@ GameRun run_game(const tvtest::TmpDir& work, const std::string& env) {
         std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
                       "' R3D_DEV=1 " + env + " '" TV_GAME_EXE "' --veloapp 2>/dev/null";
-    GameRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    tvtest::CmdRun c = tvtest::run_command(cmd);
+    return GameRun{c.rc, c.out};
 }
 
 int64_t file_size(const std::string& path) {
