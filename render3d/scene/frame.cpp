@@ -196,18 +196,18 @@ void r3d_frame(float t) {
     }
 
     pass_begin("volumetric");
-    R3D_CALL(volumetric_pass);
+    volumetric_pass();
     pass_end();
     pass_begin("dof");
-    R3D_CALL(dof_pass);
+    dof_pass();
     pass_end();
     if (!post_ssao_off) {
         pass_begin("SSAO/GI");
-        R3D_CALL(ssao_pass);
+        ssao_pass();
         pass_end();
     }
     pass_begin("bloom");
-    R3D_CALL(bloom_pass);
+    bloom_pass();
     pass_end();
 
     pass_begin("tonemap+exposure");

@@ -32,10 +32,7 @@ extern int scatter_no_cards R3D_WEAK;
 extern int lod_debug R3D_WEAK;
 
 // Effects between the scene and the tonemap.
-void volumetric_pass() R3D_WEAK;
-void dof_pass() R3D_WEAK;
-void ssao_pass() R3D_WEAK;
-void bloom_pass() R3D_WEAK;
+#include "render3d/scene/effects.h"
 
 // Profiler.
 void prof_init() R3D_WEAK;

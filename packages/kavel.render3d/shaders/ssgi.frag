@@ -1,0 +1,94 @@
+// ssgi.frag: ambient occlusion and one bounce of indirect light in screen space. Rays into the
+// hemisphere over each pixel's surface test the scene depth; where they meet a nearby surface the
+// pixel is occluded and takes that surface's light from the previous frame. A short second ring of
+// rays darkens contact creases. Out: rgb the indirect light, a the openness (1 open).
+in vec2 v_uv;
+uniform sampler2D u_depth;
+uniform sampler2D u_prev_color;
+uniform float u_frame;
+uniform mat4 u_inv_proj;
+uniform mat4 u_proj;
+uniform vec2 u_texel;
+uniform float u_radius;     // metres
+uniform float u_intensity;  // of the indirect light
+uniform float u_contact;    // strength of the contact darkening, 0 off
+out vec4 frag;
+
+const int AO_TAPS = 12;
+const int AO_CONTACT_TAPS = 4;
+const float AO_GOLDEN = 2.39996323;
+
+vec3 ao_pos(vec2 uv) { return lit_view_pos(u_inv_proj, uv, textureLod(u_depth, uv, 0.0).r); }
+
+vec2 ao_project(vec3 p) {
+    vec4 q = u_proj * vec4(p, 1.0);
+    return q.xy / q.w * 0.5 + 0.5;
+}
+
+// Occlusion of one ray end s over the surface point p: 1 when the scene lies in front of s within
+// reach. The scene point behind the ray end comes back in hit.
+float ao_test(vec3 p, vec3 s, float reach, out vec3 hit, out vec2 uv) {
+    uv = ao_project(s);
+    hit = p;
+    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
+    hit = ao_pos(uv);
+    float bias = 0.002 * -p.z + 0.01;
+    float in_front = step(s.z + bias, hit.z);
+    return in_front * smoothstep(0.0, 1.0, reach / max(abs(p.z - hit.z), 1e-4));
+}
+
+void main() {
+    float depth = textureLod(u_depth, v_uv, 0.0).r;
+    if (depth >= 1.0) {
+        frag = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    vec3 p = lit_view_pos(u_inv_proj, v_uv, depth);
+
+    // Normal from the nearer neighbour on each axis, so silhouettes do not bend it.
+    vec3 px1 = ao_pos(v_uv + vec2(u_texel.x, 0.0)), px0 = ao_pos(v_uv - vec2(u_texel.x, 0.0));
+    vec3 py1 = ao_pos(v_uv + vec2(0.0, u_texel.y)), py0 = ao_pos(v_uv - vec2(0.0, u_texel.y));
+    vec3 dx = abs(px1.z - p.z) < abs(p.z - px0.z) ? px1 - p : p - px0;
+    vec3 dy = abs(py1.z - p.z) < abs(p.z - py0.z) ? py1 - p : p - py0;
+    vec3 n = normalize(cross(dx, dy));
+    if (dot(n, p) > 0.0) n = -n;
+
+    vec3 up = abs(n.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 t = normalize(cross(up, n));
+    vec3 b = cross(n, t);
+    float rnd = noise_ign(gl_FragCoord.xy, u_frame);
+    float spin = rnd * 2.0 * LIT_PI;
+
+    float occ = 0.0;
+    vec3 gi = vec3(0.0);
+    for (int k = 0; k < AO_TAPS; k++) {
+        float f = (float(k) + rnd) / float(AO_TAPS);
+        float r = sqrt((float(k) + 0.5) / float(AO_TAPS));
+        float a = float(k) * AO_GOLDEN + spin;
+        vec3 dir = t * (r * cos(a)) + b * (r * sin(a)) + n * sqrt(max(1.0 - r * r, 0.0));
+        vec3 s = p + dir * u_radius * mix(0.15, 1.0, f * f);
+        vec3 hit;
+        vec2 uv;
+        float o = ao_test(p, s, u_radius, hit, uv);
+        occ += o;
+        vec3 to_hit = hit - p;
+        float len = length(to_hit);
+        if (o > 0.0 && len > 1e-4)
+            gi += textureLod(u_prev_color, uv, 0.0).rgb * max(dot(n, to_hit / len), 0.0) * o;
+    }
+    float ao = clamp(1.0 - occ / float(AO_TAPS), 0.0, 1.0);
+
+    float contact = 0.0;
+    float near_reach = u_radius * 0.15;
+    for (int k = 0; k < AO_CONTACT_TAPS; k++) {
+        float a = (float(k) + 0.5) * (2.0 * LIT_PI / float(AO_CONTACT_TAPS)) + spin;
+        vec3 dir = normalize(t * cos(a) + b * sin(a) + n * 0.5);
+        vec3 hit;
+        vec2 uv;
+        contact += ao_test(p, p + dir * near_reach * (0.5 + 0.5 * rnd), near_reach, hit, uv);
+    }
+    ao *= 1.0 - clamp(0.35 * u_contact * contact / float(AO_CONTACT_TAPS), 0.0, 0.6);
+
+    gi *= u_intensity * 0.5 / float(AO_TAPS);
+    frag = vec4(max(gi, vec3(0.0)), ao);
+}

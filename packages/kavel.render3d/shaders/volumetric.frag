@@ -1,0 +1,72 @@
+// volumetric.frag: light scattered towards the eye along each view ray, at half size. The ray runs
+// from the eye to the scene depth (at most u_vol_far) in u_vol_steps steps through a haze that thins
+// with height above the fog base, plus a low mist; at every step the key light is seen through the
+// shadow cascades and the terrain's own shadow, and the mist also takes the sky's light from above.
+in vec2 v_uv;
+uniform sampler2D u_depth;
+uniform sampler2DArrayShadow u_shadow;
+uniform mat4 u_cascade_vp[5];
+uniform float u_cascade_split[5];
+uniform int u_force_cascade;
+uniform sampler2D u_tershadow;
+uniform float u_ts_on;
+uniform float u_ts_half;
+uniform vec2 u_ts_origin;
+uniform sampler2D u_irradiance;
+uniform vec3 u_ibl_scale;
+uniform float u_fog_base;
+uniform float u_time;
+uniform mat4 u_inv_vp;
+uniform vec3 u_cam_pos;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform float u_vol_steps;
+uniform float u_vol_density;  // haze extinction per metre at the fog base
+uniform float u_vol_falloff;  // per metre of height
+uniform float u_vol_far;      // metres
+uniform float u_vol_g;        // forward scattering of the haze
+uniform float u_vol_mist;     // 0..1: the low mist
+uniform float u_vol_mist_h;   // metres: the mist's height scale
+out vec4 frag;
+
+const int VOL_MAX_STEPS = 128;
+
+void main() {
+    float depth = texture(u_depth, v_uv).r;
+    vec3 end = lit_world_pos(u_inv_vp, v_uv, depth);
+    vec3 ray = end - u_cam_pos;
+    float dist = length(ray);
+    if (dist < 1e-4) {
+        frag = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    vec3 dir = ray / dist;
+    float len = min(dist, u_vol_far);
+    int steps = int(clamp(u_vol_steps, 1.0, float(VOL_MAX_STEPS)));
+    float dt = len / float(steps);
+
+    // View depth of a point on the ray, for the cascade choice.
+    vec3 fwd = normalize(lit_world_pos(u_inv_vp, vec2(0.5), 1.0) - u_cam_pos);
+    float along = max(dot(dir, fwd), 0.0);
+    vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
+    float phase = lit_hg_phase(dot(dir, l), u_vol_g);
+    vec3 sky = textureLod(u_irradiance, lit_equirect_uv(vec3(0.0, 1.0, 0.0)), 0.0).rgb * u_ibl_scale;
+    float jitter = noise_ign(gl_FragCoord.xy, mod(floor(u_time * 60.0), 64.0));
+
+    vec3 sum = vec3(0.0);
+    float trans = 1.0;
+    for (int i = 0; i < VOL_MAX_STEPS; i++) {
+        if (i >= steps) break;
+        float t = (float(i) + jitter) * dt;
+        vec3 x = u_cam_pos + dir * t;
+        float h = max(x.y - u_fog_base, 0.0);
+        float mist = u_vol_mist * 0.004 * exp(-h / max(u_vol_mist_h, 1.0));
+        float sigma = u_vol_density * exp(-u_vol_falloff * h) + mist;
+        int c = lit_cascade_of(t * along, u_cascade_split, u_force_cascade);
+        float vis = lit_cascade_shadow(u_shadow, u_cascade_vp[c], c, x, 0.0005);
+        if (u_ts_on > 0.5) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
+        sum += (u_sun_color * (vis * phase * sigma) + sky * (0.25 * mist)) * trans * dt;
+        trans *= exp(-sigma * dt);
+    }
+    frag = vec4(sum, 1.0);
+}
