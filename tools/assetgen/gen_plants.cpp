@@ -567,7 +567,10 @@ struct RockShape {
     std::vector<double> plane_d;
     uint32_t seed;
     V3 at(V3 d) const {
+        // Broad lumps, then sharper ridged detail.
         double k = 1 + r->amp * fbm3(d * r->freq + V3{5.3, 1.1, 7.7}, 4, seed);
+        double ridge = 1 - std::fabs(fbm3(d * (r->freq * 2.5) + V3{1.7, 9.2, 3.3}, 3, seed + 17u));
+        k += r->amp * 0.6 * (ridge * ridge - 0.5);
         V3 p{d.x * r->rx * k, d.y * r->ry * k, d.z * r->rz * k};
         // Pull the point back along its direction onto any cut plane it lies beyond.
         double s = 1;
@@ -615,8 +618,11 @@ GwPrim rock_model(const Rock& r, int lod, const TexSet& tex, uint32_t seed) {
     Rng rng{seed * 7u + 3u};
     for (int i = 0; i < r.cuts; ++i) {
         double az = rng.unit() * TAU, el = rng.span(-0.2, 1.0);
-        shape.plane_n.push_back(unit(V3{std::cos(az) * std::cos(el), std::sin(el), std::sin(az) * std::cos(el)}));
-        shape.plane_d.push_back(rng.span(0.62, 0.85) * std::min(r.rx, std::min(r.ry, r.rz)) * 1.1);
+        V3 n = unit(V3{std::cos(az) * std::cos(el), std::sin(el), std::sin(az) * std::cos(el)});
+        // A plane short of the ellipsoid's extent along its normal takes a flat face off.
+        double reach = std::sqrt(r.rx * r.rx * n.x * n.x + r.ry * r.ry * n.y * n.y + r.rz * r.rz * n.z * n.z);
+        shape.plane_n.push_back(n);
+        shape.plane_d.push_back(rng.span(0.72, 0.9) * reach);
     }
     std::vector<V3> dirs;
     std::vector<uint32_t> tris;
@@ -718,11 +724,11 @@ int gen_plants(const std::string& out) {
         ok &= rock_texture(dir, "rock_slate", 2, &sets[2]);
         // Boulders a, b, c, e, k, f and stones g, h, d, j.
         static const Rock kinds[10] = {
-            {"a", 1.00, 0.75, 0.90, 0.18, 1.6, 1, 0}, {"b", 1.00, 0.80, 0.85, 0.12, 1.8, 4, 0},
-            {"c", 1.10, 0.45, 0.95, 0.14, 1.5, 2, 2}, {"e", 0.75, 1.10, 0.70, 0.15, 1.7, 3, 0},
-            {"k", 1.00, 0.70, 1.00, 0.22, 1.4, 1, 1}, {"f", 0.95, 0.80, 0.90, 0.12, 2.0, 6, 1},
-            {"g", 1.00, 0.60, 0.85, 0.10, 1.3, 0, 0}, {"h", 1.00, 0.35, 0.80, 0.10, 1.5, 1, 2},
-            {"d", 0.90, 0.70, 0.85, 0.12, 1.8, 4, 0}, {"j", 0.95, 0.65, 0.95, 0.14, 1.4, 0, 1},
+            {"a", 1.00, 0.75, 0.90, 0.22, 1.6, 3, 0}, {"b", 1.00, 0.80, 0.85, 0.16, 1.8, 6, 0},
+            {"c", 1.10, 0.45, 0.95, 0.16, 1.5, 4, 2}, {"e", 0.75, 1.10, 0.70, 0.18, 1.7, 5, 0},
+            {"k", 1.00, 0.70, 1.00, 0.26, 1.4, 2, 1}, {"f", 0.95, 0.80, 0.90, 0.15, 2.0, 8, 1},
+            {"g", 1.00, 0.60, 0.85, 0.14, 1.3, 2, 0}, {"h", 1.00, 0.35, 0.80, 0.12, 1.5, 3, 2},
+            {"d", 0.90, 0.70, 0.85, 0.15, 1.8, 6, 0}, {"j", 0.95, 0.65, 0.95, 0.18, 1.4, 1, 1},
         };
         GltfDoc d;
         for (int i = 0; i < 10; ++i)
