@@ -629,6 +629,25 @@ GwPrim rock_model(const Rock& r, int lod, const TexSet& tex, uint32_t seed) {
     icosphere(3 - lod, &dirs, &tris);
     std::vector<V3> pts;
     for (V3 d : dirs) pts.push_back(shape.at(d));
+    // A coarse sphere misses the shape's far points: stretch each level onto the finest level's box.
+    if (lod > 0) {
+        std::vector<V3> fine_dirs, fine;
+        std::vector<uint32_t> fine_tris;
+        icosphere(3, &fine_dirs, &fine_tris);
+        for (V3 d : fine_dirs) fine.push_back(shape.at(d));
+        auto box = [](const std::vector<V3>& v, V3* lo, V3* hi) {
+            *lo = *hi = v[0];
+            for (V3 q : v) {
+                lo->x = std::min(lo->x, q.x), lo->y = std::min(lo->y, q.y), lo->z = std::min(lo->z, q.z);
+                hi->x = std::max(hi->x, q.x), hi->y = std::max(hi->y, q.y), hi->z = std::max(hi->z, q.z);
+            }
+        };
+        V3 lo, hi, flo, fhi;
+        box(pts, &lo, &hi);
+        box(fine, &flo, &fhi);
+        auto fit = [](double v, double a, double b, double fa, double fb) { return fa + (v - a) * (fb - fa) / (b - a); };
+        for (V3& q : pts) q = V3{fit(q.x, lo.x, hi.x, flo.x, fhi.x), fit(q.y, lo.y, hi.y, flo.y, fhi.y), fit(q.z, lo.z, hi.z, flo.z, fhi.z)};
+    }
     // Faces wound to face outward, then smooth normals of the displaced surface.
     std::vector<V3> nrm(pts.size(), V3{0, 0, 0});
     for (size_t i = 0; i < tris.size(); i += 3) {
