@@ -1,5 +1,7 @@
 // One scatter pass at 960 x 540 (partition, near meshes and far impostors) over a 20000-tree conifer
-// layer, and the peak resident memory after the set-up; run from the run folder under a display.
+// layer, and the peak resident memory after the set-up; the bake of one conifer layer's impostor at
+// the forest's size (16 views of 768 x 1536) with the memory it adds. Run from the run folder under a
+// display.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -68,5 +70,30 @@ static void BM_ScatterPass(benchmark::State& state) {
     state.counters["peak_rss_mb"] = (double)setup_rss_kb / 1024.0;
 }
 BENCHMARK(BM_ScatterPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+static void BM_ConiferAtlasBake(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no GL context or conifer model");
+        return;
+    }
+    Model* lod1 = layer->lods[1];
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    const long before_kb = ru.ru_maxrss;
+    uint8_t px[3];
+    for (auto _ : state) {
+        Impostor* imp = impostor_bake(lod1, 16, 768, 1536);
+        gpu_read_pixels(1, 1, px);  // waits for the GPU
+        state.PauseTiming();
+        getrusage(RUSAGE_SELF, &ru);
+        gpu_tex_free(imp->albedo);
+        gpu_tex_free(imp->normal);
+        delete imp;
+        state.ResumeTiming();
+    }
+    // One layer's two atlases with their mipmaps; the forest keeps six of them.
+    state.counters["atlas_rss_mb"] = (double)(ru.ru_maxrss - before_kb) / 1024.0;
+}
+BENCHMARK(BM_ConiferAtlasBake)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,9 @@
 namespace {
 
 const double VEG_TAU = 6.283185307179586;
+const double NRM_LEN = 1.044030650891055;  // length of (sin, 0.3, cos)
+
+float veg_q16(double v) { return (float)(std::round(v * 65536.0) / 65536.0); }
 
 // n upright cards of half width w and height h turned evenly about the y axis, texture u 0..1, v 0..1.
 void veg_cards(GwPrim* p, int n, double w, double h, double y0, double turn) {
@@ -21,8 +24,9 @@ void veg_cards(GwPrim* p, int n, double w, double h, double y0, double turn) {
         const double xs[4] = {-dx, dx, dx, -dx}, zs[4] = {-dz, dz, dz, -dz}, ys[4] = {y0, y0, y0 + h, y0 + h};
         const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
         for (int k = 0; k < 4; ++k) {
-            p->pos.insert(p->pos.end(), {(float)xs[k], (float)ys[k], (float)zs[k]});
-            p->nrm.insert(p->nrm.end(), {(float)-sin(a), 0.3f, (float)cos(a)});
+            // Positions on the file's 1/65536 grid keep the accessor bounds exact; normals are unit.
+            p->pos.insert(p->pos.end(), {veg_q16(xs[k]), veg_q16(ys[k]), veg_q16(zs[k])});
+            p->nrm.insert(p->nrm.end(), {(float)(-sin(a) / NRM_LEN), (float)(0.3 / NRM_LEN), (float)(cos(a) / NRM_LEN)});
             p->uv.insert(p->uv.end(), {us[k], vs[k]});
         }
         p->idx.insert(p->idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});

@@ -1,5 +1,6 @@
 // The deterministic asset generator: writes the asset tree under the folder it is given.
-//   assetgen <folder>
+//   assetgen <folder>          everything
+//   assetgen <folder> plants   only the tree, rock, grass and flower models with their textures
 #include <cstdio>
 #include <string>
 
@@ -12,12 +13,17 @@ int gen_font(const std::string& out);
 int gen_sky(const std::string& out);
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        printf("usage: assetgen <folder>\n");
+    if (argc < 2 || (argc > 2 && std::string(argv[2]) != "plants")) {
+        printf("usage: assetgen <folder> [plants]\n");
         return 2;
     }
     std::string out = argv[1];
     int ok = 1;
+    if (argc > 2) {
+        ok &= gen_plants(out);
+        ok &= gen_vegetation(out);
+        return ok ? 0 : 1;
+    }
     ok &= gen_maps(out);
     ok &= gen_models(out);
     ok &= gen_plants(out);
