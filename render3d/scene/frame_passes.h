@@ -19,9 +19,9 @@ struct Target;
 #include "render3d/scene/sun.h"
 
 // Vegetation, ground cover and grass.
+#include "render3d/models/streams.h"
 void foliage_programs_init() R3D_WEAK;
 void scatter_view_update() R3D_WEAK;
-void streams_update() R3D_WEAK;
 void foliage_prepass() R3D_WEAK;
 void scatter_draw() R3D_WEAK;
 void grass_init() R3D_WEAK;
