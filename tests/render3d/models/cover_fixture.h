@@ -1,0 +1,41 @@
+// Ground for the ground-cover tests: a height field of one sample a metre around the origin, shaped
+// by a function of x and z, with no map (water at 0), no photograph and no camp.
+#pragma once
+#include <vector>
+
+#include "game/camp/camp_layout.h"
+#include "game/trip/maps.h"
+#include "render3d/models/cover.h"
+#include "render3d/models/streams.h"
+#include "render3d/scene/terrain_height.h"
+
+struct CoverGround {
+    std::vector<float> field;
+    template <typename F>
+    explicit CoverGround(F height) : field((size_t)TERRAIN_N * TERRAIN_N) {
+        for (int j = 0; j < TERRAIN_N; j++)
+            for (int i = 0; i < TERRAIN_N; i++)
+                field[(size_t)j * TERRAIN_N + i] = height((float)(i - TERRAIN_N / 2), (float)(j - TERRAIN_N / 2));
+        terrain_frame = TerrainFrame{TERRAIN_N / 2, 0, 0};
+        terrain_texel_scale = 0.0f;
+        height_field = field.data();
+        map_current = nullptr;
+        camp_ring = CampRing{};
+    }
+    ~CoverGround() {
+        height_field = nullptr;
+        terrain_texel_scale = 0.0f;
+    }
+};
+
+// The instances one 32 m cell of a stream of the kind generates, 8 floats each.
+inline std::vector<float> cover_cell(int kind, int cx, int cz, int band) {
+    Stream s{};
+    s.size = 32;
+    s.kind = kind;
+    Chunk c{};
+    s.cur = &c;
+    scatter_cell_fill(&s, cx, cz, band);
+    if (c.count == 0) return {};
+    return std::vector<float>(stream_scratch, stream_scratch + (size_t)c.count * 8);
+}
