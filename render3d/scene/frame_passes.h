@@ -21,7 +21,7 @@ struct Target;
 // Grass.
 #include "render3d/models/grass.h"
 
-// Vegetation, ground cover and grass.
+// Vegetation and ground cover.
 #include "render3d/models/foliage.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"

@@ -5,12 +5,15 @@
 
 #include "game/camp/camp_layout.h"
 #include "game/trip/maps.h"
+#include "game/trip/rng_streams.h"
 #include "render3d/models/cover.h"
 #include "render3d/models/streams.h"
 #include "render3d/scene/terrain_height.h"
 
 struct CoverGround {
     std::vector<float> field;
+    bool lanes_fresh = rng_streams == nullptr;
+    uint32_t lanes[RNG_LANES] = {};
     template <typename F>
     explicit CoverGround(F height) : field((size_t)TERRAIN_N * TERRAIN_N) {
         for (int j = 0; j < TERRAIN_N; j++)
@@ -21,10 +24,17 @@ struct CoverGround {
         height_field = field.data();
         map_current = nullptr;
         camp_ring = CampRing{};
+        if (!lanes_fresh)
+            for (int i = 0; i < RNG_LANES; i++) lanes[i] = rng_streams[i];
     }
+    // The random lanes go back to what they were, so that the generator's draws leak into no other test.
     ~CoverGround() {
         height_field = nullptr;
         terrain_texel_scale = 0.0f;
+        camp_ring = CampRing{};
+        if (lanes_fresh) rng_streams = nullptr;
+        else
+            for (int i = 0; i < RNG_LANES; i++) rng_streams[i] = lanes[i];
     }
 };
 
