@@ -11,13 +11,11 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/reports.h"
+#include "render3d/models/streams.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
-
-// The ground-cover streamer's cache report, when the streamer is in the build.
-void stream_report() __attribute__((weak));
 
 DevCam dev_cam = {0, 0, 0, -1, 0, 0, 0, 3, 3650.0f, 1900.0f, 1500.0f, 0, 0, 0.0f, 0.0f, 1.75f};
 
@@ -180,7 +178,7 @@ void dev_cam_bench_end() {
     prof_report_gpu();
     prof_report_cover();
     prof_report_chunks();
-    if (stream_report) stream_report();
+    stream_report();
     prof_report_frames();
     prof_report_slowest();
     fflush(stdout);

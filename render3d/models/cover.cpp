@@ -1,8 +1,156 @@
 #include "render3d/models/cover.h"
 
-std::vector<PlantLayer*> grass_layers;
-std::vector<PlantLayer*> flower_layers;
-PlantLayer* blade_layer = nullptr;
+#include "render3d/models/carpet.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/impostor.h"
+#include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
+#include "render3d/models/streams.h"
+#include "render3d/models/vegmesh.h"
+#include "render3d/models/world_setup.h"
+#include "render3d/scene/terrain_params.h"
 
-// Nothing is placed yet.
-void cover_plant() {}
+std::vector<Layer*> grass_layers;
+std::vector<Layer*> flower_layers;
+Layer* blade_layer = nullptr;
+Stream* blade_stream = nullptr;
+std::vector<Stream*> flower_streams;
+std::string flower_variants;
+
+// The variant of each grass_layers entry, in creation order.
+static const char grass_order[7] = "defabc";
+
+Layer* grass_layer_of(char v) {
+    for (size_t i = 0; i < grass_layers.size() && i < 6; i++)
+        if (grass_order[i] == v) return grass_layers[i];
+    return nullptr;
+}
+
+static void set_tint(Layer* l, float r, float g, float b) {
+    l->tint[0] = r;
+    l->tint[1] = g;
+    l->tint[2] = b;
+}
+
+static Model* kit_model(const char* folder, const std::string& node) {
+    return gltf_load(model_kit_dir + "/" + folder, std::string(folder) + ".gltf", node);
+}
+
+void layer_lods_load(Layer* layer, const std::string& folder, const std::string& prefix, float d0, float d1,
+                     float d2, float d3) {
+    const std::string dir = model_kit_dir + "/" + folder, file = folder + ".gltf";
+    Model* m[4];
+    for (int i = 0; i < 4; i++) m[i] = gltf_load(dir, file, prefix + "_LOD" + std::to_string(i));
+    if (!m[0] || !m[3]) {
+        for (Model* x : m) gltf_model_discard(x);
+        return;
+    }
+    const std::vector<Model*> models = {m[0], m[1], m[2], m[3], layer->model};
+    const float dist[5] = {d0, d1, d2, d3, 0.0f};
+    layer_set_lods(layer, models, dist);
+    layer_lod_card(layer, 4);
+}
+
+struct GrassKind {
+    char v;
+    int cap;
+    float wind, r, g, b;
+};
+
+void cover_plant() {
+    grass_layers.clear();
+    flower_layers.clear();
+    flower_variants.clear();
+    flower_streams.clear();
+    blade_layer = nullptr;
+    blade_stream = nullptr;
+
+    Model* grass[6] = {};
+    bool all = true;
+    for (int i = 0; i < 6; i++) {
+        grass[i] = kit_model("grass", std::string("grass_") + (char)('a' + i) + "_LOD0");
+        all = all && grass[i];
+    }
+    if (!all) {
+        for (Model* m : grass) gltf_model_discard(m);
+        return;
+    }
+    std::vector<Model*> sources(grass, grass + 6);
+
+    static const GrassKind cards[6] = {
+        {'d', 300000, q16(0.3), q16(0.40), q16(0.52), q16(0.34)},
+        {'e', 300000, q16(0.3), q16(0.52), q16(0.54), q16(0.33)},
+        {'f', 200000, q16(0.25), q16(0.38), q16(0.47), q16(0.45)},
+        {'a', 450000, q16(0.3), q16(0.43), q16(0.54), q16(0.36)},
+        {'b', 450000, q16(0.3), q16(0.56), q16(0.56), q16(0.34)},
+        {'c', 300000, q16(0.25), q16(0.36), q16(0.49), q16(0.40)},
+    };
+    for (int i = 0; i < 6; i++) {
+        const GrassKind& k = cards[i];
+        Layer* l = veg_card_layer(grass[k.v - 'a'], k.cap, k.wind, 820);
+        if (i < 3) {
+            set_tint(l, k.r, k.g, k.b);
+            l->rough = q16(1.6);
+        }
+        grass_layers.push_back(l);
+    }
+
+    for (char v = 'a'; v <= 'l'; v++) {
+        Model* m = kit_model("flower", std::string("flower_") + v + "_LOD0");
+        if (!m) continue;
+        Layer* l = veg_card_layer(m, 20000, q16(0.25), 110);
+        l->rough = q16(1.4);
+        flower_layers.push_back(l);
+        flower_variants.push_back(v);
+        sources.push_back(m);
+    }
+
+    for (int i = 3; i < 6; i++) {
+        set_tint(grass_layers[(size_t)i], cards[i].r, cards[i].g, cards[i].b);
+        grass_layers[(size_t)i]->rough = q16(1.6);
+    }
+
+    Model* tuft = veg_tuft_model();
+    impostor_bake_flower = 1;
+    blade_layer = veg_card_layer(tuft, 120000, q16(0.25), 420);
+    impostor_bake_flower = 0;
+    sources.push_back(tuft);
+
+    static const GrassKind cheap[3] = {
+        {'a', 500000, 0, q16(0.46), q16(0.52), q16(0.42)},
+        {'b', 500000, 0, q16(0.44), q16(0.50), q16(0.42)},
+        {'c', 400000, 0, q16(0.45), q16(0.52), q16(0.40)},
+    };
+    for (const GrassKind& k : cheap) {
+        Layer* l = veg_card_layer(grass[k.v - 'a'], k.cap, k.wind, 500);
+        l->cheap = true;
+        set_tint(l, k.r, k.g, k.b);
+    }
+
+    blade_stream = stream_new(blade_layer, 32, 470, 60, 160, 400, 470);
+    for (size_t i = 0; i < flower_layers.size(); i++) {
+        Stream* s = stream_new(flower_layers[i], 32, 130, 130, 130, 130, 130);
+        s->kind = 20 + (int)i;
+        flower_streams.push_back(s);
+    }
+
+    std::vector<Layer*> carpet;
+    for (char v = 'a'; v <= 'f'; v++) carpet.push_back(grass_layer_of(v));
+    for (char v = 'g'; v <= 'l'; v++) {
+        Model* m = kit_model("grass", std::string("grass_") + v + "_LOD0");
+        if (!m) continue;
+        Layer* l = veg_card_layer(m, 160000, q16(0.28), 820);
+        set_tint(l, q16(0.45), q16(0.51), q16(0.41));
+        l->rough = q16(1.6);
+        carpet.push_back(l);
+        sources.push_back(m);
+    }
+    terrain_carpet_set((uint32_t)carpet_bake(carpet, 110, 6, 1024));
+
+    blade_stream->kind = 4;
+    for (size_t i = 0; i < flower_layers.size(); i++)
+        layer_lods_load(flower_layers[i], "flower", std::string("flower_") + flower_variants[i], 6, 12, 20, 30);
+
+    // The source models served only their card bakes.
+    for (Model* m : sources) gltf_model_discard(m);
+}

@@ -7,6 +7,7 @@
 #include "render3d/models/cover.h"
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_draw.h"
 
@@ -22,7 +23,7 @@ float season_month_of(int day) {
 
 float season_month() { return season_month_of(clock_day); }
 
-void grass_season_tint(PlantLayer* layer, float r, float g, float b) {
+void grass_season_tint(Layer* layer, float r, float g, float b) {
     if (!layer) return;
     static const float f1[3] = {q16(1.78), q16(1.22), q16(0.44)};
     static const float f2[3] = {q16(1.45), q16(0.98), q16(0.6)};
@@ -81,9 +82,7 @@ void foliage_season_tint() {
         {'c', q16(0.36), q16(0.49), q16(0.40)}, {'d', q16(0.40), q16(0.52), q16(0.34)},
         {'e', q16(0.52), q16(0.54), q16(0.33)}, {'f', q16(0.38), q16(0.47), q16(0.45)},
     };
-    for (const Base& g : grass)
-        for (PlantLayer* l : grass_layers)
-            if (l && l->name == std::string("grass_") + g.v) grass_season_tint(l, g.r, g.g, g.b);
+    for (const Base& g : grass) grass_season_tint(grass_layer_of(g.v), g.r, g.g, g.b);
 
     float m = season_month();
     float k = smoothstep(q16(4.6), q16(6.4), m);
@@ -97,7 +96,7 @@ void foliage_season_tint() {
     }
 
     float I = flower_season_brightness();
-    for (PlantLayer* l : flower_layers)
+    for (Layer* l : flower_layers)
         if (l) l->tint[0] = l->tint[1] = l->tint[2] = I;
     if (blade_layer) blade_layer->tint[0] = blade_layer->tint[1] = blade_layer->tint[2] = I;
 

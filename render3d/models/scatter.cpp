@@ -8,6 +8,7 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/lod.h"
+#include "render3d/models/streams.h"
 
 std::vector<Layer*> layer_list;
 int scatter_view_gen = 0;
@@ -193,6 +194,7 @@ static void buffer_free(uint32_t id) {
 }
 
 void scatter_reset() {
+    streams_free();
     for (Layer* l : layer_list) {
         buffer_free(l->buf);
         buffer_free(l->imp_buf);

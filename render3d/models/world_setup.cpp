@@ -23,6 +23,7 @@
 #include "render3d/models/outline.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/rocks.h"
+#include "render3d/models/scatter.h"
 #include "render3d/scene/colliders.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
@@ -169,9 +170,7 @@ int map_switch(const std::string& name) {
     aspen_layers.clear();
     boulder_layers.clear();
     stone_layers.clear();
-    grass_layers.clear();
-    flower_layers.clear();
-    blade_layer = nullptr;
+    scatter_reset();  // the ground-cover layers and their streams
     colliders_clear();
     actors_reset();
     for (Actor* a : keep)

@@ -21,16 +21,11 @@ struct Target;
 // Grass.
 #include "render3d/models/grass.h"
 
-// Vegetation, ground cover and grass.
-void foliage_programs_init() R3D_WEAK;
-void scatter_view_update() R3D_WEAK;
-void streams_update() R3D_WEAK;
-void foliage_prepass() R3D_WEAK;
-void scatter_draw() R3D_WEAK;
-extern int scatter_no_trees R3D_WEAK;
-extern int scatter_no_blades R3D_WEAK;
-extern int scatter_no_cards R3D_WEAK;
-extern int lod_debug R3D_WEAK;
+// Vegetation and ground cover.
+#include "render3d/models/foliage.h"
+#include "render3d/models/lod.h"
+#include "render3d/models/scatter.h"
+#include "render3d/models/streams.h"
 
 // Effects between the scene and the tonemap.
 #include "render3d/scene/effects.h"

@@ -15,6 +15,7 @@ uniform float u_flutter;
 uniform float u_model_h;
 uniform float u_card_w;
 uniform float u_card_h;
+uniform float u_card_lean;  // sine of a card's tilt back from upright; 0 outside the carpet bake
 
 out vec3 v_pos;
 out vec3 v_nrm;
@@ -26,6 +27,8 @@ void main() {
     vec3 p = a_pos;
 #ifdef CARD
     p = vec3(a_pos.x * u_card_w, a_pos.y * u_card_h, a_pos.z * u_card_w);
+    float upright = sqrt(max(1.0 - u_card_lean * u_card_lean, 0.0));
+    p = vec3(p.x, p.y * upright, p.z) + a_nrm * (p.y * u_card_lean);
 #endif
     p *= a_inst0.w;
     float s = a_inst1.x, c = a_inst1.y;

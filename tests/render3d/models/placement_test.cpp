@@ -11,6 +11,7 @@
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/rocks.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_height.h"
@@ -163,7 +164,8 @@ TEST(CampRing, ContainsAndFade) {
 TEST(SeasonTint, Days) {
     maps_register();
     map_current = map_list[0];
-    PlantLayer grass{}, aspen{};
+    Layer grass{};
+    PlantLayer aspen{};
     struct Case {
         int day;
         float m;
