@@ -1,8 +1,8 @@
 #include "render3d/models/cover.h"
 
-std::vector<PlantLayer*> grass_layers;
-std::vector<PlantLayer*> flower_layers;
-PlantLayer* blade_layer = nullptr;
+std::vector<Layer*> grass_layers;
+std::vector<Layer*> flower_layers;
+Layer* blade_layer = nullptr;
 
 // Nothing is placed yet.
 void cover_plant() {}

@@ -2,12 +2,12 @@
 #pragma once
 #include <vector>
 
-struct PlantLayer;
+struct Layer;
 
 // The grass card layers (named "grass_a" .. "grass_f"), the flower layers and the tuft layer;
 // empty until the ground cover is set up.
-extern std::vector<PlantLayer*> grass_layers;
-extern std::vector<PlantLayer*> flower_layers;
-extern PlantLayer* blade_layer;
+extern std::vector<Layer*> grass_layers;
+extern std::vector<Layer*> flower_layers;
+extern Layer* blade_layer;
 
 void cover_plant();

@@ -19,17 +19,12 @@ struct Target;
 #include "render3d/scene/sun.h"
 
 // Vegetation, ground cover and grass.
-void foliage_programs_init() R3D_WEAK;
-void scatter_view_update() R3D_WEAK;
+#include "render3d/models/foliage.h"
+#include "render3d/models/lod.h"
+#include "render3d/models/scatter.h"
 void streams_update() R3D_WEAK;
-void foliage_prepass() R3D_WEAK;
-void scatter_draw() R3D_WEAK;
 void grass_init() R3D_WEAK;
 void grass_draw() R3D_WEAK;
-extern int scatter_no_trees R3D_WEAK;
-extern int scatter_no_blades R3D_WEAK;
-extern int scatter_no_cards R3D_WEAK;
-extern int lod_debug R3D_WEAK;
 
 // Effects between the scene and the tonemap.
 void volumetric_pass() R3D_WEAK;

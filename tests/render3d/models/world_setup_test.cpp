@@ -16,6 +16,7 @@
 #include "game/trip/maps.h"
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/colliders.h"
@@ -57,9 +58,9 @@ float footprint_low(float x, float z, float r) {
     return low;
 }
 
-std::vector<float> all_instances(const std::vector<PlantLayer*>& ls) {
+std::vector<float> all_instances(const std::vector<Layer*>& ls) {
     std::vector<float> v;
-    for (const PlantLayer* l : ls)
+    for (const Layer* l : ls)
         if (l) v.insert(v.end(), l->inst.begin(), l->inst.end());
     return v;
 }
@@ -83,7 +84,7 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
     const float factors[6] = {1.0f, q16(1.1), q16(0.85), q16(0.92), q16(1.15), q16(1.25)};
     int near_start = 0, near_camp = 0, floating = 0, unindexed = 0;
     for (size_t k = 0; k < tree_layers.size(); ++k) {
-        const PlantLayer* l = tree_layers[k];
+        const Layer* l = tree_layers[k];
         float factor = k < 6 ? factors[k] : q16(1.05);
         for (int i = 0; i < l->count; ++i) {
             const float* v = &l->inst[(size_t)i * 8];
@@ -106,7 +107,7 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
 
     int rocks_floating = 0, in_camp = 0;
     for (int b = 0; b < 2; ++b)
-        for (const PlantLayer* l : b ? stone_layers : boulder_layers)
+        for (const Layer* l : b ? stone_layers : boulder_layers)
             for (int i = 0; i < l->count; ++i) {
                 const float* v = &l->inst[(size_t)i * 8];
                 float r = (b ? q16(0.9) : q16(0.8)) * v[3] * 0.999f;
