@@ -121,9 +121,11 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
     EXPECT_EQ(boulders_within(m->start_x, m->start_z, 0), 0);
     EXPECT_EQ(boulders_within(m->start_x, m->start_z, 5000), number_after(boulders, "boulders: "));
 
-    // Trees and boulders became colliders; the boulders of layer "a" have a height span.
+    // Every tree and boulder became a collider, with room left in the table; the boulders of layer
+    // "a" have a height span.
     int expect = number_after(trees, "trees: ") + number_after(boulders, "boulders: ");
-    EXPECT_EQ(collider_table.count, std::min(expect, COLLIDER_MAX));
+    EXPECT_LT(expect, COLLIDER_MAX);
+    EXPECT_EQ(collider_table.count, expect);
     if (boulder_layers[0]->count > 0) {
         int first = number_after(trees, "trees: ");
         const float* v = &boulder_layers[0]->inst[0];
