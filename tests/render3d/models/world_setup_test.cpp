@@ -61,7 +61,7 @@ float footprint_low(float x, float z, float r) {
 std::vector<float> all_instances(const std::vector<Layer*>& ls) {
     std::vector<float> v;
     for (const Layer* l : ls)
-        if (l) v.insert(v.end(), l->inst.begin(), l->inst.end());
+        if (l) v.insert(v.end(), l->inst.begin(), l->inst.begin() + (ptrdiff_t)l->count * INST_FLOATS);
     return v;
 }
 
