@@ -15,7 +15,7 @@ namespace {
 constexpr int DEM_N = TERRAIN_N;
 constexpr int COVER_N = 2048;
 // Crown noise above this is canopy in the home map's forest, below it forest floor.
-constexpr double kCrownCut = 0.25;
+constexpr double CROWN_CUT = 0.25;
 
 double ellipse_r(double x, double z, double cx, double cz, double ex, double ez) {
     double dx = (x - cx) / ex, dz = (z - cz) / ez;
@@ -216,7 +216,7 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                               bw[(size_t)r * DEM_N + c] < 0.25;
                 // Crowns with dark forest floor between them, which reads neither as forest nor as
                 // open ground: the planting puts its trees on the crowns.
-                if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > kCrownCut) {
+                if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
                     R = 30 + (int)(7 * n1);
                     B = 26 + (int)(7 * n3);
                     G = (R > B ? R : B) + 20 + (int)(5 * n2);
