@@ -18,13 +18,14 @@ struct Target;
 // Sky, light, sun and moon.
 #include "render3d/scene/sun.h"
 
-// Vegetation, ground cover and grass.
+// Grass.
+#include "render3d/models/grass.h"
+
+// Vegetation and ground cover.
 #include "render3d/models/foliage.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 void streams_update() R3D_WEAK;
-void grass_init() R3D_WEAK;
-void grass_draw() R3D_WEAK;
 
 // Effects between the scene and the tonemap.
 void volumetric_pass() R3D_WEAK;
