@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
 #include "render3d/scene/terrain_height.h"
 
 TreeTable tree_table = {};
@@ -36,7 +37,7 @@ void tree_add(float x, float z, int layer, int instance) {
     t.indexed = 0;
 }
 
-void tree_layer_add(PlantLayer* layer) {
+void tree_layer_add(Layer* layer) {
     if (!layer) return;
     int k = (int)tree_table.layers.size();
     tree_table.layers.push_back(layer);

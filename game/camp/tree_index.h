@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-struct PlantLayer;
+struct Layer;
 
 constexpr int TREE_MAX = 200000;
 
@@ -11,7 +11,7 @@ struct TreeTable {
     std::vector<float> x, z, back;
     std::vector<int> layer, inst;
     int count;
-    std::vector<PlantLayer*> layers;
+    std::vector<Layer*> layers;
     // Grid: n x n cells; the trees of cell c are order[start[c] .. start[c + 1] - 1].
     int n;
     std::vector<int> start, order;
@@ -22,7 +22,7 @@ extern TreeTable tree_table;
 // Fresh arrays, an empty table, layer list and grid.
 void tree_index_init();
 void tree_add(float x, float z, int layer, int instance);
-void tree_layer_add(PlantLayer* layer);
+void tree_layer_add(Layer* layer);
 // Builds the grid and logs "trees indexed: N"; nothing without trees.
 void tree_grid_build();
 int tree_cell(float coordinate, float origin);

@@ -1,18 +1,14 @@
 #include "render3d/models/foliage_tint.h"
 
-#include <string>
-
 #include "game/trip/maps.h"
 #include "game/trip/trip_state.h"
 #include "render3d/models/cover.h"
+#include "render3d/models/foliage.h"
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_draw.h"
-
-float blade_base[3] = {2949 / 65536.0f, 3932 / 65536.0f, 1638 / 65536.0f};
-float blade_tip[3] = {14418 / 65536.0f, 17695 / 65536.0f, 8520 / 65536.0f};
 
 static inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -39,7 +35,7 @@ void grass_season_tint(Layer* layer, float r, float g, float b) {
     }
 }
 
-void aspen_season_tint(PlantLayer* layer, float r, float g, float b) {
+void aspen_season_tint(Layer* layer, float r, float g, float b) {
     if (!layer) return;
     static const float gold[3] = {q16(2.1), q16(1.05), q16(0.1)};
     static const float brown[3] = {q16(0.72), 0.5f, q16(0.34)};
@@ -74,15 +70,15 @@ void foliage_season_tint() {
     if (map_current->snow_line != 0.0f) snow_line = snow_line_season();
 
     struct Base {
-        char v;
         float r, g, b;
     };
+    // The grass card layers in the order the cover set-up makes them: "d", "e", "f", "a", "b", "c".
     static const Base grass[6] = {
-        {'a', q16(0.43), q16(0.54), q16(0.36)}, {'b', q16(0.56), q16(0.56), q16(0.34)},
-        {'c', q16(0.36), q16(0.49), q16(0.40)}, {'d', q16(0.40), q16(0.52), q16(0.34)},
-        {'e', q16(0.52), q16(0.54), q16(0.33)}, {'f', q16(0.38), q16(0.47), q16(0.45)},
+        {q16(0.40), q16(0.52), q16(0.34)}, {q16(0.52), q16(0.54), q16(0.33)}, {q16(0.38), q16(0.47), q16(0.45)},
+        {q16(0.43), q16(0.54), q16(0.36)}, {q16(0.56), q16(0.56), q16(0.34)}, {q16(0.36), q16(0.49), q16(0.40)},
     };
-    for (const Base& g : grass) grass_season_tint(grass_layer_of(g.v), g.r, g.g, g.b);
+    for (size_t i = 0; i < grass_layers.size() && i < 6; ++i)
+        grass_season_tint(grass_layers[i], grass[i].r, grass[i].g, grass[i].b);
 
     float m = season_month();
     float k = smoothstep(q16(4.6), q16(6.4), m);
@@ -91,8 +87,8 @@ void foliage_season_tint() {
     static const float b0[3] = {2949, 3932, 1638}, b1[3] = {6881, 4588, 786};
     static const float t0[3] = {14418, 17695, 8520}, t1[3] = {31457, 24904, 5243};
     for (int i = 0; i < 3; ++i) {
-        blade_base[i] = lerp(b0[i] / 65536.0f, b1[i] / 65536.0f, k);
-        blade_tip[i] = lerp(t0[i] / 65536.0f, t1[i] / 65536.0f, k);
+        blade_base_color[i] = lerp(b0[i] / 65536.0f, b1[i] / 65536.0f, k);
+        blade_tip_color[i] = lerp(t0[i] / 65536.0f, t1[i] / 65536.0f, k);
     }
 
     float I = flower_season_brightness();
@@ -101,8 +97,8 @@ void foliage_season_tint() {
     if (blade_layer) blade_layer->tint[0] = blade_layer->tint[1] = blade_layer->tint[2] = I;
 
     static const Base aspen[4] = {
-        {'a', q16(0.86), q16(0.88), q16(0.72)}, {'b', q16(0.84), q16(0.87), q16(0.70)},
-        {'c', q16(0.88), q16(0.90), q16(0.74)}, {'d', q16(0.82), q16(0.86), q16(0.68)},
+        {q16(0.86), q16(0.88), q16(0.72)}, {q16(0.84), q16(0.87), q16(0.70)},
+        {q16(0.88), q16(0.90), q16(0.74)}, {q16(0.82), q16(0.86), q16(0.68)},
     };
     if (aspen_layers.size() >= 4)
         for (int i = 0; i < 4; ++i) aspen_season_tint(aspen_layers[i], aspen[i].r, aspen[i].g, aspen[i].b);

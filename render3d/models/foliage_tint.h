@@ -2,19 +2,15 @@
 #pragma once
 
 struct Layer;
-struct PlantLayer;
 
 // The month position of a day: 0 <= m < 12, 0.1 a day.
 float season_month_of(int day);
 // Of today (the trip's day counter).
 float season_month();
 void grass_season_tint(Layer* layer, float r, float g, float b);
-void aspen_season_tint(PlantLayer* layer, float r, float g, float b);
+void aspen_season_tint(Layer* layer, float r, float g, float b);
 float snow_line_season();
 // The flower and tuft brightness of today.
 float flower_season_brightness();
+// Also rewrites the grass-blade colours of the foliage programs.
 void foliage_season_tint();
-
-// Today's grass-blade colours, base then tip.
-extern float blade_base[3];
-extern float blade_tip[3];

@@ -7,15 +7,16 @@
 #include "game/camp/tree_index.h"
 #include "game/trip/maps.h"
 #include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
 #include "runtime/rnd.h"
 
-std::vector<PlantLayer*> tree_layers;
+std::vector<Layer*> tree_layers;
 std::vector<float> tree_trunk_factors;
-std::vector<PlantLayer*> conifer_layers;
-std::vector<PlantLayer*> aspen_layers;
+std::vector<Layer*> conifer_layers;
+std::vector<Layer*> aspen_layers;
 
 namespace {
 
@@ -35,42 +36,44 @@ const TreeKind ASPENS[4] = {
     {"c", q16(0.88), q16(0.90), q16(0.74), q16(0.19)}, {"d", q16(0.82), q16(0.86), q16(0.68), q16(0.19)},
 };
 
-void set_tint(PlantLayer* l, float r, float g, float b) {
+void set_tint(Layer* l, float r, float g, float b) {
     l->tint[0] = r;
     l->tint[1] = g;
     l->tint[2] = b;
 }
 
-int total_instances(const std::vector<PlantLayer*>& ls) {
+int total_instances(const std::vector<Layer*>& ls) {
     int n = 0;
-    for (const PlantLayer* l : ls)
+    for (const Layer* l : ls)
         if (l) n += l->count;
     return n;
 }
 
 }  // namespace
 
-PlantLayer* conifer_layers_load(const std::string& variant, float r, float g, float b) {
+Layer* conifer_layers_load(const std::string& variant, float r, float g, float b) {
     std::vector<Model*> lods;
     if (!plant_lods_load("conifer", "conifer.gltf", "conifer_" + variant, &lods)) return nullptr;
     const float dist[4] = {60, 140, 280, 480};
-    PlantLayer* l = plant_layer_new("conifer_" + variant, lods, dist, 200000, 1, q16(0.09), 480, 0);
+    Layer* l = plant_lod_layer(lods, dist, 200000, true, q16(0.09), 480);
     set_tint(l, r, g, b);
     l->rough = q16(1.1);
+    plant_impostor_bake(l, 16, 768, 1536);
     return l;
 }
 
-PlantLayer* aspen_layers_load(const std::string& variant, float r, float g, float b) {
+Layer* aspen_layers_load(const std::string& variant, float r, float g, float b) {
     std::vector<Model*> lods;
     if (!plant_lods_load("aspen", "aspen.gltf", "aspen_" + variant, &lods)) return nullptr;
     const float dist[4] = {55, 120, 240, 420};
-    PlantLayer* l = plant_layer_new("aspen_" + variant, lods, dist, 60000, 1, q16(0.17), 420, 0);
+    Layer* l = plant_lod_layer(lods, dist, 60000, true, q16(0.17), 420);
     set_tint(l, r, g, b);
     l->flutter = q16(0.85);
+    plant_impostor_bake(l, 8, 256, 256);
     return l;
 }
 
-void tree_layer_register(PlantLayer* layer, float trunk_factor) {
+void tree_layer_register(Layer* layer, float trunk_factor) {
     if (!layer) return;
     tree_layers.push_back(layer);
     tree_trunk_factors.push_back(trunk_factor);
@@ -96,16 +99,16 @@ void forest_plant() {
     tree_index_init();
     if (!map) return;
 
-    std::vector<PlantLayer*> conifers;
+    std::vector<Layer*> conifers;
     for (const TreeKind& k : CONIFERS) {
-        PlantLayer* l = conifer_layers_load(k.v, k.r, k.g, k.b);
+        Layer* l = conifer_layers_load(k.v, k.r, k.g, k.b);
         if (!l) return;
         conifers.push_back(l);
     }
     conifer_layers = conifers;
     for (int i = 0; i < 6; ++i) tree_layer_register(conifers[i], CONIFERS[i].trunk);
     for (const TreeKind& k : ASPENS) aspen_layers.push_back(aspen_layers_load(k.v, k.r, k.g, k.b));
-    for (PlantLayer* l : aspen_layers) tree_layer_register(l, q16(0.19));
+    for (Layer* l : aspen_layers) tree_layer_register(l, q16(0.19));
 
     rnd_state = 7;
     const float sx = world_start.x, sz = world_start.z;
@@ -135,7 +138,7 @@ void forest_plant() {
             float share = aspen_weight(px, pz, h);
             float a = seed_unit();
             if (pick < 0.0f) continue;
-            PlantLayer* layer;
+            Layer* layer;
             float y, scale;
             if (a < share * q16(0.88) && aspen_layers.size() == 4) {
                 layer = aspen_layers[(int)(4.0f * pick)];
@@ -148,11 +151,7 @@ void forest_plant() {
                 y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.3));
                 scale = factor * size;
             }
-            if (layer->count < layer->cap) {
-                const float v[8] = {px, y, pz, scale, std::sin(yaw), std::cos(yaw), variation, 1.0f};
-                layer->inst.insert(layer->inst.end(), v, v + 8);
-                layer->count += 1;
-            }
+            layer_add(layer, px, y, pz, scale, yaw, variation, 1.0f);
         }
         z += c;
     }
@@ -162,12 +161,12 @@ void forest_plant() {
     if (!camp_contains(lx, lz, 4.0f)) {
         float h = terrain_height_bilinear(lx, lz);
         float y = h - ground_sink(lx, lz, h, q16(0.68), q16(0.3));
-        plant_layer_add(conifers[0], lx, y, lz, 1.5f, q16(0.8), q16(0.37), 1.0f);
+        layer_add(conifers[0], lx, y, lz, 1.5f, q16(0.8), q16(0.37), 1.0f);
     }
 
     printf("trees: %d in %d layers, of which %d aspen\n", total_instances(tree_layers), (int)tree_layers.size(),
            total_instances(aspen_layers));
-    for (PlantLayer* l : tree_layers) tree_layer_add(l);
+    for (Layer* l : tree_layers) tree_layer_add(l);
     tree_grid_build();
     if (dev_switch_set("R3D_FORESTPROBE")) forest_probe();
 }

@@ -8,52 +8,23 @@
 #include "game/trip/rng_streams.h"
 #include "render3d/gpu/png.h"
 #include "render3d/models/gltf.h"
+#include "render3d/models/impostor.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/noise.h"
 #include "runtime/rnd.h"
 
-std::vector<PlantLayer*> plant_layer_list;
 CoverImage cover_image = {nullptr, 0, 0, 0, std::string()};
 
-// ---- planted layers ----
+// ---- planted models ----
 
-PlantLayer* plant_layer_new(const std::string& name, const std::vector<Model*>& lods, const float* dist, int cap,
-                            int foliage, float wind, float near, float cull) {
-    PlantLayer* l = new PlantLayer();
-    l->name = name;
-    l->lods = lods;
-    l->model = lods.empty() ? nullptr : lods[0];
-    l->n_lods = (int)lods.size();
-    for (int i = 0; i < l->n_lods; ++i) l->lod_dist.push_back(dist ? dist[i] : 0.0f);
-    l->foliage = foliage;
-    l->wind = wind;
-    l->flutter = 0.0f;
-    l->near = near;
-    l->cull = cull;
-    l->rough = 1.0f;
-    l->tint[0] = l->tint[1] = l->tint[2] = 1.0f;
-    l->count = 0;
-    l->cap = cap < 0 ? 0 : cap;
-    plant_layer_list.push_back(l);
-    return l;
-}
+static std::vector<Model*> planted_models;
 
-bool plant_layer_add(PlantLayer* l, float x, float y, float z, float scale, float yaw, float var_a, float var_b) {
-    if (!l || l->count >= l->cap) return false;
-    const float v[8] = {x, y, z, scale, std::sin(yaw), std::cos(yaw), var_a, var_b};
-    l->inst.insert(l->inst.end(), v, v + 8);
-    l->count += 1;
-    return true;
-}
-
-void plant_layers_reset() {
-    for (PlantLayer* l : plant_layer_list) {
-        for (Model* m : l->lods) gltf_model_discard(m);
-        delete l;
-    }
-    plant_layer_list.clear();
+void plant_models_release() {
+    for (Model* m : planted_models) gltf_model_discard(m);
+    planted_models.clear();
 }
 
 bool plant_lods_load(const std::string& folder, const std::string& file, const std::string& prefix,
@@ -67,7 +38,20 @@ bool plant_lods_load(const std::string& folder, const std::string& file, const s
         return false;
     }
     out->assign(m, m + 4);
+    planted_models.insert(planted_models.end(), m, m + 4);
     return true;
+}
+
+Layer* plant_lod_layer(const std::vector<Model*>& lods, const float* dist, int cap, bool foliage, float wind,
+                       float near) {
+    Layer* l = layer_new(lods[0], cap, foliage, wind, near, 0.0f);
+    layer_set_lods(l, lods, dist);
+    return l;
+}
+
+void plant_impostor_bake(Layer* layer, int views, int tile_w, int tile_h) {
+    if (layer->n_lods < 2 || !layer->lods[1]) return;
+    layer_set_impostor(layer, impostor_bake(layer->lods[1], views, tile_w, tile_h));
 }
 
 // ---- seeded draws ----

@@ -1,11 +1,12 @@
 // Placement fields over the current map: fractal noise, slope, trunk sinking, the two corridors, the
 // cover image, ground-colour tests and the forest density; the seeded draws the placing code uses; and
-// the plain instance lists that the planted vegetation and rocks are kept in.
+// the loading of the planted models.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+struct Layer;
 struct MapDef;
 struct Model;
 
@@ -14,37 +15,18 @@ constexpr float q16(double d) {
     return (float)(int64_t)(d * 65536.0 + (d >= 0 ? 0.5 : -0.5)) / 65536.0f;
 }
 
-// One planted layer: a model kind with its levels of detail and its instances, 8 floats each
-// (x, base y, z, scale, sine and cosine of the yaw, var_a, var_b). Field names follow the scatter
-// layer, which takes these lists over for drawing.
-struct PlantLayer {
-    std::string name;  // e.g. "conifer_a"
-    Model* model;      // level 0
-    std::vector<Model*> lods;
-    std::vector<float> lod_dist;
-    int n_lods;
-    int foliage;
-    float wind, flutter, near, cull, rough;
-    float tint[3];
-    std::vector<float> inst;  // count x 8 floats
-    int count;
-    int cap;
-};
-
-// Every planted layer in creation order.
-extern std::vector<PlantLayer*> plant_layer_list;
-
-// A layer over the models (level 0 first; every entry non-null); never fails.
-PlantLayer* plant_layer_new(const std::string& name, const std::vector<Model*>& lods, const float* dist, int cap,
-                            int foliage, float wind, float near, float cull);
-// Appends one instance; false (and nothing changes) when the layer is full.
-bool plant_layer_add(PlantLayer* l, float x, float y, float z, float scale, float yaw, float var_a, float var_b);
-// Frees every planted layer and its models; the list becomes empty.
-void plant_layers_reset();
 // Loads folder/file's nodes prefix + "_LOD0" .. "_LOD3"; false (nothing kept) without LOD0 or LOD3 or,
-// since every level is drawn, without LOD1 or LOD2.
+// since every level is drawn and LOD1 is baked, without LOD1 or LOD2. The models stay loaded until
+// plant_models_release.
 bool plant_lods_load(const std::string& folder, const std::string& file, const std::string& prefix,
                      std::vector<Model*>* out);
+// A scatter layer of cap instances over four loaded levels at their outer distances.
+Layer* plant_lod_layer(const std::vector<Model*>& lods, const float* dist, int cap, bool foliage, float wind,
+                       float near);
+// Bakes the layer's impostor from its level 1 and binds the impostor card to its far instances.
+void plant_impostor_bake(Layer* layer, int views, int tile_w, int tile_h);
+// Frees every model plant_lods_load has loaded; the layers drawing them must be gone (scatter_reset).
+void plant_models_release();
 
 // ---- seeded draws ----
 // Advances rnd_state once: (low 31 bits mod 10000) / 10000.

@@ -6,31 +6,33 @@
 #include "game/camp/camp_layout.h"
 #include "game/trip/maps.h"
 #include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/rnd.h"
 
-std::vector<PlantLayer*> boulder_layers;
-std::vector<PlantLayer*> stone_layers;
+std::vector<Layer*> boulder_layers;
+std::vector<Layer*> stone_layers;
 
 static const float TAU = 6.28318530717959f;
 
-PlantLayer* rock_layers_load(const std::string& variant) {
+Layer* rock_layers_load(const std::string& variant) {
     std::vector<Model*> lods;
     if (!plant_lods_load("rock", "rock.gltf", "rock_" + variant, &lods)) return nullptr;
     const float dist[4] = {40, 100, 200, 320};
-    PlantLayer* l = plant_layer_new("rock_" + variant, lods, dist, 4000, 0, 0, 320, 0);
+    Layer* l = plant_lod_layer(lods, dist, 4000, false, 0.0f, 320);
     l->tint[0] = q16(0.78);
     l->tint[1] = q16(0.62);
     l->tint[2] = q16(0.58);
+    plant_impostor_bake(l, 8, 256, 256);
     return l;
 }
 
-PlantLayer* stone_layers_load(const std::string& variant) {
+Layer* stone_layers_load(const std::string& variant) {
     std::vector<Model*> lods;
     if (!plant_lods_load("rock", "rock.gltf", "rock_" + variant, &lods)) return nullptr;
     const float dist[4] = {12, 30, 55, 90};
-    PlantLayer* l = plant_layer_new("stone_" + variant, lods, dist, 30000, 0, 0, 90, 0);
+    Layer* l = plant_lod_layer(lods, dist, 30000, false, 0.0f, 90);
     l->tint[0] = q16(0.74);
     l->tint[1] = q16(0.60);
     l->tint[2] = q16(0.56);
@@ -53,11 +55,11 @@ int stone_pick(float pick) {
     return 0;
 }
 
-static bool layers_load(const char* const* variants, int n, bool boulders, std::vector<PlantLayer*>* out) {
+static bool layers_load(const char* const* variants, int n, bool boulders, std::vector<Layer*>* out) {
     out->clear();
-    std::vector<PlantLayer*> ls;
+    std::vector<Layer*> ls;
     for (int i = 0; i < n; ++i) {
-        PlantLayer* l = boulders ? rock_layers_load(variants[i]) : stone_layers_load(variants[i]);
+        Layer* l = boulders ? rock_layers_load(variants[i]) : stone_layers_load(variants[i]);
         if (!l) return false;
         ls.push_back(l);
     }
@@ -79,15 +81,15 @@ void boulders_place() {
             float h = terrain_height_bilinear(px, pz);
             if (!(h > water_level_at(px, pz) + q16(0.3))) continue;
             float size = seed_span(q16(0.4), q16(2.4));
-            PlantLayer* l = boulder_layers[boulder_pick(seed_unit())];
+            Layer* l = boulder_layers[boulder_pick(seed_unit())];
             float yaw = seed_unit() * TAU;
             float variation = seed_unit();
             if (camp_contains(px, pz, 2.0f + q16(1.5) * size)) continue;
             float y = h - ground_sink(px, pz, h, q16(0.8) * size, q16(0.3) * size);
-            plant_layer_add(l, px, y, pz, size, yaw, variation, 0.0f);
+            layer_add(l, px, y, pz, size, yaw, variation, 0.0f);
         }
     int n = 0;
-    for (const PlantLayer* l : boulder_layers) n += l->count;
+    for (const Layer* l : boulder_layers) n += l->count;
     printf("boulders: %d\n", n);
 }
 
@@ -110,10 +112,10 @@ void stones_place() {
             if (above < q16(0.05)) chance = 0.0f;
             if (!(accept < chance)) continue;
             float size = q16(0.1) + grow * q16(0.3);
-            PlantLayer* l = stone_layers[stone_pick(pick)];
+            Layer* l = stone_layers[stone_pick(pick)];
             if (camp_contains(px, pz, 1.0f)) continue;
             float y = h - ground_sink(px, pz, h, q16(0.9) * size, q16(0.3) * size);
-            plant_layer_add(l, px, y, pz, size, turn * TAU, variation, 0.0f);
+            layer_add(l, px, y, pz, size, turn * TAU, variation, 0.0f);
             count += 1;
         }
     printf("stones: %d\n", count);
@@ -121,7 +123,7 @@ void stones_place() {
 
 int boulders_within(float x, float z, float r) {
     int n = 0;
-    for (const PlantLayer* l : boulder_layers)
+    for (const Layer* l : boulder_layers)
         for (int i = 0; i < l->count; ++i) {
             float dx = l->inst[(size_t)i * 8] - x, dz = l->inst[(size_t)i * 8 + 2] - z;
             if (dx * dx + dz * dz < r * r) ++n;

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-struct PlantLayer;
+struct Layer;
 
 // Six boulder layers in variant order "a", "b", "c", "e", "k", "f" and four stone layers "g", "h",
 // "d", "j" once placed; empty when their models are missing.
-extern std::vector<PlantLayer*> boulder_layers;
-extern std::vector<PlantLayer*> stone_layers;
+extern std::vector<Layer*> boulder_layers;
+extern std::vector<Layer*> stone_layers;
 
-PlantLayer* rock_layers_load(const std::string& variant);
-PlantLayer* stone_layers_load(const std::string& variant);
+Layer* rock_layers_load(const std::string& variant);
+Layer* stone_layers_load(const std::string& variant);
 void boulders_place();
 void stones_place();
 // Boulders strictly within r of (x, z).

@@ -30,7 +30,6 @@
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_params.h"
 #include "render3d/scene/water.h"
-#include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 
@@ -86,7 +85,8 @@ void mapdef_populate(const MapDef* map) {
 
 void world_colliders_add() {
     for (size_t k = 0; k < tree_layers.size(); ++k) {
-        const PlantLayer* l = tree_layers[k];
+        const Layer* l = tree_layers[k];
+        if (!l) continue;
         float f = k < tree_trunk_factors.size() ? tree_trunk_factors[k] : 0.0f;
         for (int i = 0; i < l->count; ++i) {
             const float* v = &l->inst[(size_t)i * 8];
@@ -94,7 +94,8 @@ void world_colliders_add() {
         }
     }
     for (size_t k = 0; k < boulder_layers.size(); ++k) {
-        const PlantLayer* l = boulder_layers[k];
+        const Layer* l = boulder_layers[k];
+        if (!l) continue;
         for (int i = 0; i < l->count; ++i) {
             const float* v = &l->inst[(size_t)i * 8];
             float c = q16(0.1) + v[3] * q16(0.9);
@@ -163,7 +164,8 @@ int map_switch(const std::string& name) {
     if (map_current && map_current->key == name) return 1;
 
     Actor* keep[5] = {hiker_state.actor, held_item_actor, torch_flame_actor, bobber_actor, lost_hiker_actor};
-    plant_layers_reset();
+    scatter_reset();
+    plant_models_release();
     tree_layers.clear();
     tree_trunk_factors.clear();
     conifer_layers.clear();

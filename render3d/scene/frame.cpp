@@ -115,7 +115,7 @@ void r3d_frame(float t) {
     camera_log();
 
     shadow_rebake();
-    R3D_CALL(scatter_view_update);
+    scatter_view_update();
     phase("shadow rebake");
     R3D_CALL(streams_update);
     phase("streaming");
@@ -139,7 +139,7 @@ void r3d_frame(float t) {
     if (!r3d_prepass_off()) {
         pass_begin("foliage prepass");
         gpu_color_write(0);
-        R3D_CALL(foliage_prepass);
+        foliage_prepass();
         gpu_color_write(1);
         pass_end();
         prepass_done = 1;
@@ -156,7 +156,7 @@ void r3d_frame(float t) {
     phase("terrain");
 
     pass_begin("scene (vegetation)");
-    R3D_CALL(scatter_draw);
+    scatter_draw();
     actors_draw();
     pass_end();
     prepass_done = 0;

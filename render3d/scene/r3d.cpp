@@ -40,14 +40,14 @@ void r3d_switches_read() {
     if (!r3d_dev()) {
         r3d_no_shadow = 0;
         r3d_no_refl = 0;
-        R3D_SET(scatter_no_trees, 0);
-        R3D_SET(scatter_no_blades, 0);
-        R3D_SET(scatter_no_cards, 0);
-        R3D_SET(lod_debug, 0);
+        scatter_no_trees = 0;
+        scatter_no_blades = 0;
+        scatter_no_cards = 0;
+        lod_debug = 0;
         return;
     }
     r3d_no_shadow = r3d_dev_has("R3D_NOSHADOW");
-    R3D_SET(scatter_no_trees, r3d_dev_has("R3D_NOTREES"));
+    scatter_no_trees = r3d_dev_has("R3D_NOTREES");
     r3d_no_refl = r3d_dev_has("R3D_NOREFL");
     if (r3d_dev_has("R3D_DEBUG")) r3d_debug = 1;
     if (r3d_dev_has("R3D_DBGSHADOW")) r3d_dbg_shadow = 1;
@@ -57,9 +57,9 @@ void r3d_switches_read() {
         post_ssao_off = 1;
     }
     if (r3d_dev_has("R3D_MSAA")) post_samples = decimal_int(r3d_dev_getenv("R3D_MSAA"));
-    R3D_SET(scatter_no_blades, r3d_dev_has("R3D_NOBLADES"));
-    R3D_SET(scatter_no_cards, r3d_dev_has("R3D_NOCARDS"));
-    R3D_SET(lod_debug, r3d_dev_has("R3D_LODDBG"));
+    scatter_no_blades = r3d_dev_has("R3D_NOBLADES");
+    scatter_no_cards = r3d_dev_has("R3D_NOCARDS");
+    lod_debug = r3d_dev_has("R3D_LODDBG");
     if (r3d_dev_has("R3D_ANISO")) tex_aniso_level = r3d_aniso_level(decimal_int(r3d_dev_getenv("R3D_ANISO"))) << 16;
 }
 
@@ -122,7 +122,7 @@ int r3d_init_step(int step) {
         post_targets_create(r3d_window_w(), r3d_window_h());
         return 1;
     case 6:
-        R3D_CALL(foliage_programs_init);
+        foliage_programs_init();
         actor_programs_init();
         return 1;
     case 7:

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int DEM_N = TERRAIN_N;
 constexpr int COVER_N = 2048;
+// Crown noise above this is canopy in the home map's forest, below it forest floor.
+constexpr double CROWN_CUT = 0.25;
 
 double ellipse_r(double x, double z, double cx, double cz, double ex, double ez) {
     double dx = (x - cx) / ex, dz = (z - cz) / ez;
@@ -212,10 +214,16 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 double patch = gen_fbm(x / 900.0, z / 900.0, 4, 51) + 0.25 * n2;
                 bool forest = above > 24.0 && h < 560.0 && slope < 0.32 && patch > -0.18 &&
                               bw[(size_t)r * DEM_N + c] < 0.25;
-                if (forest) {
+                // Crowns with dark forest floor between them, which reads neither as forest nor as
+                // open ground: the planting puts its trees on the crowns.
+                if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
                     R = 30 + (int)(7 * n1);
                     B = 26 + (int)(7 * n3);
                     G = (R > B ? R : B) + 20 + (int)(5 * n2);
+                } else if (forest) {
+                    R = 44 + (int)(6 * n1);
+                    G = R - 3;
+                    B = 30 + (int)(5 * n2);
                 } else {
                     R = 112 + (int)(14 * n1);
                     G = R - 2 - (int)(2.0 + 2.0 * n3);

@@ -10,6 +10,7 @@
 #include "game/trip/maps.h"
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
 #include "support/tmpdir.h"
@@ -59,9 +60,9 @@ TEST_F(FlatMap, WithoutAspensSixLayersAndNoAspen) {
     EXPECT_NE(log.find(" in 6 layers, of which 0 aspen\n"), std::string::npos) << log;
     EXPECT_EQ(tree_layers.size(), 6u);
     ASSERT_EQ(aspen_layers.size(), 4u);
-    for (PlantLayer* l : aspen_layers) EXPECT_EQ(l, nullptr);
+    for (Layer* l : aspen_layers) EXPECT_EQ(l, nullptr);
     int n = 0;
-    for (PlantLayer* l : tree_layers) n += l->count;
+    for (Layer* l : tree_layers) n += l->count;
     EXPECT_GT(n, 0);
     EXPECT_EQ(tree_table.count, n);
 }

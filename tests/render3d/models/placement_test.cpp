@@ -7,6 +7,8 @@
 #include "game/camp/camp_layout.h"
 #include "game/trip/maps.h"
 #include "game/trip/trip_state.h"
+#include "render3d/models/cover.h"
+#include "render3d/models/foliage.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
@@ -164,8 +166,7 @@ TEST(CampRing, ContainsAndFade) {
 TEST(SeasonTint, Days) {
     maps_register();
     map_current = map_list[0];
-    Layer grass{};
-    PlantLayer aspen{};
+    Layer grass{}, aspen{};
     struct Case {
         int day;
         float m;
@@ -193,6 +194,27 @@ TEST(SeasonTint, Days) {
     EXPECT_NEAR(flower_season_brightness(), 0.04f, 1e-4f);
     float s = map_current->snow_line;
     EXPECT_NEAR(snow_line_season(), 0.4f * s + (-150.0f - 0.4f * s) * smoothstep(8.2f, 10.2f, 10.0f), 0.05f);
+
+    // The whole tint reaches what the draws read: the grass cards by their set-up order, the
+    // aspens, and the grass-blade colours of the foliage programs.
+    Layer g6[6] = {}, a4[4] = {};
+    grass_layers.clear();
+    aspen_layers.clear();
+    for (Layer& l : g6) grass_layers.push_back(&l);
+    for (Layer& l : a4) aspen_layers.push_back(&l);
+    foliage_season_tint();
+    EXPECT_NEAR(g6[0].tint[0], 1.45f * 0.40f, 1e-3f) << "grass d";
+    EXPECT_NEAR(g6[3].tint[1], 0.98f * 0.54f, 1e-3f) << "grass a";
+    EXPECT_NEAR(a4[2].tint[1], 0.5f, 1e-4f);
+    EXPECT_NEAR(blade_base_color[0], 0.105f, 1e-3f);
+    EXPECT_NEAR(blade_tip_color[2], 0.08f, 1e-3f);
+    EXPECT_NEAR(snow_line, snow_line_season(), 1e-3f);
+    clock_day = 1;
+    foliage_season_tint();
+    EXPECT_FLOAT_EQ(g6[5].tint[2], q16(0.40)) << "grass c back at its base";
+    EXPECT_NEAR(blade_base_color[1], 0.06f, 1e-4f);
+    grass_layers.clear();
+    aspen_layers.clear();
 
     // A map without a snow line leaves the renderer's alone.
     MapDef flat;

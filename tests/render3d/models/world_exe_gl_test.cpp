@@ -1,9 +1,14 @@
-// The built game plants the same world on every start.
+// The built game plants the same world on every start and draws its trees from the start camera.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -12,20 +17,55 @@ std::string run_game() {
     tvtest::TmpDir home("tvworld");
     std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_BENCH=2 '" TV_GAME_EXE
                       "' --play 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
+    return tvtest::run_command(cmd).out;
+}
+
+// A run in a scratch folder that links the run folder's assets, so its capture is its own.
+std::string run_game_in(const tvtest::TmpDir& work, const std::string& env) {
+    std::error_code ec;
+    for (const char* d : {"assets", "packages"})
+        std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
+    std::filesystem::create_directories(work.path + "/build", ec);
+    std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
+                      "' R3D_DEV=1 " + env + " '" TV_GAME_EXE "' --play 2>/dev/null";
+    return tvtest::run_command(cmd).out;
 }
 
 std::string line_of(const std::string& log, const std::string& head) {
     size_t at = log.find("\n" + head);
     if (at == std::string::npos) return "";
     return log.substr(at + 1, log.find('\n', at + 1) - at - 1);
+}
+
+// Pixels of the level-debug impostor tint (magenta) in a P6 capture; -1 when it cannot be read.
+int magenta_pixels(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxv = 0;
+    if (!(f >> magic >> w >> h >> maxv) || magic != "P6" || maxv != 255) return -1;
+    f.get();
+    std::vector<unsigned char> px((size_t)w * h * 3);
+    if (!f.read((char*)px.data(), (std::streamsize)px.size())) return -1;
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 3) n += px[i] > 150 && px[i + 2] > 150 && px[i + 1] < 90;
+    return n;
+}
+
+// Instances the partition put on the mesh levels and on the impostors, over the layers whose last
+// level ends at `dist3` metres (in 16.16).
+void partition_sums(const std::string& log, long long dist3, long long* near, long long* far) {
+    *near = *far = 0;
+    size_t at = 0;
+    while ((at = log.find("lod partition: ", at)) != std::string::npos) {
+        std::string l = log.substr(at, log.find('\n', at) - at);
+        at += l.size();
+        long long total, dropped, f, l0, l1, l2, l3, d0, d3;
+        if (sscanf(l.c_str(), "lod partition: total %lld dropped %lld far %lld l0 %lld l1 %lld l2 %lld l3 %lld dist0 %lld dist3 %lld",
+                   &total, &dropped, &f, &l0, &l1, &l2, &l3, &d0, &d3) != 9 || d3 != dist3)
+            continue;
+        *near += l0 + l1 + l2 + l3;
+        *far += f;
+    }
 }
 
 }  // namespace
@@ -38,4 +78,22 @@ TEST(WorldExeGl, TwoStartsPlantTheSameWorld) {
         EXPECT_EQ(la, line_of(b, head)) << head;
     }
     EXPECT_NE(line_of(a, "trees: ").find(" in 10 layers, of which "), std::string::npos) << a;
+    EXPECT_EQ(a.find("colliders: table full"), std::string::npos) << "trees and boulders all get colliders";
+}
+
+TEST(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
+    tvtest::TmpDir work("tvtrees"), bare("tvnotrees");
+    std::string log = run_game_in(work, "R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
+    long long near = 0, far = 0;
+    partition_sums(log, 480LL * 65536, &near, &far);
+    printf("conifers from the start camera: %lld as meshes, %lld as impostors\n", near, far);
+    EXPECT_GT(near, 0) << log;
+    EXPECT_GT(far, 0) << log;
+    int with = magenta_pixels(work.path + "/build/valley.ppm");
+    run_game_in(bare, "R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
+    int without = magenta_pixels(bare.path + "/build/valley.ppm");
+    printf("impostor pixels: %d with trees, %d without\n", with, without);
+    EXPECT_GT(with, 200);
+    EXPECT_GE(without, 0);
+    EXPECT_LT(without, with / 20);
 }

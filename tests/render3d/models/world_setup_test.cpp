@@ -16,6 +16,7 @@
 #include "game/trip/maps.h"
 #include "render3d/models/forest.h"
 #include "render3d/models/placement.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/colliders.h"
@@ -57,10 +58,10 @@ float footprint_low(float x, float z, float r) {
     return low;
 }
 
-std::vector<float> all_instances(const std::vector<PlantLayer*>& ls) {
+std::vector<float> all_instances(const std::vector<Layer*>& ls) {
     std::vector<float> v;
-    for (const PlantLayer* l : ls)
-        if (l) v.insert(v.end(), l->inst.begin(), l->inst.end());
+    for (const Layer* l : ls)
+        if (l) v.insert(v.end(), l->inst.begin(), l->inst.begin() + (ptrdiff_t)l->count * INST_FLOATS);
     return v;
 }
 
@@ -83,7 +84,7 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
     const float factors[6] = {1.0f, q16(1.1), q16(0.85), q16(0.92), q16(1.15), q16(1.25)};
     int near_start = 0, near_camp = 0, floating = 0, unindexed = 0;
     for (size_t k = 0; k < tree_layers.size(); ++k) {
-        const PlantLayer* l = tree_layers[k];
+        const Layer* l = tree_layers[k];
         float factor = k < 6 ? factors[k] : q16(1.05);
         for (int i = 0; i < l->count; ++i) {
             const float* v = &l->inst[(size_t)i * 8];
@@ -106,7 +107,7 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
 
     int rocks_floating = 0, in_camp = 0;
     for (int b = 0; b < 2; ++b)
-        for (const PlantLayer* l : b ? stone_layers : boulder_layers)
+        for (const Layer* l : b ? stone_layers : boulder_layers)
             for (int i = 0; i < l->count; ++i) {
                 const float* v = &l->inst[(size_t)i * 8];
                 float r = (b ? q16(0.9) : q16(0.8)) * v[3] * 0.999f;
@@ -120,9 +121,11 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
     EXPECT_EQ(boulders_within(m->start_x, m->start_z, 0), 0);
     EXPECT_EQ(boulders_within(m->start_x, m->start_z, 5000), number_after(boulders, "boulders: "));
 
-    // Trees and boulders became colliders; the boulders of layer "a" have a height span.
+    // Every tree and boulder became a collider, with room left in the table; the boulders of layer
+    // "a" have a height span.
     int expect = number_after(trees, "trees: ") + number_after(boulders, "boulders: ");
-    EXPECT_EQ(collider_table.count, std::min(expect, COLLIDER_MAX));
+    EXPECT_LT(expect, COLLIDER_MAX);
+    EXPECT_EQ(collider_table.count, expect);
     if (boulder_layers[0]->count > 0) {
         int first = number_after(trees, "trees: ");
         const float* v = &boulder_layers[0]->inst[0];

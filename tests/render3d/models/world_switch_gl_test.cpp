@@ -1,0 +1,119 @@
+// A map switch with a live renderer: the terrain is rebuilt through its own reload, the snow line
+// follows the new map, and the new forest and rocks are scatter layers with baked impostors, with
+// nothing of the previous map left behind.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/trip/maps.h"
+#include "game/trip/trip_state.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/models/foliage.h"
+#include "render3d/models/forest.h"
+#include "render3d/models/impostor.h"
+#include "render3d/models/rocks.h"
+#include "render3d/models/scatter.h"
+#include "render3d/models/world_setup.h"
+#include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_params.h"
+#include "runtime/devswitch.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+namespace {
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+
+int live_textures() {
+    using IsTexture = unsigned char (*)(unsigned);
+    static IsTexture is_texture = (IsTexture)SDL_GL_GetProcAddress("glIsTexture");
+    int n = 0;
+    for (unsigned id = 1; id < 2000; ++id) n += is_texture(id) ? 1 : 0;
+    return n;
+}
+
+bool quiet_switch(const char* key) {
+    testing::internal::CaptureStdout();
+    int r = map_switch(key);
+    testing::internal::GetCapturedStdout();
+    return r == 1;
+}
+
+}  // namespace
+
+TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    gl_game_window_sdl = SDL_CreateWindow("world", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 240,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+    ASSERT_EQ(gpu_backend_choose(), 1);
+    ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
+    shader_state_reset();
+    shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+    r3d_dev_state = -1;
+    maps_register();
+    model_kit_dir = "assets/kit";
+    clock_day = 1;
+    foliage_programs_init();
+    ASSERT_NE(foliage_progs[FP_BAKE], 0u);
+
+    map_current = nullptr;
+    ASSERT_TRUE(quiet_switch("tavrin"));
+    const size_t tavrin_layers = layer_list.size();
+    const int tavrin_textures = live_textures();
+    snow_line = 880.0f;  // as the terrain's own start-up leaves it
+
+    ASSERT_TRUE(quiet_switch("videz"));
+    const MapDef* v = map_current;
+    EXPECT_EQ(v->key, "videz");
+    // The terrain's reload ran: a pending shadow rebake and the new field's pyramid.
+    EXPECT_EQ(terrain_shadow_gen, -1);
+    EXPECT_EQ(terrain_frame.half, v->half);
+    ASSERT_NE(height_field, nullptr);
+    ASSERT_EQ(cdlod_minmax[0][8].size(), 1u);
+    float lo = 1e9f, hi = -1e9f;
+    for (size_t k = 0; k < (size_t)TERRAIN_N * TERRAIN_N; k += 4099) {
+        lo = std::min(lo, height_field[k]);
+        hi = std::max(hi, height_field[k]);
+    }
+    EXPECT_LE(cdlod_minmax[0][8][0], lo);
+    EXPECT_GE(cdlod_minmax[1][8][0], hi);
+    EXPECT_EQ(snow_line, v->snow_line);
+
+    // Trees and boulders are drawn far as impostors baked on the GPU; stones have none.
+    ASSERT_EQ(tree_layers.size(), 10u);
+    for (size_t k = 0; k < tree_layers.size(); ++k) {
+        const Layer* l = tree_layers[k];
+        ASSERT_NE(l->imp, nullptr) << k;
+        EXPECT_NE(l->imp->albedo, 0) << k;
+        EXPECT_EQ(l->imp->tiles, k < 6 ? 16 : 8) << k;
+        EXPECT_EQ(l->n_lods, 4);
+        EXPECT_TRUE(l->foliage);
+    }
+    ASSERT_EQ(boulder_layers.size(), 6u);
+    for (const Layer* l : boulder_layers) {
+        ASSERT_NE(l->imp, nullptr);
+        EXPECT_EQ(l->imp->tiles, 8);
+        EXPECT_FALSE(l->foliage);
+    }
+    ASSERT_EQ(stone_layers.size(), 4u);
+    for (const Layer* l : stone_layers) EXPECT_EQ(l->imp, nullptr);
+    for (const std::vector<Layer*>* ls : {&tree_layers, &boulder_layers, &stone_layers})
+        for (const Layer* l : *ls) EXPECT_NE(std::find(layer_list.begin(), layer_list.end(), l), layer_list.end());
+
+    // Back on the first map: the same layers and textures as before, none of the second map's kept.
+    ASSERT_TRUE(quiet_switch("tavrin"));
+    EXPECT_EQ(layer_list.size(), tavrin_layers);
+    EXPECT_EQ(live_textures(), tavrin_textures);
+    EXPECT_EQ(snow_line, mapdef_find("tavrin")->snow_line);
+
+    scatter_reset();
+    terrain_release();
+}
