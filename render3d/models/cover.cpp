@@ -8,6 +8,7 @@
 #include "render3d/models/streams.h"
 #include "render3d/models/vegmesh.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/scene/terrain_params.h"
 
 std::vector<Layer*> grass_layers;
@@ -16,6 +17,8 @@ Layer* blade_layer = nullptr;
 Stream* blade_stream = nullptr;
 std::vector<Stream*> flower_streams;
 std::string flower_variants;
+// The carpet texture this module baked last; the terrain only borrows it.
+static int cover_carpet_tex = 0;
 
 // The variant of each grass_layers entry, in creation order.
 static const char grass_order[7] = "defabc";
@@ -58,6 +61,11 @@ struct GrassKind {
 };
 
 void cover_plant() {
+    if (cover_carpet_tex > 0) {
+        terrain_carpet_set(0);
+        gpu_tex_free(cover_carpet_tex);
+        cover_carpet_tex = 0;
+    }
     grass_layers.clear();
     flower_layers.clear();
     flower_variants.clear();
@@ -145,7 +153,8 @@ void cover_plant() {
         carpet.push_back(l);
         sources.push_back(m);
     }
-    terrain_carpet_set((uint32_t)carpet_bake(carpet, 110, 6, 1024));
+    cover_carpet_tex = carpet_bake(carpet, 110, 6, 1024);
+    terrain_carpet_set((uint32_t)cover_carpet_tex);
 
     blade_stream->kind = 4;
     for (size_t i = 0; i < flower_layers.size(); i++)
