@@ -15,14 +15,15 @@ const double NRM_LEN = 1.044030650891055;  // length of (sin, 0.3, cos)
 
 float veg_q16(double v) { return (float)(std::round(v * 65536.0) / 65536.0); }
 
-// n upright cards of half width w and height h turned evenly about the y axis, texture u 0..1, v 0..1.
+// n upright cards of half width w and height h turned evenly about the y axis, texture u 0..1 across;
+// texture v runs from the image's top row (v 0) at the card's top to its bottom row (v 1) at the foot.
 void veg_cards(GwPrim* p, int n, double w, double h, double y0, double turn) {
     for (int c = 0; c < n; ++c) {
         const double a = turn + VEG_TAU / 2 * c / n;
         const double dx = cos(a) * w, dz = sin(a) * w;
         const uint32_t b = (uint32_t)(p->pos.size() / 3);
         const double xs[4] = {-dx, dx, dx, -dx}, zs[4] = {-dz, dz, dz, -dz}, ys[4] = {y0, y0, y0 + h, y0 + h};
-        const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
         for (int k = 0; k < 4; ++k) {
             // Positions on the file's 1/65536 grid keep the accessor bounds exact; normals are unit.
             p->pos.insert(p->pos.end(), {veg_q16(xs[k]), veg_q16(ys[k]), veg_q16(zs[k])});
@@ -45,7 +46,7 @@ std::vector<uint8_t> grass_texture(int n, uint32_t seed, double hue) {
             const double cx = x0 + lean * t * t, half = 2.2 * (1 - t) + 0.4;
             for (int x = (int)(cx - half); x <= (int)(cx + half); ++x) {
                 if (x < 0 || x >= n) continue;
-                uint8_t* o = &px[((size_t)(n - 1 - y) * n + x) * 4];  // rows from the top
+                uint8_t* o = &px[((size_t)(n - 1 - y) * n + x) * 4];  // y counts up from the bottom row
                 const double l = 0.45 + 0.55 * t;
                 o[0] = (uint8_t)(l * (70 + 40 * hue));
                 o[1] = (uint8_t)(l * (120 + 30 * hue));
