@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -47,6 +49,30 @@ protected:
         ASSERT_TRUE(std::filesystem::exists("assets/kit/grass/grass.gltf")) << "run from the run folder";
     }
     void TearDown() override { scatter_reset(); }
+
+    // Mean colour of the drawn (not clear blue) pixels of rows y0 .. y1 - 1; n counts them.
+    struct Patch {
+        double rgb[3] = {0, 0, 0};
+        int n = 0;
+        bool green() const { return n > 0 && rgb[1] > 1.3 * rgb[0] && rgb[1] > 1.3 * rgb[2]; }
+        bool tinted() const {
+            const double hi = std::max({rgb[0], rgb[1], rgb[2]}), lo = std::min({rgb[0], rgb[1], rgb[2]});
+            return n > 0 && hi - lo > 0.3 * hi;
+        }
+    };
+    static bool drawn(const uint8_t* p) { return !(p[0] < 10 && p[1] < 10 && p[2] > 245); }
+    static Patch patch(const std::vector<uint8_t>& px, int w, int y0, int y1) {
+        Patch c;
+        for (int y = y0; y < y1; y++)
+            for (int x = 0; x < w; x++) {
+                const uint8_t* p = &px[((size_t)y * w + x) * 4];
+                if (!drawn(p)) continue;
+                for (int k = 0; k < 3; k++) c.rgb[k] += p[k];
+                c.n++;
+            }
+        for (double& v : c.rgb) v = c.n ? v / c.n : 0;
+        return c;
+    }
 
     static std::vector<uint8_t> pixels(int tex, int size) {
         std::vector<uint8_t> px((size_t)size * size * 4, 7);
@@ -140,6 +166,83 @@ TEST_F(CoverGl, CarpetIsRepeatableAndEmptyWithoutCards) {
         EXPECT_EQ(p, std::vector<uint8_t>(p.size(), 0)) << n;
     }
     gltf_model_discard(grass);
+}
+
+// One plant of each flower and of the tufts drawn alone through the scatter at every level's distance,
+// scaled with the distance so that it fills about the same part of the view: it stands upright (the
+// stem below, green; the head above, not green) and shows its colours, not a grey stand-in.
+TEST_F(CoverGl, FlowersAndTuftsShowTheirColoursUprightAtEveryLevel) {
+    cover_plant();
+    ASSERT_EQ(flower_layers.size(), 12u);
+    ASSERT_NE(blade_layer, nullptr);
+    const int w = 320, h = 200;
+    camera_init((float)w / h);
+    camera_set(0, 1, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    gpu_depth_test(1);
+    gpu_depth_write(1);
+    auto draw_at = [&](Layer* l, float d, float scale, float yaw) {
+        l->count = 0;
+        layer_add(l, 0, 1 - 0.2f * scale, -d, scale, yaw, 0.5f, 1);
+        l->view_gen = -1;
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scatter_draw();
+        l->count = 0;
+        l->view_gen = -1;
+        std::vector<uint8_t> px((size_t)w * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    // The rows the plant covers, bottom (row 0 is the bottom of the view) to top.
+    auto rows = [&](const std::vector<uint8_t>& px, int* lo, int* hi) {
+        *lo = h, *hi = -1;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (drawn(&px[((size_t)y * w + x) * 4])) *lo = std::min(*lo, y), *hi = std::max(*hi, y);
+    };
+    // Single cards seen edge-on show nothing: of eight turns keep the one that covers most.
+    auto draw_one = [&](Layer* l, float d, float scale) {
+        std::vector<uint8_t> best;
+        int most = -1;
+        for (int k = 0; k < 8; k++) {
+            std::vector<uint8_t> px = draw_at(l, d, scale, 3.14159265f * (float)k / 8.0f);
+            const int n = patch(px, w, 0, h).n;
+            if (n > most) most = n, best = std::move(px);
+        }
+        return best;
+    };
+
+    const float dists[5] = {3, 9, 16, 25, 45};  // levels 0 to 3, then the card
+    for (size_t i = 0; i < flower_layers.size(); i++) {
+        Layer* l = flower_layers[i];
+        ASSERT_EQ(l->n_lods, 5);
+        for (int level = 0; level < 5; level++) {
+            const std::vector<uint8_t> px = draw_one(l, dists[level], dists[level] * 0.8f);
+            EXPECT_EQ(l->n_lod[(size_t)level], 1) << flower_variants[i] << " level " << level;
+            int lo, hi;
+            rows(px, &lo, &hi);
+            ASSERT_GT(hi - lo, 20) << flower_variants[i] << " level " << level << " covers too little";
+            const int q = (hi - lo) / 5;
+            const Patch foot = patch(px, w, lo, lo + q), head = patch(px, w, hi - q, hi + 1);
+            EXPECT_TRUE(foot.green()) << flower_variants[i] << " level " << level << ": the stem is not below, "
+                                      << foot.rgb[0] << " " << foot.rgb[1] << " " << foot.rgb[2];
+            EXPECT_FALSE(head.green()) << flower_variants[i] << " level " << level << ": the head is not on top";
+        }
+    }
+    for (float d : {10.0f, 40.0f, 200.0f}) {
+        const std::vector<uint8_t> px = draw_one(blade_layer, d, d * 0.3f);
+        int lo, hi;
+        rows(px, &lo, &hi);
+        ASSERT_GT(hi - lo, 20) << "tuft at " << d << " m covers too little";
+        const Patch all = patch(px, w, lo, hi + 1), spike = patch(px, w, lo + (hi - lo) / 2, hi + 1);
+        EXPECT_TRUE(all.tinted()) << "tuft at " << d << " m is grey: " << all.rgb[0] << " " << all.rgb[1] << " "
+                                  << all.rgb[2];
+        EXPECT_FALSE(spike.green()) << "tuft at " << d << " m shows no florets";
+    }
+    EXPECT_EQ(gl_check_error("cover draw test"), 0);
 }
 
 }  // namespace
