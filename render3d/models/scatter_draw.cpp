@@ -251,8 +251,8 @@ void layer_draw_depth(Layer* layer, Model* model, uint32_t buffer, int count) {
 void foliage_prepass() {
     if (!foliage_progs[FP_FOLIAGE_DEPTH]) return;
     for (Layer* l : layer_list) {
-        if (!l->foliage || l->blade || l->flower) continue;
-        if (scatter_no_trees && l->imp) continue;
+        // Depth only for layers the scene pass draws too, or the skipped ones would leave holes.
+        if (!l->foliage || l->blade || l->flower || layer_skipped(l)) continue;
         layer_partition_update(l);
         if (l->n_lods > 1) {
             for (int i = 0; i < l->n_lods; i++)

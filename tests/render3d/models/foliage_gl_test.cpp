@@ -131,3 +131,39 @@ TEST_F(FoliageGl, LayerDrawnNearAsMeshesAndFarAsImpostors) {
     EXPECT_TRUE(is_clear(&px[((size_t)500 * 960 + 900) * 4]));
     gpu_screenshot((std::string(TV_BINARY_DIR) + "/scatter_near_far.ppm").c_str());
 }
+
+// The prepass writes depth only for layers that the scene pass then draws: with the cards switched off a
+// card layer's mesh levels leave no depth behind that would cut holes into what is drawn after.
+TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
+    Layer* l = layer_new(crate, 4, true, 0, 0, 0);
+    const float dist[2] = {50, 0};
+    layer_set_lods(l, {crate, crate}, dist);
+    layer_lod_card(l, 1);
+    l->card = true;
+    layer_add(l, 0, 0, -10, 2, 0, 0, 0);  // level 0: a mesh
+    camera_set(0, 1, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    int sx, sy;
+    {
+        Vec3 o;
+        const float w = mat4_transform_point(&o, &camera_matrices.vp, 0, 1, -10);
+        sx = (int)((o.x / w * 0.5f + 0.5f) * 960);
+        sy = (int)((o.y / w * 0.5f + 0.5f) * 540);
+    }
+    for (int off : {1, 0}) {
+        scatter_no_cards = off;
+        l->view_gen = -1;
+        glViewport(0, 0, 960, 540);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        foliage_prepass();
+        float depth = 0;
+        glReadPixels(sx, sy, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        if (off) EXPECT_EQ(depth, 1.0f) << "depth written for a skipped card layer";
+        else EXPECT_LT(depth, 1.0f) << "the card layer's mesh level has no depth";
+    }
+    scatter_no_cards = 0;
+    gpu_check("prepass test");
+}
