@@ -17,7 +17,7 @@ struct GameRun {
 
 GameRun run_game(const std::string& env, const std::string& args) {
     tvtest::TmpDir home("tvexegl");
-    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' " + env + " '" TV_GAME_EXE "' " + args +
+    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args +
                       " 2>/dev/null";
     tvtest::CmdRun c = tvtest::run_command(cmd);
     return GameRun{c.rc, c.out};

@@ -24,7 +24,7 @@ GameRun run_game(const std::string& env, const std::string& args, const std::str
                  const std::string& home_dir = "") {
     tvtest::TmpDir tmp("tvexe");
     const std::string home = home_dir.empty() ? tmp.path : home_dir;
-    std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home + "' HOME='" + home + "' " + env + " '" + exe +
+    std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home + "' HOME='" + home + "' " + env + " '" TV_GAME_SLOT "' '" + exe +
                       "' " + args + " 2>/dev/null";
     tvtest::CmdRun c = tvtest::run_command(cmd);
     return GameRun{c.rc, c.out};

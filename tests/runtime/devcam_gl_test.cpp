@@ -26,7 +26,7 @@ GameRun run_game(const tvtest::TmpDir& work, const std::string& env) {
     for (const char* d : {"assets", "packages"})
         std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 " + env + " '" TV_GAME_EXE "' --veloapp 2>/dev/null";
+                      "' R3D_DEV=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>/dev/null";
     tvtest::CmdRun c = tvtest::run_command(cmd);
     return GameRun{c.rc, c.out};
 }

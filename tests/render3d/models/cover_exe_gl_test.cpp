@@ -49,7 +49,7 @@ TEST(CoverExeGl, FlowersStandInTheGrassAroundTheCamp) {
     const std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path +
                             "' R3D_DEV=1 R3D_FLY=1 R3D_CAM_X=" + std::to_string((int)camp_ring.x) +
                             " R3D_CAM_Z=" + std::to_string((int)camp_ring.z) +
-                            " R3D_CAM_YAW=0 R3D_CAM_PITCH=-14 R3D_SHOT=12 R3D_BENCH=13 '" TV_GAME_EXE
+                            " R3D_CAM_YAW=0 R3D_CAM_PITCH=-14 R3D_SHOT=12 R3D_BENCH=13 '" TV_GAME_SLOT "' '" TV_GAME_EXE
                             "' --play > /dev/null 2>&1";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
     const Image im = read_ppm("build/valley.ppm");

@@ -50,7 +50,7 @@ Shot shot_at_start(const char* extra) {
     for (const char* d : {"packages", "assets"}) std::filesystem::create_symlink(run / d, tree / d);
     std::filesystem::create_directories(tree / "build");
     std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home.path + "' HOME='" + home.path +
-                      "' R3D_DEV=1 R3D_SHOT=3 R3D_BENCH=4 " + extra + " '" TV_GAME_EXE "' --play 2>&1";
+                      "' R3D_DEV=1 R3D_SHOT=3 R3D_BENCH=4 " + extra + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
     tvtest::CmdRun r = tvtest::run_command(cmd);
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_EQ(r.out.find("program failed: grass"), std::string::npos) << r.out;

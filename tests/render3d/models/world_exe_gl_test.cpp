@@ -15,7 +15,7 @@ namespace {
 
 std::string run_game() {
     tvtest::TmpDir home("tvworld");
-    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_BENCH=2 '" TV_GAME_EXE
+    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_BENCH=2 '" TV_GAME_SLOT "' '" TV_GAME_EXE
                       "' --play 2>/dev/null";
     return tvtest::run_command(cmd).out;
 }
@@ -27,7 +27,7 @@ std::string run_game_in(const tvtest::TmpDir& work, const std::string& env) {
         std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
     std::filesystem::create_directories(work.path + "/build", ec);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 " + env + " '" TV_GAME_EXE "' --play 2>/dev/null";
+                      "' R3D_DEV=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>/dev/null";
     return tvtest::run_command(cmd).out;
 }
 

@@ -31,7 +31,7 @@ TEST(SkyExeGl, MissingSkyEndsTheGameBeforeItsFirstFrame) {
     tvtest::TmpDir tree("tvsky"), home("tvskyhome");
     link_run_tree_without_sky(tree.path);
     std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home.path + "' HOME='" + home.path +
-                      "' R3D_DEV=1 R3D_BENCH=5 '" TV_GAME_EXE "' --play 2>&1";
+                      "' R3D_DEV=1 R3D_BENCH=5 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
