@@ -18,8 +18,8 @@ vec3 spike_color(vec2 uv) {
     float v = clamp(uv.y, 0.0, 1.0);
     if (part < 0.5) return mix(vec3(0.05, 0.11, 0.03), vec3(0.09, 0.18, 0.05), v);
     if (part < 1.5) {
-        // Florets open violet at the foot of the spike and pale towards the unopened tip.
-        vec3 c = mix(vec3(0.30, 0.09, 0.52), vec3(0.55, 0.36, 0.72), v * v);
+        // Florets open deep blue at the foot of the spike and pale towards the unopened tip.
+        vec3 c = mix(vec3(0.11, 0.11, 0.50), vec3(0.34, 0.34, 0.68), v * v);
         return c * (0.8 + 0.2 * abs(fract(uv.x) * 2.0 - 1.0));
     }
     return mix(vec3(0.04, 0.09, 0.02), vec3(0.08, 0.17, 0.04), v);
