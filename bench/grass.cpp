@@ -2,8 +2,7 @@
 // and 2 (the first argument of each run), run from the run folder under a display.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
+#include "bench_gl.h"
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
@@ -14,24 +13,13 @@
 #include "render3d/scene/terrain_params.h"
 #include "render3d/scene/terrain_height.h"
 
-extern SDL_Window* gl_game_window_sdl;
-
 static Target* scene = nullptr;
 
 static bool setup() {
     if (scene) return true;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    gl_game_window_sdl = SDL_CreateWindow("grass", 0, 0, 960, 540, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!gl_game_window_sdl || gpu_backend_choose() != 1 || !gpu_context_create(960, 540, "Tavrin Vero")) return false;
-    maps_register();
-    const MapDef* m = mapdef_find("tavrin");
+    if (!bench_gl_open("grass")) return false;
+    const MapDef* m = bench_map_terrain("tavrin");
     if (!m) return false;
-    terrain_sea_set(m->sea);
-    terrain_zoza_set(m->zoza_lvl, m->zoza_cx, m->zoza_cz, m->zoza_ex, m->zoza_ez);
-    terrain_zoza_carve_set(m->zoza_baked ? 0 : 1);
-    terrain_coast_set(m->isle_cx, m->isle_cz, m->coast_margin, m->coast_fall);
-    terrain_reload(m->dem.c_str(), m->dem_min, m->dem_max, m->dem_base, m->origin_x, m->origin_z, m->ortho.c_str(),
-                   m->half);
     light_state_init();
     foliage_programs_init();
     grass_init();

@@ -4,9 +4,9 @@
 // display.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <sys/resource.h>
 
+#include "bench_gl.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/models/foliage.h"
@@ -15,16 +15,12 @@
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 
-extern SDL_Window* gl_game_window_sdl;
-
 static Layer* layer = nullptr;
 static long setup_rss_kb = 0;
 
 static bool setup() {
     if (layer) return true;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    gl_game_window_sdl = SDL_CreateWindow("scatter", 0, 0, 960, 540, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!gl_game_window_sdl || gpu_backend_choose() != 1 || !gpu_context_create(960, 540, "Tavrin Vero")) return false;
+    if (!bench_gl_open("scatter")) return false;
     foliage_programs_init();
     std::vector<Model*> lods;
     for (int k = 0; k < 4; ++k) {

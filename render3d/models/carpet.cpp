@@ -42,20 +42,7 @@ std::vector<float> carpet_instances(int n, float tile) {
 
 int carpet_bake(const std::vector<Layer*>& layers, int n, float tile, int size) {
     const int tex = tex_render_new(size, size, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
-    const int fb = gpu_fb_new();
-    gpu_fb_bind(fb);
-    gpu_fb_attach(0, tex);
-    const int rb = gpu_rb_new();
-    gpu_rb_storage(rb, (int)GL_DEPTH_COMPONENT24, size, size, 0);
-    gpu_fb_attach_depth_rb(rb);
-    gpu_fb_draw_buffers(1);
-    gpu_viewport(0, 0, size, size);
-    gpu_clear_color(0, 0, 0, 0);
-    gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-    gpu_depth_test(1);
-    gpu_depth_func((int)GL_LESS);
-    gpu_cull(0);
-    gpu_blend(0);
+    const BakeTarget bt = impostor_target_open(&tex, 1, size, size);
 
     const float half = tile / 2;
     const std::vector<float> inst = carpet_instances(n, tile);
@@ -91,9 +78,7 @@ int carpet_bake(const std::vector<Layer*>& layers, int n, float tile, int size) 
         if (l && l->model)
             for (Prim* p : l->model->prims) mesh_bind_instances(p->mesh, l->buf);
 
-    gpu_fb_bind(gpu_default_fb());
-    gpu_fb_free(fb);
-    gpu_rb_free(rb);
+    impostor_target_close(bt);
     gpu_buffer_free(buf);
 
     gpu_bind_texture(1, (uint32_t)tex);

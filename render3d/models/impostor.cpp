@@ -36,6 +36,29 @@ static void bake_dump(const Impostor* imp, int w, int h) {
     tex_write_ppm(imp->albedo, w, h, (stem + "_color.ppm").c_str());
 }
 
+BakeTarget impostor_target_open(const int* textures, int n, int w, int h) {
+    BakeTarget t{gpu_fb_new(), gpu_rb_new()};
+    gpu_fb_bind(t.fb);
+    for (int i = 0; i < n; i++) gpu_fb_attach(i, textures[i]);
+    gpu_rb_storage(t.rb, (int)GL_DEPTH_COMPONENT24, w, h, 0);
+    gpu_fb_attach_depth_rb(t.rb);
+    gpu_fb_draw_buffers(n);
+    gpu_viewport(0, 0, w, h);
+    gpu_clear_color(0, 0, 0, 0);
+    gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    gpu_depth_test(1);
+    gpu_depth_func((int)GL_LESS);
+    gpu_cull(0);
+    gpu_blend(0);
+    return t;
+}
+
+void impostor_target_close(BakeTarget t) {
+    gpu_fb_bind(gpu_default_fb());
+    gpu_fb_free(t.fb);
+    gpu_rb_free(t.rb);
+}
+
 Impostor* impostor_bake(Model* model, int n, int w, int h) {
     Impostor* imp = new Impostor();
     imp->tiles = n;
@@ -44,21 +67,8 @@ Impostor* impostor_bake(Model* model, int n, int w, int h) {
     const int W = n * w;
     imp->albedo = tex_render_new(W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
     imp->normal = tex_render_new(W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
-    const int fb = gpu_fb_new();
-    gpu_fb_bind(fb);
-    gpu_fb_attach(0, imp->albedo);
-    gpu_fb_attach(1, imp->normal);
-    const int rb = gpu_rb_new();
-    gpu_rb_storage(rb, (int)GL_DEPTH_COMPONENT24, W, h, 0);
-    gpu_fb_attach_depth_rb(rb);
-    gpu_fb_draw_buffers(2);
-    gpu_viewport(0, 0, W, h);
-    gpu_clear_color(0, 0, 0, 0);
-    gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-    gpu_depth_test(1);
-    gpu_depth_func((int)GL_LESS);
-    gpu_cull(0);
-    gpu_blend(0);
+    const int atlases[2] = {imp->albedo, imp->normal};
+    const BakeTarget bt = impostor_target_open(atlases, 2, W, h);
     for (Prim* p : model->prims) mesh_bind_instances(p->mesh, ident_instance_buf);
     const uint32_t prog = foliage_progs[impostor_bake_flower ? FP_FLOWER_BAKE : FP_BAKE];
     gpu_use_program(prog);
@@ -78,9 +88,7 @@ Impostor* impostor_bake(Model* model, int n, int w, int h) {
             gpu_draw_instanced(p->mesh, 1);
         }
     }
-    gpu_fb_bind(gpu_default_fb());
-    gpu_fb_free(fb);
-    gpu_rb_free(rb);
+    impostor_target_close(bt);
     for (int id : {imp->albedo, imp->normal}) {
         gpu_bind_texture(1, (uint32_t)id);
         gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);

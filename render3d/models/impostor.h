@@ -22,3 +22,13 @@ extern int impostor_bake_flower;
 // (0, mid, 0), orthographic over x -r..r, y -h/2..h/2 about mid, depth 0.1..9r.
 void impostor_view_matrices(const Impostor* imp, float ymin, int view, float* view16, float* proj16);
 Impostor* impostor_bake(Model* model, int views, int tile_w, int tile_h);
+
+// An off-screen framebuffer for a bake: textures[0..n-1] on colour attachments 0..n-1 over a 24-bit
+// depth renderbuffer, cleared to 0, viewport over w x h, depth test (less) on, culling and blending
+// off. impostor_target_close binds the default framebuffer and frees both.
+struct BakeTarget {
+    int fb;
+    int rb;
+};
+BakeTarget impostor_target_open(const int* textures, int n, int w, int h);
+void impostor_target_close(BakeTarget t);

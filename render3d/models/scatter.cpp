@@ -50,15 +50,7 @@ Layer* layer_new(Model* model, int cap, bool foliage, float wind, float near, fl
 
 void layer_add(Layer* layer, float x, float y, float z, float scale, float yaw, float var_a, float var_b) {
     if (layer->count >= layer->cap) return;
-    float* p = &layer->inst[(size_t)layer->count * INST_FLOATS];
-    p[0] = x;
-    p[1] = y;
-    p[2] = z;
-    p[3] = scale;
-    p[4] = sinf(yaw);
-    p[5] = cosf(yaw);
-    p[6] = var_a;
-    p[7] = var_b;
+    scatter_pack_instance(&layer->inst[(size_t)layer->count * INST_FLOATS], x, y, z, scale, yaw, var_a, var_b);
     layer->count++;
 }
 

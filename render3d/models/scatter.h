@@ -1,6 +1,7 @@
 // Scatter layers: many copies of one model kind from a flat list of 32-byte instances, their GPU
 // buffers, the 96 m visibility grid and the view generation that tells layers when to re-partition.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,20 @@ struct Impostor;
 
 // One instance: x, y (base height), z, scale, sin_yaw, cos_yaw, var_a, var_b.
 enum : int { INST_FLOATS = 8, INST_BYTES = 32 };
+
+// One instance as the instance buffers hold it: position, scale, sine and cosine of the yaw and the
+// two variation values.
+inline void scatter_pack_instance(float* p, float x, float y, float z, float scale, float yaw, float var_a,
+                                  float var_b) {
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+    p[3] = scale;
+    p[4] = sinf(yaw);
+    p[5] = cosf(yaw);
+    p[6] = var_a;
+    p[7] = var_b;
+}
 
 struct Layer {
     Model* model;  // near model; level 0 for a layer with levels

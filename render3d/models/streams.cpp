@@ -83,15 +83,7 @@ void stream_add_instance(Stream* s, float x, float y, float z, float scale, floa
     Chunk* c = s->cur;
     if (!c || c->count >= STREAM_SCRATCH_INSTANCES) return;
     if (!stream_scratch) stream_scratch = new float[(size_t)STREAM_SCRATCH_INSTANCES * INST_FLOATS];
-    float* p = stream_scratch + (size_t)c->count * INST_FLOATS;
-    p[0] = x;
-    p[1] = y;
-    p[2] = z;
-    p[3] = scale;
-    p[4] = sinf(yaw);
-    p[5] = cosf(yaw);
-    p[6] = v7;
-    p[7] = v8;
+    scatter_pack_instance(stream_scratch + (size_t)c->count * INST_FLOATS, x, y, z, scale, yaw, v7, v8);
     if (c->count == 0) {
         c->ymin = c->ymax = y;
     } else {
