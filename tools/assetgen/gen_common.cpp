@@ -27,26 +27,16 @@ void gen_parallel_rows(int rows, const std::function<void(int)>& fn) {
     for (auto& t : pool) t.join();
 }
 
-static inline uint32_t hash2(int32_t x, int32_t z, uint32_t seed) {
-    uint32_t h = (uint32_t)x * 0x8da6b343u ^ (uint32_t)z * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 15;
-    h *= 0x2c1b3c6du;
-    h ^= h >> 12;
-    h *= 0x297a2d39u;
-    h ^= h >> 15;
-    return h;
-}
-
 static inline double lattice(int32_t x, int32_t z, uint32_t seed) {
-    return (double)(hash2(x, z, seed) & 0xFFFFFFu) / 8388607.5 - 1.0;
+    return gen_lattice_value(gen_hash_mix((uint32_t)x * 0x8da6b343u ^ (uint32_t)z * 0xd8163841u ^ seed * 0xcb1ab31fu));
 }
 
 double gen_noise(double x, double z, uint32_t seed) {
     double fx = std::floor(x), fz = std::floor(z);
     int32_t ix = (int32_t)fx, iz = (int32_t)fz;
     double tx = x - fx, tz = z - fz;
-    tx = tx * tx * tx * (tx * (tx * 6.0 - 15.0) + 10.0);
-    tz = tz * tz * tz * (tz * (tz * 6.0 - 15.0) + 10.0);
+    tx = gen_fade(tx);
+    tz = gen_fade(tz);
     double a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
     double c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
     double top = a + (b - a) * tx, bot = c + (d - c) * tx;

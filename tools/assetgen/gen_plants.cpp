@@ -63,21 +63,10 @@ void put_quad(GwPrim* p, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 
 // ---- tileable texture noise ----
 
-uint32_t hash3(int32_t x, int32_t y, int32_t z, uint32_t seed) {
-    uint32_t h = (uint32_t)x * 0x8da6b343u ^ (uint32_t)y * 0xd8163841u ^ (uint32_t)z * 0xcb1ab31fu ^ seed * 0x9e3779b9u;
-    h ^= h >> 15;
-    h *= 0x2c1b3c6du;
-    h ^= h >> 12;
-    h *= 0x297a2d39u;
-    h ^= h >> 15;
-    return h;
-}
-
 double lattice3(int32_t x, int32_t y, int32_t z, uint32_t seed) {
-    return (double)(hash3(x, y, z, seed) & 0xFFFFFFu) / 8388607.5 - 1.0;
+    return gen_lattice_value(gen_hash_mix((uint32_t)x * 0x8da6b343u ^ (uint32_t)y * 0xd8163841u ^
+                                          (uint32_t)z * 0xcb1ab31fu ^ seed * 0x9e3779b9u));
 }
-
-double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
@@ -85,7 +74,7 @@ int wrap(int i, int n) { return ((i % n) + n) % n; }
 double tile_noise(double x, double y, int px, int py, uint32_t seed) {
     double fx = std::floor(x), fy = std::floor(y);
     int ix = (int)fx, iy = (int)fy;
-    double tx = fade(x - fx), ty = fade(y - fy);
+    double tx = gen_fade(x - fx), ty = gen_fade(y - fy);
     double a = lattice3(wrap(ix, px), wrap(iy, py), 0, seed), b = lattice3(wrap(ix + 1, px), wrap(iy, py), 0, seed);
     double c = lattice3(wrap(ix, px), wrap(iy + 1, py), 0, seed), d = lattice3(wrap(ix + 1, px), wrap(iy + 1, py), 0, seed);
     double top = a + (b - a) * tx, bot = c + (d - c) * tx;
@@ -109,7 +98,7 @@ double tile_fbm(double u, double v, int fx, int fy, int octaves, uint32_t seed) 
 double noise3(V3 p, uint32_t seed) {
     double fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);
     int ix = (int)fx, iy = (int)fy, iz = (int)fz;
-    double tx = fade(p.x - fx), ty = fade(p.y - fy), tz = fade(p.z - fz);
+    double tx = gen_fade(p.x - fx), ty = gen_fade(p.y - fy), tz = gen_fade(p.z - fz);
     double c[2][2];
     for (int j = 0; j < 2; ++j)
         for (int k = 0; k < 2; ++k) {
@@ -187,46 +176,44 @@ int write_set(const std::string& dir, const std::string& stem, const Image& diff
     return ok;
 }
 
-// Conifer bark: vertical plates split by dark furrows; u runs around the trunk, v up it.
-int conifer_bark(const std::string& dir, TexSet* set) {
+// A tileable 256 x 256 set painted on all cores: texel(u, v, rgb) colours the texel whose centre is at
+// u, v in [0, 1) and returns its height in [0, 1].
+template <class Texel>
+int paint_set(const std::string& dir, const std::string& stem, double strength, double rough, TexSet* set,
+              const Texel& texel) {
     const int n = 256;
     Image img(n, n, 3);
     std::vector<double> hgt((size_t)n * n);
     gen_parallel_rows(n, [&](int y) {
-        for (int x = 0; x < n; ++x) {
-            double u = (x + 0.5) / n, v = (y + 0.5) / n;
-            double warp = 0.08 * tile_fbm(u, v, 4, 4, 3, 71);
-            double plates = 1 - std::fabs(tile_fbm(u + warp, v, 16, 2, 3, 72));
-            double h = gen_smooth(0.45, 0.85, plates) * (0.8 + 0.2 * tile_fbm(u, v, 16, 16, 3, 73));
-            hgt[(size_t)y * n + x] = h;
-            double grain = 0.5 + 0.5 * tile_fbm(u, v, 32, 8, 2, 74);
-            uint8_t* o = img.at(x, y);
-            o[0] = byte(70 + 95 * h + 20 * grain), o[1] = byte(55 + 70 * h + 15 * grain), o[2] = byte(45 + 55 * h + 10 * grain);
-        }
+        for (int x = 0; x < n; ++x) hgt[(size_t)y * n + x] = texel((x + 0.5) / n, (y + 0.5) / n, img.at(x, y));
     });
-    return write_set(dir, "conifer_bark", img, hgt, 6.0, 0.86, set);
+    return write_set(dir, stem, img, hgt, strength, rough, set);
+}
+
+// Conifer bark: vertical plates split by dark furrows; u runs around the trunk, v up it.
+int conifer_bark(const std::string& dir, TexSet* set) {
+    return paint_set(dir, "conifer_bark", 6.0, 0.86, set, [](double u, double v, uint8_t* o) {
+        double warp = 0.08 * tile_fbm(u, v, 4, 4, 3, 71);
+        double plates = 1 - std::fabs(tile_fbm(u + warp, v, 16, 2, 3, 72));
+        double h = gen_smooth(0.45, 0.85, plates) * (0.8 + 0.2 * tile_fbm(u, v, 16, 16, 3, 73));
+        double grain = 0.5 + 0.5 * tile_fbm(u, v, 32, 8, 2, 74);
+        o[0] = byte(70 + 95 * h + 20 * grain), o[1] = byte(55 + 70 * h + 15 * grain), o[2] = byte(45 + 55 * h + 10 * grain);
+        return h;
+    });
 }
 
 // Aspen bark: smooth pale bark with dark horizontal lenticels and black scars.
 int aspen_bark(const std::string& dir, TexSet* set) {
-    const int n = 256;
-    Image img(n, n, 3);
-    std::vector<double> hgt((size_t)n * n);
-    gen_parallel_rows(n, [&](int y) {
-        for (int x = 0; x < n; ++x) {
-            double u = (x + 0.5) / n, v = (y + 0.5) / n;
-            double lent = tile_fbm(u, v, 6, 48, 2, 81);
-            double scar = tile_fbm(u, v, 4, 6, 3, 82);
-            double dark = gen_smooth(0.45, 0.6, lent) * 0.6 + gen_smooth(0.35, 0.5, scar);
-            dark = gen_clamp(dark, 0, 1);
-            double tone = 0.5 + 0.5 * tile_fbm(u, v, 8, 8, 3, 83);
-            hgt[(size_t)y * n + x] = 1 - 0.7 * dark;
-            uint8_t* o = img.at(x, y);
-            double l = (1 - 0.78 * dark) * (0.86 + 0.14 * tone);
-            o[0] = byte(225 * l), o[1] = byte(224 * l), o[2] = byte(205 * l);
-        }
+    return paint_set(dir, "aspen_bark", 2.5, 0.7, set, [](double u, double v, uint8_t* o) {
+        double lent = tile_fbm(u, v, 6, 48, 2, 81);
+        double scar = tile_fbm(u, v, 4, 6, 3, 82);
+        double dark = gen_smooth(0.45, 0.6, lent) * 0.6 + gen_smooth(0.35, 0.5, scar);
+        dark = gen_clamp(dark, 0, 1);
+        double tone = 0.5 + 0.5 * tile_fbm(u, v, 8, 8, 3, 83);
+        double l = (1 - 0.78 * dark) * (0.86 + 0.14 * tone);
+        o[0] = byte(225 * l), o[1] = byte(224 * l), o[2] = byte(205 * l);
+        return 1 - 0.7 * dark;
     });
-    return write_set(dir, "aspen_bark", img, hgt, 2.5, 0.7, set);
 }
 
 // One stroke of a painted card: a capsule from a to b (texel units) of the given radius.
@@ -333,42 +320,34 @@ Image leaf_cluster(uint32_t seed) {
 
 // Rock surfaces: speckled granite, granite with lichen patches, banded slate.
 int rock_texture(const std::string& dir, const std::string& stem, int kind, TexSet* set) {
-    const int n = 256;
-    Image img(n, n, 3);
-    std::vector<double> hgt((size_t)n * n);
-    gen_parallel_rows(n, [&](int y) {
-        for (int x = 0; x < n; ++x) {
-            double u = (x + 0.5) / n, v = (y + 0.5) / n;
-            double base = 0.5 + 0.5 * tile_fbm(u, v, 4, 4, 5, 91 + (uint32_t)kind);
-            double fine = 0.5 + 0.5 * tile_fbm(u, v, 32, 32, 2, 95 + (uint32_t)kind);
-            double speck = tile_noise(u * 96, v * 96, 96, 96, 99 + (uint32_t)kind);
-            double r, g, b, h;
-            if (kind == 2) {
-                double band = 0.5 + 0.5 * std::sin(TAU * (v * 9 + 0.6 * tile_fbm(u, v, 3, 3, 3, 97)));
-                h = 0.55 * base + 0.3 * band + 0.15 * fine;
-                double l = 0.55 + 0.4 * h;
-                r = 150 * l, g = 152 * l, b = 158 * l;
-            } else {
-                h = 0.7 * base + 0.3 * fine;
-                double l = 0.62 + 0.38 * h;
-                r = 176 * l, g = 172 * l, b = 166 * l;
-                if (speck > 0.55) r *= 0.55, g *= 0.55, b *= 0.55;
-                else if (speck < -0.6) r = std::min(255.0, r * 1.18), g = std::min(255.0, g * 1.18), b = std::min(255.0, b * 1.18);
-            }
-            if (kind == 1) {
-                double patch = tile_fbm(u, v, 6, 6, 4, 98);
-                double lichen = 0.75 * gen_smooth(0.2, 0.4, patch);
-                double orange = gen_smooth(0.4, 0.55, tile_fbm(u, v, 10, 10, 2, 96));
-                double lr = 148 + 50 * orange, lg = 152 - 30 * orange, lb = 100 - 30 * orange;
-                r += (lr - r) * lichen, g += (lg - g) * lichen, b += (lb - b) * lichen;
-                h += 0.1 * lichen;
-            }
-            hgt[(size_t)y * n + x] = gen_clamp(h, 0, 1);
-            uint8_t* o = img.at(x, y);
-            o[0] = byte(r), o[1] = byte(g), o[2] = byte(b);
+    return paint_set(dir, stem, 4.0, 0.88, set, [kind](double u, double v, uint8_t* o) {
+        double base = 0.5 + 0.5 * tile_fbm(u, v, 4, 4, 5, 91 + (uint32_t)kind);
+        double fine = 0.5 + 0.5 * tile_fbm(u, v, 32, 32, 2, 95 + (uint32_t)kind);
+        double speck = tile_noise(u * 96, v * 96, 96, 96, 99 + (uint32_t)kind);
+        double r, g, b, h;
+        if (kind == 2) {
+            double band = 0.5 + 0.5 * std::sin(TAU * (v * 9 + 0.6 * tile_fbm(u, v, 3, 3, 3, 97)));
+            h = 0.55 * base + 0.3 * band + 0.15 * fine;
+            double l = 0.55 + 0.4 * h;
+            r = 150 * l, g = 152 * l, b = 158 * l;
+        } else {
+            h = 0.7 * base + 0.3 * fine;
+            double l = 0.62 + 0.38 * h;
+            r = 176 * l, g = 172 * l, b = 166 * l;
+            if (speck > 0.55) r *= 0.55, g *= 0.55, b *= 0.55;
+            else if (speck < -0.6) r = std::min(255.0, r * 1.18), g = std::min(255.0, g * 1.18), b = std::min(255.0, b * 1.18);
         }
+        if (kind == 1) {
+            double patch = tile_fbm(u, v, 6, 6, 4, 98);
+            double lichen = 0.75 * gen_smooth(0.2, 0.4, patch);
+            double orange = gen_smooth(0.4, 0.55, tile_fbm(u, v, 10, 10, 2, 96));
+            double lr = 148 + 50 * orange, lg = 152 - 30 * orange, lb = 100 - 30 * orange;
+            r += (lr - r) * lichen, g += (lg - g) * lichen, b += (lb - b) * lichen;
+            h += 0.1 * lichen;
+        }
+        o[0] = byte(r), o[1] = byte(g), o[2] = byte(b);
+        return gen_clamp(h, 0, 1);
     });
-    return write_set(dir, stem, img, hgt, 4.0, 0.88, set);
 }
 
 // ---- shapes ----
@@ -438,6 +417,23 @@ void upright_card(GwPrim* p, V3 c, double a, double w, double h, V3 n, double ta
     put_quad(p, base, base + 1, base + 2, base + 3);
 }
 
+// A primitive in the material with the set's colour, normal and occlusion-roughness textures.
+GwPrim textured_prim(const std::string& material, const TexSet& tex) {
+    GwPrim p;
+    p.material = material;
+    p.base_tex = tex.diff, p.normal_tex = tex.nrm, p.mr_tex = tex.arm;
+    return p;
+}
+
+// A primitive of cards cut out by the alpha of their one texture.
+GwPrim card_prim(const std::string& material, const std::string& tex) {
+    GwPrim p;
+    p.material = material;
+    p.base_tex = tex;
+    p.alpha = true;
+    return p;
+}
+
 struct Conifer {
     const char* v;
     double height, crown_base, radius, shape, droop, rise;
@@ -457,12 +453,7 @@ const ConiferLod CONIFER_LODS[4] = {
 
 std::vector<GwPrim> conifer_model(const Conifer& c, int lod, const TexSet& bark, const std::string& needles, uint32_t seed) {
     const ConiferLod& L = CONIFER_LODS[lod];
-    GwPrim trunk, crown;
-    trunk.material = "conifer_bark";
-    trunk.base_tex = bark.diff, trunk.normal_tex = bark.nrm, trunk.mr_tex = bark.arm;
-    crown.material = std::string("conifer_needles_") + c.v;
-    crown.base_tex = needles;
-    crown.alpha = true;
+    GwPrim trunk = textured_prim("conifer_bark", bark), crown = card_prim(std::string("conifer_needles_") + c.v, needles);
     const double h = c.height;
     tube(&trunk, V3{0, -0.3, 0}, V3{0, h * 0.93, 0}, 0.32, 0.03, L.sides, L.rings, 2, 0.5);
 
@@ -514,12 +505,7 @@ const AspenLod ASPEN_LODS[4] = {{12, 4, 70, 8, 5}, {7, 3, 34, 6, 3}, {4, 3, 14, 
 
 std::vector<GwPrim> aspen_model(const Aspen& a, int lod, const TexSet& bark, const std::string& leaves, uint32_t seed) {
     const AspenLod& L = ASPEN_LODS[lod];
-    GwPrim trunk, crown;
-    trunk.material = "aspen_bark";
-    trunk.base_tex = bark.diff, trunk.normal_tex = bark.nrm, trunk.mr_tex = bark.arm;
-    crown.material = std::string("aspen_leaves_") + a.v;
-    crown.base_tex = leaves;
-    crown.alpha = true;
+    GwPrim trunk = textured_prim("aspen_bark", bark), crown = card_prim(std::string("aspen_leaves_") + a.v, leaves);
     const double h = a.height;
     const V3 top{a.lean, h * 0.88, a.lean * 0.4};
     tube(&trunk, V3{0, -0.3, 0}, top, 0.16, 0.035, L.sides, L.rings, 1, 0.6);
@@ -660,9 +646,7 @@ GwPrim rock_model(const Rock& r, int lod, const TexSet& tex, uint32_t seed) {
         for (int k = 0; k < 3; ++k) nrm[tris[i + k]] = nrm[tris[i + k]] + f;
     }
     // Texture coordinates projected along each face's main axis; a vertex is split per axis it meets.
-    GwPrim p;
-    p.material = std::string("rock_") + r.v;
-    p.base_tex = tex.diff, p.normal_tex = tex.nrm, p.mr_tex = tex.arm;
+    GwPrim p = textured_prim(std::string("rock_") + r.v, tex);
     std::map<std::pair<uint32_t, int>, uint32_t> split;
     for (size_t i = 0; i < tris.size(); i += 3) {
         V3 a = pts[tris[i]], b = pts[tris[i + 1]], c = pts[tris[i + 2]];
