@@ -2,8 +2,6 @@
 // without one flower, and the carpet bake.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,26 +21,15 @@
 #include "render3d/models/vegmesh.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_params.h"
+#include "support/gl_window.h"
 #include "support/tmpdir.h"
 
-extern SDL_Window* gl_game_window_sdl;
-
 namespace {
-
-const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
 
 class CoverGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        gl_game_window_sdl = SDL_CreateWindow("cover", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 200,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
-        ASSERT_EQ(gpu_backend_choose(), 1);
-        ASSERT_TRUE(gpu_context_create(320, 200, "Tavrin Vero"));
-        shader_state_reset();
-        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("cover", 320, 200));
         foliage_programs_init();
         for (int i = 0; i < FP_COUNT; i++) ASSERT_NE(foliage_progs[i], 0u) << i;
         model_kit_dir = "assets/kit";

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,13 +16,10 @@
 #include "render3d/models/scatter.h"
 #include "render3d/models/vegmesh.h"
 #include "runtime/devswitch.h"
+#include "support/gl_window.h"
 #include "support/tmpdir.h"
 
-extern SDL_Window* gl_game_window_sdl;
-
 namespace {
-
-const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
 
 // Each test runs in a process of its own: the window, the context and the programs once here.
 class FoliageGl : public ::testing::Test {
@@ -39,16 +35,7 @@ protected:
         cwd = std::filesystem::current_path().string();
         std::filesystem::create_directories(dir / "build");
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        gl_game_window_sdl = SDL_CreateWindow("foliage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 540,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
-        ASSERT_EQ(gpu_backend_choose(), 1);
-        ASSERT_TRUE(gpu_context_create(960, 540, "Tavrin Vero"));
-        shader_state_reset();
-        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("foliage", 960, 540));
         testing::internal::CaptureStdout();
         foliage_programs_init();
         ASSERT_TRUE(gltf_write(fixture::kit(), dir.path, "kit"));

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <png.h>
 
 #include "model_fixture_io.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/models/gltf.h"
+#include "support/gl_window.h"
 #include "support/tmpdir.h"
-
-extern SDL_Window* gl_game_window_sdl;
 
 namespace {
 
@@ -43,12 +41,7 @@ class GltfTex : public ::testing::Test {
 protected:
     tvtest::TmpDir dir{"gltftex"};
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        gl_game_window_sdl = SDL_CreateWindow("tex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 200,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
-        ASSERT_EQ(gpu_backend_choose(), 1);
-        ASSERT_TRUE(gpu_context_create(320, 200, "Tavrin Vero"));
+        ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("tex", 320, 200));
     }
     // A one-box model whose material has the given textures (file names beside the model).
     Model* load(const std::string& name, const std::string& material, const std::string& base, const std::string& normal,

@@ -2,8 +2,6 @@
 // blades stand on the ground in front of the camera.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
@@ -17,12 +15,9 @@
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "runtime/devswitch.h"
-
-extern SDL_Window* gl_game_window_sdl;
+#include "support/gl_window.h"
 
 namespace {
-
-const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
 
 class GrassGl : public ::testing::Test {
 protected:
@@ -30,14 +25,7 @@ protected:
     std::string log;
     void SetUp() override {
         r3d_dev_state = -1;
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        gl_game_window_sdl = SDL_CreateWindow("grass", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 180,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
-        ASSERT_EQ(gpu_backend_choose(), 1);
-        ASSERT_TRUE(gpu_context_create(320, 180, "Tavrin Vero"));
-        shader_state_reset();
-        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("grass", 320, 180));
         testing::internal::CaptureStdout();
         foliage_programs_init();
         grass_init();
@@ -60,8 +48,7 @@ protected:
         if (target) target_free(target);
         if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
         terrain_height_tex = 0;
-        if (gl_game_window_sdl) SDL_DestroyWindow(gl_game_window_sdl);
-        SDL_Quit();
+        tvtest::gl_close();
     }
     // Rows of the picture, bottom up, as RGBA floats.
     std::vector<float> draw() {

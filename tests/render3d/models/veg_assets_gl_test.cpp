@@ -3,11 +3,8 @@
 // leaves and stone.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +13,8 @@
 #include "render3d/models/foliage.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
-
-extern SDL_Window* gl_game_window_sdl;
+#include "support/game_shot.h"
+#include "support/gl_window.h"
 
 namespace {
 
@@ -26,14 +23,7 @@ const std::string kKit = std::string(TV_RUN_DIR) + "/assets/kit";
 class VegAssetsGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        gl_game_window_sdl = SDL_CreateWindow("veg", 0, 0, 320, 240, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
-        ASSERT_EQ(gpu_backend_choose(), 1);
-        ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
-        shader_state_reset();
-        shader_roots_set((std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d").c_str(), "assets/polyhaven");
+        ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("veg", 320, 240));
         testing::internal::CaptureStdout();
         foliage_programs_init();
         testing::internal::GetCapturedStdout();
@@ -46,16 +36,10 @@ struct Bake {
     double rgb[3] = {0, 0, 0};
 };
 
-std::vector<unsigned char> read_ppm(const std::string& path, int w, int h) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int fw = 0, fh = 0, max = 0;
-    f >> magic >> fw >> fh >> max;
-    f.get();
-    std::vector<unsigned char> px((size_t)w * h * 3);
-    if (magic != "P6" || fw != w || fh != h) return {};
-    f.read((char*)px.data(), (std::streamsize)px.size());
-    return px;
+// The pixels of a w x h dump; empty when the file is not one.
+std::vector<uint8_t> read_dump(const std::string& path, int w, int h) {
+    tvtest::Shot s = tvtest::read_ppm(path);
+    return s.w == w && s.h == h ? s.rgb : std::vector<uint8_t>{};
 }
 
 Bake bake(Model* m, int views, int tw, int th, const std::string& save) {
@@ -66,7 +50,7 @@ Bake bake(Model* m, int views, int tw, int th, const std::string& save) {
     tex_write_ppm(imp->albedo, w, th, a.c_str());
     ppm_alpha_as_grey = false;
     tex_write_ppm(imp->albedo, w, th, c.c_str());
-    std::vector<unsigned char> alpha = read_ppm(a, w, th), col = read_ppm(c, w, th);
+    std::vector<uint8_t> alpha = read_dump(a, w, th), col = read_dump(c, w, th);
     Bake b;
     if (alpha.empty() || col.empty()) return b;
     long n = 0;

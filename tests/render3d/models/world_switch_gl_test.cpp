@@ -22,12 +22,9 @@
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
 #include "runtime/devswitch.h"
-
-extern SDL_Window* gl_game_window_sdl;
+#include "support/gl_window.h"
 
 namespace {
-
-const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
 
 int live_textures() {
     using IsTexture = unsigned char (*)(unsigned);
@@ -47,16 +44,7 @@ bool quiet_switch(const char* key) {
 }  // namespace
 
 TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    gl_game_window_sdl = SDL_CreateWindow("world", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 240,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
-    ASSERT_EQ(gpu_backend_choose(), 1);
-    ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
-    shader_state_reset();
-    shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+    ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("world", 320, 240));
     r3d_dev_state = -1;
     maps_register();
     model_kit_dir = "assets/kit";

@@ -1,35 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
+#include "support/gl_window.h"
 
 namespace {
-
-const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
 
 class TerrainField : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_open(320, 240, 1, "terrain");
-        ASSERT_NE(window_handle(), nullptr) << SDL_GetError();
-        ASSERT_EQ(gpu_backend_choose(), 1);
-        ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
-        shader_state_reset();
-        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("terrain", 320, 240));
         terrain_frame = {2560, 100.0f, -200.0f};
     }
     void TearDown() override {

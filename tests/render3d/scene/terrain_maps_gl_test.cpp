@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,26 +12,15 @@
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
-
-extern SDL_Window* gl_game_window_sdl;
+#include "support/gl_window.h"
 
 namespace {
-
-const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
 
 // The generated maps as the renderer's start-up loads them (run from the run folder).
 class MapTerrain : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        gl_game_window_sdl = SDL_CreateWindow("terrain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 240,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
-        ASSERT_EQ(gpu_backend_choose(), 1);
-        ASSERT_TRUE(gpu_context_create(320, 240, "Tavrin Vero"));
-        shader_state_reset();
-        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("terrain", 320, 240));
         maps_register();
     }
     void TearDown() override {

@@ -1,0 +1,53 @@
+// Runs of the built game in a scratch tree, and its screenshots read back.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/run_cmd.h"
+#include "support/tmpdir.h"
+
+namespace tvtest {
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;  // rows top first
+    const uint8_t* at(int x, int y) const { return &rgb[((size_t)y * w + x) * 3]; }
+};
+
+// A binary PPM ("P6", 8 bits) as the game's screenshot writes it; w 0 when it is missing or cut short.
+inline Shot read_ppm(const std::string& path) {
+    Shot s;
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int maxv = 0;
+    f >> magic >> s.w >> s.h >> maxv;
+    f.get();
+    if (!f || magic != "P6" || s.w <= 0 || s.h <= 0 || maxv != 255) return Shot{};
+    s.rgb.resize((size_t)s.w * s.h * 3);
+    f.read(reinterpret_cast<char*>(s.rgb.data()), (std::streamsize)s.rgb.size());
+    if (!f) return Shot{};
+    return s;
+}
+
+#ifdef TV_GAME_EXE
+// Runs the built game in tree, with the run folder's assets and packages linked in, a build folder for
+// its screenshots (tree / "build/valley.ppm") and a home folder of its own. env comes before the
+// game's command line, args after it; the output is both streams.
+inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std::string& args = "--play") {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
+    fs::create_directories(tree / "build", ec);
+    fs::create_directories(tree / "home", ec);
+    const std::string home = tree / "home";
+    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home + "' " + env +
+                            " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args + " 2>&1";
+    return run_command(cmd);
+}
+#endif
+
+}  // namespace tvtest
