@@ -23,6 +23,7 @@
 #include "render3d/scene/terrain_params.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
+#include "support/terrain_checks.h"
 
 namespace {
 
@@ -64,15 +65,7 @@ TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
     // The terrain's reload ran: a pending shadow rebake and the new field's pyramid.
     EXPECT_EQ(terrain_shadow_gen, -1);
     EXPECT_EQ(terrain_frame.half, v->half);
-    ASSERT_NE(height_field, nullptr);
-    ASSERT_EQ(cdlod_minmax[0][8].size(), 1u);
-    float lo = 1e9f, hi = -1e9f;
-    for (size_t k = 0; k < (size_t)TERRAIN_N * TERRAIN_N; k += 4099) {
-        lo = std::min(lo, height_field[k]);
-        hi = std::max(hi, height_field[k]);
-    }
-    EXPECT_LE(cdlod_minmax[0][8][0], lo);
-    EXPECT_GE(cdlod_minmax[1][8][0], hi);
+    ASSERT_NO_FATAL_FAILURE(tvtest::expect_pyramid_bounds_field());
     EXPECT_EQ(snow_line, v->snow_line);
 
     // Trees and boulders are drawn far as impostors baked on the GPU; stones have none.

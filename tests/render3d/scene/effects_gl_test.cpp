@@ -18,6 +18,7 @@
 #include "render3d/scene/sky.h"
 #include "render3d/scene/terrain_draw.h"
 #include "runtime/devswitch.h"
+#include "support/gl_readback.h"
 
 namespace {
 
@@ -100,18 +101,14 @@ protected:
     static void fill_all(const Target* t, float v, float d = 1.0f) { fill(t, 0, 0, t->w, t->h, v, d); }
 
     static Rgba pixel(const Target* t, int x, int y) {
-        Rgba v = {0, 0, 0, 0};
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, &v);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return v;
+        float v[4] = {0, 0, 0, 0};
+        tvtest::target_texel(t, x, y, GL_RGBA, v);
+        return Rgba{v[0], v[1], v[2], v[3]};
     }
 
     static float depth_pixel(const Target* t, int x, int y) {
         float v = -1.0f;
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &v);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        tvtest::target_texel(t, x, y, GL_DEPTH_COMPONENT, &v);
         return v;
     }
 

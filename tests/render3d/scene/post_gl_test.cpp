@@ -10,6 +10,7 @@
 #include "render3d/gpu/shader.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
+#include "support/gl_readback.h"
 
 namespace {
 
@@ -41,17 +42,13 @@ protected:
 
     static float read_red(const Target* t) {
         float v[4] = {0, 0, 0, 0};
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, v);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        tvtest::target_texel(t, 0, 0, GL_RGBA, v);
         return v[0];
     }
 
     static float read_depth(const Target* t, int x, int y) {
         float v = -1.0f;
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &v);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        tvtest::target_texel(t, x, y, GL_DEPTH_COMPONENT, &v);
         return v;
     }
 
