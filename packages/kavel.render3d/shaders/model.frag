@@ -61,10 +61,11 @@ void main() {
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
-    float ndl = max(dot(n, l), 0.0);
+    float lit = cascade_shadow(v_pos, n, l);
+    float ndl = max(dot(n, l), 0.0) * lit;
 #if defined(FOLIAGE) || defined(CARD)
     // Leaves pass some light through and wrap it around their edges.
-    ndl = max(ndl, 0.35 * max(dot(-n, l), 0.0)) * 0.8 + 0.2;
+    ndl = max(ndl, 0.35 * max(dot(-n, l), 0.0) * lit) * 0.8 + 0.2;
 #endif
     float spec = pow(max(dot(n, h), 0.0), mix(64.0, 4.0, rough)) * (1.0 - rough) * 0.25;
 #ifdef FOLIAGE
