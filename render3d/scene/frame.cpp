@@ -163,7 +163,7 @@ void r3d_frame(float t) {
     phase("vegetation");
 
     pass_begin("grass");
-    R3D_CALL(grass_draw);
+    grass_draw();
     pass_end();
     phase("grass");
 

@@ -18,14 +18,15 @@ struct Target;
 // Sky, light, sun and moon.
 #include "render3d/scene/sun.h"
 
+// Grass.
+#include "render3d/models/grass.h"
+
 // Vegetation, ground cover and grass.
 void foliage_programs_init() R3D_WEAK;
 void scatter_view_update() R3D_WEAK;
 void streams_update() R3D_WEAK;
 void foliage_prepass() R3D_WEAK;
 void scatter_draw() R3D_WEAK;
-void grass_init() R3D_WEAK;
-void grass_draw() R3D_WEAK;
 extern int scatter_no_trees R3D_WEAK;
 extern int scatter_no_blades R3D_WEAK;
 extern int scatter_no_cards R3D_WEAK;

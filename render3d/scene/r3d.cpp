@@ -126,7 +126,7 @@ int r3d_init_step(int step) {
         actor_programs_init();
         return 1;
     case 7:
-        R3D_CALL(grass_init);
+        grass_init();
         r3d_sky_program = program_build("fullscreen.vert", "sky.frag", "");
         fog_density = 13.0f / 65536.0f;
         fog_height_falloff = 131.0f / 65536.0f;

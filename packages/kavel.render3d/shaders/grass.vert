@@ -1,0 +1,145 @@
+// grass.vert: one blade of a grass tile. The instance number picks the blade (and, batched, the
+// tile in the high 16 bits); blades fill each 16 m cell of the tile along a low-discrepancy
+// sequence, so a tile that gains blades as the camera nears keeps the ones it had. The ground,
+// the water, the snow line, steep slopes and the orthophoto shape and hide blades.
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec2 a_uv;
+
+uniform mat4 u_view;
+uniform mat4 u_proj;
+uniform float u_time;
+uniform float u_wind;
+uniform vec3 u_push;  // x, z, radius
+uniform float u_cull;
+uniform float u_s0;
+uniform float u_d0;
+uniform float u_radius;
+uniform int u_dbg;
+uniform int u_tile_cells;
+#ifdef TILES
+uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
+#else
+uniform vec2 u_tile;
+uniform int u_per_cell;
+#endif
+uniform vec3 u_cam_pos;
+uniform sampler2D u_ts_height;
+uniform float u_ts_half;
+uniform vec2 u_ts_origin;
+uniform sampler2D u_ortho;
+uniform float u_ortho_on;
+uniform float u_zoza_level;
+uniform float u_sea_level;
+uniform vec4 u_zoza;  // lake centre x, z, extent x, z
+uniform float u_snow_line;
+
+out vec3 v_pos;
+out vec3 v_nrm;
+out vec2 v_uv;
+out float v_h;
+out float v_var;
+
+void main() {
+#ifdef TILES
+    // The batched path exists only where the instance index carries the draw's first instance.
+    int inst = gl_InstanceIndex;
+    vec4 tile = u_tiles[(inst >> 16) & 255];
+    int blade = inst & 65535;
+    vec2 corner = tile.xy;
+    int per_cell = max(int(tile.z), 1);
+#else
+    int blade = gl_InstanceID;
+    vec2 corner = u_tile;
+    int per_cell = max(u_per_cell, 1);
+#endif
+    int cells = max(u_tile_cells, 1);
+    int cell = blade / per_cell;
+    int k = blade - cell * per_cell;
+    vec2 cell_corner = corner + vec2(float(cell % cells), float(cell / cells)) * 16.0;
+    vec2 shift = vec2(wind_hash(cell_corner * 0.173), wind_hash(cell_corner.yx * 0.291 + 5.0));
+    vec2 xz = cell_corner + fract(vec2(0.7548777, 0.5698403) * float(k) + shift) * 16.0;
+
+    float r1 = wind_hash(xz * 1.37);
+    float r2 = wind_hash(xz.yx * 2.11 + 7.0);
+    float r3 = wind_hash(xz * 0.71 + 3.0);
+
+    vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
+    vec4 hf = textureLod(u_ts_height, tuv, 0.0);
+    float gy = hf.r;
+    vec3 gn = length(hf.gba) > 0.0 ? normalize(hf.gba) : vec3(0.0, 1.0, 0.0);
+
+    float dist = distance(u_cam_pos.xz, xz);
+    float spacing = u_s0 * (1.0 + dist / max(u_d0, 1e-3));
+
+    // What the ground lets grow here, 0..1.
+    float keep = 1.0 - smoothstep(0.85 * u_radius, u_radius, dist);
+    if (dist >= u_cull) keep = 0.0;
+    float tall = mix(0.22, 0.55, r1);
+    float tone = r2;
+    if (u_dbg == 0) {
+        if (u_zoza.z != 0.0) {
+            vec2 e = (xz - u_zoza.xy) / max(abs(u_zoza.zw), vec2(1e-3));
+            if (dot(e, e) < 1.7 && gy < u_zoza_level + 0.25) keep = 0.0;
+        }
+        if (u_sea_level < 30000.0 && gy < u_sea_level + 0.6) keep = 0.0;
+        keep *= 1.0 - smoothstep(u_snow_line - 40.0, u_snow_line, gy + r2 * 30.0);
+        keep *= smoothstep(0.74, 0.86, gn.y);
+        if (u_ortho_on > 0.5) {
+            vec3 c = textureLod(u_ortho, tuv, 0.0).rgb;
+            float lum = dot(c, vec3(0.3, 0.59, 0.11));
+            float green = clamp((c.g - 0.5 * (c.r + c.b)) * 8.0 + 0.5, 0.0, 1.0);
+            keep *= 1.0 - smoothstep(0.55, 0.75, lum);
+            tall *= mix(0.6, 1.1, green);
+            tone = mix(tone, green, 0.4);
+        }
+    } else {
+        // Debug: every blade of the tile, toned by tile.
+        tone = wind_hash(corner * 0.0137);
+    }
+    if (keep < 0.05) {
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
+        v_pos = vec3(0.0);
+        v_nrm = vec3(0.0, 1.0, 0.0);
+        v_uv = a_uv;
+        v_h = 0.0;
+        v_var = 0.0;
+        return;
+    }
+    tall *= keep;
+    // Far blades stand for more ground each, so they widen with the spacing.
+    float wide = 0.035 * max(1.0, 0.6 * spacing / max(u_s0, 1e-3));
+
+    float yaw = r3 * 6.2831853;
+    float s = sin(yaw), c = cos(yaw);
+    vec3 face = vec3(s, 0.0, c);
+    vec3 root = vec3(xz.x, gy, xz.y);
+    vec3 p = vec3(a_pos.x * wide, a_pos.y * tall, a_pos.z * tall * (0.6 + 0.8 * r2));
+    // Seen from behind, the blade is mirrored so that its front face looks at the camera.
+    if (dot(face, u_cam_pos - root) < 0.0) {
+        p.x = -p.x;
+        face = -face;
+    }
+    vec3 w = vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c);
+
+    float t2 = a_pos.y * a_pos.y;
+    vec2 bend = wind_bend(xz, u_time, u_wind) * t2 * tall;
+    if (u_push.z > 0.0) {
+        vec2 d = xz - u_push.xy;
+        float pd = length(d);
+        if (pd < u_push.z && pd > 1e-4) {
+            float f = 1.0 - pd / u_push.z;
+            bend += d / pd * f * 0.8 * tall * a_pos.y;
+            w.y *= 1.0 - 0.55 * f;
+        }
+    }
+    w.xz += bend;
+    w.y -= 0.5 * dot(bend, bend) / max(tall, 1e-3);
+
+    vec3 world = root + w;
+    v_pos = world;
+    v_nrm = normalize(mix(face, gn, 0.6));
+    v_uv = a_uv;
+    v_h = a_pos.y;
+    v_var = tone;
+    gl_Position = u_proj * u_view * vec4(world, 1.0);
+}

@@ -1,0 +1,18 @@
+// wind.glsl: shared by every vertex stage: a position hash and the wind bend of low plants.
+// Functions only, so that it never clashes with a stage's own uniforms.
+
+// 0..1 from a 2D point; stable for the same point.
+float wind_hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+
+// Horizontal tip offset per metre of plant height at ground point xz: a steady lean downwind,
+// gusts that travel across the valley and a quick flutter inside each gust.
+vec2 wind_bend(vec2 xz, float t, float strength) {
+    float gust = 0.5 + 0.5 * sin(dot(xz, vec2(0.043, 0.027)) - t * 1.7);
+    gust *= 0.6 + 0.4 * sin(dot(xz, vec2(-0.011, 0.019)) - t * 0.37);
+    float flutter = 0.25 * sin(t * 4.3 + dot(xz, vec2(1.7, 2.3)));
+    return vec2(0.8, 0.6) * strength * 0.06 * (0.3 + gust * (1.0 + flutter));
+}

@@ -1,0 +1,286 @@
+// Grass: tile rings around the camera, one blade instance per blade, per-tile or batched draws.
+#include "render3d/models/grass.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/models/foliage.h"
+#include "render3d/scene/ibl.h"
+#include "render3d/scene/ortho.h"
+#include "render3d/scene/reflection.h"
+#include "render3d/scene/scene_params.h"
+#include "render3d/scene/shadows.h"
+#include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_params.h"
+#include "runtime/devswitch.h"
+
+bool grass_on = true;
+uint32_t grass_prog = 0;
+uint32_t grass_mesh_prog = 0;
+Mesh* grass_blade = nullptr;
+float grass_wind = 2.4f;
+float grass_push[3] = {0.0f, 0.0f, 0.0f};
+float grass_s0 = 7209.0f / 65536.0f;
+float grass_d0 = 45.0f;
+float grass_radius = 1600.0f;
+int grass_dbg = 0;
+bool grass_tiled = false;
+bool grass_mesh_wanted = false;
+GrassCmd* grass_cmds = nullptr;
+GrassTile* grass_tiles = nullptr;
+GrassTile* grass_tile_stage = nullptr;
+GrassGroup* grass_groups = nullptr;
+int grass_group_count = 0;
+uint32_t grass_cmd_buf = 0;
+int grass_tile_count = 0, grass_tile_draws = 0;
+
+static const float S0_START = 7209.0f / 65536.0f;
+static const float D0_START = 45.0f;
+static const float NO_LAKE = 31072.0f;
+static const int BLADE_INDICES = 18;
+
+// Blades have no textures of their own: a white base and a rough, non-metallic surface.
+static uint32_t blade_white = 0, blade_arm = 0;
+
+static int loc(uint32_t p, const char* name) { return gpu_uniform_location(p, name); }
+
+bool grass_blade_geometry(int levels, float* verts, int max_verts, uint32_t* idx, int max_idx) {
+    if (levels < 2 || max_verts < 2 * levels || max_idx < 6 * (levels - 1)) return false;
+    for (int i = 0; i < levels; ++i) {
+        const float t = (float)i / (float)(levels - 1);
+        const float w = std::fmax(1.0f - std::pow(t, 2.5f), 0.12f);
+        const float z = 0.28f * t * t;
+        float* l = verts + (2 * i) * 5;
+        float* r = l + 5;
+        l[0] = -0.5f * w, l[1] = t, l[2] = z, l[3] = 0.0f, l[4] = t;
+        r[0] = 0.5f * w, r[1] = t, r[2] = z, r[3] = 1.0f, r[4] = t;
+    }
+    for (int s = 0; s < levels - 1; ++s) {
+        uint32_t* q = idx + 6 * s;
+        const uint32_t a = 2 * (uint32_t)s;
+        q[0] = a, q[1] = a + 1, q[2] = a + 2;
+        q[3] = a + 1, q[4] = a + 3, q[5] = a + 2;
+    }
+    return true;
+}
+
+Mesh* grass_blade_mesh(int levels) {
+    if (levels < 2) return nullptr;
+    const int nv = 2 * levels, ni = 6 * (levels - 1);
+    float* v = new float[nv * 5];
+    uint32_t* ix = new uint32_t[ni];
+    grass_blade_geometry(levels, v, nv, ix, ni);
+    Mesh* m = gpu_mesh_new();
+    gpu_mesh_add_vbuf(m, v, (int64_t)nv * 20, 0);
+    gpu_mesh_attrib(m, 0, 3, 1, 20, 0, 0);
+    gpu_mesh_attrib(m, 2, 2, 1, 20, 12, 0);
+    gpu_mesh_set_ibuf(m, ix, (int64_t)ni * 4, 4);
+    m->count = (uint32_t)ni;
+    delete[] v;
+    delete[] ix;
+    return m;
+}
+
+static bool dev_present(const char* name) { return r3d_dev() && r3d_dev_has(name); }
+
+void grass_init() {
+    grass_tiled = gpu_is_vulkan() && gpu_has_multidraw() && !dev_present("R3D_GRASS_TILES");
+    const char* defines = "#define FOLIAGE\n#define BLADE\n";
+    if (grass_tiled) {
+        defines = "#define FOLIAGE\n#define BLADE\n#define TILES\n";
+        if (!grass_cmds) grass_cmds = new GrassCmd[GRASS_MAX_TILES]();
+        if (!grass_tiles) grass_tiles = new GrassTile[GRASS_MAX_TILES]();
+        if (!grass_tile_stage) grass_tile_stage = new GrassTile[GRASS_BATCH]();
+        if (!grass_groups) grass_groups = new GrassGroup[4]();
+        if (!grass_cmd_buf) grass_cmd_buf = gpu_buffer_new();
+    }
+    grass_prog = program_build("grass.vert", "model.frag", defines);
+    if (grass_tiled && gpu_has_mesh_shaders())
+        grass_mesh_prog = program_build("grass.mesh", "model.frag", "#define FOLIAGE\n#define BLADE\n#define MESH\n");
+    if (!grass_blade) grass_blade = grass_blade_mesh(4);
+    grass_wind = 2.4f;
+    grass_s0 = S0_START;
+    grass_d0 = D0_START;
+    grass_radius = 1600.0f;
+    if (r3d_dev()) {
+        if (r3d_dev_has("R3D_NOBLADES")) grass_on = false;
+        if (r3d_dev_has("R3D_GRASS_R")) grass_radius = (float)decimal_int(r3d_dev_getenv("R3D_GRASS_R"));
+        if (r3d_dev_has("R3D_GRASS_DBG")) grass_dbg = decimal_int(r3d_dev_getenv("R3D_GRASS_DBG"));
+    }
+    if (gpu_is_gl()) {
+        if (!blade_white) blade_white = (uint32_t)tex_solid(255, 255, 255, 255);
+        if (!blade_arm) blade_arm = (uint32_t)tex_solid(255, 217, 0, 255);
+    }
+}
+
+void grass_mesh_set(bool on) {
+    grass_mesh_wanted = on;
+    if (dev_present("R3D_MESH_GRASS")) grass_mesh_wanted = decimal_int(r3d_dev_getenv("R3D_MESH_GRASS")) != 0;
+}
+
+bool grass_mesh_on() {
+    return grass_mesh_wanted && grass_tiled && grass_mesh_prog != 0 && gpu_is_vulkan() && gpu_has_mesh_shaders();
+}
+
+int grass_blades_per_cell(float d) {
+    const float s = grass_s0 * (1.0f + d / grass_d0);
+    return (int)std::floor(256.0f / (s * s)) + 1;
+}
+
+void grass_quality_apply(int level, bool world_built) {
+    grass_on = level != 0;
+    if (level == 0 || !world_built) return;
+    if (level == 1) {
+        grass_s0 = 13107.0f / 65536.0f;
+        grass_radius = 420.0f;
+    } else if (level == 2) {
+        grass_s0 = 9503.0f / 65536.0f;
+        grass_radius = 900.0f;
+    } else {
+        grass_s0 = S0_START;
+        grass_radius = 1600.0f;
+    }
+    grass_d0 = D0_START;
+}
+
+void grass_tiles_select(int tile, float inner, float outer) {
+    const int cells = tile / 16;
+    const uint32_t prog = grass_mesh_on() ? grass_mesh_prog : grass_prog;
+    if (grass_tiled) {
+        if (grass_group_count < 4) grass_groups[grass_group_count++] = GrassGroup{grass_tile_count, cells};
+    } else {
+        gpu_uniform1i(loc(prog, "u_tile_cells"), cells);
+    }
+    const float T = (float)tile;
+    const float half = T / 2.0f;
+    const float m = outer + 1.5f * half;
+    const float cx = camera_state.position.x, cz = camera_state.position.z;
+    const int ix0 = (int)std::floor((cx - m) / T), ix1 = (int)std::floor((cx + m) / T);
+    const int iz0 = (int)std::floor((cz - m) / T), iz1 = (int)std::floor((cz + m) / T);
+    const float q = half * 1.42f;
+    const int first = grass_tiled ? grass_groups[grass_group_count - 1].first : 0;
+    for (int iz = iz0; iz <= iz1; ++iz) {
+        for (int ix = ix0; ix <= ix1; ++ix) {
+            const float x0 = (float)ix * T, z0 = (float)iz * T;
+            const float mx = x0 + half, mz = z0 + half;
+            const float dx = mx - cx, dz = mz - cz;
+            const float dc = std::sqrt(dx * dx + dz * dz);
+            const float dn = std::fmax(dc - q, 0.0f);
+            if (dc < inner || dn >= outer) continue;
+            if (!camera_sphere_visible(mx, terrain_height_bilinear(mx, mz), mz, q + 6.0f)) continue;
+            const int n = grass_blades_per_cell(dn);
+            const int blades = cells * cells * n;
+            if (grass_tiled) {
+                if (grass_tile_count >= GRASS_MAX_TILES) continue;
+                const int k = grass_tile_count;
+                grass_cmds[k] = GrassCmd{(uint32_t)BLADE_INDICES,
+                                         (uint32_t)(blades < GRASS_MAX_BLADES ? blades : GRASS_MAX_BLADES), 0u, 0,
+                                         (uint32_t)(((k - first) % GRASS_BATCH) * 65536)};
+                grass_tiles[k] = GrassTile{x0, z0, (float)n, 0.0f};
+                grass_tile_count += 1;
+            } else {
+                gpu_uniform2f(loc(prog, "u_tile"), x0, z0);
+                gpu_uniform1i(loc(prog, "u_per_cell"), n);
+                gpu_draw_instanced(grass_blade, blades);
+                grass_tile_draws += 1;
+            }
+        }
+    }
+}
+
+void grass_tiles_upload() {
+    if (grass_tile_count == 0) return;
+    const bool mesh = grass_mesh_on();
+    uint32_t prog = grass_prog;
+    if (!mesh) {
+        gpu_buffer_data(grass_cmd_buf, (int64_t)grass_tile_count * (int64_t)sizeof(GrassCmd), grass_cmds, 2);
+    } else {
+        prog = grass_mesh_prog;
+    }
+    for (int g = 0; g < grass_group_count; ++g) {
+        const int first = grass_groups[g].first;
+        const int end = g + 1 < grass_group_count ? grass_groups[g + 1].first : grass_tile_count;
+        if (end <= first) continue;
+        const int cells = grass_groups[g].cells;
+        gpu_uniform1i(loc(prog, "u_tile_cells"), cells);
+        for (int b = first; b < end; b += GRASS_BATCH) {
+            const int n = end - b < GRASS_BATCH ? end - b : GRASS_BATCH;
+            std::memcpy(grass_tile_stage, grass_tiles + b, (size_t)n * sizeof(GrassTile));
+            if (!mesh) {
+                gpu_uniform4fv(loc(prog, "u_tiles"), n, &grass_tile_stage[0].x);
+                // The indirect draw counts itself in the draw statistics.
+                gpu_draw_indirect(grass_blade, grass_cmd_buf, (uint64_t)b * sizeof(GrassCmd), n, 0, 0);
+                grass_tile_draws += 1;
+                continue;
+            }
+            for (int t = 0; t < n; ++t) {
+                const int blades = cells * cells * (int)grass_tile_stage[t].per_cell;
+                if (blades <= 0) continue;
+                gpu_uniform4fv(loc(prog, "u_tiles"), 1, &grass_tile_stage[t].x);
+                if (gpu_has_mesh_shaders()) {
+                    const int capped = blades < GRASS_MAX_BLADES ? blades : GRASS_MAX_BLADES;
+                    gpu_draw_mesh_tasks((capped + 15) / 16, 1, 1);
+                }
+                grass_tile_draws += 1;
+            }
+        }
+    }
+}
+
+static void ground_uniforms(uint32_t p) {
+    // The orthophoto on unit 4, or the height field in its place.
+    gpu_tex_bind(p, "u_ortho", 4, 1, (int)(ortho_tex ? ortho_tex : terrain_height_tex));
+    gpu_uniform1f(loc(p, "u_ortho_on"), ortho_tex ? 1.0f : 0.0f);
+    const float lake = terrain_zoza.ex != 0.0f ? terrain_zoza.level : NO_LAKE;
+    gpu_uniform1f(loc(p, "u_zoza_level"), lake);
+    gpu_uniform1f(loc(p, "u_sea_level"), terrain_sea.on ? terrain_sea.level : lake);
+    gpu_uniform4f(loc(p, "u_zoza"), terrain_zoza.cx, terrain_zoza.cz, terrain_zoza.ex, terrain_zoza.ez);
+    gpu_uniform1f(loc(p, "u_snow_line"), snow_line);
+}
+
+void grass_draw() {
+    if (!grass_on || terrain_in_reflection || grass_prog == 0) return;
+    const uint32_t p = grass_mesh_on() ? grass_mesh_prog : grass_prog;
+    gpu_use_program(p);
+    gpu_uniform_mat4(loc(p, "u_view"), camera_matrices.view.m);
+    gpu_uniform_mat4(loc(p, "u_proj"), camera_matrices.proj.m);
+    gpu_uniform_mat4(loc(p, "u_vp"), camera_matrices.vp.m);
+    gpu_uniform1f(loc(p, "u_wind"), grass_wind);
+    gpu_uniform3fv(loc(p, "u_push"), grass_push);
+    gpu_uniform1f(loc(p, "u_rough_scale"), 1.0f);
+    gpu_uniform3fv(loc(p, "u_tint"), tint_white);
+    gpu_uniform3fv(loc(p, "u_blade_base"), blade_base_color);
+    gpu_uniform3fv(loc(p, "u_blade_tip"), blade_tip_color);
+    gpu_uniform1f(loc(p, "u_cull"), grass_radius);
+    gpu_uniform1f(loc(p, "u_model_h"), 0.0f);
+    gpu_uniform1f(loc(p, "u_s0"), grass_s0);
+    gpu_uniform1f(loc(p, "u_d0"), grass_d0);
+    gpu_uniform1f(loc(p, "u_radius"), grass_radius);
+    gpu_uniform1i(loc(p, "u_dbg"), grass_dbg);
+    const Vec3& c = camera_state.position;
+    gpu_uniform3f(loc(p, "u_cam_pos"), c.x, c.y, c.z);
+    ground_uniforms(p);
+    light_uniforms_apply(p);
+    shadow_uniforms_apply(p);
+    scene_uniforms_apply(p);
+    gpu_uniform1f(loc(p, "u_spec_scale"), 0.15f);
+    // The shadow set binds the height field only once one exists; the blades stand on it regardless.
+    terrain_height_uniforms_apply(p);
+    if (blade_white) gpu_tex_bind(p, "u_diff", 0, 1, (int)blade_white);
+    if (blade_arm) gpu_tex_bind(p, "u_arm", 2, 1, (int)blade_arm);
+
+    gpu_cull(0);
+    grass_tile_draws = 0;
+    grass_tile_count = 0;
+    grass_group_count = 0;
+    if (gpu_is_gl()) gpu_mesh_bind(grass_blade);
+    grass_tiles_select(16, 0.0f, 300.0f);
+    grass_tiles_select(64, 300.0f, 1200.0f);
+    grass_tiles_select(256, 1200.0f, grass_radius);
+    if (grass_tiled) grass_tiles_upload();
+    gpu_cull(1);
+}

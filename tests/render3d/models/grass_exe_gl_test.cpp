@@ -1,0 +1,70 @@
+// The built game at its start point: the ground in front of the camp is covered with grass blades,
+// which R3D_NOBLADES takes away.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/run_cmd.h"
+#include "support/tmpdir.h"
+
+namespace {
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// A binary PPM ("P6", 8 bits) as written by the game's screenshot.
+Shot read_ppm(const std::string& path) {
+    Shot s;
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int maxv = 0;
+    f >> magic >> s.w >> s.h >> maxv;
+    f.get();
+    if (magic != "P6" || s.w <= 0 || s.h <= 0 || maxv != 255) return Shot{};
+    s.rgb.resize((size_t)s.w * s.h * 3);
+    f.read(reinterpret_cast<char*>(s.rgb.data()), (std::streamsize)s.rgb.size());
+    if (!f) return Shot{};
+    return s;
+}
+
+// Pixels of the lowest quarter whose green clearly leads red and blue.
+int green_pixels(const Shot& s) {
+    int n = 0;
+    for (int y = s.h * 3 / 4; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+            const unsigned char* p = &s.rgb[((size_t)y * s.w + x) * 3];
+            if (p[1] > p[0] + 12 && p[1] > p[2] + 12) ++n;
+        }
+    return n;
+}
+
+Shot shot_at_start(const char* extra) {
+    tvtest::TmpDir tree("tvgrass"), home("tvgrasshome");
+    const std::filesystem::path run = TV_RUN_DIR;
+    for (const char* d : {"packages", "assets"}) std::filesystem::create_symlink(run / d, tree / d);
+    std::filesystem::create_directories(tree / "build");
+    std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home.path + "' HOME='" + home.path +
+                      "' R3D_DEV=1 R3D_SHOT=3 R3D_BENCH=4 " + extra + " '" TV_GAME_EXE "' --play 2>&1";
+    tvtest::CmdRun r = tvtest::run_command(cmd);
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.out.find("program failed: grass"), std::string::npos) << r.out;
+    return read_ppm(tree / "build/valley.ppm");
+}
+
+TEST(GrassExeGl, TheStartViewShowsGrassThatNoBladesRemoves) {
+    Shot with = shot_at_start("");
+    Shot without = shot_at_start("R3D_NOBLADES=1");
+    ASSERT_GT(with.w, 0);
+    ASSERT_GT(without.w, 0);
+    const int quarter = with.w * (with.h / 4);
+    EXPECT_GT(green_pixels(with), quarter / 2);
+    EXPECT_LT(green_pixels(without) * 2, green_pixels(with));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Grass under OpenGL: the programs build from the real shaders, one instanced draw per tile, and
+// blades stand on the ground in front of the camera.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/drawstats.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
+#include "render3d/models/foliage.h"
+#include "render3d/models/grass.h"
+#include "render3d/scene/reflection.h"
+#include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
+#include "runtime/devswitch.h"
+
+extern SDL_Window* gl_game_window_sdl;
+
+namespace {
+
+const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
+
+class GrassGl : public ::testing::Test {
+protected:
+    Target* target = nullptr;
+    std::string log;
+    void SetUp() override {
+        r3d_dev_state = -1;
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        gl_game_window_sdl = SDL_CreateWindow("grass", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 180,
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(gl_game_window_sdl, nullptr) << SDL_GetError();
+        ASSERT_EQ(gpu_backend_choose(), 1);
+        ASSERT_TRUE(gpu_context_create(320, 180, "Tavrin Vero"));
+        shader_state_reset();
+        shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
+        testing::internal::CaptureStdout();
+        foliage_programs_init();
+        grass_init();
+        log = testing::internal::GetCapturedStdout();
+        target = target_new(320, 180, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_FLOAT, 1, (int)GL_LINEAR);
+        camera_init(320.0f / 180.0f);
+        // 1.75 m above flat ground at height 0, looking level along -z.
+        camera_set(5.0f, 1.75f, 5.0f, 0.0f, -10.0f);
+        camera_update();
+        snow_line = 880.0f;
+        // Flat ground: height 0, normal straight up.
+        terrain_height_tex = (uint32_t)tex_render_new(4, 4, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT, (int)GL_NEAREST);
+        std::vector<float> flat(4 * 4 * 4, 0.0f);
+        for (int i = 0; i < 16; ++i) flat[i * 4 + 2] = 1.0f;
+        gpu_tex_upload((int)GL_RGBA32F, 4, 4, (int)GL_RGBA, (int)GL_FLOAT, flat.data());
+        // Short reach: software rendering of the full rings takes seconds a frame.
+        grass_radius = 120.0f;
+    }
+    void TearDown() override {
+        if (target) target_free(target);
+        if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
+        terrain_height_tex = 0;
+        if (gl_game_window_sdl) SDL_DestroyWindow(gl_game_window_sdl);
+        SDL_Quit();
+    }
+    // Rows of the picture, bottom up, as RGBA floats.
+    std::vector<float> draw() {
+        target_bind(target);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        gpu_clear_color(0.0f, 0.0f, 0.0f, 0.0f);
+        gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        grass_draw();
+        std::vector<float> px(320 * 180 * 4);
+        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_FLOAT, px.data());
+        return px;
+    }
+    static int covered_rows(const std::vector<float>& px, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (px[(y * 320 + x) * 4 + 3] > 0.5f) ++n;
+        return n;
+    }
+};
+
+TEST_F(GrassGl, ProgramBuildsAndEveryVisibleTileIsOneDraw) {
+    ASSERT_NE(grass_prog, 0u) << log;
+    EXPECT_EQ(log.find("r3d: program failed"), std::string::npos) << log;
+    EXPECT_FALSE(grass_tiled);
+    EXPECT_EQ(grass_mesh_prog, 0u);
+    ASSERT_NE(grass_blade, nullptr);
+    EXPECT_EQ(grass_blade->count, 18u);
+    std::vector<float> px = draw();
+    EXPECT_GT(grass_tile_draws, 0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    // Blades cover the ground below the horizon and leave the sky empty.
+    EXPECT_GT(covered_rows(px, 0, 60), 320 * 60 / 2);
+    EXPECT_EQ(covered_rows(px, 150, 180), 0);
+    // Fewer tiles are in view when the camera looks at the sky.
+    const int ahead = grass_tile_draws;
+    camera_set(5.0f, 1.75f, 5.0f, 0.0f, 80.0f);
+    camera_update();
+    draw();
+    EXPECT_LT(grass_tile_draws, ahead);
+}
+
+TEST_F(GrassGl, NothingIsDrawnWhileOffOrInTheReflection) {
+    terrain_in_reflection = 1;
+    grass_tile_draws = 0;
+    std::vector<float> px = draw();
+    terrain_in_reflection = 0;
+    EXPECT_EQ(grass_tile_draws, 0);
+    EXPECT_EQ(covered_rows(px, 0, 180), 0);
+    grass_on = false;
+    px = draw();
+    grass_on = true;
+    EXPECT_EQ(covered_rows(px, 0, 180), 0);
+}
+
+TEST_F(GrassGl, TheHikerPushesBladesAside) {
+    grass_wind = 0.0f;
+    std::vector<float> still = draw();
+    // The body right in front of the camera bends the nearest blades out of the way.
+    grass_push[0] = 5.0f, grass_push[1] = 2.5f, grass_push[2] = 1.15f;
+    std::vector<float> pushed = draw();
+    grass_push[2] = 0.0f;
+    EXPECT_LT(covered_rows(pushed, 0, 40), covered_rows(still, 0, 40));
+}
+
+}  // namespace
