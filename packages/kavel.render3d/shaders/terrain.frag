@@ -26,7 +26,6 @@ uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ibl_scale;
 uniform vec3 u_cam_pos;
-uniform float u_clip_y;
 #ifndef SUN_INLINE
 uniform sampler2D u_sunshadow;
 #endif
@@ -45,8 +44,6 @@ vec3 detail(vec3 n, vec3 tn, float w) {
 }
 
 void main() {
-    // In the water's reflection the ground under the water is not seen.
-    if (v_pos.y < u_clip_y) discard;
     vec3 n = normalize(textureLod(u_height, v_tuv, 0.0).gba);
     float slope = 1.0 - n.y;
     vec2 wuv = v_pos.xz;
