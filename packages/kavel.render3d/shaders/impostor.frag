@@ -23,7 +23,7 @@ void main() {
     float s = v_yaw.x, c = v_yaw.y;
     vec3 n = normalize(vec3(nb.x * c + nb.z * s, nb.y, -nb.x * s + nb.z * c));
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
-    float ndl = max(dot(n, l), 0.0) * 0.8 + 0.2;
+    float ndl = max(dot(n, l), 0.0) * cascade_shadow(v_pos, n, l) * 0.8 + 0.2;
     vec3 albedo = a.rgb * u_tint * (0.85 + 0.3 * v_var);
     frag_color = vec4(albedo * (0.2 + u_sun_color * ndl), 1.0);
 #endif

@@ -17,6 +17,7 @@ uniform float u_rough_scale;
 uniform float u_emissive;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
+uniform vec3 u_ibl_scale;
 uniform vec3 u_cam_pos;
 uniform vec3 u_fire_pos;
 uniform vec3 u_fire_color;
@@ -61,10 +62,11 @@ void main() {
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
-    float ndl = max(dot(n, l), 0.0);
+    float lit = cascade_shadow(v_pos, n, l);
+    float ndl = max(dot(n, l), 0.0) * lit;
 #if defined(FOLIAGE) || defined(CARD)
     // Leaves pass some light through and wrap it around their edges.
-    ndl = max(ndl, 0.35 * max(dot(-n, l), 0.0)) * 0.8 + 0.2;
+    ndl = max(ndl, 0.35 * max(dot(-n, l), 0.0) * lit) * 0.8 + 0.2;
 #endif
     float spec = pow(max(dot(n, h), 0.0), mix(64.0, 4.0, rough)) * (1.0 - rough) * 0.25;
 #ifdef FOLIAGE
@@ -73,7 +75,9 @@ void main() {
 #ifdef CHEAP
     spec = 0.0;
 #endif
-    vec3 col = albedo * (0.2 + u_sun_color * ndl) + u_sun_color * spec * ndl;
+    // Out of the sun the sky's light remains (radiance times pi, as the terrain takes it).
+    vec3 sky = sky_light(n) * u_ibl_scale * 3.14159265;
+    vec3 col = albedo * (sky + u_sun_color * ndl) + u_sun_color * spec * ndl;
     vec3 fd = u_fire_pos - v_pos;
     float fl = dot(fd, fd);
     if (fl > 0.0) col += albedo * u_fire_color * max(dot(n, fd * inversesqrt(fl)), 0.0) / (1.0 + fl);

@@ -23,6 +23,8 @@ uniform vec4 u_zoza;
 uniform float u_far_split;
 uniform float u_far_band;
 uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ibl_scale;
 uniform vec3 u_cam_pos;
 #ifndef SUN_INLINE
 uniform sampler2D u_sunshadow;
@@ -88,7 +90,7 @@ void main() {
 
     vec3 l = normalize(u_sun_dir);
 #ifdef SUN_INLINE
-    float vis = texture(u_tershadow, v_tuv).r;
+    float vis = texture(u_tershadow, v_tuv).r * cascade_shadow(v_pos, n, l);
 #else
     float vis = texelFetch(u_sunshadow, ivec2(gl_FragCoord.xy), 0).r;
 #endif
@@ -96,8 +98,10 @@ void main() {
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(nn, h), 0.0), mix(8.0, 64.0, 1.0 - rough)) * (1.0 - rough) * 0.25;
-    vec3 sun = vec3(1.0, 0.96, 0.9) * 1.4;
-    vec3 sky = mix(vec3(0.25, 0.3, 0.35), vec3(0.45, 0.55, 0.7), nn.y * 0.5 + 0.5) * 0.6;
+    vec3 sun = u_sun_color;
+    // The key light's colour is an irradiance; the sky's light is radiance, times pi for the whole
+    // sky dome. Ground out of the sun keeps the sky's light.
+    vec3 sky = sky_light(nn) * u_ibl_scale * 3.14159265;
     vec3 c = alb * (sun * ndl + sky * ao) + sun * spec * ndl;
 #if defined(DEBUG_ALB)
     c = alb;

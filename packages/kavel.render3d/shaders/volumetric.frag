@@ -4,15 +4,10 @@
 // shadow cascades and the terrain's own shadow, and the mist also takes the sky's light from above.
 in vec2 v_uv;
 uniform sampler2D u_depth;
-uniform sampler2DArrayShadow u_shadow;
-uniform mat4 u_cascade_vp[5];
-uniform float u_cascade_split[5];
-uniform int u_force_cascade;
 uniform sampler2D u_tershadow;
 uniform float u_ts_on;
 uniform float u_ts_half;
 uniform vec2 u_ts_origin;
-uniform sampler2D u_irradiance;
 uniform vec3 u_ibl_scale;
 uniform float u_fog_base;
 uniform float u_time;

@@ -19,24 +19,7 @@ uniform sampler2D u_refl;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 
-uniform sampler2DArrayShadow u_shadow;
-uniform mat4 u_cascade_vp[5];
-uniform float u_cascade_split[5];
-uniform float u_cascade_texel[5];
-uniform int u_force_cascade;
-
 out vec4 frag_color;
-
-float water_shadow(vec3 p, float view_depth) {
-    int c = 4;
-    for (int i = 4; i >= 0; i--)
-        if (view_depth < u_cascade_split[i]) c = i;
-    if (u_force_cascade >= 0 && u_force_cascade < 5) c = u_force_cascade;
-    vec4 q = u_cascade_vp[c] * vec4(p, 1.0);
-    vec3 s = q.xyz / q.w * 0.5 + 0.5;
-    if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
-    return texture(u_shadow, vec4(s.xy, float(c), s.z - 0.0005));
-}
 
 vec3 water_normal(vec2 xz) {
     float t = u_time;
@@ -77,9 +60,8 @@ void main() {
     vec3 col = mix(body, refl, fres);
 
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
-    float view_depth = -(u_view * vec4(v_pos, 1.0)).z;
     float glint = pow(max(dot(reflect(-l, n), v), 0.0), 180.0) * 4.0;
-    col += u_sun_color * glint * water_shadow(v_pos, view_depth);
+    col += u_sun_color * glint * cascade_shadow(v_pos, vec3(0.0, 1.0, 0.0), l);
     // Shallow edges fade into the ground behind them.
     float edge = clamp(thick * 2.0, 0.0, 1.0);
     frag_color = vec4(mix(under, col, edge), 1.0);

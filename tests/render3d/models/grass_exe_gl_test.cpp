@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,20 @@ int green_pixels(const Shot& s) {
     return n;
 }
 
+// Pixels of the lowest quarter that differ between two shots by more than a faint shift.
+int changed_pixels(const Shot& a, const Shot& b) {
+    if (a.w != b.w || a.h != b.h) return 0;
+    int n = 0;
+    for (int y = a.h * 3 / 4; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const unsigned char* p = &a.rgb[((size_t)y * a.w + x) * 3];
+            const unsigned char* q = &b.rgb[((size_t)y * b.w + x) * 3];
+            int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            if (d > 24) ++n;
+        }
+    return n;
+}
+
 Shot shot_at_start(const char* extra) {
     tvtest::TmpDir tree("tvgrass"), home("tvgrasshome");
     const std::filesystem::path run = TV_RUN_DIR;
@@ -64,7 +79,8 @@ TEST(GrassExeGl, TheStartViewShowsGrassThatNoBladesRemoves) {
     ASSERT_GT(without.w, 0);
     const int quarter = with.w * (with.h / 4);
     EXPECT_GT(green_pixels(with), quarter / 2);
-    EXPECT_LT(green_pixels(without) * 2, green_pixels(with));
+    // The bare ground is grass-green too: the blades show as pixels they change.
+    EXPECT_GT(changed_pixels(with, without), quarter / 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/sky.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -54,6 +55,7 @@ protected:
         }
         terrain_release();
         ground_materials_free();
+        sun_color = {0.0f, 0.0f, 0.0f};
         r3d_dev_state = -1;
     }
 
@@ -70,6 +72,8 @@ protected:
 
     // Start-up steps 2 to 4 over the loaded map, and a scene target with depth.
     void prepare() {
+        // A white key light: the terrain takes its colour from the light uniforms.
+        sun_color = {3.0f, 3.0f, 3.0f};
         terrain_shadow_bake();
         ground_materials_load();
         terrain_init();
