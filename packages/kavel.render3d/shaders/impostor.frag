@@ -9,6 +9,7 @@ uniform sampler2D u_atlas_normal;
 uniform vec3 u_tint;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
+uniform vec3 u_ibl_scale;
 
 out vec4 frag_color;
 
@@ -25,6 +26,8 @@ void main() {
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     float ndl = max(dot(n, l), 0.0) * cascade_shadow(v_pos, n, l) * 0.8 + 0.2;
     vec3 albedo = a.rgb * u_tint * (0.85 + 0.3 * v_var);
-    frag_color = vec4(albedo * (0.2 + u_sun_color * ndl), 1.0);
+    // Out of the sun the sky's light remains, as on the meshes.
+    vec3 sky = sky_light(n) * u_ibl_scale * 3.14159265;
+    frag_color = vec4(albedo * (sky + u_sun_color * ndl), 1.0);
 #endif
 }

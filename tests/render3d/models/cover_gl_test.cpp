@@ -20,6 +20,7 @@
 #include "render3d/models/streams.h"
 #include "render3d/models/vegmesh.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/scene/sky.h"
 #include "render3d/scene/terrain_params.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
@@ -34,8 +35,15 @@ protected:
         for (int i = 0; i < FP_COUNT; i++) ASSERT_NE(foliage_progs[i], 0u) << i;
         model_kit_dir = "assets/kit";
         ASSERT_TRUE(std::filesystem::exists("assets/kit/grass/grass.gltf")) << "run from the run folder";
+        // No sky is loaded, so only a key light from behind the camera lights the plants.
+        sun_dir = {0.0f, 0.6f, 0.8f};
+        sun_color = {2.0f, 2.0f, 2.0f};
     }
-    void TearDown() override { scatter_reset(); }
+    void TearDown() override {
+        scatter_reset();
+        sun_dir = {0.0f, 1.0f, 0.0f};
+        sun_color = {0.0f, 0.0f, 0.0f};
+    }
 
     // Mean colour of the drawn (not clear blue) pixels of rows y0 .. y1 - 1; n counts them.
     struct Patch {

@@ -47,7 +47,8 @@ int magenta_pixels(const std::string& path) {
     std::vector<unsigned char> px((size_t)w * h * 3);
     if (!f.read((char*)px.data(), (std::streamsize)px.size())) return -1;
     int n = 0;
-    for (size_t i = 0; i < px.size(); i += 3) n += px[i] > 150 && px[i + 2] > 150 && px[i + 1] < 90;
+    // By hue, since the impostors are lit and may stand in shade.
+    for (size_t i = 0; i < px.size(); i += 3) n += px[i] > 2 * px[i + 1] + 10 && px[i + 2] > 2 * px[i + 1] + 10;
     return n;
 }
 

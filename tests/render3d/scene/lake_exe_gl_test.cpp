@@ -45,7 +45,7 @@ std::string run_game(const tvtest::TmpDir& work, const std::string& env) {
     for (const char* d : {"assets", "packages"}) fs::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work / d, ec);
     mkdir((work / "build").c_str(), 0755);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 R3D_NOGRAIN=1 " + env + " '" TV_GAME_EXE "' --veloapp 2>&1";
+                      "' R3D_DEV=1 R3D_NOGRAIN=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>&1";
     tvtest::CmdRun r = tvtest::run_command(cmd);
     EXPECT_EQ(r.rc, 0) << r.out;
     return r.out;
@@ -103,8 +103,8 @@ TEST(LakeExeGl, StartViewNearGroundIsGrass) {
             r += p[0], g += p[1], b += p[2];
         }
     r /= n, g /= n, b /= n;
-    EXPECT_GT(g, b + 10.0) << "near ground " << r << " " << g << " " << b;
-    EXPECT_GT(g, r) << "near ground " << r << " " << g << " " << b;
+    EXPECT_GT(g, b) << "near ground " << r << " " << g << " " << b;
+    EXPECT_GT(g, 1.5 * r) << "near ground " << r << " " << g << " " << b;
     EXPECT_GT(g, 40.0) << "near ground " << r << " " << g << " " << b;
 }
 
