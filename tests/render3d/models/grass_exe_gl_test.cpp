@@ -2,37 +2,14 @@
 // which R3D_NOBLADES takes away.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "support/run_cmd.h"
-#include "support/tmpdir.h"
+#include "support/game_shot.h"
 
 namespace {
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-};
-
-// A binary PPM ("P6", 8 bits) as written by the game's screenshot.
-Shot read_ppm(const std::string& path) {
-    Shot s;
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxv = 0;
-    f >> magic >> s.w >> s.h >> maxv;
-    f.get();
-    if (magic != "P6" || s.w <= 0 || s.h <= 0 || maxv != 255) return Shot{};
-    s.rgb.resize((size_t)s.w * s.h * 3);
-    f.read(reinterpret_cast<char*>(s.rgb.data()), (std::streamsize)s.rgb.size());
-    if (!f) return Shot{};
-    return s;
-}
+using tvtest::Shot;
 
 // Pixels of the lowest quarter whose green clearly leads red and blue.
 int green_pixels(const Shot& s) {
@@ -60,16 +37,11 @@ int changed_pixels(const Shot& a, const Shot& b) {
 }
 
 Shot shot_at_start(const char* extra) {
-    tvtest::TmpDir tree("tvgrass"), home("tvgrasshome");
-    const std::filesystem::path run = TV_RUN_DIR;
-    for (const char* d : {"packages", "assets"}) std::filesystem::create_symlink(run / d, tree / d);
-    std::filesystem::create_directories(tree / "build");
-    std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home.path + "' HOME='" + home.path +
-                      "' R3D_DEV=1 R3D_SHOT=3 R3D_BENCH=4 " + extra + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
-    tvtest::CmdRun r = tvtest::run_command(cmd);
+    tvtest::TmpDir tree("tvgrass");
+    tvtest::CmdRun r = tvtest::run_game_in(tree, std::string("R3D_DEV=1 R3D_SHOT=3 R3D_BENCH=4 ") + extra);
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_EQ(r.out.find("program failed: grass"), std::string::npos) << r.out;
-    return read_ppm(tree / "build/valley.ppm");
+    return tvtest::read_ppm(tree / "build/valley.ppm");
 }
 
 TEST(GrassExeGl, TheStartViewShowsGrassThatNoBladesRemoves) {

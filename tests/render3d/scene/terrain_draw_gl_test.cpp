@@ -18,6 +18,7 @@
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
+#include "support/terrain_checks.h"
 #include "runtime/devswitch.h"
 #include "tests/support/tmpdir.h"
 
@@ -191,15 +192,8 @@ TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
     EXPECT_EQ(terrain_shadow_gen, -1);
     const MapDef* v = mapdef_find("videz");
     EXPECT_EQ(terrain_frame.half, v->half);
-    EXPECT_EQ(cdlod_minmax[0][8].size(), 1u);
     // The pyramid is the new field's.
-    float lo = 1e9f, hi = -1e9f;
-    for (size_t k = 0; k < (size_t)TERRAIN_N * TERRAIN_N; k += 4099) {
-        lo = std::min(lo, height_field[k]);
-        hi = std::max(hi, height_field[k]);
-    }
-    EXPECT_LE(cdlod_minmax[0][8][0], lo);
-    EXPECT_GE(cdlod_minmax[1][8][0], hi);
+    ASSERT_NO_FATAL_FAILURE(tvtest::expect_pyramid_bounds_field());
     std::vector<uint8_t> px =
         frame(v->start_x, terrain_height(v->start_x, v->start_z) + 1.7f, v->start_z, v->start_yaw, -10.0f, true);
     EXPECT_GT(cdlod_stats.total, 0);
