@@ -6,20 +6,15 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/outline.h"
 #include "render3d/models/skin.h"
-
-// Services of the scene modules. A build may not hold every one of them yet: these are weak
-// references, null while the module is absent, and the actor passes then go without that step.
-void light_uniforms_apply(uint32_t program) __attribute__((weak));
-void shadow_uniforms_apply(uint32_t program) __attribute__((weak));
-void scene_uniforms_apply(uint32_t program) __attribute__((weak));
-bool shadow_caster_test(float inner, float outer, float height) __attribute__((weak));
-void prof_phase(const char* name) __attribute__((weak));
-extern int cascade_cur __attribute__((weak));
+#include "render3d/scene/ibl.h"
+#include "render3d/scene/scene_params.h"
+#include "render3d/scene/shadows.h"
 
 std::vector<Actor*>* actor_list = nullptr;
 int actor_last_id = 0;
@@ -28,8 +23,6 @@ AcProg acprog_plain, acprog_alpha, acprog_shadow, acprog_shadow_alpha, acprog_ou
 int actor_refl_on = 0;
 float actor_refl_level = 0.0f;
 
-// Shadow draws since the last lit pass: the cascade index when the shadow module does not say.
-static int actor_shadow_calls = 0;
 // Mat4 copy of the light matrix for the sphere test.
 static Mat4* light_frustum_scratch = nullptr;
 
@@ -143,9 +136,9 @@ void acprog_use(AcProg* p) {
     gpu_uniform_mat4(p->l_view, camera_matrices.view.m);
     gpu_uniform_mat4(p->l_proj, camera_matrices.proj.m);
     gpu_uniform1f(p->l_mh, 0.0f);
-    if (light_uniforms_apply) light_uniforms_apply(id);
-    if (shadow_uniforms_apply) shadow_uniforms_apply(id);
-    if (scene_uniforms_apply) scene_uniforms_apply(id);
+    light_uniforms_apply(id);
+    shadow_uniforms_apply(id);
+    scene_uniforms_apply(id);
 }
 
 bool actor_visible(const Actor* a, int shadow) {
@@ -213,7 +206,6 @@ void actor_draw(const Actor* a, const AcProg* p, int shadow) {
 void actors_draw() {
     if (!actor_list) return;
     actor_pass_count++;
-    actor_shadow_calls = 0;
     actor_census_check();
     for (Actor* a : *actor_list) {
         if (!actor_visible(a, 0)) continue;
@@ -242,8 +234,7 @@ bool sphere_in_light_frustum(const float* light_vp, float x, float y, float z, f
 
 void actors_shadow_draw(const float* light_vp) {
     if (!actor_list) return;
-    int cascade = &cascade_cur ? cascade_cur : actor_shadow_calls;
-    actor_shadow_calls++;
+    int cascade = cascade_cur;
     for (AcProg* p : {&acprog_shadow, &acprog_shadow_alpha}) {
         gpu_use_program((uint32_t)p->prog);
         gpu_uniform_mat4(p->l_lvp, light_vp);
@@ -262,11 +253,11 @@ void actors_shadow_draw(const float* light_vp) {
         float d = sqrtf(dx * dx + dz * dz);
         float rr = a->radius * a->scale;
         float inner = d - rr > 0.0f ? d - rr : 0.0f;
-        if (shadow_caster_test && !shadow_caster_test(inner, d + rr, height * a->scale)) continue;
+        if (!shadow_caster_test(inner, d + rr, height * a->scale)) continue;
         AcProg* p = a->cutout ? &acprog_shadow_alpha : &acprog_shadow;
         if (census) actor_shadow_census_count(a);
         actor_draw(a, p, 1);
     }
     if (census) actor_shadow_census_print(cascade);
-    if (prof_phase) prof_phase("shadow actors");
+    prof_phase("shadow actors");
 }

@@ -4,20 +4,18 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/models/foliage.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
-#include "render3d/scene/sun.h"
+#include "render3d/scene/ibl.h"
+#include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
+#include "render3d/scene/sun.h"
+#include "runtime/app.h"
 #include "runtime/devswitch.h"
-
-// Services of the scene modules that a build may not hold yet: weak references, null while absent.
-void light_uniforms_apply(uint32_t program) __attribute__((weak));
-void scene_uniforms_apply(uint32_t program) __attribute__((weak));
-void prof_phase(const char* name) __attribute__((weak));
-float app_scene_time() __attribute__((weak));
 
 IndirectDraw indirect_draw = {-1, 1, 4};
 int lod_level_cur = -1;
@@ -33,8 +31,6 @@ static void lod_debug_tint(int level, float* out) {
 }
 
 static int loc(uint32_t prog, const char* name) { return gpu_uniform_location(prog, name); }
-
-static float scene_time_now() { return app_scene_time ? app_scene_time() : 0.0f; }
 
 int layer_program(const Layer* layer, bool shadow, bool card) {
     if (card && shadow) return FP_CARD_SHADOW;
@@ -59,15 +55,9 @@ static void camera_uniforms(uint32_t prog) {
 }
 
 static void lit_uniforms(uint32_t prog, const Layer* layer) {
-    if (!light_uniforms_apply) {
-        // Without the light module the key light is the sun at its set direction.
-        gpu_uniform3f(loc(prog, "u_sun_dir"), sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]);
-        gpu_uniform3f(loc(prog, "u_sun_color"), 1.0f, 0.96f, 0.9f);
-    } else {
-        light_uniforms_apply(prog);
-    }
+    light_uniforms_apply(prog);
     shadow_uniforms_apply(prog);
-    if (scene_uniforms_apply) scene_uniforms_apply(prog);
+    scene_uniforms_apply(prog);
     if (layer->foliage) gpu_uniform1f(loc(prog, "u_spec_scale"), SPEC_FOLIAGE);
 }
 
@@ -85,7 +75,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
     const bool equal = which == FP_EQUAL;
     if (equal) gpu_depth_func((int)GL_EQUAL);
     gpu_uniform1f(loc(prog, "u_ground"), layer->grounded ? 1.0f : 0.0f);
-    gpu_uniform1f(loc(prog, "u_time"), scene_time_now());
+    gpu_uniform1f(loc(prog, "u_time"), app_scene_time());
     gpu_uniform1f(loc(prog, "u_wind"), layer->wind);
     gpu_uniform1f(loc(prog, "u_flutter"), layer->flutter);
     gpu_uniform1f(loc(prog, "u_model_h"), (card || !layer->foliage) ? 0.0f : model->height);
@@ -226,7 +216,7 @@ void scatter_shadow_draw(const float* light_vp) {
             layer_draw(l, true, light_vp, true);
         }
     }
-    if (prof_phase) prof_phase("shadow scatter");
+    prof_phase("shadow scatter");
 }
 
 void layer_draw_depth(Layer* layer, Model* model, uint32_t buffer, int count) {
@@ -234,7 +224,7 @@ void layer_draw_depth(Layer* layer, Model* model, uint32_t buffer, int count) {
     const uint32_t prog = foliage_progs[FP_FOLIAGE_DEPTH];
     gpu_use_program(prog);
     gpu_uniform1f(loc(prog, "u_ground"), layer->grounded ? 1.0f : 0.0f);
-    gpu_uniform1f(loc(prog, "u_time"), scene_time_now());
+    gpu_uniform1f(loc(prog, "u_time"), app_scene_time());
     gpu_uniform1f(loc(prog, "u_wind"), layer->wind);
     gpu_uniform1f(loc(prog, "u_flutter"), layer->flutter);
     gpu_uniform1f(loc(prog, "u_model_h"), model->height);

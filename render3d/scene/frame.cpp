@@ -34,9 +34,9 @@ static int lead_int(const char* s) {
     return sign * decimal_int(s);
 }
 
-static void pass_begin(const char* name) { R3D_CALL(prof_pass_begin, name); }
-static void pass_end() { R3D_CALL(prof_pass_end); }
-static void phase(const char* name) { R3D_CALL(prof_phase, name); }
+static void pass_begin(const char* name) { prof_pass_begin(name); }
+static void pass_end() { prof_pass_end(); }
+static void phase(const char* name) { prof_phase(name); }
 
 void r3d_resize_cycle_size(int f, int* w, int* h) {
     static const int sizes[4][2] = {{1920, 1080}, {1440, 810}, {2560, 1440}, {1281, 721}};
@@ -87,7 +87,7 @@ static void shadow_rebake() {
     terrain_shadow_gen = sun_moves;
     uint64_t t0 = clock_us();
     terrain_shadow_bake();
-    R3D_CALL(prof_bake_add, (int64_t)(clock_us() - t0));
+    prof_bake_add((int64_t)(clock_us() - t0));
 }
 
 void r3d_frame(float t) {
@@ -108,8 +108,8 @@ void r3d_frame(float t) {
         reflex_marker(1);
         reflex_marker(2);
     }
-    R3D_CALL(prof_frame_record);
-    R3D_CALL(prof_frame_begin);
+    prof_frame_record();
+    prof_frame_begin();
     dlss_jitter_update();
     camera_update();
     camera_log();
@@ -117,7 +117,7 @@ void r3d_frame(float t) {
     shadow_rebake();
     scatter_view_update();
     phase("shadow rebake");
-    R3D_CALL(streams_update);
+    streams_update();
     phase("streaming");
 
     if (!r3d_no_shadow) {
@@ -219,6 +219,6 @@ void r3d_frame(float t) {
     prev_colour_copy();
     pass_end();
 
-    R3D_CALL(prof_collect);
+    prof_collect();
     if (gpu_is_gl()) gl_check_error("frame");
 }

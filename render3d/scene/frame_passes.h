@@ -1,7 +1,4 @@
 // Entries and shared values of the scene modules that the start-up steps and the frame call.
-// They are declared weak: while a module is not in the build its entry is null and the step or
-// pass that would call it does nothing. A module that lands replaces its lines here by its own
-// header, so that the link pulls it in.
 #pragma once
 #include <cstdint>
 
@@ -12,8 +9,6 @@
 #include "render3d/scene/water.h"
 
 struct Target;
-
-#define R3D_WEAK __attribute__((weak))
 
 // Sky, light, sun and moon.
 #include "render3d/scene/sun.h"
@@ -31,22 +26,4 @@ struct Target;
 #include "render3d/scene/effects.h"
 
 // Profiler.
-void prof_init() R3D_WEAK;
-void prof_frame_begin() R3D_WEAK;
-void prof_frame_record() R3D_WEAK;
-void prof_phase(const char* name) R3D_WEAK;
-void prof_pass_begin(const char* name) R3D_WEAK;
-void prof_pass_end() R3D_WEAK;
-void prof_collect() R3D_WEAK;
-void prof_bake_add(int64_t us) R3D_WEAK;
-
-// Calls an entry when it is in the build.
-#define R3D_CALL(fn, ...) \
-    do {                  \
-        if (fn) fn(__VA_ARGS__); \
-    } while (0)
-// Writes a shared flag when its module is in the build.
-#define R3D_SET(var, value) \
-    do {                    \
-        if (&var) var = (value); \
-    } while (0)
+#include "render3d/gpu/prof.h"

@@ -79,7 +79,7 @@ int r3d_context_create(int width, int height, const char* title) {
     }
     if (r3d_dev_has("R3D_NOVSYNC")) gpu_vsync(0);
     printf("r3d: %dx%d on %s\n", r3d_window_w(), r3d_window_h(), gpu_renderer_name());
-    R3D_CALL(prof_init);
+    prof_init();
     camera_init((float)r3d_window_w() / (float)r3d_window_h());
     return 1;
 }

@@ -7,21 +7,16 @@
 #include "platform/clock.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/scatter.h"
+#include "render3d/scene/post.h"
+#include "render3d/scene/scene_params.h"
+#include "render3d/scene/sky.h"
+#include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_height.h"
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
-
-// Passes and values of modules that may not be in the build yet.
-void terrain_draw() __attribute__((weak));
-void scatter_draw() __attribute__((weak));
-void sky_draw() __attribute__((weak));
-void prof_phase(const char* name) __attribute__((weak));
-extern float reflection_clip_y __attribute__((weak));
-extern int scatter_no_blades __attribute__((weak));
-extern int scatter_frozen __attribute__((weak));
-extern int post_w __attribute__((weak));
-extern int post_h __attribute__((weak));
 
 WaterRects water_rects = {{}, -1, {}, 0, 0, 0.0f, 0, 0};
 Target* water_refl = nullptr;
@@ -218,7 +213,7 @@ void water_refl_divider_set(int div) {
 }
 
 static void phase(const char* name) {
-    if (prof_phase) prof_phase(name);
+    prof_phase(name);
 }
 
 void water_reflection_passes() {
@@ -230,7 +225,7 @@ void water_reflection_passes() {
                 printf("r3d: R3D_REFLDIV below 1 ignored; the reflection keeps divider %d\n", water_refl_div);
             water_refl_div = d;
         }
-        int rw = &post_w ? post_w : gl_window.width, rh = &post_h ? post_h : gl_window.height;
+        int rw = post_w, rh = post_h;
         int w = rw / water_refl_div, h = rh / water_refl_div;
         water_refl = target_new(w > 0 ? w : 1, h > 0 ? h : 1, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_HALF_FLOAT, 1,
                                 (int)GL_LINEAR);
@@ -250,7 +245,7 @@ void water_reflection_passes() {
     mat4_mul(&cm.vp_jittered, &cm.proj, &cm.view);
     mat4_inverse(&cm.inv_vp_jittered, &cm.vp_jittered);
     camera_state.position.y = 2.0f * L - saved_pos.y;
-    if (&reflection_clip_y) reflection_clip_y = L - 3277.0f / 65536.0f;
+    reflection_clip_y = L - 3277.0f / 65536.0f;
     target_bind(water_refl);
     gpu_depth_test(1);
     gpu_depth_func((int)GL_LESS);
@@ -260,29 +255,29 @@ void water_reflection_passes() {
     gpu_clear_color(0, 0, 0, 65536);
     gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     terrain_in_reflection = 1;
-    int blades = &scatter_no_blades ? scatter_no_blades : 0;
-    if (&scatter_no_blades) scatter_no_blades = 1;
-    if (&scatter_frozen) scatter_frozen = 1;
+    int blades = scatter_no_blades;
+    scatter_no_blades = 1;
+    scatter_frozen = 1;
     phase("reflection setup");
-    if (terrain_draw) terrain_draw();
+    terrain_draw();
     phase("reflection terrain");
-    if (scatter_draw) scatter_draw();
+    scatter_draw();
     actor_refl_on = 1;
     actor_refl_level = L;
     actors_draw();
     actor_refl_on = 0;
     phase("reflection scene");
-    if (sky_draw) sky_draw();
+    sky_draw();
     phase("reflection sky");
     terrain_in_reflection = 0;
-    if (&scatter_no_blades) scatter_no_blades = blades;
-    if (&scatter_frozen) scatter_frozen = 0;
+    scatter_no_blades = blades;
+    scatter_frozen = 0;
     gpu_cull_face((int)GL_BACK);
     if (!refl_dumped && r3d_dev_has("R3D_DUMP_REFL")) {
         refl_dumped = true;
         tex_write_ppm((int)water_refl->color, water_refl->w, water_refl->h, "build/dbg_refl.ppm");
     }
-    if (&reflection_clip_y) reflection_clip_y = kNoClip;
+    reflection_clip_y = kNoClip;
     mat4_copy(&cm.view, &refl_saved[0]);
     mat4_copy(&cm.vp_jittered, &refl_saved[1]);
     mat4_copy(&cm.inv_vp_jittered, &refl_saved[2]);

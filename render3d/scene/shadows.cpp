@@ -6,18 +6,15 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/scatter.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "runtime/devswitch.h"
 #include "runtime/pack.h"
-
-// Modules that may not be in the build yet: null while absent, and the pass goes without them.
-void scatter_shadow_draw(const float* light_vp) __attribute__((weak));
-void prof_phase(const char* name) __attribute__((weak));
-extern int scatter_view_gen __attribute__((weak));
-extern uint32_t terrain_shadow_tex __attribute__((weak));
 
 int shadow_map_size = 2048;
 bool shadows_on = true;
@@ -240,7 +237,7 @@ void shadow_pass() {
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         cascade_cur = i;
         cascade_fit(i, near_z, cascade_split[i]);
-        if (prof_phase) prof_phase("shadow fit");
+        prof_phase("shadow fit");
         near_z = cascade_split[i];
         // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
         if (!live) continue;
@@ -248,7 +245,7 @@ void shadow_pass() {
         if (i == 0 && r3d_debug) printf("shadow fbo status %d\n", gpu_fb_status());
         gpu_clear((int)GL_DEPTH_BUFFER_BIT);
         if (shadows_on) {
-            if (scatter_shadow_draw) scatter_shadow_draw(cascade_vp[i].m);
+            scatter_shadow_draw(cascade_vp[i].m);
             actors_shadow_draw(cascade_vp[i].m);
         }
     }
@@ -291,7 +288,7 @@ void shadow_uniforms_apply(uint32_t program) {
     shadow_tables_make();
     int maps = shadow_maps_ok() ? shadow_maps : lit_fallback();
     gpu_tex_bind(program, "u_shadow", 15, 2, maps);
-    uint32_t ts = &terrain_shadow_tex ? terrain_shadow_tex : 0;
+    uint32_t ts = terrain_shadow_tex;
     gpu_tex_bind(program, "u_tershadow", 6, 1, (int)(ts ? ts : terrain_height_tex));
     if (terrain_height_tex) terrain_height_uniforms_apply(program);
     gpu_uniform1f(gpu_uniform_location(program, "u_ts_on"), ts ? 1.0f : 0.0f);
@@ -329,7 +326,7 @@ void shadow_uniforms_apply(uint32_t program) {
 bool shadow_caster_test(float inner, float outer, float height) {
     if (cast_all < 0) cast_all = r3d_dev_has("R3D_CAST_ALL") ? 1 : 0;
     if (cast_all || !cascade_split) return true;
-    int gen = &scatter_view_gen ? scatter_view_gen : caster_gen + 1;
+    int gen = scatter_view_gen;
     if (gen != caster_gen) {
         caster_gen = gen;
         const CameraState& cam = camera_state;

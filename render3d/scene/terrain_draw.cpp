@@ -13,22 +13,16 @@
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/reflection.h"
+#include "render3d/scene/scene_params.h"
+#include "render3d/scene/shadows.h"
+#include "render3d/scene/sky.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
 #include "runtime/devswitch.h"
-
-// Modules of the scene that may not be in the build: their entries are null while they are absent.
-#define TD_WEAK __attribute__((weak))
-extern Vec3 sun_dir TD_WEAK;
-extern float sky_rot TD_WEAK;
-extern float reflection_clip_y TD_WEAK;
-// 1 while the water reflection draws: the sun pass then uses the reflection's own visibility target.
-extern int terrain_in_reflection TD_WEAK;
-void light_uniforms_apply(uint32_t program) TD_WEAK;
-void shadow_uniforms_apply(uint32_t program) TD_WEAK;
-void scene_uniforms_apply(uint32_t program) TD_WEAK;
 
 Mesh* cdlod_mesh = nullptr;
 float cdlod_ranges[CDLOD_LEVELS] = {};
@@ -64,7 +58,8 @@ static int sun_fb_tested = 0;
 static int sun_dumped = 0;
 static int debug_logged = 0;
 
-static int in_reflection() { return &terrain_in_reflection ? terrain_in_reflection : 0; }
+// 1 while the water reflection draws: the sun pass then uses the reflection's own visibility target.
+static int in_reflection() { return terrain_in_reflection; }
 
 namespace {
 constexpr int SHADOW_N = 2048;
@@ -87,11 +82,7 @@ int dev_int(const char* name, int def) {
 
 // The key-light direction, or false before the sky gives one.
 bool sun_direction(float out[3]) {
-    if (&sun_dir) {
-        out[0] = sun_dir.x, out[1] = sun_dir.y, out[2] = sun_dir.z;
-    } else {
-        std::memcpy(out, sun_state.dir, sizeof(float) * 3);
-    }
+    out[0] = sun_dir.x, out[1] = sun_dir.y, out[2] = sun_dir.z;
     return out[0] * out[0] + out[1] * out[1] + out[2] * out[2] > 0.0f;
 }
 
@@ -358,14 +349,9 @@ void terrain_uniforms_apply(uint32_t program) {
     set2f(program, "u_origin", terrain_frame.origin_x, terrain_frame.origin_z);
     set1f(program, "u_far_split", terrain_far_split);
     set1f(program, "u_far_band", terrain_far_band);
-    if (light_uniforms_apply) light_uniforms_apply(program);
-    if (shadow_uniforms_apply) {
-        shadow_uniforms_apply(program);
-    } else {
-        // Without the shadow module the terrain's own baked shadow is bound here.
-        gpu_tex_bind(program, "u_tershadow", 6, 1, (int)(terrain_shadow_tex ? terrain_shadow_tex : g0));
-    }
-    if (scene_uniforms_apply) scene_uniforms_apply(program);
+    light_uniforms_apply(program);
+    shadow_uniforms_apply(program);
+    scene_uniforms_apply(program);
     float sd[3] = {0.0f, 1.0f, 0.0f};
     sun_direction(sd);
     set3f(program, "u_sun_dir", sd[0], sd[1], sd[2]);
@@ -403,7 +389,7 @@ void terrain_shadow_bake() {
     gpu_fb_bind(gpu_default_fb());
     gpu_fb_free(fb);
     gpu_viewport(0, 0, gl_width(), gl_height());
-    terrain_shadow_rot = &sky_rot ? sky_rot : 0.0f;
+    terrain_shadow_rot = sky_rot;
     if (gpu_is_gl()) gl_check_error("terrain shadow bake");
 }
 
@@ -446,13 +432,9 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     set1f(p, "u_grid", (float)CDLOD_GRID);
     set1f(p, "u_far_split", terrain_far_split);
     set1f(p, "u_far_band", terrain_far_band);
-    set1f(p, "u_clip_y", &reflection_clip_y ? reflection_clip_y : -2147483648.0f);
-    if (shadow_uniforms_apply) {
-        shadow_uniforms_apply(p);
-    } else {
-        gpu_tex_bind(p, "u_tershadow", 6, 1, (int)(terrain_shadow_tex ? terrain_shadow_tex : ground_tex[0]));
-    }
-    if (light_uniforms_apply) light_uniforms_apply(p);
+    set1f(p, "u_clip_y", reflection_clip_y);
+    shadow_uniforms_apply(p);
+    light_uniforms_apply(p);
     float sd[3] = {0.0f, 1.0f, 0.0f};
     sun_direction(sd);
     set3f(p, "u_sun_dir", sd[0], sd[1], sd[2]);

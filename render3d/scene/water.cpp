@@ -4,15 +4,11 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/scene/ibl.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/reflection.h"
+#include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
-
-// Services of modules that may not be in the build yet.
-void light_uniforms_apply(uint32_t program) __attribute__((weak));
-void scene_uniforms_apply(uint32_t program) __attribute__((weak));
-extern Target* post_water_copy __attribute__((weak));
-extern int post_w __attribute__((weak));
-extern int post_h __attribute__((weak));
 
 WaterBodies water_bodies = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
 WaterPlane water_plane = {-1, 0, 0, 0, 0, 0};
@@ -97,8 +93,8 @@ void water_draw(uint32_t depth_tex) {
     gpu_uniform_mat4(gpu_uniform_location(p, "u_view"), cm.view.m);
     gpu_uniform_mat4(gpu_uniform_location(p, "u_proj"), cm.proj.m);
     gpu_uniform_mat4(gpu_uniform_location(p, "u_inv_vp"), cm.inv_vp_jittered.m);
-    float sw = &post_w ? (float)post_w : (float)gl_window.width;
-    float sh = &post_h ? (float)post_h : (float)gl_window.height;
+    float sw = (float)post_w;
+    float sh = (float)post_h;
     gpu_uniform2f(gpu_uniform_location(p, "u_screen"), sw, sh);
     gpu_uniform3f(gpu_uniform_location(p, "u_wade"), water_wade[0], water_wade[1], water_wade[2]);
     float refl = 0.0f;
@@ -110,11 +106,11 @@ void water_draw(uint32_t depth_tex) {
         refl = 1.0f;
     }
     gpu_tex_bind(p, "u_depth", 0, 1, (int)depth_tex);
-    int scene = (&post_water_copy && post_water_copy) ? (int)post_water_copy->color : 0;
+    int scene = post_water_copy ? (int)post_water_copy->color : 0;
     gpu_tex_bind(p, "u_scene", 2, 1, scene);
-    if (light_uniforms_apply) light_uniforms_apply(p);
+    light_uniforms_apply(p);
     shadow_uniforms_apply(p);
-    if (scene_uniforms_apply) scene_uniforms_apply(p);
+    scene_uniforms_apply(p);
     gpu_blend(0);
     gpu_blend_func((int)GL_SRC_ALPHA, (int)GL_ONE_MINUS_SRC_ALPHA);
     gpu_depth_write(1);

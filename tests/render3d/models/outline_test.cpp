@@ -8,10 +8,9 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/outline.h"
 #include "render3d/models/skin.h"
+#include "render3d/scene/shadows.h"
 #include "runtime/devswitch.h"
 #include "support/tmpdir.h"
-
-extern int cascade_cur __attribute__((weak));
 
 using namespace actorfix;
 
@@ -146,10 +145,8 @@ TEST_F(Frame, CensusLines) {
     testing::internal::CaptureStdout();
     actors_draw();
     float lvp[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
-    // As the shadow pass does, when the shadow module is in the build.
-    auto cascade = [](int i) {
-        if (&cascade_cur) cascade_cur = i;
-    };
+    // As the shadow pass does.
+    auto cascade = [](int i) { cascade_cur = i; };
     cascade(0);
     actors_shadow_draw(lvp);
     cascade(1);
