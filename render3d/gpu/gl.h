@@ -76,6 +76,7 @@ constexpr GLenum GL_POLYGON_OFFSET_FILL = 0x8037;
 constexpr GLenum GL_MULTISAMPLE = 0x809D;
 constexpr GLenum GL_SAMPLE_ALPHA_TO_COVERAGE = 0x809E;
 constexpr GLenum GL_DEPTH_CLAMP = 0x864F;
+constexpr GLenum GL_CLIP_DISTANCE0 = 0x3000;
 constexpr GLenum GL_TEXTURE_CUBE_MAP_SEAMLESS = 0x884F;
 constexpr GLenum GL_FRAMEBUFFER_SRGB = 0x8DB9;
 

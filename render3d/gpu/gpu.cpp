@@ -72,6 +72,11 @@ static void switch_cap(int* cached, GLenum cap, int on) {
 void gpu_depth_test(int on) { switch_cap(&gpu_state_cache.depth_test, GL_DEPTH_TEST, on); }
 void gpu_blend(int on) { switch_cap(&gpu_state_cache.blend, GL_BLEND, on); }
 void gpu_cull(int on) { switch_cap(&gpu_state_cache.cull, GL_CULL_FACE, on); }
+void gpu_clip_plane(int on) {
+    if (!gpu_is_gl()) return;
+    if (on) glEnable(GL_CLIP_DISTANCE0);
+    else glDisable(GL_CLIP_DISTANCE0);
+}
 void gpu_alpha_to_coverage(int on) { switch_cap(&gpu_state_cache.a2c, GL_SAMPLE_ALPHA_TO_COVERAGE, on); }
 
 void gpu_depth_write(int on) {

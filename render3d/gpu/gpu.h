@@ -38,6 +38,8 @@ void gpu_depth_test(int on);
 void gpu_depth_write(int on);
 void gpu_blend(int on);
 void gpu_cull(int on);
+// The first user clip plane (gl_ClipDistance[0] of the vertex stage); off by default.
+void gpu_clip_plane(int on);
 void gpu_color_write(int on);
 void gpu_alpha_to_coverage(int on);
 void gpu_depth_func(int func);

@@ -259,7 +259,9 @@ void water_reflection_passes() {
     scatter_no_blades = 1;
     scatter_frozen = 1;
     phase("reflection setup");
+    gpu_clip_plane(1);
     terrain_draw();
+    gpu_clip_plane(0);
     phase("reflection terrain");
     scatter_draw();
     actor_refl_on = 1;

@@ -9,6 +9,7 @@ uniform float u_grid;
 uniform vec3 u_cam_pos;
 uniform mat4 u_view;
 uniform mat4 u_proj;
+uniform float u_clip_y;  // the reflection drops ground below it through the first clip plane
 out vec3 v_pos;
 out vec2 v_tuv;
 out float v_dist;
@@ -28,5 +29,6 @@ void main() {
     v_pos = vec3(xz.x, h, xz.y);
     v_tuv = ter_uv(xz);
     v_dist = distance(u_cam_pos, v_pos);
+    gl_ClipDistance[0] = v_pos.y - u_clip_y;
     gl_Position = u_proj * u_view * vec4(v_pos, 1.0);
 }

@@ -14,6 +14,7 @@
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/scene_params.h"
 #include "render3d/scene/sky.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
@@ -173,6 +174,28 @@ TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
         sky += p[0] == 0 && p[1] == 0 && p[2] == 255;
     }
     EXPECT_GT(sky, W / 2);
+}
+
+// The reflection's clip plane drops the ground below the clip height: under it the view keeps the
+// clear colour, above it the ground is drawn as before.
+TEST_F(TerrainDraw, ClipPlaneDropsTheGroundBelowTheClipHeight) {
+    load("tavrin");
+    prepare();
+    const MapDef* m = mapdef_find("tavrin");
+    const float eye = terrain_height(m->start_x, m->start_z) + 1.7f;
+    auto ground = [&](float clip_y) {
+        reflection_clip_y = clip_y;
+        gpu_clip_plane(1);
+        std::vector<uint8_t> px = frame(m->start_x, eye, m->start_z, m->start_yaw, -20.0f);
+        gpu_clip_plane(0);
+        reflection_clip_y = -2147483648.0f;
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4) n += !(px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 255);
+        return n;
+    };
+    const int all = ground(-2147483648.0f);
+    EXPECT_GT(all, W * H / 2);
+    EXPECT_EQ(ground(eye + 100.0f), 0);
 }
 
 TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
