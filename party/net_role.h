@@ -8,3 +8,6 @@ extern int net_role;
 void hand_over_take_valley();
 // Leaving the party: the trip file is the player's own again.
 void party_leave();
+
+// 0 solo, 1 host, 2 guest.
+extern int party_mode;

@@ -5,3 +5,5 @@ std::string lang_code;
 FontDefault font_default;
 
 void lang_select(const char* code) { lang_code = code ? code : ""; }
+
+const char* translate(const char* text) { return text ? text : ""; }

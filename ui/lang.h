@@ -12,3 +12,6 @@ struct FontDefault {
 extern FontDefault font_default;
 
 void lang_select(const char* code);
+
+// The text to show for an English source text; owned by the lookup.
+const char* translate(const char* text);

@@ -8,6 +8,11 @@
 int settings_loaded = 0;
 std::string settings_lang;
 int settings_renderer = 0;
+float settings_hud = 1.0f;
+int settings_ui_sound = 1;
+int settings_look_always = 1;
+int settings_diff = 1;
+int settings_autosave_every = 1;
 
 Val settings_read() {
     std::string text;

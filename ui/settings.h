@@ -10,6 +10,12 @@ extern int settings_loaded;
 extern std::string settings_lang;
 // The "renderer" option: 0 OpenGL, 1 Vulkan.
 extern int settings_renderer;
+// Options read across the game, one variable per settings key, named settings_<key>.
+extern float settings_hud;      // interface size factor
+extern int settings_ui_sound;   // interface sounds on
+extern int settings_look_always;
+extern int settings_diff;       // 0 Relaxed, 1 Standard, 2 Hard, 3 Gentle
+extern int settings_autosave_every;
 
 // settings.json parsed, or a null value when it is missing (silently) or not an object.
 Val settings_read();
