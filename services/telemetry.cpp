@@ -4,3 +4,4 @@
 void telemetry_init(int) {}
 void telemetry_app_start(const char*) {}
 void telemetry_tick() {}
+void telemetry_video_settings() {}

@@ -1,4 +1,6 @@
 #include "game/trip/game_start.h"
 
-// No game tables yet.
-void game_module_init() {}
+#include "ui/settings.h"
+
+// No game tables yet; the options are read and applied.
+void game_module_init() { settings_load(); }

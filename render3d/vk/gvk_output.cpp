@@ -9,6 +9,22 @@ float gvk_hdr_paper_white = 200.0f;
 float gvk_hdr_peak = 1000.0f;
 float gvk_hdr_black = 0.0f;
 StreamlineState streamline_state = {0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f};
+int gvk_hdr_wanted = 0;
+int reflex_mode = 0;
+
+static float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void gvk_hdr_request(int on) { gvk_hdr_wanted = on ? 1 : 0; }
+
+void gvk_hdr_set(float peak, float paper, float black) {
+    gvk_hdr_paper_white = clampf(paper, 80.0f, 1000.0f);
+    gvk_hdr_peak = clampf(peak, 100.0f, 10000.0f);
+    if (gvk_hdr_peak < gvk_hdr_paper_white) gvk_hdr_peak = gvk_hdr_paper_white;
+    gvk_hdr_black = clampf(black, 0.0f, 5.0f);
+}
+
+void dlss_mode_set(int mode) { streamline_state.dlss_mode = mode < 0 ? 0 : (mode > 4 ? 4 : mode); }
+void reflex_mode_set(int mode) { reflex_mode = mode < 0 ? 0 : (mode > 2 ? 2 : mode); }
 
 // No HDR10 swapchain can exist without the Vulkan backend.
 bool gvk_hdr_active() { return false; }

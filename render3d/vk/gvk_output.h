@@ -9,6 +9,11 @@ bool gvk_hdr_active();
 extern float gvk_hdr_paper_white;  // nits, 200 when unset
 extern float gvk_hdr_peak;         // nits, 1000 when unset
 extern float gvk_hdr_black;        // black level setting 0..5
+extern int gvk_hdr_wanted;         // the player's wish for HDR output
+// The wish for HDR output; without a Vulkan swapchain it is only kept.
+void gvk_hdr_request(int on);
+// Peak 100..10000 nits and at least the paper white, paper white 80..1000, black 0..5.
+void gvk_hdr_set(float peak, float paper, float black);
 // The window back buffer's format as a GL name: RGB10_A2 with HDR10 output, else RGBA8.
 int gvk_backbuffer_format();
 
@@ -23,6 +28,11 @@ struct StreamlineState {
     float jitter_x, jitter_y;  // clip units
 };
 extern StreamlineState streamline_state;
+extern int reflex_mode;  // 0 off .. 2
+
+// The DLSS mode 0..4 wished for; DLSS stays off while Streamline is not up.
+void dlss_mode_set(int mode);
+void reflex_mode_set(int mode);
 
 void reflex_sleep();
 void reflex_marker(int marker);
