@@ -13,6 +13,8 @@ int settings_ui_sound = 1;
 int settings_look_always = 1;
 int settings_diff = 1;
 int settings_autosave_every = 1;
+int settings_thirst = 1;
+int settings_ambient = 1;
 
 Val settings_read() {
     std::string text;

@@ -16,6 +16,8 @@ extern int settings_ui_sound;   // interface sounds on
 extern int settings_look_always;
 extern int settings_diff;       // 0 Relaxed, 1 Standard, 2 Hard, 3 Gentle
 extern int settings_autosave_every;
+extern int settings_thirst;   // the thirst need on
+extern int settings_ambient;  // ambient sound on
 
 // settings.json parsed, or a null value when it is missing (silently) or not an object.
 Val settings_read();
