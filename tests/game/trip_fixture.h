@@ -3,6 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
@@ -73,4 +78,26 @@ struct TripTest : ::testing::Test {
 // The texts of the queued toasts, oldest first.
 inline std::vector<std::string> toast_texts() {
     return std::vector<std::string>(toast_lines.text, toast_lines.text + toast_lines.count);
+}
+
+// A state for the shared random generator whose next n draws (31-bit values) satisfy pred.
+template <class Pred>
+uint32_t rnd_state_where(int n, Pred pred) {
+    uint32_t d[8];
+    for (uint32_t s = 1;; ++s) {
+        uint32_t x = s;
+        for (int i = 0; i < n && i < 8; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            d[i] = x & 0x7FFFFFFFu;
+        }
+        if (pred(d)) return s;
+    }
+}
+
+// A state whose next draw in [0, 1) is exactly r (a multiple of 1/10000).
+inline uint32_t rnd_state_drawing(float r) {
+    const uint32_t want = (uint32_t)std::lround(r * 10000.0f);
+    return rnd_state_where(1, [want](const uint32_t* d) { return d[0] % 10000 == want; });
 }

@@ -11,6 +11,7 @@
 #include "render3d/models/grass.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/water.h"
+#include "runtime/rnd.h"
 #include "tests/game/trip_fixture.h"
 
 namespace {
@@ -150,6 +151,11 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     first_day_checklist = 0x0F;
     clock_hour = 24.0f - 0.5f / 3600.0f;  // half a game second to midnight
     moon_phase = 0.25f;
+    valley_event.next = 5;
+    // The forecast draws twice from the shared state: rain, which comes true.
+    rnd_state = rnd_state_where(2, [](const uint32_t* d) { return d[0] % 10000 == 9000 && d[1] % 10000 < 7000; });
+    uint32_t after = rnd_state;
+    for (int i = 0; i < 2; ++i) after ^= after << 13, after ^= after >> 17, after ^= after << 5;
 
     world_step(0.05f);  // 3 game seconds
 
@@ -168,6 +174,10 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     EXPECT_EQ(fox.alive, 0);
     EXPECT_EQ(legend_state.elk, nullptr);
     EXPECT_EQ(legend_state.fox, nullptr);
+    EXPECT_EQ(weather_state.forecast, 2);
+    EXPECT_EQ(weather_state.next, 2);
+    EXPECT_EQ(valley_event.next, 4);
+    EXPECT_EQ(rnd_state, after);  // nothing else drew
 
     // The next steps of the new day roll nothing more.
     world_step(0.05f);
