@@ -12,3 +12,16 @@ void hand_over_take_valley() {
 void party_leave() {
     trip_path_override.clear();
 }
+
+std::vector<Player*> ply_table;
+
+void ply_init() {
+    if (!ply_table.empty()) return;
+    for (int i = 0; i < 12; ++i) ply_table.push_back(new Player{i == 0, 0, 1.0f, 0});
+}
+
+// No peers exist yet: the writer keeps its position only and nothing is queued.
+static int msg_pos = 0;
+void msg_begin() { msg_pos = 0; }
+void msg_write_int(int) { msg_pos += 4; }
+void net_queue(int, int, int) {}

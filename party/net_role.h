@@ -1,5 +1,6 @@
 // Party role as the rest of the program sees it.
 #pragma once
+#include <vector>
 
 // 0 off, 1 hosting, 2 joining, 3 guest, 4 ended with a reason.
 extern int net_role;
@@ -11,3 +12,20 @@ void party_leave();
 
 // 0 solo, 1 host, 2 guest.
 extern int party_mode;
+
+// One party player slot, as far as the trip reads it; slot 0 is the local hiker.
+struct Player {
+    int on;
+    int pid;
+    float rest;    // 1 on foot, 3 sitting on the ground, 4 on a seat
+    int sleeping;  // turned in for the night
+};
+// 12 slots once ply_init has run; empty before.
+extern std::vector<Player*> ply_table;
+void ply_init();
+
+// The shared message writer: begin, append 32-bit little-endian words, queue.
+void msg_begin();
+void msg_write_int(int v);
+// Queues the writer's payload as a message of a kind to a peer (0 the host for a guest).
+void net_queue(int peer, int kind, int reliable);

@@ -114,11 +114,7 @@ int app_loading_steps(int backend) {
     return (walk ? 11 : 14) + (backend == 2 ? 1 : 0);
 }
 
-float app_scene_time() {
-    // Formed in 64 bits, so the time does not wrap after two million frames.
-    int64_t step = frame_dt_fixed ? 1088 : 1092;
-    return (float)((double)((int64_t)frame_count * step) / 65536.0);
-}
+float app_scene_time() { return frame_count_seconds(); }
 
 static void app_text_defaults() {
     settings_lang = "en";

@@ -5,3 +5,8 @@ void telemetry_init(int) {}
 void telemetry_app_start(const char*) {}
 void telemetry_tick() {}
 void telemetry_video_settings() {}
+
+// Nothing is queued yet.
+void telemetry_event(const char*, const Val&) {}
+void telemetry_common_props(Val&) {}
+void telemetry_needs_props(Val&) {}

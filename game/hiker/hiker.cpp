@@ -1,11 +1,13 @@
 #include "game/hiker/hiker.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "render3d/scene/terrain_height.h"
 
 HikerState hiker_state = {};
 int hiker_exists = 0;
+int can_run = 1;
 std::string hiker_name;
 
 // No hiker model is built yet, so there is no hiker.
@@ -20,4 +22,15 @@ void hiker_place(float x, float z, float yaw) {
     hiker_state.z = z;
     hiker_state.y = terrain_height(x, z);
     hiker_state.yaw = yaw;
+}
+
+// The body has no collision test yet: no spot is found.
+int body_safe_spot(float, float, float, float) { return 0; }
+
+float angle_wrap(float a) {
+    const float pi = 3.14159265358979f;
+    if (!std::isfinite(a)) return 0.0f;
+    a = std::fmod(a + pi, 2.0f * pi);
+    if (a < 0.0f) a += 2.0f * pi;
+    return a - pi;
 }

@@ -13,8 +13,21 @@ struct HikerState {
     int swimming, diving;
     float dive_depth;
     float water_under;  // the water level under the hiker
+    // Movement, seat and swim state read by the needs and the world step.
+    float speed;        // ground speed, m/s
+    float move_blend, run_blend;
+    float vy;           // vertical speed while jumping
+    int jumping;
+    int jumped;         // a jump started since the last needs step
+    int sitting;
+    int sit_kind;       // 0 on a seat, 1 on the ground
+    float swim_effort;  // 0..1, rises while stroking
+    float moved;        // metres moved in the last movement step
+    float safe_x, safe_z;  // result of the last body_safe_spot
 };
 extern HikerState hiker_state;
+// Set by the needs step: the hiker may run and jump.
+extern int can_run;
 // Whether hiker_init made the hiker.
 extern int hiker_exists;
 // The hiker's name, "Sam" by default.
@@ -24,3 +37,7 @@ extern std::string hiker_name;
 int hiker_init(float x, float z, int yaw_degrees, float water_level);
 // Puts the hiker at x, z on the ground facing yaw (radians).
 void hiker_place(float x, float z, float yaw);
+// A clear spot for the body at or near (x, z), left in safe_x, safe_z; 0 when none.
+int body_safe_spot(float x, float z, float y, float max_depth);
+// An angle in [-pi, pi].
+float angle_wrap(float a);

@@ -14,3 +14,22 @@ void tracks_init() {}
 void town_build(float, float, float) {}
 void animals_populate(float, float) {}
 void shoal_hide() {}
+
+LegendState legend_state = {nullptr, nullptr, nullptr};
+FishingState fishing_state = {0};
+TownPoint town_point = {0.0f, 0.0f, 0.0f};
+
+void animals_tick(float, float) {}
+void people_tick(float) {}
+void vehicles_idle_tick(float) {}
+void fishing_tick(float) {}
+void ranges_discover(float, float) {}
+void ranges_drift() {}
+void ranges_refill() {}
+void legends_daily() {}
+
+// Nobody rides yet, so there is nothing to get off.
+void vehicle_get_off() {}
+
+// There is no town dock yet.
+float dock_deck_height(float, float) { return -100000.0f; }

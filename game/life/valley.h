@@ -5,7 +5,28 @@
 
 struct Actor;
 struct Person;
-struct Vehicle;
+
+// One wild animal, as far as the trip reads it.
+struct Animal {
+    int sp;
+    Actor* actor;
+    float x, y, z, yaw;
+    int state, variant, legend;
+    float scale, calm;
+    int alive;
+    float alert;
+};
+
+// The horse (kind 1) or the rowboat (kind 3).
+struct Vehicle {
+    int kind;
+    Actor* actor;
+    float x, y, z, yaw;
+    int owned;
+    float food;
+    int owner;  // 0 the local hiker
+    int rider;  // -1 nobody
+};
 
 extern std::vector<Person*> person_list;
 extern int person_live;
@@ -20,3 +41,40 @@ void town_build(float x, float z, float yaw);
 void animals_populate(float x, float z);
 // Hides the fish shoal when it exists.
 void shoal_hide();
+
+// The live legendary elk, bear and fox; null when not spawned.
+struct LegendState {
+    Animal* elk;
+    Animal* bear;
+    Animal* fox;
+};
+extern LegendState legend_state;
+
+// 0 idle, 1 line out, 2 bite, 3 fight.
+struct FishingState {
+    int state;
+};
+extern FishingState fishing_state;
+
+// The town's centre and facing.
+struct TownPoint {
+    float x, z, yaw;
+};
+extern TownPoint town_point;
+
+// Solo and host.
+void animals_tick(float dt, float hours);
+void people_tick(float dt);
+void vehicles_idle_tick(float dt);
+// Everyone.
+void fishing_tick(float dt);
+// Marks a home range found once the hiker stands inside it.
+void ranges_discover(float x, float z);
+// Daily hooks.
+void ranges_drift();
+void ranges_refill();
+void legends_daily();
+// The hiker gets off the boat or the horse.
+void vehicle_get_off();
+// Deck height of the town dock at (x, z); -100000 off the dock.
+float dock_deck_height(float x, float z);

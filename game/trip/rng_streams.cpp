@@ -33,8 +33,9 @@ int32_t rng_next(int lane) {
 
 int32_t rng_range(int lane, int32_t a, int32_t b) {
     if (a >= b) return a;
-    uint32_t span = (uint32_t)((int64_t)b - a + 1);
-    return (int32_t)((int64_t)a + (uint32_t)rng_next(lane) % span);
+    // Up to 2^32 values: the span is formed in 64 bits.
+    int64_t span = (int64_t)b - a + 1;
+    return (int32_t)((int64_t)a + (int64_t)rng_next(lane) % span);
 }
 
 float rng_unit(int lane) { return (float)(rng_next(lane) % 10000) / 10000.0f; }

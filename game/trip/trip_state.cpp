@@ -1,6 +1,8 @@
 #include "game/trip/trip_state.h"
 
-// Nothing walks yet.
 float trip_dist = 0.0f;
-// The calendar does not run yet: every trip stays on its first day.
-int clock_day = 1;
+int trip_wood = 0;
+int trip_signs = 0;
+int trip_nights = 0;
+int trip_collapses = 0;
+int trip_finished = 0;

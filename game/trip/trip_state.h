@@ -1,7 +1,10 @@
-// Trip values read outside the trip code.
+// Trip values read outside the trip code: the trip statistics of the trip file's stats group.
 #pragma once
+#include "game/trip/world_step.h"
 
-// The trip's walked distance in metres (trip key "dist").
-extern float trip_dist;
-// The trip's day counter, 1 the first day.
-extern int clock_day;
+extern float trip_dist;     // metres walked ("dist")
+extern int trip_wood;       // the firewood counter: the pack's firewood ("wood")
+extern int trip_signs;      // bit mask of the trail signs photographed ("signs")
+extern int trip_nights;     // nights slept ("nights")
+extern int trip_collapses;  // ("collapses")
+extern int trip_finished;   // the arc has been finished ("finished")

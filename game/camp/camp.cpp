@@ -1,0 +1,31 @@
+#include "game/camp/camp.h"
+
+#include <cmath>
+
+#include "game/camp/camp_layout.h"
+#include "game/hiker/hiker.h"
+
+FireState fire_state = {0, 0.0f};
+int tarp_up = 0;
+Campsite campsite = {0.0f, 0.0f, 0.0f};
+int bear_box_fish = 0;
+int stat_wood = 0;
+SensesState senses_state = {0, 0, 0.0f};
+float safe_spot_x = 0.0f, safe_spot_z = 0.0f;
+
+// No stations, flame, tree proxy, gathered things, plants or far cabin are built yet.
+void stations_tick(float) {}
+void campfire_flame_tick(float) {}
+void tree_aim_update() {}
+void camp_daily_respawn() {}
+void plants_spread() {}
+void far_cabin_unlock() {}
+
+// Only the camp's own ring exists; the second ring is not built yet.
+float nearest_fire_distance() {
+    if (!camp_ring.has_camp) return 1000.0f;
+    return std::hypot(hiker_state.x - camp_ring.x, hiker_state.z - camp_ring.z);
+}
+
+// No ground test is built yet, so no spot is ever found.
+bool safe_spot_find(float, float, float, float, float) { return false; }

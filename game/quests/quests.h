@@ -1,0 +1,32 @@
+// Quests, side jobs and records as the trip sees them.
+#pragma once
+
+constexpr int SIDE_JOB_SLOTS = 11;
+
+// 3 the night-sky job, 4 has a walking figure, 7 bear country.
+struct SideJobState {
+    int state[SIDE_JOB_SLOTS];  // 1 taken
+    int progress[SIDE_JOB_SLOTS];
+    int done;
+};
+extern SideJobState side_job_state;
+// Whether the walking figure of slot 4 walks.
+extern int sidejob_figure_walking;
+
+// The standing meters, 0..100.
+extern int rep, party_rep;
+// The records' streak of days.
+extern int records_streak;
+// Set by the house before its bed starts sleep.
+extern int indoors;
+
+void side_jobs_tick(int slot, float dt);
+void sidejob_figure_pose(int walking, float dt);
+void side_job_progress(int k);
+void side_jobs_recheck();
+void quests_recheck();
+void contracts_tick();
+void contracts_refresh();
+void morning_summary();
+// Metres to the burning torch post, 1000 when none.
+float porch_torch_distance();

@@ -1,0 +1,20 @@
+#include "game/story/story.h"
+
+DailyTaskFlags daily_task_flags = {{-1, -1, -1}, 0, 0};
+SurveyState survey_state = {0, 0, 0, -1, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+int farthest_night = 0;
+int story_want_sub = -1;
+
+// No chapters or daily tasks are built yet: nothing is open and nothing is wanted.
+void chapter_progress(float) {}
+void daily_tasks() {}
+void daily_tasks_roll() {}
+
+int story_want_count(int) {
+    story_want_sub = -1;
+    return 0;
+}
+
+bool story_wants_flag(int) { return false; }
+bool story_wants_kind(int) { return false; }
+bool survey_condition_active() { return true; }

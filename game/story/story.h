@@ -1,0 +1,35 @@
+// The story as the trip sees it: chapter progress, the daily tasks, story wants and surveys.
+#pragma once
+
+// The day's three tasks and the trailhead flag.
+struct DailyTaskFlags {
+    int kind[3];  // -1 after a reset
+    int done;     // bits
+    int visited;  // the trailhead was visited today
+};
+extern DailyTaskFlags daily_task_flags;
+
+// The running survey, as far as the rates, events and fire rules read it.
+struct SurveyState {
+    int mode;         // 1 while a survey runs
+    int number;
+    int extra;        // the plan's extra rule; 3 is the fire ban
+    int valley_event; // the valley event the plan names, -1 none
+    float ev_hunger, ev_cold, ev_bite, ev_wariness;  // the plan event's multipliers
+    float cond_cold, cond_bite, cond_wariness;       // the year condition's multipliers
+};
+extern SurveyState survey_state;
+// The farthest distance from the campsite at which the hiker slept, whole metres.
+extern int farthest_night;
+// The sub-kind of the first open step found by the last story_want_count, -1 none.
+extern int story_want_sub;
+
+void chapter_progress(float dt);
+void daily_tasks();
+void daily_tasks_roll();
+// The largest count among the open steps of kind k (0 none).
+int story_want_count(int k);
+bool story_wants_flag(int s);
+bool story_wants_kind(int k);
+// The current chapter is within the year condition's chapters.
+bool survey_condition_active();

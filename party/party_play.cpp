@@ -1,0 +1,31 @@
+#include "party/party_play.h"
+
+#include <string>
+
+#include "party/net_role.h"
+
+PartyFlags party_flags = {0, 0.0f, 0};
+HostSettings host_settings = {1, 1};
+
+// No copies of the host's world exist yet.
+void animal_copies_update(float) {}
+void people_copies_update(float) {}
+
+void downed_start(const char*) {
+    party_flags.downed = 1;
+    party_flags.down_left = 90.0f;
+}
+
+// The shared night is not built yet: the vote never passes.
+void party_sleep_check() {}
+
+const char* party_sleep_text() {
+    int awake = party_flags.turned_in ? 0 : 1;
+    for (size_t i = 1; i < ply_table.size() && i < 12; ++i)
+        if (ply_table[i]->on && !ply_table[i]->sleeping) ++awake;
+    if (awake == 0) return "Everyone is in. The night goes by.";
+    if (awake == 1) return "Turned in. Waiting for one more.";
+    static std::string line;
+    line = "Turned in. Waiting for " + std::to_string(awake) + " more.";
+    return line.c_str();
+}

@@ -1,0 +1,26 @@
+// Party play as the trip sees it: the downed hiker, the shared night, the host's settings and the
+// guest's copies of the host's world.
+#pragma once
+
+struct PartyFlags {
+    int downed;       // down and waiting for help
+    float down_left;  // seconds until a ranger comes
+    int turned_in;    // waiting for the party to sleep
+};
+extern PartyFlags party_flags;
+
+// On a guest: the host's difficulty and thirst setting as received with the world state.
+struct HostSettings {
+    int diff;
+    int thirst;
+};
+extern HostSettings host_settings;
+
+void animal_copies_update(float dt);
+void people_copies_update(float dt);
+// The local hiker goes down instead of collapsing.
+void downed_start(const char* text);
+// On the host: the night passes when everyone has turned in.
+void party_sleep_check();
+// The shared night's status line.
+const char* party_sleep_text();
