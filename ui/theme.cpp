@@ -58,6 +58,8 @@ static int32_t texture_load(const std::string& path) {
     if (id <= 0) return 0;
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    // Drawn facing the screen, so anisotropic filtering only costs time (a great deal on llvmpipe).
+    gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, 1 << 16);
     return id;
 }
 

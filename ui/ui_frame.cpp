@@ -212,8 +212,10 @@ void pad_menu_edges() {
     if (sx > 0.6f) m |= 1 << PAD_STICK_RIGHT;
     p.now = m;
     if (!p.baseline) {
+        // No edges on the first frame, and a direction held since then waits as after a press.
         p.before = m;
         p.baseline = true;
+        p.repeat = 0.42f;
     } else if (p.now != p.before) {
         pad_in_use = true;
     }
