@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../render3d/scene/font_fixture.h"
+#include "render3d/scene/font_fixture.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render3d/gpu/gl.h"
