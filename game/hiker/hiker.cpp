@@ -9,6 +9,7 @@ HikerState hiker_state = {};
 int hiker_exists = 0;
 int can_run = 1;
 std::string hiker_name;
+int pad_sneak_toggle = 0;
 
 // No hiker model is built yet, so there is no hiker.
 int hiker_init(float, float, int, float) {

@@ -32,6 +32,8 @@ extern int can_run;
 extern int hiker_exists;
 // The hiker's name, "Sam" by default.
 extern std::string hiker_name;
+// The pad's sneak toggle: the left-stick click flips it; cleared when the pad goes away.
+extern int pad_sneak_toggle;
 
 // Creates the hiker at the start point; 1, or 0 (with a log line) when no skinned model exists.
 int hiker_init(float x, float z, int yaw_degrees, float water_level);

@@ -1,6 +1,17 @@
 // The sound cue set.
 #pragma once
 
+// Handles of the loaded cues (0 none) and whether all of them loaded.
+struct SoundCues {
+    int loaded;
+    int click, chime, warn, thunder;
+};
+extern SoundCues sound_cues;
+
 void sound_cues_load();
 // The master volume (0..1) of every sound voice.
 void sound_volume_set(float volume);
+// "click.wav", "chime.wav" and "warn.wav" when the cues are loaded and interface sounds are on.
+void sound_click();
+void sound_chime();
+void sound_warn();

@@ -1,6 +1,7 @@
 // The deterministic asset generator: writes the asset tree under the folder it is given.
 //   assetgen <folder>          everything
 //   assetgen <folder> plants   only the tree, rock, grass and flower models with their textures
+//   assetgen <folder> ui       only the interface images and the application's pictures
 #include <cstdio>
 #include <string>
 
@@ -11,14 +12,17 @@ int gen_vegetation(const std::string& out);
 int gen_ground(const std::string& out);
 int gen_font(const std::string& out);
 int gen_sky(const std::string& out);
+int gen_ui(const std::string& out);
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (argc > 2 && std::string(argv[2]) != "plants")) {
-        printf("usage: assetgen <folder> [plants]\n");
+    std::string part = argc > 2 ? argv[2] : "";
+    if (argc < 2 || (argc > 2 && part != "plants" && part != "ui")) {
+        printf("usage: assetgen <folder> [plants|ui]\n");
         return 2;
     }
     std::string out = argv[1];
     int ok = 1;
+    if (part == "ui") return gen_ui(out) ? 0 : 1;
     if (argc > 2) {
         ok &= gen_plants(out);
         ok &= gen_vegetation(out);
@@ -31,5 +35,6 @@ int main(int argc, char** argv) {
     ok &= gen_ground(out);
     ok &= gen_font(out);
     ok &= gen_sky(out);
+    ok &= gen_ui(out);
     return ok ? 0 : 1;
 }
