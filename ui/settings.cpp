@@ -13,6 +13,10 @@ int settings_ui_sound = 1;
 int settings_look_always = 1;
 int settings_diff = 1;
 int settings_autosave_every = 1;
+int settings_invert = 0;
+int settings_run_toggle = 0;
+int settings_first_person = 0;
+float settings_sens = 1.0f;
 
 Val settings_read() {
     std::string text;

@@ -2,7 +2,19 @@
 #pragma once
 #include <vector>
 
-struct Thing;
+struct Actor;
+
+// A usable object of the valley.
+struct Thing {
+    int kind;
+    float x, y, z, yaw;
+    Actor* actor;
+    int active;
+    int id;
+    float reach;
+    int timer;  // plants: the day a picked plant comes back
+    int used, uid, n, owner;
+};
 
 extern std::vector<Thing*> thing_list;
 

@@ -1,4 +1,6 @@
 #include "game/hud/sound_cues.h"
 
-// No cues yet.
+// No cues yet, so nothing plays.
 void sound_cues_load() {}
+void sound_footstep() {}
+void sound_splash_at(float, float) {}

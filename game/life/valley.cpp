@@ -8,6 +8,10 @@ std::vector<Vehicle*> vehicle_list;
 int ride_mode = 0;
 Vehicle* vehicle_current = nullptr;
 Actor* bobber_actor = nullptr;
+FishingState fishing_state = {};
+
+float dock_deck_height(float, float) { return -100000.0f; }
+void vehicle_drive(float, float, int, float) {}
 
 void species_init() {}
 void tracks_init() {}
