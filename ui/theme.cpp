@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/quests/standing.h"
+#include "game/quests/quests.h"
 #include "party/players.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/hiker/hiker.h"
+#include "game/hiker/movement.h"
 #include "game/hiker/screen_router.h"
 #include "platform/input.h"
 #include "platform/window.h"

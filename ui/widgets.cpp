@@ -419,7 +419,7 @@ std::string ui_text_field(int32_t x, int32_t y, int32_t w, int32_t h, const char
 void ui_key_binding(int32_t x, int32_t y, int32_t w, int32_t h, const char* label, int32_t action) {
     bool focused = ui_hit(x, y, w, h);
     if (band_out(y, h)) return;
-    if (action < 0 || action >= KEY_ACTIONS) return;
+    if (action < 0 || action >= ACTION_COUNT) return;
     if (!key_bindings.made) keys_default();
     UiInput& in = ui_input;
     float fade = ui_fade;
@@ -428,7 +428,7 @@ void ui_key_binding(int32_t x, int32_t y, int32_t w, int32_t h, const char* labe
     int32_t sx = x + w - ui_px(18) - bw, px = sx - ui_px(10) - bw;
 
     if (in.capture == -1) {
-        if (in.click && ui_mouse_over(sx, by, bw, bh)) in.capture = action + KEY_ACTIONS;
+        if (in.click && ui_mouse_over(sx, by, bw, bh)) in.capture = action + ACTION_COUNT;
         else if (ui_activated(focused, ui_mouse_over(x, y, w, h))) in.capture = action;
         if (in.capture != -1) in.confirm = in.space = false;
     }
@@ -443,7 +443,7 @@ void ui_key_binding(int32_t x, int32_t y, int32_t w, int32_t h, const char* labe
         ui_text_centred(px + bw / 2, top, size, name.c_str(), 12, fade);
     }
     int32_t code = key_bindings.secondary[action];
-    if (in.capture == action + KEY_ACTIONS) {
+    if (in.capture == action + ACTION_COUNT) {
         ui_text_centred(sx + bw / 2, top, size, kPressKey, 5, fade);
     } else {
         std::string name = key_name(code);
@@ -462,7 +462,7 @@ void ui_key_capture() {
     UiInput& in = ui_input;
     int32_t slot = in.capture;
     if (slot < 0) return;
-    if (slot >= 2 * KEY_ACTIONS) {
+    if (slot >= 2 * ACTION_COUNT) {
         in.capture = -1;
         return;
     }
@@ -470,14 +470,14 @@ void ui_key_capture() {
         in.capture = -1;
         return;
     }
-    if (slot < KEY_ACTIONS) {
+    if (slot < ACTION_COUNT) {
         int32_t code = key_pressed(KEY_BACKSPACE) ? KEY_BACKSPACE : key_pressed_any();
         if (!code) return;
         key_rebind_primary(slot, code);
         in.capture = -1;
         return;
     }
-    int32_t action = slot - KEY_ACTIONS;
+    int32_t action = slot - ACTION_COUNT;
     if (key_pressed(KEY_BACKSPACE)) {
         key_rebind_secondary(action, 0);
         in.capture = -1;

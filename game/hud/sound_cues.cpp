@@ -21,3 +21,7 @@ static void cue_play(int handle) {
 void sound_click() { cue_play(sound_cues.click); }
 void sound_chime() { cue_play(sound_cues.chime); }
 void sound_warn() { cue_play(sound_cues.warn); }
+
+// No world cues yet, so nothing plays.
+void sound_footstep() {}
+void sound_splash_at(float, float) {}

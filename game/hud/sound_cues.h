@@ -15,3 +15,7 @@ void sound_volume_set(float volume);
 void sound_click();
 void sound_chime();
 void sound_warn();
+// The next footstep clip of the ground under the hiker.
+void sound_footstep();
+// The splash clip at a world position.
+void sound_splash_at(float x, float z);

@@ -32,3 +32,52 @@ void hold_item(int kind) {
 // No torch, flashlight or radio is built yet.
 void tools_tick(float) {}
 void viewfinder_focus_tick(float) {}
+
+int radial_open = 0;  // the wheel is not built yet and never opens
+
+static void effect_remove(int slot) {
+    TimedEffects& e = timed_effects;
+    for (int i = slot; i + 1 < e.count; ++i) {
+        e.kind[i] = e.kind[i + 1];
+        e.mag[i] = e.mag[i + 1];
+        e.minutes[i] = e.minutes[i + 1];
+        e.meal[i] = e.meal[i + 1];
+        e.delay[i] = e.delay[i + 1];
+        e.label[i] = e.label[i + 1];
+    }
+    e.count -= 1;
+}
+
+// Adding only: the three-meal limit is not kept yet.
+void effect_add(int kind, float magnitude, float minutes, int meal, const char* label) {
+    TimedEffects& e = timed_effects;
+    const std::string text = label ? label : "";
+    for (int i = 0; i < e.count; ++i) {
+        if (e.kind[i] == kind && e.label[i] == text) {
+            e.mag[i] = magnitude;
+            e.minutes[i] = minutes;
+            return;
+        }
+    }
+    if (e.count >= EFFECT_SLOTS) {
+        int least = 0;
+        for (int i = 1; i < e.count; ++i)
+            if (e.minutes[i] < e.minutes[least]) least = i;
+        effect_remove(least);
+    }
+    int slot = e.count++;
+    e.kind[slot] = kind;
+    e.mag[slot] = magnitude;
+    e.minutes[slot] = minutes;
+    e.meal[slot] = meal ? 1 : 0;
+    e.delay[slot] = 0.0f;
+    e.label[slot] = text;
+}
+
+const char* held_item_name() { return "empty hands"; }
+
+float gear_walk_speed() {
+    int t = gear_tiers[GEAR_BOOTS];
+    float f = t >= 3 ? 1.25f : (t == 2 ? 1.05f : 0.9f);
+    return f * (1.0f + effect_sum(6));
+}

@@ -5,6 +5,7 @@
 
 constexpr int ITEM_KINDS = 65;
 constexpr int GEAR_LINES = 17;
+constexpr int GEAR_BOOTS = 5;
 constexpr int EFFECT_SLOTS = 8;
 
 // One count per item kind (trip key "inv").
@@ -51,3 +52,12 @@ void hold_item(int kind);
 // Burns the held torch and drains the flashlight and radio batteries.
 void tools_tick(float hours);
 void viewfinder_focus_tick(float dt);
+
+// Adds an effect, or refreshes the one of the same kind and label; a full table loses its shortest.
+void effect_add(int kind, float magnitude, float minutes, int meal, const char* label);
+// "empty hands", or the held kind's item name.
+const char* held_item_name();
+// The climb allowance factor of the boots and the leg effects.
+float gear_walk_speed();
+// 1 while the tool wheel is open.
+extern int radial_open;

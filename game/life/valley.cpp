@@ -8,6 +8,10 @@ std::vector<Vehicle*> vehicle_list;
 int ride_mode = 0;
 Vehicle* vehicle_current = nullptr;
 Actor* bobber_actor = nullptr;
+FishingState fishing_state = {};
+
+float dock_deck_height(float, float) { return -100000.0f; }
+void vehicle_drive(float, float, int, float) {}
 
 void species_init() {}
 void tracks_init() {}
@@ -16,7 +20,6 @@ void animals_populate(float, float) {}
 void shoal_hide() {}
 
 LegendState legend_state = {nullptr, nullptr, nullptr};
-FishingState fishing_state = {0};
 TownPoint town_point = {0.0f, 0.0f, 0.0f};
 
 void animals_tick(float, float) {}
@@ -31,5 +34,3 @@ void legends_daily() {}
 // Nobody rides yet, so there is nothing to get off.
 void vehicle_get_off() {}
 
-// There is no town dock yet.
-float dock_deck_height(float, float) { return -100000.0f; }

@@ -35,6 +35,17 @@ extern int ride_mode;            // 0 on foot
 extern Vehicle* vehicle_current;  // null when none
 extern Actor* bobber_actor;       // survives a map switch
 
+// 0 idle, 1 line out, 2 bite, 3 fight.
+struct FishingState {
+    int state;
+};
+extern FishingState fishing_state;
+
+// The town dock's deck height at (x, z); -100000 off the dock.
+float dock_deck_height(float x, float z);
+// Moves the ridden horse or rowed boat and the hiker on it.
+void vehicle_drive(float strafe, float forward, int run, float dt);
+
 void species_init();
 void tracks_init();
 void town_build(float x, float z, float yaw);
@@ -49,12 +60,6 @@ struct LegendState {
     Animal* fox;
 };
 extern LegendState legend_state;
-
-// 0 idle, 1 line out, 2 bite, 3 fight.
-struct FishingState {
-    int state;
-};
-extern FishingState fishing_state;
 
 // The town's centre and facing.
 struct TownPoint {
@@ -76,5 +81,3 @@ void ranges_refill();
 void legends_daily();
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
-// Deck height of the town dock at (x, z); -100000 off the dock.
-float dock_deck_height(float x, float z);

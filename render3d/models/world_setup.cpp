@@ -199,11 +199,7 @@ int map_switch(const std::string& name) {
     vehicle_current = nullptr;
     ride_mode = 0;
     hiker_place(map->start_x, map->start_z, (float)map->start_yaw * PI / 180.0f);
-    hiker_state.water_ref = mapdef_reflect_level(map);
-    hiker_state.swimming = 0;
-    hiker_state.diving = 0;
-    hiker_state.dive_depth = 0.0f;
-    hiker_state.water_under = water_level_at(hiker_state.x, hiker_state.z);
+    hiker_water_refresh();
     shoal_hide();
     mapdef_populate(map);
 

@@ -15,6 +15,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "runtime/files.h"
 #include "runtime/rnd.h"
+#include "tests/support/ground.h"
 #include "tests/support/tmpdir.h"
 
 namespace {
@@ -47,35 +48,6 @@ bool read_png(const std::string& path, Image* out) {
     return png_image_finish_read(&img, nullptr, out->px.data(), 0, nullptr) != 0;
 }
 
-// The 16-bit grey samples straight from the file (libpng's simplified reader would linearise them).
-bool read_dem(const std::string& path, std::vector<uint16_t>* out, int* width) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    if (setjmp(png_jmpbuf(p))) {
-        png_destroy_read_struct(&p, &info, nullptr);
-        fclose(f);
-        return false;
-    }
-    png_init_io(p, f);
-    png_read_info(p, info);
-    int w = (int)png_get_image_width(p, info), h = (int)png_get_image_height(p, info);
-    bool ok = png_get_bit_depth(p, info) == 16 && png_get_color_type(p, info) == PNG_COLOR_TYPE_GRAY && w == h;
-    if (ok) {
-        png_set_swap(p);
-        out->resize((size_t)w * h);
-        std::vector<png_bytep> rows(h);
-        for (int r = 0; r < h; ++r) rows[r] = (png_bytep)&(*out)[(size_t)r * w];
-        png_read_image(p, rows.data());
-        *width = w;
-    }
-    png_destroy_read_struct(&p, &info, nullptr);
-    fclose(f);
-    return ok;
-}
-
-
 // One map loaded as the game sees it: its height field, photograph or cover mask, current map.
 struct World {
     MapDef* m = nullptr;
@@ -92,12 +64,7 @@ World* world_load(const char* key) {
         World* w = new World();
         w->m = mapdef_find(key);
         if (!w->m) return nullptr;
-        std::vector<uint16_t> dem;
-        int width = 0;
-        if (!read_dem(std::string(TV_RUN_DIR) + "/" + w->m->dem, &dem, &width)) return nullptr;
-        w->field.resize((size_t)TERRAIN_N * TERRAIN_N);
-        terrain_field_from_dem(dem.data(), width, w->m->dem_min, w->m->dem_max, w->m->dem_base, terrain_shape_of_map(w->m),
-                               w->field.data());
+        if (!tvtest::map_field_load(w->m, &w->field)) return nullptr;
         if (!w->m->ortho.empty() && !read_png(std::string(TV_RUN_DIR) + "/" + w->m->ortho, &w->ortho)) return nullptr;
         if (!w->m->cover.empty() && !read_png(std::string(TV_RUN_DIR) + "/" + w->m->cover, &w->cover)) return nullptr;
         world_cache[slot] = w;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/hiker/hiker.h"
+#include "game/hiker/movement.h"
 #include "game/hiker/screen_router.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"

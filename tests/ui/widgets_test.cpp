@@ -375,7 +375,7 @@ TEST_F(Keys, CaptureRules) {
     EXPECT_EQ(ui_input.capture, -1);
 
     capture_frame();
-    ui_input.capture = 6 + KEY_ACTIONS;
+    ui_input.capture = 6 + ACTION_COUNT;
     hold(KEY_BACKSPACE);
     capture_frame();
     EXPECT_EQ(key_bindings.secondary[6], 0) << "Use's left click unbound";
@@ -392,7 +392,7 @@ TEST_F(Keys, PrimarySwapsAndSecondaryMoves) {
     EXPECT_EQ(key_bindings.primary[0], 'a');
     EXPECT_EQ(key_bindings.primary[2], 'w') << "Left takes Forward's old W";
 
-    ui_input.capture = 6 + KEY_ACTIONS;
+    ui_input.capture = 6 + ACTION_COUNT;
     input_state.mouse_buttons = 2;
     action_mouse_sample();
     capture_frame();
@@ -407,7 +407,7 @@ TEST_F(Keys, RowStartsACaptureAndShowsIt) {
     begin();
     reset();
     ui_key_binding(100, 100, 900, 50, "Forward", 0);
-    EXPECT_EQ(ui_input.capture, KEY_ACTIONS) << "a click on the secondary box";
+    EXPECT_EQ(ui_input.capture, ACTION_COUNT) << "a click on the secondary box";
     EXPECT_FALSE(ui_input.space) << "the rest of the frame sees no Space";
     std::vector<Text> t = texts(quads());
     ASSERT_EQ(t.size(), 3u) << "label, primary key and the prompt";

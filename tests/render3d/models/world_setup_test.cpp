@@ -164,7 +164,7 @@ TEST(WorldSwitch, VidezUnknownAndCurrent) {
     ASSERT_EQ(actor_list->size(), 2u);
     EXPECT_EQ((*actor_list)[0], hiker_state.actor);
     EXPECT_EQ((*actor_list)[1], lost_hiker_actor);
-    EXPECT_EQ(hiker_state.water_ref, mapdef_reflect_level(map_current));
+    EXPECT_EQ(hiker_state.water_plane, mapdef_reflect_level(map_current));
     EXPECT_EQ(hiker_state.x, map_current->start_x);
     EXPECT_NE(log.find("world: now Videz Valley (5120 m), "), std::string::npos) << log;
     EXPECT_NE(line_of(log, "world: now ").find(" colliders, 0 things"), std::string::npos) << log;

@@ -1,0 +1,14 @@
+#include "game/hiker/looks.h"
+
+#include "render3d/models/gltf.h"
+
+CurrentLook current_look = {};
+
+// The wardrobe models are not generated yet.
+Model* look_model(int) { return nullptr; }
+
+int model_same(const Model* a, const Model* b) {
+    if (!a || !b) return !a && !b;
+    return a->tris == b->tris && a->radius == b->radius && a->height == b->height && a->ymin == b->ymin &&
+           a->prims.size() == b->prims.size();
+}
