@@ -1,5 +1,6 @@
 #include "game/trip/home.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,10 +85,13 @@ bool home_version_check(Val& obj) {
 
 static int trophy_amount(int grade) { return grade == 2 ? 400 : (grade == 1 ? 200 : 100); }
 
+static int clamp_i32(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : (int)v); }
+
+// Values read from the file may be anything: the sums are kept in range.
 static void trophy_pay(HomeTrophy& t) {
     const int amount = trophy_amount(t.grade);
     if (t.paid < amount) {
-        home_state.purse += amount - t.paid;
+        home_state.purse = clamp_i32((int64_t)home_state.purse + amount - t.paid);
         t.paid = amount;
     }
 }
@@ -375,7 +379,8 @@ bool home_bank_run(const std::string& run) {
     if (home_state.read_only) return false;
     home_merge();
     if (!home_run_banked(run)) {
-        for (int i = 0; i < HOME_SPECIES; ++i) home_state.seen[i] += records_state.seen[i];
+        for (int i = 0; i < HOME_SPECIES; ++i)
+            home_state.seen[i] = clamp_i32((int64_t)home_state.seen[i] + records_state.seen[i]);
         home_state.runs.push_back(run);
     }
     return home_save();
@@ -390,14 +395,14 @@ int home_life_squares() {
 int home_life_total(int i, const std::string& run) {
     if (i < 0 || i >= HOME_SPECIES) return 0;
     if (home_state.status == 1) return records_state.seen[i];
-    return home_state.seen[i] + (home_run_banked(run) ? 0 : records_state.seen[i]);
+    return clamp_i32((int64_t)home_state.seen[i] + (home_run_banked(run) ? 0 : records_state.seen[i]));
 }
 
 void home_ledger_sign() {
     if (home_state.ledger_signed) return;
     home_state.ledger_signed = 1;
     home_state.ledger_day = clock_day;
-    home_state.purse += 100;
+    home_state.purse = clamp_i32((int64_t)home_state.purse + 100);
     home_save();
 }
 
