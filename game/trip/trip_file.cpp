@@ -50,9 +50,6 @@ int save_hash_int(int h, int n) {
     return (int)v;
 }
 
-// The item table is not on this branch yet: its names fold nothing.
-static const char* item_name(int) { return ""; }
-
 int table_fingerprint() {
     int h = 17;
     h = save_hash_int(h, ITEM_KINDS);
@@ -122,11 +119,7 @@ void trip_write_player(Val& obj) {
     put_real(obj, "energy", needs.energy);
     put_real(obj, "food", needs.food);
     put_real(obj, "water", needs.water);
-    Val inv = json_array();
-    for (int c : pack_counts) json_array_push(inv, json_int(c));
-    json_object_set(obj, "inv", std::move(inv));
-    put_int(obj, "money", money);
-    put_int(obj, "rep", rep);
+    pack_save(obj);
     put_flag(obj, "swim", hiker_state.swimming);
     put_flag(obj, "dive", hiker_state.diving);
     put_real(obj, "depth", hiker_state.dive_depth);
@@ -390,12 +383,7 @@ void trip_read_player(const Val& obj) {
     needs.food = get_real(obj, "food", 70.0f);
     needs.water = get_real(obj, "water", 85.0f);
     collapse_countdown = {0.0f, 0};
-    if (json_object_has(obj, "inv")) {
-        const Val& inv = json_object_get(obj, "inv");
-        for (int& c : pack_counts) c = 0;
-        const int n = json_len(inv);
-        for (int i = 0; i < ITEM_KINDS && i < n; ++i) pack_counts[i] = json_as_int(json_at(inv, i));
-    }
+    if (json_object_has(obj, "inv")) pack_from_json(json_object_get(obj, "inv"));
     money = get_int(obj, "money", 40);
     rep = get_int(obj, "rep", 0);
     if (vehicle_current) vehicle_current->rider = -1;

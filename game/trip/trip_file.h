@@ -6,7 +6,8 @@
 #include "runtime/json.h"
 
 constexpr int SAVE_VERSION = 6;
-constexpr int SAVE_FP = 418009;
+// The fingerprint of the item, gear and species tables as they stand.
+constexpr int SAVE_FP = 290700;
 
 // 1 once a trip file was written in this run, or at start when one exists; cleared by banking.
 extern int saved_trip_present;

@@ -51,14 +51,7 @@ void trip_state_reset() {
     trip_dist = 0.0f;
     stat_wood = stat_photos = 0;
     collapse_countdown = {0.0f, 0};
-    for (int& c : pack_counts) c = 0;
-    pack_counts[4] = 1;
-    pack_counts[5] = 2;
-    pack_counts[14] = 1;
-    pack_counts[16] = 1;
-    pack_counts[18] = 1;
-    money = 40;
-    rep = 0;
+    pack_new_trip();
     party_rep = 0;
     hold_item(-1);
     held_item = {-1, 0, 0};

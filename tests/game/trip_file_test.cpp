@@ -451,3 +451,18 @@ TEST_F(TripFileTest, KilledSaveLeavesALoadableTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TripHash, FingerprintOfTheTables) {
+    items_init();
+    gear_table_init();
+    const int fp = table_fingerprint();
+    if (fp != SAVE_FP)
+        printf("%d\nsave: the index-keyed tables changed. If items were only APPENDED, set SAVE_FP to the number "
+               "above; if any index MOVED, bump SAVE_VERSION and write the migration first.\n",
+               fp);
+    EXPECT_EQ(fp, SAVE_FP);
+}
+
+}  // namespace
