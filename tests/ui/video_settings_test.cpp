@@ -113,3 +113,36 @@ TEST(HdrLadders, NearestAndBlack) {
 }
 
 }  // namespace
+
+#include "runtime/devswitch.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
+#include "services/boot_counter.h"
+#include "support/tmpdir.h"
+#include "ui/settings_screen.h"
+
+namespace {
+
+// Safe mode runs on safe settings: closing a settings page leaves the file as it was, Vulkan choice included.
+TEST(SettingsScreen, SafeModeLeavesTheFileAlone) {
+    tvtest::TmpDir tmp{"vidsafe"};
+    tvtest::EnvGuard app{"APPDATA", tmp.path.c_str()};
+    dev_switch_state = -1;
+    const std::string text = "{\"sver\":2,\"renderer\":1}";
+    ASSERT_TRUE(file_write_atomic(settings_path(), text));
+    safe_mode = 1;
+    safe_keep = 0;
+    settings_renderer = 0;
+    hdr_calibration_is_open = 1;
+    settings_subpage_close();
+    EXPECT_EQ(hdr_calibration_is_open, 0);
+    EXPECT_EQ(file_read_text(settings_path()), text);
+    // "Keep safe settings" lets the write through.
+    safe_keep = 1;
+    settings_subpage_close();
+    EXPECT_NE(file_read_text(settings_path()), text);
+    safe_mode = safe_keep = 0;
+    settings_defaults();
+}
+
+}  // namespace
