@@ -11,10 +11,12 @@
 #include "runtime/files.h"
 #include "runtime/userdir.h"
 #include "ui/settings.h"
+#include "ui/theme.h"
 
 // The game tables are built once; the options, the home and the trip state follow, then the
 // developer switches.
 void game_module_init() {
+    ui_theme_load();
     items_init();
     gear_table_init();
     look_palettes_init();
