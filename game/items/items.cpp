@@ -81,3 +81,7 @@ float gear_walk_speed() {
     float f = t >= 3 ? 1.25f : (t == 2 ? 1.05f : 0.9f);
     return f * (1.0f + effect_sum(6));
 }
+
+// The item table is not built yet.
+const char* item_name(int) { return ""; }
+int carry_capacity(int) { return 1; }

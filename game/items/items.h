@@ -61,3 +61,8 @@ const char* held_item_name();
 float gear_walk_speed();
 // 1 while the tool wheel is open.
 extern int radial_open;
+
+// The item's English name; "" beyond the table.
+const char* item_name(int kind);
+// The room the pack has for a kind.
+int carry_capacity(int kind);

@@ -11,3 +11,10 @@ void trip_save() {
     if (!told) printf("save: the trip file is not written yet\n");
     told = 1;
 }
+
+// Until the trip reader, the profile and the home file are built: nothing saved, nothing read.
+bool trip_file_exists() { return false; }
+bool trip_load() { return false; }
+void profile_read() {}
+void profile_write() {}
+void home_load() {}

@@ -6,3 +6,7 @@ int trip_signs = 0;
 int trip_nights = 0;
 int trip_collapses = 0;
 int trip_finished = 0;
+int trip_photos = 0;
+int trip_fish = 0;
+int trip_quests = 0;
+int trip_legends = 0;

@@ -8,3 +8,7 @@ extern int trip_signs;      // bit mask of the trail signs photographed ("signs"
 extern int trip_nights;     // nights slept ("nights")
 extern int trip_collapses;  // ("collapses")
 extern int trip_finished;   // the arc has been finished ("finished")
+extern int trip_photos;   // photographs taken ("stat_photos")
+extern int trip_fish;     // fish landed ("fish_n")
+extern int trip_quests;   // quests handed in ("qdone")
+extern int trip_legends;  // legends photographed, one bit each ("legend_shot")
