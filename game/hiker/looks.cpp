@@ -12,3 +12,6 @@ int model_same(const Model* a, const Model* b) {
     return a->tris == b->tris && a->radius == b->radius && a->height == b->height && a->ymin == b->ymin &&
            a->prims.size() == b->prims.size();
 }
+
+// The wardrobe is not built yet: the model keeps its own look.
+void look_apply() {}

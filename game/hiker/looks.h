@@ -18,3 +18,5 @@ extern CurrentLook current_look;
 Model* look_model(int body);
 // Same tris, radius, height, ymin and primitive count; two missing models are the same.
 int model_same(const Model* a, const Model* b);
+// Puts the current look on the hiker's model.
+void look_apply();

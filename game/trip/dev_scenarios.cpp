@@ -10,6 +10,7 @@
 #include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/cameras.h"
+#include "game/hiker/looks.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/movement.h"
 #include "game/hiker/screen_router.h"
@@ -38,6 +39,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
+#include "ui/screens.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
@@ -123,8 +125,7 @@ static void weather_force(int state, float hours_left) {
 int dev_scenario_run(const char* name) {
     const std::string n = name ? name : "";
     if (n == "continue" || n == "continue_map") {
-        const bool loaded = trip_load();
-        if (loaded) enter_play();
+        const bool loaded = trip_resume();
         printf("continue: loaded %d from format %d (migrated %d) status %d - day %d, $%d, rep %d, %d map cells seen, "
                "%d marks, chapter %d, walked %d%%\n",
                loaded ? 1 : 0, trip_load_status.format, trip_load_status.migrated, trip_load_status.status, clock_day,
@@ -192,6 +193,7 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "over") {
         enter_play();
+        end_text = "You got too cold and had to hike out.";
         screen_to(4, false);
         return 1;
     }
@@ -279,7 +281,8 @@ int dev_scenario_run(const char* name) {
         return 1;
     }
     if (n == "custom") {
-        screen_to(8, false);
+        trip_restart();
+        look_apply();
         return 1;
     }
     return 0;
@@ -578,7 +581,10 @@ static void dev_swim(int n) {
 }
 
 void dev_scenarios_run() {
-    if (!dev_mode_active() || party_mode != 0) return;
+    if (!dev_mode_active() || party_mode != 0) {
+        hiker_state.first_person = settings_first_person;
+        return;
+    }
     bool playtest = false;
     if (sw_set("R3D_PLAYTEST") && sw_int("R3D_PLAYTEST") > 0 && !sw_set("R3D_GAME")) {
         playtest = true;

@@ -12,6 +12,7 @@
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
+#include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
@@ -328,6 +329,7 @@ bool trip_load() {
 
 void trip_apply(const Val& obj) {
     trip_state_reset();
+    camp_reset();
     trip_read_world(obj);
     trip_read_player(obj);
     trip_read_stats(obj);
@@ -434,3 +436,5 @@ void trip_read_place(const Val& obj) {
         hiker_state.y = water_level_at(hiker_state.x, hiker_state.z) - 0.3f - hiker_state.dive_depth;
     }
 }
+
+bool trip_file_exists() { return file_exists(trip_path()) != 0; }
