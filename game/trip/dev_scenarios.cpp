@@ -9,7 +9,10 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/aim_probe.h"
 #include "game/hiker/cameras.h"
+#include "game/hiker/use_dispatch.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/movement.h"
@@ -274,9 +277,23 @@ int dev_scenario_run(const char* name) {
             float x, z;
             camp_ring_point(&x, &z);
             const int t = tree_nearest(x, z, 400.0f);
-            if (t >= 0) hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+            if (t >= 0) {
+                hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+                aim_find_view(tree_table.x[t], tree_table.z[t], 2.0f, 29);
+                Thing* work = nullptr;
+                if (aim_target.kind == 1 && aim_target.thing) {
+                    if (aim_target.in_reach) work = aim_target.thing;
+                    else if (aim_target.distance >= 10.0f) work = usable_thing();
+                } else {
+                    work = usable_thing();
+                }
+                if (work) {
+                    hold_use_start(work);
+                    hold_use_progress(1.5f);
+                }
+            }
         } else {
-            printf("aimprobe: FAILED\n");
+            printf(aim_probe() ? "aimprobe: OK\n" : "aimprobe: FAILED\n");
         }
         return 1;
     }
@@ -498,7 +515,10 @@ int dev_place_at(const char* place) {
                 cz = sign->z;
             }
             const int t = tree_nearest(cx, cz, 400.0f);
-            if (t >= 0) hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+            if (t >= 0) {
+                hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+                aim_find_view(tree_table.x[t], tree_table.z[t], 2.0f, 29);
+            }
         } else {
             int best = -1;
             float bd = 1e30f;
@@ -513,7 +533,10 @@ int dev_place_at(const char* place) {
                     best = i;
                 }
             }
-            if (best >= 0) hiker_place(tree_table.x[best] + 20.0f, tree_table.z[best] + 20.0f, hiker_state.yaw);
+            if (best >= 0) {
+                hiker_place(tree_table.x[best] + 20.0f, tree_table.z[best] + 20.0f, hiker_state.yaw);
+                aim_find_view(tree_table.x[best], tree_table.z[best], 16.0f, 29);
+            }
             hiker_state.cam_pitch = 20.0f * PI / 180.0f;
         }
         return 1;
