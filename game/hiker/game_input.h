@@ -17,3 +17,5 @@ void pack_open(int page);
 void graphics_apply();
 // Esc or the pad's Start went down this frame; off the play screen the pad's B as well.
 bool back_edge(int screen);
+// The camera is in the hand and Photograph (or the pad's right trigger) is held; read by the pose.
+extern int camera_ready;

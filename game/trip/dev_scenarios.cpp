@@ -244,6 +244,10 @@ int dev_scenario_run(const char* name) {
         pack_counts[0] = 6;
         pack_counts[1] = 4;
         pack_counts[2] = 2;
+        if (sw_set("R3D_TENT")) {
+            const int t = sw_int("R3D_TENT");
+            current_look.tent = t >= 0 && t < 8 ? t : 0;
+        }
         screen_to(15, false);
         return 1;
     }
@@ -299,6 +303,10 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "custom") {
         trip_restart();
+        if (sw_set("R3D_TENT")) {
+            const int t = sw_int("R3D_TENT");
+            current_look.tent = t >= 0 && t < 8 ? t : 0;
+        }
         look_apply();
         return 1;
     }
@@ -379,6 +387,21 @@ static int dev_scenario_run_late(const std::string& n) {
         return 1;
     }
     return 0;
+}
+
+// Each set switch goes into the current look unchecked; showing it falls back for a piece out of range.
+static void dev_look_overrides() {
+    Look& l = current_look.look;
+    struct Entry {
+        const char* sw;
+        int* field;
+    } entries[] = {{"R3D_SKIN", &l.skin},     {"R3D_HAIR", &l.hairc},   {"R3D_JACKET", &l.topc},
+                   {"R3D_PANTS", &l.pantsc},  {"R3D_CAP", &current_look.cap}, {"R3D_BODY", &l.body},
+                   {"R3D_HAIRSTYLE", &l.hair}, {"R3D_TOP", &l.top},      {"R3D_BOTTOM", &l.bottom},
+                   {"R3D_SUIT", &l.suit},     {"R3D_SHOES", &l.shoes}};
+    for (const Entry& e : entries)
+        if (sw_set(e.sw)) *e.field = sw_int(e.sw);
+    look_apply();
 }
 
 static void dev_game_overrides() {
@@ -616,6 +639,7 @@ void dev_scenarios_run() {
     if (!playtest && sw_set("R3D_GAME")) {
         const std::string g = dev_switch_value("R3D_GAME");
         dev_scenario_run(g.c_str());
+        dev_look_overrides();
         dev_scenario_run_late(g);
         dev_game_overrides();
     }

@@ -98,6 +98,8 @@ void game_module_init() {
     ui_theme_load();
     items_init();
     gear_table_init();
+    look_palettes_init();
+    looks_init();
     settings_load();
     profile_read();
     home_load();

@@ -7,10 +7,10 @@
 
 std::string profile_path() { return user_data_dir() + "/profile.json"; }
 
-// The look keys are not written yet: the profile holds its marker alone.
 bool profile_write() {
     Val obj = json_object();
     json_object_set(obj, "profile", json_int(1));
+    look_to_json(&obj);
     return file_write_atomic(profile_path(), json_write(obj)) != 0;
 }
 
@@ -18,7 +18,9 @@ bool profile_read() {
     std::string text;
     if (!file_read_all(profile_path(), &text)) return false;
     Val obj = json_parse(text);
-    return obj.tag == JSON_OBJ && json_object_has(obj, "profile");
+    if (obj.tag != JSON_OBJ || !json_object_has(obj, "profile")) return false;
+    look_from_json(obj);
+    return true;
 }
 
 void look_current_fill(Look* look) {

@@ -6,6 +6,7 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
+#include "game/hiker/looks.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
@@ -131,6 +132,7 @@ void trip_write_player(Val& obj) {
         put_real(obj, "horse_food", h->food);
     }
     if (Vehicle* b = own_vehicle(3)) put_flag(obj, "boat_own", b->owned);
+    look_to_json(&obj);
     gear_to_json(obj);
 }
 
@@ -396,6 +398,7 @@ void trip_read_player(const Val& obj) {
         h->food = get_real(obj, "horse_food", 40.0f);
     }
     if (Vehicle* b = own_vehicle(3)) b->owned = get_flag(obj, "boat_own", 0);
+    look_from_json(obj);
     gear_from_json(obj);
 }
 
