@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/trip_file.h"

@@ -29,3 +29,12 @@ const char* party_sleep_text() {
     line = "Turned in. Waiting for " + std::to_string(awake) + " more.";
     return line.c_str();
 }
+
+// Solo: every claim is granted at once and nobody else holds one.
+int claim_id(const Thing*) { return -1; }
+int claim_holder(int) { return 0; }
+int claim_waiting() { return -1; }
+int claim_hold_start(Thing*) { return 1; }
+void claim_hold_end() {}
+int claim_request(Thing*) { return 1; }
+void claim_done() {}

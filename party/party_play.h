@@ -24,3 +24,16 @@ void downed_start(const char* text);
 void party_sleep_check();
 // The shared night's status line.
 const char* party_sleep_text();
+
+struct Thing;
+// Claims on contested Things: the claim id of a Thing (-1 none), who holds a claim (0 nobody), the
+// claim this game waits on (-1 none).
+int claim_id(const Thing* t);
+int claim_holder(int cid);
+int claim_waiting();
+// Announces a hold; 0 when another player already holds the Thing.
+int claim_hold_start(Thing* t);
+void claim_hold_end();
+// Asks for the Thing; 1 when granted now.
+int claim_request(Thing* t);
+void claim_done();

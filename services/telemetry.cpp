@@ -10,3 +10,6 @@ void telemetry_video_settings() {}
 void telemetry_event(const char*, const Val&) {}
 void telemetry_common_props(Val&) {}
 void telemetry_needs_props(Val&) {}
+
+void telemetry_app_quit(const char*) {}
+void telemetry_hiker_customized() {}

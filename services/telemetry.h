@@ -15,3 +15,6 @@ void telemetry_event(const char* name, const Val& props);
 void telemetry_common_props(Val& props);
 // Adds food, water, warmth and energy.
 void telemetry_needs_props(Val& props);
+// The quit event with where it came from ("menu", "pause_menu").
+void telemetry_app_quit(const char* from);
+void telemetry_hiker_customized();

@@ -1,5 +1,7 @@
 #include "game/camp/camp.h"
 
+#include "game/trip/maps.h"
+
 #include <cmath>
 
 #include "game/camp/camp_layout.h"
@@ -32,3 +34,10 @@ float nearest_fire_distance() {
 
 // No ground test is built yet, so no spot is ever found.
 bool safe_spot_find(float, float, float, float, float) { return false; }
+
+// The camp is not built yet: the campsite is the map's start point until the world build sets one.
+void camp_reset() {
+    if (campsite.x == 0.0f && campsite.z == 0.0f && map_current)
+        campsite = Campsite{map_current->start_x, map_current->start_z,
+                            (float)map_current->start_yaw * 3.14159265f / 180.0f};
+}

@@ -45,6 +45,8 @@ float nearest_fire_distance();
 bool safe_spot_find(float x, float z, float r0, float r1, float radius);
 // Opens the far cabin once per trip.
 void far_cabin_unlock();
+// The camp and world Things back to a new trip's state.
+void camp_reset();
 
 // The camp's tent pitches: the own pitch's index.
 struct CampPitches {

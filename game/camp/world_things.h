@@ -23,3 +23,21 @@ extern std::vector<Thing*> thing_list;
 
 // Starts a new thing list and chooses the camp again near (x, z).
 void world_things_place(float x, float z, int yaw_degrees);
+
+// The nearest active Thing, not the tree proxy, within its use reach of the hiker; null when none.
+Thing* usable_thing();
+// The action prompt of a Thing in reach, and its name.
+const char* thing_prompt(const Thing* t);
+const char* thing_display_name(const Thing* t);
+// Uses a Thing at once.
+void thing_use(Thing* t);
+// Claim (in a party), use, release.
+void thing_use_claimed(Thing* t);
+// Seconds the use must be held; 0 for an instant use.
+float thing_hold_seconds(const Thing* t);
+// The item kind a Thing gives (-1 none), and whether the pack has no room for it.
+int thing_yield_kind(const Thing* t);
+bool thing_yield_full(const Thing* t);
+// Lake water within reach, and drinking it.
+bool water_can_drink();
+void water_drink();

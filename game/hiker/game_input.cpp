@@ -1,5 +1,219 @@
 #include "game/hiker/game_input.h"
 
-// Nothing to drive yet.
-void game_input(float) {}
+#include <string>
+
+#include "game/camp/camp.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/cameras.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/movement.h"
+#include "game/hiker/screen_router.h"
+#include "game/hiker/use_dispatch.h"
+#include "game/hud/sound_cues.h"
+#include "game/items/items.h"
+#include "game/life/valley.h"
+#include "game/trip/toast.h"
+#include "game/trip/trip_start.h"
+#include "game/trip/world_step.h"
+#include "party/net_role.h"
+#include "party/party_play.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "runtime/app.h"
+#include "runtime/devswitch.h"
+#include "ui/bindings.h"
+#include "ui/settings.h"
+#include "ui/ui_frame.h"
+#include "ui/widgets.h"
+
+float frame_time = 0.0f;
 int camera_ready = 0;
+int pack_page = 0;
+
+static const int ITEM_CAMERA = 18;
+
+bool back_edge(int screen) {
+    if (key_pressed(KEY_ESC)) return true;
+    if (pad_menu_pressed(PAD_START)) return true;
+    return screen != 1 && pad_menu_pressed(PAD_B);
+}
+
+void shutter_press() {
+    if (hiker_state.swimming) {
+        toast("Not from the water.");
+        return;
+    }
+    if (held_item.kind != ITEM_CAMERA) {
+        toast("Hold the camera (1-6, or the pack) to take photographs.");
+        return;
+    }
+    // The photo roll and its evaluation come with the camera.
+}
+
+void pack_open(int page) {
+    pack_page = page;
+    screen_id = 6;
+    ui_screen_reset(6);
+    hiker_state.control = 0;
+    input_cursor_mode_set(0);
+    sound_click();
+}
+
+void graphics_apply() {
+    settings_save();
+    settings_apply();
+    screen_id = settings_return_screen;
+    ui_screen_reset(screen_id);
+    cursor_mode_refresh();
+}
+
+// Screen change with the widget reset, the hiker let go and the cursor shown.
+static void menu_open(int screen) {
+    screen_id = screen;
+    ui_screen_reset(screen);
+    hiker_state.control = 0;
+    cursor_mode_refresh();
+    sound_click();
+}
+
+static void viewfinder_branch(float dt, bool back) {
+    aim_outline_clear();
+    if (back) {
+        hold_item(-1);
+        return;
+    }
+    viewfinder_focus_tick(dt);
+    world_step_fixed(dt);
+}
+
+static void menu_branch(float dt, bool back) {
+    HikerState& h = hiker_state;
+    h.control = 0;
+    aim_outline_clear();
+    world_step_fixed(dt);
+    const int s = screen_id;
+    if (s == 0 || s == 4 || s == 5 || s == 16)
+        title_camera(dt);
+    else if (s == 8 && creator_return_screen == 2)
+        camera_orbit_update(dt);
+    else if (s == 8 || s == 18 || s == 19)
+        creator_camera();
+    else
+        hiker_input(dt);
+
+    const int now = screen_id;
+    if (now == 2 && back) {
+        play_screen_enter();
+        return;
+    }
+    if (now == 17 && back) {
+        screen_id = 2;
+        ui_screen_reset(2);
+        return;
+    }
+    const bool b = back && ui_input.capture < 0;
+    if ((now == 16 || now == 18 || now == 19) && b) {
+        if (now == 19 && net_role == 2) {
+            party_leave();
+            return;
+        }
+        title_return();
+        return;
+    }
+    if (now == 8 && b && creator_return_screen > 0) {
+        creator_close_to_return();
+        return;
+    }
+    if (b && (now == 15 || now == 6 || now == 7 || now == 9 || now == 10 || now == 13 || now == 14)) {
+        play_screen_enter();
+        return;
+    }
+    if ((now == 9 && action_pressed(ACT_MAP)) || (now == 10 && action_pressed(ACT_JOURNAL)) ||
+        (now == 6 && action_pressed(ACT_PACK))) {
+        play_screen_enter();
+        return;
+    }
+    if (now == 3 && b) {
+        graphics_apply();
+        return;
+    }
+    ui_key_capture();
+}
+
+static void play_branch(float dt, bool back) {
+    HikerState& h = hiker_state;
+    if (party_flags.downed) {
+        h.control = 0;
+        party_flags.down_left -= dt;
+        if (back || party_flags.down_left < 0.0f) {
+            party_flags.downed = 0;
+            toast("A ranger found you and walked you back to your tent.");
+        }
+        world_step_fixed(dt);
+        return;
+    }
+    if (party_flags.turned_in) {
+        h.control = 0;
+        world_step_fixed(dt);
+        return;
+    }
+    if (back) {
+        radial_open = 0;
+        screen_id = 2;
+        h.control = 0;
+        cursor_mode_refresh();
+        return;
+    }
+    h.control = 1;
+    hiker_input(dt);
+    if (action_pressed(ACT_USE)) use_dispatch();
+    hold_use_tick(dt);
+
+    if (action_pressed(ACT_PACK)) {
+        pack_open(0);
+    } else if (action_pressed(ACT_GEAR)) {
+        pack_open(2);
+    }
+    if (screen_id == 1 && action_pressed(ACT_MAP)) menu_open(9);
+    if (screen_id == 1 && action_pressed(ACT_JOURNAL)) menu_open(10);
+    if (action_pressed(ACT_SIT)) {
+        if (ride_mode != 0)
+            vehicle_get_off();
+        else
+            hiker_sit();
+    }
+    if (action_pressed(ACT_PHOTO)) shutter_press();
+    if (action_pressed(ACT_MOUSE_CAPTURE)) {
+        settings_look_always = !settings_look_always;
+        cursor_mode_refresh();
+        const std::string key = binding_text(ACT_MOUSE_CAPTURE);
+        if (settings_look_always)
+            toast(("Mouse captured (" + key + " frees it).").c_str());
+        else
+            toast(("Mouse free: hold the left button to look (" + key + " captures it).").c_str());
+    }
+    camera_ready = held_item.kind == ITEM_CAMERA && (action_down(ACT_PHOTO) || pad_button(0, PAD_RTRIGGER));
+
+    if (h.walk_script == 4 && h.clock > 0.3f) {
+        h.walk_script = 0;
+        thing_use_claimed(usable_thing());
+    }
+    aim_update();
+    world_step_fixed(dt);
+    autosave_tick(dt);
+}
+
+void game_input(float dt) {
+    frame_time = dt;
+    pad_menu_edges();
+    action_mouse_sample();
+    ui_frame_begin(dt);
+    const bool back = back_edge(screen_id);
+    if (screen_id == 11)
+        viewfinder_branch(dt, back);
+    else if (screen_id == 1)
+        play_branch(dt, back);
+    else
+        menu_branch(dt, back);
+}

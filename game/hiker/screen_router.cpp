@@ -1,23 +1,218 @@
 #include "game/hiker/screen_router.h"
 
-#include "game/trip/world_step.h"
+#include <cmath>
+
+#include "game/camp/camp_layout.h"
+#include "game/hiker/cameras.h"
+#include "game/hiker/creator.h"
+#include "game/hiker/game_input.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/looks.h"
+#include "game/hud/hud.h"
+#include "game/hud/sound_cues.h"
+#include "game/trip/needs.h"
+#include "game/trip/collapse.h"
+#include "game/trip/toast.h"
+#include "game/trip/profile.h"
+#include "game/trip/trip_file.h"
+#include "game/trip/trip_start.h"
+#include "party/net_role.h"
+#include "party/party_play.h"
+#include "platform/input.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/models/actor.h"
 #include "render3d/scene/overlay.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_height.h"
+#include "runtime/app.h"
+#include "services/telemetry.h"
 #include "ui/frame_pacing.h"
+#include "ui/screens.h"
 #include "ui/settings_screen.h"
 #include "ui/ui_frame.h"
 
 int screen_id = 0;
 int settings_return_screen = 0;
 int creator_return_screen = 0;
+int host_after_creating = 0;
+int photo_save_request = -1;
+float title_orbit_angle = 0.0f;
 
-// Only the settings screen draws so far, over the frame; leaving it is the game input's.
+static const float PI = 3.14159265358979f;
+
+static void screen_go(int screen) {
+    screen_id = screen;
+    ui_screen_reset(screen);
+}
+
+void title_return() {
+    sound_click();
+    if (net_role == 4) net_role = 0;
+    saved_trip_summary();
+    screen_go(0);
+    input_cursor_mode_set(0);
+}
+
+void creator_close_to_return() {
+    profile_write();
+    look_apply();
+    screen_go(creator_return_screen);
+    creator_return_screen = 0;
+}
+
+static void title_step() {
+    const int r = title_menu();
+    if (safe_mode_dialog_showing()) return;
+    switch (r) {
+    case 1:
+        sound_click();
+        if (!trip_resume()) saved_trip_summary();
+        break;
+    case 2:
+        sound_click();
+        trip_restart();
+        break;
+    case 3:
+        sound_click();
+        settings_return_screen = 0;
+        screen_go(3);
+        break;
+    case 4:
+        telemetry_app_quit("menu");
+        quit_flag = 1;
+        break;
+    default: break;
+    }
+}
+
+static void pause_step() {
+    switch (pause_menu()) {
+    case 1:
+        sound_click();
+        play_screen_enter();
+        break;
+    case 2:
+        if (party_mode == 2) break;
+        sound_click();
+        trip_save();
+        toast("Trip saved.");
+        play_screen_enter();
+        break;
+    case 3:
+        sound_click();
+        settings_return_screen = 2;
+        screen_go(3);
+        break;
+    case 4:
+        sound_click();
+        if (party_mode == 0) trip_save();
+        title_return();
+        break;
+    case 5:
+        trip_save();
+        telemetry_app_quit("pause_menu");
+        quit_flag = 1;
+        break;
+    case 7:
+        sound_click();
+        if (!party_flags.downed) play_screen_enter();
+        unstuck();
+        break;
+    case 10:
+        sound_click();
+        creator_return_screen = 2;
+        screen_go(8);
+        break;
+    default: break;
+    }
+}
+
+static void creator_step() {
+    if (!creator_screen()) return;
+    sound_click();
+    profile_write();
+    telemetry_hiker_customized();
+    if (creator_return_screen > 0) {
+        look_apply();
+        screen_go(creator_return_screen);
+        creator_return_screen = 0;
+        return;
+    }
+    trip_start_next_arc();
+    host_after_creating = 0;
+}
+
+static void end_step(int screen) {
+    const int r = end_screens(screen == 4 ? 0 : 1);
+    if (r != 1 && r != 2) return;
+    sound_click();
+    if (screen == 4)
+        rescue_wake();
+    else
+        play_screen_enter();
+    if (r == 2) {
+        trip_save();
+        saved_trip_summary();
+        screen_go(0);
+        cursor_mode_refresh();
+    }
+}
+
 void screen_router() {
     overlay_begin();
-    if (screen_id == 3) {
-        ui_frame_begin(frame_dt());
-        settings_screen_draw();
-        ui_frame_end();
+    switch (screen_id) {
+    case 0: title_step(); break;
+    case 1: hud_draw(); break;
+    case 2: pause_step(); break;
+    case 3:
+        if (settings_screen_draw()) {
+            sound_click();
+            graphics_apply();
+        }
+        break;
+    case 4:
+    case 5: end_step(screen_id); break;
+    case 8: creator_step(); break;
+    default: break;
     }
+    ui_frame_end();
     fps_overlay();
     overlay_end();
+}
+
+void title_camera(float dt) {
+    title_orbit_angle += 0.06f * dt;
+    if (screen_id == 0) sky_set_hour(8.2f);
+    const float fx = camp_ring.x, fz = camp_ring.z, fy = terrain_height(fx, fz);
+    const float x = fx + 11.0f * std::sin(title_orbit_angle), z = fz + 11.0f * std::cos(title_orbit_angle);
+    const float y = terrain_height(x, z) + 2.6f;
+    const float dx = fx - x, dz = fz - z;
+    camera_state.position = Vec3{x, y, z};
+    camera_state.yaw = std::atan2(-dx, -dz);
+    camera_state.pitch = std::atan2(fy + 1.0f - y, std::sqrt(dx * dx + dz * dz));
+    camera_update();
+}
+
+void creator_camera() {
+    HikerState& h = hiker_state;
+    sky_set_hour(10.5f);
+    const float yaw = sun_state.dir ? std::atan2(-sun_state.dir[0], -sun_state.dir[2]) : h.yaw;
+    h.yaw = yaw;
+    // The camp's pitches are not built yet: the hiker stays where the trip reset put it.
+    if (h.actor) {
+        h.actor->x = h.x;
+        h.actor->y = h.y;
+        h.actor->z = h.z;
+        h.actor->yaw = yaw;
+        if (h.actor->mat) mat4_model((Mat4*)h.actor->mat, h.x, h.y, h.z, yaw, h.actor->scale);
+    }
+    const float w = (float)ui_screen_w();
+    float shift = 0.0f;
+    if (w > 0.0f)
+        shift = ((float)creator_panel_width() + (float)(int)(32.0f * ui_scale)) / w * 3.4f * 0.384f * camera_state.aspect;
+    camera_state.yaw = yaw + PI;
+    camera_state.pitch = -0.04f;
+    camera_state.position = Vec3{h.x - 3.4f * std::sin(yaw) + shift * std::cos(yaw + PI), h.y + 1.05f,
+                                 h.z - 3.4f * std::cos(yaw) - shift * std::sin(yaw + PI)};
+    camera_update();
 }

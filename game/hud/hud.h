@@ -8,3 +8,6 @@ void particles_update(float dt);
 void sound_nightbird_update(float dt);
 // Marks the explored cells round the hiker.
 void map_explore_mark();
+// The play screen's overlay: the weather over the view, the crosshair with the aim prompt and the
+// hold ring, and the toast lines.
+void hud_draw();

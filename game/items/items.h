@@ -107,3 +107,4 @@ const char* held_item_name();
 float gear_walk_speed();
 // 1 while the tool wheel is open.
 extern int radial_open;
+

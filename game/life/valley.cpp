@@ -34,3 +34,13 @@ void legends_daily() {}
 // Nobody rides yet, so there is nothing to get off.
 void vehicle_get_off() {}
 
+
+std::vector<Animal*> animal_list;
+const char* animal_name(const Animal*) { return "animal"; }
+const char* vehicle_prompt(const Vehicle*) { return ""; }
+Vehicle* vehicle_nearest() { return nullptr; }
+void vehicle_use(Vehicle*) {}
+void fishing_use() {}
+int fishing_water_ahead() { return 0; }
+int track_nearest() { return 0; }
+void track_read() {}

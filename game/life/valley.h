@@ -81,3 +81,20 @@ void ranges_refill();
 void legends_daily();
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
+
+// Wild animals; empty until the valley is populated.
+extern std::vector<Animal*> animal_list;
+// A legend's own name or the species' long name.
+const char* animal_name(const Animal* a);
+// The use prompt of a vehicle in reach.
+const char* vehicle_prompt(const Vehicle* v);
+// The nearest vehicle the hiker can use; null when none.
+Vehicle* vehicle_nearest();
+// Mount, hire or refuse.
+void vehicle_use(Vehicle* v);
+// Cast, strike or reel.
+void fishing_use();
+int fishing_water_ahead();
+// A readable track near the hiker; 0 when none.
+int track_nearest();
+void track_read();

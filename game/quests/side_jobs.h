@@ -5,3 +5,6 @@ struct Actor;
 
 // Null while no side job has a lost hiker; survives a map switch.
 extern Actor* lost_hiker_actor;
+
+// The use key serves a side job; true when it acted.
+bool side_job_use();

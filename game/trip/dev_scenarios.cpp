@@ -9,7 +9,11 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/aim_probe.h"
 #include "game/hiker/cameras.h"
+#include "game/hiker/use_dispatch.h"
+#include "game/hiker/looks.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/movement.h"
 #include "game/hiker/screen_router.h"
@@ -38,6 +42,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
+#include "ui/screens.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
@@ -123,8 +128,7 @@ static void weather_force(int state, float hours_left) {
 int dev_scenario_run(const char* name) {
     const std::string n = name ? name : "";
     if (n == "continue" || n == "continue_map") {
-        const bool loaded = trip_load();
-        if (loaded) enter_play();
+        const bool loaded = trip_resume();
         printf("continue: loaded %d from format %d (migrated %d) status %d - day %d, $%d, rep %d, %d map cells seen, "
                "%d marks, chapter %d, walked %d%%\n",
                loaded ? 1 : 0, trip_load_status.format, trip_load_status.migrated, trip_load_status.status, clock_day,
@@ -192,6 +196,7 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "over") {
         enter_play();
+        end_text = "You got too cold and had to hike out.";
         screen_to(4, false);
         return 1;
     }
@@ -239,6 +244,10 @@ int dev_scenario_run(const char* name) {
         pack_counts[0] = 6;
         pack_counts[1] = 4;
         pack_counts[2] = 2;
+        if (sw_set("R3D_TENT")) {
+            const int t = sw_int("R3D_TENT");
+            current_look.tent = t >= 0 && t < 8 ? t : 0;
+        }
         screen_to(15, false);
         return 1;
     }
@@ -272,14 +281,33 @@ int dev_scenario_run(const char* name) {
             float x, z;
             camp_ring_point(&x, &z);
             const int t = tree_nearest(x, z, 400.0f);
-            if (t >= 0) hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+            if (t >= 0) {
+                hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+                aim_find_view(tree_table.x[t], tree_table.z[t], 2.0f, 29);
+                Thing* work = nullptr;
+                if (aim_target.kind == 1 && aim_target.thing) {
+                    if (aim_target.in_reach) work = aim_target.thing;
+                    else if (aim_target.distance >= 10.0f) work = usable_thing();
+                } else {
+                    work = usable_thing();
+                }
+                if (work) {
+                    hold_use_start(work);
+                    hold_use_progress(1.5f);
+                }
+            }
         } else {
-            printf("aimprobe: FAILED\n");
+            printf(aim_probe() ? "aimprobe: OK\n" : "aimprobe: FAILED\n");
         }
         return 1;
     }
     if (n == "custom") {
-        screen_to(8, false);
+        trip_restart();
+        if (sw_set("R3D_TENT")) {
+            const int t = sw_int("R3D_TENT");
+            current_look.tent = t >= 0 && t < 8 ? t : 0;
+        }
+        look_apply();
         return 1;
     }
     return 0;
@@ -359,6 +387,21 @@ static int dev_scenario_run_late(const std::string& n) {
         return 1;
     }
     return 0;
+}
+
+// Each set switch goes into the current look unchecked; showing it falls back for a piece out of range.
+static void dev_look_overrides() {
+    Look& l = current_look.look;
+    struct Entry {
+        const char* sw;
+        int* field;
+    } entries[] = {{"R3D_SKIN", &l.skin},     {"R3D_HAIR", &l.hairc},   {"R3D_JACKET", &l.topc},
+                   {"R3D_PANTS", &l.pantsc},  {"R3D_CAP", &current_look.cap}, {"R3D_BODY", &l.body},
+                   {"R3D_HAIRSTYLE", &l.hair}, {"R3D_TOP", &l.top},      {"R3D_BOTTOM", &l.bottom},
+                   {"R3D_SUIT", &l.suit},     {"R3D_SHOES", &l.shoes}};
+    for (const Entry& e : entries)
+        if (sw_set(e.sw)) *e.field = sw_int(e.sw);
+    look_apply();
 }
 
 static void dev_game_overrides() {
@@ -495,7 +538,10 @@ int dev_place_at(const char* place) {
                 cz = sign->z;
             }
             const int t = tree_nearest(cx, cz, 400.0f);
-            if (t >= 0) hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+            if (t >= 0) {
+                hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+                aim_find_view(tree_table.x[t], tree_table.z[t], 2.0f, 29);
+            }
         } else {
             int best = -1;
             float bd = 1e30f;
@@ -510,7 +556,10 @@ int dev_place_at(const char* place) {
                     best = i;
                 }
             }
-            if (best >= 0) hiker_place(tree_table.x[best] + 20.0f, tree_table.z[best] + 20.0f, hiker_state.yaw);
+            if (best >= 0) {
+                hiker_place(tree_table.x[best] + 20.0f, tree_table.z[best] + 20.0f, hiker_state.yaw);
+                aim_find_view(tree_table.x[best], tree_table.z[best], 16.0f, 29);
+            }
             hiker_state.cam_pitch = 20.0f * PI / 180.0f;
         }
         return 1;
@@ -578,7 +627,10 @@ static void dev_swim(int n) {
 }
 
 void dev_scenarios_run() {
-    if (!dev_mode_active() || party_mode != 0) return;
+    if (!dev_mode_active() || party_mode != 0) {
+        hiker_state.first_person = settings_first_person;
+        return;
+    }
     bool playtest = false;
     if (sw_set("R3D_PLAYTEST") && sw_int("R3D_PLAYTEST") > 0 && !sw_set("R3D_GAME")) {
         playtest = true;
@@ -587,6 +639,7 @@ void dev_scenarios_run() {
     if (!playtest && sw_set("R3D_GAME")) {
         const std::string g = dev_switch_value("R3D_GAME");
         dev_scenario_run(g.c_str());
+        dev_look_overrides();
         dev_scenario_run_late(g);
         dev_game_overrides();
     }

@@ -1,5 +1,8 @@
-// The game module start.
+// The game module start and the trip reset.
 #pragma once
 
-// Allocates every game table and applies the developer scenarios.
+// Once per run, as the loading step "Opening the ledger": the game tables, the settings, the
+// profile and the home file, a new trip's state, the title screen, then the developer scenarios.
 void game_module_init();
+// Every trip variable back to its new-trip value.
+void trip_state_reset();

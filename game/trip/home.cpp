@@ -7,6 +7,7 @@
 
 #include "game/quests/records.h"
 #include "game/story/surveys.h"
+#include "game/trip/profile.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/world_step.h"
 #include "runtime/files.h"

@@ -6,12 +6,14 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
+#include "game/hiker/looks.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
+#include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
@@ -130,6 +132,7 @@ void trip_write_player(Val& obj) {
         put_real(obj, "horse_food", h->food);
     }
     if (Vehicle* b = own_vehicle(3)) put_flag(obj, "boat_own", b->owned);
+    look_to_json(&obj);
     gear_to_json(obj);
 }
 
@@ -328,6 +331,7 @@ bool trip_load() {
 
 void trip_apply(const Val& obj) {
     trip_state_reset();
+    camp_reset();
     trip_read_world(obj);
     trip_read_player(obj);
     trip_read_stats(obj);
@@ -394,6 +398,7 @@ void trip_read_player(const Val& obj) {
         h->food = get_real(obj, "horse_food", 40.0f);
     }
     if (Vehicle* b = own_vehicle(3)) b->owned = get_flag(obj, "boat_own", 0);
+    look_from_json(obj);
     gear_from_json(obj);
 }
 
@@ -434,3 +439,5 @@ void trip_read_place(const Val& obj) {
         hiker_state.y = water_level_at(hiker_state.x, hiker_state.z) - 0.3f - hiker_state.dive_depth;
     }
 }
+
+bool trip_file_exists() { return file_exists(trip_path()) != 0; }

@@ -28,6 +28,8 @@ int save_hash_int(int h, int n);
 int table_fingerprint();
 
 void trip_save();
+// The trip file exists in the user folder.
+bool trip_file_exists();
 void trip_header_write(Val& obj);
 void trip_write_world(Val& obj);
 void trip_write_player(Val& obj);

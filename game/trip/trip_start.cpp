@@ -8,6 +8,17 @@
 #include "game/trip/trip_state.h"
 #include "platform/input.h"
 #include "ui/settings.h"
+#include "ui/ui_frame.h"
+#include "game/hiker/looks.h"
+#include "game/life/valley.h"
+#include "game/trip/game_start.h"
+#include "game/trip/toast.h"
+#include "game/trip/trip_file.h"
+#include "game/trip/weather.h"
+#include "runtime/json.h"
+#include "services/telemetry.h"
+
+#include <string>
 
 int first_day_checklist = 0;
 
@@ -34,4 +45,55 @@ void play_screen_enter() {
 
 void cursor_mode_refresh() {
     input_cursor_mode_set((screen_id == 1 || screen_id == 11) && settings_look_always ? 2 : 0);
+}
+
+// The hiker leaves any vehicle and stands at the campsite.
+static void hiker_to_campsite() {
+    if (vehicle_current) vehicle_current->rider = -1;
+    ride_mode = 0;
+    vehicle_current = nullptr;
+    hiker_place(campsite.x, campsite.z, campsite.yaw);
+}
+
+void trip_start() {
+    trip_state_reset();
+    camp_reset();
+    hiker_to_campsite();
+    toast_clear();
+    look_apply();
+    weather_new_day();
+    play_screen_enter();
+    toast(("Day 1 at Tavrin Vero, " + hiker_name + ". Make camp before dark; the trailhead is behind you.").c_str());
+    Val props = json_object();
+    telemetry_common_props(props);
+    telemetry_event("trip_new", props);
+}
+
+void trip_start_main_story() {
+    survey_state.mode = 0;
+    survey_state.number = 0;
+    trip_start();
+}
+
+void trip_start_next_arc() { trip_start_main_story(); }
+
+void trip_restart() {
+    trip_state_reset();
+    camp_reset();
+    hiker_to_campsite();
+    look_apply();
+    screen_id = 8;
+    ui_screen_reset(8);
+    hiker_state.control = 0;
+    input_cursor_mode_set(0);
+}
+
+bool trip_resume() {
+    if (!trip_load()) return false;
+    play_screen_enter();
+    Val props = json_object();
+    telemetry_common_props(props);
+    telemetry_event("trip_continue", props);
+    toast(("Day " + std::to_string(clock_day) + ", back at the lake.").c_str());
+    return true;
 }

@@ -13,3 +13,12 @@ void first_day_update();
 void play_screen_enter();
 // The cursor mode of the current screen.
 void cursor_mode_refresh();
+// A new trip on the current map and arc.
+void trip_start();
+// Chooses the arc and map for a new trip, then starts it.
+void trip_start_next_arc();
+void trip_start_main_story();
+// Resets the trip and opens the character creator.
+void trip_restart();
+// Continues the saved trip; false when there is none that can be read.
+bool trip_resume();

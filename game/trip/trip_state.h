@@ -16,6 +16,3 @@ extern int trip_qdone;        // quests handed in ("qdone")
 extern int trip_fed;          // an animal has been fed ("fed")
 extern int trip_fire_late;    // kept as read; nothing else uses it ("fire_late")
 extern int stat_photos;       // photos taken ("stat_photos")
-
-// Every trip variable to its new-trip value; the camp and world Things are the camp's to reset.
-void trip_state_reset();

@@ -13,6 +13,7 @@
 #include "game/items/items.h"
 #include "game/quests/quests.h"
 #include "game/trip/dev_scenarios.h"
+#include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"

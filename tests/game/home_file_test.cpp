@@ -7,6 +7,7 @@
 
 #include "game/quests/records.h"
 #include "game/story/surveys.h"
+#include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/trip_file.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/items/items.h"
+#include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/trip_file.h"

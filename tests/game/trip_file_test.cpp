@@ -15,6 +15,7 @@
 #include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
+#include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"

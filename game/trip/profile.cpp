@@ -1,0 +1,28 @@
+#include "game/trip/profile.h"
+
+#include "game/hiker/looks.h"
+#include "runtime/files.h"
+#include "runtime/json.h"
+#include "runtime/userdir.h"
+
+std::string profile_path() { return user_data_dir() + "/profile.json"; }
+
+bool profile_write() {
+    Val obj = json_object();
+    json_object_set(obj, "profile", json_int(1));
+    look_to_json(&obj);
+    return file_write_atomic(profile_path(), json_write(obj)) != 0;
+}
+
+bool profile_read() {
+    std::string text;
+    if (!file_read_all(profile_path(), &text)) return false;
+    Val obj = json_parse(text);
+    if (obj.tag != JSON_OBJ || !json_object_has(obj, "profile")) return false;
+    look_from_json(obj);
+    return true;
+}
+
+void look_current_fill(Look* look) {
+    if (look) *look = current_look.look;
+}

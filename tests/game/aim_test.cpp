@@ -1,0 +1,238 @@
+// Aim and pick: the view ray against widened cylinders, the ground's sight test, the candidate order
+// and the outline, the use key's target rule and the Thing queries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
+#include "game/items/items.h"
+#include "game/life/valley.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/gltf.h"
+#include "ui/theme.h"
+#include "tests/support/ground.h"
+
+namespace {
+
+const float PI = 3.14159265358979f;
+
+// An eye 0.5 m above flat ground at the origin looking along -z, on the play screen.
+struct AimWorld : testing::Test {
+    std::vector<Thing> things;
+    Vehicle boat{};
+    Actor boat_actor{};
+    float* saved_field = nullptr;
+    void SetUp() override {
+        saved_field = height_field;
+        height_field = nullptr;  // flat ground at 0
+        camera_state.position = Vec3{0.0f, 0.5f, 0.0f};
+        camera_state.forward = Vec3{0.0f, 0.0f, -1.0f};
+        camera_state.fov = 60.0f * PI / 180.0f;
+        hiker_state = HikerState{};
+        screen_id = 1;
+        ride_mode = 0;
+        held_item = HeldItem{-1, 0, 0};
+        gear_tiers[1] = 1;
+        thing_list.clear();
+        vehicle_list.clear();
+        animal_list.clear();
+        things.reserve(16);
+        aim_outline_clear();
+    }
+    void TearDown() override {
+        thing_list.clear();
+        vehicle_list.clear();
+        height_field = saved_field;
+    }
+    Thing* add_thing(int kind, float x, float z, float reach = 2.0f) {
+        Thing t{};
+        t.kind = kind;
+        t.x = x;
+        t.z = z;
+        t.active = 1;
+        t.reach = reach;
+        things.push_back(t);
+        thing_list.push_back(&things.back());
+        return &things.back();
+    }
+};
+
+TEST_F(AimWorld, PickGrowthIsTwelvePixelsOfA1080View) {
+    // At 25 m with a 60 degree view: 25 x 12/540 x tan(30 deg).
+    EXPECT_NEAR(pick_growth(25.0f), 25.0f * 12.0f / 540.0f * std::tan(PI / 6.0f), 1e-5f);
+    EXPECT_NEAR(pick_growth(0.0f), 0.0f, 1e-9f);
+    EXPECT_NEAR(pick_growth(10.0f) * 2.0f, pick_growth(20.0f), 1e-5f);
+}
+
+TEST_F(AimWorld, RayBodyDistanceCases) {
+    struct Case {
+        const char* what;
+        Vec3 forward;
+        float x, z, y0, y1, r, want;
+        float eye_y = 0.5f;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 0, -1}, 0, -10, 0, 2, 0.5f, 9.5f},
+        {"beside the ray", {0, 0, -1}, 2, -10, 0, 2, 0.5f, -1.0f},
+        {"above the body's top", {0, 0, -1}, 0, -10, 1, 2, 0.5f, -1.0f},
+        {"behind the eye", {0, 0, -1}, 0, 10, 0, 2, 0.5f, -1.0f},
+        {"eye inside", {0, 0, -1}, 0.1f, 0, 0, 2, 0.5f, 0.0f},
+        {"straight down has no horizontal part", {0, -1, 0}, 0, 0, 0, 2, 0.5f, -1.0f},
+        {"looking down onto it", {0, -0.16f, -1}, 0, -10, 0, 0.2f, 0.5f, 9.5f, 1.6f},
+    };
+    for (const Case& c : cases) {
+        camera_state.forward = c.forward;
+        camera_state.position.y = c.eye_y;
+        const float got = ray_body_distance(c.x, c.y0, c.y1, c.z, c.r);
+        if (c.want < 0.0f)
+            EXPECT_EQ(got, -1.0f) << c.what;
+        else
+            EXPECT_NEAR(got, c.want, 0.02f) << c.what;
+    }
+}
+
+TEST_F(AimWorld, SmallThingFarAwayIsHitWhenTheCrosshairIsJustOffItsEdge) {
+    // A 0.35 m Thing 25 m away; the ray passes 10 pixels' width beside its edge.
+    const float off = 0.35f + pick_growth(25.0f) * 10.0f / 12.0f;
+    Thing* t = add_thing(1, off, -25.0f);
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 1);
+    EXPECT_EQ(aim_target.thing, t);
+    EXPECT_EQ(aim_target.in_reach, 0);
+    EXPECT_GT(aim_target.off_centre, 0.5f);
+    // Twice as far off: missed.
+    things.back().x = 0.35f + pick_growth(25.0f) * 2.0f;
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 0);
+}
+
+TEST_F(AimWorld, GroundHidesFarThingsButNeverCloseOnes) {
+    // A ridge 2 m high halfway along z = -10.
+    tvtest::Ground ridge(512, 0.0f, 0.0f, [](float, float z) { return std::fabs(z + 10.0f) < 2.0f ? 4.0f : 0.0f; });
+    EXPECT_FALSE(line_of_sight(0.0f, 0.4f, -20.0f));
+    EXPECT_TRUE(line_of_sight(0.0f, 0.4f, -2.9f));
+    EXPECT_TRUE(line_of_sight(0.0f, 20.0f, -20.0f));
+    add_thing(1, 0.0f, -20.0f);
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 0);
+}
+
+TEST_F(AimWorld, CandidateOrderTiesKeepTheEarlier) {
+    // A Thing and a boat on the same spot with the same cylinders: the Thing wins the tie.
+    Thing* t = add_thing(1, 0.0f, -8.0f);
+    boat = Vehicle{3, nullptr, 0.0f, 0.0f, -8.0f, 0.0f, 0, 0.0f, -1, -1};
+    vehicle_list.push_back(&boat);
+    // The boat's default cylinder (0.9 m) is wider than the Thing's (0.35 m): it is entered first.
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 3);
+    // The same radius for both: the tie keeps the Thing.
+    t->actor = nullptr;
+    boat.actor = &boat_actor;
+    Model m{};
+    m.radius = 0.35f;
+    m.height = 0.8f;
+    boat_actor.model = &m;
+    Actor ta{};
+    Model tm{};
+    tm.radius = 0.6f;
+    tm.height = 1.0f;
+    ta.model = &tm;
+    t->actor = &ta;
+    // Thing r0 0.6 and h 1.0 equals the vehicle's floor of 0.6 and 1.0.
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 1);
+    EXPECT_EQ(aim_target.thing, t);
+    // Never a vehicle while riding.
+    t->active = 0;
+    ride_mode = 1;
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 0);
+    boat_actor.model = nullptr;
+    t->actor = nullptr;
+}
+
+TEST_F(AimWorld, OutlineFollowsTheTargetAndClearsOnNothing) {
+    Actor a{}, b{};
+    a.id = 1;
+    b.id = 2;
+    Thing* near = add_thing(1, 0.0f, -2.0f, 2.5f);
+    near->actor = &a;
+    aim_update();
+    EXPECT_GT(a.outline, 0.0f);
+    ASSERT_NE(a.ocol, nullptr);
+    EXPECT_FLOAT_EQ(a.ocol[0], ui_palette_r(3));
+    near->active = 0;
+    Thing* far = add_thing(1, 0.0f, -12.0f);
+    far->actor = &b;
+    aim_update();
+    EXPECT_EQ(a.outline, 0.0f);
+    EXPECT_GT(b.outline, 0.0f);
+    far->active = 0;
+    aim_update();
+    EXPECT_EQ(b.outline, 0.0f);
+    // Off the play screen nothing is aimed.
+    far->active = 1;
+    screen_id = 2;
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 0);
+    EXPECT_EQ(b.outline, 0.0f);
+}
+
+TEST_F(AimWorld, UseTargetRule) {
+    // In reach: the aimed Thing. Out of reach under 10 m: none, even with another usable nearby.
+    Thing* t = add_thing(1, 0.0f, -2.0f, 2.5f);
+    aim_update();
+    EXPECT_EQ(aim_thing(), t);
+    t->reach = 1.0f;
+    t->z = -5.0f;
+    aim_update();
+    ASSERT_EQ(aim_target.kind, 1);
+    EXPECT_EQ(aim_target.in_reach, 0);
+    EXPECT_EQ(aim_thing(), nullptr);
+}
+
+TEST_F(AimWorld, AnimalsNeedTheCameraForReachAndTheTierForRange) {
+    Actor act{};
+    act.visible = 1;
+    Animal deer{};
+    deer.actor = &act;
+    deer.alive = 1;
+    deer.scale = 1.0f;
+    deer.z = -100.0f;
+    animal_list.push_back(&deer);
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 0);
+    gear_tiers[1] = 2;
+    aim_update();
+    EXPECT_EQ(aim_target.kind, 2);
+    EXPECT_EQ(aim_target.in_reach, 0);
+    held_item.kind = 18;
+    aim_update();
+    EXPECT_EQ(aim_target.in_reach, 1);
+    EXPECT_NE(aim_prompt_text().find("Photograph the "), std::string::npos);
+    animal_list.clear();
+}
+
+TEST_F(AimWorld, ThingQueries) {
+    add_thing(5, 0.0f, -30.0f);
+    Thing* b = add_thing(5, 0.0f, -3.0f);
+    Thing* p = add_thing(23, 1.0f, 0.0f);
+    p->used = 4;
+    Thing* c = add_thing(5, 3.0f, 0.0f);  // the same distance as b: b is earlier
+    c->id = 7;
+    EXPECT_EQ(thing_nearest_of_kind(5), b);
+    EXPECT_EQ(thing_nearest_of_kind(9), nullptr);
+    EXPECT_EQ(thing_nearest_plant(4), p);
+    EXPECT_EQ(thing_nearest_plant(3), nullptr);
+    EXPECT_EQ(thing_find(5, 7), c);
+    EXPECT_EQ(thing_find(5, -1), &things[0]);
+    things[0].active = 0;
+    EXPECT_EQ(thing_find(5, -1), b);
+}
+
+}  // namespace

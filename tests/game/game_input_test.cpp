@@ -1,0 +1,190 @@
+// The game half of the frame on the play and pause screens: Esc toggles play and pause, the use key
+// acts on last frame's aim and writes the usage log, and a hold completes or is refused by its rules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/hiker/aim.h"
+#include "game/hiker/game_input.h"
+#include "game/hiker/use_dispatch.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "render3d/gpu/camera.h"
+#include "runtime/devswitch.h"
+#include "tests/game/trip_fixture.h"
+#include "tests/support/tmpdir.h"
+#include "ui/bindings.h"
+
+namespace {
+
+struct InputFrames : TripTest {
+    Thing thing{};
+    void SetUp() override {
+        TripTest::SetUp();
+        input_state = InputState{};
+        input_polled = 0;
+        keys_default();
+        hiker_state.walk_speed = 3.2f;
+        hiker_state.run_speed = 6.8f;
+        hiker_state.walk_mode = 1;
+        camera_state.position = Vec3{0.0f, 0.5f, 0.0f};
+        camera_state.forward = Vec3{0.0f, 0.0f, -1.0f};
+        camera_state.fov = 1.0f;
+        hold_use = HoldUse{nullptr, 0.0f, 0.0f, "", 0.0f};
+    }
+    void TearDown() override {
+        key_inject_up(KEY_ESC);
+        key_inject_up(key_bindings.primary[ACT_USE]);
+        input_poll();
+        thing_list.clear();
+    }
+    // One frame: the poll, then the game half.
+    static void frame() {
+        input_poll();
+        game_input(1.0f / 60.0f);
+    }
+};
+
+TEST_F(InputFrames, EscTogglesPlayAndPause) {
+    frame();
+    EXPECT_EQ(screen_id, 1);
+    EXPECT_EQ(hiker_state.control, 1);
+    key_inject_down(KEY_ESC);
+    frame();
+    EXPECT_EQ(screen_id, 2);
+    EXPECT_EQ(hiker_state.control, 0);
+    frame();  // held, not pressed again
+    EXPECT_EQ(screen_id, 2);
+    key_inject_up(KEY_ESC);
+    frame();
+    key_inject_down(KEY_ESC);
+    frame();
+    EXPECT_EQ(screen_id, 1);
+    EXPECT_EQ(hiker_state.control, 1);
+    EXPECT_EQ(hiker_state.walk_mode, 1);
+}
+
+TEST_F(InputFrames, UseActsOnLastFramesAimAndLogsIt) {
+    tvtest::TmpDir dir("uselog");
+    const std::string log = dir.path + "/use.log";
+    setenv("R3D_DEV", "1", 1);
+    setenv("R3D_USELOG", log.c_str(), 1);
+    dev_switch_state = -1;
+    frame();
+    const int use = key_bindings.primary[ACT_USE];
+    key_inject_down(use);
+    frame();
+    key_inject_up(use);
+    frame();
+    // A Thing appears under the crosshair in reach: the press in the same frame still sees nothing,
+    // and aim picks it up by the end of that frame.
+    thing = Thing{};
+    thing.kind = 9;
+    thing.z = -2.0f;
+    thing.active = 1;
+    thing.reach = 2.5f;
+    thing.id = 4;
+    thing.owner = -1;
+    thing_list.push_back(&thing);
+    key_inject_down(use);
+    frame();
+    EXPECT_EQ(aim_target.kind, 1);
+    key_inject_up(use);
+    frame();
+    key_inject_down(use);
+    frame();
+    unsetenv("R3D_USELOG");
+    unsetenv("R3D_DEV");
+    dev_switch_state = -1;
+    std::ifstream f(log);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    EXPECT_EQ(ss.str(),
+              "use: nothing under the crosshair (sitting 0 swimming 0 hand -1)\n"
+              "use: nothing under the crosshair (sitting 0 swimming 0 hand -1)\n"
+              "use: thing kind 9 id 4 owner -1 cid -1 holder 0 guest 0 wait -1\n");
+}
+
+TEST_F(InputFrames, HoldCompletesOnlyWhileHeldStillAndInReach) {
+    thing = Thing{};
+    thing.z = -1.0f;
+    thing.active = 1;
+    thing.reach = 1.0f;  // counts as 3 m
+    const int use = key_bindings.primary[ACT_USE];
+    key_inject_down(use);
+    input_poll();
+
+    struct Case {
+        const char* what;
+        float speed, z;
+        bool key;
+        float hold_for;
+        const char* refusal;  // "" none shown
+    };
+    const Case cases[] = {
+        {"let go early: no line", 0.0f, -1.0f, false, 0.1f, ""},
+        {"let go late", 0.0f, -1.0f, false, 0.2f, "Let go"},
+        {"walking", 0.31f, -1.0f, true, 0.2f, "You have to stand still"},
+        {"barely moving", 0.3f, -1.0f, true, 0.2f, ""},
+        {"out of reach", 0.0f, -3.2f, true, 0.2f, "Too far away"},
+        {"reach floor of 3 m", 0.0f, -2.9f, true, 0.2f, ""},
+    };
+    for (const Case& c : cases) {
+        hold_use = HoldUse{&thing, 0.0f, 4.0f, "", 0.0f};
+        thing.z = -1.0f;
+        hiker_state.speed = 0.0f;
+        // Held, still and in reach for the first part.
+        for (float t = 0.0f; t < c.hold_for - 1e-4f; t += 0.05f) hold_use_tick(0.05f);
+        if (!c.key) {
+            key_inject_up(use);
+            input_poll();
+        }
+        hiker_state.speed = c.speed;
+        thing.z = c.z;
+        hold_use_tick(0.01f);
+        if (!c.key) {
+            key_inject_down(use);
+            input_poll();
+        }
+        if (*c.refusal) {
+            EXPECT_FALSE(hold_use_active()) << c.what;
+            EXPECT_TRUE(hold_refusal_showing()) << c.what;
+            EXPECT_EQ(hold_use.refusal, c.refusal) << c.what;
+            EXPECT_FLOAT_EQ(hold_use.refusal_t, 1.5f) << c.what;
+        } else {
+            EXPECT_FALSE(hold_refusal_showing()) << c.what;
+            if (c.key) {
+                EXPECT_TRUE(hold_use_active()) << c.what;
+            }
+        }
+        hold_use.refusal_t = 0.0f;
+    }
+    // Held to the end: the hold clears; a spent Thing cancels silently.
+    hiker_state.speed = 0.0f;
+    thing.z = -1.0f;
+    hold_use = HoldUse{&thing, 0.0f, 0.5f, "", 0.0f};
+    hold_use_tick(0.25f);
+    EXPECT_NEAR(hold_use_fraction(), 0.5f, 1e-5f);
+    hold_use_tick(0.3f);
+    EXPECT_FALSE(hold_use_active());
+    hold_use = HoldUse{&thing, 0.3f, 0.5f, "", 0.0f};
+    thing.active = 0;
+    hold_use_tick(0.1f);
+    EXPECT_FALSE(hold_use_active());
+    EXPECT_FALSE(hold_refusal_showing());
+}
+
+TEST_F(InputFrames, MenuScreensStopTheHikerAndBackReturnsToPlay) {
+    screen_id = 9;
+    hiker_state.control = 1;
+    frame();
+    EXPECT_EQ(hiker_state.control, 0);
+    key_inject_down(KEY_ESC);
+    frame();
+    EXPECT_EQ(screen_id, 1);
+}
+
+}  // namespace
