@@ -15,3 +15,11 @@ int model_same(const Model* a, const Model* b) {
 
 // The wardrobe is not built yet: the model keeps its own look.
 void look_apply() {}
+
+// Without the wardrobe tables only the body and the skin vary.
+Look look_random(uint32_t seed) {
+    Look l{};
+    l.body = (int)(seed % 2u);
+    l.skin = (int)(seed / 2u % 4u);
+    return l;
+}

@@ -1,5 +1,6 @@
 // Looks: the body, wardrobe pieces and colours of a hiker, and the two hiker models.
 #pragma once
+#include <cstdint>
 #include <string>
 
 struct Model;
@@ -11,6 +12,7 @@ struct Look {
 // The player's own look.
 struct CurrentLook {
     Look look;
+    int tent;  // tent colour 0..7
 };
 extern CurrentLook current_look;
 
@@ -20,3 +22,5 @@ Model* look_model(int body);
 int model_same(const Model* a, const Model* b);
 // Puts the current look on the hiker's model.
 void look_apply();
+// A look made from a seed.
+Look look_random(uint32_t seed);

@@ -126,7 +126,6 @@ void game_module_init() {
     ui_screen_reset(0);
     if (safe_mode) safe_mode_dialog_pending = 1;
     dev_scenarios();
-    if (screen_id == 0) trip_start();
     hiker_state.first_person = settings_first_person;
     cursor_mode_refresh();
 }
