@@ -82,3 +82,28 @@ TEST_F(NewTrip, RestartOpensTheCreatorAndResumeWithoutAFileStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing the window saves a trip under way as the pause menu's Quit does, and nothing else.
+TEST_F(NewTrip, WindowCloseSavesOnlyATripUnderWay) {
+    const struct {
+        int screen, creator_return, mode;
+        bool saves;
+    } cases[] = {
+        {1, 0, 0, true}, {2, 0, 0, true}, {8, 2, 0, true}, {4, 0, 1, true},
+        {0, 0, 0, false}, {8, 0, 0, false}, {18, 0, 0, false}, {1, 0, 2, false},
+    };
+    for (const auto& c : cases) {
+        screen_id = c.screen;
+        creator_return_screen = c.creator_return;
+        party_mode = c.mode;
+        autosave_elapsed = 10.0f;
+        trip_save_on_close();
+        EXPECT_EQ(autosave_elapsed == 0.0f, c.saves) << "screen " << c.screen << " mode " << c.mode;
+    }
+    party_mode = 0;
+    creator_return_screen = 0;
+}
+
+}  // namespace
