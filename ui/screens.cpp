@@ -5,6 +5,7 @@
 
 #include "game/camp/camp.h"
 #include "game/items/items.h"
+#include "game/life/species.h"
 #include "game/quests/quests.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
@@ -232,17 +233,17 @@ int end_screens(int ledger) {
         bool shown;
     };
     const Chip row1[] = {
-        {"photo", std::to_string(trip_photos) + " photos", 8, true},
+        {"photo", std::to_string(stat_photos) + " photos", 8, true},
         {"wood", std::to_string(stat_wood) + " wood", 9, true},
         {"boots", km, 6, true},
-        {"fish", std::to_string(trip_fish) + " fish", 8, true},
+        {"fish", std::to_string(trip_fish_n) + " fish", 8, true},
     };
     const Chip row2[] = {
         {"coin", "$" + std::to_string(money), 12, true},
         {"star", "rep " + std::to_string(rep), 8, true},
         {"heart", "party " + std::to_string(party_rep), 8, ply_count() > 1},
-        {"quest", std::to_string(trip_quests) + " quests", 6, true},
-        {"legend", std::to_string(__builtin_popcount((unsigned)trip_legends)) + " legends", 3, true},
+        {"quest", std::to_string(trip_qdone + __builtin_popcount((unsigned)side_job_state.done)) + " quests", 6, true},
+        {"legend", std::to_string(__builtin_popcount((unsigned)wildlife_masks.legend_shot)) + " legends", 3, true},
     };
     int y = bottom + ui_px(20);
     for (const auto* row : {&row1[0], &row2[0]}) {

@@ -1,131 +1,45 @@
 #include "game/trip/game_start.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
-#include "game/quests/quests.h"
-#include "game/story/story.h"
-#include "game/trip/needs.h"
+#include "game/trip/dev_scenarios.h"
+#include "game/trip/home.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/trip_state.h"
-#include "game/trip/valley_events.h"
-#include "game/trip/weather.h"
 #include "game/trip/world_step.h"
-#include "game/camp/camp.h"
 #include "party/net_role.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
 #include "services/boot_counter.h"
-#include "party/party_play.h"
-#include "render3d/scene/sun.h"
-#include "runtime/devswitch.h"
-#include "runtime/rnd.h"
 #include "ui/screens.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 
-int saved_trip_present = 0;
-
-void trip_state_reset() {
-    clock_day = 1;
-    clock_hour = 8.0f;
-    // One step of the shared state for the moon.
-    uint32_t x = rnd_state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    rnd_state = x;
-    const float r = (float)((x & 0x7FFFFFFFu) % 10000u) / 10000.0f;
-    moon_phase = 11796.0f / 65536.0f + 41943.0f / 65536.0f * r;
-    if (moon_phase >= 1.0f) moon_phase -= 1.0f;
-    sky_set_moon_phase(moon_phase);
-    needs = Needs{100.0f, 100.0f, 70.0f, 85.0f};
-    party_flags.downed = 0;
-    trip_wood = trip_signs = trip_nights = trip_collapses = trip_finished = 0;
-    trip_dist = 0.0f;
-    trip_photos = trip_fish = trip_quests = trip_legends = 0;
-    first_day_checklist = 0;
-    stat_wood = 0;
-    collapse_countdown = CollapseCountdown{0.0f, 0};
-    for (int& c : pack_counts) c = 0;
-    pack_counts[4] = 1;   // Rope
-    pack_counts[5] = 2;   // Cloth
-    pack_counts[14] = 1;  // Torch
-    pack_counts[16] = 1;  // Battery
-    pack_counts[18] = 1;  // Camera
-    money = 40;
-    rep = 0;
-    party_rep = 0;
-    held_item = HeldItem{-1, 0, 0};
-    jacket_worn = 0;
-    effects_clear();
-    for (int& t : gear_tiers) t = 0;
-    gear_tiers[1] = 1;
-    daily_task_flags = DailyTaskFlags{{-1, -1, -1}, 0, 0};
-    const float wetness = weather_state.wetness, bolt = weather_state.bolt_timer;
-    weather_state = WeatherState{};
-    weather_state.left = 30.0f;
-    weather_state.wind = 13107.0f / 65536.0f;
-    weather_state.forced_day = -1;
-    weather_state.wetness = wetness;
-    weather_state.bolt_timer = bolt;
-    valley_event = ValleyEvent{-1, 0, 3, 0};
-    sky_set_hour(clock_hour);
-}
-
-// The developer scenarios of the switch pass that the game has the screens for.
-static void dev_scenarios() {
-    if (!dev_switch_set("R3D_GAME")) return;
-    const char* v = dev_switch_value("R3D_GAME");
-    const std::string s = v ? v : "";
-    if (s == "continue") {
-        const bool ok = trip_resume();
-        printf("continue: loaded %d - day %d, $%d, rep %d\n", ok ? 1 : 0, clock_day, money, rep);
-    } else if (s == "play") {
-        play_screen_enter();
-    } else if (s == "pause") {
-        play_screen_enter();
-        screen_id = 2;
-        ui_screen_reset(2);
-    } else if (s == "over") {
-        play_screen_enter();
-        end_text = "You got too cold and had to hike out.";
-        screen_id = 4;
-        ui_screen_reset(4);
-    } else if (s == "win") {
-        play_screen_enter();
-        trip_nights = 3;
-        screen_id = 5;
-        ui_screen_reset(5);
-    } else if (s == "custom") {
-        trip_restart();
-        look_apply();
-    }
-}
-
+// The game tables are built once; the options, the profile, the home and the trip state follow,
+// then the title screen and the developer switches.
 void game_module_init() {
     toast_clear();
     time_rate = 60.0f;
     ply_init();
     ui_theme_load();
+    items_init();
+    gear_table_init();
     settings_load();
     profile_read();
     home_load();
-    saved_trip_present = trip_file_exists();
+    saved_trip_present = file_exists(trip_path()) ? 1 : 0;
     if (saved_trip_present) saved_trip_summary();
     trip_state_reset();
     look_apply();
     screen_id = 0;
     ui_screen_reset(0);
     if (safe_mode) safe_mode_dialog_pending = 1;
-    dev_scenarios();
-    hiker_state.first_person = settings_first_person;
+    dev_scenarios_run();
     cursor_mode_refresh();
 }

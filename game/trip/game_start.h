@@ -1,10 +1,6 @@
-// The game module start and the trip reset.
+// The game module start.
 #pragma once
 
 // Once per run, as the loading step "Opening the ledger": the game tables, the settings, the
 // profile and the home file, a new trip's state, the title screen, then the developer scenarios.
 void game_module_init();
-// Every trip variable back to its new-trip value.
-void trip_state_reset();
-// The trip file exists (noted at module start and by every save).
-extern int saved_trip_present;

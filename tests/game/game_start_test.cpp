@@ -4,6 +4,9 @@
 
 #include "game/trip/game_start.h"
 #include "runtime/rnd.h"
+#include "runtime/userdir.h"
+#include "tests/support/tmpdir.h"
+#include "game/hiker/screen_router.h"
 #include "tests/game/trip_fixture.h"
 
 namespace {
@@ -76,9 +79,12 @@ TEST_F(NewTrip, RestartOpensTheCreatorAndResumeWithoutAFileStays) {
     trip_restart();
     EXPECT_EQ(screen_id, 8);
     EXPECT_EQ(hiker_state.control, 0);
+    tvtest::TmpDir dir("noresume");
+    trip_path_override = dir.path + "/trip.json";
     screen_id = 0;
     EXPECT_FALSE(trip_resume());
     EXPECT_EQ(screen_id, 0);
+    trip_path_override.clear();
 }
 
 }  // namespace
