@@ -70,25 +70,26 @@ TEST_F(Screens, TitleOpensOnNewTripWithoutASavedTrip) {
 TEST_F(Screens, SavedTripSummaryCases) {
     tvtest::TmpDir dir("summary");
     trip_path_override = dir.path + "/trip.json";
+    const std::string photo = "{\"file\":\"" + photos_dir() + "/p1.png\"}";
     struct Case {
         const char* what;
-        const char* text;  // null: no file
+        std::string text;  // empty: no file
         int present, can_continue, day;
         const char* name;
         bool cover, noted;
     };
     const Case cases[] = {
-        {"no file", nullptr, 0, 1, 0, "", false, false},
+        {"no file", "", 0, 1, 0, "", false, false},
         {"damaged", "garbage", 1, 0, 0, "", false, true},
         {"newer format", "{\"version\":7,\"day\":2}", 1, 0, 0, "", false, true},
         {"no name", "{\"version\":6,\"day\":4,\"money\":52}", 1, 1, 4, "Sam", false, false},
-        {"cover beyond the photos", "{\"day\":2,\"name\":\"Ada\",\"cover\":1,\"photos\":[{\"file\":\"a.png\"}]}", 1, 1, 2,
-         "Ada", false, false},
-        {"cover", "{\"day\":2,\"cover\":0,\"photos\":[{\"file\":\"a.png\"}]}", 1, 1, 2, "Sam", true, false},
+        {"cover beyond the photos", "{\"version\":6,\"day\":2,\"name\":\"Ada\",\"cover\":1,\"photos\":[" + photo + "]}",
+         1, 1, 2, "Ada", false, false},
+        {"cover", "{\"version\":6,\"day\":2,\"cover\":0,\"photos\":[" + photo + "]}", 1, 1, 2, "Sam", true, false},
     };
     for (const Case& c : cases) {
         file_delete(trip_path_override);
-        if (c.text) file_write_atomic(trip_path_override, c.text);
+        if (!c.text.empty()) file_write_atomic(trip_path_override, c.text);
         saved_trip_summary();
         EXPECT_EQ(saved_trip.present, c.present) << c.what;
         EXPECT_EQ(saved_trip.can_continue, c.can_continue) << c.what;
