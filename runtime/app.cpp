@@ -351,7 +351,8 @@ int program_main(int argc, char** argv) {
         frame_hooks_run(7);
         frame_count += 1;
     }
-    // 7.
+    // 7. A closed window loses no play since the last autosave.
+    if (!quit_flag && hiker_exists) trip_save_on_close();
     frame_hooks_run(6);
     window_close();
     return 0;

@@ -5,13 +5,15 @@
 
 #include "game/camp/camp.h"
 #include "game/items/items.h"
-#include "game/quests/quests.h"
 #include "game/life/species.h"
+#include "game/quests/quests.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
+#include "game/trip/maps.h"
+#include "game/trip/trip_file.h"
 #include "runtime/files.h"
 #include "runtime/json.h"
 #include "runtime/userdir.h"
@@ -72,22 +74,29 @@ void saved_trip_summary() {
     t.note.clear();
     t.cover_path.clear();
     t.cover_tex = 0;
-    std::string text;
-    if (!file_read_all(trip_path(), &text)) {
-        t.present = 0;
+    Val v;
+    if (!trip_text_check(trip_path(), &v)) {
+        if (trip_load_status.status == 1) {
+            t.present = 0;
+            return;
+        }
+        t.present = 1;
+        t.can_continue = 0;
+        t.note = trip_load_status.message;
         return;
     }
     t.present = 1;
-    const Val v = json_parse(text);
-    if (json_tag(v) != JSON_OBJ) {
-        t.can_continue = 0;
-        t.note = "The saved trip is damaged and cannot be read.";
-        return;
-    }
-    if (json_get_int(v, "version", 1) > 6) {
-        t.can_continue = 0;
-        t.note = "This trip was saved by a newer version of the game. Update the game to continue it.";
-        return;
+    if (!trip_version_check(v)) {
+        const MapDef* other = trip_load_status.status == 4 && !trip_load_status.foreign_map.empty()
+                                  ? mapdef_find(trip_load_status.foreign_map)
+                                  : nullptr;
+        if (other) {
+            t.note = "on " + other->name;
+        } else if (trip_load_status.status != 4 || trip_load_status.foreign_map.empty()) {
+            t.can_continue = 0;
+            t.note = trip_load_status.message;
+            return;
+        }
     }
     t.day = json_get_int(v, "day", 1);
     t.money = json_get_int(v, "money", 0);
@@ -242,7 +251,7 @@ int end_screens(int ledger) {
         {"coin", "$" + std::to_string(money), 12, true},
         {"star", "rep " + std::to_string(rep), 8, true},
         {"heart", "party " + std::to_string(party_rep), 8, ply_count() > 1},
-        {"quest", std::to_string(trip_qdone) + " quests", 6, true},
+        {"quest", std::to_string(trip_qdone + __builtin_popcount((unsigned)side_job_state.done)) + " quests", 6, true},
         {"legend", std::to_string(__builtin_popcount((unsigned)wildlife_masks.legend_shot)) + " legends", 3, true},
     };
     int y = bottom + ui_px(20);

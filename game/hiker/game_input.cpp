@@ -1,5 +1,6 @@
 #include "game/hiker/game_input.h"
 
+#include <cstdio>
 #include <string>
 
 #include "game/camp/camp.h"
@@ -195,6 +196,13 @@ static void play_branch(float dt, bool back) {
     }
     camera_ready = held_item.kind == ITEM_CAMERA && (action_down(ACT_PHOTO) || pad_button(0, PAD_RTRIGGER));
 
+    if (frame_count % 30 == 0 && dev_switch_set("R3D_PADDBG")) {
+        const PadState& pad = input_state.pads[0];
+        printf("paddbg: pad %d raw %d mask %d prev %d pad_sneak %d c %d sneak %d speed %d can_run %d run_latch %d "
+               "toggle %d\n",
+               pad.connected ? 1 : 0, pad.buttons >> PAD_LSTICK & 1, pad_menu.now, pad_menu.before, pad_sneak_toggle,
+               key_down('c') ? 1 : 0, h.sneaking, (int)(h.speed * 100.0f), can_run, h.run_latch, settings_run_toggle);
+    }
     if (h.walk_script == 4 && h.clock > 0.3f) {
         h.walk_script = 0;
         thing_use_claimed(usable_thing());

@@ -216,3 +216,11 @@ void creator_camera() {
                                  h.z - 3.4f * std::cos(yaw) - shift * std::sin(yaw + PI)};
     camera_update();
 }
+
+void trip_save_on_close() {
+    const int s = screen_id;
+    if (s == 0 || s == 16 || s == 18 || s == 19 || (s == 8 && creator_return_screen == 0)) return;
+    if (party_mode == 2) return;
+    trip_save();
+    telemetry_app_quit("window");
+}

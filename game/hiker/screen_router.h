@@ -26,3 +26,6 @@ void creator_camera();
 void title_return();
 // Back or confirm on a creator opened from the pause menu: the look saved and applied, then back.
 void creator_close_to_return();
+// The window was closed: the trip is saved as the pause menu's Quit saves it, unless no trip is
+// under way (title, creator before a trip, party screens) or this game is a party guest.
+void trip_save_on_close();

@@ -22,16 +22,11 @@
 #include "game/trip/trip_file.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/trip_state.h"
-#include "game/trip/valley_events.h"
-#include "game/trip/weather.h"
 #include "game/trip/world_step.h"
-#include "game/camp/camp.h"
 #include "party/net_role.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
 #include "services/boot_counter.h"
-#include "party/party_play.h"
-#include "render3d/scene/sun.h"
-#include "runtime/devswitch.h"
-#include "runtime/rnd.h"
 #include "ui/screens.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
@@ -104,7 +99,7 @@ void game_module_init() {
     hiker_state.first_person = settings_first_person;
     profile_read();
     home_load();
-    saved_trip_present = trip_file_exists();
+    saved_trip_present = file_exists(trip_path()) ? 1 : 0;
     if (saved_trip_present) saved_trip_summary();
     trip_state_reset();
     look_apply();
@@ -112,6 +107,5 @@ void game_module_init() {
     ui_screen_reset(0);
     if (safe_mode) safe_mode_dialog_pending = 1;
     dev_scenarios_run();
-    if (screen_id == 0) trip_start();
     cursor_mode_refresh();
 }

@@ -1,0 +1,120 @@
+// The title, pause and creator screens through the recording overlay: which widgets each shows for
+// solo and party play, where the title's focus opens, and the saved-trip card read from a trip file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/hiker/creator.h"
+#include "party/net_role.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
+#include "support/tmpdir.h"
+#include "ui/screens.h"
+#include "ui_record.h"
+
+using namespace uirec;
+
+namespace {
+
+class Screens : public UiTest {
+protected:
+    void TearDown() override { party_mode = 0; }
+    // The widgets a screen drew this frame.
+    template <class Fn>
+    int widgets(Fn draw) {
+        begin();
+        draw();
+        const int n = ui_input.count;
+        end();
+        return n;
+    }
+};
+
+TEST_F(Screens, PauseButtonsBySoloGuestAndHost) {
+    const struct {
+        int mode, buttons;
+    } cases[] = {{0, 8}, {2, 9}, {1, 10}};
+    for (const auto& c : cases) {
+        party_mode = c.mode;
+        EXPECT_EQ(widgets([] { pause_menu(); }), c.buttons) << "party mode " << c.mode;
+    }
+}
+
+TEST_F(Screens, PauseResumeFiresOnEnterFromTheFirstFocus) {
+    hold(KEY_ENTER);
+    begin();
+    EXPECT_EQ(pause_menu(), 1);
+    end();
+}
+
+TEST_F(Screens, TitleOpensOnNewTripWithoutASavedTrip) {
+    saved_trip = SavedTripSummary{};
+    begin();
+    EXPECT_EQ(title_menu(), 0);
+    end();
+    EXPECT_EQ(ui_input.focus, 1);
+    hold(KEY_ENTER);
+    begin();
+    EXPECT_EQ(title_menu(), 2);
+    end();
+    // With a trip to continue the focus stays on Continue.
+    saved_trip.present = saved_trip.can_continue = 1;
+    saved_trip.day = 3;
+    ui_input.focus = 0;
+    begin();
+    title_menu();
+    end();
+    EXPECT_EQ(ui_input.focus, 0);
+}
+
+TEST_F(Screens, SavedTripSummaryCases) {
+    tvtest::TmpDir dir("summary");
+    trip_path_override = dir.path + "/trip.json";
+    const std::string photo = "{\"file\":\"" + photos_dir() + "/p1.png\"}";
+    struct Case {
+        const char* what;
+        std::string text;  // empty: no file
+        int present, can_continue, day;
+        const char* name;
+        bool cover, noted;
+    };
+    const Case cases[] = {
+        {"no file", "", 0, 1, 0, "", false, false},
+        {"damaged", "garbage", 1, 0, 0, "", false, true},
+        {"newer format", "{\"version\":7,\"day\":2}", 1, 0, 0, "", false, true},
+        {"no name", "{\"version\":6,\"day\":4,\"money\":52}", 1, 1, 4, "Sam", false, false},
+        {"cover beyond the photos", "{\"version\":6,\"day\":2,\"name\":\"Ada\",\"cover\":1,\"photos\":[" + photo + "]}",
+         1, 1, 2, "Ada", false, false},
+        {"cover", "{\"version\":6,\"day\":2,\"cover\":0,\"photos\":[" + photo + "]}", 1, 1, 2, "Sam", true, false},
+    };
+    for (const Case& c : cases) {
+        file_delete(trip_path_override);
+        if (!c.text.empty()) file_write_atomic(trip_path_override, c.text);
+        saved_trip_summary();
+        EXPECT_EQ(saved_trip.present, c.present) << c.what;
+        EXPECT_EQ(saved_trip.can_continue, c.can_continue) << c.what;
+        EXPECT_EQ(saved_trip.day, c.day) << c.what;
+        if (c.present && c.can_continue) {
+            EXPECT_EQ(saved_trip.name, c.name) << c.what;
+        }
+        EXPECT_EQ(!saved_trip.cover_path.empty(), c.cover) << c.what;
+        EXPECT_EQ(!saved_trip.note.empty(), c.noted) << c.what;
+    }
+    trip_path_override.clear();
+    saved_trip = SavedTripSummary{};
+}
+
+TEST_F(Screens, DifficultyNames) {
+    EXPECT_STREQ(difficulty_name(7), "Standard (3/5)");
+    EXPECT_STREQ(difficulty_name(3), "Gentle (1/5)");
+    EXPECT_STREQ(difficulty_short_name(0), "Relaxed");
+}
+
+TEST_F(Screens, CreatorPanelWidth) {
+    gl_window.width = 1000;
+    EXPECT_EQ(creator_panel_width(), 476);
+    gl_window.width = 2000;
+    EXPECT_EQ(creator_panel_width(), 820);
+}
+
+}  // namespace
