@@ -1,26 +1,85 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs every test.
+# Installs what is missing, builds everything, and runs every test; the wall time of each stage is
+# printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/deps.sh
 JOBS=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$JOBS"
+stage_names=()
+stage_secs=()
+stage_rcs=()
+status=0
 
-# Parsers of outside input also run under AddressSanitizer and UBSan.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1 >/dev/null
-cmake --build build-asan -j "$JOBS"
+# Runs one stage, records its wall time and exit status; a failed stage fails the run.
+stage() {
+  local name=$1
+  shift
+  local t0 rc=0
+  t0=$(date +%s%N)
+  "$@" || rc=$?
+  stage_names+=("$name")
+  stage_secs+=("$(( ($(date +%s%N) - t0) / 1000000 ))")
+  stage_rcs+=("$rc")
+  [ "$rc" -eq 0 ] || status=1
+  return 0
+}
+
+report() {
+  echo
+  echo "test.sh: wall time per stage"
+  local i total=0
+  for i in "${!stage_names[@]}"; do
+    local ms=${stage_secs[$i]}
+    total=$((total + ms))
+    printf "  %-22s %5d.%01d s%s\n" "${stage_names[$i]}" $((ms / 1000)) $((ms % 1000 / 100)) \
+      "$([ "${stage_rcs[$i]}" -eq 0 ] || echo "   (failed, exit ${stage_rcs[$i]})")"
+  done
+  printf "  %-22s %5d.%01d s\n" "total" $((total / 1000)) $((total % 1000 / 100))
+}
+trap report EXIT
+
+# A compiler cache, when one is installed, makes a second run build only what changed.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+configure_main() { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null; }
+build_main() { cmake --build build -j "$JOBS"; }
+
+# Parsers of outside input also run under AddressSanitizer and UBSan; that tree holds only the
+# sanitizer tests and what they link.
+configure_asan() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1 \
+    "${launcher[@]}" >/dev/null
+}
+build_asan() { cmake --build build-asan -j "$JOBS"; }
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Game runs share one cache folder (each keeps its own home), so only the first bakes the tree atlases.
+export XDG_CACHE_HOME="${XDG_CACHE_HOME:-$PWD/build/cache}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-status=0
-if [ -n "$(ls build-asan/tests 2>/dev/null | grep _fuzz || true)" ]; then
-  (cd build-asan && ctest --output-on-failure -j "$JOBS") || status=1
-fi
-xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
-  bash -c "cd build && ctest --output-on-failure -j $JOBS" || status=1
+run_asan_tests() {
+  if [ -z "$(ls build-asan/tests 2>/dev/null | grep _fuzz || true)" ]; then return 0; fi
+  (cd build-asan && ctest --output-on-failure -j "$JOBS")
+}
+run_tests() {
+  xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
+    bash -c "cd build && ctest --output-on-failure -j $JOBS"
+}
+
+stage "dependencies" ./tools/deps.sh
+[ "$status" -eq 0 ] || exit 1
+stage "configure" configure_main
+stage "build" build_main
+stage "configure (sanitizer)" configure_asan
+stage "build (sanitizer)" build_asan
+[ "$status" -eq 0 ] || exit 1
+
+# Test stages; a stage for another tree or runner goes here, before or after the two below.
+stage "tests (sanitizer)" run_asan_tests
+stage "tests" run_tests
 exit $status

@@ -9,6 +9,7 @@
 
 int dev_switch_state = -1;
 int r3d_dev_state = -1;
+int r3d_dev_gen = 0;
 const char* const text_empty = "";
 
 static int dev_env_on() {
@@ -50,8 +51,20 @@ float dev_switch_float(const char* name, int def) {
 }
 
 int r3d_dev() {
-    if (r3d_dev_state < 0) r3d_dev_state = dev_env_on();
+    if (r3d_dev_state < 0) {
+        r3d_dev_state = dev_env_on();
+        r3d_dev_gen++;
+    }
     return r3d_dev_state;
+}
+
+int r3d_dev_flag(DevFlag* flag) {
+    const int dev = r3d_dev();
+    if (flag->gen != r3d_dev_gen) {
+        flag->gen = r3d_dev_gen;
+        flag->on = dev && getenv(flag->name) != nullptr;
+    }
+    return flag->on;
 }
 
 int r3d_dev_has(const char* name) {

@@ -17,6 +17,15 @@ int dev_switch_net_party(const char* name);
 float dev_switch_float(const char* name, int def);
 
 // Renderer family: no party rule.
+// r3d_dev_gen counts the times the R3D_DEV gate was read (it is read again after r3d_dev_state is
+// set back to -1); flags on per-frame and per-draw paths keep their value until it moves.
+extern int r3d_dev_gen;
+struct DevFlag {
+    const char* name;
+    int gen;  // r3d_dev_gen when read, -1 never
+    int on;
+};
+int r3d_dev_flag(DevFlag* flag);
 int r3d_dev();
 int r3d_dev_has(const char* name);
 const char* r3d_dev_getenv(const char* name);  // null when unset in developer mode

@@ -15,6 +15,57 @@ static std::vector<std::string> program_texts;
 static char* info_log = nullptr;  // 8192 bytes, made on first use
 static uint32_t* value_scratch = nullptr;
 
+// Uniform locations by program and name, so that a draw asks the driver only once per name.
+struct UniformSlot {
+    uint32_t program;  // 0 = empty
+    uint32_t hash;
+    int loc;
+    std::string name;
+};
+static std::vector<UniformSlot> uniform_slots;  // open addressing, power-of-two size
+static size_t uniform_used = 0;
+
+static uint32_t uniform_hash(uint32_t program, const char* name) {
+    uint32_t h = 2166136261u ^ program;
+    for (const char* p = name; *p; p++) h = (h ^ (uint8_t)*p) * 16777619u;
+    return h;
+}
+
+static void uniform_slots_grow() {
+    std::vector<UniformSlot> old;
+    old.swap(uniform_slots);
+    uniform_slots.resize(old.empty() ? 1024 : old.size() * 2);
+    uniform_used = 0;
+    const size_t mask = uniform_slots.size() - 1;
+    for (UniformSlot& s : old) {
+        if (!s.program) continue;
+        size_t i = s.hash & mask;
+        while (uniform_slots[i].program) i = (i + 1) & mask;
+        uniform_slots[i] = std::move(s);
+        uniform_used++;
+    }
+}
+
+// Forgets every location of a program id: a new program may reuse the id of a freed one, and a new
+// context starts its ids again.
+static void uniform_slots_forget(uint32_t program) {
+    bool any = false;
+    for (const UniformSlot& s : uniform_slots) any = any || s.program == program;
+    if (!any) return;
+    std::vector<UniformSlot> old;
+    old.swap(uniform_slots);
+    uniform_slots.resize(old.size());
+    uniform_used = 0;
+    const size_t mask = uniform_slots.size() - 1;
+    for (UniformSlot& s : old) {
+        if (!s.program || s.program == program) continue;
+        size_t i = s.hash & mask;
+        while (uniform_slots[i].program) i = (i + 1) & mask;
+        uniform_slots[i] = std::move(s);
+        uniform_used++;
+    }
+}
+
 // The info log without its trailing line ends, so that it prints as the line after the heading.
 static void log_trim(char* log, GLsizei len) {
     if (len < 0 || len > 8191) len = 0;
@@ -91,7 +142,10 @@ uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, cons
         glLinkProgram(program);
         GLint linked = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked) return program;
+        if (linked) {
+            uniform_slots_forget(program);
+            return program;
+        }
         char* log = log_buffer();
         GLsizei len = 0;
         log[0] = 0;
@@ -105,7 +159,11 @@ uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, cons
 
 uint32_t gpu_program_new(const char* vs_text, const char* fs_text, const char* vs_name, const char* fs_name,
                          const char* defines) {
-    if (gpu_is_vulkan()) return gvk_program_new(vs_name, fs_name, defines);
+    if (gpu_is_vulkan()) {
+        uint32_t vk = gvk_program_new(vs_name, fs_name, defines);
+        if (vk) uniform_slots_forget(vk);
+        return vk;
+    }
     uint32_t id = gl_program_build(vs_text, nullptr, nullptr, nullptr, fs_text);
     if (!id) return 0;
     gpu_program_names_add(id, vs_name, fs_name, defines);
@@ -126,6 +184,7 @@ void gpu_use_program(uint32_t id) {
 void gpu_program_free(uint32_t id) {
     if (gpu_is_vulkan() || id == 0) return;
     glDeleteProgram(id);
+    uniform_slots_forget(id);
     if (gpu_program_cur == id) gpu_program_cur = 0;
     for (size_t i = 0; i < program_ids.size(); i++) {
         if (program_ids[i] != id) continue;
@@ -135,9 +194,32 @@ void gpu_program_free(uint32_t id) {
     gpu_check("program free");
 }
 
-int gpu_uniform_location(uint32_t program, const char* name) {
+static int uniform_location_driver(uint32_t program, const char* name) {
     if (gpu_is_vulkan()) return gvk_uniform_location(program, name);
     return glGetUniformLocation(program, name);
+}
+
+int gpu_uniform_location(uint32_t program, const char* name) {
+    if (program == 0 || !name) return uniform_location_driver(program, name);
+    if (uniform_slots.empty()) uniform_slots_grow();
+    const uint32_t h = uniform_hash(program, name);
+    size_t mask = uniform_slots.size() - 1;
+    size_t i = h & mask;
+    while (uniform_slots[i].program) {
+        const UniformSlot& s = uniform_slots[i];
+        if (s.program == program && s.hash == h && s.name == name) return s.loc;
+        i = (i + 1) & mask;
+    }
+    const int loc = uniform_location_driver(program, name);
+    if ((uniform_used + 1) * 2 > uniform_slots.size()) {
+        uniform_slots_grow();
+        mask = uniform_slots.size() - 1;
+        i = h & mask;
+        while (uniform_slots[i].program) i = (i + 1) & mask;
+    }
+    uniform_slots[i] = UniformSlot{program, h, loc, name};
+    uniform_used++;
+    return loc;
 }
 
 // Scalar setters pass their values through the one scratch block.

@@ -226,7 +226,7 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
     }
     gpu_active_unit(unit);
     gpu_bind_texture(kind, (uint32_t)id);
-    glUniform1i(glGetUniformLocation(program, name), unit);
+    glUniform1i(gpu_uniform_location(program, name), unit);
     if (!gpu_glcheck_on()) return;
     gpu_tex_bind_check(program, name, unit, id);
     gpu_check(("binding " + std::string(name) + " (texture " + std::to_string(id) + ") on unit " +

@@ -1,6 +1,7 @@
 // Impostor atlases: a model baked from a ring of horizontal views into an albedo and a normal atlas,
 // one tile per view, for far billboards and the texture of card layers.
 #pragma once
+#include <string>
 
 struct Model;
 
@@ -22,6 +23,12 @@ extern int impostor_bake_flower;
 // (0, mid, 0), orthographic over x -r..r, y -h/2..h/2 about mid, depth 0.1..9r.
 void impostor_view_matrices(const Impostor* imp, float ymin, int view, float* view16, float* proj16);
 Impostor* impostor_bake(Model* model, int views, int tile_w, int tile_h);
+// The same atlases from the user's cache folder when a bake with this key was kept there, else
+// baked and kept. The key (impostor_cache_key) names everything the bake reads.
+Impostor* impostor_bake_cached(Model* model, int views, int tile_w, int tile_h, const std::string& key);
+std::string impostor_cache_key(const std::string& model_dir, const std::string& node, int views, int tile_w,
+                               int tile_h);
+extern std::string impostor_cache_dir;  // empty: the user's cache folder
 
 // An off-screen framebuffer for a bake: textures[0..n-1] on colour attachments 0..n-1 over a 24-bit
 // depth renderbuffer, cleared to 0, viewport over w x h, depth test (less) on, culling and blending

@@ -22,6 +22,8 @@ void lod_partition(Layer* layer, const float* src, int n) {
     const float cx = camera_state.position.x, cz = camera_state.position.z;
     const float cull2 = layer->cull * layer->cull;
     std::vector<int> counts((size_t)L + 2, 0), start((size_t)L + 3, 0);
+    layer_scratch_reserve(layer, n);
+    if (layer->lvl.size() < (size_t)n) layer->lvl.resize((size_t)n, 0);
     for (int i = 0; i < n; i++) {
         const float* p = src + (size_t)i * INST_FLOATS;
         const float dx = p[0] - cx, dz = p[2] - cz;
@@ -101,7 +103,9 @@ void layer_partition_update(Layer* layer) {
     }
     const float cx = camera_state.position.x, cz = camera_state.position.z;
     const float cull2 = layer->cull * layer->cull, near2 = layer->near * layer->near;
-    const int cap = layer->cap;
+    // Near instances fill the output from the front, far ones from the back.
+    layer_scratch_reserve(layer, n);
+    const int cap = n;
     int k = 0, j = 0;
     for (int i = 0; i < n; i++) {
         const float* p = src + (size_t)i * INST_FLOATS;

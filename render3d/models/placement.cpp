@@ -21,10 +21,17 @@ CoverImage cover_image = {nullptr, 0, 0, 0, std::string()};
 // ---- planted models ----
 
 static std::vector<Model*> planted_models;
+// Where each planted level came from (its folder and node), for the bake cache's key.
+struct PlantedSource {
+    Model* model;
+    std::string dir, node;
+};
+static std::vector<PlantedSource> planted_sources;
 
 void plant_models_release() {
     for (Model* m : planted_models) gltf_model_discard(m);
     planted_models.clear();
+    planted_sources.clear();
 }
 
 bool plant_lods_load(const std::string& folder, const std::string& file, const std::string& prefix,
@@ -39,6 +46,7 @@ bool plant_lods_load(const std::string& folder, const std::string& file, const s
     }
     out->assign(m, m + 4);
     planted_models.insert(planted_models.end(), m, m + 4);
+    for (int i = 0; i < 4; ++i) planted_sources.push_back({m[i], dir, prefix + "_LOD" + std::to_string(i)});
     return true;
 }
 
@@ -51,7 +59,10 @@ Layer* plant_lod_layer(const std::vector<Model*>& lods, const float* dist, int c
 
 void plant_impostor_bake(Layer* layer, int views, int tile_w, int tile_h) {
     if (layer->n_lods < 2 || !layer->lods[1]) return;
-    layer_set_impostor(layer, impostor_bake(layer->lods[1], views, tile_w, tile_h));
+    std::string key;
+    for (const PlantedSource& p : planted_sources)
+        if (p.model == layer->lods[1]) key = impostor_cache_key(p.dir, p.node, views, tile_w, tile_h);
+    layer_set_impostor(layer, impostor_bake_cached(layer->lods[1], views, tile_w, tile_h, key));
 }
 
 // ---- seeded draws ----

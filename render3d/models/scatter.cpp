@@ -37,8 +37,6 @@ Layer* layer_new(Model* model, int cap, bool foliage, float wind, float near, fl
     l->tint[0] = l->tint[1] = l->tint[2] = 1.0f;
     l->rough = 1.0f;
     l->last_cam[0] = 100000.0f;
-    l->inst.assign((size_t)l->cap * INST_FLOATS, 0.0f);
-    l->scratch.assign((size_t)l->cap * INST_FLOATS, 0.0f);
     l->buf = gpu_buffer_new();
     l->imp_buf = gpu_buffer_new();
     l->sh_buf = gpu_buffer_new();
@@ -48,8 +46,22 @@ Layer* layer_new(Model* model, int cap, bool foliage, float wind, float near, fl
     return l;
 }
 
+void layer_reserve(Layer* layer, int n) {
+    if (n > layer->cap) n = layer->cap;
+    const size_t have = layer->inst.size() / INST_FLOATS;
+    if (n <= 0 || (size_t)n <= have) return;
+    size_t grow = have * 2 > (size_t)n ? have * 2 : (size_t)n;
+    if (grow > (size_t)layer->cap) grow = (size_t)layer->cap;
+    layer->inst.resize(grow * INST_FLOATS, 0.0f);
+}
+
+void layer_scratch_reserve(Layer* layer, int n) {
+    if (n > 0 && layer->scratch.size() < (size_t)n * INST_FLOATS) layer->scratch.resize((size_t)n * INST_FLOATS, 0.0f);
+}
+
 void layer_add(Layer* layer, float x, float y, float z, float scale, float yaw, float var_a, float var_b) {
     if (layer->count >= layer->cap) return;
+    layer_reserve(layer, layer->count + 1);
     scatter_pack_instance(&layer->inst[(size_t)layer->count * INST_FLOATS], x, y, z, scale, yaw, var_a, var_b);
     layer->count++;
 }
@@ -70,7 +82,6 @@ void layer_set_lods(Layer* layer, const std::vector<Model*>& models, const float
     }
     layer->model = models[0];
     layer->near = dist[n - 1];
-    if (layer->lvl.empty()) layer->lvl.assign((size_t)layer->cap, 0);
 }
 
 void layer_lod_card(Layer* layer, int level) {
@@ -119,8 +130,10 @@ void layer_grid_build(Layer* layer, float cell) {
     layer->gymin.assign((size_t)g, 0.0f);
     layer->gymax.assign((size_t)g, 0.0f);
     std::vector<int> cells((size_t)n);
+    layer->gscale_max = 0.0f;
     for (int i = 0; i < n; i++) {
         const float* p = in + (size_t)i * INST_FLOATS;
+        layer->gscale_max = fmaxf(layer->gscale_max, fabsf(p[3]));
         int cx = (int)((p[0] - x0) / cell), cz = (int)((p[2] - z0) / cell);
         if (cx >= layer->gnx) cx = layer->gnx - 1;  // float rounding at the far edge
         if (cz >= layer->gnz) cz = layer->gnz - 1;
@@ -140,7 +153,7 @@ void layer_grid_build(Layer* layer, float cell) {
         const int at = next[(size_t)cells[(size_t)i]]++;
         memcpy(&layer->gsorted[(size_t)at * INST_FLOATS], in + (size_t)i * INST_FLOATS, INST_BYTES);
     }
-    if (layer->vis.empty()) layer->vis.assign((size_t)layer->cap * INST_FLOATS, 0.0f);
+    if (layer->vis.size() < (size_t)n * INST_FLOATS) layer->vis.assign((size_t)n * INST_FLOATS, 0.0f);
     layer->n_sh = n;
     gpu_buffer_data(layer->sh_buf, (int64_t)n * INST_BYTES, layer->inst.data(), 0);
 }
@@ -191,6 +204,7 @@ void scatter_reset() {
         buffer_free(l->buf);
         buffer_free(l->imp_buf);
         buffer_free(l->sh_buf);
+        for (uint32_t b : l->sh_cbuf) buffer_free(b);
         for (uint32_t b : l->lod_buf) buffer_free(b);
         buffer_free(l->g_src);
         buffer_free(l->g_dst);

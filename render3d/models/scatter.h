@@ -34,7 +34,7 @@ struct Layer {
     float wind;
     float flutter;
     float tint[3];
-    std::vector<float> inst;  // cap instances
+    std::vector<float> inst;  // at least count instances, grown on use up to cap
     int count;
     int cap;
     float near;  // 0 = every instance is near
@@ -45,7 +45,7 @@ struct Layer {
     uint32_t sh_buf;
     int n_sh;
     int n_far;
-    std::vector<float> scratch;  // cap instances, the partition's output
+    std::vector<float> scratch;  // the partition's output, as many instances as its input
     float last_cam[3];
     float rough;
     bool blade;
@@ -62,7 +62,13 @@ struct Layer {
     std::vector<int> gstart;      // gnx x gnz + 1
     std::vector<float> gsorted;   // instances ordered by cell
     std::vector<float> gymin, gymax;
-    std::vector<float> vis;  // cap instances
+    float gscale_max;  // largest instance scale of the grid
+    // Shadow list per cascade: the grid's instances whose cells can reach the cascade's box, and the
+    // cell ranges last uploaded (start, end pairs) so that an unchanged selection is not sent again.
+    uint32_t sh_cbuf[5];
+    int n_shc[5];
+    std::vector<int> sh_csel[5];
+    std::vector<float> vis;  // the grid's instances
     int n_vis;
     std::vector<Model*> lods;
     int n_lods;
@@ -78,7 +84,7 @@ struct Layer {
     std::vector<int> lod_card;
     std::vector<uint32_t> lod_buf;
     std::vector<int> n_lod;
-    std::vector<int> lvl;  // cap
+    std::vector<int> lvl;  // level of each partitioned instance
 };
 
 struct ScatterView {
@@ -98,6 +104,9 @@ extern uint32_t ident_instance_buf;
 void mesh_bind_instances(Mesh* mesh, uint32_t buffer);
 Layer* layer_new(Model* model, int cap, bool foliage, float wind, float near, float cull);
 void layer_add(Layer* layer, float x, float y, float z, float scale, float yaw, float var_a, float var_b);
+// Room for n instances (at most cap) in the instance list, and for n in the partition's output.
+void layer_reserve(Layer* layer, int n);
+void layer_scratch_reserve(Layer* layer, int n);
 void layer_set_lods(Layer* layer, const std::vector<Model*>& models, const float* dist);
 void layer_lod_card(Layer* layer, int level);
 void layer_set_impostor(Layer* layer, Impostor* imp);

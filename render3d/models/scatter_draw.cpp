@@ -1,6 +1,8 @@
 // Scatter drawing: near meshes per level, far impostor billboards, shadow casters and the depth-only
 // foliage prepass.
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
@@ -147,8 +149,86 @@ void layer_draw_impostors(Layer* layer) {
     gpu_alpha_to_coverage(0);
 }
 
+// ---- Shadow lists per cascade ----
+
+// Instances copied out of the grid for one cascade's list; shared by every layer.
+static std::vector<float> cascade_scratch;
+static std::vector<int> cascade_sel;
+
+// Whether a box (centre c, half extents h) can reach the clip volume of an orthographic light
+// matrix: the box's clip-space extent is |M| h about M c.
+static bool box_meets_light(const float* m, const float* c, const float* h) {
+    for (int k = 0; k < 3; k++) {
+        const float mid = m[k] * c[0] + m[4 + k] * c[1] + m[8 + k] * c[2] + m[12 + k];
+        const float ext = fabsf(m[k]) * h[0] + fabsf(m[4 + k]) * h[1] + fabsf(m[8 + k]) * h[2];
+        if (mid - ext > 1.0f || mid + ext < -1.0f) return false;
+    }
+    return true;
+}
+
+// The shadow list of a gridded layer for the cascade being drawn: only the instances whose grid
+// cell, widened by what an instance can reach from its base (reach sideways, down and up), meets
+// the light matrix's box. Everything outside that box is clipped away, so the map is the same.
+// False when the layer has no grid, or light_vp is not an orthographic matrix.
+static bool cascade_shadow_list(Layer* l, const float* light_vp, float reach, float down, float up, uint32_t* buf,
+                                int* count) {
+    if (l->gcell == 0 || l->streamed || l->gnx <= 0 || l->gnz <= 0) return false;
+    if (light_vp[3] != 0.0f || light_vp[7] != 0.0f || light_vp[11] != 0.0f || light_vp[15] != 1.0f) return false;
+    const int c = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
+    const float half = l->gcell * 0.5f;
+    cascade_sel.clear();
+    for (int i = 0; i < l->gnz; i++)
+        for (int j = 0; j < l->gnx; j++) {
+            const int n = j + i * l->gnx;
+            const int a = l->gstart[(size_t)n], b = l->gstart[(size_t)n + 1];
+            if (a == b) continue;
+            const float lo = l->gymin[(size_t)n] - down, hi = l->gymax[(size_t)n] + up;
+            const float centre[3] = {l->gx0 + (float)j * l->gcell + half, (lo + hi) * 0.5f,
+                                     l->gz0 + (float)i * l->gcell + half};
+            const float ext[3] = {half + reach, (hi - lo) * 0.5f, half + reach};
+            if (!box_meets_light(light_vp, centre, ext)) continue;
+            if (!cascade_sel.empty() && cascade_sel.back() == a) cascade_sel.back() = b;
+            else cascade_sel.push_back(a), cascade_sel.push_back(b);
+        }
+    int k = 0;
+    for (size_t r = 0; r < cascade_sel.size(); r += 2) k += cascade_sel[r + 1] - cascade_sel[r];
+    if (k == l->n_sh) {
+        // Every instance: the full list serves (the order of casters does not change a depth map).
+        *buf = l->sh_buf;
+        *count = l->n_sh;
+        return true;
+    }
+    if (!l->sh_cbuf[c]) {
+        l->sh_cbuf[c] = gpu_buffer_new();
+        l->sh_csel[c].assign(1, -1);  // nothing uploaded yet
+    }
+    if (cascade_sel != l->sh_csel[c]) {
+        if (cascade_scratch.size() < (size_t)k * INST_FLOATS) cascade_scratch.resize((size_t)k * INST_FLOATS);
+        int at = 0;
+        for (size_t r = 0; r < cascade_sel.size(); r += 2) {
+            const int a = cascade_sel[r], b = cascade_sel[r + 1];
+            memcpy(&cascade_scratch[(size_t)at * INST_FLOATS], &l->gsorted[(size_t)a * INST_FLOATS],
+                   (size_t)(b - a) * INST_BYTES);
+            at += b - a;
+        }
+        if (k > 0) gpu_buffer_data(l->sh_cbuf[c], (int64_t)k * INST_BYTES, cascade_scratch.data(), 1);
+        l->sh_csel[c] = cascade_sel;
+        l->n_shc[c] = k;
+    }
+    *buf = l->sh_cbuf[c];
+    *count = l->n_shc[c];
+    return true;
+}
+
 void layer_impostor_shadows(Layer* layer, const float* light_vp) {
     if (layer->n_sh <= 0 || !layer->imp || !card_mesh) return;
+    uint32_t buf = layer->sh_buf;
+    int count = layer->n_sh;
+    const float s = layer->gscale_max;
+    if (cascade_shadow_list(layer, light_vp, layer->imp->radius * s + 1.0f, 1.0f, layer->imp->height * s + 1.0f, &buf,
+                            &count) &&
+        count == 0)
+        return;
     const uint32_t prog = foliage_progs[FP_IMPOSTOR_SHADOW];
     if (!prog) return;
     gpu_use_program(prog);
@@ -158,8 +238,8 @@ void layer_impostor_shadows(Layer* layer, const float* light_vp) {
     const Vec3& c = camera_state.position;
     gpu_uniform3f(loc(prog, "u_cam_pos"), c.x, c.y, c.z);
     gpu_cull(0);
-    mesh_bind_instances(card_mesh, layer->sh_buf);
-    gpu_draw_instanced(card_mesh, layer->n_sh);
+    mesh_bind_instances(card_mesh, buf);
+    gpu_draw_instanced(card_mesh, count);
 }
 
 bool layer_lod_casts(const Layer* layer, int level) {
@@ -173,7 +253,20 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
     if (layer->n_lods < 2) {
         uint32_t buffer = layer->buf;
         int count = layer->n_near;
-        if (use_shadow_list && !layer->streamed) buffer = layer->sh_buf, count = layer->n_sh;
+        if (use_shadow_list && !layer->streamed) {
+            buffer = layer->sh_buf, count = layer->n_sh;
+            const Model* m = layer->model;
+            if (shadow && m) {
+                const bool card = layer->card && layer->atlas;
+                const float s = layer->gscale_max;
+                const float r = card ? layer->atlas->radius : m->radius;
+                const float h = card ? layer->atlas->height : m->height;
+                const float reach = r * s + fabsf(layer->wind) + fabsf(layer->flutter) * 0.05f + 1.0f;
+                const float down = (m->ymin < 0.0f && !card ? -m->ymin * s : 0.0f) + 1.0f;
+                if (cascade_shadow_list(layer, light_vp, reach, down, h * s + 1.0f, &buffer, &count) && count == 0)
+                    return;
+            }
+        }
         layer_draw_meshes(layer, layer->model, buffer, count, layer->card, shadow, light_vp);
         return;
     }

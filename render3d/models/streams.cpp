@@ -126,6 +126,7 @@ static void gather(Stream* s, int cx, int cz, const Chunk* c) {
     Layer* l = s->layer;
     if (c->count <= 0 || !l || l->count + c->count > l->cap || !chunk_visible(s, cx, cz, c)) return;
     const int64_t t0 = now_us();
+    layer_reserve(l, l->count + c->count);
     memcpy(&l->inst[(size_t)l->count * INST_FLOATS], c->data, (size_t)c->count * INST_BYTES);
     l->count += c->count;
     stream_totals.gather_us += now_us() - t0;

@@ -10,6 +10,8 @@
 #include "render3d/scene/sky.h"
 #include "runtime/devswitch.h"
 
+static DevFlag no_vol = {"R3D_NOVOL", -1, 0}, no_contact = {"R3D_NOCONTACT", -1, 0};
+
 static void set1(uint32_t p, const char* name, float v) { gpu_uniform1f(gpu_uniform_location(p, name), v); }
 static void set2(uint32_t p, const char* name, float x, float y) {
     gpu_uniform2f(gpu_uniform_location(p, name), x, y);
@@ -32,7 +34,7 @@ static void additive_on() {
 }
 
 void volumetric_pass() {
-    if (vol_steps <= 0.0f || r3d_dev_has("R3D_NOVOL")) return;
+    if (vol_steps <= 0.0f || r3d_dev_flag(&no_vol)) return;
     uint32_t p = post_prog.volumetric, up = post_prog.bloom_up;
     if (!post_scene || !p || !up) return;
     fullscreen_state();
@@ -99,7 +101,7 @@ void ssao_pass() {
     set2(p, "u_texel", 1.0f / (float)post_w, 1.0f / (float)post_h);
     set1(p, "u_radius", post_ao_radius);
     set1(p, "u_intensity", post_gi_intensity);
-    set1(p, "u_contact", r3d_dev_has("R3D_NOCONTACT") ? 0.0f : post_contact);
+    set1(p, "u_contact", r3d_dev_flag(&no_contact) ? 0.0f : post_contact);
     gpu_draw(post_fullscreen);
 
     target_bind(post_ao);

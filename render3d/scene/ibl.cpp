@@ -34,14 +34,21 @@ bool programs_built = false;
 // sun, which the key light carries, does not bleed into the blurred levels through the mips.
 int ibl_source = 0;
 int ibl_source_of = 0;  // the sky texture it was made from
+// The copy is freed after each precompute; made again for the same sky, it takes the clip level
+// of its first making, so that every precompute reads the same copy.
+int ibl_source_freed_of = 0;
+float ibl_source_clip = 0.0f;
 
 void ibl_source_make() {
     if (ibl_source) gpu_tex_free(ibl_source);
     ibl_source = tex_render_new(sky_w, sky_h, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
-    const float rot = sky_rot;
+    const float rot = sky_rot, clip = sky_clip;
+    if (ibl_source_freed_of == sky_tex) sky_clip = ibl_source_clip;
+    ibl_source_clip = sky_clip;
     sky_rotation_store(0.0f);
     ibl_render_pass(ibl_programs[1], ibl_source, -1, sky_w, sky_h, 0.0f);
     sky_rotation_store(rot);
+    sky_clip = clip;
     ibl_source_of = sky_tex;
     gpu_bind_texture(1, (uint32_t)ibl_source);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
@@ -103,6 +110,12 @@ void sky_precompute() {
 
     ibl_brdf = tex_render_new(256, 256, (int)GL_RG16F, (int)GL_RG, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
     ibl_render_pass(ibl_programs[2], ibl_brdf, -1, 256, 256, 0.0f);
+
+    // The clipped copy is read only by the passes above; a later precompute makes it again.
+    if (ibl_source) gpu_tex_free(ibl_source);
+    ibl_source_freed_of = ibl_source_of;
+    ibl_source = 0;
+    ibl_source_of = 0;
 
     ibl_valid = 1;
     ibl_rot = sky_rot;

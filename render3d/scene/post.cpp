@@ -9,6 +9,8 @@
 #include "render3d/vk/gvk_output.h"
 #include "runtime/devswitch.h"
 
+static DevFlag no_fxaa = {"R3D_NOFXAA", -1, 0}, no_grain = {"R3D_NOGRAIN", -1, 0};
+
 constexpr int kR32F = 0x822E;  // GL_R32F
 
 int post_w = 0, post_h = 0;
@@ -365,8 +367,8 @@ void tonemap_pass(uint32_t src) {
     gpu_tex_bind(s, "u_src", 0, 1, (int)post_ldr->color);
     gpu_uniform2f(gpu_uniform_location(s, "u_texel"), 1.0f / (float)post_ldr->w, 1.0f / (float)post_ldr->h);
     set1(s, "u_amount", post_sharpen);
-    set1(s, "u_fxaa", r3d_dev_has("R3D_NOFXAA") ? 0.0f : post_fxaa);
-    set1(s, "u_grain", r3d_dev_has("R3D_NOGRAIN") ? 0.0f : post_grain);
+    set1(s, "u_fxaa", r3d_dev_flag(&no_fxaa) ? 0.0f : post_fxaa);
+    set1(s, "u_grain", r3d_dev_flag(&no_grain) ? 0.0f : post_grain);
     set1(s, "u_time", scene_time);
     gpu_draw(post_fullscreen);
 }

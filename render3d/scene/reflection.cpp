@@ -18,6 +18,8 @@
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 
+static DevFlag dump_refl = {"R3D_DUMP_REFL", -1, 0};
+
 WaterRects water_rects = {{}, -1, {}, 0, 0, 0.0f, 0, 0};
 Target* water_refl = nullptr;
 int water_refl_div = 2;
@@ -275,7 +277,7 @@ void water_reflection_passes() {
     scatter_no_blades = blades;
     scatter_frozen = 0;
     gpu_cull_face((int)GL_BACK);
-    if (!refl_dumped && r3d_dev_has("R3D_DUMP_REFL")) {
+    if (!refl_dumped && r3d_dev_flag(&dump_refl)) {
         refl_dumped = true;
         tex_write_ppm((int)water_refl->color, water_refl->w, water_refl->h, "build/dbg_refl.ppm");
     }

@@ -4,6 +4,8 @@
 #include "render3d/scene/r3d.h"
 #include "runtime/devswitch.h"
 
+static DevFlag no_cloud = {"R3D_NOCLOUD", -1, 0};
+
 float reflection_clip_y = -2147483648.0f;
 float fog_density = 0.0f;
 float fog_height_falloff = 0.0f;
@@ -33,6 +35,6 @@ void scene_uniforms_apply(uint32_t program) {
     set3(program, "u_ground_alb_hi", ground_alb_hi);
     set1(program, "u_ground_hi_y", ground_hi_y);
     set1(program, "u_ground_hi_w", ground_hi_w);
-    set1(program, "u_cloud_shadow", r3d_dev_has("R3D_NOCLOUD") ? 0.0f : cloud_shadow);
+    set1(program, "u_cloud_shadow", r3d_dev_flag(&no_cloud) ? 0.0f : cloud_shadow);
     set1(program, "u_time", scene_time);
 }

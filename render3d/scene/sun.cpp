@@ -4,6 +4,8 @@
 
 #include "runtime/devswitch.h"
 
+static DevFlag no_air = {"R3D_NOAIR", -1, 0};
+
 int sun_path_on = 0;
 float sun_az0 = 0, sun_rot0 = 0, sun_hour0 = 0, sun_way = 0;
 float sky_rot_rebuilt = 0;
@@ -126,7 +128,7 @@ void sky_set_hour(float hour) {
     const float O = S(-12, 1, e) * (1.0f - M);
     const float N = 1.0f - S(-14, -4, e);
     vol_falloff = Q(0.006) + Q(0.004) * O;
-    if (!r3d_dev_has("R3D_NOAIR")) {
+    if (!r3d_dev_flag(&no_air)) {
         fog_density = fog_base_density * (1.0f + 1.5f * O) * (1.0f + Q(1.2) * u) * sky_fog_factor * fog_setting;
         fog_height_falloff = Q(0.002) * (1.0f + Q(1.6) * O);
         fog_inscatter = (Q(0.012) + Q(0.16) * O) * (1.0f - Q(0.7) * u);

@@ -24,6 +24,8 @@
 #include "render3d/scene/terrain_params.h"
 #include "runtime/devswitch.h"
 
+static DevFlag dump_sun = {"R3D_DUMP_SUN", -1, 0}, debug_cdlod = {"R3D_DEBUG", -1, 0};
+
 Mesh* cdlod_mesh = nullptr;
 float cdlod_ranges[CDLOD_LEVELS] = {};
 std::vector<float> cdlod_minmax[2][CDLOD_LEVELS];
@@ -442,7 +444,7 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     gpu_mesh_bind(cdlod_mesh);
     cdlod_select(8, 0, 0);
     sun_vis_drawing = 0;
-    if (!sun_dumped && !in_reflection() && r3d_dev_has("R3D_DUMP_SUN")) {
+    if (!sun_dumped && !in_reflection() && r3d_dev_flag(&dump_sun)) {
         sun_dumped = 1;
         tex_write_ppm((int)t->color, t->w, t->h, "build/dbg_sun.ppm");
     }
@@ -522,7 +524,7 @@ void terrain_draw() {
     cdlod_select(8, 0, 0);
     if (terrain_dev.wire) gpu_wireframe(0);
     gpu_depth_func((int)GL_LESS);
-    if (r3d_dev_has("R3D_DEBUG") && !debug_logged) {
+    if (!debug_logged && r3d_dev_flag(&debug_cdlod)) {
         debug_logged = 1;
         printf("cdlod patches drawn: %d (far %d, near %d, band %d)\n", cdlod_stats.total, cdlod_stats.far,
                cdlod_stats.near, cdlod_stats.total - cdlod_stats.far - cdlod_stats.near);

@@ -247,6 +247,7 @@ TEST_F(EffectsGl, NoContactZeroesOnlyTheContactStrengthAtEveryPass) {
     EXPECT_FLOAT_EQ(uniform_float(post_prog.ssgi, "u_contact"), 0.0f);
     EXPECT_FLOAT_EQ(uniform_float(post_prog.ssgi, "u_radius"), post_ao_radius);
     unsetenv("R3D_NOCONTACT");
+    r3d_dev_state = -1;  // switches are read once per reading of the gate
     ssao_pass();
     EXPECT_FLOAT_EQ(uniform_float(post_prog.ssgi, "u_contact"), 1.25f);
 }
