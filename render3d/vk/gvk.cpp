@@ -5,8 +5,6 @@
 #include "render3d/gpu/gpu.h"
 
 int gvk_max_samples = 1;
-int gvk_next_samples = 1;
-int gvk_swap_bytes = 0;
 DlssJitter dlss_jitter = {0.0f, 0.0f};
 
 GvkState gvk_state_snapshot() {
@@ -56,14 +54,6 @@ void gvk_fb_bind(uint32_t) {}
 void gvk_fb_color_count(uint32_t, int) {}
 void gvk_fb_forget(uint32_t) {}
 void gvk_rendering_end() {}
-uint32_t gvk_image_new() { return 0; }
-int gvk_image_create(uint32_t, int, uint32_t, int, int, int, int) { return 0; }
-void gvk_image_free(uint32_t) {}
-int gvk_image_upload(uint32_t, uint32_t, int, int, int, uint32_t, uint32_t, const void*) { return 0; }
-int gvk_image_read(uint32_t, uint32_t, int, int, uint32_t, uint32_t, void*) { return 0; }
-void gvk_mipmaps(uint32_t, int, int) {}
-int gvk_image_count() { return 0; }
-bool gvk_image_exists(uint32_t) { return false; }
 
 void dlss_jitter_update() {
     dlss_jitter.jx = 0.0f;

@@ -201,8 +201,57 @@ void gvk_fb_color_count(uint32_t fb, int n);
 void gvk_fb_forget(uint32_t fb);
 void gvk_rendering_end();
 
+struct GvkImage {
+    VkImage image;
+    VkImageView view;
+    int32_t alloc;
+    int mips, layers;
+    VkFormat vk_format;
+    int width, height;
+    uint32_t gl_format;
+    int array;
+    uint32_t generation;
+    uint32_t sampler_key;
+    VkSampler sampler;
+    int samples;
+};
+extern std::vector<GvkImage> gvk_images;
 extern int gvk_next_samples;
 extern int gvk_swap_bytes;
+
+VkFormat gvk_format_of_gl(uint32_t gl);
+bool gvk_is_depth_format(uint32_t gl);
+int gvk_format_channels(uint32_t gl);
+int gvk_format_component_bytes(uint32_t gl);
+int gvk_gl_channels(uint32_t format);
+int gvk_gl_type_bytes(uint32_t type);
+VkFlags64 gvk_layout_access(VkImageLayout layout);
+int gvk_mip_count(int w, int h);
+uint16_t gvk_half_from_float(uint32_t bits);
+// Converts pixels from the source layout to the destination's (1 on success).
+int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type);
+void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t base_mip, uint32_t mips,
+                       uint32_t layers, VkImageLayout from, VkImageLayout to);
+void* gvk_staging_new(int64_t size, uint32_t usage);
+void gvk_staging_free();
+VkBuffer gvk_staging_buffer();
+bool gvk_image_mipmaps(uint32_t slot, int w, int h);
+bool gvk_image_add_mips(uint32_t slot, int w, int h);
+void gvk_cmd_mip_chain(VkCommandBuffer cmd, uint32_t slot, int w, int h);
+
+// Samplers.
+extern std::vector<std::string> gvk_sampler_keys;
+extern std::vector<VkSampler> gvk_sampler_list;
+float gvk_mip_bias();
+// log2(r / o) - 1 as the upscaler's bias; 0 unless the render width is below the output's.
+float gvk_mip_bias_for(int render_w, int output_w);
+bool gvk_filter_linear(int filter);
+int32_t gvk_wrap_mode(int wrap);
+int32_t gvk_compare_op(int fn);
+VkSamplerCreateInfo gvk_sampler_info(int min, int mag, int ws, int wt, int compare, int aniso, float bias);
+uint32_t gvk_sampler_hash(int min, int mag, int ws, int wt, int compare, int aniso, float bias);
+VkSampler gvk_sampler_get(int min, int mag, int ws, int wt, int compare, int aniso);
+VkSampler gvk_sampler_for_texture(int texture, int min, int mag, int ws, int wt, int compare, int aniso);
 uint32_t gvk_image_new();
 int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int layers, int mips);
 void gvk_image_free(uint32_t slot);
