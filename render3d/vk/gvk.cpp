@@ -28,13 +28,11 @@ GvkState gvk_state_snapshot() {
 }
 
 void gvk_frame_stats() {}
-bool gvk_manifest_load() { return false; }
 bool gvk_init(int, int, const char*) { return false; }
 bool gvk_resize_check() { return false; }
 bool gvk_screenshot(const char*) { return false; }
 int gvk_read_pixels(int, int, void*) { return 0; }
 
-uint32_t gvk_program_new(const char*, const char*, const char*) { return 0; }
 int gvk_uniform_location(uint32_t, const char*) { return -1; }
 void gvk_uniform_write(int, const void*, int, int) {}
 void gvk_sampler_bind(uint32_t, const char*, int) {}

@@ -174,8 +174,72 @@ struct GvkState {
 };
 GvkState gvk_state_snapshot();
 
+// One program variant of the SPIR-V manifest.
+struct GpuVariant {
+    std::string id, vs, fs, defs;
+    int vblock = -1, fblock = -1;
+    std::vector<std::string> u_name;
+    std::vector<int> u_stage, u_off;
+    std::vector<std::string> u_type;
+    std::vector<int> u_count, u_stride;
+    std::vector<std::string> t_name;
+    std::vector<int> t_bind;
+    std::vector<std::string> i_name;
+    std::vector<int> i_loc;
+    std::vector<std::string> i_type;
+};
+extern std::vector<GpuVariant> gvk_variants;
+extern std::string gvk_spv_dir;
 bool gvk_manifest_load();
+int gvk_manifest_read(const std::string& path);
+int gvk_manifest_parse(const std::string& text);
+const GpuVariant* gvk_variant_find(const char* vs, const char* fs, const char* defines);
+const GpuVariant* gvk_variant_find_raw(const std::string& vs, const std::string& fs, const std::string& defs);
+int gvk_variant_uniform(const GpuVariant& v, int stage, const std::string& name);
+int gvk_variant_texture(const GpuVariant& v, const std::string& name);
+struct GvkProgram {
+    const GpuVariant* variant = nullptr;
+    VkShaderModule vmod = nullptr, fmod = nullptr;
+    VkDescriptorSetLayout set_layout = nullptr;
+    VkPipelineLayout layout = nullptr;
+    int mesh = 0;
+};
+extern std::vector<GvkProgram> gvk_programs;
 uint32_t gvk_program_new(const char* vs_name, const char* fs_name, const char* defines);
+int gvk_program_layout(uint32_t id, const std::string& key, const std::string& folder);
+const GpuVariant* gvk_program_variant(uint32_t id);
+VkShaderModule gvk_shader_module(const std::string& path);
+bool gvk_spv_read(const std::string& path, std::vector<uint32_t>* words, size_t* bytes);
+
+// Vertex layouts, vertex input and pipelines.
+struct GvkVertexInput {
+    std::vector<VkVertexInputBindingDescription> bindings;
+    std::vector<VkVertexInputAttributeDescription> attrs;
+    std::vector<int32_t> buffers;  // buffer id of each real binding
+    int zero_binding = -1;
+};
+struct GvkPipelineEntry {
+    uint32_t program;
+    int layout;
+    uint32_t word, bias, target;
+    VkPipeline pipeline;
+};
+extern std::vector<std::string> gvk_layouts;
+extern std::vector<GvkPipelineEntry> gvk_pipelines;
+std::string gvk_vertex_layout_text(const Mesh* m);
+int gvk_layout_id(const Mesh* m);
+bool gvk_attr_unused(const Mesh* m, int slot);
+VkFormat gvk_attr_format(int size, int type, int normalised);
+VkFormat gvk_glsl_type_format(const std::string& type);
+uint32_t gvk_zero_buffer();
+GvkVertexInput gvk_vertex_input(const Mesh* m, const GpuVariant& v);
+int gvk_blend_factor(int gl);
+int gvk_blend_code(int gl);
+int gvk_depth_compare(int gl);
+uint32_t gvk_state_word(const GvkState& s);
+VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt,
+                            int samples);
+bool gvk_prof_on();
 int gvk_uniform_location(uint32_t program, const char* name);
 void gvk_uniform_write(int loc, const void* data, int bytes, int n);
 void gvk_sampler_bind(uint32_t program, const char* name, int texture);

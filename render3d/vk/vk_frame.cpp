@@ -2,6 +2,7 @@
 #include "render3d/vk/gvk.h"
 
 #include "render3d/gpu/gpu.h"
+#include "runtime/devswitch.h"
 
 GvkFrame gvk_frame = {nullptr, 1};
 GvkProf gvk_prof = {-1, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -41,4 +42,9 @@ void gvk_mesh_free(Mesh* mesh) {
     mesh->vbo = 0;
     if (mesh->ebo > 0) gvk_buffer_free((uint32_t)mesh->ebo);
     mesh->ebo = 0;
+}
+
+bool gvk_prof_on() {
+    if (gvk_prof.on < 0) gvk_prof.on = r3d_dev_has("R3D_VK_PROF") ? 1 : 0;
+    return gvk_prof.on == 1;
 }
