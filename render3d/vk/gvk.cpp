@@ -4,7 +4,6 @@
 
 #include "render3d/gpu/gpu.h"
 
-int gvk_max_samples = 1;
 DlssJitter dlss_jitter = {0.0f, 0.0f};
 
 GvkState gvk_state_snapshot() {
@@ -28,32 +27,17 @@ GvkState gvk_state_snapshot() {
 }
 
 void gvk_frame_stats() {}
-bool gvk_init(int, int, const char*) { return false; }
 bool gvk_resize_check() { return false; }
 bool gvk_screenshot(const char*) { return false; }
-int gvk_read_pixels(int, int, void*) { return 0; }
 
-int gvk_uniform_location(uint32_t, const char*) { return -1; }
-void gvk_uniform_write(int, const void*, int, int) {}
-void gvk_sampler_bind(uint32_t, const char*, int) {}
 uint32_t gvk_compute_pipeline(const char*, int) { return 0; }
 void gvk_compute_run(uint32_t, const void*, int, const uint32_t*, int, int, int) {}
 
-void gvk_draw(const Mesh*, int, int, int) {}
-void gvk_draw_indirect(const Mesh*, uint32_t, uint64_t, int, uint32_t, uint64_t) {}
-void gvk_draw_mesh_tasks(int, int, int) {}
-void gvk_viewport(int, int, int, int) {}
-void gvk_scissor(int, int, int, int) {}
-void gvk_scissor_off() {}
-void gvk_clear_color(float, float, float, float) {}
-void gvk_clear(uint32_t) {}
-void gvk_blit(int, int, uint32_t) {}
-void gvk_fb_bind(uint32_t) {}
-void gvk_fb_color_count(uint32_t, int) {}
-void gvk_fb_forget(uint32_t) {}
-void gvk_rendering_end() {}
 
 void dlss_jitter_update() {
     dlss_jitter.jx = 0.0f;
     dlss_jitter.jy = 0.0f;
 }
+
+// Offscreen until the swapchain lands: a start-up that wants the window fails here.
+bool gvk_swapchain_new(int, int) { return !gvk_surface_on; }

@@ -140,7 +140,7 @@ extern GvkFrame gvk_frame;
 struct GvkProf {
     int on;  // -1 not read yet
     uint64_t us_pipeline, us_sets, us_inside;
-    uint32_t draws_made, draws_asked, flushes, frames, pipelines_made;
+    uint32_t draws_made, draws_asked, flushes, frames, pipelines_made, kept_sets;
 };
 extern GvkProf gvk_prof;
 
@@ -156,6 +156,7 @@ VkCommandBuffer gvk_frame_cmd();
 void gvk_flush();
 void gvk_frame_end();
 void gvk_frame_stats();
+bool gvk_swapchain_new(int w, int h);
 bool gvk_resize_check();
 bool gvk_screenshot(const char* path);
 int gvk_read_pixels(int w, int h, void* out);
@@ -246,6 +247,82 @@ void gvk_sampler_bind(uint32_t program, const char* name, int texture);
 uint32_t gvk_compute_pipeline(const char* name, int n_buffers);
 void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t* buffers, int x, int y, int z);
 extern int gvk_max_samples;
+
+// ---- Uniforms, descriptor sets, back buffer, rendering -------------------------------------------
+
+struct GvkKeptSet {
+    std::vector<uint32_t> key;
+    VkDescriptorSet set;
+};
+struct GvkUniformState {
+    int made = 0;
+    std::vector<uint8_t> vblock, fblock;  // shadow blocks
+    std::vector<int> tex;                 // texture bound by name per texture slot, 0 none
+    std::vector<int> unit;                // sampler uniform value + 1 per texture slot, 0 unset
+    int dirty = 0;
+    uint32_t voff = 0, foff = 0;  // last ring offsets
+    uint32_t frame = 0;           // frame of the last upload
+    std::vector<GvkKeptSet> kept;
+};
+struct GvkRing {
+    uint32_t buffer;
+    int64_t offset;
+    int64_t align;
+    uint32_t pushes;
+};
+struct GvkSetOut {
+    VkDescriptorSet set;
+    uint32_t offsets[2];
+    int n_offsets;
+    int flushed;
+};
+struct GvkBackbuffer {
+    uint32_t color, depth;
+    int w, h;
+};
+struct GvkPass {
+    int active;
+    uint32_t color[2];
+    int color_layer[2];
+    int ncol;
+    uint32_t depth;
+    int depth_layer;
+    VkFormat cfmt, dfmt;
+    int samples;
+    int w, h;
+};
+struct GvkRect {
+    int x, y, w, h;
+};
+struct GvkScissorRec {
+    int on, x, y, w, h;
+};
+struct GvkIndirectArgs {
+    uint32_t args;
+    uint64_t offset;
+    int draw_count;
+    uint32_t count_buffer;
+    uint64_t count_offset;
+};
+extern std::vector<GvkUniformState> gvk_uniform_state;
+extern GvkRing gvk_ring;
+extern GvkBackbuffer gvk_backbuffer;
+extern GvkPass gvk_pass;
+extern std::vector<int> gvk_fb_colors;
+extern int gvk_fb_bound;
+extern GvkRect gvk_viewport_rec;
+extern GvkScissorRec gvk_scissor_rec;
+extern float gvk_clear_rgba[4];
+extern uint32_t gvk_pending_clear;
+int64_t gvk_ring_push(const void* data, int bytes);
+bool gvk_descriptors_init();
+VkDescriptorPool gvk_frame_pool();
+void gvk_kept_flush();
+bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out);
+bool gvk_backbuffer_new(int w, int h);
+int gvk_backbuffer_gl_format();
+bool gvk_rendering_begin();
+void gvk_viewport_apply(VkCommandBuffer cmd);
 
 // ---- Draws, framebuffers, images ---------------------------------------------------------------
 
