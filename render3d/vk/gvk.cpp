@@ -26,18 +26,10 @@ GvkState gvk_state_snapshot() {
     return s;
 }
 
-void gvk_frame_stats() {}
-bool gvk_resize_check() { return false; }
-bool gvk_screenshot(const char*) { return false; }
 
-uint32_t gvk_compute_pipeline(const char*, int) { return 0; }
-void gvk_compute_run(uint32_t, const void*, int, const uint32_t*, int, int, int) {}
 
 
 void dlss_jitter_update() {
     dlss_jitter.jx = 0.0f;
     dlss_jitter.jy = 0.0f;
 }
-
-// Offscreen until the swapchain lands: a start-up that wants the window fails here.
-bool gvk_swapchain_new(int, int) { return !gvk_surface_on; }

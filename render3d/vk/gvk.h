@@ -156,7 +156,28 @@ VkCommandBuffer gvk_frame_cmd();
 void gvk_flush();
 void gvk_frame_end();
 void gvk_frame_stats();
+struct GvkSwapChoice {
+    int ok;
+    VkExtent2D extent;
+    VkSurfaceFormatKHR format;
+    VkPresentModeKHR mode;
+    uint32_t images;
+    int hdr;
+};
+// The swapchain's extent, format, present mode and image count for a surface.
+GvkSwapChoice gvk_swapchain_choose(const VkSurfaceCapabilitiesKHR& caps, const std::vector<VkSurfaceFormatKHR>& formats,
+                                   const std::vector<VkPresentModeKHR>& modes, int w, int h, int vsync, int hdr_wish);
 bool gvk_swapchain_new(int w, int h);
+void gvk_present();
+std::string gvk_stats_lines(const GvkProf& p, uint32_t frames);
+struct GvkCompute {
+    VkDescriptorSetLayout set_layout;
+    VkPipelineLayout layout;
+    VkPipeline pipeline;
+    int n_buffers;
+};
+extern std::vector<GvkCompute> gvk_computes;
+int gvk_compute_probe();
 bool gvk_resize_check();
 bool gvk_screenshot(const char* path);
 int gvk_read_pixels(int w, int h, void* out);

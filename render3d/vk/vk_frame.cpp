@@ -38,6 +38,10 @@ void gvk_flush() {
 
 void gvk_frame_end() {
     gvk_frame_stats();
+    if (gvk_swapchain.handle) {
+        gvk_present();
+        return;
+    }
     if (!gvk_frame.cmd) return;
     frame_submit();
 }
@@ -71,6 +75,7 @@ bool gvk_init(int w, int h, const char* title) {
     gl_window.open = true;
     if (!gvk_descriptors_init()) return false;
     if (!gvk_backbuffer_new(gl_window.width, gl_window.height)) return false;
+    if (r3d_dev_has("R3D_VK_PROBE")) gvk_compute_probe();
     return gvk_swapchain_new(gl_window.width, gl_window.height);
 }
 

@@ -12,6 +12,7 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/vk/gvk.h"
+#include "render3d/vk/gvk_output.h"
 
 std::vector<GvkUniformState> gvk_uniform_state;
 GvkRing gvk_ring = {0, 0, 16, 0};
@@ -320,7 +321,7 @@ bool gvk_backbuffer_new(int w, int h) {
     return true;
 }
 
-int gvk_backbuffer_gl_format() { return (int)GL_RGBA8; }
+int gvk_backbuffer_gl_format() { return gvk_backbuffer_format(); }
 
 static void fb_colors_ensure() {
     if (gvk_fb_colors.empty()) gvk_fb_colors.assign(4096, 1);
