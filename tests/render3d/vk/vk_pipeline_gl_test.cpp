@@ -133,3 +133,13 @@ TEST(VkPipelineKeys, StateWordsAndFactors) {
     unused.n_attrs = 2;
     EXPECT_EQ(gvk_vertex_layout_text(&unused), "");
 }
+
+TEST_F(VkPrograms, ComputeProbeMultipliesEveryValue) {
+    ASSERT_TRUE(gvk_descriptors_init());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gvk_compute_probe(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "r3d: vulkan compute probe OK (1000 values)\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gvk_compute_pipeline("nope", 1), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "r3d: vulkan: no SPIR-V at " + gvk_spv_dir + "/nope.comp.spv\n");
+}
