@@ -12,6 +12,7 @@ int bear_box_fish = 0;
 int stat_wood = 0;
 SensesState senses_state = {0, 0, 0.0f};
 float safe_spot_x = 0.0f, safe_spot_z = 0.0f;
+CampPitches camp_pitches = {0};
 
 // No stations, flame, tree proxy, gathered things, plants or far cabin are built yet.
 void stations_tick(float) {}
@@ -20,6 +21,8 @@ void tree_aim_update() {}
 void camp_daily_respawn() {}
 void plants_spread() {}
 void far_cabin_unlock() {}
+// No tents are pitched yet.
+void camp_tent_tint(int) {}
 
 // Only the camp's own ring exists; the second ring is not built yet.
 float nearest_fire_distance() {

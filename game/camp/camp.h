@@ -45,3 +45,11 @@ float nearest_fire_distance();
 bool safe_spot_find(float x, float z, float r0, float r1, float radius);
 // Opens the far cabin once per trip.
 void far_cabin_unlock();
+
+// The camp's tent pitches: the own pitch's index.
+struct CampPitches {
+    int own;
+};
+extern CampPitches camp_pitches;
+// Tints the tent of a pitch with its colour (the own colour for the own pitch).
+void camp_tent_tint(int pitch);

@@ -2,3 +2,4 @@
 
 // Nothing to drive yet.
 void game_input(float) {}
+int camera_ready = 0;

@@ -1,6 +1,31 @@
 #include "game/trip/game_start.h"
 
+#include "game/hiker/hiker.h"
+#include "game/hiker/looks.h"
+#include "game/items/gear.h"
+#include "game/items/items.h"
+#include "game/trip/dev_scenarios.h"
+#include "game/trip/home.h"
+#include "game/trip/trip_file.h"
+#include "game/trip/trip_state.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
 #include "ui/settings.h"
+#include "ui/theme.h"
 
-// No game tables yet; the options are read and applied.
-void game_module_init() { settings_load(); }
+// The game tables are built once; the options, the home and the trip state follow, then the
+// developer switches.
+void game_module_init() {
+    ui_theme_load();
+    items_init();
+    gear_table_init();
+    look_palettes_init();
+    looks_init();
+    settings_load();
+    hiker_state.first_person = settings_first_person;
+    home_load();
+    saved_trip_present = file_exists(trip_path()) ? 1 : 0;
+    trip_state_reset();
+    look_apply();
+    dev_scenarios_run();
+}

@@ -1,0 +1,357 @@
+#include "ui/settings_screen.h"
+
+#include <string>
+
+#include "game/hud/advice.h"
+#include "game/hud/sound_cues.h"
+#include "party/net_role.h"
+#include "render3d/scene/font.h"
+#include "render3d/scene/r3d.h"
+#include "runtime/devcam.h"
+#include "runtime/devswitch.h"
+#include "runtime/json.h"
+#include "services/boot_counter.h"
+#include "services/launcher.h"
+#include "ui/advanced_video.h"
+#include "ui/bindings.h"
+#include "ui/lang.h"
+#include "ui/lists.h"
+#include "ui/quality.h"
+#include "ui/settings.h"
+#include "ui/theme.h"
+#include "ui/ui_frame.h"
+#include "ui/video_page.h"
+#include "ui/widgets.h"
+
+int settings_tab = 0;
+int settings_restart_pending = 0, settings_restart_declined = 0;
+int hdr_calibration_is_open = 0;
+int hdr_calibration_step = 0;
+
+static int settings_content_h = 0;
+static std::string settings_snapshot;
+static int settings_snapshot_taken = 0;
+static int settings_switches_read = 0;
+
+void settings_snapshot_clear() { settings_snapshot_taken = 0; }
+
+static int imin(int a, int b) { return a < b ? a : b; }
+
+static void dim_text(int x, int y, int w, const char* text, int* out_y) {
+    *out_y = text_draw_wrapped(x, y, ui_px(20), w, translate(text), ui_palette[5][0], ui_palette[5][1], ui_palette[5][2],
+                               1.0f);
+}
+
+const char* settings_footer_hint() {
+    if (settings_apply_held) return "Esc goes back - video settings apply to the game when you press Play";
+    if (settings_snapshot_taken && json_write(settings_to_json()) == settings_snapshot) return "Esc goes back";
+    if (renderer_changed()) return "Esc goes back - the renderer changes next time the game starts";
+    if (lighting_changed()) return "Esc goes back - the lighting is rebuilt when you do";
+    return "Esc goes back - your changes are saved when you do";
+}
+
+static int audio_rows(int x, int y, int w, int h) {
+    int step = ui_px(64);
+    settings_volume = ui_slider(x, y, w, h, "Master volume", settings_volume, 0.0f, 1.0f);
+    y += step;
+    settings_ambient = ui_toggle(x, y, w, h, "Ambient sound (wind, water, fire, rain)", settings_ambient);
+    y += step;
+    settings_calls = ui_toggle(x, y, w, h, "Animal calls", settings_calls);
+    y += step;
+    settings_ui_sound = ui_toggle(x, y, w, h, "Interface sounds", settings_ui_sound);
+    return y + step;
+}
+
+static int controls_rows(int x, int y, int w, int h) {
+    int step = ui_px(64);
+    settings_sens = ui_slider(x, y, w, h, "Mouse sensitivity", settings_sens, 0.2f, 3.0f);
+    y += step;
+    settings_invert = ui_toggle(x, y, w, h, "Invert mouse Y", settings_invert);
+    y += step;
+    settings_look_always = ui_toggle(x, y, w, h, "Mouse look without holding a button", settings_look_always);
+    y += step;
+    settings_run_toggle = ui_toggle(x, y, w, h, "Run key toggles instead of holding", settings_run_toggle);
+    y += step;
+    struct K {
+        const char* label;
+        int action;
+    } keys[29] = {{"Forward", 0},
+                  {"Back", 1},
+                  {"Left", 2},
+                  {"Right", 3},
+                  {"Jump", 4},
+                  {"Run", 5},
+                  {"Use", 6},
+                  {"Sit down", 7},
+                  {"Sneak (hold)", 8},
+                  {"Tool wheel (hold)", 9},
+                  {"Photograph", 15},
+                  {"Pack", 10},
+                  {"Gear", 20},
+                  {"Pack up", 21},
+                  {"Map", 11},
+                  {"Journal", 12},
+                  {"Light", 13},
+                  {"Radio", 14},
+                  {"Tracking view", 16},
+                  {"Forager's glass", 27},
+                  {"What is the matter (the tip card)", 28},
+                  {"Mark the map", 17},
+                  {"First person", 26},
+                  {"Capture or free the mouse", 18},
+                  {"Objectives and hints (hold)", 19},
+                  {"Talk to the party", 22},
+                  {"Mark a spot for the party", 23},
+                  {"Vote yes", 24},
+                  {"Vote no", 25}};
+    for (const K& k : keys) {
+        ui_key_binding(x, y, w, ui_px(46), k.label, k.action);
+        y += ui_px(50);
+    }
+    y += ui_px(8);
+    if (ui_button_plain(x, y, ui_px(320), ui_px(46), "Reset keys to defaults", true)) {
+        keys_default();
+        sound_click();
+    }
+    int end;
+    dim_text(x + ui_px(6), y + ui_px(62), w - ui_px(12),
+             "Keys are where they sit on the keyboard, not the letter printed on them, so walking is under your left "
+             "hand on any layout, in any language and with Caps Lock on. The names shown are what your keyboard "
+             "prints there. Click a key and press the one you want; a key already in use swaps with it. Esc cancels. "
+             "The second column is an alternative way in - it takes a mouse button as well as a key, and Backspace "
+             "clears it.",
+             &end);
+    return end;
+}
+
+static const char* diff_name(int v) {
+    switch (v) {
+    case 0: return "Relaxed (2/5)";
+    case 2: return "Hard (4/5)";
+    case 3: return "Gentle (1/5)";
+    }
+    return "Standard (3/5)";
+}
+
+static int game_rows(int x, int y, int w, int h) {
+    int step = ui_px(64);
+    int guest = party_mode == 2;
+    if (guest) {
+        ui_row_label(x, y, w, h, false, "Difficulty");
+        std::string t = std::string(translate(diff_name(settings_diff))) + translate(" - the host's");
+        text_draw(x + w - ui_px(24) - text_width(ui_px(22), t.c_str()), y + (h - ui_px(22)) / 2, ui_px(22), t.c_str(),
+                  ui_palette[5][0], ui_palette[5][1], ui_palette[5][2], 1.0f);
+    } else {
+        int v = ui_option_row(x, y, w, h, "Difficulty (applies to the next day)", settings_diff, 4, diff_name(settings_diff));
+        if (v == 3 && settings_diff != 3) settings_guide = 1;
+        settings_diff = v;
+    }
+    y += step;
+    if (guest) {
+        ui_row_label(x, y, w, h, false, "Thirst");
+        const char* t = translate(settings_thirst ? "on - the host's" : "off - the host's");
+        text_draw(x + w - ui_px(24) - text_width(ui_px(22), t), y + (h - ui_px(22)) / 2, ui_px(22), t, ui_palette[5][0],
+                  ui_palette[5][1], ui_palette[5][2], 1.0f);
+    } else {
+        settings_thirst = ui_toggle(x, y, w, h, "Thirst: drink to keep the water bar up", settings_thirst);
+    }
+    y += step;
+    settings_guide = ui_toggle(x, y, w, h, "Show where to go next", settings_guide);
+    y += step;
+    settings_tips = ui_toggle(x, y, w, h, "Tell me what is the matter and what to do", settings_tips);
+    y += step;
+    int hidden = 0;
+    for (int i = 0; i < ADVICE_CARDS; ++i) hidden += advice_hidden[i] != 0;
+    if (hidden > 0) {
+        std::string label = "Show the " + std::to_string(hidden) + " hidden tips again";
+        if (ui_button_plain(x, y, w, h, label.c_str(), true)) {
+            advice_hidden_clear();
+            sound_click();
+        }
+        y += step;
+    }
+    settings_hints = ui_toggle(x, y, w, h, "Show control hints on the HUD", settings_hints);
+    y += step;
+    settings_compass_top = ui_toggle(x, y, w, h, "Compass strip at the top of the screen", settings_compass_top);
+    y += step;
+    settings_crosshair = ui_toggle(x, y, w, h, "Crosshair while the mouse is captured", settings_crosshair);
+    y += step;
+    if (!settings_apply_held) {
+        settings_launcher = ui_toggle(x, y, w, h, "Open the launcher when the game starts", settings_launcher);
+        y += step;
+    }
+    settings_telemetry = ui_toggle(x, y, w, h, "Share play statistics", settings_telemetry);
+    y += step;
+    if (!guest) {
+        settings_autosave_every = ui_option_row(x, y, w, h, "Save the trip by itself", settings_autosave_every, 4,
+                                                autosave_choice_text(settings_autosave_every).c_str());
+        y += step;
+    }
+    settings_auto_pin = ui_toggle(x, y, w, h, "Mark the map where you first photograph a species", settings_auto_pin);
+    y += step;
+    settings_stalk_bar = ui_toggle(x, y, w, h, "Show what the animals have made of you", settings_stalk_bar);
+    y += step;
+    settings_glint = ui_toggle(x, y, w, h, "A glint on things you can gather", settings_glint);
+    y += step;
+    int end;
+    dim_text(x + ui_px(6), y + ui_px(10) - step + h, w - ui_px(12),
+             "Gentle: hunger, thirst and cold barely move and never become dangerous, no animal threatens you, lake "
+             "water is always safe, and the guide shows where to go. Relaxed: slower hunger and cold, animals forgive a "
+             "heavy step. Standard: the trip as designed. Hard: colder nights, warier animals, the bear is bolder, "
+             "nothing is refunded. A full bar of food or water is a day at an ordinary pace, and about fourteen hours "
+             "if you run everywhere. With thirst off the water bar goes from the screen and never falls; you can still "
+             "drink, and the trip is otherwise the same.",
+             &end);
+    dim_text(x + ui_px(6), end + ui_px(10), w - ui_px(12),
+             "Play statistics: when and how you play, the chapters and jobs you work on, what you catch, photograph, "
+             "eat and trade, your hikers' names and looks, crashes, and your graphics card, frame rate and video "
+             "settings. They are sent under an id made from this computer. Turning them off deletes anything not yet "
+             "sent.",
+             &end);
+    return end;
+}
+
+const char* hdr_step_name(int step) {
+    return step == 0 ? "Peak brightness" : (step == 1 ? "Paper white" : "Black level");
+}
+
+void hdr_step_reset() {
+    if (hdr_calibration_step == 0) settings_hdr_peak = 1000.0f;
+    else if (hdr_calibration_step == 1) settings_hdr_paper = 200.0f;
+    else settings_hdr_black = 0.0f;
+}
+
+void hdr_calibration_open() {
+    hdr_calibration_is_open = 1;
+    hdr_calibration_step = 0;
+    ui_screen_reset(3);
+}
+
+void settings_subpage_close() {
+    hdr_calibration_is_open = 0;
+    settings_save();
+    ui_screen_reset(3);
+}
+
+int hdr_calibration() {
+    int W = r3d_window_w(), H = r3d_window_h();
+    int pw = imin(ui_px(1100), W - ui_px(48)), ph = ui_px(430);
+    int left = (W - pw) / 2, top = H - ui_px(60) - ph;
+    // No HDR swapchain on this platform: the page shows the black field, the panel and the request.
+    ui_dim(1.0f);
+    ui_panel_faded(left, top, pw, ph);
+    std::string title = std::string(translate(hdr_step_name(hdr_calibration_step))) + "   " +
+                        std::to_string(hdr_calibration_step + 1) + " / 3";
+    text_draw(left + ui_px(36), top + ui_px(28), ui_px(30), title.c_str(), ui_palette[4][0], ui_palette[4][1],
+              ui_palette[4][2], 1.0f);
+    int y = text_draw_wrapped(left + ui_px(36), top + ui_px(80), ui_px(21), pw - ui_px(72),
+                              translate("Turn on HDR output to calibrate: the patterns need an HDR picture."),
+                              ui_palette[4][0], ui_palette[4][1], ui_palette[4][2], 1.0f) + ui_px(14);
+    int rx = left + ui_px(36), rw = pw - ui_px(72), rh = ui_px(56);
+    if (hdr_calibration_step == 0) {
+        int c = hdr_choice_nearest(settings_hdr_peak, true);
+        std::string t = std::to_string(hdr_peak_choice(c)) + " nits";
+        int n = ui_option_row(rx, y, rw, rh, "Peak brightness", c, 10, t.c_str());
+        if (n != c) {
+            settings_hdr_peak = (float)hdr_peak_choice(n);
+            if (settings_hdr_peak < settings_hdr_paper) settings_hdr_paper = settings_hdr_peak;
+        }
+    } else if (hdr_calibration_step == 1) {
+        int c = hdr_choice_nearest(settings_hdr_paper, false);
+        std::string t = std::to_string(hdr_paper_choice(c)) + " nits";
+        int n = ui_option_row(rx, y, rw, rh, "Paper white", c, 10, t.c_str());
+        if (n != c) {
+            settings_hdr_paper = (float)hdr_paper_choice(n);
+            if (settings_hdr_peak < settings_hdr_paper) settings_hdr_peak = settings_hdr_paper;
+        }
+    } else {
+        int c = hdr_black_choice(settings_hdr_black);
+        int n = ui_option_row(rx, y, rw, rh, "Black level", c, 10, number_or_off(c).c_str());
+        if (n != c) settings_hdr_black = hdr_black_value(n);
+    }
+    int bw = (pw - ui_px(72) - ui_px(48)) / 3, by = H - ui_px(144);
+    if (ui_button_plain(rx, by, bw, ui_px(56), "Reset", true)) {
+        hdr_step_reset();
+        sound_click();
+    }
+    if (ui_button_plain(rx + bw + ui_px(24), by, bw, ui_px(56), "Back", hdr_calibration_step > 0)) {
+        hdr_calibration_step--;
+        ui_screen_reset(3);
+        sound_click();
+    }
+    if (ui_button_primary(rx + 2 * (bw + ui_px(24)), by, bw, ui_px(56), hdr_calibration_step == 2 ? "Done" : "Next", -1,
+                          true)) {
+        sound_click();
+        if (hdr_calibration_step == 2) return 1;
+        hdr_calibration_step++;
+        ui_screen_reset(3);
+    }
+    return 0;
+}
+
+// Developer switches of the screen, read once: the tab and the calibration page.
+static void settings_switches() {
+    if (settings_switches_read) return;
+    settings_switches_read = 1;
+    if (dev_switch_set("R3D_TAB")) {
+        int t = dev_switch_int("R3D_TAB", 0);
+        settings_tab = t < 0 || t > 3 ? 0 : t;
+    }
+    if (dev_switch_set("R3D_HDRCAL")) {
+        settings_tab = 0;
+        video_subpage = 2;
+        hdr_calibration_open();
+    }
+}
+
+int settings_screen_draw() {
+    settings_switches();
+    if (settings_restart_pending) {
+        int a = restart_needed_dialog();
+        if (a == 2) {
+            settings_restart_pending = 0;
+            settings_restart_declined = 1;
+            return 1;
+        }
+        if (a == 1) {
+            settings_save();
+            relaunch("");
+        }
+        return 0;
+    }
+    if (hdr_calibration_is_open) {
+        if (hdr_calibration()) settings_subpage_close();
+        return 0;
+    }
+    if (!settings_snapshot_taken) {
+        settings_snapshot = json_write(settings_to_json());
+        settings_snapshot_taken = 1;
+    }
+    int W = r3d_window_w(), H = r3d_window_h();
+    int pw = imin(ui_px(960), W - ui_px(48)), ph = imin(ui_px(1000), H - ui_px(48));
+    int top = ui_modal_panel(pw, ph, ui_icon_index("menu"), "Settings", "");
+    int left = (W - pw) / 2, ptop = (H - ph) / 2;
+    static const char* const labels[4] = {"Video", "Audio", "Controls", "Game"};
+    int icons[4] = {ui_icon_index("eye"), ui_icon_index("radio"), ui_icon_index("arrow"), ui_icon_index("quest")};
+    int t = ui_tabs(left + ui_px(36), top, pw - ui_px(72), ui_px(50), labels, 4, icons, settings_tab);
+    if (t != settings_tab) {
+        settings_tab = t;
+        sound_click();
+    }
+    int x = left + ui_px(36), w = pw - ui_px(72), h = ui_px(56);
+    int list_top = top + ui_px(70);
+    int list_h = ptop + ph - ui_px(96) - list_top;
+    int off = ui_scroll_list(31, x - ui_px(4), list_top, w + ui_px(18), list_h, settings_content_h);
+    int y = list_top - off;
+    int end = y;
+    switch (settings_tab) {
+    case 0: end = video_settings_page(x, y, w, h); break;
+    case 1: end = audio_rows(x, y, w, h); break;
+    case 2: end = controls_rows(x, y, w, h); break;
+    default: end = game_rows(x, y, w, h); break;
+    }
+    settings_content_h = end + ui_px(10) - list_top + off;
+    ui_scroll_end();
+    settings_apply();
+    return ui_panel_footer(left, ptop, pw, ph, settings_footer_hint(), "Back");
+}
