@@ -140,7 +140,7 @@ extern GvkFrame gvk_frame;
 struct GvkProf {
     int on;  // -1 not read yet
     uint64_t us_pipeline, us_sets, us_inside;
-    uint32_t draws_made, draws_asked, flushes, frames, pipelines_made;
+    uint32_t draws_made, draws_asked, flushes, frames, pipelines_made, kept_sets;
 };
 extern GvkProf gvk_prof;
 
@@ -156,6 +156,28 @@ VkCommandBuffer gvk_frame_cmd();
 void gvk_flush();
 void gvk_frame_end();
 void gvk_frame_stats();
+struct GvkSwapChoice {
+    int ok;
+    VkExtent2D extent;
+    VkSurfaceFormatKHR format;
+    VkPresentModeKHR mode;
+    uint32_t images;
+    int hdr;
+};
+// The swapchain's extent, format, present mode and image count for a surface.
+GvkSwapChoice gvk_swapchain_choose(const VkSurfaceCapabilitiesKHR& caps, const std::vector<VkSurfaceFormatKHR>& formats,
+                                   const std::vector<VkPresentModeKHR>& modes, int w, int h, int vsync, int hdr_wish);
+bool gvk_swapchain_new(int w, int h);
+void gvk_present();
+std::string gvk_stats_lines(const GvkProf& p, uint32_t frames);
+struct GvkCompute {
+    VkDescriptorSetLayout set_layout;
+    VkPipelineLayout layout;
+    VkPipeline pipeline;
+    int n_buffers;
+};
+extern std::vector<GvkCompute> gvk_computes;
+int gvk_compute_probe();
 bool gvk_resize_check();
 bool gvk_screenshot(const char* path);
 int gvk_read_pixels(int w, int h, void* out);
@@ -174,14 +196,154 @@ struct GvkState {
 };
 GvkState gvk_state_snapshot();
 
+// One program variant of the SPIR-V manifest.
+struct GpuVariant {
+    std::string id, vs, fs, defs;
+    int vblock = -1, fblock = -1;
+    std::vector<std::string> u_name;
+    std::vector<int> u_stage, u_off;
+    std::vector<std::string> u_type;
+    std::vector<int> u_count, u_stride;
+    std::vector<std::string> t_name;
+    std::vector<int> t_bind;
+    std::vector<std::string> i_name;
+    std::vector<int> i_loc;
+    std::vector<std::string> i_type;
+};
+extern std::vector<GpuVariant> gvk_variants;
+extern std::string gvk_spv_dir;
 bool gvk_manifest_load();
+int gvk_manifest_read(const std::string& path);
+int gvk_manifest_parse(const std::string& text);
+const GpuVariant* gvk_variant_find(const char* vs, const char* fs, const char* defines);
+const GpuVariant* gvk_variant_find_raw(const std::string& vs, const std::string& fs, const std::string& defs);
+int gvk_variant_uniform(const GpuVariant& v, int stage, const std::string& name);
+int gvk_variant_texture(const GpuVariant& v, const std::string& name);
+struct GvkProgram {
+    const GpuVariant* variant = nullptr;
+    VkShaderModule vmod = nullptr, fmod = nullptr;
+    VkDescriptorSetLayout set_layout = nullptr;
+    VkPipelineLayout layout = nullptr;
+    int mesh = 0;
+};
+extern std::vector<GvkProgram> gvk_programs;
 uint32_t gvk_program_new(const char* vs_name, const char* fs_name, const char* defines);
+int gvk_program_layout(uint32_t id, const std::string& key, const std::string& folder);
+const GpuVariant* gvk_program_variant(uint32_t id);
+VkShaderModule gvk_shader_module(const std::string& path);
+bool gvk_spv_read(const std::string& path, std::vector<uint32_t>* words, size_t* bytes);
+
+// Vertex layouts, vertex input and pipelines.
+struct GvkVertexInput {
+    std::vector<VkVertexInputBindingDescription> bindings;
+    std::vector<VkVertexInputAttributeDescription> attrs;
+    std::vector<int32_t> buffers;  // buffer id of each real binding
+    int zero_binding = -1;
+};
+struct GvkPipelineEntry {
+    uint32_t program;
+    int layout;
+    uint32_t word, bias, target;
+    VkPipeline pipeline;
+};
+extern std::vector<std::string> gvk_layouts;
+extern std::vector<GvkPipelineEntry> gvk_pipelines;
+std::string gvk_vertex_layout_text(const Mesh* m);
+int gvk_layout_id(const Mesh* m);
+bool gvk_attr_unused(const Mesh* m, int slot);
+VkFormat gvk_attr_format(int size, int type, int normalised);
+VkFormat gvk_glsl_type_format(const std::string& type);
+uint32_t gvk_zero_buffer();
+GvkVertexInput gvk_vertex_input(const Mesh* m, const GpuVariant& v);
+int gvk_blend_factor(int gl);
+int gvk_blend_code(int gl);
+int gvk_depth_compare(int gl);
+uint32_t gvk_state_word(const GvkState& s);
+VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt,
+                            int samples);
+bool gvk_prof_on();
 int gvk_uniform_location(uint32_t program, const char* name);
 void gvk_uniform_write(int loc, const void* data, int bytes, int n);
 void gvk_sampler_bind(uint32_t program, const char* name, int texture);
 uint32_t gvk_compute_pipeline(const char* name, int n_buffers);
 void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t* buffers, int x, int y, int z);
 extern int gvk_max_samples;
+
+// ---- Uniforms, descriptor sets, back buffer, rendering -------------------------------------------
+
+struct GvkKeptSet {
+    std::vector<uint32_t> key;
+    VkDescriptorSet set;
+};
+struct GvkUniformState {
+    int made = 0;
+    std::vector<uint8_t> vblock, fblock;  // shadow blocks
+    std::vector<int> tex;                 // texture bound by name per texture slot, 0 none
+    std::vector<int> unit;                // sampler uniform value + 1 per texture slot, 0 unset
+    int dirty = 0;
+    uint32_t voff = 0, foff = 0;  // last ring offsets
+    uint32_t frame = 0;           // frame of the last upload
+    std::vector<GvkKeptSet> kept;
+};
+struct GvkRing {
+    uint32_t buffer;
+    int64_t offset;
+    int64_t align;
+    uint32_t pushes;
+};
+struct GvkSetOut {
+    VkDescriptorSet set;
+    uint32_t offsets[2];
+    int n_offsets;
+    int flushed;
+};
+struct GvkBackbuffer {
+    uint32_t color, depth;
+    int w, h;
+};
+struct GvkPass {
+    int active;
+    uint32_t color[2];
+    int color_layer[2];
+    int ncol;
+    uint32_t depth;
+    int depth_layer;
+    VkFormat cfmt, dfmt;
+    int samples;
+    int w, h;
+};
+struct GvkRect {
+    int x, y, w, h;
+};
+struct GvkScissorRec {
+    int on, x, y, w, h;
+};
+struct GvkIndirectArgs {
+    uint32_t args;
+    uint64_t offset;
+    int draw_count;
+    uint32_t count_buffer;
+    uint64_t count_offset;
+};
+extern std::vector<GvkUniformState> gvk_uniform_state;
+extern GvkRing gvk_ring;
+extern GvkBackbuffer gvk_backbuffer;
+extern GvkPass gvk_pass;
+extern std::vector<int> gvk_fb_colors;
+extern int gvk_fb_bound;
+extern GvkRect gvk_viewport_rec;
+extern GvkScissorRec gvk_scissor_rec;
+extern float gvk_clear_rgba[4];
+extern uint32_t gvk_pending_clear;
+int64_t gvk_ring_push(const void* data, int bytes);
+bool gvk_descriptors_init();
+VkDescriptorPool gvk_frame_pool();
+void gvk_kept_flush();
+bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out);
+bool gvk_backbuffer_new(int w, int h);
+int gvk_backbuffer_gl_format();
+bool gvk_rendering_begin();
+void gvk_viewport_apply(VkCommandBuffer cmd);
 
 // ---- Draws, framebuffers, images ---------------------------------------------------------------
 
@@ -201,8 +363,57 @@ void gvk_fb_color_count(uint32_t fb, int n);
 void gvk_fb_forget(uint32_t fb);
 void gvk_rendering_end();
 
+struct GvkImage {
+    VkImage image;
+    VkImageView view;
+    int32_t alloc;
+    int mips, layers;
+    VkFormat vk_format;
+    int width, height;
+    uint32_t gl_format;
+    int array;
+    uint32_t generation;
+    uint32_t sampler_key;
+    VkSampler sampler;
+    int samples;
+};
+extern std::vector<GvkImage> gvk_images;
 extern int gvk_next_samples;
 extern int gvk_swap_bytes;
+
+VkFormat gvk_format_of_gl(uint32_t gl);
+bool gvk_is_depth_format(uint32_t gl);
+int gvk_format_channels(uint32_t gl);
+int gvk_format_component_bytes(uint32_t gl);
+int gvk_gl_channels(uint32_t format);
+int gvk_gl_type_bytes(uint32_t type);
+VkFlags64 gvk_layout_access(VkImageLayout layout);
+int gvk_mip_count(int w, int h);
+uint16_t gvk_half_from_float(uint32_t bits);
+// Converts pixels from the source layout to the destination's (1 on success).
+int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type);
+void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t base_mip, uint32_t mips,
+                       uint32_t layers, VkImageLayout from, VkImageLayout to);
+void* gvk_staging_new(int64_t size, uint32_t usage);
+void gvk_staging_free();
+VkBuffer gvk_staging_buffer();
+bool gvk_image_mipmaps(uint32_t slot, int w, int h);
+bool gvk_image_add_mips(uint32_t slot, int w, int h);
+void gvk_cmd_mip_chain(VkCommandBuffer cmd, uint32_t slot, int w, int h);
+
+// Samplers.
+extern std::vector<std::string> gvk_sampler_keys;
+extern std::vector<VkSampler> gvk_sampler_list;
+float gvk_mip_bias();
+// log2(r / o) - 1 as the upscaler's bias; 0 unless the render width is below the output's.
+float gvk_mip_bias_for(int render_w, int output_w);
+bool gvk_filter_linear(int filter);
+int32_t gvk_wrap_mode(int wrap);
+int32_t gvk_compare_op(int fn);
+VkSamplerCreateInfo gvk_sampler_info(int min, int mag, int ws, int wt, int compare, int aniso, float bias);
+uint32_t gvk_sampler_hash(int min, int mag, int ws, int wt, int compare, int aniso, float bias);
+VkSampler gvk_sampler_get(int min, int mag, int ws, int wt, int compare, int aniso);
+VkSampler gvk_sampler_for_texture(int texture, int min, int mag, int ws, int wt, int compare, int aniso);
 uint32_t gvk_image_new();
 int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int layers, int mips);
 void gvk_image_free(uint32_t slot);

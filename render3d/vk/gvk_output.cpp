@@ -4,6 +4,7 @@
 
 #include "render3d/gpu/gpu.h"
 #include "render3d/scene/post.h"
+#include "render3d/vk/gvk.h"
 
 float gvk_hdr_paper_white = 200.0f;
 float gvk_hdr_peak = 1000.0f;
@@ -14,7 +15,11 @@ int reflex_mode = 0;
 
 static float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-void gvk_hdr_request(int on) { gvk_hdr_wanted = on ? 1 : 0; }
+void gvk_hdr_request(int on) {
+    int w = on ? 1 : 0;
+    if (w != gvk_hdr_wanted && gvk_swapchain.handle) gvk_swapchain.stale = 1;
+    gvk_hdr_wanted = w;
+}
 
 void gvk_hdr_set(float peak, float paper, float black) {
     gvk_hdr_paper_white = clampf(paper, 80.0f, 1000.0f);
@@ -25,9 +30,6 @@ void gvk_hdr_set(float peak, float paper, float black) {
 
 void dlss_mode_set(int mode) { streamline_state.dlss_mode = mode < 0 ? 0 : (mode > 4 ? 4 : mode); }
 void reflex_mode_set(int mode) { reflex_mode = mode < 0 ? 0 : (mode > 2 ? 2 : mode); }
-
-// No HDR10 swapchain can exist without the Vulkan backend.
-bool gvk_hdr_active() { return false; }
 
 int gvk_backbuffer_format() { return gvk_hdr_active() ? (int)GL_RGB10_A2 : (int)GL_RGBA8; }
 

@@ -1,0 +1,389 @@
+// The window surface, the swapchain and the present blit; screenshots and the per-frame
+// statistics; compute pipelines and the start-up probe.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "render3d/gpu/gl.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/vk/gvk.h"
+#include "render3d/vk/gvk_output.h"
+#include "runtime/devswitch.h"
+#include "runtime/pack.h"
+
+static VkSurfaceKHR surface = nullptr;
+static VkFence acquire_fence = nullptr;
+static std::vector<VkImage> sc_images;
+static VkExtent2D sc_extent = {0, 0};
+static int sc_hdr = 0;
+std::vector<GvkCompute> gvk_computes;
+
+static bool surface_make() {
+    if (surface) return true;
+    void* dpy = nullptr;
+    unsigned long win = 0;
+    if (!window_native_x11(&dpy, &win)) {
+        gvk_fail_reason = "no window to present to";
+        return false;
+    }
+    VkXlibSurfaceCreateInfoKHR si = {};
+    si.sType = VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR;
+    si.dpy = dpy;
+    si.window = win;
+    VkResult r = vkf.vkCreateXlibSurfaceKHR(gvk_instance, &si, nullptr, &surface);
+    if (r != VK_SUCCESS) return gvk_fail("vkCreateXlibSurfaceKHR", r);
+    VkBool32 ok = VK_FALSE;
+    vkf.vkGetPhysicalDeviceSurfaceSupportKHR(gvk_phys, (uint32_t)gvk_queue_family, surface, &ok);
+    if (!ok) {
+        gvk_fail_reason = "the graphics queue cannot present to the window";
+        return false;
+    }
+    VkFenceCreateInfo fi = {};
+    fi.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+    r = vkf.vkCreateFence(gvk_device, &fi, nullptr, &acquire_fence);
+    if (r != VK_SUCCESS) return gvk_fail("vkCreateFence", r);
+    return true;
+}
+
+GvkSwapChoice gvk_swapchain_choose(const VkSurfaceCapabilitiesKHR& caps, const std::vector<VkSurfaceFormatKHR>& formats,
+                                   const std::vector<VkPresentModeKHR>& modes, int w, int h, int vsync, int hdr_wish) {
+    GvkSwapChoice c = {};
+    if ((int32_t)caps.currentExtent.width >= 1) c.extent = caps.currentExtent;
+    else c.extent = {(uint32_t)(w > 0 ? w : 0), (uint32_t)(h > 0 ? h : 0)};
+    if (formats.empty()) return c;
+    c.ok = 1;
+    c.format = formats[0];
+    for (const VkSurfaceFormatKHR& f : formats)
+        if ((f.format == VK_FORMAT_R8G8B8A8_UNORM || f.format == VK_FORMAT_B8G8R8A8_UNORM) &&
+            f.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR)
+            c.format = f;
+    if (hdr_wish && gvk_colorspace_on)
+        for (const VkSurfaceFormatKHR& f : formats)
+            if (f.format == VK_FORMAT_A2B10G10R10_UNORM_PACK32 && f.colorSpace == VK_COLOR_SPACE_HDR10_ST2084_EXT) {
+                c.format = f;
+                c.hdr = 1;
+            }
+    c.mode = VK_PRESENT_MODE_FIFO_KHR;
+    if (!vsync && !modes.empty()) {
+        auto has = [&](VkPresentModeKHR m) {
+            for (VkPresentModeKHR x : modes)
+                if (x == m) return true;
+            return false;
+        };
+        if (has(VK_PRESENT_MODE_MAILBOX_KHR)) c.mode = VK_PRESENT_MODE_MAILBOX_KHR;
+        else if (has(VK_PRESENT_MODE_IMMEDIATE_KHR)) c.mode = VK_PRESENT_MODE_IMMEDIATE_KHR;
+    }
+    c.images = caps.minImageCount + 1;
+    if (caps.maxImageCount > 0 && c.images > caps.maxImageCount) c.images = caps.maxImageCount;
+    return c;
+}
+
+bool gvk_hdr_active() { return gpu_is_vulkan() && sc_hdr == 1; }
+
+bool gvk_swapchain_new(int w, int h) {
+    if (!gvk_surface_on) return true;  // offscreen
+    if (!surface_make()) return false;
+    vkf.vkDeviceWaitIdle(gvk_device);
+    VkSurfaceCapabilitiesKHR caps = {};
+    vkf.vkGetPhysicalDeviceSurfaceCapabilitiesKHR(gvk_phys, surface, &caps);
+    uint32_t n = 0;
+    vkf.vkGetPhysicalDeviceSurfaceFormatsKHR(gvk_phys, surface, &n, nullptr);
+    std::vector<VkSurfaceFormatKHR> formats(n);
+    if (n) vkf.vkGetPhysicalDeviceSurfaceFormatsKHR(gvk_phys, surface, &n, formats.data());
+    formats.resize(n);
+    uint32_t nm = 0;
+    vkf.vkGetPhysicalDeviceSurfacePresentModesKHR(gvk_phys, surface, &nm, nullptr);
+    std::vector<VkPresentModeKHR> modes(nm);
+    if (nm) vkf.vkGetPhysicalDeviceSurfacePresentModesKHR(gvk_phys, surface, &nm, modes.data());
+    modes.resize(nm);
+    GvkSwapChoice c = gvk_swapchain_choose(caps, formats, modes, w, h, gvk_swapchain.vsync, gvk_hdr_wanted);
+    if (!c.ok) {
+        gvk_fail_reason = "the surface offers no swapchain format";
+        gvk_errlog("r3d: vulkan: " + gvk_fail_reason);
+        return false;
+    }
+    if (gvk_hdr_wanted && !c.hdr) printf("r3d: vulkan: HDR output asked for, but this display offers no HDR10 swapchain\n");
+    VkSwapchainCreateInfoKHR ci = {};
+    ci.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
+    ci.surface = surface;
+    ci.minImageCount = c.images;
+    ci.imageFormat = c.format.format;
+    ci.imageColorSpace = c.format.colorSpace;
+    ci.imageExtent = c.extent;
+    ci.imageArrayLayers = 1;
+    ci.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    ci.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    ci.preTransform = caps.currentTransform;
+    ci.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    ci.presentMode = c.mode;
+    ci.clipped = VK_TRUE;
+    ci.oldSwapchain = gvk_swapchain.handle;
+    VkSwapchainKHR sc = nullptr;
+    VkResult r = vkf.vkCreateSwapchainKHR(gvk_device, &ci, nullptr, &sc);
+    if (r != VK_SUCCESS) return gvk_fail("vkCreateSwapchainKHR", r);
+    if (gvk_swapchain.handle) vkf.vkDestroySwapchainKHR(gvk_device, gvk_swapchain.handle, nullptr);
+    gvk_swapchain.handle = sc;
+    uint32_t ni = 0;
+    vkf.vkGetSwapchainImagesKHR(gvk_device, sc, &ni, nullptr);
+    sc_images.assign(ni, nullptr);
+    if (ni) vkf.vkGetSwapchainImagesKHR(gvk_device, sc, &ni, sc_images.data());
+    sc_extent = c.extent;
+    int was_hdr = sc_hdr;
+    sc_hdr = c.hdr;
+    if (was_hdr != sc_hdr) gvk_backbuffer_new(gvk_backbuffer.w, gvk_backbuffer.h);
+    gvk_swapchain.stale = 0;
+    const char* mode = c.mode == VK_PRESENT_MODE_FIFO_KHR ? "fifo" : c.mode == VK_PRESENT_MODE_MAILBOX_KHR ? "mailbox" : "immediate";
+    printf("r3d: vulkan swapchain %ux%u, %u images, %s, %s\n", c.extent.width, c.extent.height, ni, mode,
+           sc_hdr ? "HDR10" : "SDR");
+    return true;
+}
+
+// Submits what the frame recorded and counts the frame.
+static void frame_submit() {
+    gvk_rendering_end();
+    if (gvk_frame.cmd) {
+        gvk_cmd_submit_wait(gvk_frame.cmd);
+        gvk_frame.cmd = nullptr;
+    }
+    gvk_frame.counter++;
+    gvk_frame_garbage_free();
+}
+
+void gvk_present() {
+    gvk_rendering_end();
+    if (gvk_swapchain.stale) {
+        frame_submit();
+        gvk_swapchain_new(gl_window.width, gl_window.height);
+        return;
+    }
+    vkf.vkResetFences(gvk_device, 1, &acquire_fence);
+    uint32_t idx = 0;
+    VkResult r = vkf.vkAcquireNextImageKHR(gvk_device, gvk_swapchain.handle, UINT64_MAX, nullptr, acquire_fence, &idx);
+    if (r == VK_ERROR_OUT_OF_DATE_KHR) {
+        gvk_swapchain.stale = 1;
+        frame_submit();
+        return;
+    }
+    if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) {
+        // No fence is signalled on this path: nothing is waited for.
+        gvk_fail("vkAcquireNextImageKHR", r);
+        gvk_swapchain.stale = 1;
+        frame_submit();
+        return;
+    }
+    vkf.vkWaitForFences(gvk_device, 1, &acquire_fence, VK_TRUE, UINT64_MAX);
+    VkCommandBuffer cmd = gvk_frame_cmd();
+    VkImage bb = gvk_images[gvk_backbuffer.color].image;
+    VkImage si = sc_images[idx];
+    gvk_image_barrier(cmd, bb, 0, 0, 1, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    gvk_image_barrier(cmd, si, 0, 0, 1, 1, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    VkImageBlit b = {};
+    b.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    b.srcOffsets[0] = {0, gvk_backbuffer.h, 0};
+    b.srcOffsets[1] = {gvk_backbuffer.w, 0, 1};
+    b.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    b.dstOffsets[1] = {(int32_t)sc_extent.width, (int32_t)sc_extent.height, 1};
+    vkf.vkCmdBlitImage(cmd, bb, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, si, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &b,
+                       VK_FILTER_LINEAR);
+    gvk_image_barrier(cmd, bb, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    gvk_image_barrier(cmd, si, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+    frame_submit();
+    VkPresentInfoKHR pi = {};
+    pi.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+    pi.swapchainCount = 1;
+    pi.pSwapchains = &gvk_swapchain.handle;
+    pi.pImageIndices = &idx;
+    r = vkf.vkQueuePresentKHR(gvk_queue, &pi);
+    if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR) gvk_swapchain.stale = 1;
+}
+
+bool gvk_resize_check() {
+    if (!gvk_swapchain.handle) return false;
+    int cs[2] = {0, 0};
+    window_client_size(cs);
+    if (cs[0] <= 0 || cs[1] <= 0) return false;
+    if (cs[0] == gl_window.width && cs[1] == gl_window.height && !gvk_swapchain.stale) return false;
+    gvk_flush();
+    gl_window.width = cs[0];
+    gl_window.height = cs[1];
+    gvk_frame.counter++;
+    gvk_backbuffer_new(cs[0], cs[1]);
+    gvk_swapchain_new(cs[0], cs[1]);
+    return true;
+}
+
+bool gvk_screenshot(const char* path) {
+    if (gvk_hdr_active()) {
+        printf("r3d: vulkan: screenshots are SDR only - turn HDR output off to take one\n");
+        return false;
+    }
+    gvk_frame_stats();
+    if (gvk_swapchain.handle) gvk_present();
+    else frame_submit();
+    int w = gvk_backbuffer.w, h = gvk_backbuffer.h;
+    std::vector<uint8_t> px((size_t)w * (size_t)h * 4);
+    if (!gvk_image_read(gvk_backbuffer.color, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return false;
+    FILE* f = pack_fopen(path, "wb");
+    if (!f) return false;
+    fprintf(f, "P6\n%d %d\n255\n", w, h);
+    std::vector<uint8_t> row((size_t)w * 3);
+    for (int y = h - 1; y >= 0; y--) {
+        for (int x = 0; x < w; x++) memcpy(&row[(size_t)x * 3], &px[((size_t)y * (size_t)w + (size_t)x) * 4], 3);
+        fwrite(row.data(), 1, row.size(), f);
+    }
+    fclose(f);
+    return true;
+}
+
+static std::string ms(uint64_t us) { return std::to_string(us / 1000) + "." + std::to_string((us / 100) % 10); }
+
+std::string gvk_stats_lines(const GvkProf& p, uint32_t n) {
+    std::string s = "r3d: vulkan per frame: " + std::to_string(p.draws_made / n) + " draws, " +
+                    std::to_string(p.flushes / n) + " flushes; pipelines " + ms(p.us_pipeline / n) + " ms, sets " +
+                    ms(p.us_sets / n) + " ms, inside draws " + ms(p.us_inside / n) + " ms; " +
+                    std::to_string(p.pipelines_made) + " pipelines made\n";
+    if (p.draws_asked != p.draws_made)
+        s += "r3d: vulkan: " + std::to_string((p.draws_asked - p.draws_made) / n) +
+             " draws a frame were asked for and not made (" + std::to_string(p.draws_asked / n) + " asked, " +
+             std::to_string(p.draws_made / n) + " made)\n";
+    return s;
+}
+
+void gvk_frame_stats() {
+    if (!gvk_prof_on()) return;
+    if (++gvk_prof.frames < 120) return;
+    printf("%s", gvk_stats_lines(gvk_prof, 120).c_str());
+    int on = gvk_prof.on;
+    gvk_prof = {};
+    gvk_prof.on = on;
+}
+
+// ---- Compute ---------------------------------------------------------------------------------------
+
+uint32_t gvk_compute_pipeline(const char* name, int n_buffers) {
+    if (!gvk_device || !name || n_buffers < 0) return 0;
+    std::vector<VkDescriptorSetLayoutBinding> b;
+    b.push_back({0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+    for (int i = 1; i <= n_buffers; i++)
+        b.push_back({(uint32_t)i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+    VkShaderModule m = gvk_shader_module(gvk_spv_dir + "/" + name + ".comp.spv");
+    if (!m) return 0;
+    VkDescriptorSetLayoutCreateInfo li = {};
+    li.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    li.bindingCount = (uint32_t)b.size();
+    li.pBindings = b.data();
+    GvkCompute c = {};
+    c.n_buffers = n_buffers;
+    VkResult r = vkf.vkCreateDescriptorSetLayout(gvk_device, &li, nullptr, &c.set_layout);
+    if (r != VK_SUCCESS) return gvk_fail((std::string("vkCreateDescriptorSetLayout for compute ") + name).c_str(), r);
+    VkPipelineLayoutCreateInfo pi = {};
+    pi.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+    pi.setLayoutCount = 1;
+    pi.pSetLayouts = &c.set_layout;
+    r = vkf.vkCreatePipelineLayout(gvk_device, &pi, nullptr, &c.layout);
+    if (r != VK_SUCCESS) return gvk_fail((std::string("vkCreatePipelineLayout for compute ") + name).c_str(), r);
+    VkComputePipelineCreateInfo ci = {};
+    ci.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+    ci.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    ci.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    ci.stage.module = m;
+    ci.stage.pName = "main";
+    ci.layout = c.layout;
+    ci.basePipelineIndex = -1;
+    r = vkf.vkCreateComputePipelines(gvk_device, nullptr, 1, &ci, nullptr, &c.pipeline);
+    if (r != VK_SUCCESS) return gvk_fail((std::string("vkCreateComputePipelines ") + name).c_str(), r);
+    if (gvk_computes.empty()) gvk_computes.push_back({});
+    gvk_computes.push_back(c);
+    return (uint32_t)gvk_computes.size() - 1;
+}
+
+void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t* buffers, int x, int y, int z) {
+    if (program < 1 || program >= gvk_computes.size()) return;
+    const GvkCompute& c = gvk_computes[program];
+    gvk_rendering_end();
+    VkCommandBuffer cmd = gvk_frame_cmd();
+    if (!cmd) return;
+    VkDescriptorSetAllocateInfo ai = {};
+    ai.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    ai.descriptorPool = gvk_frame_pool();
+    ai.descriptorSetCount = 1;
+    ai.pSetLayouts = &c.set_layout;
+    VkDescriptorSet set = nullptr;
+    VkResult r = vkf.vkAllocateDescriptorSets(gvk_device, &ai, &set);
+    if (r != VK_SUCCESS) {
+        gvk_fail("vkAllocateDescriptorSets (compute)", r);
+        return;
+    }
+    int64_t off = gvk_ring_push(data, len > 0 ? len : 0);
+    if (off < 0) return;
+    std::vector<VkDescriptorBufferInfo> bi((size_t)c.n_buffers + 1);
+    std::vector<VkWriteDescriptorSet> w((size_t)c.n_buffers + 1);
+    bi[0] = {gvk_buffers[gvk_ring.buffer].buffer, (VkDeviceSize)off, (VkDeviceSize)(len > 0 ? len : 16)};
+    gvk_buffer_used(gvk_ring.buffer);
+    for (int i = 0; i <= c.n_buffers; i++) {
+        if (i > 0) {
+            uint32_t id = buffers[i - 1];
+            if (id < 1 || id >= gvk_buffers.size() || !gvk_buffers[id].buffer) return;
+            bi[(size_t)i] = {gvk_buffers[id].buffer, 0, (VkDeviceSize)gvk_buffers[id].size};
+            gvk_buffer_used(id);
+        }
+        w[(size_t)i] = {};
+        w[(size_t)i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        w[(size_t)i].dstSet = set;
+        w[(size_t)i].dstBinding = (uint32_t)i;
+        w[(size_t)i].descriptorCount = 1;
+        w[(size_t)i].descriptorType = i == 0 ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER : VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        w[(size_t)i].pBufferInfo = &bi[(size_t)i];
+    }
+    vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+    vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.pipeline);
+    vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.layout, 0, 1, &set, 0, nullptr);
+    vkf.vkCmdDispatch(cmd, (uint32_t)x, (uint32_t)y, (uint32_t)z);
+    // What the dispatch wrote is read by later draws and dispatches.
+    VkMemoryBarrier2 mb = {};
+    mb.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER_2;
+    mb.srcStageMask = VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT;
+    mb.srcAccessMask = VK_ACCESS_2_SHADER_WRITE_BIT;
+    mb.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    mb.dstAccessMask = VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_2_INDEX_READ_BIT |
+                       VK_ACCESS_2_INDIRECT_COMMAND_READ_BIT | VK_ACCESS_2_SHADER_READ_BIT;
+    VkDependencyInfo d = {};
+    d.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+    d.memoryBarrierCount = 1;
+    d.pMemoryBarriers = &mb;
+    vkf.vkCmdPipelineBarrier2(cmd, &d);
+}
+
+int gvk_compute_probe() {
+    uint32_t prog = gvk_compute_pipeline("probe", 1);
+    if (!prog) {
+        printf("r3d: vulkan compute probe: FAILED (no program)\n");
+        return 0;
+    }
+    uint32_t buf = gvk_buffer_new();
+    gvk_buffer_pin(buf);
+    std::vector<float> v(1000);
+    for (int i = 0; i < 1000; i++) v[(size_t)i] = (float)i;
+    if (!gvk_buffer_fill(buf, 4000, v.data())) {
+        printf("r3d: vulkan compute probe: FAILED (no program)\n");
+        return 0;
+    }
+    struct {
+        uint32_t count;
+        float factor;
+    } params = {1000u, 3.0f};
+    gvk_compute_run(prog, &params, sizeof params, &buf, 16, 1, 1);
+    gvk_flush();
+    const float* out = static_cast<const float*>(gvk_buffer_mapping(buf));
+    int wrong = 0;
+    for (int i = 0; i < 1000; i++) {
+        float want = 3.0f * (float)i;
+        if (!out || memcmp(&out[i], &want, 4) != 0) wrong++;
+    }
+    gvk_buffer_free(buf);
+    if (wrong) printf("r3d: vulkan compute probe: FAILED (%d of 1000 wrong)\n", wrong);
+    else printf("r3d: vulkan compute probe OK (1000 values)\n");
+    return wrong == 0;
+}

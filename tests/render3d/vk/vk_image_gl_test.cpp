@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "render3d/gpu/gl.h"
+#include "render3d/vk/gvk.h"
+#include "vk_lavapipe.h"
+
+namespace {
+
+struct VkImages : vklava::Clean {
+    void SetUp() override {
+        testing::internal::CaptureStdout();
+        bool ok = vklava::device();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << gvk_fail_reason;
+    }
+};
+
+}  // namespace
+
+TEST_F(VkImages, UploadsReadBackAndGenerations) {
+    uint32_t t = gvk_image_new();
+    EXPECT_EQ(gvk_images[t].generation, 0u);
+    // RGB bytes land in a four-channel image with opaque alpha.
+    ASSERT_TRUE(gvk_image_create(t, 0, GL_RGB8, 4, 2, 1, 0));
+    EXPECT_EQ(gvk_images[t].generation, 1u);
+    std::vector<uint8_t> rgb(4 * 2 * 3);
+    for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (uint8_t)(i * 7);
+    ASSERT_TRUE(gvk_image_upload(t, GL_RGB8, 4, 2, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data()));
+    std::vector<uint8_t> rgba(4 * 2 * 4);
+    ASSERT_TRUE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()));
+    for (int p = 0; p < 8; p++) {
+        EXPECT_EQ(rgba[(size_t)p * 4 + 3], 255);
+        EXPECT_EQ(rgba[(size_t)p * 4 + 1], rgb[(size_t)p * 3 + 1]);
+    }
+    std::vector<uint8_t> back(4 * 2 * 3);
+    ASSERT_TRUE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, back.data()));
+    EXPECT_EQ(back, rgb);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGBA, GL_FLOAT, rgba.data()));
+    EXPECT_FALSE(gvk_image_create(t, 0, 0x822D, 4, 2, 1, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "r3d: vulkan: no read-back conversion for GL format 32849 as 6408/5126\n"
+              "r3d: vulkan: no image format for GL format 33325\n");
+    EXPECT_EQ(gvk_images[t].generation, 1u);  // untouched
+    ASSERT_TRUE(gvk_image_create(t, 0, GL_RGBA8, 4, 2, 1, 0));
+    EXPECT_EQ(gvk_images[t].generation, 3u);
+    gvk_image_free(t);
+    EXPECT_EQ(gvk_images[t].generation, 4u);
+    gvk_image_free(t);
+    EXPECT_EQ(gvk_images[t].generation, 4u);
+    EXPECT_FALSE(gvk_image_exists(t));
+}
+
+TEST_F(VkImages, MipChainsSamplesAndDepth) {
+    uint32_t t = gvk_image_new();
+    ASSERT_TRUE(gvk_image_create(t, 0, GL_RGBA8, 300, 200, 1, 1));
+    EXPECT_EQ(gvk_images[t].mips, 9);
+    uint32_t d = gvk_image_new();
+    ASSERT_TRUE(gvk_image_create(d, 0, GL_DEPTH_COMPONENT32F, 64, 64, 1, 1));
+    EXPECT_EQ(gvk_images[d].mips, 1);
+    EXPECT_TRUE(gvk_image_mipmaps(d, 64, 64));
+    gvk_next_samples = 4;
+    uint32_t m = gvk_image_new();
+    ASSERT_TRUE(gvk_image_create(m, 0, GL_RGBA8, 64, 64, 1, 1));
+    gvk_next_samples = 1;
+    EXPECT_EQ(gvk_images[m].mips, 1);
+    EXPECT_EQ(gvk_images[m].samples, 4);
+
+    // A one-level 2 x 2 checker gains its levels; level 1 averages to grey.
+    uint32_t c = gvk_image_new();
+    ASSERT_TRUE(gvk_image_create(c, 0, GL_RGBA8, 2, 2, 1, 0));
+    const uint8_t checker[16] = {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+    ASSERT_TRUE(gvk_image_upload(c, GL_RGBA8, 2, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, checker));
+    uint32_t gen = gvk_images[c].generation;
+    ASSERT_TRUE(gvk_image_mipmaps(c, 2, 2));
+    EXPECT_EQ(gvk_images[c].mips, 2);
+    EXPECT_EQ(gvk_images[c].generation, gen + 1);
+    // Read level 1 by copying it out through a staging buffer.
+    uint8_t* host = static_cast<uint8_t*>(gvk_staging_new(4, VK_BUFFER_USAGE_TRANSFER_DST_BIT));
+    ASSERT_NE(host, nullptr);
+    VkCommandBuffer cmd = gvk_cmd_begin();
+    gvk_image_barrier(cmd, gvk_images[c].image, 0, 1, 1, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    VkBufferImageCopy bc = {};
+    bc.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 1, 0, 1};
+    bc.imageExtent = {1, 1, 1};
+    vkf.vkCmdCopyImageToBuffer(cmd, gvk_images[c].image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                               gvk_staging_buffer(), 1, &bc);
+    gvk_image_barrier(cmd, gvk_images[c].image, 0, 1, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    ASSERT_TRUE(gvk_cmd_submit_wait(cmd));
+    EXPECT_NEAR(host[0], 128, 2);
+    EXPECT_NEAR(host[1], 128, 2);
+    EXPECT_EQ(host[3], 255);
+    gvk_staging_free();
+    for (uint32_t s : {t, d, m, c}) gvk_image_free(s);
+}
+
+TEST_F(VkImages, LargeMippedTextureReadsBackExactly) {
+    const int n = 2048;
+    std::vector<uint8_t> px((size_t)n * n * 4);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)((i * 2654435761u) >> 13);
+    uint32_t t = gvk_image_new();
+    ASSERT_TRUE(gvk_image_create(t, 0, GL_RGBA8, n, n, 1, 1));
+    ASSERT_TRUE(gvk_image_upload(t, GL_RGBA8, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
+    ASSERT_TRUE(gvk_image_mipmaps(t, n, n));
+    std::vector<uint8_t> back(px.size());
+    ASSERT_TRUE(gvk_image_read(t, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    EXPECT_TRUE(back == px);
+    // A 16-bit array texture with swapped bytes keeps every layer.
+    uint32_t a = gvk_image_new();
+    ASSERT_TRUE(gvk_image_create(a, 1, 0x822A, 2, 1, 3, 0));
+    const uint8_t be[12] = {0x12, 0x34, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    gvk_swap_bytes = 1;
+    ASSERT_TRUE(gvk_image_upload(a, 0x822A, 2, 1, 3, GL_RED, GL_UNSIGNED_SHORT, be));
+    gvk_swap_bytes = 0;
+    uint8_t out[4] = {};
+    ASSERT_TRUE(gvk_image_read(a, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
+    EXPECT_EQ(out[0], 0x34);
+    EXPECT_EQ(out[1], 0x12);
+    gvk_image_free(t);
+    gvk_image_free(a);
+}
+
+TEST_F(VkImages, SamplersAreCachedAndMemoised) {
+    size_t n = gvk_sampler_list.size();
+    VkSampler a = gvk_sampler_get(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
+    VkSampler b = gvk_sampler_get(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    // A 0 min filter and the explicit default make two keys.
+    gvk_sampler_get(0, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
+    gvk_sampler_get((int)GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
+    EXPECT_EQ(gvk_sampler_list.size(), n + 3);
+    uint32_t t = gvk_image_new();
+    VkSampler m = gvk_sampler_for_texture((int)t, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
+    EXPECT_EQ(m, a);
+    EXPECT_EQ(gvk_images[t].sampler, a);
+    EXPECT_EQ(gvk_images[t].sampler_key & 1u, 1u);
+    // The memo survives the image being made and freed.
+    ASSERT_TRUE(gvk_image_create(t, 0, GL_RGBA8, 4, 4, 1, 0));
+    gvk_image_free(t);
+    EXPECT_EQ(gvk_images[t].sampler, a);
+}
+
+TEST_F(VkImages, BuffersAreRenamedOnlyWhenUsedThisFrame) {
+    uint32_t b = gvk_buffer_new();
+    ASSERT_TRUE(gvk_buffer_alloc(b, 10));
+    EXPECT_EQ(gvk_buffers[b].size, 64);
+    VkBuffer first = gvk_buffers[b].buffer;
+    ASSERT_TRUE(gvk_buffer_alloc(b, 64));
+    EXPECT_EQ(gvk_buffers[b].buffer, first);
+    ASSERT_TRUE(gvk_buffer_alloc(b, 65));
+    EXPECT_EQ(gvk_buffers[b].size, 65);
+    VkBuffer grown = gvk_buffers[b].buffer;
+    // Refilled twice before any use: in place.
+    ASSERT_TRUE(gvk_buffer_fill(b, 16, "0123456789abcdef"));
+    EXPECT_EQ(gvk_buffers[b].buffer, grown);
+    // Used this frame, then refilled: a new buffer, the old one retired until the frame is done.
+    gvk_buffer_used(b);
+    ASSERT_TRUE(gvk_buffer_fill(b, 16, "0123456789abcdef"));
+    EXPECT_NE(gvk_buffers[b].buffer, grown);
+    EXPECT_EQ(gvk_retired_buffers.size(), 1u);
+    gvk_frame_garbage_free();
+    EXPECT_TRUE(gvk_retired_buffers.empty());
+    // Used in an earlier frame: in place.
+    VkBuffer cur = gvk_buffers[b].buffer;
+    gvk_buffer_used(b);
+    gvk_frame.counter++;
+    ASSERT_TRUE(gvk_buffer_fill(b, 16, nullptr));
+    EXPECT_EQ(gvk_buffers[b].buffer, cur);
+    // Pinned: in place within the frame unless it needs more room.
+    gvk_buffer_pin(b);
+    gvk_buffer_used(b);
+    ASSERT_TRUE(gvk_buffer_alloc(b, 32));
+    EXPECT_EQ(gvk_buffers[b].buffer, cur);
+    ASSERT_TRUE(gvk_buffer_alloc(b, 4096));
+    EXPECT_NE(gvk_buffers[b].buffer, cur);
+    EXPECT_TRUE(gvk_buffer_pinned(b));
+    // Freeing a used buffer retires it; an unused one goes at once. Bad ids are refused.
+    gvk_buffer_used(b);
+    gvk_buffer_free(b);
+    EXPECT_EQ(gvk_retired_buffers.size(), 2u);
+    EXPECT_TRUE(gvk_buffer_pinned(b));
+    uint32_t c = gvk_buffer_new();
+    ASSERT_TRUE(gvk_buffer_alloc(c, 8));
+    gvk_buffer_free(c);
+    EXPECT_EQ(gvk_retired_buffers.size(), 2u);
+    EXPECT_FALSE(gvk_buffer_alloc(0, 8));
+    EXPECT_FALSE(gvk_buffer_alloc((uint32_t)gvk_buffers.size(), 8));
+    EXPECT_FALSE(gvk_buffer_fill(0, 8, "x"));
+    gvk_frame_garbage_free();
+}
