@@ -8,8 +8,11 @@ JOBS=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 
-# Parsers of outside input also run under AddressSanitizer and UBSan.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1 >/dev/null
+# Parsers of outside input also run under AddressSanitizer and UBSan, and their libFuzzer targets
+# (clang) each fuzz for a fixed short time, in parallel with the other tests of that tree.
+ASAN_CC=()
+if command -v clang++ >/dev/null; then ASAN_CC=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); fi
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1 "${ASAN_CC[@]}" >/dev/null
 cmake --build build-asan -j "$JOBS"
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"

@@ -1,5 +1,7 @@
 // The loading screen.
 #pragma once
+#include <string>
+#include <vector>
 
 struct LoadingState {
     int total;   // steps of the current run
@@ -7,6 +9,8 @@ struct LoadingState {
     int active;  // between loading_begin and loading_end
 };
 extern LoadingState loading_state;
+// The titles of the current run's steps, in the order they began.
+extern std::vector<std::string> loading_titles;
 
 // Starts a run of total steps; true when frames will be drawn.
 int loading_begin(int total);
