@@ -3,10 +3,56 @@
 #pragma once
 #include <string>
 
+#include "runtime/json.h"
+
 constexpr int ITEM_KINDS = 65;
 constexpr int GEAR_LINES = 17;
 constexpr int GEAR_BOOTS = 5;
 constexpr int EFFECT_SLOTS = 8;
+
+// Names, base prices and base stack caps by item kind, built once by items_init.
+struct ItemTable {
+    std::string names[ITEM_KINDS];  // English source texts, translated at display
+    int price[ITEM_KINDS];          // whole dollars
+    int cap[ITEM_KINDS];            // the pack's room before any bonus
+    int count;                      // kinds added so far
+};
+extern ItemTable item_table;
+
+// Builds the item table in kind order and empties the pack.
+void items_init();
+void item_kind_add(int kind, const char* name, int price, int cap);
+// k when it is an item kind, else -1.
+int item_kind_check(int k);
+// The kind's name, the empty text outside 0..64.
+const char* item_name(int kind);
+const char* item_description(int kind);
+// The kind's icon key in the theme's icon index.
+const char* item_icon_key(int kind);
+// The cell of the kind's icon in the theme's icon index, -1 when it has none; cached on first use.
+int item_icon_cell(int kind);
+// 0 for the gear that stays in the pack.
+bool item_droppable(int kind);
+
+// How many of a kind the pack holds with the carry effects, the pack tier and the survey rule.
+int carry_capacity(int kind);
+int inv_room(int kind);
+// Adds what fits; returns how many were added.
+int pack_add(int kind, int n);
+// Takes n when the pack holds them, else changes nothing and returns 0.
+bool pack_take(int kind, int n);
+bool pack_has(int kind);
+bool pack_has_at_least(int kind, int n);
+int pack_total();
+// The 65 counts as a JSON array (trip key "inv").
+Val pack_to_json();
+// Sets the counts from an "inv" array; missing kinds are 0, extra entries ignored.
+void pack_from_json(const Val& arr);
+// A new trip's pack: Rope 1, Cloth 2, Torch 1, Battery 1, Camera 1, $40, reputation 0.
+void pack_new_trip();
+// The pack's trip keys "inv", "money" and "rep" into a trip object, and back (money 40, rep 0 when missing).
+void pack_save(Val& trip);
+void pack_load(const Val& trip);
 
 // One count per item kind (trip key "inv").
 extern int pack_counts[ITEM_KINDS];
