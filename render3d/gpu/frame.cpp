@@ -1,6 +1,4 @@
 // Frame, timers and capabilities.
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -128,8 +126,8 @@ const char* gpu_caps_fake(const char* value) {
     return gpu_caps.name.c_str();
 }
 
-// The probe's own view of the Vulkan loader: the library is opened at run time and only the few entry
-// points the probe calls are resolved. The declarations below are this file's own, for those calls.
+// The probe resolves the few entry points it calls through the loader's vkGetInstanceProcAddr; the
+// declarations below are this file's own, for those calls.
 const char* gpu_caps_vulkan_library = "libvulkan.so.1";
 
 namespace {
@@ -172,26 +170,15 @@ struct VkFeatureBlock {
 const int32_t kFeatures2 = 1000059000, kVulkan12Features = 51, kVulkan13Features = 53;
 const uint32_t kApi13 = (1u << 22) | (3u << 12);
 
-void* caps_vulkan = nullptr;
 GetInstanceProcAddr caps_gipa = nullptr;
 
-std::string caps_vulkan_name;
-
+// The probe shares the backend's loader (vk_library_load); a test names another library to hide it.
 bool caps_library_open() {
-    if (caps_gipa && gpu_caps_vulkan_library && caps_vulkan_name == gpu_caps_vulkan_library) return true;
-    if (caps_vulkan) dlclose(caps_vulkan);
-    caps_vulkan = nullptr;
     caps_gipa = nullptr;
-    if (!gpu_caps_vulkan_library || !*gpu_caps_vulkan_library) return false;
-    caps_vulkan_name = gpu_caps_vulkan_library;
-    caps_vulkan = dlopen(gpu_caps_vulkan_library, RTLD_NOW | RTLD_LOCAL);
-    if (!caps_vulkan) return false;
-    caps_gipa = (GetInstanceProcAddr)dlsym(caps_vulkan, "vkGetInstanceProcAddr");
-    if (!caps_gipa) {
-        dlclose(caps_vulkan);
-        caps_vulkan = nullptr;
-    }
-    return caps_gipa != nullptr;
+    if (!gpu_caps_vulkan_library || strcmp(gpu_caps_vulkan_library, "libvulkan.so.1") != 0) return false;
+    if (!vk_library_load() || !vkf.vkGetInstanceProcAddr) return false;
+    caps_gipa = (GetInstanceProcAddr)vkf.vkGetInstanceProcAddr;
+    return true;
 }
 
 template <typename F>
@@ -266,7 +253,7 @@ void gpu_caps_probe() {
     std::vector<char> ext = caps_instance_extensions();
     gpu_caps.hdr = gpu_ext_listed(ext.data(), (int)(ext.size() / 260), "VK_EXT_swapchain_colorspace");
 
-    void* instance = gpu_is_vulkan() && gvk_instance.exists ? gvk_instance.handle : nullptr;
+    void* instance = gpu_is_vulkan() && gvk_ready && gvk_instance ? (void*)gvk_instance : nullptr;
     const bool own = instance == nullptr;
     if (own) {
         auto ci = caps_fn<CreateInstance>(nullptr, "vkCreateInstance");
