@@ -47,11 +47,13 @@ fi
 configure_main() { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null; }
 build_main() { cmake --build build -j "$JOBS"; }
 
-# Parsers of outside input also run under AddressSanitizer and UBSan; that tree holds only the
-# sanitizer tests and what they link.
+# Parsers of outside input also run under AddressSanitizer and UBSan, and their libFuzzer targets
+# (clang) each fuzz for a fixed short time, in parallel with the other tests of that tree.
+ASAN_CC=()
+if command -v clang++ >/dev/null; then ASAN_CC=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); fi
 configure_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1 \
-    "${launcher[@]}" >/dev/null
+    "${launcher[@]}" "${ASAN_CC[@]}" >/dev/null
 }
 build_asan() { cmake --build build-asan -j "$JOBS"; }
 

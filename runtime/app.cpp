@@ -22,6 +22,7 @@
 #include "render3d/models/cover.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/forest.h"
+#include "render3d/models/gltf.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/gpu/gpu.h"
@@ -131,11 +132,17 @@ static void app_exit_now() {
 }
 
 void app_startup() {
+    const uint64_t startup_t0 = clock_us();
+    // The model loader logs one line per kit folder unless R3D_MODELS_LOG asks for every model.
+    gltf_log_each = r3d_dev_has("R3D_MODELS_LOG") ? 1 : 0;
     const int argc = (int)program_args.size();
     const char* const* argv = program_args.data();
 
     // 1. Installer hooks end the process before anything else.
     if (app_installer_hook(argc, argv)) app_exit_now();
+
+    // The fixed frame time sets the scene-time step from the first frame, with or without a hiker.
+    frame_dt_fixed = dev_switch_set("R3D_FIXEDDT");
 
     // 2. Window size.
     int width, height;
@@ -262,6 +269,8 @@ void app_startup() {
 
     // 20.
     loading_end();
+    gltf_log_summary();
+    printf("app: ready in %.1f s\n", (double)(clock_us() - startup_t0) / 1e6);
 }
 
 void frame_input() {

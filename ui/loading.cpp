@@ -19,6 +19,7 @@
 #include "ui/settings.h"
 
 LoadingState loading_state = {1, 0, 0, 0, 0, "", false, -1, 0, false, false};
+std::vector<std::string> loading_titles;
 
 static const char* const loading_font_dir = "assets/kit/font";
 
@@ -30,6 +31,7 @@ int loading_begin(int total) {
     s.begin_us = s.step_us = clock_us();
     s.text.clear();
     s.has_text = false;
+    loading_titles.clear();
     if (dev_switch_set("R3D_LOADSHOT")) s.shot_step = dev_switch_int("R3D_LOADSHOT", -1);
     if (!overlay_ready) {
         overlay_init(loading_font_dir);
@@ -50,8 +52,9 @@ void loading_step_log() {
 void loading_step(const char* title) {
     LoadingState& s = loading_state;
     loading_step_log();
-    s.text = title;
+    s.text = title ? title : "";
     s.has_text = true;
+    loading_titles.push_back(s.text);
     s.step_us = clock_us();
     loading_draw(title, s.done, s.total);
     s.done += 1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct LoadingState {
     int total;   // steps of the current run, 1 at start
@@ -17,6 +18,8 @@ struct LoadingState {
     bool splash_closed;
 };
 extern LoadingState loading_state;
+// The titles of the current run's steps, in the order they began.
+extern std::vector<std::string> loading_titles;
 
 // Starts a run of total steps; true when frames will be drawn.
 int loading_begin(int total);

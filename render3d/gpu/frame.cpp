@@ -1,7 +1,9 @@
 // Frame, timers and capabilities.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "render3d/gpu/gpu.h"
 #include "render3d/vk/gvk.h"
@@ -124,6 +126,120 @@ const char* gpu_caps_fake(const char* value) {
     return gpu_caps.name.c_str();
 }
 
+// The probe resolves the few entry points it calls through the loader's vkGetInstanceProcAddr; the
+// declarations below are this file's own, for those calls.
+const char* gpu_caps_vulkan_library = "libvulkan.so.1";
+
+namespace {
+
+using VkFn = void (*)();
+using GetInstanceProcAddr = VkFn (*)(void* instance, const char* name);
+using EnumInstanceExt = int32_t (*)(const char* layer, uint32_t* n, void* records);
+using CreateInstance = int32_t (*)(const void* info, const void* alloc, void** instance);
+using DestroyInstance = void (*)(void* instance, const void* alloc);
+using EnumDevices = int32_t (*)(void* instance, uint32_t* n, void** devices);
+using DeviceProps = void (*)(void* device, void* props);
+using DeviceFeatures2 = void (*)(void* device, void* features);
+using EnumDeviceExt = int32_t (*)(void* device, const char* layer, uint32_t* n, void* records);
+
+struct VkAppInfo {
+    int32_t type;  // 0
+    const void* next;
+    const char* app_name;
+    uint32_t app_version;
+    const char* engine_name;
+    uint32_t engine_version;
+    uint32_t api_version;
+};
+struct VkInstanceInfo {
+    int32_t type;  // 1
+    const void* next;
+    uint32_t flags;
+    const VkAppInfo* app;
+    uint32_t n_layers;
+    const char* const* layers;
+    uint32_t n_extensions;
+    const char* const* extensions;
+};
+// A feature structure: its type, the next link, then the 32-bit flags in the structure's order.
+struct VkFeatureBlock {
+    int32_t type;
+    void* next;
+    uint32_t flag[64];
+};
+const int32_t kFeatures2 = 1000059000, kVulkan12Features = 51, kVulkan13Features = 53;
+const uint32_t kApi13 = (1u << 22) | (3u << 12);
+
+GetInstanceProcAddr caps_gipa = nullptr;
+
+// The probe shares the backend's loader (vk_library_load); a test names another library to hide it.
+bool caps_library_open() {
+    caps_gipa = nullptr;
+    if (!gpu_caps_vulkan_library || strcmp(gpu_caps_vulkan_library, "libvulkan.so.1") != 0) return false;
+    if (!vk_library_load() || !vkf.vkGetInstanceProcAddr) return false;
+    caps_gipa = (GetInstanceProcAddr)vkf.vkGetInstanceProcAddr;
+    return true;
+}
+
+template <typename F>
+F caps_fn(void* instance, const char* name) {
+    return (F)caps_gipa(instance, name);
+}
+
+// Extension records of 260 bytes each (the name, then the version); empty when there are none.
+std::vector<char> caps_instance_extensions() {
+    std::vector<char> recs;
+    auto en = caps_fn<EnumInstanceExt>(nullptr, "vkEnumerateInstanceExtensionProperties");
+    uint32_t n = 0;
+    if (!en || en(nullptr, &n, nullptr) != 0 || n == 0 || n > 4096) return recs;
+    recs.assign((size_t)n * 260, 0);
+    if (en(nullptr, &n, recs.data()) < 0) recs.clear();
+    else recs.resize((size_t)n * 260);
+    return recs;
+}
+
+void caps_device_read(void* instance, void* device) {
+    alignas(16) static unsigned char props[8192];
+    memset(props, 0, sizeof props);
+    auto gp = caps_fn<DeviceProps>(instance, "vkGetPhysicalDeviceProperties");
+    if (!gp) return;
+    gp(device, props);
+    uint32_t api = 0, vendor = 0;
+    memcpy(&api, props, 4);
+    memcpy(&vendor, props + 8, 4);
+    char name[257] = {};
+    memcpy(name, props + 20, 256);
+    gpu_caps.vulkan = 1;
+    gpu_caps.name = name;
+    gpu_caps.nvidia = vendor == 0x10DE;
+    if (gpu_caps.nvidia) gpu_caps.rtx = gpu_rtx_generation(name);
+
+    auto gf = caps_fn<DeviceFeatures2>(instance, "vkGetPhysicalDeviceFeatures2");
+    if (gf) {
+        VkFeatureBlock f13{kVulkan13Features, nullptr, {}};
+        VkFeatureBlock f12{kVulkan12Features, &f13, {}};
+        VkFeatureBlock f2{kFeatures2, &f12, {}};
+        gf(device, &f2);
+        // Vulkan 1.2: descriptorIndexing 9, timelineSemaphore 37, bufferDeviceAddress 38;
+        // Vulkan 1.3: synchronization2 9, dynamicRendering 12.
+        gpu_caps.floor = api >= kApi13 && f13.flag[12] && f13.flag[9] && f12.flag[9] && f12.flag[37] && f12.flag[38];
+    }
+    auto ed = caps_fn<EnumDeviceExt>(instance, "vkEnumerateDeviceExtensionProperties");
+    uint32_t n = 0;
+    if (ed && ed(device, nullptr, &n, nullptr) == 0 && n > 0 && n <= 4096) {
+        std::vector<char> recs((size_t)n * 260, 0);
+        if (ed(device, nullptr, &n, recs.data()) >= 0) {
+            int k = (int)n;
+            gpu_caps.rt = gpu_ext_listed(recs.data(), k, "VK_KHR_ray_query") &&
+                          gpu_ext_listed(recs.data(), k, "VK_KHR_acceleration_structure");
+            gpu_caps.mesh = gpu_ext_listed(recs.data(), k, "VK_EXT_mesh_shader");
+            gpu_caps.reflex = gpu_ext_listed(recs.data(), k, "VK_NV_low_latency2");
+        }
+    }
+}
+
+}  // namespace
+
 void gpu_caps_probe() {
     if (gpu_caps.probed) return;
     gpu_caps.probed = 1;
@@ -132,7 +248,44 @@ void gpu_caps_probe() {
         return;
     }
     gpu_caps.valid = 1;
-    // Without a Vulkan library every capability stays 0 and nothing is printed. This build has
-    // no Vulkan backend, so the library never loads and the device part of the probe never runs.
-    if (!vk_library_load()) return;
+    // Without a Vulkan library every capability stays 0 and nothing is printed.
+    if (!caps_library_open()) return;
+    std::vector<char> ext = caps_instance_extensions();
+    gpu_caps.hdr = gpu_ext_listed(ext.data(), (int)(ext.size() / 260), "VK_EXT_swapchain_colorspace");
+
+    void* instance = gpu_is_vulkan() && gvk_ready && gvk_instance ? (void*)gvk_instance : nullptr;
+    const bool own = instance == nullptr;
+    if (own) {
+        auto ci = caps_fn<CreateInstance>(nullptr, "vkCreateInstance");
+        VkAppInfo app{0, nullptr, "Tavrin Vero", 1, "Tavrin Vero", 1, kApi13};
+        VkInstanceInfo info{1, nullptr, 0, &app, 0, nullptr, 0, nullptr};
+        if (!ci || ci(&info, nullptr, &instance) != 0 || !instance) return;
+    }
+    auto ed = caps_fn<EnumDevices>(instance, "vkEnumeratePhysicalDevices");
+    uint32_t n = 0;
+    if (ed && ed(instance, &n, nullptr) == 0 && n > 0) {
+        std::vector<void*> devices(n, nullptr);
+        if (ed(instance, &n, devices.data()) >= 0 && n > 0) {
+            // The first discrete GPU, else the first device.
+            void* pick = devices[0];
+            auto gp = caps_fn<DeviceProps>(instance, "vkGetPhysicalDeviceProperties");
+            alignas(16) static unsigned char props[8192];
+            for (uint32_t i = 0; gp && i < n; i++) {
+                memset(props, 0, sizeof props);
+                gp(devices[i], props);
+                uint32_t type = 0;
+                memcpy(&type, props + 16, 4);
+                if (type == 2) {
+                    pick = devices[i];
+                    break;
+                }
+            }
+            caps_device_read(instance, pick);
+        }
+    }
+    if (own) {
+        if (auto di = caps_fn<DestroyInstance>(instance, "vkDestroyInstance")) di(instance, nullptr);
+    }
+    printf("r3d: gpu caps: %s vulkan %d floor %d rt %d mesh %d rtx %d reflex %d hdr %d\n", gpu_caps.name.c_str(),
+           gpu_caps.vulkan, gpu_caps.floor, gpu_caps.rt, gpu_caps.mesh, gpu_caps.rtx, gpu_caps.reflex, gpu_caps.hdr);
 }

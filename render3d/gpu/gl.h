@@ -399,6 +399,7 @@ TV_GLW(void, glGetShaderiv, (GLuint s, GLenum pname, GLint* out), (s, pname, out
 TV_GLW(void, glGetShaderInfoLog, (GLuint s, GLsizei max, GLsizei* len, GLchar* log), (s, max, len, log))
 TV_GLW(void, glDeleteShader, (GLuint s), (s))
 TV_GLW(void, glAttachShader, (GLuint p, GLuint s), (p, s))
+TV_GLW(void, glDetachShader, (GLuint p, GLuint s), (p, s))
 TV_GLW(void, glLinkProgram, (GLuint p), (p))
 TV_GLW(void, glGetProgramiv, (GLuint p, GLenum pname, GLint* out), (p, pname, out))
 TV_GLW(void, glGetProgramInfoLog, (GLuint p, GLsizei max, GLsizei* len, GLchar* log), (p, max, len, log))

@@ -161,6 +161,8 @@ void gpu_query_end();
 // out must hold 64 bits; readers take the low 32 bits as signed nanoseconds.
 bool gpu_query_result(uint32_t id, void* out);
 void gpu_caps_probe();
+// The Vulkan loader the probe opens at run time (tests name a missing one to hide it).
+extern const char* gpu_caps_vulkan_library;
 const char* gpu_caps_fake(const char* value);
 int gpu_rtx_generation(const char* name);
 bool gpu_ext_listed(const void* records, int n, const char* name);

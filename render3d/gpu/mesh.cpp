@@ -106,8 +106,20 @@ void gpu_mesh_use_buffer(Mesh* mesh, uint32_t buffer) {
     mesh->ibuf = buffer;
 }
 
+static void gl_delete_buffer(uint32_t name) {
+    GLuint* s = reinterpret_cast<GLuint*>(gpu_scratch());
+    s[0] = name;
+    glDeleteBuffers(1, s);
+}
+
 void gpu_mesh_set_ibuf(Mesh* mesh, const void* data, int64_t len, int index_type) {
     mesh->itype = index_type == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    // A new index list replaces the old one, whose buffer goes.
+    if (mesh->ebo > 0) {
+        if (gpu_is_vulkan()) gvk_buffer_free((uint32_t)mesh->ebo);
+        else gl_delete_buffer((uint32_t)mesh->ebo);
+        mesh->ebo = 0;
+    }
     if (gpu_is_vulkan()) {
         mesh->ebo = (int32_t)gvk_buffer_new();
         vk_copy((uint32_t)mesh->ebo, data, len);
@@ -124,12 +136,6 @@ void gpu_mesh_bind(const Mesh* mesh) {
 
 void gpu_mesh_unbind() {
     if (gpu_is_gl()) glBindVertexArray(0);
-}
-
-static void gl_delete_buffer(uint32_t name) {
-    GLuint* s = reinterpret_cast<GLuint*>(gpu_scratch());
-    s[0] = name;
-    glDeleteBuffers(1, s);
 }
 
 void gpu_mesh_free(Mesh* mesh) {

@@ -121,38 +121,37 @@ uint32_t gl_shader_compile(GLenum stage_type, const char* text) {
 uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, const char* gs, const char* fs) {
     GLuint program = glCreateProgram();
     bool ok = true;
-    const char* stages[4] = {vs, tcs, tes, gs};
-    const GLenum types[4] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
-                             GL_GEOMETRY_SHADER};
-    for (int i = 0; i < 4; i++) {
+    const char* stages[5] = {vs, tcs, tes, gs, fs};
+    const GLenum types[5] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
+                             GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
+    // The stage objects are only needed until the link: every one made here is deleted before return.
+    GLuint made[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 5; i++) {
         if (!stages[i]) continue;
-        GLuint s = gl_shader_compile(types[i], stages[i]);
-        if (s) glAttachShader(program, s);
+        made[i] = gl_shader_compile(types[i], stages[i]);
+        if (made[i]) glAttachShader(program, made[i]);
         else ok = false;
     }
-    if (fs) {
-        GLuint s = gl_shader_compile(GL_FRAGMENT_SHADER, fs);
-        if (!s) {
-            glDeleteProgram(program);
-            return 0;
-        }
-        glAttachShader(program, s);
-    }
+    GLint linked = 0;
     if (ok) {
         glLinkProgram(program);
-        GLint linked = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked) {
-            uniform_slots_forget(program);
-            return program;
+        if (!linked) {
+            char* log = log_buffer();
+            GLsizei len = 0;
+            log[0] = 0;
+            glGetProgramInfoLog(program, 8191, &len, log);
+            log_trim(log, len);
+            printf("program link failed:\n%s\n", log);
         }
-        char* log = log_buffer();
-        GLsizei len = 0;
-        log[0] = 0;
-        glGetProgramInfoLog(program, 8191, &len, log);
-        log_trim(log, len);
-        printf("program link failed:\n%s\n", log);
+        if (linked) uniform_slots_forget(program);
     }
+    for (GLuint s : made) {
+        if (!s) continue;
+        glDetachShader(program, s);
+        glDeleteShader(s);
+    }
+    if (linked) return program;
     glDeleteProgram(program);
     return 0;
 }

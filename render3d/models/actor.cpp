@@ -1,6 +1,7 @@
 // Actors and the six actor programs.
 #include "render3d/models/actor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -54,13 +55,17 @@ AcProg acprog_new(const char* vs, const char* fs, const char* defines) {
 }
 
 void actor_programs_init() {
+    // A second start-up replaces the six programs; the actor list stays.
+    for (AcProg* p : {&acprog_plain, &acprog_alpha, &acprog_shadow, &acprog_shadow_alpha, &acprog_outline,
+                      &acprog_outline_alpha})
+        if (p->prog > 0) gpu_program_free((uint32_t)p->prog);
     acprog_plain = acprog_new("skin.vert", "model.frag", "");
     acprog_alpha = acprog_new("skin.vert", "model.frag", "#define ALPHA_TEST\n");
     acprog_shadow = acprog_new("skin.vert", "shadow.frag", "#define SHADOW_PASS\n");
     acprog_shadow_alpha = acprog_new("skin.vert", "shadow.frag", "#define SHADOW_PASS\n#define ALPHA_TEST\n");
     acprog_outline = acprog_new("skin.vert", "outline.frag", "#define OUTLINE\n");
     acprog_outline_alpha = acprog_new("skin.vert", "outline.frag", "#define OUTLINE\n#define ALPHA_TEST\n");
-    actor_list = new std::vector<Actor*>();
+    if (!actor_list) actor_list = new std::vector<Actor*>();
 }
 
 static int actor_prim_count(const Actor* a) { return a->model ? (int)a->model->prims.size() : 0; }
@@ -113,18 +118,40 @@ void actor_hide_mesh(Actor* a, const char* material, int hidden) {
         if (actor_prim_named(a->model->prims[i], material)) a->hide[i] = hidden != 0;
 }
 
-void actor_remove(Actor* a) {
-    std::vector<Actor*>* next = new std::vector<Actor*>();
-    if (actor_list)
-        for (Actor* b : *actor_list)
-            if (b->id != a->id) next->push_back(b);
-    delete actor_list;
-    actor_list = next;
+void actor_free(Actor* a) {
+    if (!a) return;
+    delete[] a->tint;
+    delete[] a->mat;
+    delete[] a->ptint;
+    delete[] a->hide;
+    delete[] a->ocol;
+    skin_clone_free(a->skin);
+    delete a;
 }
 
-void actors_reset() {
+void actor_remove(Actor* a) {
+    std::vector<Actor*>* next = new std::vector<Actor*>();
+    Actor* gone = nullptr;
+    if (actor_list)
+        for (Actor* b : *actor_list) {
+            if (b->id != a->id) next->push_back(b);
+            else gone = b;
+        }
     delete actor_list;
-    actor_list = new std::vector<Actor*>();
+    actor_list = next;
+    // Only a listed actor belongs to the list; it goes with its arrays and own pose.
+    if (gone) actor_free(gone);
+}
+
+void actors_reset(Actor* const* keep, int n_keep) {
+    std::vector<Actor*>* next = new std::vector<Actor*>();
+    for (int i = 0; i < n_keep; i++)
+        if (keep[i] && std::find(next->begin(), next->end(), keep[i]) == next->end()) next->push_back(keep[i]);
+    if (actor_list)
+        for (Actor* b : *actor_list)
+            if (std::find(next->begin(), next->end(), b) == next->end()) actor_free(b);
+    delete actor_list;
+    actor_list = next;
     outlines_clear();
 }
 

@@ -57,8 +57,11 @@ Actor* actor_new(Model* model);
 void actor_place(Actor* a, float x, float y, float z, float yaw);
 void actor_tint_mesh(Actor* a, const char* material, float r, float g, float b);
 void actor_hide_mesh(Actor* a, const char* material, int hidden);
+// Drops a listed actor and frees it (its arrays and its own pose); an unlisted one is left alone.
 void actor_remove(Actor* a);
-void actors_reset();
+void actor_free(Actor* a);
+// Frees every listed actor except those in keep; the list becomes the kept actors, in keep order.
+void actors_reset(Actor* const* keep = nullptr, int n_keep = 0);
 void acprog_use(AcProg* p);
 bool actor_visible(const Actor* a, int shadow);
 void actor_draw(const Actor* a, const AcProg* p, int shadow);

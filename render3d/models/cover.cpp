@@ -40,10 +40,12 @@ static Model* kit_model(const char* folder, const std::string& node) {
 }
 
 void layer_lods_load(Layer* layer, const std::string& folder, const std::string& prefix, float d0, float d1,
-                     float d2, float d3) {
+                     float d2, float d3, Model* lod0) {
     const std::string dir = model_kit_dir + "/" + folder, file = folder + ".gltf";
     Model* m[4];
-    for (int i = 0; i < 4; i++) m[i] = gltf_load(dir, file, prefix + "_LOD" + std::to_string(i));
+    // A level 0 the caller already loaded (for its card bake) is used, not loaded again.
+    for (int i = 0; i < 4; i++)
+        m[i] = i == 0 && lod0 ? lod0 : gltf_load(dir, file, prefix + "_LOD" + std::to_string(i));
     if (!m[0] || !m[3]) {
         for (Model* x : m) gltf_model_discard(x);
         return;
@@ -52,6 +54,7 @@ void layer_lods_load(Layer* layer, const std::string& folder, const std::string&
     const float dist[5] = {d0, d1, d2, d3, 0.0f};
     layer_set_lods(layer, models, dist);
     layer_lod_card(layer, 4);
+    layer->owned.insert(layer->owned.end(), m, m + 4);
 }
 
 struct GrassKind {
@@ -73,6 +76,7 @@ void cover_plant() {
     blade_layer = nullptr;
     blade_stream = nullptr;
 
+    std::vector<Model*> flower_sources;  // each flower's level 0: its card bake, then its nearest level
     Model* grass[6] = {};
     bool all = true;
     for (int i = 0; i < 6; i++) {
@@ -110,7 +114,7 @@ void cover_plant() {
         l->rough = q16(1.4);
         flower_layers.push_back(l);
         flower_variants.push_back(v);
-        sources.push_back(m);
+        flower_sources.push_back(m);
     }
 
     for (int i = 3; i < 6; i++) {
@@ -158,7 +162,8 @@ void cover_plant() {
 
     blade_stream->kind = 4;
     for (size_t i = 0; i < flower_layers.size(); i++)
-        layer_lods_load(flower_layers[i], "flower", std::string("flower_") + flower_variants[i], 6, 12, 20, 30);
+        layer_lods_load(flower_layers[i], "flower", std::string("flower_") + flower_variants[i], 6, 12, 20, 30,
+                        flower_sources[i]);
 
     // The source models served only their card bakes.
     for (Model* m : sources) gltf_model_discard(m);

@@ -5,6 +5,7 @@
 #include <vector>
 
 struct Layer;
+struct Model;
 struct Stream;
 
 // The six grass card layers in creation order ("d", "e", "f", "a", "b", "c"), the flower layers
@@ -22,8 +23,9 @@ Layer* grass_layer_of(char v);
 void cover_plant();
 // Levels prefix_LOD0 .. prefix_LOD3 of assets/kit/<folder>/<folder>.gltf at d0 .. d3, then the
 // layer's card as a last, unlimited level; the layer stays as it is without LOD0 or LOD3.
+// lod0, when not null, is level 0 already loaded; the layer owns it from here on.
 void layer_lods_load(Layer* layer, const std::string& folder, const std::string& prefix, float d0, float d1,
-                     float d2, float d3);
+                     float d2, float d3, Model* lod0 = nullptr);
 
 // The instances of one cell of a stream at one band, from the cell alone.
 void scatter_cell_fill(Stream* s, int cx, int cz, int band);

@@ -540,6 +540,32 @@ static void gltf_buf_close() {
 // Element i of a JSON number array, 0 when it has none.
 static float gltf_elem(const Val& arr, int i) { return i < json_len(arr) ? json_as_float(json_at(arr, i)) : 0.0f; }
 
+int gltf_log_each = 1;
+
+// Models loaded per folder while the per-model lines are off, in first-load order.
+struct GltfKitTally {
+    std::string dir;
+    int models, prims, tris;
+};
+static std::vector<GltfKitTally> gltf_kit_tallies;
+
+static void gltf_kit_count(const std::string& dir, int prims, int tris) {
+    for (GltfKitTally& t : gltf_kit_tallies)
+        if (t.dir == dir) {
+            t.models++;
+            t.prims += prims;
+            t.tris += tris;
+            return;
+        }
+    gltf_kit_tallies.push_back(GltfKitTally{dir, 1, prims, tris});
+}
+
+void gltf_log_summary() {
+    for (const GltfKitTally& t : gltf_kit_tallies)
+        printf("gltf: %s: %d models, %d prims, %d tris\n", t.dir.c_str(), t.models, t.prims, t.tris);
+    gltf_kit_tallies.clear();
+}
+
 Model* gltf_load(const std::string& dir, const std::string& file, const std::string& node) {
     gltf_dir = dir;
     std::string path = dir + "/" + file;
@@ -624,6 +650,10 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
     gltf_buf_close();
     m->radius = sqrtf(r2);
     m->height = top - m->ymin;
-    printf("gltf: %s: %d prims, %d tris\n", node.c_str(), (int)m->prims.size(), m->tris);
+    if (gltf_log_each) {
+        printf("gltf: %s: %d prims, %d tris\n", node.c_str(), (int)m->prims.size(), m->tris);
+    } else {
+        gltf_kit_count(dir, (int)m->prims.size(), m->tris);
+    }
     return m;
 }

@@ -41,6 +41,10 @@ extern int gltf_joint_limit;
 extern int gltf_tex_grey, gltf_tex_flat;
 
 Model* gltf_load(const std::string& dir, const std::string& file, const std::string& node);
+// 1: one "gltf: node: ..." line per loaded model (and one per skin); 0: models are tallied per folder
+// and gltf_log_summary prints one line per folder and clears the tally.
+extern int gltf_log_each;
+void gltf_log_summary();
 // Null after a "gltf: " line when the primitive's data are damaged; nothing is uploaded then.
 Prim* gltf_prim_load(const Val& primitive);
 // Tightly packed elements (count x components x component size, plus 8 spare bytes) for the caller to

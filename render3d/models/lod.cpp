@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/scatter.h"
 
@@ -82,6 +84,7 @@ void layer_partition_update(Layer* layer) {
     if (layer->view_gen == scatter_view_gen) return;
     layer->view_gen = scatter_view_gen;
     // GPU culling exists only under the Vulkan backend; OpenGL layers partition here.
+    const uint64_t t0 = clock_us();
     const float* src = layer->inst.data();
     int n = layer->count;
     if (!layer->streamed) {
@@ -95,10 +98,12 @@ void layer_partition_update(Layer* layer) {
         layer->n_far = 0;
         layer->n_sh = layer->count;
         upload(layer->buf, layer->inst.data(), layer->count);
+        prof_upload_add((int64_t)(clock_us() - t0), (int64_t)layer->count * INST_BYTES);
         return;
     }
     if (layer->n_lods >= 2) {
         lod_partition(layer, src, n);
+        prof_upload_add((int64_t)(clock_us() - t0), (int64_t)n * INST_BYTES);
         return;
     }
     const float cx = camera_state.position.x, cz = camera_state.position.z;
@@ -138,4 +143,5 @@ void layer_partition_update(Layer* layer) {
     }
     upload(layer->buf, layer->scratch.data(), k);
     if (j > 0) upload(layer->imp_buf, &layer->scratch[(size_t)(cap - j) * INST_FLOATS], j);
+    prof_upload_add((int64_t)(clock_us() - t0), (int64_t)(k + j + layer->n_sh) * INST_BYTES);
 }

@@ -216,15 +216,17 @@ void scatter_reset() {
         }
         impostor_free(l->imp);
         if (l->card) {
-            if (l->n_lods == 0 && l->model) {
-                for (Prim* p : l->model->prims) {
+            if (Model* card = l->card_model ? l->card_model : l->n_lods == 0 ? l->model : nullptr) {
+                for (Prim* p : card->prims) {
                     if (p->mesh) gpu_mesh_free(p->mesh);
+                    delete p->mesh;
                     delete p;
                 }
-                delete l->model;
+                delete card;
             }
             impostor_free(l->atlas);
         }
+        for (Model* m : l->owned) gltf_model_discard(m);
         delete l;
     }
     layer_list.clear();

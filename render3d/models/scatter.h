@@ -85,6 +85,8 @@ struct Layer {
     std::vector<uint32_t> lod_buf;
     std::vector<int> n_lod;
     std::vector<int> lvl;  // level of each partitioned instance
+    Model* card_model = nullptr;  // a card layer's own card mesh, freed with the layer
+    std::vector<Model*> owned;    // glTF levels loaded for this layer alone, freed with it
 };
 
 struct ScatterView {

@@ -170,8 +170,23 @@ Skin* skin_load(int index) {
     }
     skin_own_alloc(s);
     skin_pose_update(s);
-    printf("skin: %d joints over %d nodes\n", nj, n);
+    if (gltf_log_each) printf("skin: %d joints over %d nodes\n", nj, n);
     return s;
+}
+
+void skin_clone_free(Skin* s) {
+    if (!s) return;
+    delete[] s->pose_r;
+    delete[] s->pose_t;
+    delete[] s->gmat;
+    delete[] s->bones;
+    delete s->tmp_l;
+    delete[] s->tmp_q;
+    delete[] s->tmp_a;
+    delete[] s->tmp_b;
+    delete[] s->tmp_c;
+    delete s->tmp_v;
+    delete s;
 }
 
 Skin* skin_clone(const Skin* src) {

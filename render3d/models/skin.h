@@ -34,6 +34,8 @@ struct Skin {
 // damaged (child or joint index outside the nodes, a cycle, too few inverse bind matrices).
 Skin* skin_load(int index);
 Skin* skin_clone(const Skin* src);
+// Frees a clone's own pose; the shared rest data stay with the model's skin.
+void skin_clone_free(Skin* s);
 void skin_set_joint_euler(Skin* skin, int node, float ax, float ay, float az);
 void skin_set_joint_quat(Skin* skin, int node, const float* q);
 void skin_set_joint_offset(Skin* skin, int node, float x, float y, float z);

@@ -171,6 +171,7 @@ Model* veg_blade_model() {
 Layer* veg_card_layer(Model* model, int capacity, float wind, float cull) {
     Layer* layer = layer_new(veg_card_model(), capacity, true, wind, 0, cull);
     layer->card = true;
+    layer->card_model = layer->model;
     layer->atlas = impostor_bake(model, 1, 512, 512);
     return layer;
 }

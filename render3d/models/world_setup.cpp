@@ -20,12 +20,15 @@
 #include "render3d/models/cover.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/forest.h"
+#include "render3d/models/gltf.h"
 #include "render3d/models/outline.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/colliders.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/scene_params.h"
+#include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_params.h"
@@ -55,10 +58,14 @@ void mapdef_apply_render(const MapDef* map) {
     r.half = map->half;
     terrain_frame = TerrainFrame{map->half, map->origin_x, map->origin_z};
     terrain_texel_scale = 0.0f;
+    // The height fog follows the map: its base at once, its noon density from the next sky hour.
     r.fog_base = map->fog_base;
+    fog_base = map->fog_base;
     if (map->fog_noon != 0.0f) {
         r.fog_density = map->fog_noon;
         r.fog_rebase = 1;
+        fog_density = map->fog_noon;
+        fog_base_density = 0.0f;
     }
     if (map->snow_line != 0.0f) snow_line = map->snow_line;
     terrain_sea_set(map->sea);
@@ -174,9 +181,7 @@ int map_switch(const std::string& name) {
     stone_layers.clear();
     scatter_reset();  // the ground-cover layers and their streams
     colliders_clear();
-    actors_reset();
-    for (Actor* a : keep)
-        if (a) actor_list->push_back(a);
+    actors_reset(keep, 5);
     person_list.clear();
     person_live = 0;
     survey_debris_laid = -1;
@@ -203,6 +208,7 @@ int map_switch(const std::string& name) {
     shoal_hide();
     mapdef_populate(map);
 
+    gltf_log_summary();
     printf("world: now %s (%d m), %d colliders, %d things\n", map->name.c_str(), 2 * map->half, collider_table.count,
            (int)thing_list.size());
     return 1;

@@ -9,6 +9,7 @@
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/scene/font.h"
+#include "render3d/vk/gvk_output.h"
 
 bool overlay_ready = false;
 bool overlay_open = false;
@@ -29,10 +30,10 @@ int32_t overlay_white_tex = 0;
 static const int64_t kBatchBytes = (int64_t)OVERLAY_QUADS * OVERLAY_QUAD_FLOATS * 4;  // 1,152,000
 static const char* kHdrDefine = "#define HDR10\n";
 
-// HDR10 output needs a Vulkan swapchain in HDR10, which this build's Vulkan layer never makes.
-static bool hdr10_active() { return false; }
+// The overlay writes what the tonemap writes: HDR10 exactly when the Vulkan output is HDR10.
+static bool hdr10_active() { return gvk_hdr_active(); }
 
-float overlay_paper_white() { return 200.0f; }
+float overlay_paper_white() { return gvk_hdr_paper_white; }
 
 static bool batch_exists() { return !overlay_verts.empty() && !overlay_runs.empty(); }
 

@@ -155,6 +155,7 @@ int32_t gfx2d_png_decode_bytes(const uint8_t* d, int32_t len) {
     int64_t bpp = (int64_t)depth * channels;
     int64_t row_bytes = (bpp * width + 7) / 8;
     // Both the filtered data and the pixels must fit a signed 32-bit size.
+    if (row_bytes + 1 > 0x7FFFFFFF / height) return 0;
     int64_t raw_size = height * (row_bytes + 1);
     if (raw_size > 0x7FFFFFFF || width * height > 0x7FFFFFFF / 4) return 0;
     if (idat.size() < 2 || (idat[0] & 15) != 8) return 0;

@@ -108,6 +108,8 @@ int32_t gfx2d_map_solid_px(int32_t px, int32_t py) { return gfx2d_map_solid(px /
 
 Cell gfx2d_px_to_cell(Cell p) { return Cell{p.x / tile_px, p.y / tile_px}; }
 
+static const size_t line_cells_max = 1 << 16;
+
 std::vector<Cell> gfx2d_line_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     std::vector<Cell> out;
     int64_t dx = x1 > x0 ? (int64_t)x1 - x0 : (int64_t)x0 - x1;
@@ -116,7 +118,8 @@ std::vector<Cell> gfx2d_line_cells(int32_t x0, int32_t y0, int32_t x1, int32_t y
     int64_t err = dx - dy;
     int32_t x = x0, y = y0;
     out.push_back(Cell{x, y});
-    while (x != x1 || y != y1) {
+    // Far-apart ends give the first line_cells_max cells of the line, not billions.
+    while ((x != x1 || y != y1) && out.size() < line_cells_max) {
         int64_t e2 = 2 * err;
         if (e2 > -dy) {
             err -= dy;

@@ -9,7 +9,7 @@
 #include "runtime/kit/image.h"
 
 // Edge-scanline crossings one glyph may cost; ordinary glyphs at the largest size stay far below.
-static const int64_t TTF_CROSSING_BUDGET = (int64_t)1 << 22;
+static const int64_t TTF_CROSSING_BUDGET = (int64_t)1 << 20;
 static const int32_t FONT_SLOTS = 8, MAX_POINTS = 4096, MAX_CONTOURS = 256, MAX_EDGES = 16384, CACHE = 512;
 // Component glyphs visited for one outline: a damaged font could otherwise fan out six levels deep.
 static const int32_t MAX_COMPONENTS = 1024;

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "game/trip/world_step.h"
 #include "platform/window.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
@@ -31,7 +32,8 @@ void frame_mark() { phases += "|"; }
 
 TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     TmpDir home("tvappgl");
-    EnvGuard appdata("APPDATA", home.path.c_str()), dev("R3D_DEV", "1"), bench("R3D_BENCH", "3");
+    EnvGuard appdata("APPDATA", home.path.c_str()), dev("R3D_DEV", "1"), bench("R3D_BENCH", "3"),
+        fixed("R3D_FIXEDDT", "1");
     dev_switch_state = r3d_dev_state = -1;
 
     // Registered out of phase order; each phase runs its hooks in slot order, so the frame mark
@@ -69,6 +71,15 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     EXPECT_EQ(frame_count, 3);
     EXPECT_EQ(frames_drawn, 3);
     EXPECT_EQ(loading_state.total, 14);
+    const std::vector<std::string> titles = {
+        "Loading the sky and its light", "Shaping the terrain", "Shading the terrain", "Painting the terrain",
+        "Preparing the terrain", "Preparing shadows and the screen", "Setting up the scene", "Growing the grass",
+        "Planting the trees", "Scattering flowers and cover", "Placing the rocks", "Building the camp",
+        "Loading sounds", "Opening the ledger"};
+    EXPECT_EQ(loading_titles, titles);
+    // The fixed frame time holds for the scene time from the start-up on.
+    EXPECT_FLOAT_EQ(app_scene_time(), 3.0f * 1088.0f / 65536.0f);
+    frame_dt_fixed = 0;
     EXPECT_FALSE(splash_is_open());
     ASSERT_TRUE(window_state.icon);
     EXPECT_EQ(window_state.icon->w, 32);

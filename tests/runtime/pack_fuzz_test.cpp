@@ -9,6 +9,7 @@
 #include "runtime/packwrite.h"
 #include "runtime/rnd.h"
 #include "support/tmpdir.h"
+#include "support/slow_build.h"
 
 using tvtest::TmpDir;
 
@@ -80,7 +81,7 @@ TEST(PackFuzz, LongSharedNamesMountInLinearTime) {
         if (!c.mounted) {
             EXPECT_NE(log.find("entry name too long"), std::string::npos) << log;
         }
-        EXPECT_LT(s, 1.0) << c.n << " x " << c.name_len;
+        EXPECT_LT(s, 1.0 * tvtest::slow_build_factor) << c.n << " x " << c.name_len;
     }
 }
 

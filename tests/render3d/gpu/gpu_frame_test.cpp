@@ -68,12 +68,28 @@ TEST(GpuFrame, ProbeRunsOnceAndTakesTheDeveloperValue) {
     {
         // Without a Vulkan library only `valid` is set, and nothing is printed.
         EnvGuard dev("R3D_DEV", nullptr);
+        const char* real = gpu_caps_vulkan_library;
+        gpu_caps_vulkan_library = "libvulkan-hidden-for-the-test.so.1";
         gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
         testing::internal::CaptureStdout();
         gpu_caps_probe();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(gpu_caps.valid, 1);
         EXPECT_EQ(gpu_caps.vulkan, 0);
+        gpu_caps_vulkan_library = real;
+
+        // With the loader and a device (lavapipe here), the record comes from the device and one
+        // line says what it found.
+        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
+        testing::internal::CaptureStdout();
+        gpu_caps_probe();
+        std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line.rfind("r3d: gpu caps: ", 0), 0u) << line;
+        EXPECT_EQ(gpu_caps.vulkan, 1) << line;
+        EXPECT_FALSE(gpu_caps.name.empty());
+        EXPECT_NE(line.find(gpu_caps.name + " vulkan 1 floor " + std::to_string(gpu_caps.floor) + " rt "), std::string::npos)
+            << line;
+        EXPECT_EQ(line.back(), '\n');
     }
     r3d_dev_state = -1;
 }

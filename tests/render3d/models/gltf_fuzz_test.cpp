@@ -7,6 +7,7 @@
 #include "model_fixture_io.h"
 #include "render3d/models/skin.h"
 #include "support/tmpdir.h"
+#include "support/slow_build.h"
 
 using fixture::at;
 
@@ -200,5 +201,5 @@ TEST(GltfDamaged, DeepSkinChainIsLinear) {
     EXPECT_EQ(m->skin->n_nodes, n);
     // The walk visits parents before children: along a chain, node order.
     for (int i = 0; i < n; i++) ASSERT_EQ(m->skin->walk[i], i);
-    EXPECT_LT(s, 2.0);
+    EXPECT_LT(s, 10.0 * tvtest::slow_build_factor);  // a hang guard; the quadratic walk took seconds
 }

@@ -4,6 +4,7 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl_counting.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/lod.h"
@@ -139,4 +140,23 @@ TEST_F(Lod, GridThreshold) {
     repartition(st);
     EXPECT_EQ(st->gcell, 0.0f);
     EXPECT_EQ(st->n_near, 2001);
+}
+
+// Every partition reports its uploads to the profiler: the instances it sends, 32 bytes each.
+TEST_F(Lod, PartitionUploadsReachTheProfiler) {
+    prof_reset();
+    prof_state.on = 1;
+    Layer* single = line({1, 10, 5, 20, 21, 15}, 10, 20, true);
+    repartition(single);
+    // Two near, three far and the six of the shadow list.
+    EXPECT_EQ(prof_state.upload_bytes, (2 + 3 + 6) * 32);
+
+    Layer* levels = line({1, 5, 9, 30}, 0, 0, false);
+    Model* lods[2] = {&model, &model};
+    const float dist[2] = {4, 0};
+    layer_set_lods(levels, std::vector<Model*>(lods, lods + 2), dist);
+    const int64_t before = prof_state.upload_bytes;
+    repartition(levels);
+    EXPECT_EQ(prof_state.upload_bytes - before, 4 * 32);
+    prof_reset();
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "game/trip/maps.h"
@@ -18,6 +19,7 @@
 #include "render3d/models/rocks.h"
 #include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/scene/scene_params.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -33,6 +35,30 @@ int live_textures() {
     int n = 0;
     for (unsigned id = 1; id < 2000; ++id) n += is_texture(id) ? 1 : 0;
     return n;
+}
+
+// Live GL objects of each kind, by asking the driver about every name up to a bound.
+struct LiveObjects {
+    int buffers = 0, arrays = 0, textures = 0, programs = 0, shaders = 0, framebuffers = 0;
+    bool operator==(const LiveObjects&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const LiveObjects& l) {
+    return o << l.buffers << " buffers, " << l.arrays << " arrays, " << l.textures << " textures, " << l.programs
+             << " programs, " << l.shaders << " shaders, " << l.framebuffers << " framebuffers";
+}
+
+LiveObjects live_objects() {
+    using Is = unsigned char (*)(unsigned);
+    static const char* names[6] = {"glIsBuffer", "glIsVertexArray", "glIsTexture", "glIsProgram", "glIsShader",
+                                   "glIsFramebuffer"};
+    LiveObjects l;
+    int* out[6] = {&l.buffers, &l.arrays, &l.textures, &l.programs, &l.shaders, &l.framebuffers};
+    for (int k = 0; k < 6; ++k) {
+        Is is = (Is)SDL_GL_GetProcAddress(names[k]);
+        for (unsigned id = 1; id < 60000; ++id) *out[k] += is(id) ? 1 : 0;
+    }
+    return l;
 }
 
 bool quiet_switch(const char* key) {
@@ -94,6 +120,40 @@ TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
     EXPECT_EQ(layer_list.size(), tavrin_layers);
     EXPECT_EQ(live_textures(), tavrin_textures);
     EXPECT_EQ(snow_line, mapdef_find("tavrin")->snow_line);
+
+    // The height fog follows the map into the programs' uniforms.
+    {
+        ASSERT_TRUE(quiet_switch("videz"));
+        const char* vs = "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+        const char* fs = "#version 410 core\nuniform float u_fog_base; uniform float u_fog_density; out vec4 c;\n"
+                         "void main() { c = vec4(u_fog_base, u_fog_density, 0.0, 1.0); }\n";
+        uint32_t p = gl_program_build(vs, nullptr, nullptr, nullptr, fs);
+        ASSERT_NE(p, 0u);
+        gpu_use_program(p);
+        scene_uniforms_apply(p);
+        using GetUniformfv = void (*)(unsigned, int, float*);
+        GetUniformfv get = (GetUniformfv)SDL_GL_GetProcAddress("glGetUniformfv");
+        float base = 0, density = 0;
+        get(p, gpu_uniform_location(p, "u_fog_base"), &base);
+        get(p, gpu_uniform_location(p, "u_fog_density"), &density);
+        EXPECT_FLOAT_EQ(base, -879.5f);
+        EXPECT_FLOAT_EQ(base, mapdef_find("videz")->fog_base);
+        if (mapdef_find("videz")->fog_noon != 0.0f) EXPECT_FLOAT_EQ(density, mapdef_find("videz")->fog_noon);
+        gpu_use_program(0);
+        gpu_program_free(p);
+        ASSERT_TRUE(quiet_switch("tavrin"));
+        EXPECT_FLOAT_EQ(fog_base, mapdef_find("tavrin")->fog_base);
+    }
+
+    // Three more switches leave exactly the objects of the first visit: nothing of a map leaks.
+    const LiveObjects on_tavrin = live_objects();
+    ASSERT_TRUE(quiet_switch("videz"));
+    const LiveObjects on_videz = live_objects();
+    ASSERT_TRUE(quiet_switch("tavrin"));
+    EXPECT_EQ(live_objects(), on_tavrin);
+    ASSERT_TRUE(quiet_switch("videz"));
+    EXPECT_EQ(live_objects(), on_videz);
+    EXPECT_EQ(on_tavrin.shaders, 0);
 
     scatter_reset();
     terrain_release();

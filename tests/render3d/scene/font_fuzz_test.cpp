@@ -6,6 +6,7 @@
 
 #include "font_fixture.h"
 #include "render3d/scene/font.h"
+#include "support/slow_build.h"
 #include "runtime/files.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(FontJsonDamage, HostileFontsAndTexts) {
             text_draw_wrapped(-5, 2147483000, size, -1, text.c_str(), 1, 1, 1, 1);
         }
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        EXPECT_LT(s, 1.0) << name;
+        EXPECT_LT(s, 1.0 * tvtest::slow_build_factor) << name;
     }
     ASSERT_EQ(font_tables_load("{\"cols\":1,\"rows\":1,\"em\":1,\"adv\":[100000000]}", 7), 1);
     EXPECT_EQ(text_width(100000, "aa"), INT32_MAX);

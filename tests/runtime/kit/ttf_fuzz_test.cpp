@@ -11,6 +11,7 @@
 #include "runtime/kit/ttf.h"
 #include "runtime/rnd.h"
 #include "support/tmpdir.h"
+#include "support/slow_build.h"
 #include "ttf_build.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST(FontDamage, ZigzagContoursAreBounded) {
             auto t0 = std::chrono::steady_clock::now();
             for (int g = 0; g < 3; ++g) delete[] ttf_rasterize(slot, g, px);
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            EXPECT_LT(s, 1.0) << name << " at " << px;
+            EXPECT_LT(s, 1.0 * tvtest::slow_build_factor) << name << " at " << px;
         }
     }
 }

@@ -1,0 +1,116 @@
+// Writes the fuzz targets' seed corpora: small valid files of each format, made by the project's own
+// writers, beside the regression files of tests/fixtures. Usage: fuzz_seeds <fixtures folder> <out folder>.
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/sound_wav.h"
+#include "runtime/files.h"
+#include "runtime/json.h"
+#include "runtime/kit/png_build.h"
+#include "runtime/kit/ttf_build.h"
+#include "runtime/packwrite.h"
+
+namespace {
+
+std::string out_root;
+
+void put(const std::string& target, const std::string& name, const std::string& bytes) {
+    std::string dir = out_root + "/" + target;
+    mkdir_p(dir);
+    file_write_atomic(dir + "/" + name, bytes);
+}
+
+// Every file of fixtures/sub becomes a seed of the target.
+void copy_dir(const std::string& fixtures, const std::string& sub, const std::string& target, size_t max_files = 400) {
+    size_t k = 0;
+    for (const std::string& name : dir_list(fixtures + "/" + sub)) {
+        std::string bytes;
+        if (k++ < max_files && file_read_all(fixtures + "/" + sub + "/" + name, &bytes)) put(target, name, bytes);
+    }
+}
+
+std::string zlib_of(const std::string& raw) {
+    uLongf n = compressBound(raw.size());
+    std::string z(n, '\0');
+    compress2((Bytef*)z.data(), &n, (const Bytef*)raw.data(), raw.size(), 9);
+    z.resize(n);
+    return z;
+}
+
+std::string small_font() {
+    using ttfbuild::Pt;
+    ttfbuild::Font f;
+    std::string square = ttfbuild::simple_glyph({{Pt{0, 0, true}, Pt{0, 700, false}, Pt{600, 700, true}, Pt{600, 0, true}}});
+    f.glyphs = {square, ttfbuild::composite_glyph(ttfbuild::component(0, 50, 0, false))};
+    f.advances = {650, 650};
+    f.cmap = ttfbuild::cmap_table({{3, 1, ttfbuild::cmap_format4({{'A', 1}, {'B', 2}})}});
+    return ttfbuild::build(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: fuzz_seeds <fixtures> <out>\n");
+        return 2;
+    }
+    std::string fx = argv[1];
+    out_root = argv[2];
+
+    put("fuzz_json", "doc.json", "{\"version\":6,\"name\":\"Tavrin \\\"Vero\\\"\",\"pos\":[1.5,-2e3,true,null],\"o\":{\"a\":[{}]}}");
+    put("fuzz_json", "num.json", "[0,-1,2147483647,4294967296123,1e-9,0.125]");
+
+    std::string raw;
+    for (int i = 0; i < 3000; ++i) raw += (char)("tavrin vero "[i % 12] + (i / 500));
+    std::string z = zlib_of(raw);
+    put("fuzz_deflate", "zlib.bin", z);
+    put("fuzz_deflate", "raw.bin", z.substr(2, z.size() - 6));
+    put("fuzz_deflate", "gzip.bin", std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03n.txt\0", 16) + z.substr(2, z.size() - 6) + std::string(8, '\0'));
+
+    copy_dir(fx, "pngsuite", "fuzz_png", 60);
+    copy_dir(fx, "hostile/kitpng", "fuzz_png");
+    std::vector<uint32_t> px(9 * 5, 0xFF336699u);
+    put("fuzz_png", "rgba.png", pngbuild::rgba(9, 5, px));
+
+    copy_dir(fx, "hostile/ppm", "fuzz_hdr_ppm");
+    put("fuzz_hdr_ppm", "two.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+    put("fuzz_hdr_ppm", "flat.hdr", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n") + std::string(16, '\x80'));
+    static const char rle_head[] = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n\x02\x02\x00\x08";
+    static const char rle_body[] = "\x88\x40\x88\x40\x88\x40\x88\x80";
+    put("fuzz_hdr_ppm", "rle.hdr", std::string(rle_head, sizeof rle_head - 1) + std::string(rle_body, sizeof rle_body - 1));
+
+    put("fuzz_wav", "pcm16.wav", wavt::wav_const(64, 22050, {0.25, -0.5}));
+    put("fuzz_wav", "float.wav", wavt::wav_const(16, 44100, {0.1}, 3, 32));
+
+    copy_dir(fx, "hostile/ttf", "fuzz_ttf");
+    put("fuzz_ttf", "small.ttf", small_font());
+
+    copy_dir(fx, "hostile/fontjson", "fuzz_font_text");
+    put("fuzz_font_text", "grid.txt", "{\"cols\":4,\"rows\":2,\"cell\":32,\"em\":24,\"adv\":[0.5,0.6,0.7,0.25],\"codes\":[32,63,120,9000]}x x\nxx \xE2\x8C\xA8");
+
+    put("fuzz_gltf", "tri.gltf",
+        std::string("{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"name\":\"n\",\"mesh\":0,\"skin\":0,\"children\":[1]},{\"translation\":[0,1,0]}],"
+                    "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],\"skins\":[{\"joints\":[1]}],"
+                    "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}],"
+                    "\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],\"buffers\":[{\"uri\":\"b.bin\",\"byteLength\":36}]}") +
+            std::string(1, '\0') + std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x80\x3f\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x80\x3f\0\0\0\0", 36));
+
+    std::vector<PackEntry> e;
+    e.push_back(PackEntry{"assets/a.txt", "alpha", "", 0, 0, 0});
+    e.push_back(PackEntry{"assets/kit/font.png", "png", "", 0, 0, 0});
+    e.push_back(PackEntry{"z.bin", std::string(40, 'z'), "", 0, 0, 0});
+    put("fuzz_pack", "three.kpak", pack_bytes(e));
+
+    put("fuzz_http", "ok.txt", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello");
+    put("fuzz_http", "redirect.txt", "HTTP/1.0 302 Found\r\nLocation: /x\r\nX: a\r\n b\r\n\r\n");
+
+    put("fuzz_po_settings", "fr.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n#: a\nmsgid \"Tent\"\nmsgstr \"Tente \\\"x\\\"\"\n");
+    put("fuzz_po_settings", "settings.json", "{\"version\":3,\"volume\":800,\"language\":\"fr\",\"keys\":{\"jump\":\"Space\"}}");
+
+    copy_dir(fx, "hostile/kit2d", "fuzz_kit2d");
+    copy_dir(fx, "hostile/textutil", "fuzz_kit2d");
+    return 0;
+}
