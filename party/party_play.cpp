@@ -29,3 +29,9 @@ const char* party_sleep_text() {
     line = "Turned in. Waiting for " + std::to_string(awake) + " more.";
     return line.c_str();
 }
+
+// No party claims are kept yet: solo, everything is granted and nobody else holds anything.
+bool claim_request(Thing*) { return true; }
+void claim_done() {}
+const char* claim_holder_text(const Thing*) { return ""; }
+void claim_moved_send(const float*, const float*) {}

@@ -24,3 +24,12 @@ void downed_start(const char* text);
 void party_sleep_check();
 // The shared night's status line.
 const char* party_sleep_text();
+
+struct Thing;
+// Solo every claim is granted at once; nothing is asked or reported.
+bool claim_request(Thing* t);
+void claim_done();
+// Who is gathering or working at a Thing; empty solo.
+const char* claim_holder_text(const Thing* t);
+// On the host, sends the contested things that moved.
+void claim_moved_send(const float* xs, const float* zs);

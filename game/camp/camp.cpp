@@ -6,7 +6,10 @@
 #include "game/hiker/hiker.h"
 
 FireState fire_state = {0, 0.0f};
+int cabin_unlocked = 0;
 int tarp_up = 0;
+int hide_pitched = 0;
+int bearbox_collider = -1;
 Campsite campsite = {0.0f, 0.0f, 0.0f};
 int bear_box_fish = 0;
 int stat_wood = 0;
@@ -27,5 +30,3 @@ float nearest_fire_distance() {
     return std::hypot(hiker_state.x - camp_ring.x, hiker_state.z - camp_ring.z);
 }
 
-// No ground test is built yet, so no spot is ever found.
-bool safe_spot_find(float, float, float, float, float) { return false; }

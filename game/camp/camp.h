@@ -8,6 +8,12 @@ struct FireState {
 extern FireState fire_state;
 // True while the tarp stands over the fire ring.
 extern int tarp_up;
+// The far cabin and its ring are the player's (trip key "cabin").
+extern int cabin_unlocked;
+// The hide (the tarp Thing with id 1) is pitched.
+extern int hide_pitched;
+// The bear box's collider, -1 when it has none.
+extern int bearbox_collider;
 
 // Where trips start; rescue, unstuck and the night measure from it.
 struct Campsite {

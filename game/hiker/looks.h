@@ -11,6 +11,7 @@ struct Look {
 // The player's own look.
 struct CurrentLook {
     Look look;
+    int tent_colour;  // the own tent's colour, 0..7 (save key "tent_colour")
 };
 extern CurrentLook current_look;
 

@@ -122,10 +122,12 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
     EXPECT_EQ(boulders_within(m->start_x, m->start_z, 5000), number_after(boulders, "boulders: "));
 
     // Every tree and boulder became a collider, with room left in the table; the boulders of layer
-    // "a" have a height span.
+    // "a" have a height span. The camp and the gatherables the world build lays out come after them,
+    // each a column of every height.
     int expect = number_after(trees, "trees: ") + number_after(boulders, "boulders: ");
     EXPECT_LT(expect, COLLIDER_MAX);
-    EXPECT_EQ(collider_table.count, expect);
+    EXPECT_GT(collider_table.count, expect);
+    for (int i = expect; i < collider_table.count; ++i) EXPECT_EQ(collider_table.ymin[i], -COLLIDER_COLUMN) << i;
     if (boulder_layers[0]->count > 0) {
         int first = number_after(trees, "trees: ");
         const float* v = &boulder_layers[0]->inst[0];
