@@ -65,7 +65,7 @@ void BM_GameStartup(benchmark::State& state) {
     getrusage(RUSAGE_CHILDREN, &ru);
     state.counters["peak_rss_mb"] = (double)ru.ru_maxrss / 1024.0;
 }
-BENCHMARK(BM_GameStartup)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GameStartup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -14,6 +14,13 @@ void party_leave();
 // 0 solo, 1 host, 2 guest.
 extern int party_mode;
 
+// Made by the first party hosted on a trip or received from its host; names the guests' own save
+// files (trip key "party_key"); "" until then.
+extern std::string party_key;
+// A guest's own things (the player keys of the trip file) in guest/<party key>.json; a key that is
+// empty or holds anything but letters, digits, '-' and '_' writes nothing.
+void guest_save_write();
+
 // One party player slot, as far as the trip reads it; slot 0 is the local hiker.
 struct Player {
     int on;

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -36,6 +38,7 @@ struct HttpWork {
     std::atomic<int64_t> content_length{-1};
     std::atomic<int32_t> cancel{0};
     std::string download_path;
+    std::string part_path;  // the download is written here and renamed over download_path when complete
     HttpRequest request;
     // The final response's header lines, for lookups after the end.
     std::string response_headers;
@@ -253,7 +256,11 @@ void http_thread_main(HttpWork* w) {
     HttpCall call{w, nullptr};
 
     if (download) {
-        w->fd = open(w->download_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // The target is replaced only by a complete 2xx answer; until then it stays as it was.
+        static std::atomic<uint32_t> part_serial{0};
+        w->part_path = w->download_path + ".part-" + std::to_string((long)getpid()) + "-" +
+                       std::to_string(part_serial.fetch_add(1));
+        w->fd = open(w->part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (w->fd < 0) goto finish;
         if (w->cancel.load()) {
             w->stopped = true;
@@ -329,7 +336,15 @@ void http_thread_main(HttpWork* w) {
 finish:
     if (headers) curl_slist_free_all(headers);
     if (e) curl_easy_cleanup(e);
-    if (w->fd >= 0) close(w->fd);
+    if (w->fd >= 0) {
+        bool complete = rc == CURLE_OK && !w->stopped && code >= 200 && code <= 299;
+        if (close(w->fd) != 0) complete = false;
+        if (complete && rename(w->part_path.c_str(), w->download_path.c_str()) != 0) {
+            complete = false;
+            w->status = 0;
+        }
+        if (!complete) unlink(w->part_path.c_str());
+    }
     w->fd = -1;
     w->done.store(1, std::memory_order_release);  // the last write of the worker
 }

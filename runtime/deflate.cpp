@@ -413,6 +413,12 @@ int32_t inflate_stored(uint8_t* dst, int32_t off, int32_t cap) {
     return off + n;
 }
 
+int inflate_size_reachable(int64_t packed, int64_t unpacked) {
+    if (packed < 0 || unpacked < 0) return 0;
+    if (packed > INT64_MAX / 1032 - 1) return 1;
+    return unpacked <= packed * 1032 + 1032;
+}
+
 int32_t inflate_raw(const uint8_t* src, int32_t src_len, uint8_t* dst, int32_t cap) {
     inflate_begin(src, src_len);
     if (!src || src_len < 0 || cap < 0 || (!dst && cap > 0)) return -1;

@@ -11,6 +11,10 @@ int32_t zlib_inflate(const uint8_t* src, int32_t len, uint8_t* dst, int32_t cap)
 // Magic 1F 8B 08; skips the extra field, name, comment and header CRC; the trailer is not compared.
 int32_t gzip_inflate(const uint8_t* src, int32_t len, uint8_t* dst, int32_t cap);
 
+// DEFLATE expands at most 1032 to 1: whether packed bytes of stream can reach unpacked bytes of output.
+// Readers refuse a claimed size the stream cannot reach before they make a buffer of that size.
+int inflate_size_reachable(int64_t packed, int64_t unpacked);
+
 // Bit reader over the module's stream, least significant bit first.
 void inflate_begin(const uint8_t* src, int32_t len);
 // Loads whole bytes until at least n bits are held or the input is used up; returns n.

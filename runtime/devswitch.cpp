@@ -1,5 +1,6 @@
 #include "runtime/devswitch.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +80,8 @@ void uselog_write(const char* text) {
 int decimal_int(const char* text) {
     int v = 0;
     if (!text) return 0;
-    for (const char* p = text; *p >= '0' && *p <= '9'; ++p) v = v * 10 + (*p - '0');
+    // Digits beyond the int range saturate at its largest value.
+    for (const char* p = text; *p >= '0' && *p <= '9'; ++p) v = v > (INT_MAX - (*p - '0')) / 10 ? INT_MAX : v * 10 + (*p - '0');
     return v;
 }
 

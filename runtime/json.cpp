@@ -66,10 +66,16 @@ Val& json_object_set(Val& obj, std::string_view key, Val v) {
 }
 
 static const Val json_null_const;
+// Absent members and items of a mutable tree are handed out as detached nulls, each lookup its own
+// slot of a ring: a value written through one returned reference never shows through the reference of
+// another lookup (short of JSON_SCRATCH_SLOTS later lookups while the first is still held).
 static Val& json_scratch_null() {
-    static thread_local Val scratch;
-    scratch = Val{};
-    return scratch;
+    static thread_local std::vector<Val> ring(JSON_SCRATCH_SLOTS);
+    static thread_local size_t next = 0;
+    Val& v = ring[next];
+    next = (next + 1) % ring.size();
+    v = Val{};
+    return v;
 }
 
 const Val& json_object_get(const Val& obj, std::string_view key) {

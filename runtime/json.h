@@ -41,7 +41,9 @@ Val json_from_float(float f);
 
 Val& json_array_push(Val& arr, Val v);
 Val& json_object_set(Val& obj, std::string_view key, Val v);
-// Absent members and items read as a null value that belongs to no tree.
+// Absent members and items read as a null value that belongs to no tree; a write through the mutable
+// lookups' null lands in no tree (set members with json_object_set) and never shows in another lookup.
+constexpr int32_t JSON_SCRATCH_SLOTS = 4096;
 const Val& json_object_get(const Val& obj, std::string_view key);
 Val& json_object_get(Val& obj, std::string_view key);
 int json_object_has(const Val& obj, std::string_view key);

@@ -1,8 +1,10 @@
 #include "runtime/pack.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -37,21 +39,39 @@ static const char* entry_name(int pack, int32_t i) {
 
 // Every count, offset, size and name is checked against the mapped length once, at mount, so the
 // lookups after it can trust the table. Returns the reason a pack is refused, or null.
+// Longest entry name a pack may hold; asset paths are far shorter.
+static const int64_t pack_name_max = 1024;
+
+// Each name's terminator is found in one forward sweep over the names in offset order (names that share
+// bytes share their terminator), and neighbours compare at most pack_name_max bytes: the check is
+// linear in the file's size and the entry count.
 static const char* pack_check(const uint8_t* base, int64_t len) {
     if (memcmp(base, "KPAK", 4) != 0) return "not a pack";
     int32_t n = rd_i32(base + 8);
     if (n <= 0) return nullptr;
     if (n > (len - pack_header_len) / pack_entry_len) return "entry table runs past the end";
-    const char* prev = nullptr;
+    std::vector<int32_t> offs((size_t)n);
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t* e = base + pack_header_len + pack_entry_len * i;
         int32_t name_off = rd_i32(e), data_off = rd_i32(e + 4), size = rd_i32(e + 8);
         if (name_off < 0 || name_off >= len) return "entry name outside the file";
-        if (!memchr(base + name_off, 0, (size_t)(len - name_off))) return "entry name not terminated";
         if (data_off < 0 || size < 0 || (int64_t)data_off + size > len) return "entry data outside the file";
-        const char* name = (const char*)base + name_off;
-        if (prev && strcmp(prev, name) > 0) return "entries not sorted";
-        prev = name;
+        offs[(size_t)i] = name_off;
+    }
+    std::vector<int32_t> by_off = offs;
+    std::sort(by_off.begin(), by_off.end());
+    int64_t nul = -1;
+    for (int32_t off : by_off) {
+        if (off > nul) {
+            const void* z = memchr(base + off, 0, (size_t)(len - off));
+            if (!z) return "entry name not terminated";
+            nul = (const uint8_t*)z - base;
+        }
+        if (nul - off >= pack_name_max) return "entry name too long";
+    }
+    for (int32_t i = 1; i < n; ++i) {
+        int32_t a = offs[(size_t)i - 1], b = offs[(size_t)i];
+        if (a != b && strcmp((const char*)base + a, (const char*)base + b) > 0) return "entries not sorted";
     }
     return nullptr;
 }

@@ -1,5 +1,8 @@
 #include "runtime/userdir.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,7 +13,7 @@
 std::string trip_path_override;
 std::vector<const char*> program_args;
 
-static int migrate_done = 0;
+int migrate_done = 0;
 
 static std::string slashes(std::string s) {
     for (char& c : s)
@@ -125,11 +128,31 @@ void data_dir_migrate() {
     if (n > 0) printf("save: moved %d file(s) from %s to %s\n", n, old_dir.c_str(), new_dir.c_str());
 }
 
+// A symbolic link is moved as the link itself: its target is never entered, copied or deleted.
+static int move_link(const std::string& s, const std::string& d) {
+    struct stat st;
+    if (lstat(d.c_str(), &st) == 0) {
+        unlink(s.c_str());
+        return 0;
+    }
+    std::string target(4096, '\0');
+    ssize_t len = readlink(s.c_str(), target.data(), target.size());
+    if (len < 0 || (size_t)len >= target.size()) return 0;
+    target.resize((size_t)len);
+    if (symlink(target.c_str(), d.c_str()) != 0) return 0;
+    unlink(s.c_str());
+    return 1;
+}
+
 int dir_move_tree(const std::string& src, const std::string& dst) {
     int n = 0;
     for (const std::string& name : dir_list(src)) {
         std::string s = src + "/" + name, d = dst + "/" + name;
-        if (dir_exists(s)) {
+        struct stat st;
+        if (lstat(s.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            n += move_link(s, d);
+        } else if (S_ISDIR(st.st_mode)) {
             mkdir_p(d);
             n += dir_move_tree(s, d);
             if (dir_list(s).empty()) file_delete(s);
@@ -145,7 +168,17 @@ int dir_move_tree(const std::string& src, const std::string& dst) {
 
 std::string selftest_temp_dir() {
     std::string d = temp_dir() + "/tavrin-lake-selftest";
-    if (const char* root = getenv("R3D_TEST_ROOT")) d += std::string("-") + root;
+    // The value becomes one name inside the temporary folder: no separators, no parent steps.
+    if (const char* root = getenv("R3D_TEST_ROOT")) {
+        std::string tail;
+        for (const char* p = root; *p && tail.size() < 64; ++p) {
+            char c = *p;
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_';
+            tail += ok ? c : '_';
+        }
+        d += "-" + tail;
+    }
     mkdir_p(d);
     return d;
 }

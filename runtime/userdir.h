@@ -25,5 +25,7 @@ std::string trip_path();
 std::string trip_bak_path();
 std::string photos_dir();
 void data_dir_migrate();
+// Set once the one-time move has run in this process (tests clear it).
+extern int migrate_done;
 int dir_move_tree(const std::string& src, const std::string& dst);
 std::string selftest_temp_dir();

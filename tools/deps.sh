@@ -7,7 +7,7 @@ PKGS=(
   libsdl2-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri libegl1 mesa-vulkan-drivers libvulkan-dev libvulkan1
-  glslang-tools spirv-tools
+  glslang-tools spirv-tools vulkan-validationlayers
   fonts-dejavu-core
   python3 pngcheck sox gettext openssl
 )

@@ -8,7 +8,6 @@
 #include "runtime/devswitch.h"
 
 GpuCaps gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
-static int32_t gpu_timer_running = -1;
 static std::string renderer_label;
 
 bool gpu_context_create(int w, int h, const char* title) {
@@ -22,7 +21,7 @@ void gpu_vsync(int on) {
         return;
     }
     gvk_swapchain.vsync = on != 0;
-    if (gvk_swapchain.exists) gvk_swapchain.recreate = 1;
+    if (gvk_swapchain.handle) gvk_swapchain.stale = 1;
 }
 
 const char* gpu_renderer_name() {
@@ -41,36 +40,16 @@ bool gpu_resize_check() {
     return changed;
 }
 
-// Submits the open frame command buffer and waits for it.
-static void vk_frame_submit() {
-    gvk_rendering_end();
-    gvk_cmd_submit_wait(gvk_frame.cmd);
-    gvk_frame.cmd = nullptr;
-}
-
 void gpu_present() {
     if (gpu_is_gl()) {
         gl_swap_buffers();
         return;
     }
-    gvk_frame_stats();
-    if (gvk_swapchain.exists) {
-        gvk_present();
-    } else if (gvk_frame.cmd) {
-        vk_frame_submit();
-    } else {
-        return;
-    }
-    gvk_frame.number++;
-    gvk_frame_garbage_free();
+    gvk_frame_end();
 }
 
 void gpu_flush() {
-    if (!gpu_is_vulkan() || !gvk_frame.cmd) return;
-    gvk_flush_count++;
-    vk_frame_submit();
-    gvk_frame.number++;
-    gvk_frame_garbage_free();
+    if (gpu_is_vulkan()) gvk_flush();
 }
 
 bool gpu_screenshot(const char* path) {
@@ -88,10 +67,7 @@ void gpu_query_begin(uint32_t id) {
         glBeginQuery(GL_TIME_ELAPSED, id);
         return;
     }
-    if (!gvk_query_pool) return;
-    gvk_query_reset(2 * id, 2);
-    gvk_timestamp_write(gvk_frame_cmd(), 2 * id);
-    gpu_timer_running = (int32_t)id;
+    gvk_query_begin(id);
 }
 
 void gpu_query_end() {
@@ -99,13 +75,11 @@ void gpu_query_end() {
         glEndQuery(GL_TIME_ELAPSED);
         return;
     }
-    if (!gvk_query_pool || gpu_timer_running < 0) return;
-    gvk_timestamp_write(gvk_frame_cmd(), 2 * (uint32_t)gpu_timer_running + 1);
-    gpu_timer_running = -1;
+    gvk_query_end();
 }
 
 bool gpu_query_result(uint32_t id, void* out) {
-    if (gpu_is_vulkan()) return gvk_query_result(id, out);
+    if (gpu_is_vulkan()) return gvk_query_result(id, static_cast<uint64_t*>(out));
     GLuint64* v = static_cast<GLuint64*>(out);
     *v = 0;
     glGetQueryObjectui64v(id, GL_QUERY_RESULT_AVAILABLE, v);

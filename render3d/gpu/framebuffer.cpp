@@ -121,9 +121,9 @@ void gpu_rb_storage(int rb, int ifmt, int w, int h, int samples) {
     if (gpu_is_vulkan()) {
         gpu_flush();
         gpu_rb_samples_last = samples;
-        gvk_create_samples = samples;
+        gvk_next_samples = samples;
         gvk_image_create((uint32_t)rb, 0, (uint32_t)ifmt, w, h, 1, 0);
-        gvk_create_samples = 1;
+        gvk_next_samples = 1;
         return;
     }
     glBindRenderbuffer(GL_RENDERBUFFER, (GLuint)rb);

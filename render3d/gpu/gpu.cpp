@@ -39,7 +39,7 @@ int gpu_backend_choose() {
     }
     gpu_backend = 1;
     if (gpu_backend_wanted != 2) return 1;
-    gvk_want_present = 1;
+    gvk_want_surface = 1;
     if (gvk_device_init()) {
         if (gvk_manifest_load()) {
             gpu_backend = 2;
@@ -47,7 +47,7 @@ int gpu_backend_choose() {
         }
         gpu_vulkan_reason = "the renderer's SPIR-V manifest is missing";
     } else {
-        gpu_vulkan_reason = gvk_device_reason;
+        gpu_vulkan_reason = gvk_fail_reason;
     }
     printf("r3d: vulkan requested: %s; using opengl\n", gpu_vulkan_reason.c_str());
     return 1;
@@ -130,7 +130,7 @@ void gpu_scissor(int x, int y, int w, int h) {
     int fy = gl_window.height - y - h;
     if (gpu_is_vulkan()) {
         gpu_state_cache.scissor = 1;
-        if (gvk_scissor_rect) *gvk_scissor_rect = {1, x, fy, w, h};
+        gvk_scissor(x, fy, w, h);
         return;
     }
     if (gpu_state_cache.scissor != 1) {
@@ -144,7 +144,7 @@ void gpu_scissor(int x, int y, int w, int h) {
 void gpu_scissor_off() {
     if (gpu_is_vulkan()) {
         gpu_state_cache.scissor = 0;
-        if (gvk_scissor_rect) gvk_scissor_rect->on = 0;
+        gvk_scissor_off();
         return;
     }
     if (gpu_state_cache.scissor == 0) return;

@@ -32,11 +32,7 @@ static GLenum gl_usage(int code) {
 
 static const void* byte_offset(intptr_t n) { return reinterpret_cast<const void*>(n); }
 
-static void vk_copy(uint32_t id, const void* data, int64_t len) {
-    if (!gvk_buffer_alloc(id, len)) return;
-    if (!data || len <= 0 || id >= gvk_buffer_map.size() || !gvk_buffer_map[id]) return;
-    memcpy(gvk_buffer_map[id], data, (size_t)len);
-}
+static void vk_copy(uint32_t id, const void* data, int64_t len) { gvk_buffer_fill(id, len, data); }
 
 Mesh* gpu_mesh_new() {
     Mesh* m = new Mesh();
@@ -139,12 +135,7 @@ static void gl_delete_buffer(uint32_t name) {
 void gpu_mesh_free(Mesh* mesh) {
     if (!mesh) return;
     if (gpu_is_vulkan()) {
-        for (int i = 0; i < mesh->n_vbufs; i++)
-            if (mesh->vbufs[i] > 0) gvk_buffer_free(mesh->vbufs[i]);
-        mesh->n_vbufs = 0;
-        mesh->vbo = 0;
-        if (mesh->ebo > 0) gvk_buffer_free((uint32_t)mesh->ebo);
-        mesh->ebo = 0;
+        gvk_mesh_free(mesh);
         return;
     }
     // The record always carries its vbufs array, so every listed buffer goes.
@@ -189,8 +180,8 @@ void gpu_buffer_pin(uint32_t buffer) {
 }
 
 void* gpu_buffer_ptr(uint32_t buffer) {
-    if (!gpu_is_vulkan() || buffer < 1 || buffer >= gvk_buffer_map.size()) return nullptr;
-    return gvk_buffer_map[buffer];
+    if (!gpu_is_vulkan()) return nullptr;
+    return gvk_buffer_mapping(buffer);
 }
 
 void gpu_draw(const Mesh* mesh) {
@@ -245,23 +236,17 @@ void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_off
                        uint32_t count_buffer, uint64_t count_offset) {
     if (!mesh) return;
     drawstats_count(4, draw_count, mesh->count);
-    if (!gpu_is_vulkan() || draw_count <= 0 || args_buffer == 0 || mesh->ebo == 0) return;
-    gvk_indirect = {args_buffer, args_offset, draw_count, count_buffer, count_offset};
-    gvk_draw(mesh, 0, 0, 1);
-    gvk_indirect.args_buffer = 0;
-    gvk_indirect.count_buffer = 0;
+    if (!gpu_is_vulkan()) return;
+    gvk_draw_indirect(mesh, args_buffer, args_offset, draw_count, count_buffer, count_offset);
 }
 
 void gpu_draw_mesh_tasks(int x, int y, int z) {
-    if (!gpu_is_vulkan() || x <= 0 || y <= 0 || z <= 0) return;
-    if (!gvk_mesh_task_cmd || !gvk_features.mesh_shaders) return;
-    gvk_mesh_tasks = {(uint32_t)x, (uint32_t)y, (uint32_t)z};
-    gvk_draw(nullptr, 0, 0, 1);
-    gvk_mesh_tasks.x = 0;
+    if (!gpu_is_vulkan()) return;
+    gvk_draw_mesh_tasks(x, y, z);
 }
 
-bool gpu_has_multidraw() { return gpu_is_vulkan() && gvk_features.multidraw; }
-bool gpu_has_mesh_shaders() { return gpu_is_vulkan() && gvk_features.mesh_shaders; }
+bool gpu_has_multidraw() { return gpu_is_vulkan() && gvk_multi_draw; }
+bool gpu_has_mesh_shaders() { return gpu_is_vulkan() && gvk_mesh_shaders; }
 
 uint32_t gpu_compute_program(const char* name, int n_buffers) {
     if (!gpu_is_vulkan()) return 0;

@@ -196,9 +196,8 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
     // Every size must fit the decoder's and the descriptor's 32-bit ints.
     if (total > INT_MAX || stride + total + 8 > INT_MAX || out_size > INT_MAX) return nullptr;
 
-    // DEFLATE expands at most 1032 to 1: image data that cannot reach the image's size are refused before a
-    // buffer of that size is made (a tiny file must not claim gigabytes).
-    if (comp.size() < 2 || (comp[0] & 15) != 8 || total > (int64_t)(comp.size() - 2) * 1032 + 1032) {
+    // Image data that cannot reach the image's size are refused before a buffer of that size is made.
+    if (comp.size() < 2 || (comp[0] & 15) != 8 || !inflate_size_reachable((int64_t)comp.size() - 2, total)) {
         png_log("inflate failed: ", path);
         return nullptr;
     }

@@ -31,7 +31,7 @@ uint8_t* ppm_decode(const uint8_t* data, int n, int factor) {
     int h = header_number(data, n, &p);
     header_number(data, n, &p);
     p += 1;
-    if (w < 1 || h < 1 || p > n || (int64_t)(n - p) < (int64_t)w * h * 3) return nullptr;
+    if (w < 1 || h < 1 || p > n || (int64_t)w * h > (int64_t)(n - p) / 3) return nullptr;
     int f = factor >= 2 ? factor : 1;
     int ow = w / f, oh = h / f;
     // A factor larger than the image leaves no pixel: refused rather than an empty image.

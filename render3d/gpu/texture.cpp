@@ -18,7 +18,6 @@
 
 std::vector<int32_t> gpu_tex_shadow;
 GpuTexUnits gpu_tex_units = {0, 0, 0, {}};
-int gpu_tex_swap_bytes = 0;
 int32_t tex_aniso_level = 16 << 16;
 bool ppm_alpha_as_grey = false;
 
@@ -93,7 +92,7 @@ void gpu_bind_texture(int kind, uint32_t id) {
 
 void gpu_pixel_store(int pname, int value) {
     if (gpu_is_vulkan()) {
-        if (pname == (int)GL_UNPACK_SWAP_BYTES) gpu_tex_swap_bytes = value == 1;
+        if (pname == (int)GL_UNPACK_SWAP_BYTES) gvk_swap_bytes = value == 1;
         return;
     }
     glPixelStorei((GLenum)pname, value);
@@ -222,17 +221,7 @@ void gpu_tex_free(int id) {
 
 void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id) {
     if (gpu_is_vulkan()) {
-        if (program < 1 || (int64_t)program >= gvk_program_count() || !gvk_program_exists(program)) return;
-        gvk_program_state(program);
-        if (program >= gvk_program_textures.size()) return;
-        GvkProgramTextures& pt = gvk_program_textures[program];
-        for (size_t i = 0; i < pt.names.size() && i < pt.tex.size(); i++) {
-            if (pt.names[i] != name) continue;
-            if (pt.tex[i] != (uint32_t)id) {
-                pt.tex[i] = (uint32_t)id;
-                pt.dirty = 1;
-            }
-        }
+        gvk_sampler_bind(program, name, id);
         return;
     }
     gpu_active_unit(unit);

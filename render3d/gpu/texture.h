@@ -38,7 +38,6 @@ struct GpuTexUnits {
 extern GpuTexUnits gpu_tex_units;
 
 // Vulkan only: 16-bit pixel data are byte-swapped on upload while this is 1.
-extern int gpu_tex_swap_bytes;
 
 // ---- Operations ----
 

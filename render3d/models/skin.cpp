@@ -100,21 +100,33 @@ Skin* skin_load(int index) {
             s->par[c.num] = j;
         }
     }
-    // Depth by the parent chain, at most n steps: a node that reaches n is in a cycle.
-    std::vector<int> depth(n);
+    // Depth by the parent chain, each node resolved once: a chain that comes back to a node still being
+    // resolved is a cycle. The walk lists the nodes by depth, in node order within a depth.
+    std::vector<int> depth(n, -1), chain;
     for (int j = 0; j < n && !damaged; j++) {
-        int d = 0;
-        for (int p = s->par[j]; p >= 0 && d < n; p = s->par[p]) d++;
-        depth[j] = d;
-        if (d >= n) {
-            printf("gltf: node %d lies on a cycle of the node tree\n", j);
-            damaged = true;
+        int p = j;
+        while (p >= 0 && depth[p] == -1) {
+            depth[p] = -2;
+            chain.push_back(p);
+            p = s->par[p];
         }
+        if (p >= 0 && depth[p] == -2) {
+            printf("gltf: node %d lies on a cycle of the node tree\n", p);
+            damaged = true;
+            break;
+        }
+        int d = p < 0 ? -1 : depth[p];
+        for (size_t k = chain.size(); k-- > 0;) depth[chain[k]] = ++d;
+        chain.clear();
     }
     int w = 0;
-    for (int d = 0; d < n && w < n && !damaged; d++)
-        for (int j = 0; j < n; j++)
-            if (depth[j] == d) s->walk[w++] = j;
+    if (!damaged) {
+        std::vector<int> start(n + 1, 0);
+        for (int j = 0; j < n; j++) start[depth[j] + 1]++;
+        for (int d = 0; d < n; d++) start[d + 1] += start[d];
+        for (int j = 0; j < n; j++) s->walk[start[depth[j]]++] = j;
+        w = n;
+    }
     for (int i = 0; i < w; i++) {
         int m = s->walk[i];
         if (s->par[m] < 0) quat_load(s->rest_g + 4 * m, s->rest_r, m);

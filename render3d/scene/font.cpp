@@ -1,6 +1,8 @@
 // The font atlas and text drawing.
 #include "render3d/scene/font.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +136,14 @@ int32_t font_glyph_index(uint32_t cp) {
     return font_fallback;
 }
 
+// A pen position or width as an int: saturated at the int range, NaN as 0.
+static int32_t pen_int(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return (int32_t)v;
+}
+
 // Advance of a glyph in em; 0 outside the table.
 static float glyph_adv(int32_t g) { return g >= 0 && g < (int32_t)font_adv.size() ? font_adv[(size_t)g] : 0.0f; }
 
@@ -146,7 +156,7 @@ static int32_t width_n(int32_t size, const char* text, int32_t len) {
         w += glyph_adv(font_glyph_index((uint32_t)cp)) * (float)size;
         i += cl;
     }
-    return (int32_t)w;
+    return pen_int(w);
 }
 
 static int32_t draw_n(int32_t x, int32_t y, int32_t size, const char* text, int32_t len, float r, float g, float b,
@@ -172,7 +182,7 @@ static int32_t draw_n(int32_t x, int32_t y, int32_t size, const char* text, int3
         }
         pen += glyph_adv(gl) * (float)size;
     }
-    return (int32_t)pen;
+    return pen_int(pen);
 }
 
 int32_t text_width(int32_t size, const char* text) { return text ? width_n(size, text, (int32_t)strlen(text)) : 0; }
@@ -197,8 +207,10 @@ int32_t text_draw_wrapped(int32_t x, int32_t y, int32_t size, int32_t max_w, con
     const int32_t n = (int32_t)strlen(text);
     int32_t i = 0;
     while (i < n) {
+        // The line's width grows one character at a time: each line costs its own length.
         int32_t e = n, s = -1;
-        for (int32_t j = i;; j++) {
+        float w = 0.0f;
+        for (int32_t j = i;;) {
             if (j == n) {
                 e = n;
                 break;
@@ -208,13 +220,18 @@ int32_t text_draw_wrapped(int32_t x, int32_t y, int32_t size, int32_t max_w, con
                 break;
             }
             if (text[j] == ' ') s = j;
-            if (width_n(size, text + i, j - i + 1) > max_w && s > i) {
+            int32_t cl;
+            int32_t cp = text_decode_char(text, j, n, &cl);
+            if (font_tex != 0) w += glyph_adv(font_glyph_index((uint32_t)cp)) * (float)size;
+            if (pen_int(w) > max_w && s > i) {
                 e = s;
                 break;
             }
+            j += cl;
         }
         draw_n(x, y, size, text + i, e - i, r, g, b, a);
-        y += size * 13 / 10;
+        int64_t ny = (int64_t)y + (int64_t)size * 13 / 10;
+        y = ny > INT32_MAX ? INT32_MAX : ny < INT32_MIN ? INT32_MIN : (int32_t)ny;
         if (e >= n) break;
         int32_t k = e;
         while (k < n && (text[k] == ' ' || text[k] == '\n')) k++;

@@ -158,6 +158,8 @@ int32_t gfx2d_png_decode_bytes(const uint8_t* d, int32_t len) {
     int64_t raw_size = height * (row_bytes + 1);
     if (raw_size > 0x7FFFFFFF || width * height > 0x7FFFFFFF / 4) return 0;
     if (idat.size() < 2 || (idat[0] & 15) != 8) return 0;
+    // A tiny file must not claim gigabytes: the data must be able to reach the image's size.
+    if (!inflate_size_reachable((int64_t)idat.size() - 2, raw_size)) return 0;
     std::vector<uint8_t> raw((size_t)raw_size, 0);
     if (idat.size() - 2 > 0x7FFFFFFF) return 0;
     int32_t got = inflate_raw(idat.data() + 2, (int32_t)(idat.size() - 2), raw.data(), (int32_t)raw_size);

@@ -240,10 +240,10 @@ int32_t gfx2d_angle_to(Cell a, Cell b) {
     int64_t q = (dy < 0 ? -dy : dy) + 1;
     int64_t r, base;
     if (dx >= 0) {
-        r = ((dx - q) * 65536) / (dx + q);
+        r = (int64_t)(((__int128)(dx - q) * 65536) / (dx + q));
         base = 51472;
     } else {
-        r = ((dx + q) * 65536) / (q - dx);
+        r = (int64_t)(((__int128)(dx + q) * 65536) / (q - dx));
         base = 154416;
     }
     int64_t r3 = fx_mul(fx_mul(r, r), r);

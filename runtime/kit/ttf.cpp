@@ -1,12 +1,15 @@
 // The 2D kit's TrueType reader, rasteriser, glyph cache and text layout.
 #include "runtime/kit/ttf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "runtime/kit/gfx2d.h"
 #include "runtime/kit/image.h"
 
+// Edge-scanline crossings one glyph may cost; ordinary glyphs at the largest size stay far below.
+static const int64_t TTF_CROSSING_BUDGET = (int64_t)1 << 22;
 static const int32_t FONT_SLOTS = 8, MAX_POINTS = 4096, MAX_CONTOURS = 256, MAX_EDGES = 16384, CACHE = 512;
 // Component glyphs visited for one outline: a damaged font could otherwise fan out six levels deep.
 static const int32_t MAX_COMPONENTS = 1024;
@@ -554,24 +557,42 @@ uint8_t* ttf_rasterize(int32_t slot, int32_t glyph, int32_t size) {
     }
 
     const int32_t W = (int32_t)w, H = (int32_t)h;
+    // Edges enter the active list in order of their top row and leave it below their bottom row; the
+    // crossings of each scanline are sorted once. A glyph whose crossings exceed the budget is refused.
+    std::vector<int32_t> order;
+    order.reserve((size_t)n_edges);
+    for (int32_t k = 0; k < n_edges; ++k)
+        if (edges[(size_t)k].y0 != edges[(size_t)k].y1) order.push_back(k);
+    auto edge_top = [](const Edge& e) { return e.y0 < e.y1 ? e.y0 : e.y1; };
+    auto edge_bottom = [](const Edge& e) { return e.y0 < e.y1 ? e.y1 : e.y0; };
+    std::sort(order.begin(), order.end(),
+              [&](int32_t a, int32_t b) { return edge_top(edges[(size_t)a]) < edge_top(edges[(size_t)b]); });
+    std::vector<int32_t> active;
+    size_t next = 0;
+    int64_t budget = TTF_CROSSING_BUDGET;
     uint8_t* cov = new uint8_t[(size_t)W * (size_t)H]();
     const int64_t right = (int64_t)4 * W << 16;
     for (int32_t i = 0; i < 4 * H; ++i) {
         int64_t y = ((int64_t)i << 16) + 32768;
+        while (next < order.size() && edge_top(edges[(size_t)order[next]]) <= y) active.push_back(order[next++]);
+        size_t keep = 0;
+        for (int32_t k : active)
+            if (edge_bottom(edges[(size_t)k]) > y) active[keep++] = k;
+        active.resize(keep);
+        budget -= (int64_t)active.size() + 1;
+        if (budget < 0) {
+            delete[] cov;
+            return nullptr;
+        }
         int32_t nc = 0;
-        for (int32_t k = 0; k < n_edges; ++k) {
+        for (int32_t k : active) {
             const Edge& e = edges[(size_t)k];
             if (!((e.y0 <= y && y < e.y1) || (e.y1 <= y && y < e.y0))) continue;
             int64_t t = ((y - e.y0) << 16) / ((int64_t)e.y1 - e.y0);
             int32_t x = (int32_t)(e.x0 + ((t * ((int64_t)e.x1 - e.x0)) >> 16));
-            Cross cr{x, e.y0 < e.y1 ? 1 : -1};
-            int32_t at = nc++;
-            while (at > 0 && crosses[(size_t)at - 1].x > x) {
-                crosses[(size_t)at] = crosses[(size_t)at - 1];
-                --at;
-            }
-            crosses[(size_t)at] = cr;
+            crosses[(size_t)nc++] = Cross{x, e.y0 < e.y1 ? 1 : -1};
         }
+        std::stable_sort(crosses.begin(), crosses.begin() + nc, [](const Cross& a, const Cross& b) { return a.x < b.x; });
         uint8_t* row = cov + (size_t)(i / 4) * (size_t)W;
         int32_t sum = 0;
         for (int32_t k = 0; k + 1 < nc; ++k) {

@@ -402,6 +402,21 @@ TEST_F(Http, DownloadReportsProgress) {
     http_download_path_set(bad, tmp / "no/such/dir/x.bin");
     http_start(bad);
     EXPECT_EQ(wait_status(bad), 0);
+
+    // An error answer never replaces the target: the old file stays as it was, and no part is left.
+    ASSERT_TRUE(file_write_atomic(tmp / "old.bin", "previous package"));
+    int missing = http_open("GET", server.url("/missing"));
+    http_download_path_set(missing, tmp / "old.bin");
+    http_start(missing);
+    EXPECT_EQ(wait_status(missing), 404);
+    EXPECT_EQ(file_read_text(tmp / "old.bin"), "previous package");
+    // A complete answer replaces it.
+    int good = http_open("GET", server.url("/file?n=1000"));
+    http_download_path_set(good, tmp / "old.bin");
+    http_start(good);
+    EXPECT_EQ(wait_status(good), 200);
+    EXPECT_TRUE(file_read_text(tmp / "old.bin") == TestServer::pattern(1000));
+    for (const std::string& name : dir_list(tmp.path)) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 }
 
 TEST_F(Http, ClosingARunningDownloadCancelsIt) {

@@ -6,6 +6,7 @@
 
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/ppm.h"
+#include "runtime/files.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -76,6 +77,14 @@ TEST(PpmRead, RefusedFiles) {
         EXPECT_EQ(img_w, 55) << c.name;
     }
     EXPECT_EQ(ppm_read_pixels("/nonexistent/photo.ppm", 6), nullptr);
+    // Sizes whose product overflows inside the size check.
+    for (const char* name : {"ubsan-size-overflow.ppm", "ubsan-size-overflow.fuzzinput", "ubsan-fuzzer-a29ce3de.fuzzinput"}) {
+        std::string f;
+        ASSERT_TRUE(file_read_all(std::string(TV_TESTDATA_DIR) + "/hostile/ppm/" + name, &f)) << name;
+        for (int factor : {1, 2, 7}) free(ppm_decode((const uint8_t*)f.data(), (int)f.size(), factor));
+    }
+    Bytes big = ppm("P6\n2147483647 2147483647\n255\n", 1, 1, pattern);
+    EXPECT_EQ(ppm_decode(big.data(), (int)big.size(), 1), nullptr);
 }
 
 TEST(PpmRead, FromAFile) {

@@ -116,6 +116,12 @@ TEST(DevSwitch, DecimalTextAndPowershell) {
         float value;
     } cases[] = {{"13.5", 13.5f}, {"7", 7.0f}, {"7.", 7.0f}, {"6.05", 6.05f}, {"", 0.0f}, {"abc", 0.0f}, {"1.2.3", 1.2f}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(decimal_text_value(c.text), c.value) << c.text;
+    struct IntCase {
+        const char* text;
+        int value;
+    } ints[] = {{"0", 0}, {"42x", 42}, {"2147483647", 2147483647}, {"2147483648", 2147483647},
+                {"99999999999", 2147483647}, {"99999999999111111111111 t/", 2147483647}, {"-5", 0}, {nullptr, 0}};
+    for (const IntCase& c : ints) EXPECT_EQ(decimal_int(c.text), c.value) << (c.text ? c.text : "null");
     {
         EnvGuard sr("SystemRoot", "");
         EXPECT_EQ(powershell_path(), "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");

@@ -120,3 +120,25 @@ TEST(Json, TypedMembers) {
     EXPECT_EQ(json_get_int(json_null(), "q", 3), 3);
     EXPECT_EQ(json_from_float(1e30f).num, INT32_MAX);
 }
+
+// Absent members and items of a mutable tree: each lookup hands out its own null, so a write
+// through one returned reference never appears through another, and the tree stays as it was.
+TEST(Json, AbsentLookupsDoNotAlias) {
+    Val doc = json_parse("{\"a\":[1,2]}");
+    Val& x = json_object_get(doc, "x");
+    Val& y = json_object_get(doc, "y");
+    Val& past = json_at(json_object_get(doc, "a"), 5);
+    x = json_int(7);
+    past = json_str("p");
+    EXPECT_EQ(y.tag, JSON_NULL);
+    EXPECT_EQ(x.num, 7);
+    EXPECT_EQ(past.txt, "p");
+    Val& z = json_at(doc, -1);
+    EXPECT_EQ(z.tag, JSON_NULL);
+    EXPECT_EQ(x.num, 7);
+    EXPECT_EQ(json_object_has(doc, "x"), 0);
+    EXPECT_EQ(json_write(doc), "{\"a\":[1,2]}");
+    // Absent reads of a const tree are the shared null.
+    const Val& cdoc = doc;
+    EXPECT_EQ(&json_object_get(cdoc, "q"), &json_at(cdoc, 9));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,42 @@ int mount_bytes(const TmpDir& tmp, const std::string& bytes, std::string* log) {
     }
     packs_reset();
     return ok;
+}
+
+// n entries that all name one run of name_len bytes (equal names are in order).
+std::string same_name_pack(int32_t n, int32_t name_len) {
+    int32_t table_end = 32 + 16 * n;
+    std::string p(32, '\0');
+    memcpy(&p[0], "KPAK", 4);
+    put_i32(p, 4, 1);
+    put_i32(p, 8, n);
+    std::string entry(16, '\0');
+    put_i32(entry, 0, table_end);
+    for (int32_t i = 0; i < n; ++i) p += entry;
+    p += std::string((size_t)name_len, 'a');
+    p += '\0';
+    return p;
+}
+
+// Mount work is linear in the pack: a 2 MB pack of 65,536 entries naming one 1 MB name is refused
+// at once, and the same entries naming one ordinary name mount at once.
+TEST(PackFuzz, LongSharedNamesMountInLinearTime) {
+    TmpDir tmp;
+    struct Case {
+        int32_t n, name_len;
+        int mounted;
+    } cases[] = {{65536, 1048576, 0}, {65536, 1000, 1}, {1, 1023, 1}, {1, 1024, 0}};
+    for (const Case& c : cases) {
+        std::string log;
+        auto t0 = std::chrono::steady_clock::now();
+        int ok = mount_bytes(tmp, same_name_pack(c.n, c.name_len), &log);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(ok, c.mounted) << c.n << " x " << c.name_len << ": " << log;
+        if (!c.mounted) {
+            EXPECT_NE(log.find("entry name too long"), std::string::npos) << log;
+        }
+        EXPECT_LT(s, 1.0) << c.n << " x " << c.name_len;
+    }
 }
 
 TEST(PackFuzz, DamagedPacksAreRefusedWithALogLine) {

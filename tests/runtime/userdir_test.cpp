@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -110,6 +112,10 @@ TEST(UserDir, SelftestTempFolder) {
     EnvGuard root2("R3D_TEST_ROOT", "b7");
     EXPECT_EQ(selftest_temp_dir(), tmp / "tavrin-lake-selftest-b7");
     EXPECT_EQ(dir_exists(tmp / "tavrin-lake-selftest-b7"), 1);
+    // Separators and parent steps never leave the temporary folder.
+    EnvGuard root3("R3D_TEST_ROOT", "../../x/y");
+    EXPECT_EQ(selftest_temp_dir(), tmp / "tavrin-lake-selftest-______x_y");
+    EXPECT_EQ(dir_exists(tmp / "tavrin-lake-selftest-______x_y"), 1);
 }
 
 // The one-time move runs once per process, so both layouts are checked through dir_move_tree
@@ -133,7 +139,33 @@ TEST(UserDir, MoveTreeKeepsExistingFiles) {
     EXPECT_EQ(dir_exists(oldd + "/empty"), 0);
 }
 
+// Links inside the old folder move as links; what they point to stays where it is, untouched.
+TEST(UserDir, MoveTreeNeverFollowsLinks) {
+    TmpDir tmp;
+    std::string oldd = tmp / "old", newd = tmp / "new", outside = tmp / "outside";
+    mkdir_p(oldd);
+    mkdir_p(newd);
+    mkdir_p(outside + "/docs");
+    file_write_atomic(outside + "/docs/letter.txt", "keep");
+    file_write_atomic(outside + "/notes.txt", "keep too");
+    ASSERT_EQ(symlink((outside + "/docs").c_str(), (oldd + "/docs").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/notes.txt").c_str(), (oldd + "/notes.txt").c_str()), 0);
+    file_write_atomic(oldd + "/trip.json", "trip");
+
+    EXPECT_EQ(dir_move_tree(oldd, newd), 3);
+    EXPECT_EQ(file_read_text(outside + "/docs/letter.txt"), "keep");
+    EXPECT_EQ(file_read_text(outside + "/notes.txt"), "keep too");
+    EXPECT_EQ(dir_list(outside + "/docs").size(), 1u);
+    char buf[512] = {};
+    ASSERT_GT(readlink((newd + "/docs").c_str(), buf, sizeof buf - 1), 0);
+    EXPECT_EQ(std::string(buf), outside + "/docs");
+    EXPECT_EQ(file_read_text(newd + "/notes.txt"), "keep too");
+    EXPECT_EQ(file_read_text(newd + "/trip.json"), "trip");
+    EXPECT_TRUE(dir_list(oldd).empty());
+}
+
 TEST(UserDir, MigrationMovesOldFolderAndLogs) {
+    migrate_done = 0;
     TmpDir tmp;
     EnvGuard app("APPDATA", tmp.path.c_str());
     EnvGuard dev("R3D_DEV", nullptr);
@@ -162,4 +194,5 @@ TEST(UserDir, MigrationMovesOldFolderAndLogs) {
     user_data_dir();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(file_exists(oldd + "/late.json"), 1);
+    migrate_done = 0;
 }

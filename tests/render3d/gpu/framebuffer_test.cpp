@@ -147,7 +147,7 @@ TEST(FramebufferOps, VulkanSide) {
     EXPECT_EQ(gpu_blit_dst, b);
     gpu_wireframe(2);
     EXPECT_EQ(gpu_wireframe_flag, 1);
-    EXPECT_EQ(gvk_state_from_cache().wireframe, 1);
+    EXPECT_EQ(gvk_state_snapshot().wireframe, 1);
     gpu_wireframe(0);
     EXPECT_EQ(gpu_wireframe_flag, 0);
     gpu_fb_free(b);

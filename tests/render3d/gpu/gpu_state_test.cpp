@@ -51,8 +51,11 @@ TEST(GpuBackend, ChoiceIsMadeOnceAndVulkanFallsBack) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(gpu_backend_choose(), 1);
         std::string out = testing::internal::GetCapturedStdout();
+        // A device that comes up prints its banner first; the fallback line ends the output.
+        std::string line = "r3d: vulkan requested: " + gpu_vulkan_reason + "; using opengl\n";
         if (c.fallback_line)
-            EXPECT_EQ(out, "r3d: vulkan requested: " + gvk_device_reason + "; using opengl\n");
+            EXPECT_TRUE(out.size() >= line.size() && out.compare(out.size() - line.size(), line.size(), line) == 0)
+                << out;
         else
             EXPECT_EQ(out, "");
         EXPECT_STREQ(gpu_backend_name(), "opengl");
@@ -169,7 +172,7 @@ TEST(GpuStateCache, PolygonOffset) {
 
 TEST(GpuStateCache, VulkanReadsAFreshCache) {
     fresh_cache();
-    GvkState s = gvk_state_from_cache();
+    GvkState s = gvk_state_snapshot();
     EXPECT_EQ(s.depth_write, 1);
     EXPECT_EQ(s.color_write, 1);
     EXPECT_EQ(s.depth_test, 0);

@@ -5,6 +5,7 @@
 
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/png.h"
+#include "render3d/vk/gvk.h"
 #include "texture_fake_gl.h"
 
 using testing::internal::CaptureStdout;
@@ -275,11 +276,11 @@ TEST(TextureVulkanSide, RecordsWithoutGL) {
     fakegl::Scope gl;
     gpu_backend = 2;
     gpu_pixel_store(GL_UNPACK_SWAP_BYTES, 1);
-    EXPECT_EQ(gpu_tex_swap_bytes, 1);
+    EXPECT_EQ(gvk_swap_bytes, 1);
     gpu_pixel_store(GL_UNPACK_ALIGNMENT, 1);  // ignored
-    EXPECT_EQ(gpu_tex_swap_bytes, 1);
+    EXPECT_EQ(gvk_swap_bytes, 1);
     gpu_pixel_store(GL_UNPACK_SWAP_BYTES, 2);
-    EXPECT_EQ(gpu_tex_swap_bytes, 0);
+    EXPECT_EQ(gvk_swap_bytes, 0);
     gpu_bind_texture(1, 3);
     gpu_tex_upload(GL_RGBA8, 16, 8, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gpu_tex_param(1, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -1,6 +1,7 @@
 // Damaged glTF files: each is refused with a "gltf: " line, and random damage never crashes the loader.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "model_fixture_io.h"
@@ -176,4 +177,28 @@ TEST(GltfDamaged, RandomDamageNeverCrashes) {
         }
     }
     EXPECT_GT(accepted, 0);
+}
+
+// A skin over one parent chain of 50,000 nodes: loaded (or refused) in time linear in the nodes.
+TEST(GltfDamaged, DeepSkinChainIsLinear) {
+    tvtest::TmpDir dir("gltfchain");
+    const int n = 50000;
+    std::string t = "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"name\":\"n\",\"mesh\":0,\"skin\":0}";
+    for (int i = 1; i < n - 1; i++) t += ",{\"children\":[" + std::to_string(i + 1) + "]}";
+    t += ",{}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],\"skins\":[{\"joints\":[1]}],"
+         "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}],"
+         "\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],\"buffers\":[{\"uri\":\"b.bin\",\"byteLength\":36}]}";
+    const float tri[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    ASSERT_TRUE(file_write_atomic(dir / "m.gltf", t));
+    ASSERT_TRUE(file_write_atomic(dir / "b.bin", std::string((const char*)tri, sizeof tri)));
+    auto t0 = std::chrono::steady_clock::now();
+    Model* m = nullptr;
+    fixture::load(dir.path, "m.gltf", "n", &m);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->skin, nullptr);
+    EXPECT_EQ(m->skin->n_nodes, n);
+    // The walk visits parents before children: along a chain, node order.
+    for (int i = 0; i < n; i++) ASSERT_EQ(m->skin->walk[i], i);
+    EXPECT_LT(s, 2.0);
 }

@@ -208,7 +208,7 @@ protected:
     void SetUp() override {
         r3d_dev_state = -1;
         gpu_backend = 2;
-        gvk_features = GvkFeatures{1, 1};
+        gvk_multi_draw = gvk_mesh_shaders = 1;
         grass_tiled = false;
         grass_mesh_wanted = false;
         grass_prog = grass_mesh_prog = 0;
@@ -217,7 +217,7 @@ protected:
     }
     void TearDown() override {
         gpu_backend = 0;
-        gvk_features = GvkFeatures{0, 0};
+        gvk_multi_draw = gvk_mesh_shaders = 0;
         grass_tiled = false;
         grass_mesh_wanted = false;
         grass_defaults();
@@ -237,7 +237,7 @@ TEST_F(GrassVulkan, MultiDrawDevicesBatchTilesUnlessTheDeveloperAsksForTiles) {
         grass_init();
         EXPECT_FALSE(grass_tiled);
     }
-    gvk_features.multidraw = 0;
+    gvk_multi_draw = 0;
     grass_init();
     EXPECT_FALSE(grass_tiled);
 }
@@ -263,7 +263,7 @@ TEST_F(GrassVulkan, MeshShaderGrassNeedsTheBatchedPathAndItsProgram) {
         grass_mesh_set(false);
         EXPECT_TRUE(grass_mesh_on());
     }
-    gvk_features.mesh_shaders = 0;
+    gvk_mesh_shaders = 0;
     EXPECT_FALSE(grass_mesh_on());
 }
 

@@ -1,10 +1,12 @@
 // font.json is outside input: damaged files are refused or read safely, never crash the text code.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "font_fixture.h"
 #include "render3d/scene/font.h"
+#include "runtime/files.h"
 
 namespace {
 
@@ -84,6 +86,32 @@ TEST(FontJsonDamage, MutatedFiles) {
         font_tables_load(t, 9);
         exercise();
     }
+}
+
+// Regression files: font.json, then the text drawn with it. Huge advances saturate, a 30,000-byte
+// line without a space wraps in time linear in its length.
+TEST(FontJsonDamage, HostileFontsAndTexts) {
+    for (const char* name : {"slow-wrap-30000.fuzzinput", "timeout-fuzzer-c19e1ad7.fuzzinput",
+                             "ubsan-fuzzer-b93125ab.fuzzinput", "ubsan-width-float-to-int.fuzzinput"}) {
+        std::string f;
+        ASSERT_TRUE(file_read_all(std::string(TV_TESTDATA_DIR) + "/hostile/fontjson/" + name, &f)) << name;
+        size_t cut = f.find('}');
+        std::string json = f.substr(0, cut == std::string::npos ? f.size() : cut + 1);
+        std::string text = cut == std::string::npos ? "" : f.substr(cut + 1);
+        font_tables_load(json, 7);
+        auto t0 = std::chrono::steady_clock::now();
+        for (int32_t size : {18, 65536, 2147483647}) {
+            text_width(size, text.c_str());
+            text_draw(0, 0, size, text.c_str(), 1, 1, 1, 1);
+            text_draw_wrapped(0, 0, size, 300, text.c_str(), 1, 1, 1, 1);
+            text_draw_wrapped(-5, 2147483000, size, -1, text.c_str(), 1, 1, 1, 1);
+        }
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(s, 1.0) << name;
+    }
+    ASSERT_EQ(font_tables_load("{\"cols\":1,\"rows\":1,\"em\":1,\"adv\":[100000000]}", 7), 1);
+    EXPECT_EQ(text_width(100000, "aa"), INT32_MAX);
+    EXPECT_EQ(text_width(-100000, "aa"), INT32_MIN);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // of bounds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "png_build.h"
+#include "render3d/gpu/png.h"
 #include "runtime/files.h"
 #include "runtime/kit/image.h"
 #include "runtime/rnd.h"
@@ -88,6 +90,31 @@ TEST(PngDamage, HeadersThatDoNotMatchTheirData) {
     if (decode(f)) {
         EXPECT_EQ(gfx2d_png_pixels.size(), 2048u * 1024u);
     }
+}
+
+// Files that claim far more pixels than their data can hold: both PNG readers refuse them before
+// making a buffer of the claimed size.
+TEST(PngDamage, ClaimedSizesBeyondTheData) {
+    const std::string dir = std::string(TV_TESTDATA_DIR) + "/hostile/kitpng/";
+    for (const char* name : {"oom-huge-dimensions.png", "oom-fuzzer-0d6114ae.png", "ubsan-fuzzer-42781658.png",
+                             "ubsan-raw-size-overflow.png"}) {
+        std::string f;
+        ASSERT_TRUE(file_read_all(dir + name, &f)) << name;
+        if (decode(f)) {
+            EXPECT_LE(gfx2d_png_pixels.size(), f.size() * 1032u * 8u) << name;
+        }
+        testing::internal::CaptureStdout();
+        uint8_t* px = png_decode((const uint8_t*)f.data(), (int)f.size(), name);
+        testing::internal::GetCapturedStdout();
+        if (px) {
+            EXPECT_LE((int64_t)img_w * img_h, (int64_t)f.size() * 1032 * 8) << name;
+        }
+        free(px);
+    }
+    std::string f;
+    ASSERT_TRUE(file_read_all(dir + "oom-huge-dimensions.png", &f));
+    EXPECT_EQ(f.size(), 65u);
+    EXPECT_EQ(decode(f), 0);
 }
 
 TEST(SpriteSheetDamage, RandomText) {

@@ -2,6 +2,7 @@
 // when glyph data, loca, cmap or metrics are corrupt.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,23 @@ TEST(FontDamage, HostileSyntheticGlyphs) {
         gfx2d_font_draw(slot, 0, 0, "A", 0xFFFFFF, 2147483647);
         gfx2d_font_width(slot, "ABCDE", 2147483647);
         gfx2d_font_line_height(slot, 2147483647);
+    }
+}
+
+// Zig-zag contours crossing every scanline thousands of times: each glyph is drawn or refused at once.
+TEST(FontDamage, ZigzagContoursAreBounded) {
+    for (const char* name : {"hang-zigzag-1024-points.ttf", "hang-zigzag-4096-points.ttf", "slow-fuzzer-4da1f24b.ttf"}) {
+        std::string bytes;
+        ASSERT_TRUE(file_read_all(std::string(TV_TESTDATA_DIR) + "/hostile/ttf/" + name, &bytes)) << name;
+        ttf_reset();
+        int slot = load(bytes);
+        if (slot < 0) continue;
+        for (int px : {16, 64, 300, 1000}) {
+            auto t0 = std::chrono::steady_clock::now();
+            for (int g = 0; g < 3; ++g) delete[] ttf_rasterize(slot, g, px);
+            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LT(s, 1.0) << name << " at " << px;
+        }
     }
 }
 

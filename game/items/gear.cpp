@@ -1,0 +1,150 @@
+#include "game/items/gear.h"
+
+#include "ui/theme.h"
+
+GearTable gear_table;
+static int gear_table_built = 0;
+
+void gear_line_define(int line, int vendor, const char* key, int max_tier, const char* help, const char* where,
+                      const char* name1, int price1, int rep1, const char* name2, int price2, int rep2,
+                      const char* name3, int price3, int rep3, const char* name4, int price4, int rep4) {
+    if (line < 0 || line >= GEAR_LINES) return;
+    GearTable& g = gear_table;
+    g.vendor[line] = vendor;
+    g.max_tier[line] = max_tier;
+    g.key[line] = key ? key : "";
+    g.icon[line] = ui_icon_index(g.key[line].c_str());
+    g.help[line] = help ? help : "";
+    g.where[line] = where ? where : "";
+    const char* names[GEAR_TIERS] = {name1, name2, name3, name4};
+    const int prices[GEAR_TIERS] = {price1, price2, price3, price4};
+    const int reps[GEAR_TIERS] = {rep1, rep2, rep3, rep4};
+    for (int t = 0; t < GEAR_TIERS; ++t) {
+        const int slot = line * GEAR_TIERS + t;
+        const bool has = t < max_tier && names[t];
+        g.name[slot] = has ? names[t] : "";
+        g.price[slot] = has ? prices[t] : 0;
+        g.rep[slot] = has ? reps[t] : 0;
+    }
+}
+
+void gear_table_init() {
+    static const char* survey_where =
+        "Survey gear: Ada has them only on the surveys the station has been sent some for, and they go back with "
+        "the run.";
+    gear_line_define(0, 1, "compass", 4,
+                     "Bearings on the HUD, and the heading of tracks you read; then quest markers; then animals as "
+                     "blips; then the legends.",
+                     "Mateo keeps compasses at the general store. The radars are ranger issue, and Ada wants to know "
+                     "you first.",
+                     "Compass", 22, 0, "Bearing compass", 65, 14, "Tracker radar", 190, 34, "Ranger's radar", 420, 62);
+    gear_line_define(1, 0, "camera", 3, "How far the frame reaches for a tag, and what Ada pays for it.",
+                     "Ada sells the camera at the ranger station, and buys the photographs back.", "Camera", 0, 0,
+                     "Zoom lens", 150, 18, "Long lens", 380, 44, nullptr, 0, 0);
+    gear_line_define(2, 2, "rod", 3,
+                     "Fish bite sooner and the fight is forgiving; the guide's rod finds the big ones.",
+                     "June has rods at the marina, or make one at the bench from two wood and two rope.",
+                     "Fishing rod", 38, 0, "Good reel", 105, 14, "Guide's rod", 320, 40, nullptr, 0, 0);
+    gear_line_define(3, 1, "axe", 2, "Wood per branch, and the stump splits more.",
+                     "Mateo stocks axes, or make a flint one at the bench from flint, wood and rope.", "Hatchet", 34,
+                     0, "Felling axe", 145, 22, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(4, 1, "jacket", 2, "How much of the night's cold the jacket keeps out.",
+                     "Mateo keeps down jackets behind the counter.", "Down jacket", 78, 0, "Expedition parka", 340,
+                     34, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(5, 1, "boots", 3,
+                     "Walking speed and the energy each kilometre costs; the best boots hold on scree.",
+                     "Mateo fits boots. Yours are already worn through.", "Trail shoes", 28, 0, "Boots", 105, 16,
+                     "Mountaineering boots", 330, 42, nullptr, 0, 0);
+    gear_line_define(6, 1, "pack", 3, "How much of everything fits in the pack.",
+                     "Mateo takes your pack in part exchange.", "Daypack", 26, 0, "50 litre pack", 115, 20,
+                     "Expedition pack", 340, 46, nullptr, 0, 0);
+    gear_line_define(7, 0, "trap", 2,
+                     "The padded snare holds a fox or a deer for tagging, not only the small ones.",
+                     "Ada issues the snare licence free - snares themselves you make from wood and rope - and sells "
+                     "the padded snare to anyone she trusts.",
+                     "Snare licence", 0, 0, "Padded snare", 105, 28, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(8, 1, "flashlight", 3, "The battery lasts longer and the beam goes wider.",
+                     "Mateo sells the flashlight and what goes in it.", "Flashlight", 24, 0, "Headlamp", 78, 12,
+                     "Lantern", 210, 32, nullptr, 0, 0);
+    gear_line_define(9, 0, "eye", 1,
+                     "Read an animal at three times the distance you could photograph it: what it is, and what it is "
+                     "doing, before you have committed to the walk.",
+                     "Ada keeps one at the station for anyone doing her census properly.", "Spotting scope", 260, 38,
+                     nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(10, 0, "camera", 1,
+                     "A camera that is not being held frames better. Stand still, or sit, and the framing penalty "
+                     "goes.",
+                     "Ada sells the station's spare.", "Tripod", 180, 26, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(11, 2, "boat", 1,
+                     "A boat of your own that goes in the pack. The lake stops being a wall and becomes the shortest "
+                     "way across.",
+                     "June builds them over the winter and sells them in the spring.", "Packraft", 300, 40, nullptr, 0,
+                     0, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(12, 0, "bottle", 1,
+                     "Raw water from the lake or a shelving shore is safe to drink, even with giardia in the creek.",
+                     survey_where, "Water filter", 90, 10, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(13, 0, "box", 1,
+                     "Fish in the pack survive the night: a bear cannot open it, even on a bear night.", survey_where,
+                     "Bear canister", 70, 8, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0);
+    gear_line_define(14, 1, "box", 3,
+                     "How much the stash crate at your tent holds: 40 things, then 90, 160 and 300.",
+                     "Mateo sells bigger crates for the camp. The one you have holds forty things.", "Bigger crate",
+                     55, 5, "Double crate", 140, 18, "Camp locker", 320, 38, nullptr, 0, 0);
+    gear_line_define(15, 0, "paw", 3,
+                     "How far you read the ground, how old a trail you can still follow, and whether the sign names "
+                     "the animal that left it.",
+                     "Ada sells the field guide at the ranger station; the loupe and the notebook are hers to hand on "
+                     "once she trusts you.",
+                     "Field guide", 30, 0, "Tracker's loupe", 120, 20, "Ranger's notebook", 300, 45, nullptr, 0, 0);
+    gear_line_define(16, 1, "berry", 3,
+                     "How far you see what grows - herbs, mushrooms, berries, clay, flint, fiber, deadwood - and "
+                     "whether the glass names each one.",
+                     "Mateo keeps a hand lens at the store; the better glasses come with knowing what to ask for.",
+                     "Hand lens", 26, 0, "Forager's glass", 110, 18, "Botanist's glass", 280, 42, nullptr, 0, 0);
+    gear_table_built = 1;
+    for (int& t : gear_tiers) t = 0;
+}
+
+static void gear_table_ensure() {
+    if (!gear_table_built) {
+        int keep[GEAR_LINES];
+        for (int i = 0; i < GEAR_LINES; ++i) keep[i] = gear_tiers[i];
+        gear_table_init();
+        for (int i = 0; i < GEAR_LINES; ++i) gear_tiers[i] = keep[i];
+    }
+}
+
+void gear_reset() {
+    for (int& t : gear_tiers) t = 0;
+    gear_tiers[1] = 1;
+}
+
+const char* gear_tier_name(int line, int tier) {
+    gear_table_ensure();
+    if (line < 0 || line >= GEAR_LINES) return "";
+    if (tier < 1) return "none";
+    if (tier > GEAR_TIERS) return "";
+    return gear_table.name[line * GEAR_TIERS + tier - 1].c_str();
+}
+
+void gear_from_pack() {
+    static const int tools[][2] = {{18, 1}, {11, 2}, {13, 3}, {19, 4}, {15, 8}, {10, 7}};
+    for (const auto& t : tools)
+        if (pack_counts[t[0]] > 0 && gear_tiers[t[1]] == 0) gear_tiers[t[1]] = 1;
+}
+
+void gear_to_json(Val& trip) {
+    Val a = json_array();
+    for (int t : gear_tiers) json_array_push(a, json_int(t));
+    json_object_set(trip, "gear", std::move(a));
+}
+
+void gear_from_json(const Val& trip) {
+    gear_reset();
+    if (json_object_has(trip, "gear")) {
+        const Val& a = json_object_get(trip, "gear");
+        const int n = json_len(a);
+        for (int i = 0; i < GEAR_LINES && i < n; ++i) gear_tiers[i] = json_as_int(json_at(a, i));
+    }
+    gear_from_pack();
+}

@@ -1,0 +1,5 @@
+#include "game/quests/records.h"
+
+RecordsState records_state = {};
+
+void records_reset() { records_state = RecordsState{}; }

@@ -1,0 +1,15 @@
+// The trip's records: the life list, photos, fish and walking bests that the home file merges.
+#pragma once
+
+// Per species (10) and the 4 fish records.
+struct RecordsState {
+    int mask[10];   // life-list squares seen, one bit per season
+    int best[10];   // best photo
+    int seen[10];   // sightings on this trip
+    int fish[4];
+    float longest;  // the longest day's walk, metres
+    int best_nights;  // the longest run of nights in a row
+};
+extern RecordsState records_state;
+// Clears the records and the life list of the trip.
+void records_reset();

@@ -1,0 +1,615 @@
+#include "game/trip/dev_scenarios.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "game/camp/camp.h"
+#include "game/camp/camp_layout.h"
+#include "game/camp/tree_index.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/cameras.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/movement.h"
+#include "game/hiker/screen_router.h"
+#include "game/hud/hud.h"
+#include "game/hud/sound_cues.h"
+#include "game/items/items.h"
+#include "game/life/species.h"
+#include "game/life/valley.h"
+#include "game/quests/quests.h"
+#include "game/trip/home.h"
+#include "game/trip/maps.h"
+#include "game/trip/needs.h"
+#include "game/trip/shore_field.h"
+#include "game/trip/toast.h"
+#include "game/trip/trip_file.h"
+#include "game/trip/trip_start.h"
+#include "game/trip/trip_state.h"
+#include "game/trip/weather.h"
+#include "game/trip/world_step.h"
+#include "party/net_role.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/foliage_tint.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/scatter.h"
+#include "render3d/scene/ibl.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_height.h"
+#include "runtime/devswitch.h"
+#include "ui/settings.h"
+#include "ui/ui_frame.h"
+
+static const float PI = 3.14159265358979f;
+
+int dev_switch_int_value(const char* text) {
+    if (!text) return 0;
+    int i = 0, sign = 1;
+    if (text[i] == '+' || text[i] == '-') sign = text[i++] == '-' ? -1 : 1;
+    long long v = 0;
+    for (; text[i] >= '0' && text[i] <= '9'; ++i)
+        if (v < 100000000000LL) v = v * 10 + (text[i] - '0');
+    v *= sign;
+    return v > 2147483647LL ? 2147483647 : (v < -2147483647LL ? -2147483647 : (int)v);
+}
+
+static int sw_set(const char* name) { return dev_switch_set(name); }
+static int sw_int(const char* name) { return dev_switch_int_value(dev_switch_value(name)); }
+static int sw_int_or(const char* name, int def) { return sw_set(name) ? sw_int(name) : def; }
+
+static void enter_play() { play_screen_enter(); }
+
+// A screen change as the screens make it; quietly is the screen id and the widget state alone.
+static void screen_to(int n, bool quiet) {
+    screen_id = n;
+    ui_screen_reset(n);
+    if (quiet) return;
+    hiker_state.control = 0;
+    cursor_mode_refresh();
+    if (settings_ui_sound) sound_click();
+}
+
+static Thing* thing_first(int kind, int id) {
+    for (Thing* t : thing_list)
+        if (t && t->active && t->kind == kind && (id < 0 || t->id == id)) return t;
+    return nullptr;
+}
+
+// The camp ring's Thing, else the camp ring itself.
+static void camp_ring_point(float* x, float* z) {
+    if (Thing* t = thing_first(2, -1)) {
+        *x = t->x;
+        *z = t->z;
+        return;
+    }
+    *x = camp_ring.x;
+    *z = camp_ring.z;
+}
+
+static float yaw_toward(float fx, float fz, float tx, float tz) { return atan2f(-(tx - fx), -(tz - fz)); }
+
+static void senses_toggle(int ground) {
+    int& on = ground ? senses_state.ground : senses_state.grows;
+    on = !on;
+    if (on) {
+        (ground ? senses_state.grows : senses_state.ground) = 0;
+        toast(ground ? "You slow down and start reading the ground." : "You slow down and start looking at what grows.");
+    } else {
+        toast("You straighten up.");
+    }
+    if (settings_ui_sound) sound_click();
+    senses_state.fade = 1.0f;
+}
+
+static void look_walk_and_return() {
+    float rx = camp_ring.x, rz = camp_ring.z;
+    for (int i = 0; i < 12; ++i) {
+        hiker_place(rx + 25.0f * (float)i - 100.0f, rz + (float)(i * (3 * i + 37)) - 150.0f, hiker_state.yaw);
+        map_explore_mark();
+    }
+    hiker_place(rx, rz, camp_ring.yaw);
+    gear_tiers[0] = 2;
+}
+
+static void weather_force(int state, float hours_left) {
+    weather_state.state = state;
+    weather_state.intensity = 1.0f;
+    weather_state.left = hours_left;
+    weather_state.next = state;
+    weather_update(1049.0f / 65536.0f, 0.0f);
+}
+
+int dev_scenario_run(const char* name) {
+    const std::string n = name ? name : "";
+    if (n == "continue" || n == "continue_map") {
+        const bool loaded = trip_load();
+        if (loaded) enter_play();
+        printf("continue: loaded %d from format %d (migrated %d) status %d - day %d, $%d, rep %d, %d map cells seen, "
+               "%d marks, chapter %d, walked %d%%\n",
+               loaded ? 1 : 0, trip_load_status.format, trip_load_status.migrated, trip_load_status.status, clock_day,
+               money, rep, 0, 0, 1, 0);
+        if (n == "continue_map" && loaded) screen_to(9, true);
+        return 1;
+    }
+    if (n == "play") {
+        enter_play();
+        if (sw_set("R3D_GUIDE")) settings_guide = 1;
+        return 1;
+    }
+    if (n == "track" || n == "forage") {
+        enter_play();
+        gear_tiers[n == "track" ? 15 : 16] = 3;
+        senses_toggle(n == "track");
+        return 1;
+    }
+    if (n == "kitchen") {
+        enter_play();
+        trip_wood = 6;
+        pack_counts[0] = 6;
+        float x, z;
+        camp_ring_point(&x, &z);
+        hiker_place(x, z, hiker_state.yaw);
+        return 1;
+    }
+    if (n == "tips") {
+        enter_play();
+        needs.water = 12.0f;
+        needs.food = 32.0f;
+        needs.warmth = 40.0f;
+        needs.energy = 55.0f;
+        pack_counts[38] = 2;
+        pack_counts[4] = 0;
+        return 1;
+    }
+    if (n == "pause") {
+        enter_play();
+        screen_to(2, false);
+        return 1;
+    }
+    if (n == "radial") {
+        enter_play();
+        for (int& c : pack_counts) c = 2;
+        pack_counts[25] = 0;
+        hold_item(13);
+        return 1;
+    }
+    if (n == "hudbusy") {
+        enter_play();
+        for (int k = 0; k < 8; ++k) effect_add(k, 1.0f, 60.0f, 0, ("busy " + std::to_string(k)).c_str());
+        hiker_state.sneaking = 1;
+        held_item.light_on = 1;
+        held_item.radio_on = 1;
+        jacket_worn = 1;
+        if (sw_set("R3D_HUDSCALE")) settings_hud = (float)sw_int("R3D_HUDSCALE") / 100.0f;
+        return 1;
+    }
+    if (n == "settings") {
+        enter_play();
+        settings_return_screen = 2;
+        screen_to(3, false);
+        return 1;
+    }
+    if (n == "over") {
+        enter_play();
+        screen_to(4, false);
+        return 1;
+    }
+    if (n == "win") {
+        enter_play();
+        trip_nights = 3;
+        screen_to(5, false);
+        return 1;
+    }
+    if (n == "pack" || n == "craft") {
+        enter_play();
+        pack_counts[0] = 4;
+        if (n == "pack") {
+            pack_counts[1] = 5;
+            pack_counts[2] = 2;
+        } else {
+            pack_counts[4] = 2;
+            pack_counts[38] = 3;
+        }
+        screen_to(6, false);
+        return 1;
+    }
+    if (n == "shop" || n == "ranger") {
+        enter_play();
+        return 1;
+    }
+    if (n == "host" || n == "join") {
+        screen_to(n == "host" ? 18 : 19, false);
+        return 1;
+    }
+    if (n == "netlost") {
+        screen_to(16, false);
+        return 1;
+    }
+    if (n == "party" || n == "partyhud" || n == "sleepwait") {
+        enter_play();
+        if (n == "party") {
+            settings_return_screen = 2;
+            screen_to(17, true);
+        }
+        return 1;
+    }
+    if (n == "stash") {
+        enter_play();
+        pack_counts[0] = 6;
+        pack_counts[1] = 4;
+        pack_counts[2] = 2;
+        screen_to(15, false);
+        return 1;
+    }
+    if (n == "town") {
+        enter_play();
+        hiker_place(town_point.x + 24.0f, town_point.z + 22.0f, 54395.0f / 65536.0f);
+        return 1;
+    }
+    if (n == "herd" || n == "zoo") {
+        enter_play();
+        hiker_place(hiker_state.x, hiker_state.z, 0.0f);
+        return 1;
+    }
+    if (n == "stalk" || n == "photo") {
+        enter_play();
+        if (n == "photo") hold_item(18);
+        return 1;
+    }
+    if (n == "fish") {
+        enter_play();
+        pack_counts[11] = 1;
+        hold_item(11);
+        if (Thing* sign = thing_first(6, 0)) hiker_place(sign->x, sign->z, camp_ring.yaw);
+        camera_orbit_update(1.0f);
+        return 1;
+    }
+    if (n == "hold" || n == "aimprobe") {
+        enter_play();
+        tree_grid_build();
+        if (n == "hold") {
+            float x, z;
+            camp_ring_point(&x, &z);
+            const int t = tree_nearest(x, z, 400.0f);
+            if (t >= 0) hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+        } else {
+            printf("aimprobe: FAILED\n");
+        }
+        return 1;
+    }
+    if (n == "custom") {
+        screen_to(8, false);
+        return 1;
+    }
+    return 0;
+}
+
+// The scenarios that come after the look overrides.
+static int dev_scenario_run_late(const std::string& n) {
+    if (n == "mapzoom" || n == "map") {
+        if (n == "mapzoom") enter_play();
+        look_walk_and_return();
+        screen_to(9, true);
+        return 1;
+    }
+    if (n == "journal") {
+        enter_play();
+        wildlife_masks.seen = 63;
+        screen_to(10, false);
+        return 1;
+    }
+    if (n == "camera") {
+        enter_play();
+        hold_item(18);
+        viewfinder_focus_tick(1.0f);
+        return 1;
+    }
+    if (n == "gear" || n == "talk" || n == "offer") {
+        enter_play();
+        if (n == "gear") {
+            money = 400;
+            rep = 40;
+        } else if (n == "talk") {
+            rep = 12;
+        } else {
+            if (!home_state.ledger_signed) home_ledger_sign();
+        }
+        return 1;
+    }
+    if (n == "yard") {
+        enter_play();
+        home_state.ledger_signed = 1;
+        home_state.purse = 350;
+        screen_to(13, false);
+        return 1;
+    }
+    if (n == "summary" || n == "survey") {
+        home_state.ledger_signed = 1;
+        if (n == "summary") {
+            clock_day = 14;
+            trip_nights = 12;
+            wildlife_masks.shot = 127;
+            trip_fish_n = 17;
+            trip_qdone = 5;
+            enter_play();
+        } else {
+            enter_play();
+            screen_to(10, true);
+        }
+        return 1;
+    }
+    if (n == "home") {
+        enter_play();
+        home_state.ledger_signed = 1;
+        home_state.ledger_day = 38;
+        home_trophy_add("survey:1", "The Raided Camp", 0);
+        home_trophy_add("survey:2", "The Long Winter", 1);
+        home_trophy_add("survey:3", "Smoke on the Ridge", 2);
+        screen_to(13, false);
+        return 1;
+    }
+    if (n == "hud") {
+        enter_play();
+        gear_tiers[0] = 3;
+        pack_counts[11] = pack_counts[13] = pack_counts[15] = pack_counts[17] = 1;
+        hold_item(18);
+        money = 128;
+        rep = 22;
+        return 1;
+    }
+    return 0;
+}
+
+static void dev_game_overrides() {
+    if (sw_set("R3D_WETNESS")) weather_state.wetness = (float)sw_int("R3D_WETNESS") / 100.0f;
+    if (sw_set("R3D_WX")) {
+        const char* w = dev_switch_value("R3D_WX");
+        int s = weather_state.state;
+        if (!strcmp(w, "rain")) s = 2;
+        else if (!strcmp(w, "storm")) s = 3;
+        else if (!strcmp(w, "snow")) s = 4;
+        else if (!strcmp(w, "cloud")) s = 1;
+        weather_force(s, 5.0f);
+    }
+    if (sw_set("R3D_COMPASS")) gear_tiers[0] = sw_int("R3D_COMPASS");
+    if (sw_set("R3D_TORCH")) {
+        pack_counts[14] = pack_counts[14] > 0 ? pack_counts[14] : 1;
+        hold_item(14);
+        held_item.light_on = 1;
+    }
+    if (sw_set("R3D_FPS")) {
+        hiker_state.first_person = 1;
+        settings_first_person = 1;
+    }
+    if (sw_set("R3D_FLASH")) {
+        pack_counts[15] = 1;
+        hold_item(15);
+        held_item.light_on = 1;
+    }
+    if (sw_set("R3D_HOUR")) {
+        clock_hour = decimal_text_value(dev_switch_value("R3D_HOUR"));
+        sky_set_hour(clock_hour);
+    }
+    if (sw_set("R3D_DAY")) {
+        clock_day = sw_int("R3D_DAY");
+        foliage_season_tint();
+    }
+    if (sw_set("R3D_MOON")) {
+        moon_phase = (float)sw_int("R3D_MOON") / 100.0f;
+        sky_set_moon_phase(moon_phase);
+        sky_set_hour(clock_hour);
+    }
+    if (sw_set("R3D_FIRE")) {
+        trip_wood = 6;
+        pack_counts[0] = 6;
+        float x, z;
+        camp_ring_point(&x, &z);
+        hiker_place(x, z, hiker_state.yaw);
+        hiker_place(x + 3.0f, z + 3.0f, hiker_state.yaw);
+        for (int i = 0; i < 240; ++i) {
+            particles_fire_emit(2163.0f / 65536.0f);
+            particles_update(2163.0f / 65536.0f);
+        }
+    }
+    if (sw_set("R3D_STORM")) {
+        weather_state.flash = 1.0f;
+        weather_force(3, 4.0f);
+        weather_state.flash = 1.0f;
+    }
+}
+
+static void camera_turn_to(float tx, float ty, float tz) {
+    const Vec3 c = hiker_state.cam_target ? *hiker_state.cam_target : Vec3{hiker_state.x, hiker_state.y + 1.6f, hiker_state.z};
+    const float dx = tx - c.x, dz = tz - c.z;
+    hiker_state.cam_yaw = atan2f(-dx, -dz);
+    hiker_state.cam_pitch = atan2f(ty - c.y, fmaxf(sqrtf(dx * dx + dz * dz), 7.0f / 65536.0f));
+}
+
+int teleport_named(const char* name) {
+    const std::string n = name ? name : "";
+    float tx = 0, tz = 0, f = 22.0f, g = 1.0f;
+    bool found = false;
+    if (n == "town") {
+        tx = town_point.x;
+        tz = town_point.z;
+        found = true;
+    }
+    static const char* const thing_names[] = {"branch", "bush", "tent", "fire", "log", "sign"};
+    static const int thing_kinds[] = {4, 5, 1, 2, 3, 6};
+    for (int i = 0; i < 6 && !found; ++i) {
+        if (n != thing_names[i]) continue;
+        if (Thing* t = thing_first(thing_kinds[i], -1)) {
+            tx = t->x;
+            tz = t->z;
+            f = t->reach * 0.75f;
+            g = t->actor && t->actor->model ? fmaxf(0.5f * t->actor->model->height, 0.15f) : 0.35f;
+            found = true;
+        }
+    }
+    if (!found && (n == "boat" || n == "horse")) {
+        for (Vehicle* v : vehicle_list)
+            if (v && v->owner == 0 && v->kind == (n == "boat" ? 3 : 1)) {
+                tx = v->x;
+                tz = v->z;
+                f = n == "boat" ? 8.0f : 6.0f;
+                found = true;
+                break;
+            }
+    }
+    if (!found) return 0;
+    const float h = tx - camp_ring.x, l = tz - camp_ring.z;
+    const float L = fmaxf(sqrtf(h * h + l * l), 1.0f);
+    const float sx = tx - h / L * f, sz = tz - l / L * f;
+    hiker_place(sx, sz, yaw_toward(sx, sz, tx, tz));
+    const float ty = terrain_height(tx, tz) + g;
+    for (int i = 0; i < 4; ++i) {
+        camera_orbit_update(1.0f);
+        camera_turn_to(tx, ty, tz);
+    }
+    camera_orbit_update(1.0f);
+    return 1;
+}
+
+int dev_place_at(const char* place) {
+    const std::string p = place ? place : "";
+    if (p == "town") {
+        const float fx = -sinf(town_point.yaw), fz = -cosf(town_point.yaw);
+        hiker_place(town_point.x + fx * 16.0f, town_point.z + fz * 16.0f, town_point.yaw + PI);
+        return 1;
+    }
+    if (p == "ada") {
+        if (Thing* t = thing_first(11, 0)) {
+            const float fx = -sinf(t->yaw), fz = -cosf(t->yaw);
+            hiker_place(t->x + fx * 6.0f, t->z + fz * 6.0f, t->yaw + PI);
+        }
+        return 1;
+    }
+    if (p == "tree" || p == "aspen") {
+        tree_grid_build();
+        float cx = camp_ring.x, cz = camp_ring.z;
+        if (p == "tree") {
+            const int k = sw_int_or("R3D_TREE_SIGN", 3);
+            if (Thing* sign = thing_first(6, k < 0 ? -1 : k)) {
+                cx = sign->x;
+                cz = sign->z;
+            }
+            const int t = tree_nearest(cx, cz, 400.0f);
+            if (t >= 0) hiker_place(tree_table.x[t] + 6.0f, tree_table.z[t] + 6.0f, hiker_state.yaw);
+        } else {
+            int best = -1;
+            float bd = 1e30f;
+            for (int i = 0; i < tree_table.count; ++i) {
+                const int layer = tree_table.layer[i];
+                if (layer < 0 || layer >= (int)tree_table.layers.size() || !tree_table.layers[layer] ||
+                    tree_table.layers[layer]->flutter == 0.0f)
+                    continue;
+                const float d = fabsf(tree_table.x[i] - cx) + fabsf(tree_table.z[i] - cz);
+                if (d < bd) {
+                    bd = d;
+                    best = i;
+                }
+            }
+            if (best >= 0) hiker_place(tree_table.x[best] + 20.0f, tree_table.z[best] + 20.0f, hiker_state.yaw);
+            hiker_state.cam_pitch = 20.0f * PI / 180.0f;
+        }
+        return 1;
+    }
+    static const char* const signs[] = {"overlook", "farshore", "summit"};
+    for (int id = 1; id <= 3; ++id)
+        if (p == signs[id - 1]) {
+            if (Thing* s = thing_first(6, id))
+                hiker_place(s->x + 3.0f, s->z + 3.0f, yaw_toward(s->x + 3.0f, s->z + 3.0f, camp_ring.x, camp_ring.z));
+            return 1;
+        }
+    return 0;
+}
+
+int dev_isle_survey() {
+    const MapDef* m = map_current;
+    if (!m) return 0;
+    printf("isle: land is %d%% of the surveyed square\n", (int)(shore_land_share() * 100.0f));
+    const float cx = m->isle_cx, cz = m->isle_cz, sea = m->sea;
+    int found = 0, sum = 0, beach = 0, cliff = 0;
+    for (int b = 0; b < 32; ++b) {
+        const float a = (float)b * 2.0f * PI / 32.0f, ca = cosf(a), sa = sinf(a);
+        float prev = 0.0f;
+        bool have_prev = false;
+        for (float r = 3000.0f; r < 4090.0f; r += 10.0f) {
+            const float s = terrain_height(cx + ca * r, cz + sa * r) - sea;
+            if (have_prev && s < 0.0f && prev > 0.0f) {
+                const float h0 = terrain_height(cx + ca * (r - 40.0f), cz + sa * (r - 40.0f));
+                const float h1 = terrain_height(cx + ca * (r + 40.0f), cz + sa * (r + 40.0f));
+                const int slope = (int)(atan2f(h0 - h1, 80.0f) * 180.0f / PI);
+                printf("isle bearing %d: the coast is %d m out, %d degrees at the water\n", b * 360 / 32, (int)r, slope);
+                ++found;
+                sum += slope;
+                if (slope < 12) ++beach;
+                else ++cliff;
+                break;
+            }
+            prev = s;
+            have_prev = true;
+        }
+    }
+    if (found > 0)
+        printf("isle: %d bearings reach the sea - mean %d degrees at the water line, %d of them beach (under 12), %d "
+               "cliff\n",
+               found, sum / found, beach, cliff);
+    return found;
+}
+
+static void dev_look_moon() {
+    enter_play();
+    const Vec3 m = moon_dir;
+    hiker_state.cam_yaw = atan2f(-m.x, -m.z);
+    hiker_state.cam_pitch = atan2f(m.y, fmaxf(sqrtf(m.x * m.x + m.z * m.z), 7.0f / 65536.0f));
+    if (!viewfinder_state.up) hold_item(18);
+}
+
+static void dev_swim(int n) {
+    enter_play();
+    Thing* sign = thing_first(6, 0);
+    if (!sign) return;
+    hiker_place(sign->x, sign->z, camp_ring.yaw);
+    for (int i = 0; i < 400 && !hiker_state.swimming; ++i) hiker_move(0.0f, 1.0f, 0, 0, 0.0f, 0.0f, 0.05f);
+    for (int i = 0; i < 120; ++i) hiker_move(0.0f, 1.0f, 0, n >= 2 ? 1 : 0, 0.0f, 0.0f, 0.05f);
+    camera_orbit_update(1.0f);
+}
+
+void dev_scenarios_run() {
+    if (!dev_mode_active() || party_mode != 0) return;
+    bool playtest = false;
+    if (sw_set("R3D_PLAYTEST") && sw_int("R3D_PLAYTEST") > 0 && !sw_set("R3D_GAME")) {
+        playtest = true;
+        cursor_mode_refresh();
+    }
+    if (!playtest && sw_set("R3D_GAME")) {
+        const std::string g = dev_switch_value("R3D_GAME");
+        dev_scenario_run(g.c_str());
+        dev_scenario_run_late(g);
+        dev_game_overrides();
+    }
+    if (sw_set("R3D_LOOK")) {
+        enter_play();
+        teleport_named(dev_switch_value("R3D_LOOK"));
+    }
+    if (sw_set("R3D_SIT")) {
+        enter_play();
+        hiker_sit();
+    }
+    if (sw_set("R3D_AT")) dev_place_at(dev_switch_value("R3D_AT"));
+    hiker_state.first_person = settings_first_person;
+    if (sw_set("R3D_FPS")) hiker_state.first_person = 1;
+    if (sw_set("R3D_TRAIL")) gear_tiers[0] = 3;
+    if (sw_set("R3D_PEOPLE")) enter_play();
+    if (sw_set("R3D_ISLE")) dev_isle_survey();
+    if (sw_set("R3D_LOOKMOON")) dev_look_moon();
+    if (sw_set("R3D_TRACK")) {
+        enter_play();
+        gear_tiers[0] = 3;
+        senses_state.ground = 1;
+        senses_state.fade = 1.0f;
+    }
+    if (sw_set("R3D_SWIM")) dev_swim(sw_int("R3D_SWIM"));
+}

@@ -1,0 +1,16 @@
+// Developer scenarios: R3D_PLAYTEST, the R3D_GAME scenarios with the look and game overrides, and the
+// placement switches, read once at the end of the game module start behind the developer gate.
+#pragma once
+
+// The whole switch pass, in its fixed order.
+void dev_scenarios_run();
+// Runs the scenario of an R3D_GAME value; 1 when the value names a scenario.
+int dev_scenario_run(const char* name);
+// Puts the hiker near a named place or animal and turns the camera to it; 0 when nothing is found.
+int teleport_named(const char* name);
+// Moves the hiker to one of the named places of R3D_AT; 0 for an unknown place.
+int dev_place_at(const char* place);
+// The island survey lines of R3D_ISLE; the number of bearings that reached the sea.
+int dev_isle_survey();
+// An integer switch value: an optional sign, then digits; anything after is ignored, no digits 0.
+int dev_switch_int_value(const char* text);

@@ -1,0 +1,192 @@
+// The developer switch pass: the gate, integer and hour values, the screens the scenarios reach,
+// the state they set up and the overrides after them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "game/camp/camp.h"
+#include "game/camp/camp_layout.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
+#include "game/items/items.h"
+#include "game/quests/quests.h"
+#include "game/trip/dev_scenarios.h"
+#include "game/trip/home.h"
+#include "game/trip/maps.h"
+#include "game/trip/needs.h"
+#include "game/trip/trip_file.h"
+#include "game/trip/trip_state.h"
+#include "game/trip/weather.h"
+#include "game/trip/world_step.h"
+#include "party/net_role.h"
+#include "runtime/devswitch.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
+#include "tests/support/tmpdir.h"
+#include "ui/settings.h"
+
+namespace {
+
+struct DevScenarioTest : ::testing::Test {
+    tvtest::TmpDir dir{"tv-dev"};
+    tvtest::EnvGuard appdata{"APPDATA", nullptr};
+    tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::EnvGuard hour{"R3D_HOUR", nullptr};
+    tvtest::EnvGuard wx{"R3D_WX", nullptr};
+    tvtest::EnvGuard compass{"R3D_COMPASS", nullptr};
+    tvtest::EnvGuard playtest{"R3D_PLAYTEST", nullptr};
+    tvtest::EnvGuard fps{"R3D_FPS", nullptr};
+    tvtest::EnvGuard day{"R3D_DAY", nullptr};
+    void SetUp() override {
+        setenv("APPDATA", dir.path.c_str(), 1);
+        dev_switch_state = -1;
+        net_role = 0;
+        party_mode = 0;
+        maps_register();
+        home_reset();
+        trip_state_reset();
+        screen_id = 0;
+        settings_return_screen = 0;
+        settings_first_person = 0;
+        hiker_state.control = 0;
+    }
+    void TearDown() override { dev_switch_state = -1; }
+};
+
+TEST(DevSwitchValue, IntegersReadTheirLeadingDigits) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {{"12", 12}, {"-7x", -7}, {"+3", 3}, {"4.9", 4}, {"abc", 0}, {"", 0}, {"-", 0}, {"99999999999999", 2147483647}};
+    for (const Case& c : cases) EXPECT_EQ(dev_switch_int_value(c.text), c.value) << c.text;
+    EXPECT_EQ(dev_switch_int_value(nullptr), 0);
+}
+
+TEST_F(DevScenarioTest, ScenariosReachTheirScreens) {
+    struct Case {
+        const char* name;
+        int screen;
+        int control;
+    } cases[] = {
+        {"play", 1, 1},    {"pause", 2, 0},    {"settings", 3, 0}, {"over", 4, 0},      {"win", 5, 0},
+        {"pack", 6, 0},    {"craft", 6, 0},    {"host", 18, 0},    {"join", 19, 0},     {"netlost", 16, 0},
+        {"party", 17, 1},  {"stash", 15, 0},   {"custom", 8, 0},   {"map", 9, 0},       {"mapzoom", 9, 1},
+        {"journal", 10, 0}, {"yard", 13, 0},   {"home", 13, 0},    {"survey", 10, 1},   {"radial", 1, 1},
+        {"hud", 1, 1},     {"tips", 1, 1},     {"track", 1, 1},    {"forage", 1, 1},    {"hudbusy", 1, 1},
+        {"town", 1, 1},    {"kitchen", 1, 1},  {"gear", 1, 1},     {"nothing-here", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        setenv("R3D_GAME", c.name, 1);
+        dev_scenarios_run();
+        EXPECT_EQ(screen_id, c.screen) << c.name;
+        EXPECT_EQ(hiker_state.control, c.control) << c.name;
+    }
+    setenv("R3D_GAME", "settings", 1);
+    SetUp();
+    dev_scenarios_run();
+    EXPECT_EQ(settings_return_screen, 2);
+}
+
+TEST_F(DevScenarioTest, ScenariosSetTheirState) {
+    setenv("R3D_GAME", "win", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(trip_nights, 3);
+
+    SetUp();
+    setenv("R3D_GAME", "radial", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(pack_counts[0], 2);
+    EXPECT_EQ(pack_counts[25], 0);
+
+    SetUp();
+    setenv("R3D_GAME", "tips", 1);
+    dev_scenarios_run();
+    EXPECT_FLOAT_EQ(needs.water, 12.0f);
+    EXPECT_EQ(pack_counts[38], 2);
+    EXPECT_EQ(pack_counts[4], 0);
+
+    SetUp();
+    setenv("R3D_GAME", "home", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(home_trophy_count(), 3);
+    EXPECT_EQ(home_state.ledger_day, 38);
+    EXPECT_EQ(home_state.purse, 700);
+
+    SetUp();
+    setenv("R3D_GAME", "gear", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(money, 400);
+    EXPECT_EQ(rep, 40);
+}
+
+TEST_F(DevScenarioTest, ContinueLoadsTheTripOrStaysOnTheTitle) {
+    setenv("R3D_GAME", "continue_map", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(screen_id, 0);
+    ASSERT_TRUE(file_write_atomic(trip_path(), "{\"day\":5,\"money\":77}"));
+    SetUp();
+    testing::internal::CaptureStdout();
+    dev_scenarios_run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("continue: loaded 1 from format 1 (migrated 1) status 0 - day 5, $77, rep 0, "), std::string::npos)
+        << out;
+    EXPECT_EQ(screen_id, 9);
+}
+
+TEST_F(DevScenarioTest, OverridesAfterTheScenario) {
+    setenv("R3D_GAME", "play", 1);
+    setenv("R3D_HOUR", "20.5", 1);
+    setenv("R3D_WX", "fog", 1);
+    setenv("R3D_COMPASS", "4", 1);
+    setenv("R3D_DAY", "33", 1);
+    weather_state.state = 1;
+    dev_scenarios_run();
+    EXPECT_FLOAT_EQ(clock_hour, 20.5f);
+    EXPECT_EQ(clock_day, 33);
+    EXPECT_EQ(gear_tiers[0], 4);
+    EXPECT_EQ(weather_state.state, 1);  // an unknown weather name keeps the state
+    EXPECT_FLOAT_EQ(weather_state.intensity, 1.0f);
+
+    SetUp();
+    setenv("R3D_WX", "snow", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(weather_state.state, 4);
+
+    // Without R3D_GAME the game overrides do nothing; the first-person flag still follows the setting.
+    SetUp();
+    unsetenv("R3D_GAME");
+    setenv("R3D_HOUR", "3", 1);
+    settings_first_person = 1;
+    dev_scenarios_run();
+    EXPECT_FLOAT_EQ(clock_hour, 8.0f);
+    EXPECT_EQ(hiker_state.first_person, 1);
+}
+
+TEST_F(DevScenarioTest, GateAndPartyTurnThePassOff) {
+    setenv("R3D_GAME", "pause", 1);
+    setenv("R3D_DEV", "0", 1);
+    dev_switch_state = -1;
+    dev_scenarios_run();
+    EXPECT_EQ(screen_id, 0);
+    setenv("R3D_DEV", "1", 1);
+
+    SetUp();
+    net_role = 3;
+    party_mode = 2;
+    dev_scenarios_run();
+    EXPECT_EQ(screen_id, 0);
+    net_role = 0;
+    party_mode = 0;
+
+    // A playtest number runs no scenario only when R3D_GAME is not set.
+    SetUp();
+    setenv("R3D_PLAYTEST", "2", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(screen_id, 2);
+}
+
+}  // namespace
