@@ -16,12 +16,10 @@ int stat_wood = 0;
 SensesState senses_state = {0, 0, 0.0f};
 float safe_spot_x = 0.0f, safe_spot_z = 0.0f;
 
-// No stations, flame, tree proxy, gathered things, plants or far cabin are built yet.
+// No stations, flame, tree proxy or far cabin are built yet.
 void stations_tick(float) {}
 void campfire_flame_tick(float) {}
 void tree_aim_update() {}
-void camp_daily_respawn() {}
-void plants_spread() {}
 void far_cabin_unlock() {}
 
 // Only the camp's own ring exists; the second ring is not built yet.

@@ -266,12 +266,12 @@ void thing_use(Thing* t) {
         else hiker_sit_at(t->sx, t->sz, t->syaw);
         return;
     case 4:
-        if (pack_counts[0] <= 11) thing_hide(t);
-        firewood_gather(t);
+        if (pack_counts[0] <= 11) thing_pick_hide(t);
+        firewood_gather();
         return;
     case 5:
-        t->active = 0;
-        berries_pick(t);
+        thing_pick_hide(t);
+        berries_pick();
         return;
     case 7: case 8:
         thing_hide(t);

@@ -125,13 +125,23 @@ TEST_F(FlatWorld, SignsFallBackOnDryGround) {
     EXPECT_EQ(count_of(1), 1);
     EXPECT_NEAR(camp_spawn.x, camp_pitch_front_x(0), 1e-4f);
     EXPECT_NEAR(camp_spawn.z, camp_pitch_front_z(0), 1e-4f);
-    EXPECT_EQ(count_of(4), 16);
-    EXPECT_EQ(count_of(5), 6);
+    // The camp's own firewood and bushes come first, 12 to 77 m and 14 to 64 m out, outside the camp.
+    int branches = 0, bushes = 0;
     for (const Thing* t : thing_list) {
-        if (t->kind == 4 || t->kind == 5) {
-            EXPECT_FALSE(camp_contains(t->x, t->z, 0.0f)) << t->kind;
+        const float d = std::hypot(t->x, t->z);
+        if (t->kind == 4 && branches < 16) {
+            ++branches;
+            EXPECT_TRUE(d >= 11.9f && d <= 77.1f) << d;
+            EXPECT_FALSE(camp_contains(t->x, t->z, 1.0f));
+        }
+        if (t->kind == 5 && bushes < 6) {
+            ++bushes;
+            EXPECT_TRUE(d >= 13.9f && d <= 64.1f) << d;
+            EXPECT_FALSE(camp_contains(t->x, t->z, 2.0f));
         }
     }
+    EXPECT_EQ(branches, 16);
+    EXPECT_EQ(bushes, 6);
     EXPECT_NE(line_of(log, "gatherables: "), "") << log;
 
     // Every collider spans all heights.

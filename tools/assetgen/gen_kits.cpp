@@ -1,5 +1,7 @@
 // The camp kit and the town kit's camp pieces, low-poly models at true scale in metres:
-//   kit/camp/camp.gltf  firering, flame, log, sign, branch, bush
+//   kit/camp/camp.gltf  firering, flame, log, sign, branch, bush, tent (its fly the tinted "camp_fly"),
+//                       and the plants strawberry, mushroom, puffball, onion, yarrow, sprucetip, cattail,
+//                       mussel, willow, flint, pitch, clay, dogbane
 //   kit/town/town.gltf  crate, workbench, flatstone, chair
 // Each primitive has its own material and a small generated PNG texture. Positions are multiples of
 // 1/65536 so the accessor bounds the file carries are exact. The same input gives the same bytes.
@@ -335,6 +337,53 @@ void shade_sign(double u, double v, double* c) {
     }
 }
 
+void shade_flat(double u, double v, double* c, double r, double g, double b, uint32_t seed, double amount) {
+    const double n = tfbm(u, v, 4, seed) - 0.5;
+    c[0] = r * (1 + amount * n);
+    c[1] = g * (1 + amount * n);
+    c[2] = b * (1 + amount * n);
+}
+// The tent fly: a light neutral ripstop, so that the tint gives its colour.
+void shade_fly(double u, double v, double* c) {
+    const bool grid = std::fmod(u * 32, 1.0) < 0.08 || std::fmod(v * 32, 1.0) < 0.08;
+    const double g = 0.86 + (grid ? -0.05 : 0.0) + 0.04 * (tfbm(u, v, 4, 111) - 0.5);
+    c[0] = c[1] = c[2] = g;
+}
+void shade_tentdark(double u, double v, double* c) { shade_flat(u, v, c, 0.12, 0.12, 0.13, 112, 0.3); }
+void shade_plant_leaf(double u, double v, double* c) {
+    shade_leaf(u, v, c);
+    const double vein = std::fabs(u - 0.5) < 0.02 ? 0.25 : 0.0;
+    mix3(c, 0.4, 0.55, 0.25, vein);
+}
+void shade_red(double u, double v, double* c) { shade_flat(u, v, c, 0.78, 0.08, 0.07, 113, 0.4); }
+void shade_gold(double u, double v, double* c) { shade_flat(u, v, c, 0.9, 0.62, 0.16, 114, 0.3); }
+void shade_white(double u, double v, double* c) { shade_flat(u, v, c, 0.9, 0.89, 0.84, 115, 0.15); }
+void shade_purple(double u, double v, double* c) { shade_flat(u, v, c, 0.72, 0.55, 0.82, 116, 0.3); }
+void shade_reed(double u, double v, double* c) { shade_flat(u, v, c, 0.36, 0.45, 0.2, 117, 0.4); }
+void shade_cattail(double u, double v, double* c) { shade_flat(u, v, c, 0.36, 0.2, 0.1, 118, 0.5); }
+void shade_shell(double, double v, double* c) {
+    const double band = 0.5 + 0.5 * std::sin(v * 40);
+    c[0] = 0.08 + 0.04 * band;
+    c[1] = 0.09 + 0.04 * band;
+    c[2] = 0.14 + 0.06 * band;
+}
+void shade_flint(double u, double v, double* c) {
+    shade_flat(u, v, c, 0.3, 0.31, 0.33, 119, 0.5);
+    if (tnoise(u * 12, v * 12, 12, 120) > 0.8) mix3(c, 0.75, 0.72, 0.66, 0.8);  // chalky cortex
+}
+void shade_amber(double u, double v, double* c) { shade_flat(u, v, c, 0.85, 0.5, 0.1, 121, 0.3); }
+void shade_clay(double u, double v, double* c) {
+    shade_flat(u, v, c, 0.55, 0.42, 0.34, 122, 0.35);
+    if (std::fmod(v * 10 + 0.3 * tnoise(u * 8, v * 8, 8, 123), 1.0) < 0.12) mix3(c, 0.45, 0.4, 0.38, 0.6);  // layers
+}
+void shade_stem(double u, double v, double* c) { shade_flat(u, v, c, 0.5, 0.2, 0.16, 124, 0.3); }
+void shade_needle(double u, double v, double* c) {
+    shade_leaf(u, v, c);
+    c[0] *= 0.7;
+    c[2] *= 0.9;
+}
+void shade_tip(double u, double v, double* c) { shade_flat(u, v, c, 0.5, 0.78, 0.3, 125, 0.2); }
+
 GwPrim prim(const std::string& material, const std::string& tex, bool alpha = false) {
     GwPrim p;
     p.material = material;
@@ -439,6 +488,251 @@ void camp_bush(GltfDoc* d) {
     node_add(d, "bush", {leaf, stem, berry});
 }
 
+
+void camp_tent(GltfDoc* d) {
+    // A ridge tent 1.6 m wide, 2.3 m long and 1.15 m high, the door on its +z end facing the ring.
+    GwPrim fly = prim("camp_fly", "fly.png"), dark = prim("camp_tentdark", "tentdark.png"),
+           pole = prim("camp_pole", "metal.png");
+    const double hw = 0.8, hl = 1.15, h = 1.15, eave = 0.12;
+    auto panel = [&](int side) {
+        // One roof panel from the ridge down to the eave, both faces.
+        V3 r0 = {0, h, -hl - 0.08}, r1 = {0, h, hl + 0.08};
+        V3 e0 = {side * (hw + 0.1), eave, -hl - 0.08}, e1 = {side * (hw + 0.1), eave, hl + 0.08};
+        V3 n = unit(cross(e1 - r0, r1 - r0) * (double)side);
+        if (n.y < 0) n = n * -1.0;
+        for (int face = 0; face < 2; ++face) {
+            V3 nn = face ? n * -1.0 : n;
+            const uint32_t b = vcount(fly);
+            put_vertex(&fly, r0, nn, 0, 0);
+            put_vertex(&fly, r1, nn, 2.4, 0);
+            put_vertex(&fly, e1, nn, 2.4, 1.2);
+            put_vertex(&fly, e0, nn, 0, 1.2);
+            const bool flip = (side > 0) != (face == 1);
+            if (flip) fly.idx.insert(fly.idx.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+            else put_quad(&fly, b, b + 1, b + 2, b + 3);
+        }
+    };
+    panel(-1);
+    panel(1);
+    // The two ends: the back closed in fly, the front with a dark door.
+    for (int end = -1; end <= 1; end += 2) {
+        const double z = end * hl;
+        V3 a = {-hw, eave, z}, b2 = {hw, eave, z}, c = {0, h, z};
+        GwPrim* p = end > 0 ? &dark : &fly;
+        for (int face = 0; face < 2; ++face) {
+            V3 nn = {0, 0, (double)(face ? -end : end)};
+            const uint32_t b = vcount(*p);
+            put_vertex(p, a, nn, 0, 1);
+            put_vertex(p, b2, nn, 1, 1);
+            put_vertex(p, c, nn, 0.5, 0);
+            if ((end > 0) == (face == 0)) p->idx.insert(p->idx.end(), {b, b + 1, b + 2});
+            else p->idx.insert(p->idx.end(), {b, b + 2, b + 1});
+        }
+        // The skirt below the eave.
+        add_box(&dark, frame_at({0, eave * 0.5, z}), {hw, eave * 0.5, 0.01}, 1.0);
+    }
+    add_box(&dark, frame_at({-hw, eave * 0.5, 0}), {0.01, eave * 0.5, hl}, 1.0);
+    add_box(&dark, frame_at({hw, eave * 0.5, 0}), {0.01, eave * 0.5, hl}, 1.0);
+    // Poles at both ends and guy lines to the pegs.
+    for (int end = -1; end <= 1; end += 2) {
+        const double z = end * (hl + 0.1);
+        add_cyl(&pole, {0, 0, z}, {0, h + 0.08, z}, 0.012, 0.012, 6, true, 4.0);
+        add_cyl(&pole, {0, h + 0.05, z}, {0, 0.02, z + end * 0.9}, 0.004, 0.004, 4, false, 4.0);
+        add_cyl(&pole, {0, 0, z + end * 0.9}, {0, 0.12, z + end * 0.9}, 0.01, 0.01, 4, true, 4.0);
+    }
+    node_add(d, "tent", {fly, dark, pole});
+}
+
+// Small rounded leaves: flattened ellipsoids tilted out from the centre.
+void leaf_ring(GwPrim* p, V3 c, int n, double len, double wid, double lift, double tilt, uint32_t seed) {
+    Rng g{seed};
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * PI * i / n + g.span(-0.2, 0.2);
+        const double r = len * 0.55;
+        V3 at = {c.x + std::cos(t) * r, c.y + lift + tilt * r, c.z + std::sin(t) * r};
+        V3 rad = {std::fabs(std::cos(t)) * len * 0.5 + std::fabs(std::sin(t)) * wid * 0.5, 0.012,
+                  std::fabs(std::sin(t)) * len * 0.5 + std::fabs(std::cos(t)) * wid * 0.5};
+        add_blob(p, at, rad, 7, 3, 0.05, seed * 7 + i);
+    }
+}
+
+void plant_strawberry(GltfDoc* d) {
+    GwPrim leaf = prim("plant_leaf", "plantleaf.png"), red = prim("plant_red", "red.png"), stem = prim("plant_stem", "stem.png");
+    for (int k = 0; k < 3; ++k) {
+        const double a = 2 * PI * k / 3 + 0.4;
+        V3 c = {std::cos(a) * 0.1, 0, std::sin(a) * 0.1};
+        add_cyl(&stem, c, c + V3{0, 0.07, 0}, 0.003, 0.003, 4, false, 4.0);
+        leaf_ring(&leaf, c + V3{0, 0.06, 0}, 3, 0.07, 0.05, 0.01, 0.2, 1100 + k);
+    }
+    Rng g{1110};
+    for (int i = 0; i < 6; ++i) {
+        const double a = g.span(0, 2 * PI), r = g.span(0.06, 0.16);
+        add_blob(&red, {std::cos(a) * r, 0.025, std::sin(a) * r}, {0.014, 0.018, 0.014}, 6, 4, 0.05, 1120 + i);
+    }
+    node_add(d, "strawberry", {leaf, stem, red});
+}
+
+void plant_mushroom(GltfDoc* d) {
+    GwPrim gold = prim("plant_gold", "gold.png");
+    const double spots[3][3] = {{0, 0, 1.0}, {0.09, 0.04, 0.8}, {-0.06, 0.07, 0.7}};
+    for (int i = 0; i < 3; ++i) {
+        const double x = spots[i][0], z = spots[i][1], s = spots[i][2];
+        // A chanterelle: a stem widening into a funnel cap with a wavy rim.
+        add_cyl(&gold, {x, 0, z}, {x, 0.05 * s, z}, 0.012 * s, 0.016 * s, 7, false, 8.0);
+        add_cyl(&gold, {x, 0.05 * s, z}, {x, 0.085 * s, z}, 0.016 * s, 0.055 * s, 9, false, 8.0, 0.12, 1200 + i);
+        add_blob(&gold, {x, 0.083 * s, z}, {0.052 * s, 0.008 * s, 0.052 * s}, 9, 3, 0.1, 1210 + i);
+    }
+    node_add(d, "mushroom", {gold});
+}
+
+void plant_puffball(GltfDoc* d) {
+    GwPrim white = prim("plant_white", "white.png");
+    add_blob(&white, {0, 0.07, 0}, {0.09, 0.075, 0.09}, 10, 7, 0.04, 1300);
+    add_blob(&white, {0.14, 0.035, 0.05}, {0.045, 0.038, 0.045}, 8, 5, 0.04, 1301);
+    node_add(d, "puffball", {white});
+}
+
+void plant_onion(GltfDoc* d) {
+    GwPrim leaf = prim("plant_reed", "reed.png"), flower = prim("plant_purple", "purple.png");
+    Rng g{1400};
+    for (int i = 0; i < 7; ++i) {
+        const double a = g.span(0, 2 * PI), lean = g.span(0.03, 0.1);
+        add_cyl(&leaf, {0, 0, 0}, {std::cos(a) * lean, g.span(0.22, 0.32), std::sin(a) * lean}, 0.006, 0.002, 4, false, 8.0);
+    }
+    add_cyl(&leaf, {0, 0, 0}, {0.01, 0.4, 0}, 0.004, 0.003, 4, false, 8.0);
+    add_blob(&flower, {0.01, 0.42, 0}, {0.03, 0.028, 0.03}, 7, 5, 0.15, 1410);
+    node_add(d, "onion", {leaf, flower});
+}
+
+void plant_yarrow(GltfDoc* d) {
+    GwPrim stem = prim("plant_reed", "reed.png"), flower = prim("plant_white", "white.png"), leaf = prim("plant_leaf", "plantleaf.png");
+    Rng g{1500};
+    for (int i = 0; i < 4; ++i) {
+        const double a = g.span(0, 2 * PI), r = g.span(0.02, 0.07), h = g.span(0.35, 0.5);
+        V3 top = {std::cos(a) * r, h, std::sin(a) * r};
+        add_cyl(&stem, {std::cos(a) * 0.01, 0, std::sin(a) * 0.01}, top, 0.004, 0.003, 4, false, 8.0);
+        add_blob(&flower, top + V3{0, 0.01, 0}, {0.045, 0.012, 0.045}, 8, 3, 0.2, 1510 + i);
+    }
+    leaf_ring(&leaf, {0, 0, 0}, 6, 0.12, 0.025, 0.02, 0.3, 1520);
+    node_add(d, "yarrow", {stem, flower, leaf});
+}
+
+void plant_sprucetip(GltfDoc* d) {
+    // A spruce sapling with pale new growth at its tips.
+    GwPrim trunk = prim("camp_bark", "bark.png"), needle = prim("plant_needle", "needle.png"), tip = prim("plant_tip", "tip.png");
+    add_cyl(&trunk, {0, 0, 0}, {0, 0.7, 0}, 0.02, 0.006, 5, false, 4.0);
+    for (int k = 0; k < 4; ++k) {
+        const double y = 0.12 + 0.14 * k, r = 0.26 - 0.055 * k;
+        add_cyl(&needle, {0, y, 0}, {0, y + 0.16, 0}, r, 0.02, 8, true, 4.0, 0.1, 1600 + k);
+        for (int i = 0; i < 5; ++i) {
+            const double a = 2 * PI * i / 5 + k;
+            add_blob(&tip, {std::cos(a) * r * 0.95, y + 0.02, std::sin(a) * r * 0.95}, {0.03, 0.018, 0.03}, 5, 3, 0.1, 1610 + k * 5 + i);
+        }
+    }
+    add_blob(&tip, {0, 0.72, 0}, {0.02, 0.04, 0.02}, 5, 3, 0.0, 1650);
+    node_add(d, "sprucetip", {trunk, needle, tip});
+}
+
+void plant_cattail(GltfDoc* d) {
+    // Reeds standing up out of the water from the bottom, with brown heads.
+    GwPrim reed = prim("plant_reed", "reed.png"), head = prim("plant_cattail", "cattail.png");
+    Rng g{1700};
+    for (int i = 0; i < 9; ++i) {
+        const double a = g.span(0, 2 * PI), r = g.span(0.0, 0.25), h = g.span(1.6, 2.1), lean = g.span(0.02, 0.12);
+        V3 base = {std::cos(a) * r, 0, std::sin(a) * r};
+        V3 top = base + V3{std::cos(a) * lean, h, std::sin(a) * lean};
+        add_cyl(&reed, base, top, 0.008, 0.004, 4, false, 8.0);
+        if (i % 3 == 0) add_cyl(&head, base + (top - base) * 0.78, base + (top - base) * 0.9, 0.022, 0.02, 6, true, 8.0);
+        // A blade leaf beside the stem.
+        add_cyl(&reed, base + V3{0.02, 0, 0}, base + V3{0.02 + lean * 2, h * 0.85, 0.03}, 0.012, 0.002, 3, false, 8.0);
+    }
+    node_add(d, "cattail", {reed, head});
+}
+
+void plant_mussel(GltfDoc* d) {
+    GwPrim shell = prim("plant_shell", "shell.png");
+    Rng g{1800};
+    for (int i = 0; i < 9; ++i) {
+        const double a = g.span(0, 2 * PI), r = g.span(0.0, 0.22), yaw = g.span(0, PI);
+        const double l = g.span(0.045, 0.065);
+        V3 c = {std::cos(a) * r, 0.012, std::sin(a) * r};
+        V3 rad = {std::fabs(std::cos(yaw)) * l + std::fabs(std::sin(yaw)) * l * 0.45, 0.018,
+                  std::fabs(std::sin(yaw)) * l + std::fabs(std::cos(yaw)) * l * 0.45};
+        add_blob(&shell, c, rad, 8, 4, 0.05, 1810 + i);
+    }
+    node_add(d, "mussel", {shell});
+}
+
+void plant_willow(GltfDoc* d) {
+    GwPrim stem = prim("camp_bark", "bark.png"), leaf = prim("plant_leaf", "plantleaf.png");
+    Rng g{1900};
+    for (int i = 0; i < 4; ++i) {
+        const double a = g.span(0, 2 * PI), h = g.span(1.0, 1.5), lean = g.span(0.1, 0.3);
+        V3 base = {std::cos(a) * 0.04, 0, std::sin(a) * 0.04};
+        V3 top = base + V3{std::cos(a) * lean, h, std::sin(a) * lean};
+        add_cyl(&stem, base, top, 0.014, 0.005, 5, false, 4.0);
+        for (int k = 0; k < 7; ++k) {
+            const double t = 0.35 + 0.09 * k, side = k % 2 ? 1.0 : -1.0;
+            V3 at = base + (top - base) * t;
+            V3 off = {-std::sin(a) * side * 0.05, 0.0, std::cos(a) * side * 0.05};
+            // Narrow leaves along the shoot.
+            add_blob(&leaf, at + off, {0.05 * std::fabs(std::sin(a)) + 0.012, 0.006, 0.05 * std::fabs(std::cos(a)) + 0.012}, 6, 3, 0.0, 1910 + i * 10 + k);
+        }
+    }
+    node_add(d, "willow", {stem, leaf});
+}
+
+void plant_flint(GltfDoc* d) {
+    GwPrim f = prim("plant_flint", "flint.png");
+    add_blob(&f, {0, 0.05, 0}, {0.1, 0.06, 0.075}, 8, 5, 0.25, 2000);
+    add_blob(&f, {0.14, 0.015, 0.06}, {0.03, 0.015, 0.022}, 5, 3, 0.2, 2001);
+    add_blob(&f, {-0.1, 0.012, 0.1}, {0.025, 0.012, 0.02}, 5, 3, 0.2, 2002);
+    node_add(d, "flint", {f});
+}
+
+void plant_pitch(GltfDoc* d) {
+    // An old stump with amber beads of pitch on its bark.
+    GwPrim bark = prim("camp_bark", "bark.png"), end = prim("camp_wood", "wood.png"), amber = prim("plant_amber", "amber.png");
+    add_cyl(&bark, {0, 0, 0}, {0, 0.45, 0}, 0.19, 0.16, 10, false, 2.0, 0.08, 2100);
+    add_cyl(&end, {0, 0.449, 0}, {0, 0.45, 0}, 0.155, 0.155, 10, true, 1.0, 0.0, 2101);
+    const double beads[4][3] = {{0.3, 0.3, 0.03}, {1.7, 0.2, 0.025}, {3.5, 0.36, 0.02}, {0.5, 0.12, 0.018}};
+    for (int i = 0; i < 4; ++i) {
+        const double a = beads[i][0], y = beads[i][1], s = beads[i][2], r = 0.19 - 0.03 * y / 0.45;
+        add_blob(&amber, {std::cos(a) * r, y, std::sin(a) * r}, {s, s * 1.3, s}, 6, 4, 0.05, 2110 + i);
+    }
+    node_add(d, "pitch", {bark, end, amber});
+}
+
+void plant_clay(GltfDoc* d) {
+    // A low bank of clay with a dug face.
+    GwPrim clay = prim("plant_clay", "clay.png");
+    add_blob(&clay, {0, 0.0, 0}, {0.55, 0.22, 0.35}, 12, 6, 0.08, 2200);
+    add_slab(&clay, {0.3, 0, 0.15}, 0.22, 0.16, 0.0, 0.09, 7, 2201);
+    node_add(d, "clay", {clay});
+}
+
+void plant_dogbane(GltfDoc* d) {
+    GwPrim stem = prim("plant_stem", "stem.png"), leaf = prim("plant_leaf", "plantleaf.png"), flower = prim("plant_white", "white.png");
+    Rng g{2300};
+    for (int i = 0; i < 6; ++i) {
+        const double a = g.span(0, 2 * PI), r = g.span(0.02, 0.15), h = g.span(0.55, 0.85);
+        V3 base = {std::cos(a) * r, 0, std::sin(a) * r};
+        V3 top = base + V3{std::cos(a) * 0.05, h, std::sin(a) * 0.05};
+        add_cyl(&stem, base, top, 0.006, 0.004, 4, false, 8.0);
+        for (int k = 0; k < 3; ++k) {
+            const double t = 0.4 + 0.2 * k;
+            V3 at = base + (top - base) * t;
+            for (int s2 = -1; s2 <= 1; s2 += 2) {
+                const double b = a + PI / 2 + k * 0.9;
+                V3 off = {std::cos(b) * 0.04 * s2, 0.0, std::sin(b) * 0.04 * s2};
+                add_blob(&leaf, at + off, {0.035, 0.006, 0.035}, 6, 3, 0.0, 2310 + i * 10 + k * 2 + (s2 > 0));
+            }
+        }
+        add_blob(&flower, top + V3{0, 0.01, 0}, {0.025, 0.015, 0.025}, 6, 3, 0.2, 2380 + i);
+    }
+    node_add(d, "dogbane", {stem, leaf, flower});
+}
+
 // ---- town kit: the camp's pieces ----
 
 void town_crate(GltfDoc* d) {
@@ -508,6 +802,20 @@ int gen_kits(const std::string& out) {
     camp_sign(&c);
     camp_branch(&c);
     camp_bush(&c);
+    camp_tent(&c);
+    plant_strawberry(&c);
+    plant_mushroom(&c);
+    plant_puffball(&c);
+    plant_onion(&c);
+    plant_yarrow(&c);
+    plant_sprucetip(&c);
+    plant_cattail(&c);
+    plant_mussel(&c);
+    plant_willow(&c);
+    plant_flint(&c);
+    plant_pitch(&c);
+    plant_clay(&c);
+    plant_dogbane(&c);
     int ok = gltf_write(c, camp, "camp");
     ok &= tex_write(camp + "/stone.png", 128, shade_stone);
     ok &= tex_write(camp + "/char.png", 64, shade_char);
@@ -517,6 +825,23 @@ int gen_kits(const std::string& out) {
     ok &= tex_write(camp + "/berry.png", 32, shade_berry);
     ok &= tex_write(camp + "/flame.png", 64, shade_flame);
     ok &= tex_write(camp + "/sign.png", 128, shade_sign);
+    ok &= tex_write(camp + "/fly.png", 128, shade_fly);
+    ok &= tex_write(camp + "/tentdark.png", 64, shade_tentdark);
+    ok &= tex_write(camp + "/metal.png", 32, shade_metal);
+    ok &= tex_write(camp + "/plantleaf.png", 64, shade_plant_leaf);
+    ok &= tex_write(camp + "/red.png", 32, shade_red);
+    ok &= tex_write(camp + "/gold.png", 32, shade_gold);
+    ok &= tex_write(camp + "/white.png", 32, shade_white);
+    ok &= tex_write(camp + "/purple.png", 32, shade_purple);
+    ok &= tex_write(camp + "/reed.png", 32, shade_reed);
+    ok &= tex_write(camp + "/cattail.png", 32, shade_cattail);
+    ok &= tex_write(camp + "/shell.png", 32, shade_shell);
+    ok &= tex_write(camp + "/flint.png", 64, shade_flint);
+    ok &= tex_write(camp + "/amber.png", 32, shade_amber);
+    ok &= tex_write(camp + "/clay.png", 64, shade_clay);
+    ok &= tex_write(camp + "/stem.png", 32, shade_stem);
+    ok &= tex_write(camp + "/needle.png", 64, shade_needle);
+    ok &= tex_write(camp + "/tip.png", 32, shade_tip);
 
     GltfDoc t;
     town_crate(&t);
