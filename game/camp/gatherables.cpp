@@ -148,11 +148,13 @@ static void push_out(float* x, float* z, float radius) {
     }
 }
 
+uint32_t gatherables_cell_seed(int row, int col) { return (uint32_t)(col * 131 + row * 17 + 7919); }
+
 void gatherables_place(float a, float b) {
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
             const float t = a - 440.0f + 110.0f * (float)j, u = b - 440.0f + 110.0f * (float)i;
-            rnd_state = (uint32_t)(j * 131 + i * 17 + 7919);
+            rnd_state = gatherables_cell_seed(i, j);
             // A branch, mostly on forest floor.
             if (seed_unit() < q16(0.8)) {
                 for (int k = 0; k < 8; ++k) {

@@ -1,6 +1,8 @@
 // Gatherables: firewood branches, berry bushes and wild plants over the valley, gathering them, their
 // regrowth and spreading, the camp's daily respawn and reset, and their trip keys.
 #pragma once
+#include <cstdint>
+
 #include "runtime/json.h"
 
 struct Thing;
@@ -26,6 +28,8 @@ bool plant_spot_ok(int type, float x, float z);
 Thing* plant_new(int type, float x, float z);
 // The 8 x 8 cells of 110 m round (a, b): branches, plants, bushes and dogbane.
 void gatherables_place(float a, float b);
+// The random seed of the cell in a row (along z) and a column (along x).
+uint32_t gatherables_cell_seed(int row, int col);
 
 // The gathering uses.
 void firewood_gather();
