@@ -1,9 +1,11 @@
 // The world build's things on the generated "tavrin" (camp, signs, seats, the first firewood, bushes
-// and plants, the valley's gatherables and the pitches), and the per-frame use search and prompt over
-// the whole thing list. Run from the run folder after the assets are generated.
+// and plants, the valley's gatherables and the pitches), the per-frame use search and prompt over the
+// whole thing list, the camp's choice (525 candidates of 80 samples) and the valley's gatherables.
+// Run from the run folder after the assets are generated.
 #include <benchmark/benchmark.h>
 
 #include "game/camp/camp_layout.h"
+#include "game/camp/gatherables.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
@@ -50,5 +52,31 @@ static void BM_UseSearchAndPrompt(benchmark::State& state) {
     state.counters["things"] = (double)thing_list.size();
 }
 BENCHMARK(BM_UseSearchAndPrompt)->Unit(benchmark::kMicrosecond);
+
+static void BM_CampLayoutChoose(benchmark::State& state) {
+    if (!world_ready()) {
+        state.SkipWithError("no tavrin map");
+        return;
+    }
+    for (auto _ : state) {
+        camp_layout_choose(map_current->start_x, map_current->start_z, map_current->start_yaw);
+        benchmark::DoNotOptimize(camp_ring.x);
+    }
+}
+BENCHMARK(BM_CampLayoutChoose)->Unit(benchmark::kMillisecond);
+
+static void BM_GatherablesPlace(benchmark::State& state) {
+    if (!world_ready()) {
+        state.SkipWithError("no tavrin map");
+        return;
+    }
+    for (auto _ : state) {
+        thing_list.clear();
+        gatherables_place(world_start.x, world_start.z);
+        benchmark::DoNotOptimize(thing_list.size());
+    }
+    state.counters["things"] = (double)thing_list.size();
+}
+BENCHMARK(BM_GatherablesPlace)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -477,13 +477,13 @@ void camp_bush(GltfDoc* d) {
         add_cyl(&stem, {0, 0, 0}, {std::cos(t) * 0.2, 0.35, std::sin(t) * 0.2}, 0.02, 0.012, 5, false, 4.0, 0, 800 + i);
     }
     // Berries on the lobes' outer faces.
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 110; ++i) {
         const Lobe& l = lobes[(size_t)g.span(0, (double)lobes.size() - 0.001)];
         const double th = g.span(0, 2 * PI), ph = g.span(0.2, 1.9);
         V3 dir = {std::sin(ph) * std::cos(th), std::cos(ph), std::sin(ph) * std::sin(th)};
         V3 at = {l.c.x + dir.x * l.r.x * 1.02, l.c.y + dir.y * l.r.y * 1.02, l.c.z + dir.z * l.r.z * 1.02};
         if (at.y < 0.15) continue;
-        add_blob(&berry, at, {0.03, 0.03, 0.03}, 5, 3, 0.0, 900 + i);
+        add_blob(&berry, at, {0.038, 0.038, 0.038}, 5, 3, 0.0, 900 + i);
     }
     node_add(d, "bush", {leaf, stem, berry});
 }
@@ -715,7 +715,7 @@ void plant_dogbane(GltfDoc* d) {
     GwPrim stem = prim("plant_stem", "stem.png"), leaf = prim("plant_leaf", "plantleaf.png"), flower = prim("plant_white", "white.png");
     Rng g{2300};
     for (int i = 0; i < 6; ++i) {
-        const double a = g.span(0, 2 * PI), r = g.span(0.02, 0.15), h = g.span(0.55, 0.85);
+        const double a = g.span(0, 2 * PI), r = g.span(0.02, 0.15), h = g.span(0.8, 1.1);
         V3 base = {std::cos(a) * r, 0, std::sin(a) * r};
         V3 top = base + V3{std::cos(a) * 0.05, h, std::sin(a) * 0.05};
         add_cyl(&stem, base, top, 0.006, 0.004, 4, false, 8.0);
@@ -725,10 +725,10 @@ void plant_dogbane(GltfDoc* d) {
             for (int s2 = -1; s2 <= 1; s2 += 2) {
                 const double b = a + PI / 2 + k * 0.9;
                 V3 off = {std::cos(b) * 0.04 * s2, 0.0, std::sin(b) * 0.04 * s2};
-                add_blob(&leaf, at + off, {0.035, 0.006, 0.035}, 6, 3, 0.0, 2310 + i * 10 + k * 2 + (s2 > 0));
+                add_blob(&leaf, at + off, {0.045, 0.007, 0.045}, 6, 3, 0.0, 2310 + i * 10 + k * 2 + (s2 > 0));
             }
         }
-        add_blob(&flower, top + V3{0, 0.01, 0}, {0.025, 0.015, 0.025}, 6, 3, 0.2, 2380 + i);
+        add_blob(&flower, top + V3{0, 0.015, 0}, {0.04, 0.022, 0.04}, 6, 3, 0.2, 2380 + i);
     }
     node_add(d, "dogbane", {stem, leaf, flower});
 }
