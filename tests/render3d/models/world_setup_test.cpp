@@ -10,6 +10,7 @@
 
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
+#include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/quests/side_jobs.h"
 #include "render3d/models/actor.h"
@@ -156,20 +157,24 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
 }
 
 TEST(WorldSwitch, VidezUnknownAndCurrent) {
-    // The hiker's and the lost hiker's actors survive, in that order; any other actor goes.
+    // The hiker's and the lost hiker's actors survive, in that order, ahead of the new world's own;
+    // any other actor goes.
     hiker_state.actor = actor_new(nullptr);
     actor_new(nullptr);
     lost_hiker_actor = actor_new(nullptr);
     std::string log = switch_to("videz");
     printf("%s", log.c_str());
     ASSERT_NE(actor_list, nullptr);
-    ASSERT_EQ(actor_list->size(), 2u);
+    ASSERT_GE(actor_list->size(), 2u);
     EXPECT_EQ((*actor_list)[0], hiker_state.actor);
     EXPECT_EQ((*actor_list)[1], lost_hiker_actor);
     EXPECT_EQ(hiker_state.water_plane, mapdef_reflect_level(map_current));
     EXPECT_EQ(hiker_state.x, map_current->start_x);
     EXPECT_NE(log.find("world: now Videz Valley (5120 m), "), std::string::npos) << log;
-    EXPECT_NE(line_of(log, "world: now ").find(" colliders, 0 things"), std::string::npos) << log;
+    EXPECT_NE(line_of(log, "world: now ").find(" colliders, " + std::to_string(thing_list.size()) + " things"),
+              std::string::npos)
+        << log;
+    for (size_t i = 2; i < actor_list->size(); ++i) EXPECT_NE((*actor_list)[i], hiker_state.actor);
     EXPECT_EQ(map_current_id, "videz");
     EXPECT_EQ(terrain_frame.half, 2560);
     EXPECT_EQ(water_bodies.count, map_current->lk_n + 1) << "the sea and every lake";
