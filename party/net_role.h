@@ -27,6 +27,9 @@ struct Player {
     int pid;
     float rest;    // 1 on foot, 3 sitting on the ground, 4 on a seat
     int sleeping;  // turned in for the night
+    float x, z;
+    int tent;  // tent colour 0..7
+    std::string name;
 };
 // 12 slots once ply_init has run; empty before.
 extern std::vector<Player*> ply_table;

@@ -38,3 +38,5 @@ int claim_hold_start(Thing*) { return 1; }
 void claim_hold_end() {}
 int claim_request(Thing*) { return 1; }
 void claim_done() {}
+const char* claim_holder_text(const Thing*) { return ""; }
+void claim_moved_send(const float*, const float*) {}

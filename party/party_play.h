@@ -37,3 +37,7 @@ void claim_hold_end();
 // Asks for the Thing; 1 when granted now.
 int claim_request(Thing* t);
 void claim_done();
+// Who is gathering or working at a Thing; empty solo.
+const char* claim_holder_text(const Thing* t);
+// On the host, sends the contested things that moved.
+void claim_moved_send(const float* xs, const float* zs);

@@ -1,30 +1,26 @@
 #include "game/camp/camp.h"
 
-#include "game/trip/maps.h"
-
 #include <cmath>
 
 #include "game/camp/camp_layout.h"
 #include "game/hiker/hiker.h"
 
 FireState fire_state = {0, 0.0f};
+int cabin_unlocked = 0;
 int tarp_up = 0;
+int hide_pitched = 0;
+int bearbox_collider = -1;
 Campsite campsite = {0.0f, 0.0f, 0.0f};
 int bear_box_fish = 0;
 int stat_wood = 0;
 SensesState senses_state = {0, 0, 0.0f};
 float safe_spot_x = 0.0f, safe_spot_z = 0.0f;
-CampPitches camp_pitches = {0};
 
-// No stations, flame, tree proxy, gathered things, plants or far cabin are built yet.
+// No stations, flame, tree proxy or far cabin are built yet.
 void stations_tick(float) {}
 void campfire_flame_tick(float) {}
 void tree_aim_update() {}
-void camp_daily_respawn() {}
-void plants_spread() {}
 void far_cabin_unlock() {}
-// No tents are pitched yet.
-void camp_tent_tint(int) {}
 
 // Only the camp's own ring exists; the second ring is not built yet.
 float nearest_fire_distance() {
@@ -32,12 +28,3 @@ float nearest_fire_distance() {
     return std::hypot(hiker_state.x - camp_ring.x, hiker_state.z - camp_ring.z);
 }
 
-// No ground test is built yet, so no spot is ever found.
-bool safe_spot_find(float, float, float, float, float) { return false; }
-
-// The camp is not built yet: the campsite is the map's start point until the world build sets one.
-void camp_reset() {
-    if (campsite.x == 0.0f && campsite.z == 0.0f && map_current)
-        campsite = Campsite{map_current->start_x, map_current->start_z,
-                            (float)map_current->start_yaw * 3.14159265f / 180.0f};
-}

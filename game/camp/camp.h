@@ -8,6 +8,12 @@ struct FireState {
 extern FireState fire_state;
 // True while the tarp stands over the fire ring.
 extern int tarp_up;
+// The far cabin and its ring are the player's (trip key "cabin").
+extern int cabin_unlocked;
+// The hide (the tarp Thing with id 1) is pitched.
+extern int hide_pitched;
+// The bear box's collider, -1 when it has none.
+extern int bearbox_collider;
 
 // Where trips start; rescue, unstuck and the night measure from it.
 struct Campsite {
@@ -47,11 +53,3 @@ bool safe_spot_find(float x, float z, float r0, float r1, float radius);
 void far_cabin_unlock();
 // The camp and world Things back to a new trip's state.
 void camp_reset();
-
-// The camp's tent pitches: the own pitch's index.
-struct CampPitches {
-    int own;
-};
-extern CampPitches camp_pitches;
-// Tints the tent of a pitch with its colour (the own colour for the own pitch).
-void camp_tent_tint(int pitch);

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/camp/world_things.h"
 #include "game/trip/maps.h"
 #include "render3d/models/placement.h"
+#include "render3d/scene/colliders.h"
 #include "render3d/scene/terrain_height.h"
 
 CampRing camp_ring = {};
@@ -75,4 +77,57 @@ float camp_fade(float x, float z, int flag) {
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     float f = t * t * (3.0f - 2.0f * t);
     return flag ? 0.08f + 0.92f * f : f;
+}
+
+static float rad(float d) { return d * PI / 180.0f; }
+
+float camp_ring_offset_x(float a, float r) { return camp_ring.x - std::sin(a) * r; }
+float camp_ring_offset_z(float a, float r) { return camp_ring.z - std::cos(a) * r; }
+float camp_ring_yaw() { return camp_ring.yaw; }
+
+float camp_ring_dist2(float x, float z) {
+    const float dx = x - camp_ring.x, dz = z - camp_ring.z;
+    return dx * dx + dz * dz;
+}
+
+float camp_pitch_angle(int p) {
+    const int m = p % 2 == 0 ? p / 2 : 11 - (p - 1) / 2;
+    return camp_ring.yaw + rad(42.5f + 25.0f * (float)m);
+}
+
+float camp_tent_x(int p) { return camp_ring_offset_x(camp_pitch_angle(p), 9.0f); }
+float camp_tent_z(int p) { return camp_ring_offset_z(camp_pitch_angle(p), 9.0f); }
+float camp_pitch_front_x(int p) { return camp_ring_offset_x(camp_pitch_angle(p), q16(6.4)); }
+float camp_pitch_front_z(int p) { return camp_ring_offset_z(camp_pitch_angle(p), q16(6.4)); }
+float camp_crate_x(int p) {
+    const float a = camp_pitch_angle(p);
+    return camp_ring_offset_x(a, q16(6.8)) + std::cos(a) * q16(1.1);
+}
+float camp_crate_z(int p) {
+    const float a = camp_pitch_angle(p);
+    return camp_ring_offset_z(a, q16(6.8)) - std::sin(a) * q16(1.1);
+}
+float camp_bearbox_x(int p) { return camp_ring_offset_x(camp_pitch_angle(p), q16(11.4)); }
+float camp_bearbox_z(int p) { return camp_ring_offset_z(camp_pitch_angle(p), q16(11.4)); }
+float camp_stump_x() { return camp_ring_offset_x(camp_ring.yaw - rad(18.0f), 7.5f); }
+float camp_stump_z() { return camp_ring_offset_z(camp_ring.yaw - rad(18.0f), 7.5f); }
+
+Thing* camp_ring_seats() {
+    const float offsets[4] = {50.0f, -50.0f, 140.0f, -140.0f};
+    Thing* first = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        const float a = camp_ring.yaw + rad(offsets[i]);
+        const float x = camp_ring_offset_x(a, q16(3.8)), z = camp_ring_offset_z(a, q16(3.8));
+        Thing* t = thing_new(3, "log", x, z, a, q16(0.06), q16(2.2), i);
+        const float rx = std::cos(a) * 0.5f, rz = -std::sin(a) * 0.5f;
+        collider_add(x - rx, z - rz, q16(0.45), -COLLIDER_COLUMN, COLLIDER_COLUMN);
+        collider_add(x + rx, z + rz, q16(0.45), -COLLIDER_COLUMN, COLLIDER_COLUMN);
+        const float dx = camp_ring.x - x, dz = camp_ring.z - z;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        t->sx = x + (len > 0.0f ? dx / len : 0.0f) * q16(0.3);
+        t->sz = z + (len > 0.0f ? dz / len : 0.0f) * q16(0.3);
+        t->syaw = std::atan2(-dx, -dz);
+        if (!first) first = t;
+    }
+    return first;
 }

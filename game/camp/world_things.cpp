@@ -1,23 +1,372 @@
 #include "game/camp/world_things.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
+#include "game/camp/gatherables.h"
+#include "game/camp/pitches.h"
+#include "game/camp/stations.h"
+#include "game/hiker/hiker.h"
+#include "game/trip/maps.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/placement.h"
+#include "render3d/scene/colliders.h"
+#include "render3d/scene/terrain_height.h"
+#include "runtime/rnd.h"
 
 std::vector<Thing*> thing_list;
+int thing_serial = 0;
+GatherableIds gatherable_ids = {0, 1000, 2000, 6000};
+const char* trail_sign_names[4] = {"Lakeshore", "Overlook", "Far Shore", "Summit"};
+CampSpawn camp_spawn = {0.0f, 0.0f, 0.0f};
+Thing* pcrate_thing = nullptr;
+Thing* tree_proxy = nullptr;
+int lakeside_flag = 0;
 
-// The things themselves are not built yet: the list starts empty and only the camp is chosen.
-void world_things_place(float x, float z, int yaw_degrees) {
-    thing_list.clear();
-    camp_layout_choose(x, z, yaw_degrees);
+// Node names and their models (null for a failed load), in the order first asked for.
+struct CampKitCache {
+    std::vector<std::string> names;
+    std::vector<Model*> models;
+};
+static CampKitCache camp_kit_cache;
+
+static const float PI = 3.14159265358979f;
+static const char* const CAMP_KIT_DIR = "assets/kit/camp";
+static const char* const TOWN_KIT_DIR = "assets/kit/town";
+
+static float deg(float d) { return d * PI / 180.0f; }
+
+Model* camp_model(const char* name) {
+    const std::string key = name ? name : "";
+    for (size_t i = 0; i < camp_kit_cache.names.size(); ++i)
+        if (camp_kit_cache.names[i] == key) return camp_kit_cache.models[i];
+    Model* m = gltf_load(CAMP_KIT_DIR, "camp.gltf", key);
+    camp_kit_cache.names.push_back(key);
+    camp_kit_cache.models.push_back(m);
+    return m;
 }
 
-// Nothing is usable until the valley's things are built.
-Thing* usable_thing() { return nullptr; }
-const char* thing_prompt(const Thing*) { return ""; }
-const char* thing_display_name(const Thing*) { return "something"; }
-void thing_use(Thing*) {}
-void thing_use_claimed(Thing* t) { thing_use(t); }
-float thing_hold_seconds(const Thing*) { return 0.0f; }
-int thing_yield_kind(const Thing*) { return -1; }
-bool thing_yield_full(const Thing*) { return false; }
+// The model of a kind's node: town kit, uncached camp kit or the cached camp kit.
+static Model* thing_model(int kind, const char* name) {
+    const bool ring = std::strcmp(name, "firering") == 0, log = std::strcmp(name, "log") == 0;
+    switch (kind) {
+    case 7: case 8: case 9: case 13: case 15: case 16: case 17: case 35: case 36: case 38:
+        return gltf_load(TOWN_KIT_DIR, "town.gltf", name);
+    case 24: case 27:
+        return gltf_load(CAMP_KIT_DIR, "camp.gltf", name);
+    case 33:
+        return ring ? camp_model(name) : gltf_load(TOWN_KIT_DIR, "town.gltf", name);
+    case 18: case 19: case 20: case 21: case 22:
+        return log ? camp_model(name) : gltf_load(TOWN_KIT_DIR, "town.gltf", name);
+    default:
+        return camp_model(name);
+    }
+}
+
+static void thing_actor_place(Thing* t) {
+    if (!t->actor) return;
+    actor_place(t->actor, t->x, t->y, t->z, t->yaw);
+}
+
+Thing* thing_new(int kind, const char* model, float x, float z, float yaw, float sink, float reach, int id) {
+    Thing* t = new Thing{};
+    t->kind = kind;
+    t->x = x;
+    t->z = z;
+    t->yaw = yaw;
+    t->id = id;
+    t->reach = reach;
+    t->active = 1;
+    t->owner = -1;
+    t->rep = 0;
+    t->uid = ++thing_serial;
+    t->y = terrain_height(x, z) - sink;
+    if (model && model[0]) {
+        Model* m = thing_model(kind, model);
+        if (m) {
+            t->actor = actor_new(m);
+            thing_actor_place(t);
+        }
+    }
+    thing_list.push_back(t);
+    return t;
+}
+
+Thing* thing_new_seat(const char* model, float x, float z, float yaw, float sink, float look_x, float look_z) {
+    Thing* t = thing_new(18, model, x, z, yaw, sink, q16(2.2), 0);
+    const float dx = look_x - x, dz = look_z - z;
+    float len = std::sqrt(dx * dx + dz * dz);
+    if (len < q16(0.01)) len = q16(0.01);
+    t->sx = x + dx / len * q16(0.3);
+    t->sz = z + dz / len * q16(0.3);
+    t->syaw = std::atan2(-dx, -dz);
+    return t;
+}
+
+void thing_hide(Thing* t) {
+    if (!t) return;
+    t->active = 0;
+    if (t->actor) t->actor->visible = 0;
+}
+
+void thing_show(Thing* t) {
+    if (!t) return;
+    t->active = 1;
+    if (t->actor) t->actor->visible = 1;
+}
+
+void thing_move(Thing* t, float x, float z, float yaw, float sink) {
+    if (!t) return;
+    t->x = x;
+    t->z = z;
+    t->yaw = yaw;
+    t->y = terrain_height(x, z) - sink;
+    thing_actor_place(t);
+}
+
+bool dry_ground(float x, float z) { return terrain_height(x, z) > water_level_at(x, z) + q16(0.9); }
+
+float heading_point_x(float x, float yaw, float d) { return x - std::sin(yaw) * d; }
+float heading_point_z(float z, float yaw, float d) { return z - std::cos(yaw) * d; }
+
+bool tarp_shelters_hiker() {
+    if (!hide_pitched || hiker_state.jumping) return false;
+    for (const Thing* t : thing_list) {
+        if (!t || t->kind != 15 || t->id != 1 || !t->active) continue;
+        const float dx = t->x - hiker_state.x, dz = t->z - hiker_state.z;
+        return dx * dx + dz * dz < 4.0f;
+    }
+    return false;
+}
+
+bool safe_ground_ok(float x, float z, float radius) {
+    if (terrain_height(x, z) < water_level_at(x, z) + q16(1.2)) return false;
+    if (ground_slope_factor(x, z) > q16(0.42)) return false;
+    return !collider_overlap(x, z, radius, -COLLIDER_COLUMN, COLLIDER_COLUMN);
+}
+
+bool safe_spot_find(float x, float z, float r0, float r1, float radius) {
+    if (r0 < 1.0f && safe_ground_ok(x, z, radius)) {
+        safe_spot_x = x;
+        safe_spot_z = z;
+        return true;
+    }
+    for (float r = r0; r < r1; r += 2.0f)
+        for (int i = 0; i < 16; ++i) {
+            const float u = (float)i * 2.0f * PI / 16.0f;
+            const float px = x + std::cos(u) * r, pz = z + std::sin(u) * r;
+            if (!safe_ground_ok(px, pz, radius)) continue;
+            safe_spot_x = px;
+            safe_spot_z = pz;
+            return true;
+        }
+    return false;
+}
+
+static void column(float x, float z, float r) { collider_add(x, z, r, -COLLIDER_COLUMN, COLLIDER_COLUMN); }
+
+// A trail sign facing back along the search line, with its post's collider.
+static Thing* trail_sign(int id, float x, float z, float yaw) {
+    Thing* t = thing_new(6, "sign", x, z, yaw, q16(0.02), q16(2.6), id);
+    column(x, z, q16(0.3));
+    return t;
+}
+
+// Pushes a point out of the colliders; the corrected point when anything overlapped.
+static void push_out(float* x, float* z, float radius) {
+    if (collider_overlap(*x, *z, radius, -COLLIDER_COLUMN, COLLIDER_COLUMN)) {
+        *x = collider_out[0];
+        *z = collider_out[1];
+    }
+}
+
+void world_things_place(float a, float b, int degrees) {
+    const float g = (float)degrees * PI / 180.0f;
+    // 1. Tables the build fills.
+    stations_init();
+    plants_table_init();
+    bearbox_collider = -1;
+
+    // 2..3. A new list whose first Thing is the tree proxy.
+    thing_list = std::vector<Thing*>();
+    thing_list.reserve(8);
+    Thing* proxy = new Thing{};
+    proxy->kind = 29;
+    proxy->owner = -1;
+    proxy->reach = q16(2.8);
+    proxy->active = 0;
+    proxy->uid = ++thing_serial;
+    thing_list.push_back(proxy);
+    tree_proxy = proxy;
+
+    // 4..5. The camp and its pitches.
+    camp_spawn = {a, b, g};
+    if (!camp_ring.has_camp) camp_layout_choose(a, b, degrees);
+    camp_pitches_init();
+    camp_spawn.x = camp_pitch_front_x(camp_own_pitch());
+    camp_spawn.z = camp_pitch_front_z(camp_own_pitch());
+    // Rescue, unstuck, the night and the trip start measure from the same spot.
+    campsite = Campsite{camp_spawn.x, camp_spawn.z, camp_spawn.yaw};
+
+    // 6. The camp's fire ring.
+    const float rx = camp_ring.x, rz = camp_ring.z, ry = camp_ring.yaw;
+    Thing* ring = thing_new(2, "firering", rx, rz, 0.0f, q16(0.04), q16(2.2), 0);
+    camp_ring.thing = ring;
+    column(rx, rz, q16(0.8));
+
+    // 7. The flame, hidden until the fire burns.
+    camp_ring.flame = nullptr;
+    if (Model* fm = camp_model("flame")) {
+        Actor* f = actor_new(fm);
+        f->cutout = 1;
+        f->emissive = q16(1.8);
+        f->casts = 0;
+        f->visible = 0;
+        actor_place(f, rx, ring->y + q16(0.02), rz, 0.0f);
+        camp_ring.flame = f;
+    }
+
+    // 8. The party crate on the camp's facing.
+    pcrate_thing = thing_new(38, "crate", rx - q16(3.4) * std::sin(ry), rz - q16(3.4) * std::cos(ry), ry + PI,
+                             q16(0.02), 2.0f, 0);
+    pcrate_thing->owner = -1;
+    column(pcrate_thing->x, pcrate_thing->z, q16(0.45));
+
+    // 9. The log seats round the ring.
+    camp_ring_seats();
+
+    // 10. Lakeshore: out along the start facing to the first wet point.
+    const float fx = -std::sin(g), fz = -std::cos(g);
+    int w = 140;
+    for (int d = 6; d < 140; d += 2)
+        if (!dry_ground(a + fx * (float)d, b + fz * (float)d)) {
+            w = d;
+            break;
+        }
+    lakeside_flag = 0;
+    for (int k = 0; k <= 20; k += 2) {
+        const float px = a + fx * (float)(w + k), pz = b + fz * (float)(w + k);
+        if (terrain_height(px, pz) < water_level_at(px, pz) - q16(0.3)) lakeside_flag = 1;
+    }
+    Thing* lake = trail_sign(0, a + fx * (float)(w - 5), b + fz * (float)(w - 5), g + PI);
+
+    // 11. Overlook: the highest gentle point to the right of the start.
+    const float rgx = std::cos(g), rgz = -std::sin(g);
+    float ox = a, oz = b, oh = -1.0e30f;
+    for (int d = 90; d <= 178; d += 8) {
+        const float px = a + rgx * (float)d, pz = b + rgz * (float)d;
+        if (!(ground_slope_factor(px, pz) < q16(0.45))) continue;
+        const float h = terrain_height(px, pz);
+        if (h > oh) {
+            oh = h;
+            ox = px;
+            oz = pz;
+        }
+    }
+    Thing* over = trail_sign(1, ox, oz, g + PI);
+
+    // 12. Far Shore: inward from 230 m to the first dry point, 38 m at the least.
+    const float h = g + deg(42.0f);
+    const float hx = -std::sin(h), hz = -std::cos(h);
+    int fd = 230;
+    while (fd > 40 && !dry_ground(a + hx * (float)fd, b + hz * (float)fd)) fd -= 4;
+    trail_sign(2, a + hx * (float)fd, b + hz * (float)fd, h + PI);
+
+    // 13. Summit: the highest dry, not too steep point of a fan behind the start's left.
+    const float c = std::atan2(-std::cos(g), std::sin(g));
+    float mx = ox, mz = oz, mh = -1.0e30f;
+    for (int d = 260; d <= 380; d += 8)
+        for (int j = -1; j <= 1; ++j) {
+            const float phi = c + deg(14.0f * (float)j);
+            const float px = a - (float)d * std::sin(phi), pz = b - (float)d * std::cos(phi);
+            if (!(ground_slope_factor(px, pz) < q16(0.55)) || !dry_ground(px, pz)) continue;
+            const float ht = terrain_height(px, pz);
+            if (ht > mh) {
+                mh = ht;
+                mx = px;
+                mz = pz;
+            }
+        }
+    trail_sign(3, mx, mz, g + PI);
+
+    // 14. The work bench behind the ring.
+    Thing* bench = thing_new(22, "workbench", rx + q16(4.6) * std::sin(ry), rz + q16(4.6) * std::cos(ry), ry + PI,
+                             q16(0.04), q16(2.4), 0);
+    station_thing_set(5, bench);
+    column(bench->x, bench->z, q16(0.7));
+
+    // 15. The flat stone beside it.
+    const float stone_yaw = seed_unit() * 2.0f * PI;
+    Thing* stone = thing_new(20, "flatstone", rx + q16(1.35) * std::cos(g), rz - q16(1.35) * std::sin(g), stone_yaw,
+                             q16(0.03), 2.0f, 0);
+    station_thing_set(3, stone);
+
+    // 16..17. Log seats by the Lakeshore and Overlook signs, looking out along the start facing.
+    {
+        const float px = lake->x + q16(2.5) * std::cos(g), pz = lake->z - q16(2.5) * std::sin(g);
+        if (dry_ground(px, pz))
+            thing_new_seat("log", px, pz, g + deg(95.0f), q16(0.06), px + fx * 40.0f, pz + fz * 40.0f);
+    }
+    {
+        const float px = over->x + 3.0f * fx, pz = over->z + 3.0f * fz;
+        if (dry_ground(px, pz))
+            thing_new_seat("log", px, pz, g + deg(60.0f), q16(0.06), px + fx * 300.0f, pz + fz * 300.0f);
+    }
+
+    // 18. Firewood round the camp.
+    rnd_state = 41;
+    for (int tries = 0, made = 0; tries < 400 && made < 16; ++tries) {
+        const float u = seed_unit() * 2.0f * PI;
+        const float d = 12.0f + seed_unit() * 65.0f;
+        float px = a + std::cos(u) * d, pz = b + std::sin(u) * d;
+        if (!dry_ground(px, pz) || ground_slope_factor(px, pz) > q16(0.5) || camp_contains(px, pz, 1.0f)) continue;
+        push_out(&px, &pz, q16(0.6));
+        Thing* t = thing_new(4, "branch", px, pz, seed_unit() * 2.0f * PI, q16(0.01), q16(1.9), gatherable_ids.branch);
+        t->timer = 5.0f + seed_unit() * 5.0f;
+        gatherable_ids.branch += 1;
+        made += 1;
+    }
+
+    // 19. Berry bushes, on the same sequence.
+    for (int tries = 0, made = 0; tries < 300 && made < 6; ++tries) {
+        const float u = seed_unit() * 2.0f * PI;
+        const float d = 14.0f + seed_unit() * 50.0f;
+        float px = a + std::cos(u) * d, pz = b + std::sin(u) * d;
+        if (!dry_ground(px, pz) || ground_slope_factor(px, pz) > q16(0.45) || camp_contains(px, pz, 2.0f)) continue;
+        push_out(&px, &pz, q16(1.2));
+        thing_new(5, "bush", px, pz, seed_unit() * 2.0f * PI, q16(0.02), q16(2.2), gatherable_ids.bush);
+        column(px, pz, q16(0.55));
+        gatherable_ids.bush += 1;
+        made += 1;
+    }
+
+    // 20. Dogbane in the open round the camp.
+    rnd_state = 53;
+    for (int tries = 0, made = 0; tries < 300 && made < 5; ++tries) {
+        const float u = seed_unit() * 2.0f * PI;
+        const float d = 16.0f + seed_unit() * 55.0f;
+        float px = a + std::cos(u) * d, pz = b + std::sin(u) * d;
+        if (!dry_ground(px, pz) || !plant_spot_ok(12, px, pz)) continue;
+        push_out(&px, &pz, q16(0.6));
+        plant_new(12, px, pz);
+        made += 1;
+    }
+
+    // 21. The valley's gatherables.
+    gatherables_place(a, b);
+
+    // 22. The pitches.
+    camp_pitches_rebuild();
+
+    // 23.
+    printf("gatherables: %d branches, %d bushes, %d other plants\n", gatherable_ids.branch,
+           gatherable_ids.bush - 1000, gatherable_ids.plant - 2000);
+}
+
+// Drinking from the lake is not built yet.
 bool water_can_drink() { return false; }
 void water_drink() {}

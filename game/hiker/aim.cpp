@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/camp/camp.h"
+#include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
@@ -178,7 +179,7 @@ std::string aim_prompt_text() {
         return animal_name(aim_target.animal);
     case 1:
         if (aim_target.in_reach) return thing_prompt(aim_target.thing);
-        return std::string(thing_display_name(aim_target.thing)) + " - too far away";
+        return thing_display_name(aim_target.thing) + " - too far away";
     default: return "";
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/camp/camp.h"
+#include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/aim.h"
 #include "game/hiker/cameras.h"

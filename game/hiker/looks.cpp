@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/camp/camp.h"
+#include "game/camp/pitches.h"
 #include "game/hiker/hiker.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/aim.h"
 #include "game/hiker/hiker.h"
@@ -24,7 +25,7 @@ static const int THING_SEAT = 3;
 static void uselog(const std::string& s) { uselog_write(s.c_str()); }
 
 static void full_pack_toast(const Thing* t) {
-    const int item = thing_yield_kind(t);
+    const int item = thing_yield_item(t);
     const int have = item >= 0 && item < ITEM_KINDS ? pack_counts[item] : 0;
     toast((std::string("No room for more ") + item_name(item) + " (" + std::to_string(have) + " of " +
            std::to_string(carry_capacity(item)) + ").")
@@ -47,7 +48,7 @@ void use_dispatch() {
     // 2. A Thing.
     if (Thing* t = aim_thing()) {
         if (thing_yield_full(t) && thing_hold_seconds(t) == 0.0f) {
-            uselog(std::string("use: the pack is full of ") + item_name(thing_yield_kind(t)));
+            uselog(std::string("use: the pack is full of ") + item_name(thing_yield_item(t)));
             full_pack_toast(t);
             return;
         }

@@ -4,7 +4,7 @@
 // Handles of the loaded cues (0 none) and whether all of them loaded.
 struct SoundCues {
     int loaded;
-    int click, chime, warn, thunder;
+    int click, chime, warn, thunder, pickup;
 };
 extern SoundCues sound_cues;
 
@@ -15,6 +15,8 @@ void sound_volume_set(float volume);
 void sound_click();
 void sound_chime();
 void sound_warn();
+// "pickup.wav" under the same rule.
+void sound_pickup();
 // The next footstep clip of the ground under the hiker.
 void sound_footstep();
 // The splash clip at a world position.

@@ -16,3 +16,16 @@ void contracts_tick() {}
 void contracts_refresh() {}
 void morning_summary() {}
 float porch_torch_distance() { return 1000.0f; }
+
+static int standing_clamp(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
+
+void standing_add(int n) {
+    rep = standing_clamp(rep + n);
+    if (n > 0) party_rep = standing_clamp(party_rep + n);
+}
+
+// No quests, side-job Things or yard are built yet.
+void quest_progress(int, int, int) {}
+const char* side_job_thing_prompt(const Thing*) { return ""; }
+void side_job_thing_use(Thing*) {}
+const char* yard_thing_name(const Thing*) { return ""; }

@@ -30,3 +30,14 @@ void contracts_refresh();
 void morning_summary();
 // Metres to the burning torch post, 1000 when none.
 float porch_torch_distance();
+
+struct Thing;
+// Adds to the reputation and, when positive, the party reputation, each kept within 0..100.
+void standing_add(int n);
+// Advances the active quests by an event (0 photo, 1 sign read, 2 animal tagged, ...).
+void quest_progress(int kind, int species, int amount);
+// Prompt and use of side-job Things (kinds 12-15, 25, 26); nothing for other Things.
+const char* side_job_thing_prompt(const Thing* t);
+void side_job_thing_use(Thing* t);
+// The name of a yard thing (kind 33).
+const char* yard_thing_name(const Thing* t);

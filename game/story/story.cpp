@@ -2,6 +2,9 @@
 
 DailyTaskFlags daily_task_flags = {{-1, -1, -1}, 0, 0};
 SurveyState survey_state = {0, 0, 0, -1, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+SurveyEvent survey_event = {-1, 0, 1.0f, 1.0f};
+int story_flags = 0;
+int berries_picked = 0;
 int farthest_night = 0;
 int story_want_sub = -1;
 
@@ -18,3 +21,6 @@ int story_want_count(int) {
 bool story_wants_flag(int) { return false; }
 bool story_wants_kind(int) { return false; }
 bool survey_condition_active() { return true; }
+
+// No survey tokens are built yet.
+void survey_token_chance(int, int) {}

@@ -19,6 +19,13 @@ struct SurveyState {
     float cond_cold, cond_bite, cond_wariness;       // the year condition's multipliers
 };
 extern SurveyState survey_state;
+// The running survey's event and the regrow factors of the event and the year condition.
+struct SurveyEvent {
+    int event;     // -1 none; 9 is the Beetle Kill
+    int in_force;  // the event's last chapter has not passed
+    float ev_regrow, cond_regrow;
+};
+extern SurveyEvent survey_event;
 // The farthest distance from the campsite at which the hiker slept, whole metres.
 extern int farthest_night;
 // The sub-kind of the first open step found by the last story_want_count, -1 none.
@@ -33,3 +40,10 @@ bool story_wants_flag(int s);
 bool story_wants_kind(int k);
 // The current chapter is within the year condition's chapters.
 bool survey_condition_active();
+
+// One-off story flags ("sflags"): bit 0 the fire was lit, 1 something was eaten, 5 a larger animal tagged.
+extern int story_flags;
+// Huckleberry picks counted for the daily tasks.
+extern int berries_picked;
+// In a survey, a chance to turn up the survey's token item (0 firewood, 1 tracks, 2 drinking).
+void survey_token_chance(int kind, int species);

@@ -8,6 +8,7 @@
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
+#include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/aim.h"
 #include "game/hiker/aim_probe.h"

@@ -4,6 +4,7 @@
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
+#include "game/camp/gatherables.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -106,6 +107,7 @@ void trip_write_world(Val& obj) {
     for (const Thing* t : thing_list)
         if (t && (t->kind == 4 || t->kind == 5) && !t->active) json_array_push(picked, json_int(t->id));
     json_object_set(obj, "picked", std::move(picked));
+    json_object_set(obj, "plants", plants_to_json());
     put_flag(obj, "tarp", tarp_up);
     put_int(obj, "box_fish", bear_box_fish);
     put_int(obj, "party_rep", party_rep);
@@ -371,6 +373,7 @@ void trip_read_world(const Val& obj) {
             }
         }
     }
+    plants_from_json(json_object_get(obj, "plants"));
     if (get_flag(obj, "tarp", 0) && camp_ring.has_camp) tarp_up = 1;
     bear_box_fish = get_int(obj, "box_fish", 0);
     party_rep = get_int(obj, "party_rep", get_int(obj, "rep", 0));

@@ -301,7 +301,13 @@ TEST_F(Needs_, UnstuckWithNowhereClearGoesToTheCampsite) {
     hiker_state.run_blend = 0.7f;
     hiker_state.jumping = 1;
     fishing_state.state = 2;
+    // The sea stands over the land: no ground anywhere is clear.
+    MapDef flooded;
+    flooded.sea = 100.0f;
+    MapDef* was = map_current;
+    map_current = &flooded;
     unstuck();
+    map_current = was;
     EXPECT_EQ(hiker_state.x, 10.0f);
     EXPECT_EQ(hiker_state.z, 20.0f);
     EXPECT_EQ(hiker_state.yaw, 1.0f);

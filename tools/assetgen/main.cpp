@@ -3,12 +3,14 @@
 //   assetgen <folder> plants   only the tree, rock, grass and flower models with their textures
 //   assetgen <folder> ui       only the interface images and the application's pictures
 //   assetgen <folder> hikers   only the hiker models
+//   assetgen <folder> kits     only the camp kit and the town kit
 #include <cstdio>
 #include <string>
 
 int gen_maps(const std::string& out);
 int gen_models(const std::string& out);
 int gen_hikers(const std::string& out);
+int gen_kits(const std::string& out);
 int gen_plants(const std::string& out);
 int gen_vegetation(const std::string& out);
 int gen_ground(const std::string& out);
@@ -18,14 +20,16 @@ int gen_ui(const std::string& out);
 
 int main(int argc, char** argv) {
     std::string part = argc > 2 ? argv[2] : "";
-    if (argc < 2 || (argc > 2 && part != "plants" && part != "ui" && part != "hikers")) {
-        printf("usage: assetgen <folder> [plants|ui|hikers]\n");
+    if (argc < 2 || (argc > 2 && part != "plants" && part != "ui" && part != "hikers" &&
+                          part != "kits")) {
+        printf("usage: assetgen <folder> [plants|ui|hikers|kits]\n");
         return 2;
     }
     std::string out = argv[1];
     int ok = 1;
     if (part == "ui") return gen_ui(out) ? 0 : 1;
     if (part == "hikers") return gen_hikers(out) ? 0 : 1;
+    if (part == "kits") return gen_kits(out) ? 0 : 1;
     if (argc > 2) {
         ok &= gen_plants(out);
         ok &= gen_vegetation(out);
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
     ok &= gen_maps(out);
     ok &= gen_models(out);
     ok &= gen_hikers(out);
+    ok &= gen_kits(out);
     ok &= gen_plants(out);
     ok &= gen_vegetation(out);
     ok &= gen_ground(out);

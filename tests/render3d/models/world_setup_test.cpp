@@ -10,6 +10,7 @@
 
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
+#include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/quests/side_jobs.h"
 #include "render3d/models/actor.h"
@@ -122,10 +123,12 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
     EXPECT_EQ(boulders_within(m->start_x, m->start_z, 5000), number_after(boulders, "boulders: "));
 
     // Every tree and boulder became a collider, with room left in the table; the boulders of layer
-    // "a" have a height span.
+    // "a" have a height span. The camp and the gatherables the world build lays out come after them,
+    // each a column of every height.
     int expect = number_after(trees, "trees: ") + number_after(boulders, "boulders: ");
     EXPECT_LT(expect, COLLIDER_MAX);
-    EXPECT_EQ(collider_table.count, expect);
+    EXPECT_GT(collider_table.count, expect);
+    for (int i = expect; i < collider_table.count; ++i) EXPECT_EQ(collider_table.ymin[i], -COLLIDER_COLUMN) << i;
     if (boulder_layers[0]->count > 0) {
         int first = number_after(trees, "trees: ");
         const float* v = &boulder_layers[0]->inst[0];
@@ -154,20 +157,24 @@ TEST(WorldTavrin, PlantedForestAndRocks) {
 }
 
 TEST(WorldSwitch, VidezUnknownAndCurrent) {
-    // The hiker's and the lost hiker's actors survive, in that order; any other actor goes.
+    // The hiker's and the lost hiker's actors survive, in that order, ahead of the new world's own;
+    // any other actor goes.
     hiker_state.actor = actor_new(nullptr);
     actor_new(nullptr);
     lost_hiker_actor = actor_new(nullptr);
     std::string log = switch_to("videz");
     printf("%s", log.c_str());
     ASSERT_NE(actor_list, nullptr);
-    ASSERT_EQ(actor_list->size(), 2u);
+    ASSERT_GE(actor_list->size(), 2u);
     EXPECT_EQ((*actor_list)[0], hiker_state.actor);
     EXPECT_EQ((*actor_list)[1], lost_hiker_actor);
     EXPECT_EQ(hiker_state.water_plane, mapdef_reflect_level(map_current));
     EXPECT_EQ(hiker_state.x, map_current->start_x);
     EXPECT_NE(log.find("world: now Videz Valley (5120 m), "), std::string::npos) << log;
-    EXPECT_NE(line_of(log, "world: now ").find(" colliders, 0 things"), std::string::npos) << log;
+    EXPECT_NE(line_of(log, "world: now ").find(" colliders, " + std::to_string(thing_list.size()) + " things"),
+              std::string::npos)
+        << log;
+    for (size_t i = 2; i < actor_list->size(); ++i) EXPECT_NE((*actor_list)[i], hiker_state.actor);
     EXPECT_EQ(map_current_id, "videz");
     EXPECT_EQ(terrain_frame.half, 2560);
     EXPECT_EQ(water_bodies.count, map_current->lk_n + 1) << "the sea and every lake";

@@ -138,7 +138,9 @@ TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
         get(p, gpu_uniform_location(p, "u_fog_density"), &density);
         EXPECT_FLOAT_EQ(base, -879.5f);
         EXPECT_FLOAT_EQ(base, mapdef_find("videz")->fog_base);
-        if (mapdef_find("videz")->fog_noon != 0.0f) EXPECT_FLOAT_EQ(density, mapdef_find("videz")->fog_noon);
+        if (mapdef_find("videz")->fog_noon != 0.0f) {
+            EXPECT_FLOAT_EQ(density, mapdef_find("videz")->fog_noon);
+        }
         gpu_use_program(0);
         gpu_program_free(p);
         ASSERT_TRUE(quiet_switch("tavrin"));

@@ -1,0 +1,26 @@
+#include "game/camp/stations.h"
+
+#include "game/camp/world_things.h"
+
+StationSlots station_slots = {};
+
+void stations_init() {
+    for (Thing*& t : station_slots.table) t = nullptr;
+    station_slots.made = 1;
+}
+
+Thing* station_thing(int station) {
+    if (!station_slots.made || station < 0 || station >= STATION_COUNT) return nullptr;
+    return station_slots.table[station];
+}
+
+void station_thing_set(int station, Thing* t) {
+    if (!station_slots.made || station < 2 || station >= STATION_COUNT) return;
+    station_slots.table[station] = t;
+}
+
+int station_of_thing(const Thing* t) { return t && t->kind >= 19 && t->kind <= 22 ? t->kind - 17 : 0; }
+
+// The cooking slots and recipes are not built yet: a station has nothing to say and nothing to take.
+std::string station_prompt(const Thing*) { return ""; }
+void station_take(Thing*) {}
