@@ -187,6 +187,8 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
     if (depth < 1 || depth > 16) return nullptr;
     int ch = ctype == 6 ? 4 : ctype == 4 ? 2 : ctype == 2 ? 3 : 1;
     int64_t stride = ((int64_t)w * ch * depth + 7) / 8;
+    // A row wider than the int range is refused before the products below could overflow.
+    if (stride > INT_MAX) return nullptr;
     int bpp = (ch * depth + 7) / 8;
     if (bpp < 1) bpp = 1;
     bool expand = ctype == 3 || depth < 8;

@@ -79,8 +79,8 @@ TEST_F(InputFrames, UseActsOnLastFramesAimAndLogsIt) {
     frame();
     key_inject_up(use);
     frame();
-    // A Thing appears under the crosshair in reach: the press in the same frame still sees nothing,
-    // and aim picks it up by the end of that frame.
+    // A snare appears in reach: the press of the same frame has no aim on it yet and takes the
+    // nearest usable Thing instead; taking the snare back hides it, so the next press finds nothing.
     thing = Thing{};
     thing.kind = 9;
     thing.z = -2.0f;
@@ -91,7 +91,8 @@ TEST_F(InputFrames, UseActsOnLastFramesAimAndLogsIt) {
     thing_list.push_back(&thing);
     key_inject_down(use);
     frame();
-    EXPECT_EQ(aim_target.kind, 1);
+    EXPECT_EQ(thing.active, 0);
+    EXPECT_EQ(aim_target.kind, 0);
     key_inject_up(use);
     frame();
     key_inject_down(use);
@@ -104,8 +105,8 @@ TEST_F(InputFrames, UseActsOnLastFramesAimAndLogsIt) {
     ss << f.rdbuf();
     EXPECT_EQ(ss.str(),
               "use: nothing under the crosshair (sitting 0 swimming 0 hand -1)\n"
-              "use: nothing under the crosshair (sitting 0 swimming 0 hand -1)\n"
-              "use: thing kind 9 id 4 owner -1 cid -1 holder 0 guest 0 wait -1\n");
+              "use: thing kind 9 id 4 owner -1 cid -1 holder 0 guest 0 wait -1\n"
+              "use: nothing under the crosshair (sitting 0 swimming 0 hand -1)\n");
 }
 
 TEST_F(InputFrames, HoldCompletesOnlyWhileHeldStillAndInReach) {

@@ -10,7 +10,7 @@ namespace {
 
 TEST(HikerShot, OrbitCameraShowsTheHiker) {
     tvtest::TmpDir tree;
-    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_SHOT=5 R3D_BENCH=6");
+    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=play R3D_MODELS_LOG=1 R3D_SHOT=5 R3D_BENCH=6");
     ASSERT_NE(r.out.find("gltf: hiker_m: "), std::string::npos) << r.out;
     tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
     // The window takes the size of the "win" setting once the settings are applied.

@@ -122,12 +122,14 @@ TEST_F(LooksGl, PartyActorSwapsBodies) {
     ASSERT_NE(a, nullptr);
     EXPECT_NE(a->skin, nullptr) << "a party actor poses its own skin";
     EXPECT_EQ(look_actor(a, m), a);
+    // The replaced actor is freed, so only its id is compared afterwards (its memory may be reused).
+    const int old_id = a->id;
     Actor* b = look_actor(a, f);
-    EXPECT_NE(b, a);
+    EXPECT_NE(b->id, old_id);
     EXPECT_TRUE(model_same(b->model, look_model(1)));
     int old_in_list = 0, new_in_list = 0;
     for (Actor* x : *actor_list) {
-        old_in_list += x->id == a->id;
+        old_in_list += x->id == old_id;
         new_in_list += x->id == b->id;
     }
     EXPECT_EQ(old_in_list, 0);

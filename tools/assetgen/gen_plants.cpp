@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gen_common.h"
+#include "gen_vec.h"
 #include "render3d/models/gltf_write.h"
 #include "runtime/files.h"
 
@@ -23,30 +24,7 @@ const double PI = 3.14159265358979323846;
 const double TAU = 2 * PI;
 const double GOLDEN = 2.39996322972865332;
 
-struct V3 {
-    double x, y, z;
-};
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 unit(V3 a) {
-    double l = std::sqrt(dot(a, a));
-    return l > 1e-12 ? a * (1.0 / l) : V3{0, 1, 0};
-}
-
-// A small seeded generator of its own, so that the models do not depend on the order of generation.
-struct Rng {
-    uint32_t s;
-    double unit() {
-        s = s * 1664525u + 1013904223u;
-        return (double)(s >> 8) / 16777216.0;
-    }
-    double span(double a, double b) { return a + (b - a) * unit(); }
-};
-
-double q16(double v) { return std::round(v * 65536.0) / 65536.0; }
+using namespace genvec;
 
 uint32_t vertex_count(const GwPrim& p) { return (uint32_t)(p.pos.size() / 3); }
 
