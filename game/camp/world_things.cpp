@@ -27,12 +27,15 @@ Thing* pcrate_thing = nullptr;
 Thing* tree_proxy = nullptr;
 int lakeside_flag = 0;
 
-// Node names and their models (null for a failed load), in the order first asked for.
-struct CampKitCache {
+// Kit folders, node names and their models (null for a failed load), in the order first asked for.
+// Every build of the world places the same kinds again, so each node is loaded once and its model
+// shared by every Actor made from it.
+struct KitModelCache {
+    std::vector<std::string> dirs;
     std::vector<std::string> names;
     std::vector<Model*> models;
 };
-static CampKitCache camp_kit_cache;
+static KitModelCache kit_model_cache;
 
 static const float PI = 3.14159265358979f;
 static const char* const CAMP_KIT_DIR = "assets/kit/camp";
@@ -40,28 +43,31 @@ static const char* const TOWN_KIT_DIR = "assets/kit/town";
 
 static float deg(float d) { return d * PI / 180.0f; }
 
-Model* camp_model(const char* name) {
+static Model* kit_model(const char* dir, const char* file, const char* name) {
     const std::string key = name ? name : "";
-    for (size_t i = 0; i < camp_kit_cache.names.size(); ++i)
-        if (camp_kit_cache.names[i] == key) return camp_kit_cache.models[i];
-    Model* m = gltf_load(CAMP_KIT_DIR, "camp.gltf", key);
-    camp_kit_cache.names.push_back(key);
-    camp_kit_cache.models.push_back(m);
+    for (size_t i = 0; i < kit_model_cache.names.size(); ++i)
+        if (kit_model_cache.dirs[i] == dir && kit_model_cache.names[i] == key) return kit_model_cache.models[i];
+    Model* m = gltf_load(dir, file, key);
+    kit_model_cache.dirs.push_back(dir);
+    kit_model_cache.names.push_back(key);
+    kit_model_cache.models.push_back(m);
     return m;
 }
 
-// The model of a kind's node: town kit, uncached camp kit or the cached camp kit.
+Model* camp_model(const char* name) { return kit_model(CAMP_KIT_DIR, "camp.gltf", name); }
+
+static Model* town_model(const char* name) { return kit_model(TOWN_KIT_DIR, "town.gltf", name); }
+
+// The model of a kind's node: from the town kit or the camp kit.
 static Model* thing_model(int kind, const char* name) {
     const bool ring = std::strcmp(name, "firering") == 0, log = std::strcmp(name, "log") == 0;
     switch (kind) {
     case 7: case 8: case 9: case 13: case 15: case 16: case 17: case 35: case 36: case 38:
-        return gltf_load(TOWN_KIT_DIR, "town.gltf", name);
-    case 24: case 27:
-        return gltf_load(CAMP_KIT_DIR, "camp.gltf", name);
+        return town_model(name);
     case 33:
-        return ring ? camp_model(name) : gltf_load(TOWN_KIT_DIR, "town.gltf", name);
+        return ring ? camp_model(name) : town_model(name);
     case 18: case 19: case 20: case 21: case 22:
-        return log ? camp_model(name) : gltf_load(TOWN_KIT_DIR, "town.gltf", name);
+        return log ? camp_model(name) : town_model(name);
     default:
         return camp_model(name);
     }
