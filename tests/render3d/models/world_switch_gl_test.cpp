@@ -15,6 +15,7 @@
 #include "render3d/gpu/shader.h"
 #include "render3d/models/foliage.h"
 #include "render3d/models/forest.h"
+#include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/scatter.h"
@@ -83,6 +84,7 @@ TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
     ASSERT_TRUE(quiet_switch("tavrin"));
     const size_t tavrin_layers = layer_list.size();
     const int tavrin_textures = live_textures();
+    const size_t tavrin_cached = gltf_tex_cache.size();
     snow_line = 880.0f;  // as the terrain's own start-up leaves it
 
     ASSERT_TRUE(quiet_switch("videz"));
@@ -118,7 +120,9 @@ TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
     // Back on the first map: the same layers and textures as before, none of the second map's kept.
     ASSERT_TRUE(quiet_switch("tavrin"));
     EXPECT_EQ(layer_list.size(), tavrin_layers);
-    EXPECT_EQ(live_textures(), tavrin_textures);
+    // Kit textures stay in the model loader's cache once a map's things have used them; all else goes.
+    EXPECT_EQ(live_textures() - (int)(gltf_tex_cache.size() - tavrin_cached), tavrin_textures)
+        << gltf_tex_cache.size() - tavrin_cached << " textures cached on the second map";
     EXPECT_EQ(snow_line, mapdef_find("tavrin")->snow_line);
 
     // The height fog follows the map into the programs' uniforms.
