@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_shot.h"
 #include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 std::string run_game() {
     tvtest::TmpDir home("tvworld");
-    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_BENCH=2 '" TV_GAME_SLOT "' '" TV_GAME_EXE
+    tvtest::write_full_scale_settings(home.path);
+    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_GAME=play R3D_BENCH=2 '" TV_GAME_SLOT "' '" TV_GAME_EXE
                       "' --play 2>/dev/null";
     return tvtest::run_command(cmd).out;
 }
@@ -26,8 +28,9 @@ std::string run_game_in(const tvtest::TmpDir& work, const std::string& env) {
     for (const char* d : {"assets", "packages"})
         std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
     std::filesystem::create_directories(work.path + "/build", ec);
+    tvtest::write_full_scale_settings(work.path);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>/dev/null";
+                      "' R3D_DEV=1 R3D_GAME=play " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>/dev/null";
     return tvtest::run_command(cmd).out;
 }
 
