@@ -666,6 +666,4 @@ void dev_scenarios_run() {
         senses_state.fade = 1.0f;
     }
     if (sw_set("R3D_SWIM")) dev_swim(sw_int("R3D_SWIM"));
-    // The developer camera keeps free flight over a scenario that entered the play view.
-    if (sw_set("R3D_FLY")) hiker_state.walk_mode = 0;
 }
