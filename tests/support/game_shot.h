@@ -33,6 +33,16 @@ inline Shot read_ppm(const std::string& path) {
     return s;
 }
 
+// A settings file in home's user folder that renders the scene at full scale with dynamic resolution
+// off, so a run's frames keep their size whatever the machine's speed.
+inline void write_full_scale_settings(const std::string& home) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::path(home) / "Tavrin Vero";
+    fs::create_directories(dir, ec);
+    std::ofstream(dir / "settings.json") << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0}\n";
+}
+
 #ifdef TV_GAME_EXE
 // Runs the built game in tree, with the run folder's assets and packages linked in, a build folder for
 // its screenshots (tree / "build/valley.ppm") and a home folder of its own. env comes before the
@@ -44,6 +54,7 @@ inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std:
     fs::create_directories(tree / "build", ec);
     fs::create_directories(tree / "home", ec);
     const std::string home = tree / "home";
+    write_full_scale_settings(home);
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home + "' " + env +
                             " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args + " 2>&1";
     return run_command(cmd);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_shot.h"
 #include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
@@ -15,19 +16,21 @@ namespace {
 
 std::string run_game() {
     tvtest::TmpDir home("tvworld");
-    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_BENCH=2 '" TV_GAME_SLOT "' '" TV_GAME_EXE
+    tvtest::write_full_scale_settings(home.path);
+    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_GAME=play R3D_BENCH=2 '" TV_GAME_SLOT "' '" TV_GAME_EXE
                       "' --play 2>/dev/null";
     return tvtest::run_command(cmd).out;
 }
 
 // A run in a scratch folder that links the run folder's assets, so its capture is its own.
-std::string run_game_in(const tvtest::TmpDir& work, const std::string& env) {
+std::string run_world_in(const tvtest::TmpDir& work, const std::string& env) {
     std::error_code ec;
     for (const char* d : {"assets", "packages"})
         std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
     std::filesystem::create_directories(work.path + "/build", ec);
+    tvtest::write_full_scale_settings(work.path);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>/dev/null";
+                      "' R3D_DEV=1 R3D_GAME=play " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>/dev/null";
     return tvtest::run_command(cmd).out;
 }
 
@@ -84,14 +87,14 @@ TEST(WorldExeGl, TwoStartsPlantTheSameWorld) {
 
 TEST(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
     tvtest::TmpDir work("tvtrees"), bare("tvnotrees");
-    std::string log = run_game_in(work, "R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
+    std::string log = run_world_in(work, "R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
     long long near = 0, far = 0;
     partition_sums(log, 480LL * 65536, &near, &far);
     printf("conifers from the start camera: %lld as meshes, %lld as impostors\n", near, far);
     EXPECT_GT(near, 0) << log;
     EXPECT_GT(far, 0) << log;
     int with = magenta_pixels(work.path + "/build/valley.ppm");
-    run_game_in(bare, "R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
+    run_world_in(bare, "R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
     int without = magenta_pixels(bare.path + "/build/valley.ppm");
     printf("impostor pixels: %d with trees, %d without\n", with, without);
     EXPECT_GT(with, 200);

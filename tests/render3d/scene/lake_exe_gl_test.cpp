@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/trip/maps.h"
+#include "support/game_shot.h"
 #include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
@@ -44,8 +45,9 @@ std::string run_game(const tvtest::TmpDir& work, const std::string& env) {
     std::error_code ec;
     for (const char* d : {"assets", "packages"}) fs::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work / d, ec);
     mkdir((work / "build").c_str(), 0755);
+    tvtest::write_full_scale_settings(work.path);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 R3D_NOGRAIN=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>&1";
+                      "' R3D_DEV=1 R3D_GAME=play R3D_NOGRAIN=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>&1";
     tvtest::CmdRun r = tvtest::run_command(cmd);
     EXPECT_EQ(r.rc, 0) << r.out;
     return r.out;
