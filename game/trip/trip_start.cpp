@@ -1,5 +1,7 @@
 #include "game/trip/trip_start.h"
 
+#include "runtime/devswitch.h"
+
 #include "game/camp/camp.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
@@ -39,7 +41,8 @@ void first_day_update() {
 void play_screen_enter() {
     screen_id = 1;
     hiker_state.control = 1;
-    hiker_state.walk_mode = 1;
+    // The developer's free flight keeps the camera until ` hands it back to the hiker.
+    hiker_state.walk_mode = dev_switch_set("R3D_FLY") ? 0 : 1;
     input_cursor_mode_set(settings_look_always ? 2 : 0);
 }
 
