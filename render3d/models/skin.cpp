@@ -38,16 +38,8 @@ static void skin_own_alloc(Skin* s) {
     skin_pose_reset(s);
 }
 
-static void skin_free_all(Skin* s) {
-    delete[] s->par;
-    delete[] s->walk;
-    delete[] s->rest_t;
-    delete[] s->rest_r;
-    delete[] s->rest_s;
-    delete[] s->rest_g;
-    delete s->names;
-    delete[] s->joints;
-    delete[] s->inv_bind;
+// The pose buffers every skin owns, clones included, and the record itself.
+static void skin_free_pose(Skin* s) {
     delete[] s->pose_r;
     delete[] s->pose_t;
     delete[] s->gmat;
@@ -59,6 +51,19 @@ static void skin_free_all(Skin* s) {
     delete[] s->tmp_c;
     delete s->tmp_v;
     delete s;
+}
+
+static void skin_free_all(Skin* s) {
+    delete[] s->par;
+    delete[] s->walk;
+    delete[] s->rest_t;
+    delete[] s->rest_r;
+    delete[] s->rest_s;
+    delete[] s->rest_g;
+    delete s->names;
+    delete[] s->joints;
+    delete[] s->inv_bind;
+    skin_free_pose(s);
 }
 
 Skin* skin_load(int index) {
@@ -176,17 +181,7 @@ Skin* skin_load(int index) {
 
 void skin_clone_free(Skin* s) {
     if (!s) return;
-    delete[] s->pose_r;
-    delete[] s->pose_t;
-    delete[] s->gmat;
-    delete[] s->bones;
-    delete s->tmp_l;
-    delete[] s->tmp_q;
-    delete[] s->tmp_a;
-    delete[] s->tmp_b;
-    delete[] s->tmp_c;
-    delete s->tmp_v;
-    delete s;
+    skin_free_pose(s);
 }
 
 Skin* skin_clone(const Skin* src) {
