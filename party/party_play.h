@@ -41,3 +41,7 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
+// Shares a feed, lure or snare the local player placed.
+void placed_send(Thing* t);
+// Lights the hand light from the nearest lit torch of another player within 20 m; false when none.
+bool remote_torch_light();

@@ -26,3 +26,4 @@ void sound_pickup() { cue_play(sound_cues.pickup); }
 // No world cues yet, so nothing plays.
 void sound_footstep() {}
 void sound_splash_at(float, float) {}
+void sound_chop_at(float, float) {}

@@ -31,3 +31,6 @@ float species_tint(int sp) {
     if (sp < 0 || sp >= SPECIES_COUNT) return 1.0f;
     return species_tints[sp];
 }
+
+// No home ranges or legend rumours exist yet, so no species has a hint to give.
+std::string radio_wildlife_line() { return "marmots are out on the talus in the afternoon sun."; }

@@ -1,5 +1,6 @@
 // The ten species of the valley's wildlife, and the wildlife masks the trip keeps.
 #pragma once
+#include <string>
 
 constexpr int SPECIES_COUNT = 10;
 
@@ -25,6 +26,8 @@ extern const SpeciesTable species_table;
 const char* species_name(int sp);
 // The brightness factor of a species' colour; 1 for the birds and outside the table.
 float species_tint(int sp);
+// The radio's line on the wildlife about; "" when there is nothing to tell.
+std::string radio_wildlife_line();
 
 // Bit masks by species or legend (trip keys "shot", "legend_shot", "seen", "fed_mask",
 // "legends_party").

@@ -30,6 +30,7 @@ void ranges_discover(float, float) {}
 void ranges_drift() {}
 void ranges_refill() {}
 void legends_daily() {}
+void legend_fox_lure(float, float) {}
 
 // Nobody rides yet, so there is nothing to get off.
 void vehicle_get_off() {}

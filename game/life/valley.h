@@ -79,6 +79,8 @@ void ranges_discover(float x, float z);
 void ranges_drift();
 void ranges_refill();
 void legends_daily();
+// Fish scent set down at (x, z) may draw the legendary fox.
+void legend_fox_lure(float x, float z);
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
 
