@@ -259,7 +259,22 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "herd" || n == "zoo") {
         enter_play();
-        hiker_place(hiker_state.x, hiker_state.z, 0.0f);
+        const float hx = hiker_state.x, hz = hiker_state.z;
+        const int count = n == "herd" ? 12 : 9;
+        for (int i = 0; i < count; ++i) {
+            const float x = n == "herd" ? hx + ((float)i - 5.5f) * 2.4f : hx + (float)(i - 4) * 2.5f;
+            Animal* a = animal_spawn(n == "herd" ? 0 : i, x, hz - 15.0f, 0);
+            if (!a) continue;
+            a->state = 0;
+            a->calm = 999.0f;
+            a->yaw = n == "herd" ? 3.14159265f / 2.0f : 0.0f;
+            if (n == "herd") {
+                a->variant = i;
+                for (int c = 0; c < 3; ++c) a->actor->tint[c] = species_tint(0) * species_variant_factor(i, c);
+            }
+            actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+        }
+        hiker_place(hx, hz, 0.0f);
         return 1;
     }
     if (n == "stalk" || n == "photo") {
