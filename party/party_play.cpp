@@ -40,3 +40,6 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+// No guest receives the host's sign and catches yet.
+void sign_send(int, float, float, float, int, int, float) {}
+void snare_catch_send(int, int, int, float, float) {}

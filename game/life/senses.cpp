@@ -65,12 +65,12 @@ static const Player* slot_player(int slot) {
     return ply_table[(size_t)slot];
 }
 
-static float slot_x(int slot) {
+float hiker_slot_x(int slot) {
     const Player* p = slot_player(slot);
     return p ? p->x : hiker_state.x;
 }
 
-static float slot_z(int slot) {
+float hiker_slot_z(int slot) {
     const Player* p = slot_player(slot);
     return p ? p->z : hiker_state.z;
 }
@@ -98,7 +98,7 @@ static float slot_scent(int slot) {
 
 float animal_downwind(const Animal* a, int slot) {
     const float wx = -std::sin(weather_state.dir), wz = -std::cos(weather_state.dir);
-    const float dx = a->x - slot_x(slot), dz = a->z - slot_z(slot);
+    const float dx = a->x - hiker_slot_x(slot), dz = a->z - hiker_slot_z(slot);
     float len = std::sqrt(dx * dx + dz * dz);
     if (len < q16(0.01)) len = q16(0.01);
     return (wx * dx + wz * dz) / len;
@@ -127,7 +127,7 @@ bool animal_can_see(const Animal* a, int slot) {
     } else if (tarp_shelters_hiker()) {
         return false;
     }
-    return animal_sight_line(a->x, a->y + q16(0.9), a->z, slot_x(slot), slot_y(slot) + q16(0.9), slot_z(slot));
+    return animal_sight_line(a->x, a->y + q16(0.9), a->z, hiker_slot_x(slot), slot_y(slot) + q16(0.9), hiker_slot_z(slot));
 }
 
 float animal_notice(const Animal* a, int slot, float d) {

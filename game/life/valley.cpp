@@ -15,7 +15,6 @@ FishingState fishing_state = {};
 float dock_deck_height(float, float) { return -100000.0f; }
 void vehicle_drive(float, float, int, float) {}
 
-void tracks_init() {}
 void town_build(float, float, float) {}
 void shoal_hide() {}
 
@@ -32,6 +31,10 @@ const char* legend_name(int legend) {
 }
 
 const char* legend_radio_rumour() { return ""; }
+// Birds have no behaviour of their own yet: they hold still.
+void bird_update(Animal* a, float) {
+    if (a) a->speed = 0.0f;
+}
 
 bool legend_active_hour(int sp) {
     const float h = clock_hour;
@@ -41,7 +44,6 @@ bool legend_active_hour(int sp) {
 }
 TownPoint town_point = {0.0f, 0.0f, 0.0f};
 
-void animals_tick(float, float) {}
 void people_tick(float) {}
 void vehicles_idle_tick(float) {}
 void fishing_tick(float) {}
@@ -55,5 +57,3 @@ Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}
 void fishing_use() {}
 int fishing_water_ahead() { return 0; }
-int track_nearest() { return 0; }
-void track_read() {}

@@ -37,7 +37,6 @@ float dock_deck_height(float x, float z);
 // Moves the ridden horse or rowed boat and the hiker on it.
 void vehicle_drive(float strafe, float forward, int run, float dt);
 
-void tracks_init();
 void town_build(float x, float z, float yaw);
 // Hides the fish shoal when it exists.
 void shoal_hide();
@@ -58,6 +57,8 @@ extern LegendSpots legend_spots;
 const char* legend_name(int legend);
 // Whether a legend of the species is about at the current hour.
 bool legend_active_hour(int sp);
+// One step of a bird's own behaviour.
+void bird_update(Animal* a, float dt);
 // A rumour of the legends for the radio; "" when there is none.
 const char* legend_radio_rumour();
 
@@ -68,7 +69,6 @@ struct TownPoint {
 extern TownPoint town_point;
 
 // Solo and host.
-void animals_tick(float dt, float hours);
 void people_tick(float dt);
 void vehicles_idle_tick(float dt);
 // Everyone.
@@ -87,9 +87,8 @@ void vehicle_use(Vehicle* v);
 // Cast, strike or reel.
 void fishing_use();
 int fishing_water_ahead();
-// A readable track near the hiker; 0 when none.
-int track_nearest();
-void track_read();
 
+#include "game/life/behaviour.h"
 #include "game/life/ranges.h"
 #include "game/life/senses.h"
+#include "game/life/tracks.h"

@@ -3,6 +3,7 @@
 #include "game/trip/calendar.h"
 
 RecordsState records_state = {};
+int species_sign_bits = 0;
 
 void records_reset() { records_state = RecordsState{}; }
 

@@ -15,3 +15,5 @@ extern RecordsState records_state;
 void records_reset();
 // Records a species' first sighting in the season.
 void life_list_first_seen(int species);
+// One bit per species whose droppings were read.
+extern int species_sign_bits;

@@ -35,7 +35,7 @@ enum Cell {
     C_RUMP, C_HOOF, C_COUNT
 };
 const unsigned char palette[C_COUNT][3] = {
-    {150, 126, 100}, {232, 228, 218}, {34, 30, 28},   {168, 128, 86},  {82, 58, 40},   {206, 190, 160},
+    {150, 126, 100}, {232, 228, 218}, {34, 30, 28},   {190, 158, 118}, {86, 60, 42},   {206, 190, 160},
     {72, 64, 58},    {176, 142, 104}, {206, 104, 44}, {238, 232, 222}, {40, 32, 28},   {136, 100, 64},
     {196, 162, 116}, {156, 132, 104}, {236, 234, 228}, {184, 112, 64}, {36, 30, 26},   {112, 66, 36},
     {156, 44, 38},   {160, 160, 164}, {196, 146, 136}, {220, 196, 156}, {52, 46, 42}};
@@ -221,17 +221,20 @@ void quad_body(Shape& s, const Plan& P, Rig* rig) {
     // Torso from the rump to the chest front.
     s.cell = P.body;
     std::vector<Ring> torso;
-    const int nt = 9;
+    const int nt = 14;
     for (int i = 0; i <= nt; ++i) {
-        const double t = (double)i / nt;  // 0 rump .. 1 chest front
+        // t runs a little past the rump (0) and the chest front (1) so that both ends round off.
+        const double t = -0.1 + 1.2 * i / nt;
         const double z = zr + (zf - zr) * t;
-        const double end = std::sin(PI * (0.08 + 0.84 * t));
-        double k = (t < 0.5 ? P.rear_k + (1.0 - P.rear_k) * (t / 0.5) : 1.0 + (P.front_k - 1.0) * ((t - 0.5) / 0.5));
-        k *= 0.55 + 0.45 * std::sqrt(std::max(end, 0.0));
-        const double hump = P.hump * std::exp(-std::pow((t - 0.72) / 0.16, 2));
-        const double belly = 0.04 * P.ry * std::sin(PI * t);
-        Wt w = t < 0.3 ? one(HIPS) : t < 0.5 ? mix(HIPS, SPINE, (t - 0.3) / 0.2)
-                                   : t < 0.7 ? mix(SPINE, CHEST, (t - 0.5) / 0.2) : one(CHEST);
+        const double e = (t - 0.5) / 0.6;
+        const double end = std::sqrt(std::max(1.0 - e * e * e * e, 0.0));
+        const double tc = std::clamp(t, 0.0, 1.0);
+        double k = (tc < 0.5 ? P.rear_k + (1.0 - P.rear_k) * (tc / 0.5) : 1.0 + (P.front_k - 1.0) * ((tc - 0.5) / 0.5));
+        k *= 0.12 + 0.88 * std::pow(end, 0.6);
+        const double hump = P.hump * std::exp(-std::pow((tc - 0.72) / 0.16, 2));
+        const double belly = 0.04 * P.ry * std::sin(PI * tc);
+        Wt w = tc < 0.3 ? one(HIPS) : tc < 0.5 ? mix(HIPS, SPINE, (tc - 0.3) / 0.2)
+                                    : tc < 0.7 ? mix(SPINE, CHEST, (tc - 0.5) / 0.2) : one(CHEST);
         torso.push_back({{0, P.body_y + hump * 0.6 - belly, z}, P.rx * k, P.ry * k + hump * 0.4, w});
     }
     tube(s, torso, 14);
@@ -368,10 +371,10 @@ void deer_extras(Shape& s, const Plan& P) {
     ears(s, P, 0.2, 0.07, 1.4, 0.3, C_DEER, C_EAR);
     // The white rump patch and the black-tipped tail.
     s.cell = C_WHITE;
-    blob(s, {0, P.body_y + 0.04, P.z_rear - 0.02}, {0.12, 0.14, 0.06}, one(HIPS), 10, 6);
-    tail(s, {0, P.body_y + 0.12, P.z_rear + 0.02}, unit({0, -0.6, 1}), 0.16, 0.035, 0.02, C_WHITE);
+    blob(s, {0, P.body_y + 0.03, P.z_rear + 0.07}, {0.11, 0.13, 0.05}, one(HIPS), 10, 6);
+    tail(s, {0, P.body_y + 0.1, P.z_rear + 0.1}, unit({0, -0.6, 1}), 0.16, 0.035, 0.02, C_WHITE);
     s.cell = C_BLACK;
-    blob(s, {0, P.body_y - 0.02, P.z_rear + 0.12}, {0.022, 0.035, 0.022}, one(TAIL), 6, 4);
+    blob(s, {0, P.body_y - 0.04, P.z_rear + 0.2}, {0.022, 0.035, 0.022}, one(TAIL), 6, 4);
     // White throat.
     s.cell = C_WHITE;
     blob_along(s, vlerp(P.neck0, P.neck1, 0.75) + V3{0, -0.03, -0.04}, P.neck1 - P.neck0, {0.05, 0.03, 0.05},
@@ -443,8 +446,8 @@ void elk_extras(Shape& s, const Plan& P) {
     blob_along(s, vlerp(P.neck0, P.neck1, 0.45) + V3{0, -0.06, 0}, P.neck1 - P.neck0, {0.19, 0.2, 0.3}, one(NECK),
                10, 6);
     s.cell = C_RUMP;
-    blob(s, {0, P.body_y + 0.06, P.z_rear - 0.02}, {0.2, 0.22, 0.08}, one(HIPS), 10, 6);
-    tail(s, {0, P.body_y + 0.18, P.z_rear + 0.02}, unit({0, -0.6, 1}), 0.12, 0.04, 0.025, C_RUMP);
+    blob(s, {0, P.body_y + 0.04, P.z_rear + 0.1}, {0.18, 0.2, 0.07}, one(HIPS), 10, 6);
+    tail(s, {0, P.body_y + 0.14, P.z_rear + 0.14}, unit({0, -0.6, 1}), 0.12, 0.04, 0.025, C_RUMP);
 }
 
 Plan bear_plan() {
@@ -492,7 +495,7 @@ void bear_extras(Shape& s, const Plan& P) {
                one(HEAD), 10, 6);
     s.cell = C_BLACK;
     blob(s, s0 + sd * (P.snout_len + 0.01), {0.035, 0.028, 0.02}, one(HEAD), 8, 5);
-    tail(s, {0, P.body_y + 0.12, P.z_rear + 0.02}, unit({0, -0.3, 1}), 0.07, 0.04, 0.03, C_BEAR);
+    tail(s, {0, P.body_y + 0.1, P.z_rear + 0.12}, unit({0, -0.3, 1}), 0.07, 0.04, 0.03, C_BEAR);
     const int feet[4] = {FL_F, FR_F, BL_F, BR_F};
     (void)feet;
 }
@@ -542,7 +545,7 @@ void fox_extras(Shape& s, const Plan& P) {
     s.cell = C_FOXWHITE;
     blob_along(s, vlerp(P.neck0, P.neck1, 0.5) + V3{0, -0.03, -0.02}, P.neck1 - P.neck0, {0.04, 0.03, 0.06},
                one(NECK), 8, 5);
-    V3 root{0, P.body_y + 0.04, P.z_rear + 0.02};
+    V3 root{0, P.body_y + 0.03, P.z_rear + 0.05};
     V3 dir = unit({0, -0.35, 1});
     tail(s, root, dir, 0.38, 0.03, 0.04, C_FOX, 1.9);
     s.cell = C_FOXWHITE;
@@ -589,7 +592,7 @@ void marmot_extras(Shape& s, const Plan& P) {
     blob(s, {0, P.body_y - 0.05, -0.02}, {0.1, 0.06, 0.16}, one(SPINE), 10, 6);
     s.cell = C_BELLY;
     blob(s, P.head_c + V3{0, -0.02, -0.07}, {0.04, 0.03, 0.03}, one(HEAD), 8, 5);
-    tail(s, {0, P.body_y + 0.03, P.z_rear + 0.02}, unit({0, -0.2, 1}), 0.16, 0.03, 0.035, C_MARMOT, 1.3);
+    tail(s, {0, P.body_y + 0.03, P.z_rear + 0.05}, unit({0, -0.2, 1}), 0.16, 0.03, 0.035, C_MARMOT, 1.3);
 }
 
 Plan hare_plan() {
@@ -636,7 +639,7 @@ void hare_extras(Shape& s, const Plan& P) {
         blob_along(s, base + dir * 0.128, dir, {0.012, 0.008, 0.012}, one(HEAD), 6, 4);
     }
     s.cell = C_HAREWHITE;
-    blob(s, {0, P.body_y + 0.03, P.z_rear + 0.03}, {0.03, 0.03, 0.03}, one(TAIL), 8, 5);
+    blob(s, {0, P.body_y + 0.03, P.z_rear + 0.06}, {0.03, 0.03, 0.03}, one(TAIL), 8, 5);
     blob(s, {0, P.body_y - 0.05, -0.04}, {0.06, 0.05, 0.12}, one(SPINE), 10, 6);
 }
 
@@ -684,7 +687,7 @@ void horse_extras(Shape& s, const Plan& P) {
     tube(s, mane, 6);
     s.cell = C_HORSEBLACK;
     std::vector<Ring> t;
-    V3 root{0, P.body_y + 0.22, P.z_rear + 0.02};
+    V3 root{0, P.body_y + 0.2, P.z_rear + 0.14};
     for (int i = 0; i <= 6; ++i) {
         const double u = i / 6.0;
         V3 c = root + V3{0, -0.9 * u, 0.22 * u - 0.05 * u * u};

@@ -770,6 +770,12 @@ void town_chair(GltfDoc* d) {
 
 }  // namespace
 
+// The animal sign pieces (gen_sign.cpp).
+void kit_scat(GltfDoc* camp);
+int kit_scat_texture(const std::string& dir);
+void kit_tracks(GltfDoc* town);
+int kit_track_textures(const std::string& dir);
+
 int gen_kits(const std::string& out) {
     const std::string camp = out + "/assets/kit/camp", town = out + "/assets/kit/town";
     if (!mkdir_p(camp) || !mkdir_p(town)) return 0;
@@ -794,7 +800,9 @@ int gen_kits(const std::string& out) {
     plant_pitch(&c);
     plant_clay(&c);
     plant_dogbane(&c);
+    kit_scat(&c);
     int ok = gltf_write(c, camp, "camp");
+    ok &= kit_scat_texture(camp);
     ok &= tex_write(camp + "/stone.png", 128, shade_stone);
     ok &= tex_write(camp + "/char.png", 64, shade_char);
     ok &= tex_write(camp + "/bark.png", 128, shade_bark);
@@ -826,7 +834,9 @@ int gen_kits(const std::string& out) {
     town_workbench(&t);
     town_flatstone(&t);
     town_chair(&t);
+    kit_tracks(&t);
     ok &= gltf_write(t, town, "town");
+    ok &= kit_track_textures(town);
     ok &= tex_write(town + "/planks.png", 128, shade_planks);
     ok &= tex_write(town + "/frame.png", 64, shade_bark);
     ok &= tex_write(town + "/stone.png", 128, shade_stone);
