@@ -44,3 +44,6 @@ void claim_moved_send(const float*, const float*) {}
 void placed_send(Thing*) {}
 // No remote hikers carry torches yet.
 bool remote_torch_light() { return false; }
+// No guest receives the host's sign and catches yet.
+void sign_send(int, float, float, float, int, int, float) {}
+void snare_catch_send(int, int, int, float, float) {}

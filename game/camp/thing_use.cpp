@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/camp/animal_sign.h"
 #include "game/camp/camp.h"
 #include "game/camp/gatherables.h"
 #include "game/camp/pitches.h"
@@ -308,8 +309,10 @@ void thing_use(Thing* t) {
         if (!camp_is_own_pitch_thing(t)) toast((std::string("That is ") + camp_pitch_name(t->id) + "'s stash.").c_str());
         return;
     case 12: case 13: case 14: case 25: case 26: side_job_thing_use(t); return;
+    case 27: animal_sign_read(t); return;
+    case 28: crushed_grass_read(t); return;
     default:
-        // The campfire, signs, vendors, droppings, grass, trees, people, the house, legends, berths, the
+        // The campfire, signs, vendors, trees, people, the house, legends, berths, the
         // rail and the crates act once their own parts of the game are built.
         return;
     }

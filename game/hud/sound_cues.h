@@ -23,3 +23,5 @@ void sound_footstep();
 void sound_chop_at(float x, float z);
 // The splash clip at a world position.
 void sound_splash_at(float x, float z);
+// The positioned call of a species (elk, bear, marmot, jay, raven and eagle; the rest are silent).
+void sound_animal_call(int species, float x, float z);

@@ -6,6 +6,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hud/hud.h"
 #include "game/items/gear.h"
+#include "game/life/senses.h"
 #include "game/life/species.h"
 #include "game/quests/quests.h"
 #include "game/trip/needs.h"

@@ -765,6 +765,12 @@ void town_chair(GltfDoc* d) {
 
 }  // namespace
 
+// The animal sign pieces (gen_sign.cpp).
+void kit_scat(GltfDoc* camp);
+int kit_scat_texture(const std::string& dir);
+void kit_tracks(GltfDoc* town);
+int kit_track_textures(const std::string& dir);
+
 int gen_kits(const std::string& out) {
     const std::string camp = out + "/assets/kit/camp", town = out + "/assets/kit/town";
     if (!mkdir_p(camp) || !mkdir_p(town)) return 0;
@@ -790,7 +796,9 @@ int gen_kits(const std::string& out) {
     plant_clay(&c);
     plant_dogbane(&c);
     gen_kit_tools_camp(&c);
+    kit_scat(&c);
     int ok = gltf_write(c, camp, "camp");
+    ok &= kit_scat_texture(camp);
     ok &= tex_write(camp + "/stone.png", 128, shade_stone);
     ok &= tex_write(camp + "/char.png", 64, shade_char);
     ok &= tex_write(camp + "/bark.png", 128, shade_bark);
@@ -825,6 +833,9 @@ int gen_kits(const std::string& out) {
     gen_kit_tools_town(&t);
     ok &= gltf_write(t, town, "town");
     ok &= gen_kit_tools_textures(camp, town);
+    kit_tracks(&t);
+    ok &= gltf_write(t, town, "town");
+    ok &= kit_track_textures(town);
     ok &= tex_write(town + "/planks.png", 128, shade_planks);
     ok &= tex_write(town + "/frame.png", 64, shade_bark);
     ok &= tex_write(town + "/stone.png", 128, shade_stone);
