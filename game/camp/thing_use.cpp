@@ -9,6 +9,7 @@
 #include "game/camp/pitches.h"
 #include "game/camp/stash.h"
 #include "game/camp/stations.h"
+#include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -303,6 +304,7 @@ void thing_use(Thing* t) {
     case 19: case 20: case 21: case 22: station_take(t); return;
     case 23: plant_gather(t); return;
     case 24: sleep_now(); return;
+    case 29: deadwood_take(t); return;
     case 35:
         if (!camp_is_own_pitch_thing(t)) toast((std::string("That is ") + camp_pitch_name(t->id) + "'s stash.").c_str());
         return;

@@ -1,6 +1,7 @@
 // The ten species of the valley's wildlife, the animal record and the animal list, spawning, the
 // habitat test and the ring-spot search every placer of animals shares, and the wildlife masks.
 #pragma once
+#include <string>
 #include <vector>
 
 struct Actor;
