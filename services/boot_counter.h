@@ -26,3 +26,7 @@ void boot_counter_tick_at(uint64_t now_us);
 void boot_pending_clear();
 int safe_mode_on();
 int safe_mode_unkept();
+// The rescue dialog on the title screen: 1 while it is shown this frame.
+int safe_mode_dialog();
+void safe_settings_keep();
+void safe_dialog_dismiss();

@@ -37,10 +37,7 @@ int launcher_decide() {
     return settings_launcher_flag();
 }
 
-// The launcher window is not in this build, so a start always goes straight to the game.
-int launcher_wanted() { return 0; }
-
-int launcher_run() { return 1; }
+int launcher_wanted() { return launcher_decide(); }
 
 int launcher_result_apply(int result) {
     if (result == 0) return 0;

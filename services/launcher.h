@@ -1,5 +1,6 @@
 // The launcher window, the start decision, relaunching the game and the shell stand-ins.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,31 @@ int open_in_shell(const std::string& target);
 // sends "app_quit" and sets the quit flag. An empty argument vector of the program starts nothing.
 void relaunch(const char* args);
 void relaunch_plain();
+
+// The launcher window's state.
+struct LauncherState {
+    int page;       // 0 main, 1 settings, 2 rescue, 3 crash
+    int result;     // -1 none yet, 0 quit, 1 play, 2 rescue
+    int child;      // process slot, -1 none
+    int exit_code;  // the child's last, shown on the crash page
+    int boot_count;
+    int frames;  // launcher frames drawn
+    uint64_t last_us;
+    int backdrop;    // texture, 0 not loaded, -1 none
+    int shot_frame;  // R3D_LAUNCHER_SHOT, -1 none
+    int update_step, update_failed_frames;
+};
+extern LauncherState launcher;
+
+void launcher_log(const std::string& text);
+void launcher_page_set(int page);
+float launcher_frame_dt();
+std::string launcher_video_summary();
+void launcher_backdrop();
+void launcher_page();
+void launcher_frame(float dt);
+int launcher_play(int rescue);
+void launcher_wait_frame();
+int launcher_wait_game();
+void launcher_key_test();
+void launcher_update_test();
