@@ -6,11 +6,13 @@
 #include "runtime/args.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
+#include "runtime/json.h"
 #include "runtime/userdir.h"
 #include "services/boot_counter.h"
 #include "services/launcher.h"
 #include "services/restart_test.h"
 #include "support/tmpdir.h"
+#include "ui/screens.h"
 #include "ui/settings.h"
 
 using tvtest::EnvGuard;
@@ -179,6 +181,52 @@ TEST_F(ShellTest, RestartTestFiles) {
         EnvGuard t("TEMP", nullptr), d("TMPDIR", nullptr);
         EXPECT_EQ(restart_test_ok_path(), "./tavrin-lake-restart-ok");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellTest, KeepSafeSettingsWritesTheSafeValues) {
+    settings_defaults();
+    safe_mode = 2;
+    safe_keep = 0;
+    settings_safe_override();
+    file_write_atomic(settings_path(), "{\"rscale\":1000}");
+    settings_save();  // skipped while the safe values are not kept
+    EXPECT_EQ(file_read_text(settings_path()), "{\"rscale\":1000}");
+    safe_mode_dialog_pending = 1;
+    safe_settings_keep();
+    EXPECT_EQ(safe_keep, 1);
+    EXPECT_EQ(safe_mode_dialog_pending, 0);
+    Val v = json_parse(file_read_text(settings_path()));
+    // 51118/65536 in the settings writer's truncated thousandths.
+    EXPECT_EQ(json_get_int(v, "rscale", 0), 779);
+    EXPECT_EQ(json_get_int(v, "renderer", -1), 0);
+    safe_keep = 0;
+    safe_mode = 0;
+    settings_defaults();
+}
+
+TEST_F(ShellTest, VideoSummaryLine) {
+    struct Case {
+        int renderer, dlss, hdr, full, win;
+        const char* text;
+    } cases[] = {{0, 0, 0, 0, 0, "OpenGL, 960 x 540 window"},
+                 {1, 0, 0, 0, 0, "Vulkan, 960 x 540 window"},
+                 {1, 2, 1, 0, 0, "Vulkan, DLSS Quality, HDR, 960 x 540 window"},
+                 {1, 1, 0, 1, 0, "Vulkan, DLSS DLAA, full screen"},
+                 {0, 3, 1, 1, 0, "OpenGL, full screen"}};
+    for (const Case& c : cases) {
+        settings_defaults();
+        settings_renderer = c.renderer;
+        settings_dlss = c.dlss;
+        settings_hdr_out = c.hdr;
+        settings_full = c.full;
+        settings_win = c.win;
+        EXPECT_EQ(launcher_video_summary(), c.text);
+    }
+    settings_defaults();
 }
 
 }  // namespace
