@@ -18,6 +18,11 @@ struct Stash : TripTest {
         store_flag = 0;
         money = 0;
     }
+    void TearDown() override {
+        stash_clear();
+        pcrate_clear();
+        store_flag = 0;
+    }
 };
 
 }  // namespace
