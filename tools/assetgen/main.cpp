@@ -4,6 +4,9 @@
 //   assetgen <folder> ui       only the interface images and the application's pictures
 //   assetgen <folder> hikers   only the hiker models
 //   assetgen <folder> kits     only the camp kit and the town kit
+//   assetgen <folder> maps     only the maps' elevation, aerial and cover images
+//   assetgen <folder> ground   only the ground textures
+//   assetgen <folder> sky      only the sky
 #include <cstdio>
 #include <string>
 
@@ -21,8 +24,8 @@ int gen_ui(const std::string& out);
 int main(int argc, char** argv) {
     std::string part = argc > 2 ? argv[2] : "";
     if (argc < 2 || (argc > 2 && part != "plants" && part != "ui" && part != "hikers" &&
-                          part != "kits")) {
-        printf("usage: assetgen <folder> [plants|ui|hikers|kits]\n");
+                          part != "kits" && part != "maps" && part != "ground" && part != "sky")) {
+        printf("usage: assetgen <folder> [plants|ui|hikers|kits|maps|ground|sky]\n");
         return 2;
     }
     std::string out = argv[1];
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
     if (part == "ui") return gen_ui(out) ? 0 : 1;
     if (part == "hikers") return gen_hikers(out) ? 0 : 1;
     if (part == "kits") return gen_kits(out) ? 0 : 1;
+    if (part == "maps") return gen_maps(out) ? 0 : 1;
+    if (part == "ground") return gen_ground(out) ? 0 : 1;
+    if (part == "sky") return gen_sky(out) ? 0 : 1;
     if (argc > 2) {
         ok &= gen_plants(out);
         ok &= gen_vegetation(out);
