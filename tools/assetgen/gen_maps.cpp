@@ -261,7 +261,9 @@ double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     *inl_out = inl;
     if (inl < 0.0) return std::fmax(m->sea + 0.09 * inl - 0.00008 * inl * inl, m->dem_min - m->dem_base + 4.0);
     double h = m->sea + 230.0 * (1.0 - std::exp(-inl / 900.0));
-    double amp = 900.0 * gen_smooth(80.0, 1400.0, inl);
+    // The ranges stand back from the main lake: lower slopes round its basin, the heights beyond.
+    double basin = 0.35 + 0.65 * gen_smooth(1.5, 7.0, ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]));
+    double amp = 900.0 * gen_smooth(80.0, 1400.0, inl) * basin;
     // Warped ridged noise: ranges that bend and branch instead of a lattice of crests.
     double wx = x + 420.0 * gen_fbm(x / 1900.0, z / 1900.0, 3, 25);
     double wz = z + 420.0 * gen_fbm(x / 1900.0 + 5.3, z / 1900.0 - 2.9, 3, 27);
@@ -273,7 +275,7 @@ double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     double crest = gen_ridge(wx / 520.0, wz / 520.0, 4, 29);
     for (const auto& b : bells) {
         double d2 = (x - b[0]) * (x - b[0]) + (z - b[1]) * (z - b[1]);
-        h += b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.7 + 0.3 * crest);
+        h += b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.7 + 0.3 * crest) * basin;
     }
     // The summits round off under the top of the elevation range instead of being cut flat.
     double hi = m->dem_max - m->dem_base - 1.0, knee = hi - 180.0;
@@ -444,30 +446,30 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 } else if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
                     // Crowns with dark forest floor between them, which reads neither as forest nor
                     // as open ground: the planting puts its trees on the crowns.
-                    R = 30 + 7 * n1;
-                    B = 26 + 7 * n3;
-                    G = std::fmax(R, B) + 20 + 5 * n2;
+                    R = 38 + 7 * n1;
+                    B = 32 + 7 * n3;
+                    G = std::fmax(R, B) + 24 + 5 * n2;
                     keep_class = false;
                 } else if (forest) {
-                    R = 44 + 6 * n1;
-                    G = R - 3;
-                    B = 30 + 5 * n2;
+                    R = 50 + 4 * n1;
+                    G = R - 2;
+                    B = 38 + 5 * n2;
                     keep_class = false;
                 } else if (rocky > 0.5 || slope > 0.38 || h > 620.0) {
                     // Rock on the faces and the heights, pale scree where it gathers below them,
                     // and the alpine turf between.
                     double scree = gen_smooth(0.22, 0.34, slope) * (1.0 - gen_smooth(0.42, 0.5, slope)) * gen_smooth(640.0, 760.0, h);
-                    double turf = gen_smooth(0.4, 0.22, slope + 0.12 * n2) * (1.0 - gen_smooth(950.0, 1120.0, h + 90.0 * big));
+                    double turf = gen_smooth(0.46, 0.26, slope + 0.12 * n2) * (1.0 - gen_smooth(900.0, 1100.0, h + 90.0 * big));
                     double strata = 0.5 + 0.5 * gen_fbm(x / 40.0, z / 14.0 + h / 9.0, 2, 57);
                     // Weathered rock darkens in the gullies and under lichen, and shows iron here and there.
                     double stain = 0.5 + 0.5 * gen_fbm(x / 160.0, z / 160.0, 3, 59);
                     double dark = 1.0 - 0.22 * gen_smooth(5.0, 9.0, fl) - 0.18 * stain;
-                    R = (96 + 34 * strata + 6 * n2) * dark;
+                    R = (86 + 30 * strata + 6 * n2) * dark;
                     G = R - 4 - 4 * stain;
                     B = R - 10 - 6 * stain;
-                    R += (150 - R) * scree * 0.7;
-                    G += (146 - G) * scree * 0.7;
-                    B += (136 - B) * scree * 0.7;
+                    R += (134 - R) * scree * 0.7;
+                    G += (130 - G) * scree * 0.7;
+                    B += (122 - B) * scree * 0.7;
                     R += (98 + 10 * n1 - R) * turf;
                     G += (100 + 10 * n1 - G) * turf;
                     B += (68 - B) * turf;

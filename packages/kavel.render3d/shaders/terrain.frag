@@ -74,7 +74,9 @@ void main() {
     float ragged = (noise_fbm2(wuv / 140.0) - 0.5) * 70.0 + (noise_value2(wuv / 23.0) - 0.5) * 16.0;
     float line = u_snow_line - ragged - 260.0 * clamp(cav_far, -0.1, 0.25);
     float holds = 1.0 - smoothstep(0.32, 0.5, slope + 0.15 * (noise_value2(wuv / 9.0) - 0.5));
-    float snow_w = smoothstep(line - 12.0, line + 12.0, v_pos.y) * holds;
+    // The ground's own height at this fragment, not the patch's interpolated one, so that the line does
+    // not follow the triangles of a coarse patch.
+    float snow_w = smoothstep(line - 12.0, line + 12.0, ht.r) * holds;
     vec3 tn = mix(unpack_n(texture(u_grass_n, guv).rgb), unpack_n(texture(u_rock_n, ruv).rgb), rock_w);
     vec3 near_alb = mix(grass, rock, rock_w);
     float ao = mix(garm.r, rarm.r, rock_w);
@@ -107,7 +109,7 @@ void main() {
     // Wet ground darkens; the shore of the lake and the sea is darker and smoother still.
     bool lake = u_zoza.z != 0.0 && u_zoza.w != 0.0;
     float lake_d = lake ? length((v_pos.xz - u_zoza.xy) / u_zoza.zw) : 10.0;
-    float shore = 1.0 - smoothstep(0.0, 2.0, v_pos.y - (lake_d < 1.3 ? u_zoza_level : u_sea_level));
+    float shore = 1.0 - smoothstep(0.0, 2.0, ht.r - (lake_d < 1.3 ? u_zoza_level : u_sea_level));
     float wet = clamp(max(u_wet, shore), 0.0, 1.0);
     alb *= mix(1.0, 0.55, wet);
     rough = mix(rough, 0.2, wet);
