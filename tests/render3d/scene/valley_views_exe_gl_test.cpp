@@ -61,11 +61,11 @@ TEST_P(ValleyView, ShowsTheGroundsRelief) {
 }
 
 const View views[] = {
-    {"start", "R3D_FLY=1", 20.0f, 1.0f},
-    {"camp", "", 20.0f, 1.0f},
-    {"lake_above", "R3D_FLY=1 R3D_CAM_H=300 R3D_CAM_PITCH=-32", 15.0f, 1.0f},
-    {"camp_orbit", "R3D_ORBIT_YAW=300 R3D_ORBIT_PITCH=-18 R3D_ORBIT_DIST=18", 20.0f, 1.0f},
-    {"start_dusk", "R3D_FLY=1 R3D_HOUR=20.5", 8.0f, 0.5f},
+    {"start", "R3D_FLY=1", 25.0f, 2.0f},
+    {"camp", "", 25.0f, 2.0f},
+    {"lake_above", "R3D_FLY=1 R3D_CAM_H=300 R3D_CAM_PITCH=-32", 30.0f, 2.0f},
+    {"camp_orbit", "R3D_ORBIT_YAW=300 R3D_ORBIT_PITCH=-18 R3D_ORBIT_DIST=18", 20.0f, 2.0f},
+    {"start_dusk", "R3D_FLY=1 R3D_HOUR=20.5", 20.0f, 1.5f},
 };
 
 INSTANTIATE_TEST_SUITE_P(ValleyViewsExeGl, ValleyView, ::testing::ValuesIn(views),
