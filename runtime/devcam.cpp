@@ -17,7 +17,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 
-DevCam dev_cam = {0, 0, 0, -1, 0, 0, 0, 3, 3650.0f, 1900.0f, 1500.0f, 0, 0, 0.0f, 0.0f, 1.75f};
+DevCam dev_cam = {0, 0, 0, -1, 0, 0, 0, 3, 3650.0f, 1900.0f, 1500.0f, 0, 0, 0.0f, 0.0f, 1.75f, 0.0f, 3.0f};
 
 static const float pi_f = 3.14159265358979f;
 
@@ -40,9 +40,9 @@ void dev_cam_start(float start_x, float start_z, int start_yaw_degrees) {
     dev_cam.start_x = dev_switch_set("R3D_CAM_X") ? (float)dev_switch_int("R3D_CAM_X", 0) : start_x;
     dev_cam.start_z = dev_switch_set("R3D_CAM_Z") ? (float)dev_switch_int("R3D_CAM_Z", 0) : start_z;
     dev_cam.start_h = dev_switch_set("R3D_CAM_H") ? (float)dev_switch_int("R3D_CAM_H", 0) : 1.75f;
-    float pitch = (float)dev_switch_int("R3D_CAM_PITCH", 3);
-    float yaw = (float)dev_switch_int("R3D_CAM_YAW", start_yaw_degrees);
-    place_camera(dev_cam.start_x, dev_cam.start_z, dev_cam.start_h, yaw, pitch);
+    dev_cam.start_pitch = (float)dev_switch_int("R3D_CAM_PITCH", 3);
+    dev_cam.start_yaw = (float)dev_switch_int("R3D_CAM_YAW", start_yaw_degrees);
+    place_camera(dev_cam.start_x, dev_cam.start_z, dev_cam.start_h, dev_cam.start_yaw, dev_cam.start_pitch);
 }
 
 void dev_cam_probe_line() {
@@ -69,7 +69,10 @@ void dev_cam_read_switches() {
 void dev_cam_fly_start() {
     if (!dev_switch_set("R3D_FLY")) return;
     hiker_state.walk_mode = 0;
-    if (!dev_switch_set("R3D_CAM_SUN")) return;
+    if (!dev_switch_set("R3D_CAM_SUN")) {
+        place_camera(dev_cam.start_x, dev_cam.start_z, dev_cam.start_h, dev_cam.start_yaw, dev_cam.start_pitch);
+        return;
+    }
     const float* s = sun_state.dir;
     float yaw = std::atan2(-s[0], -s[2]) * 180.0f / pi_f;
     float pitch = std::atan2(s[1], std::sqrt(s[0] * s[0] + s[2] * s[2])) * 180.0f / pi_f;

@@ -12,6 +12,7 @@ struct DevCam {
     int bench_frames;  // R3D_BENCH, read at the first frame end; 0 off
     uint64_t bench_start_us;
     float start_x, start_z, start_h;  // where the start camera was put
+    float start_yaw, start_pitch;     // and where it looked, degrees
 };
 extern DevCam dev_cam;
 
@@ -24,7 +25,8 @@ void dev_cam_start(float start_x, float start_z, int start_yaw_degrees);
 void dev_cam_probe_line();
 // Start-up: the orbit, path and screenshot switches.
 void dev_cam_read_switches();
-// End of the hiker's start-up: R3D_FLY starts in free flight, R3D_CAM_SUN facing the sun.
+// End of the hiker's start-up: R3D_FLY starts in free flight from the start camera (which the
+// hiker's own camera took over), R3D_CAM_SUN facing the sun.
 void dev_cam_fly_start();
 // 1 when a fixed camera path is on; frame input: the path's step.
 int dev_cam_path_active();

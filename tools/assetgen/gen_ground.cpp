@@ -11,7 +11,11 @@
 
 namespace {
 
-constexpr int N = 256;
+// 1024 rather than the 2048 the file names give: fifteen maps at 2048 would hold about 300 MB more
+// of texture memory in every running game under the software renderer.
+constexpr int N = 1024;
+// Slopes and hollows are measured over neighbouring texels; this keeps them as they were at 256.
+constexpr double TEXEL_GAIN = N / 256.0;
 
 uint32_t hash2(int x, int y, uint32_t seed) {
     uint32_t h = (uint32_t)x * 0x8da6b343u ^ (uint32_t)y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -71,7 +75,7 @@ enum Mat { GRASS_ROCK, GRASS_PATH, GRAY_ROCKS, SNOW, CLIFF };
 double mat_height(int m, double u, double v) {
     switch (m) {
     case GRASS_ROCK: {
-        double blades = tile_fbm(u, v, 32, 3, 11);
+        double blades = tile_fbm(u, v, 32, 5, 11);
         double stones = 1.0 - gen_smooth(0.1, 0.35, tile_cells(u, v, 6, 12));
         double rock_mask = gen_smooth(0.55, 0.7, tile_fbm(u, v, 3, 3, 13));
         return 0.4 * blades + 0.6 * stones * rock_mask;
@@ -79,16 +83,16 @@ double mat_height(int m, double u, double v) {
     case GRASS_PATH: {
         double path = 1.0 - gen_smooth(0.15, 0.3, std::fabs(std::sin((u + 0.08 * std::sin(v * 2 * M_PI)) * 2 * M_PI)) * 0.5);
         double pebbles = 1.0 - gen_smooth(0.05, 0.25, tile_cells(u, v, 24, 21));
-        return 0.5 * tile_fbm(u, v, 24, 3, 22) * (1 - path) + 0.4 * pebbles * path;
+        return 0.5 * tile_fbm(u, v, 24, 5, 22) * (1 - path) + 0.4 * pebbles * path;
     }
     case GRAY_ROCKS: {
         double c = tile_cells(u, v, 8, 31);
-        return 0.7 * (1.0 - gen_smooth(0.0, 0.6, c)) + 0.3 * tile_fbm(u, v, 16, 4, 32);
+        return 0.7 * (1.0 - gen_smooth(0.0, 0.6, c)) + 0.3 * tile_fbm(u, v, 16, 6, 32);
     }
-    case SNOW: return 0.6 * tile_fbm(u, v, 4, 3, 41) + 0.4 * tile_fbm(u, v, 32, 2, 42);
+    case SNOW: return 0.6 * tile_fbm(u, v, 4, 3, 41) + 0.4 * tile_fbm(u, v, 32, 4, 42);
     default: {
         double strata = 0.5 + 0.5 * std::sin((v * 12 + 0.4 * tile_fbm(u, v, 4, 3, 51)) * 2 * M_PI);
-        return 0.5 * strata + 0.5 * tile_fbm(u, v, 12, 4, 52);
+        return 0.5 * strata + 0.5 * tile_fbm(u, v, 12, 6, 52);
     }
     }
 }
@@ -164,13 +168,13 @@ int write_material(const std::string& dir, int m, const char* name, bool arm, bo
             mat_color(m, (x + 0.5) / N, (y + 0.5) / N, h[i], rgb);
             for (int c = 0; c < 3; ++c) diff[i * 3 + c] = to8(srgb_of(rgb[c]));
             // Rows run top to bottom, so +v (green) points toward smaller rows.
-            double k = mat_bump(m);
+            double k = mat_bump(m) * TEXEL_GAIN;
             double dx = (H(x + 1, y) - H(x - 1, y)) * k, dv = (H(x, y - 1) - H(x, y + 1)) * k;
             double nx = -dx, ny = -dv, nz = 2.0, l = std::sqrt(nx * nx + ny * ny + nz * nz);
             nrm[i * 3] = to8(nx / l * 0.5 + 0.5);
             nrm[i * 3 + 1] = to8(ny / l * 0.5 + 0.5);
             nrm[i * 3 + 2] = to8(nz / l * 0.5 + 0.5);
-            double cavity = (H(x - 1, y) + H(x + 1, y) + H(x, y - 1) + H(x, y + 1)) * 0.25 - h[i];
+            double cavity = ((H(x - 1, y) + H(x + 1, y) + H(x, y - 1) + H(x, y + 1)) * 0.25 - h[i]) * TEXEL_GAIN;
             armp[i * 3] = to8(gen_clamp(1.0 - 4.0 * std::fmax(cavity, 0.0) - 0.25 * (1 - h[i]), 0.3, 1.0));
             armp[i * 3 + 1] = to8(mat_rough(m, h[i]));
             armp[i * 3 + 2] = 0;

@@ -2,6 +2,7 @@
 //
 // Every placed value comes from the map registry; the shapes below are laid out around the records'
 // start points, lakes and sea so that the game's own placement finds its camp, signs, town and dock.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -35,6 +36,177 @@ Frame frame_of(const MapDef* m) {
 void frame_at(const Frame& f, double x, double z, double* s, double* k) {
     *s = (x - f.sx) * f.dx + (z - f.sz) * f.dz;
     *k = (x - f.sx) * f.rx + (z - f.sz) * f.rz;
+}
+
+// ---- erosion of a coarse copy of a map's ground ----
+
+// A square grid of heights over the terrain square, cell (0, 0)'s centre at (x0, z0).
+struct Coarse {
+    int n;
+    double cell, x0, z0;
+    std::vector<float> h;
+};
+
+Coarse coarse_of(const MapDef* m, int n) {
+    double cell = 2.0 * m->half / n;
+    return {n, cell, m->origin_x - m->half + 0.5 * cell, m->origin_z - m->half + 0.5 * cell, std::vector<float>((size_t)n * n)};
+}
+
+// Height and its gradient (metres a cell) at (u, v) in cells; u, v within 0 .. n - 1.
+void coarse_sample(const Coarse& g, double u, double v, double* h, double* gu, double* gv) {
+    int i = (int)u, j = (int)v;
+    if (i > g.n - 2) i = g.n - 2;
+    if (j > g.n - 2) j = g.n - 2;
+    double fu = u - i, fv = v - j;
+    size_t k = (size_t)j * g.n + i;
+    double a = g.h[k], b = g.h[k + 1], c = g.h[k + g.n], d = g.h[k + g.n + 1];
+    *gu = (b - a) * (1.0 - fv) + (d - c) * fv;
+    *gv = (c - a) * (1.0 - fu) + (d - b) * fu;
+    *h = a * (1.0 - fu) * (1.0 - fv) + b * fu * (1.0 - fv) + c * (1.0 - fu) * fv + d * fu * fv;
+}
+
+uint64_t rain_next(uint64_t* s) {
+    uint64_t z = (*s += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+double rain_unit(uint64_t* s) { return (double)(rain_next(s) >> 11) / 9007199254740992.0; }
+
+// Rain drops that run downhill, taking up sediment while they gain speed on a slope and dropping it
+// where they slow or climb: gullies down the faces, fans and filled hollows below. Run in order, so
+// the result is the same on every run.
+void erode_rain(Coarse& g, int drops, uint64_t seed, double capacity) {
+    const int R = 2;
+    std::vector<int> bdu, bdv;
+    std::vector<double> bw;
+    double sum = 0.0;
+    for (int dv = -R; dv <= R; ++dv)
+        for (int du = -R; du <= R; ++du) {
+            double w = R + 0.5 - std::sqrt((double)(du * du + dv * dv));
+            if (w <= 0.0) continue;
+            bdu.push_back(du);
+            bdv.push_back(dv);
+            bw.push_back(w);
+            sum += w;
+        }
+    for (double& w : bw) w /= sum;
+    const double inertia = 0.08, min_slope = 0.02, erode = 0.25, deposit = 0.25, evaporate = 0.015, gravity = 4.0;
+    const int n = g.n;
+    uint64_t rs = seed;
+    for (int d = 0; d < drops; ++d) {
+        double u = 1.0 + rain_unit(&rs) * (n - 3), v = 1.0 + rain_unit(&rs) * (n - 3);
+        double du = 0.0, dv = 0.0, speed = 1.0, water = 1.0, sed = 0.0;
+        for (int step = 0; step < 80; ++step) {
+            double h, gu, gv;
+            coarse_sample(g, u, v, &h, &gu, &gv);
+            du = du * inertia - gu * (1.0 - inertia);
+            dv = dv * inertia - gv * (1.0 - inertia);
+            double len = std::sqrt(du * du + dv * dv);
+            if (len < 1e-9) break;
+            du /= len;
+            dv /= len;
+            double nu = u + du, nv = v + dv;
+            if (nu < 1.0 || nv < 1.0 || nu > n - 2.0 || nv > n - 2.0) break;
+            double h2, t1, t2;
+            coarse_sample(g, nu, nv, &h2, &t1, &t2);
+            double dh = h2 - h;
+            double fall = -dh / g.cell;
+            double cap = std::fmax(fall, min_slope) * speed * water * capacity;
+            int i = (int)u, j = (int)v;
+            double fu = u - i, fv = v - j;
+            if (dh > 0.0 || sed > cap) {
+                double put = dh > 0.0 ? std::fmin(dh, sed) : (sed - cap) * deposit;
+                sed -= put;
+                size_t k = (size_t)j * n + i;
+                g.h[k] += (float)(put * (1.0 - fu) * (1.0 - fv));
+                g.h[k + 1] += (float)(put * fu * (1.0 - fv));
+                g.h[k + n] += (float)(put * (1.0 - fu) * fv);
+                g.h[k + n + 1] += (float)(put * fu * fv);
+            } else {
+                double take = std::fmin((cap - sed) * erode, -dh);
+                for (size_t b = 0; b < bw.size(); ++b) {
+                    int ci = i + bdu[b], cj = j + bdv[b];
+                    if (ci < 0 || cj < 0 || ci >= n || cj >= n) continue;
+                    g.h[(size_t)cj * n + ci] -= (float)(take * bw[b]);
+                }
+                sed += take;
+            }
+            speed = std::sqrt(std::fmax(speed * speed + fall * gravity, 0.0));
+            water *= 1.0 - evaporate;
+            u = nu;
+            v = nv;
+        }
+    }
+}
+
+// Slopes steeper than the talus angle shed onto their lower neighbours, a share of the excess a pass.
+void erode_talus(Coarse& g, int passes, double talus, double rate) {
+    const int n = g.n;
+    std::vector<float> next(g.h.size());
+    for (int p = 0; p < passes; ++p) {
+        gen_parallel_rows(n, [&](int r) {
+            for (int c = 0; c < n; ++c) {
+                double h0 = g.h[(size_t)r * n + c], acc = 0.0;
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        int rr = r + dr, cc = c + dc;
+                        if ((dr == 0 && dc == 0) || rr < 0 || cc < 0 || rr >= n || cc >= n) continue;
+                        double lim = talus * g.cell * ((dr != 0 && dc != 0) ? 1.41421356 : 1.0);
+                        double d = g.h[(size_t)rr * n + cc] - h0;
+                        if (d > lim) acc += rate * (d - lim);
+                        else if (d < -lim) acc -= rate * (-d - lim);
+                    }
+                next[(size_t)r * n + c] = (float)(h0 + acc);
+            }
+        });
+        g.h.swap(next);
+    }
+}
+
+// Cells draining through each cell, each passing its water to its lowest neighbour (highest first).
+std::vector<float> flow_accumulate(const Coarse& g) {
+    const int n = g.n;
+    std::vector<int> order((size_t)n * n);
+    for (size_t k = 0; k < order.size(); ++k) order[k] = (int)k;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return g.h[a] > g.h[b] || (g.h[a] == g.h[b] && a < b); });
+    std::vector<float> acc(order.size(), 1.0f);
+    for (int k : order) {
+        int r = k / n, c = k % n, best = -1;
+        double lo = g.h[k];
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                int rr = r + dr, cc = c + dc;
+                if ((dr == 0 && dc == 0) || rr < 0 || cc < 0 || rr >= n || cc >= n) continue;
+                double hn = g.h[(size_t)rr * n + cc];
+                if (hn < lo) lo = hn, best = rr * n + cc;
+            }
+        if (best >= 0) acc[best] += acc[k];
+    }
+    return acc;
+}
+
+// A coarse field at world (x, z) through a uniform cubic B-spline: smooth, no cell edges.
+double coarse_smooth_at(const Coarse& g, const std::vector<float>& f, double x, double z) {
+    double u = (x - g.x0) / g.cell, v = (z - g.z0) / g.cell;
+    int i = (int)std::floor(u), j = (int)std::floor(v);
+    double tu = u - i, tv = v - j, wu[4], wv[4];
+    auto weights = [](double t, double* w) {
+        w[0] = (1 - t) * (1 - t) * (1 - t) / 6.0;
+        w[1] = (4 - 6 * t * t + 3 * t * t * t) / 6.0;
+        w[3] = t * t * t / 6.0;
+        w[2] = 1.0 - w[0] - w[1] - w[3];
+    };
+    weights(tu, wu);
+    weights(tv, wv);
+    double s = 0.0;
+    for (int b = 0; b < 4; ++b) {
+        int jj = std::clamp(j - 1 + b, 0, g.n - 1);
+        double row = 0.0;
+        for (int a = 0; a < 4; ++a) row += wu[a] * f[(size_t)jj * g.n + std::clamp(i - 1 + a, 0, g.n - 1)];
+        s += wv[b] * row;
+    }
+    return s;
 }
 
 // ---- "tavrin": an island with a bay to the west of its centre ----
@@ -81,25 +253,42 @@ double tavrin_bench(const Tavrin& t, double x, double z, double rho, double* wei
     return h;
 }
 
-double tavrin_height(const Tavrin& t, double x, double z, double* bench_w) {
+// The ground before the map's facts are laid into it: the sea floor, the coast's rise, the ranges
+// and the Tavrin Bells. inl is set to the metres inside the coast.
+double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     const MapDef* m = t.m;
     double inl = tavrin_inland(t, x, z);
-    double h;
+    *inl_out = inl;
+    if (inl < 0.0) return std::fmax(m->sea + 0.09 * inl - 0.00008 * inl * inl, m->dem_min - m->dem_base + 4.0);
+    double h = m->sea + 230.0 * (1.0 - std::exp(-inl / 900.0));
+    // The ranges stand back from the main lake: lower slopes round its basin, the heights beyond.
+    double basin = 0.35 + 0.65 * gen_smooth(1.5, 7.0, ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]));
+    double amp = 900.0 * gen_smooth(80.0, 1400.0, inl) * basin;
+    // Warped ridged noise: ranges that bend and branch instead of a lattice of crests.
+    double wx = x + 420.0 * gen_fbm(x / 1900.0, z / 1900.0, 3, 25);
+    double wz = z + 420.0 * gen_fbm(x / 1900.0 + 5.3, z / 1900.0 - 2.9, 3, 27);
+    double mnt = 0.8 * gen_ridge(wx / 2200.0, wz / 2200.0, 6, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 4, 23));
+    h += amp * mnt;
+    // The Tavrin Bells beyond the main lake from the camp, and the southern heights under Willow Vero.
+    static const double bells[][4] = {{-520, 640, 720, 620}, {60, 980, 620, 420}, {-860, 200, 560, 460},
+                                      {-803, -1684, 360, 700}};
+    double crest = gen_ridge(wx / 520.0, wz / 520.0, 4, 29);
+    for (const auto& b : bells) {
+        double d2 = (x - b[0]) * (x - b[0]) + (z - b[1]) * (z - b[1]);
+        h += b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.7 + 0.3 * crest) * basin;
+    }
+    // The summits round off under the top of the elevation range instead of being cut flat.
+    double hi = m->dem_max - m->dem_base - 1.0, knee = hi - 180.0;
+    if (h > knee) h = knee + 165.0 * std::tanh((h - knee) / 165.0);
+    return h;
+}
+
+// The map's facts laid into the natural ground h: the lakes at their levels, the camp bench, West
+// Tarn's stack, the range of the elevation image. bench_w is set to the bench's weight.
+double tavrin_facts(const Tavrin& t, double x, double z, double h, double inl, double* bench_w) {
+    const MapDef* m = t.m;
     *bench_w = 0.0;
-    if (inl < 0.0) {
-        h = std::fmax(m->sea + 0.09 * inl - 0.00008 * inl * inl, m->dem_min - m->dem_base + 4.0);
-    } else {
-        h = m->sea + 230.0 * (1.0 - std::exp(-inl / 900.0));
-        double amp = 900.0 * gen_smooth(80.0, 1400.0, inl);
-        double mnt = 0.8 * gen_ridge(x / 2200.0, z / 2200.0, 5, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 4, 23));
-        h += amp * mnt;
-        // The Tavrin Bells beyond the main lake from the camp, and the southern heights under Willow Vero.
-        static const double bells[][4] = {{-250, 420, 1020, 380}, {150, 780, 880, 300}, {-620, 160, 800, 320},
-                                          {-803, -1684, 360, 700}};
-        for (const auto& b : bells) {
-            double d2 = (x - b[0]) * (x - b[0]) + (z - b[1]) * (z - b[1]);
-            h += b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.8 + 0.2 * gen_ridge(x / 500.0, z / 500.0, 3, 29));
-        }
+    if (inl >= 0.0) {
         double wsum = 0.0;
         // Main lake, baked in: its bed under the level inside the ellipse, its rim above it.
         double rho = ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]);
@@ -137,7 +326,9 @@ double tavrin_height(const Tavrin& t, double x, double z, double* bench_w) {
             h = w * v + (1.0 - w) * h;
             wsum = std::fmax(wsum, w);
         }
-        h += 1.2 * gen_fbm(x / 45.0, z / 45.0, 3, 31) * (1.0 - wsum);
+        // Ground texture at walking scale, and broken crests on the heights.
+        h += (1.2 * gen_fbm(x / 45.0, z / 45.0, 3, 31) + 7.0 * gen_ridge(x / 110.0, z / 110.0, 3, 33) * gen_smooth(300.0, 800.0, h)) *
+             (1.0 - wsum);
     }
     // West Tarn on its sea stack in the bay.
     if (m->lk_n >= 4) {
@@ -148,28 +339,48 @@ double tavrin_height(const Tavrin& t, double x, double z, double* bench_w) {
         double v = gen_curve(xs, ys, 9, r);
         if (v > h) h = v;
     }
-    // The summits round off under the top of the elevation range instead of being cut flat.
-    double hi = m->dem_max - m->dem_base - 1.0, knee = hi - 170.0;
-    if (h > knee) h = knee + 160.0 * std::tanh((h - knee) / 160.0);
+    double hi = m->dem_max - m->dem_base - 1.0;
     return gen_clamp(h, m->dem_min - m->dem_base + 1.0, hi);
 }
 
 int tavrin_make(const std::string& out, const MapDef* m) {
     Tavrin t{m, frame_of(m), m->isle_cx - 1480.0 - 1050.0, m->isle_cz + 10.0, 1050.0};
     const double texel = 2.0 * m->half / DEM_N;
+    // The natural ground on an 8 m grid, worn down by rain and by rock falling to its talus slope;
+    // what that took away and laid down is carried over to the full field.
+    Coarse g = coarse_of(m, 1024);
+    std::vector<float> g0(g.h.size());
+    gen_parallel_rows(g.n, [&](int r) {
+        for (int c = 0; c < g.n; ++c) {
+            double inl;
+            g.h[(size_t)r * g.n + c] = (float)tavrin_natural(t, g.x0 + c * g.cell, g.z0 + r * g.cell, &inl);
+        }
+    });
+    g0 = g.h;
+    erode_rain(g, 700000, 0x7a5c1e3d11ull, 6.0);
+    erode_talus(g, 24, 0.8, 0.1);
+    std::vector<float> worn(g.h.size());
+    for (size_t k = 0; k < worn.size(); ++k) worn[k] = g.h[k] - g0[k];
+    std::vector<float> acc = flow_accumulate(g);
+    for (float& a : acc) a = std::log2(a);
+
     std::vector<float> hf((size_t)DEM_N * DEM_N);
     std::vector<float> bw((size_t)DEM_N * DEM_N);
+    std::vector<float> flow((size_t)DEM_N * DEM_N);
     std::vector<uint16_t> dem((size_t)DEM_N * DEM_N);
     gen_parallel_rows(DEM_N, [&](int r) {
         double z = m->origin_z - m->half + (r + 0.5) * texel;
         for (int c = 0; c < DEM_N; ++c) {
             double x = m->origin_x - m->half + (c + 0.5) * texel;
-            double w;
-            double h = tavrin_height(t, x, z, &w);
+            double inl, w;
+            double h = tavrin_natural(t, x, z, &inl);
+            h += coarse_smooth_at(g, worn, x, z) * gen_smooth(60.0, 500.0, inl);
+            h = tavrin_facts(t, x, z, h, inl, &w);
             uint16_t s = dem_sample_of_height(h, m->dem_min, m->dem_max, m->dem_base);
             dem[(size_t)r * DEM_N + c] = s;
             hf[(size_t)r * DEM_N + c] = dem_height_of_sample(s / 65535.0f, m->dem_min, m->dem_max, m->dem_base);
             bw[(size_t)r * DEM_N + c] = (float)w;
+            flow[(size_t)r * DEM_N + c] = (float)coarse_smooth_at(g, acc, x, z);
         }
     });
     if (!gen_png_write(out + "/" + m->dem, DEM_N, DEM_N, 1, 16, dem.data())) return 0;
@@ -192,49 +403,102 @@ int tavrin_make(const std::string& out, const MapDef* m) {
             double above = h - wl;
             double n1 = gen_fbm(x / 9.0, z / 9.0, 2, 41), n2 = gen_fbm(x / 23.0, z / 23.0, 2, 43);
             double n3 = gen_fbm(x / 5.0, z / 5.0, 1, 47);
-            int R, G, B;
+            double big = gen_fbm(x / 300.0, z / 300.0, 3, 49);
+            double fl = flow[(size_t)r * DEM_N + c];  // log2 of the 8 m cells draining here
+            // Facing north (toward -z) keeps snow and shade; a face toward the sun dries out.
+            double len = std::sqrt(dx * dx + dz * dz) + 1e-6;
+            double north = len > 0.4 ? dz / len : 0.0;
+            // Soft light of a morning sun from the south-east, as a photograph has it, and the shade
+            // down in the gullies.
+            double lit = (-dx * 0.45 + 8.0 * 0.75 + dz * 0.45) / std::sqrt(dx * dx + dz * dz + 64.0);
+            double shade = gen_clamp(0.9 + 0.16 * (lit - 0.6) - 0.012 * std::fmax(fl - 5.0, 0.0), 0.86, 1.06);
+            double R, G, B;
+            bool keep_class = true;
             if (above < 0.0) {
-                double deep = gen_smooth(0.0, 6.0, -above);
-                R = (int)(40 - 24 * deep);
-                G = (int)(62 - 28 * deep);
-                B = (int)(70 - 18 * deep);
+                // Shallows show the bed; deep water is dark blue-green.
+                double deep = gen_smooth(0.0, 9.0, -above);
+                R = 62 - 46 * deep + 6 * n2;
+                G = 76 - 48 * deep + 6 * n2;
+                B = 82 - 26 * deep + 6 * n2;
+                keep_class = false;
             } else if (above < 1.5) {
-                R = 148 + (int)(8 * n1);
-                G = 140 + (int)(8 * n1);
-                B = 118 + (int)(6 * n2);
-            } else if (h > m->snow_line) {
-                R = 232 + (int)(4 * n1);
-                G = R + 2;
-                B = R + 6;
-            } else if (slope > 0.38 || h > 620.0) {
-                R = 128 + (int)(14 * n1);
-                G = R - 4;
-                B = R - 9;
+                // The waterline: pale gravel where the bank is steep or the water runs in, dark
+                // wet silt on the flats.
+                double gravel = gen_clamp(gen_smooth(0.05, 0.2, slope) + gen_smooth(4.0, 7.0, fl) + 0.4 * n2, 0.0, 1.0);
+                R = 96 + 58 * gravel + 10 * n1;
+                G = 90 + 54 * gravel + 10 * n1;
+                B = 72 + 52 * gravel + 8 * n3;
             } else {
+                // Snow lies above the line, longer on north faces and in gullies, never on cliffs.
+                double line = m->snow_line - 60.0 * north - std::fmin(24.0 * std::fmax(fl - 4.0, 0.0), 220.0) + 35.0 * big + 12.0 * n2;
+                double holds = 1.0 - gen_smooth(0.42, 0.58, slope);
+                bool snowy = h > line && holds > 0.5;
+                double tree_top = 560.0;
                 double patch = gen_fbm(x / 900.0, z / 900.0, 4, 51) + 0.25 * n2;
-                bool forest = above > 24.0 && h < 560.0 && slope < 0.32 && patch > -0.18 &&
-                              bw[(size_t)r * DEM_N + c] < 0.25;
-                // Crowns with dark forest floor between them, which reads neither as forest nor as
-                // open ground: the planting puts its trees on the crowns.
-                if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
-                    R = 30 + (int)(7 * n1);
-                    B = 26 + (int)(7 * n3);
-                    G = (R > B ? R : B) + 20 + (int)(5 * n2);
+                bool forest = above > 24.0 && h < tree_top && slope < 0.32 && patch > -0.18 && bw[(size_t)r * DEM_N + c] < 0.25 &&
+                              fl < 8.5;
+                double rocky = gen_clamp(gen_smooth(0.3, 0.46, slope) + gen_smooth(900.0, 1180.0, h + 80.0 * big) * 0.8, 0.0, 1.0);
+                if (snowy) {
+                    double firn = gen_smooth(0.25, 0.45, slope);
+                    R = 236 - 22 * firn + 5 * n1;
+                    G = R + 3;
+                    B = R + 9;
+                } else if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
+                    // Crowns with dark forest floor between them, which reads neither as forest nor
+                    // as open ground: the planting puts its trees on the crowns.
+                    R = 38 + 7 * n1;
+                    B = 32 + 7 * n3;
+                    G = std::fmax(R, B) + 24 + 5 * n2;
+                    keep_class = false;
                 } else if (forest) {
-                    R = 44 + (int)(6 * n1);
-                    G = R - 3;
-                    B = 30 + (int)(5 * n2);
+                    R = 50 + 4 * n1;
+                    G = R - 2;
+                    B = 38 + 5 * n2;
+                    keep_class = false;
+                } else if (rocky > 0.5 || slope > 0.38 || h > 620.0) {
+                    // Rock on the faces and the heights, pale scree where it gathers below them,
+                    // and the alpine turf between.
+                    double scree = gen_smooth(0.22, 0.34, slope) * (1.0 - gen_smooth(0.42, 0.5, slope)) * gen_smooth(640.0, 760.0, h);
+                    double turf = gen_smooth(0.46, 0.26, slope + 0.12 * n2) * (1.0 - gen_smooth(900.0, 1100.0, h + 90.0 * big));
+                    double strata = 0.5 + 0.5 * gen_fbm(x / 40.0, z / 14.0 + h / 9.0, 2, 57);
+                    // Weathered rock darkens in the gullies and under lichen, and shows iron here and there.
+                    double stain = 0.5 + 0.5 * gen_fbm(x / 160.0, z / 160.0, 3, 59);
+                    double dark = 1.0 - 0.22 * gen_smooth(5.0, 9.0, fl) - 0.18 * stain;
+                    R = (86 + 30 * strata + 6 * n2) * dark;
+                    G = R - 4 - 4 * stain;
+                    B = R - 10 - 6 * stain;
+                    R += (134 - R) * scree * 0.7;
+                    G += (130 - G) * scree * 0.7;
+                    B += (122 - B) * scree * 0.7;
+                    R += (98 + 10 * n1 - R) * turf;
+                    G += (100 + 10 * n1 - G) * turf;
+                    B += (68 - B) * turf;
                 } else {
-                    R = 112 + (int)(14 * n1);
-                    G = R - 2 - (int)(2.0 + 2.0 * n3);
-                    B = 86 + (int)(10 * n2);
+                    // Meadow, greener and darker along the wet lines where water gathers.
+                    double wet = gen_smooth(5.5, 8.0, fl);
+                    R = 108 + 14 * n1 - 18 * wet;
+                    B = 76 + 10 * n2 - 8 * wet;
+                    G = R + 1 - 2.0 * std::fabs(n3);
+                }
+            }
+            R *= shade;
+            G *= shade;
+            B *= shade;
+            if (keep_class) {
+                // Open ground stays open to the planting: bright and not green.
+                double top = std::fmax(R, B);
+                if (G > top + 2.0) G = top + 2.0;
+                double mx = std::fmax(top, G);
+                if (mx < 62.0) {
+                    double k = 62.0 / mx;
+                    R *= k, G *= k, B *= k;
                 }
             }
             uint8_t* p = &rgb[((size_t)r * DEM_N + c) * 3];
             // Pure black means no data to the readers: the darkest water stays above it.
-            p[0] = (uint8_t)gen_clamp(R, 1, 255);
-            p[1] = (uint8_t)gen_clamp(G, 1, 255);
-            p[2] = (uint8_t)gen_clamp(B, 1, 255);
+            p[0] = (uint8_t)gen_clamp(std::floor(R), 1, 255);
+            p[1] = (uint8_t)gen_clamp(std::floor(G), 1, 255);
+            p[2] = (uint8_t)gen_clamp(std::floor(B), 1, 255);
         }
     });
     return gen_png_write(out + "/" + m->ortho, DEM_N, DEM_N, 3, 8, rgb.data());

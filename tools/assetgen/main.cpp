@@ -5,6 +5,9 @@
 //   assetgen <folder> hikers   only the hiker models
 //   assetgen <folder> kits     only the camp kit and the town kit
 //   assetgen <folder> animals  only the wildlife models
+//   assetgen <folder> maps     only the maps' elevation, aerial and cover images
+//   assetgen <folder> ground   only the ground textures
+//   assetgen <folder> sky      only the sky
 #include <cstdio>
 #include <string>
 
@@ -23,8 +26,8 @@ int gen_ui(const std::string& out);
 int main(int argc, char** argv) {
     std::string part = argc > 2 ? argv[2] : "";
     if (argc < 2 || (argc > 2 && part != "plants" && part != "ui" && part != "hikers" &&
-                          part != "kits" && part != "animals")) {
-        printf("usage: assetgen <folder> [plants|ui|hikers|kits|animals]\n");
+                          part != "kits" && part != "animals" && part != "maps" && part != "ground" && part != "sky")) {
+        printf("usage: assetgen <folder> [plants|ui|hikers|kits|animals|maps|ground|sky]\n");
         return 2;
     }
     std::string out = argv[1];
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
     if (part == "hikers") return gen_hikers(out) ? 0 : 1;
     if (part == "kits") return gen_kits(out) ? 0 : 1;
     if (part == "animals") return gen_animals(out) ? 0 : 1;
+    if (part == "maps") return gen_maps(out) ? 0 : 1;
+    if (part == "ground") return gen_ground(out) ? 0 : 1;
+    if (part == "sky") return gen_sky(out) ? 0 : 1;
     if (argc > 2) {
         ok &= gen_plants(out);
         ok &= gen_vegetation(out);

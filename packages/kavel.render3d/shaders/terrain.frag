@@ -43,10 +43,24 @@ vec3 detail(vec3 n, vec3 tn, float w) {
     return normalize(mix(n, tn.x * t + tn.y * b + tn.z * n, w));
 }
 
+// How far the ground at uv lies below the mean of its neighbours r texels away: positive in gullies
+// and hollows, negative on crests.
+float hollow(vec2 uv, float h0, float r) {
+    float d = r * u_texel;
+    float m = textureLod(u_height, uv + vec2(d, 0.0), 0.0).r + textureLod(u_height, uv - vec2(d, 0.0), 0.0).r +
+              textureLod(u_height, uv + vec2(0.0, d), 0.0).r + textureLod(u_height, uv - vec2(0.0, d), 0.0).r;
+    return m * 0.25 - h0;
+}
+
 void main() {
-    vec3 n = normalize(textureLod(u_height, v_tuv, 0.0).gba);
+    vec4 ht = textureLod(u_height, v_tuv, 0.0);
+    vec3 n = normalize(ht.gba);
     float slope = 1.0 - n.y;
     vec2 wuv = v_pos.xz;
+    float texel_m = 2.0 * u_half / 4096.0;
+    // Hollows hold shade and snow; crests catch the light.
+    float cav = hollow(v_tuv, ht.r, 6.0) / (6.0 * texel_m);
+    float cav_far = hollow(v_tuv, ht.r, 24.0) / (24.0 * texel_m);
 
     // Near materials.
     vec2 guv = wuv / 4.0, ruv = wuv / 6.0;
@@ -56,17 +70,26 @@ void main() {
     vec3 garm = texture(u_grass_a, guv).rgb;
     vec3 rarm = texture(u_rock_a, ruv).rgb;
     float rock_w = smoothstep(0.18, 0.35, slope);
-    float snow_w = smoothstep(u_snow_line - 40.0, u_snow_line + 40.0, v_pos.y) * (1.0 - smoothstep(0.3, 0.5, slope));
+    // Snow lies above a ragged line, lower in hollows, and slides off the steep faces.
+    float ragged = (noise_fbm2(wuv / 140.0) - 0.5) * 70.0 + (noise_value2(wuv / 23.0) - 0.5) * 16.0;
+    float line = u_snow_line - ragged - 260.0 * clamp(cav_far, -0.1, 0.25);
+    float holds = 1.0 - smoothstep(0.32, 0.5, slope + 0.15 * (noise_value2(wuv / 9.0) - 0.5));
+    // The ground's own height at this fragment, not the patch's interpolated one, so that the line does
+    // not follow the triangles of a coarse patch.
+    float snow_w = smoothstep(line - 12.0, line + 12.0, ht.r) * holds;
     vec3 tn = mix(unpack_n(texture(u_grass_n, guv).rgb), unpack_n(texture(u_rock_n, ruv).rgb), rock_w);
     vec3 near_alb = mix(grass, rock, rock_w);
     float ao = mix(garm.r, rarm.r, rock_w);
     float rough = mix(garm.g, rarm.g, rock_w);
     if (u_carpet_on > 0.5) near_alb = mix(near_alb, texture(u_carpet, v_tuv).rgb, 0.5 * (1.0 - rock_w));
-    vec3 near_n = detail(n, tn, 0.6);
+    // Detail normals fade out with distance, before their mip levels flatten into rings.
+    vec3 near_n = detail(n, tn, 0.6 * (1.0 - smoothstep(40.0, 160.0, v_dist)));
 
     // Far material: the photograph, or the grass colour at a coarse tiling.
     vec3 far_alb = u_ortho_on > 0.5 ? texture(u_ortho, v_tuv).rgb : texture(u_grass_d, wuv / 64.0).rgb;
-    far_alb = mix(far_alb, texture(u_rock_d, wuv / 48.0).rgb, rock_w * 0.5);
+    float photo_snow = u_ortho_on > 0.5 ? smoothstep(0.55, 0.75, min(far_alb.r, min(far_alb.g, far_alb.b))) : 0.0;
+    far_alb = mix(far_alb, texture(u_rock_d, wuv / 48.0).rgb, rock_w * 0.3 * (1.0 - photo_snow));
+    snow_w = max(snow_w, photo_snow * holds);
 
 #if defined(FAR_ONLY)
     float fw = 1.0;
@@ -78,12 +101,15 @@ void main() {
     vec3 alb = mix(near_alb, far_alb, fw);
     vec3 nn = normalize(mix(near_n, n, fw));
     ao = mix(ao, 1.0, fw);
-    alb = mix(alb, snow, snow_w);
+    // Old snow is not paper white: wind crust and shade in the hollows.
+    vec3 snow_alb = snow * vec3(0.86, 0.88, 0.92) * (1.0 - 0.25 * clamp(cav * 4.0, 0.0, 1.0));
+    alb = mix(alb, snow_alb, snow_w);
+    ao *= clamp(1.0 - 3.0 * cav_far - 1.5 * cav, 0.55, 1.1);
 
     // Wet ground darkens; the shore of the lake and the sea is darker and smoother still.
     bool lake = u_zoza.z != 0.0 && u_zoza.w != 0.0;
     float lake_d = lake ? length((v_pos.xz - u_zoza.xy) / u_zoza.zw) : 10.0;
-    float shore = 1.0 - smoothstep(0.0, 2.0, v_pos.y - (lake_d < 1.3 ? u_zoza_level : u_sea_level));
+    float shore = 1.0 - smoothstep(0.0, 2.0, ht.r - (lake_d < 1.3 ? u_zoza_level : u_sea_level));
     float wet = clamp(max(u_wet, shore), 0.0, 1.0);
     alb *= mix(1.0, 0.55, wet);
     rough = mix(rough, 0.2, wet);
@@ -98,11 +124,15 @@ void main() {
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(nn, h), 0.0), mix(8.0, 64.0, 1.0 - rough)) * (1.0 - rough) * 0.25;
+    // Specular of the ground's fine relief fades with distance, where it only sparkles.
+    spec *= 1.0 - 0.8 * smoothstep(30.0, 120.0, v_dist);
     vec3 sun = u_sun_color;
     // The key light's colour is an irradiance; the sky's light is radiance, times pi for the whole
     // sky dome. Ground out of the sun keeps the sky's light.
     vec3 sky = sky_light(nn) * u_ibl_scale * 3.14159265;
-    vec3 c = alb * (sun * ndl + sky * ao + hand_light(v_pos, nn)) + sun * spec * ndl;
+    // Light thrown back by the sunlit valley reaches faces turned from the sun and the sky.
+    vec3 bounce = sun * max(l.y, 0.0) * 0.12 * (0.35 + 0.65 * clamp(1.0 - nn.y, 0.0, 1.0));
+    vec3 c = alb * (sun * ndl + (sky + bounce) * ao + hand_light(v_pos, nn)) + sun * spec * ndl;
 #if defined(DEBUG_ALB)
     c = alb;
 #elif defined(DEBUG_NRM)

@@ -21,12 +21,17 @@ uniform vec3 u_sun_color;
 
 out vec4 frag_color;
 
+// A ripple of wave number k fades out where a pixel spans more than a fraction of its wavelength,
+// before it aliases into bands and rings.
+float ripple_keep(float k, float foot) { return 1.0 - smoothstep(0.25, 0.9, k * foot); }
+
 vec3 water_normal(vec2 xz) {
     float t = u_time;
+    float foot = max(length(fwidth(xz)), 1e-4);
     vec2 d = vec2(0.0);
-    d += vec2(0.8, 0.6) * cos(dot(xz, vec2(0.8, 0.6)) * 0.9 + t * 1.3) * 0.05;
-    d += vec2(-0.4, 0.9) * cos(dot(xz, vec2(-0.4, 0.9)) * 1.7 + t * 1.9) * 0.03;
-    d += vec2(0.95, -0.3) * cos(dot(xz, vec2(0.95, -0.3)) * 3.1 + t * 2.7) * 0.015;
+    d += vec2(0.8, 0.6) * cos(dot(xz, vec2(0.8, 0.6)) * 0.9 + t * 1.3) * 0.05 * ripple_keep(0.9, foot);
+    d += vec2(-0.4, 0.9) * cos(dot(xz, vec2(-0.4, 0.9)) * 1.7 + t * 1.9) * 0.03 * ripple_keep(1.7, foot);
+    d += vec2(0.95, -0.3) * cos(dot(xz, vec2(0.95, -0.3)) * 3.1 + t * 2.7) * 0.015 * ripple_keep(3.1, foot);
     vec2 w = xz - u_wade.xy;
     float r = length(w);
     if (u_wade.z > 0.0 && r > 0.01 && r < 6.0) {
@@ -51,10 +56,11 @@ void main() {
     float thick = d >= 1.0 ? 200.0 : max(distance(behind, v_pos), 0.0);
     vec2 bend = n.xz * 0.02 * clamp(thick * 0.2, 0.0, 1.0);
     vec3 under = texture(u_scene, clamp(uv + bend, 0.0, 1.0)).rgb;
-    vec3 deep = vec3(0.015, 0.05, 0.06) * (0.3 + u_sun_color * 0.7);
+    vec3 sky = vec3(0.35, 0.5, 0.7) * (0.2 + u_sun_color * 0.8);
+    // Deep water keeps a little of the daylight scattered back out of it.
+    vec3 deep = vec3(0.015, 0.05, 0.06) * (0.3 + u_sun_color * 0.7) + sky * 0.05;
     vec3 body = mix(under * vec3(0.8, 0.92, 0.95), deep, 1.0 - exp(-thick * 0.12));
 
-    vec3 sky = vec3(0.35, 0.5, 0.7) * (0.2 + u_sun_color * 0.8);
     vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(uv + n.xz * 0.03, 0.0, 1.0)).rgb : sky;
     float fres = 0.02 + 0.98 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 col = mix(body, refl, fres);

@@ -86,17 +86,16 @@ TEST(WorldExeGl, TwoStartsPlantTheSameWorld) {
 }
 
 TEST(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
-    // The game now opens on the title and plays from the camp; this view has to be set up again for it.
-    GTEST_SKIP() << "the view this check measures is not reached from the title yet";
+    // The start camera in free flight, facing the Tavrin Bells over the forest.
     tvtest::TmpDir work("tvtrees"), bare("tvnotrees");
-    std::string log = run_world_in(work, "R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
+    std::string log = run_world_in(work, "R3D_FLY=1 R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
     long long near = 0, far = 0;
     partition_sums(log, 480LL * 65536, &near, &far);
     printf("conifers from the start camera: %lld as meshes, %lld as impostors\n", near, far);
     EXPECT_GT(near, 0) << log;
     EXPECT_GT(far, 0) << log;
     int with = magenta_pixels(work.path + "/build/valley.ppm");
-    run_world_in(bare, "R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
+    run_world_in(bare, "R3D_FLY=1 R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
     int without = magenta_pixels(bare.path + "/build/valley.ppm");
     printf("impostor pixels: %d with trees, %d without\n", with, without);
     EXPECT_GT(with, 200);

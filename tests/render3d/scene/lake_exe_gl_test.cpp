@@ -111,8 +111,6 @@ TEST(LakeExeGl, StartViewNearGroundIsGrass) {
 }
 
 TEST(LakeExeGl, FarShoreShowsMirroredInTheLake) {
-    // The game now opens on the title and plays from the camp; this view has to be set up again for it.
-    GTEST_SKIP() << "the view this check measures is not reached from the title yet";
     maps_register();
     const MapDef* m = mapdef_find("tavrin");
     ASSERT_NE(m, nullptr);
