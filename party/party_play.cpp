@@ -40,3 +40,10 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+
+// The player table carries no working station yet: nobody else works at a station.
+int bench_user_pid(int) { return 0; }
+const char* bench_user_text(int) { return ""; }
+// Station messages are not built yet.
+void bench_put_request(int, int) {}
+void bench_take_request(int) {}

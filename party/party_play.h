@@ -41,3 +41,10 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
+// The connected remote hiker working at a station (0 none; always 0 for stations below 2 or solo).
+int bench_user_pid(int station);
+// "" when nobody else works there, else "<name> is working at the <station word>.".
+const char* bench_user_text(int station);
+// A guest asks the host to put a recipe on a station, or to take the ready dish off one.
+void bench_put_request(int station, int recipe);
+void bench_take_request(int station);

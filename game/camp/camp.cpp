@@ -16,15 +16,6 @@ int stat_wood = 0;
 SensesState senses_state = {0, 0, 0.0f};
 float safe_spot_x = 0.0f, safe_spot_z = 0.0f;
 
-// No stations, flame, tree proxy or far cabin are built yet.
-void stations_tick(float) {}
-void campfire_flame_tick(float) {}
+// No tree proxy is built yet.
 void tree_aim_update() {}
-void far_cabin_unlock() {}
-
-// Only the camp's own ring exists; the second ring is not built yet.
-float nearest_fire_distance() {
-    if (!camp_ring.has_camp) return 1000.0f;
-    return std::hypot(hiker_state.x - camp_ring.x, hiker_state.z - camp_ring.z);
-}
 

@@ -1,11 +1,15 @@
 #include "game/hud/hud.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/hiker/aim.h"
 #include "game/hiker/use_dispatch.h"
+#include "game/camp/stations.h"
 #include "game/trip/toast.h"
+#include "game/trip/world_step.h"
+#include "render3d/gpu/camera.h"
 #include "game/trip/weather.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
@@ -22,10 +26,44 @@ void particles_update(float) {}
 void sound_nightbird_update(float) {}
 void map_explore_mark() {}
 
+// No particles or boiling clip are built yet.
+void particles_sparks(float, float, float, int) {}
+void sound_boil_at(float, float) {}
+
+ScreenPoint world_to_screen_out = {0.0f, 0.0f};
+
+bool world_to_screen(float x, float y, float z) {
+    Vec3 c;
+    const float w = mat4_transform_point(&c, &camera_matrices.vp, x, y, z);
+    if (w < 0.05f) return false;
+    const float W = (float)ui_screen_w(), H = (float)ui_screen_h();
+    const float sx = (c.x / w * 0.5f + 0.5f) * W, sy = (0.5f - c.y / w * 0.5f) * H;
+    if (sx < -200.0f || sx > W + 200.0f || sy < -200.0f || sy > H + 200.0f) return false;
+    world_to_screen_out = {sx, sy};
+    return true;
+}
+
+MapPins map_pins = {};
+
+int map_pin_add(float x, float z, int icon, const char* name) {
+    if (map_pins.count >= MAP_PINS) {
+        toast("The map has all the pins it will hold. Clear one first.");
+        return -1;
+    }
+    const int i = map_pins.count++;
+    MapPin& p = map_pins.pin[i];
+    p = MapPin{x, z, icon, 0, clock_day, {}};
+    snprintf(p.name, sizeof p.name, "%s", name ? name : "");
+    map_pins.icon = icon;
+    map_pins.changed = 1;
+    return i;
+}
+
 // Until the HUD's pieces are built: the weather, the crosshair and prompt, the hold ring and the
 // toasts.
 void hud_draw() {
     weather_hud_draw();
+    station_hud();
     const int W = ui_screen_w(), H = ui_screen_h();
     const int cx = W / 2, cy = H / 2;
     const bool aimed = aim_target.kind != 0;

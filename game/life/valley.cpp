@@ -41,6 +41,8 @@ const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}
 void fishing_use() {}
+// No fish shoal is built yet.
+void shoals_update(float) {}
 int fishing_water_ahead() { return 0; }
 int track_nearest() { return 0; }
 void track_read() {}

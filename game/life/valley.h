@@ -94,6 +94,8 @@ Vehicle* vehicle_nearest();
 void vehicle_use(Vehicle* v);
 // Cast, strike or reel.
 void fishing_use();
+// Moves the fish shoal.
+void shoals_update(float dt);
 int fishing_water_ahead();
 // A readable track near the hiker; 0 when none.
 int track_nearest();

@@ -29,3 +29,5 @@ void quest_progress(int, int, int) {}
 const char* side_job_thing_prompt(const Thing*) { return ""; }
 void side_job_thing_use(Thing*) {}
 const char* yard_thing_name(const Thing*) { return ""; }
+// The house has no yard flames yet.
+void yard_flames_tick(float) {}

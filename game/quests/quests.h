@@ -41,3 +41,5 @@ const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
 // The name of a yard thing (kind 33).
 const char* yard_thing_name(const Thing* t);
+// Flickers the yard's flames.
+void yard_flames_tick(float dt);

@@ -10,6 +10,7 @@
 #include "game/hiker/screen_router.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
+#include "game/items/recipes.h"
 #include "game/camp/camp.h"
 #include "game/life/species.h"
 #include "game/quests/records.h"
@@ -99,6 +100,8 @@ void game_module_init() {
     ply_init();
     ui_theme_load();
     items_init();
+    effects_init();
+    recipes_init();
     gear_table_init();
     look_palettes_init();
     looks_init();

@@ -5,6 +5,7 @@
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/gatherables.h"
+#include "game/camp/stations.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -99,16 +100,14 @@ void trip_write_world(Val& obj) {
     put_real(obj, "hours", clock_hour);
     json_object_set(obj, "party_key", json_str(party_key));
     put_int(obj, "legends_party", wildlife_masks.legends_party);
-    put_flag(obj, "fire", fire_state.lit);
-    put_real(obj, "fuel", fire_state.fuel);
-    put_flag(obj, "fire_late", trip_fire_late);
+    campfire_to_json(obj);
     put_real(obj, "moon", moon_phase);
     Val picked = json_array();
     for (const Thing* t : thing_list)
         if (t && (t->kind == 4 || t->kind == 5) && !t->active) json_array_push(picked, json_int(t->id));
     json_object_set(obj, "picked", std::move(picked));
     json_object_set(obj, "plants", plants_to_json());
-    put_flag(obj, "tarp", tarp_up);
+    json_object_set(obj, "stations", stations_to_json());
     put_int(obj, "box_fish", bear_box_fish);
     put_int(obj, "party_rep", party_rep);
     weather_save(obj);
@@ -136,6 +135,7 @@ void trip_write_player(Val& obj) {
     if (Vehicle* b = own_vehicle(3)) put_flag(obj, "boat_own", b->owned);
     look_to_json(&obj);
     gear_to_json(obj);
+    effects_to_json(obj);
 }
 
 void trip_write_stats(Val& obj) {
@@ -357,9 +357,6 @@ void trip_read_world(const Val& obj) {
     const Val& key = json_object_get(obj, "party_key");
     party_key = key.tag == JSON_STR ? key.txt : std::string();
     wildlife_masks.legends_party = get_int(obj, "legends_party", 0);
-    fire_state.lit = get_flag(obj, "fire", 0);
-    fire_state.fuel = get_real(obj, "fuel", 0.0f);
-    trip_fire_late = get_flag(obj, "fire_late", 0);
     moon_phase = get_real(obj, "moon", 0.5f);
     sky_set_moon_phase(moon_phase);
     if (json_object_has(obj, "picked")) {
@@ -374,7 +371,8 @@ void trip_read_world(const Val& obj) {
         }
     }
     plants_from_json(json_object_get(obj, "plants"));
-    if (get_flag(obj, "tarp", 0) && camp_ring.has_camp) tarp_up = 1;
+    campfire_from_json(obj);
+    stations_from_json(json_object_get(obj, "stations"));
     bear_box_fish = get_int(obj, "box_fish", 0);
     party_rep = get_int(obj, "party_rep", get_int(obj, "rep", 0));
     weather_load(obj);
@@ -403,6 +401,7 @@ void trip_read_player(const Val& obj) {
     if (Vehicle* b = own_vehicle(3)) b->owned = get_flag(obj, "boat_own", 0);
     look_from_json(obj);
     gear_from_json(obj);
+    effects_from_json(obj);
 }
 
 void trip_read_stats(const Val& obj) {
