@@ -4,6 +4,7 @@
 // Run from the run folder after the assets are generated.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "game/camp/camp.h"
@@ -29,6 +30,7 @@ static bool kitchen_ready() {
     model_kit_dir = "assets/kit";
     ok = map_switch("tavrin");
     if (ok != 1) return false;
+    world_things_place(world_start.x, world_start.z, map_current->start_yaw);
     items_init();
     effects_init();
     recipes_init();
@@ -48,6 +50,9 @@ static bool kitchen_ready() {
     camera_set(hiker_state.x, hiker_state.y + 1.7f, hiker_state.z + 3.0f, 0.0f, -20.0f);
     camera_update();
     screen_id = 1;
+    const Thing* pot = station_thing(2);
+    printf("cooking: %d things; the pot %s on the screen\n", (int)thing_list.size(),
+           world_to_screen(pot->x, pot->y + 1.05f, pot->z) ? "projects" : "does not project");
     return true;
 }
 
