@@ -20,7 +20,7 @@
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/terrain_height.h"
 
-FireRequest fire_request = {0, 0.0f};
+FireRequest fire_request = {0, 0.0f, 0.0f};
 Thing* ring2_thing = nullptr;
 Thing* ring_tarp_thing = nullptr;
 float campfire_flame_clock = 0.0f;
@@ -79,9 +79,9 @@ void fire_result_say(int code) {
 
 bool fire_tend() {
     if (party_guest()) {
-        if (fire_request.pending && campfire_flame_clock - fire_request.sent < FIRE_REQUEST_LAPSE) return false;
+        if (fire_request.pending && fire_request.clock - fire_request.sent < FIRE_REQUEST_LAPSE) return false;
         fire_request.pending = 1;
-        fire_request.sent = campfire_flame_clock;
+        fire_request.sent = fire_request.clock;
         msg_begin();
         msg_write_int(pack_counts[0]);
         net_queue(0, 45, 1);
@@ -132,22 +132,22 @@ void far_cabin_unlock() {
 }
 
 void campfire_flame_tick(float dt) {
+    fire_request.clock += dt;
+    Actor* flame = camp_ring.flame;
+    const Thing* ring = camp_ring.thing;
+    if (!flame || !ring) return;
     campfire_flame_clock += dt;
     const float t = campfire_flame_clock;
-    Actor* flame = camp_ring.flame;
-    if (flame && camp_ring.thing) {
-        const Thing* ring = camp_ring.thing;
-        float light = 0.0f;
-        if (fire_state.lit) {
-            flame->visible = 1;
-            flame->scale = 1.0f + 0.1f * std::sin(23.0f * t) + 0.06f * std::sin(37.0f * t);
-            actor_place(flame, ring->x, ring->y + FLAME_LIFT, ring->z, 0.7f * t);
-            light = 1.0f + 0.18f * std::sin(19.0f * t);
-        } else {
-            flame->visible = 0;
-        }
-        fire_light_set(ring->x, ring->y + 0.6f, ring->z, light);
+    float light = 0.0f;
+    if (fire_state.lit) {
+        flame->visible = 1;
+        flame->scale = 1.0f + 0.1f * std::sin(23.0f * t) + 0.06f * std::sin(37.0f * t);
+        actor_place(flame, ring->x, ring->y + FLAME_LIFT, ring->z, 0.7f * t);
+        light = 1.0f + 0.18f * std::sin(19.0f * t);
+    } else {
+        flame->visible = 0;
     }
+    fire_light_set(ring->x, ring->y + 0.6f, ring->z, light);
     yard_flames_tick(dt);
     shoals_update(dt);
 }

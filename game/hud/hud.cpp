@@ -7,6 +7,7 @@
 #include "game/hiker/aim.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/camp/stations.h"
+#include "game/camp/water.h"
 #include "game/trip/toast.h"
 #include "game/trip/world_step.h"
 #include "render3d/gpu/camera.h"
@@ -81,7 +82,8 @@ void hud_draw() {
         overlay_arc((float)cx, (float)cy, (float)ui_px(26), (float)ui_px(6), -1.5707963f, 6.2831853f * f, 48,
                     ui_palette[3][0], ui_palette[3][1], ui_palette[3][2], 0.95f);
     }
-    const std::string prompt = aim_prompt_text();
+    std::string prompt = aim_prompt_text();
+    if (prompt.empty()) prompt = water_prompt();
     if (!prompt.empty()) {
         const int size = ui_px(24);
         const char* key = binding_text(ACT_USE);

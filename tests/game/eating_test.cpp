@@ -56,6 +56,9 @@ struct Eat : testing::Test {
         height_field = saved_field;
         thing_list.clear();
         camp_ring = {};
+        campfire_reset();
+        stations_init();
+        stations_clear();
     }
 
     static void SetUpTestSuite() {
