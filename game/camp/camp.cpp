@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "game/camp/camp_layout.h"
+#include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
+#include "render3d/models/placement.h"
 
 FireState fire_state = {0, 0.0f};
 int cabin_unlocked = 0;
@@ -15,7 +17,3 @@ int bear_box_fish = 0;
 int stat_wood = 0;
 SensesState senses_state = {0, 0, 0.0f};
 float safe_spot_x = 0.0f, safe_spot_z = 0.0f;
-
-// No tree proxy is built yet.
-void tree_aim_update() {}
-

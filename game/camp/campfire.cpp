@@ -39,18 +39,27 @@ static float hiker_dist2(const Thing* t) {
 }
 
 
+// The camp ring is measured at its centre as the camp layout keeps it.
+static float camp_ring_dist2() {
+    const float dx = hiker_state.x - camp_ring.x, dz = hiker_state.z - camp_ring.z;
+    return dx * dx + dz * dz;
+}
+
+// The second ring when it stands strictly nearer than the camp's, or there is no camp ring.
+static bool second_ring_nearer() {
+    if (!ring2_thing || !ring2_thing->active) return false;
+    if (!camp_ring.has_camp) return true;
+    return hiker_dist2(ring2_thing) < camp_ring_dist2();
+}
+
 Thing* nearest_fire() {
-    Thing* camp = camp_ring.has_camp ? camp_ring.thing : nullptr;
-    Thing* second = ring2_thing && ring2_thing->active ? ring2_thing : nullptr;
-    if (!second) return camp;
-    if (!camp) return second;
-    return hiker_dist2(second) < hiker_dist2(camp) ? second : camp;
+    if (second_ring_nearer()) return ring2_thing;
+    return camp_ring.has_camp ? camp_ring.thing : nullptr;
 }
 
 float nearest_fire_distance() {
-    const Thing* t = nearest_fire();
-    if (!t) return 1000.0f;
-    return std::sqrt(hiker_dist2(t));
+    if (second_ring_nearer()) return std::sqrt(hiker_dist2(ring2_thing));
+    return camp_ring.has_camp ? std::sqrt(camp_ring_dist2()) : 1000.0f;
 }
 
 void fire_result_say(int code) {

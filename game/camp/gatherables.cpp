@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/camp/camp.h"
+#include "game/camp/camp_objects.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/pitches.h"
 #include "game/camp/stations.h"
@@ -331,6 +332,7 @@ void camp_reset() {
     stations_clear();
     bear_box_fish = 0;
     hide_pitched = 0;
+    campobj_forget();
     camp_pitches_rebuild();
 }
 

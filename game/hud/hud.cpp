@@ -12,6 +12,7 @@
 #include "game/trip/world_step.h"
 #include "render3d/gpu/camera.h"
 #include "game/trip/weather.h"
+#include "game/trip/world_step.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
 #include "ui/bindings.h"
@@ -26,9 +27,29 @@ void particles_fire_emit(float) {}
 void particles_update(float) {}
 void sound_nightbird_update(float) {}
 void map_explore_mark() {}
-
-// No particles or boiling clip are built yet.
 void particles_sparks(float, float, float, int) {}
+
+MapPins map_pins = {};
+
+int map_pin_add(float x, float z, int icon, const char* name) {
+    MapPins& p = map_pins;
+    if (p.count >= MAP_PINS) {
+        toast("The map has all the pins it will hold. Clear one first.");
+        return -1;
+    }
+    MapPin& m = p.pin[p.count];
+    m.x = x;
+    m.z = z;
+    m.icon = icon;
+    m.colour = 0;
+    m.day = clock_day;
+    snprintf(m.name, sizeof m.name, "%s", name ? name : "");
+    p.icon = icon;
+    p.changed = 1;
+    return p.count++;
+}
+
+// No boiling clip is built yet.
 void sound_boil_at(float, float) {}
 
 ScreenPoint world_to_screen_out = {0.0f, 0.0f};
@@ -42,22 +63,6 @@ bool world_to_screen(float x, float y, float z) {
     if (sx < -200.0f || sx > W + 200.0f || sy < -200.0f || sy > H + 200.0f) return false;
     world_to_screen_out = {sx, sy};
     return true;
-}
-
-MapPins map_pins = {};
-
-int map_pin_add(float x, float z, int icon, const char* name) {
-    if (map_pins.count >= MAP_PINS) {
-        toast("The map has all the pins it will hold. Clear one first.");
-        return -1;
-    }
-    const int i = map_pins.count++;
-    MapPin& p = map_pins.pin[i];
-    p = MapPin{x, z, icon, 0, clock_day, {}};
-    snprintf(p.name, sizeof p.name, "%s", name ? name : "");
-    map_pins.icon = icon;
-    map_pins.changed = 1;
-    return i;
 }
 
 // Until the HUD's pieces are built: the weather, the crosshair and prompt, the hold ring and the

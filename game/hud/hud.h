@@ -5,22 +5,8 @@
 
 void particles_fire_emit(float dt);
 void particles_update(float dt);
-void sound_nightbird_update(float dt);
-// Marks the explored cells round the hiker.
-void map_explore_mark();
 // Spark particles at a world point.
 void particles_sparks(float x, float y, float z, int count);
-// The boiling clip at a world point.
-void sound_boil_at(float x, float z);
-
-// Projects a world point with the current camera; false behind the camera or more than 200 px
-// outside the screen. The pixel position is left in world_to_screen_out.
-struct ScreenPoint {
-    float x, y;
-};
-extern ScreenPoint world_to_screen_out;
-bool world_to_screen(float x, float y, float z);
-
 // Up to 32 map pins: x, z, icon code, colour, day placed and name.
 constexpr int MAP_PINS = 32;
 struct MapPin {
@@ -31,12 +17,25 @@ struct MapPin {
 struct MapPins {
     MapPin pin[MAP_PINS];
     int count;
-    int icon;  // the map screen's current pin icon
+    int icon;     // the map screen's current pin icon
     int changed;
 };
 extern MapPins map_pins;
 // Adds a pin of today; its index, or -1 with a toast when the map holds 32.
 int map_pin_add(float x, float z, int icon, const char* name);
+void sound_nightbird_update(float dt);
+// Marks the explored cells round the hiker.
+void map_explore_mark();
+// The boiling clip at a world point.
+void sound_boil_at(float x, float z);
+
+// Projects a world point with the current camera; false behind the camera or more than 200 px
+// outside the screen. The pixel position is left in world_to_screen_out.
+struct ScreenPoint {
+    float x, y;
+};
+extern ScreenPoint world_to_screen_out;
+bool world_to_screen(float x, float y, float z);
 
 // The play screen's overlay: the weather over the view, the crosshair with the aim prompt and the
 // hold ring, and the toast lines.

@@ -20,22 +20,9 @@ int jacket_worn = 0;
 int gear_tiers[GEAR_LINES] = {};
 ViewfinderState viewfinder_state = {0};
 
-// There are no held models yet: emptying the hands only lowers the camera.
-void hold_item(int kind) {
-    if (kind < 0) {
-        held_item.kind = -1;
-        held_item.light_on = 0;
-        viewfinder_state.up = 0;
-    }
-}
-
-// No torch, flashlight or radio is built yet.
-void tools_tick(float) {}
 void viewfinder_focus_tick(float) {}
 
 int radial_open = 0;  // the wheel is not built yet and never opens
-
-const char* held_item_name() { return held_item.kind < 0 ? "empty hands" : item_name(held_item.kind); }
 
 float gear_walk_speed() { return gear_footing_factor(); }
 

@@ -43,3 +43,5 @@ void side_job_thing_use(Thing* t);
 const char* yard_thing_name(const Thing* t);
 // Flickers the yard's flames.
 void yard_flames_tick(float dt);
+// The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
+const char* quest_radio_reminder();

@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "gen_common.h"
-#include "gen_kit_parts.h"
+#include "gen_kit_shapes.h"
 #include "gen_vec.h"
 
 namespace kitgen {
 namespace {
-
-using namespace genvec;
-
-const double PI = 3.14159265358979323846;
 
 // A flat ring between radii r0 and r1 at height y, facing up (or down).
 void add_annulus(GwPrim* p, double y, double r0, double r1, int n, bool up) {
@@ -140,13 +136,12 @@ void shade_stew(double u, double v, double* c) {
 }
 
 }  // namespace
+}  // namespace kitgen
 
-int town_cook_pieces(GltfDoc* d, const std::string& dir) {
-    town_pot(d);
-    town_smoker(d);
-    int ok = tex_write(dir + "/soot.png", 64, shade_soot);
-    ok &= tex_write(dir + "/stew.png", 64, shade_stew);
+int gen_kit_cook_town(GltfDoc* town, const std::string& town_dir) {
+    kitgen::town_pot(town);
+    kitgen::town_smoker(town);
+    int ok = kitgen::tex_write(town_dir + "/soot.png", 64, kitgen::shade_soot);
+    ok &= kitgen::tex_write(town_dir + "/stew.png", 64, kitgen::shade_stew);
     return ok;
 }
-
-}  // namespace kitgen

@@ -14,16 +14,21 @@
 #include <vector>
 
 #include "gen_common.h"
-#include "gen_kit_parts.h"
+#include "gen_kit_shapes.h"
 #include "gen_vec.h"
 #include "render3d/models/gltf_write.h"
 #include "runtime/files.h"
 
 namespace kitgen {
 
-const double PI = 3.14159265358979323846;
-
-using namespace genvec;
+Frame frame_at(V3 o) { return {o, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; }
+// Rotated by yaw about +y, then pitched about the local x axis.
+Frame frame_yaw_pitch(V3 o, double yaw, double pitch) {
+    const double cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    V3 ax = {cy, 0, -sy}, ay = {0, 1, 0}, az = {sy, 0, cy};
+    V3 ry = ay * cp + az * sp, rz = az * cp - ay * sp;
+    return {o, ax, ry, rz};
+}
 
 void put_vertex(GwPrim* p, V3 pos, V3 n, double u, double v) {
     n = unit(n);
@@ -57,7 +62,8 @@ void add_box(GwPrim* p, const Frame& f, V3 h, double k) {
 
 // A tapered cylinder from a to b (radii ra, rb) with n sides and flat caps; the side's u runs round,
 // v along the length (both in metres x k); a wobble roughens the radius per side.
-void add_cyl(GwPrim* p, V3 a, V3 b, double ra, double rb, int n, bool caps, double k, double wobble, uint32_t seed) {
+void add_cyl(GwPrim* p, V3 a, V3 b, double ra, double rb, int n, bool caps, double k, double wobble,
+             uint32_t seed) {
     V3 axis = unit(b - a);
     V3 side = std::fabs(axis.y) < 0.9 ? unit(cross(axis, {0, 1, 0})) : unit(cross(axis, {1, 0, 0}));
     V3 up = cross(side, axis);
@@ -361,6 +367,12 @@ void node_add(GltfDoc* d, const std::string& name, std::vector<GwPrim> prims) {
     const int n = gltf_node_add(d, name, -1, 0, 0, 0);
     d->nodes[n].mesh = (int)d->meshes.size() - 1;
 }
+
+}  // namespace kitgen
+
+namespace {
+
+using namespace kitgen;
 
 // ---- camp kit ----
 
@@ -751,9 +763,13 @@ void town_chair(GltfDoc* d) {
     node_add(d, "chair", {seat, metal});
 }
 
-}  // namespace kitgen
+}  // namespace
 
-using namespace kitgen;
+// The animal sign pieces (gen_sign.cpp).
+void kit_scat(GltfDoc* camp);
+int kit_scat_texture(const std::string& dir);
+void kit_tracks(GltfDoc* town);
+int kit_track_textures(const std::string& dir);
 
 int gen_kits(const std::string& out) {
     const std::string camp = out + "/assets/kit/camp", town = out + "/assets/kit/town";
@@ -779,7 +795,10 @@ int gen_kits(const std::string& out) {
     plant_pitch(&c);
     plant_clay(&c);
     plant_dogbane(&c);
+    gen_kit_tools_camp(&c);
+    kit_scat(&c);
     int ok = gltf_write(c, camp, "camp");
+    ok &= kit_scat_texture(camp);
     ok &= tex_write(camp + "/stone.png", 128, shade_stone);
     ok &= tex_write(camp + "/char.png", 64, shade_char);
     ok &= tex_write(camp + "/bark.png", 128, shade_bark);
@@ -811,8 +830,13 @@ int gen_kits(const std::string& out) {
     town_workbench(&t);
     town_flatstone(&t);
     town_chair(&t);
-    ok &= town_cook_pieces(&t, town);
+    gen_kit_tools_town(&t);
     ok &= gltf_write(t, town, "town");
+    ok &= gen_kit_tools_textures(camp, town);
+    kit_tracks(&t);
+    ok &= gen_kit_cook_town(&t, town);
+    ok &= gltf_write(t, town, "town");
+    ok &= kit_track_textures(town);
     ok &= tex_write(town + "/planks.png", 128, shade_planks);
     ok &= tex_write(town + "/frame.png", 64, shade_bark);
     ok &= tex_write(town + "/stone.png", 128, shade_stone);

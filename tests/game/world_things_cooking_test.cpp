@@ -16,6 +16,8 @@
 #include "game/hud/hud.h"
 #include "game/items/effects.h"
 #include "game/items/items.h"
+#include "game/life/ranges.h"
+#include "game/life/species.h"
 #include "game/items/recipes.h"
 #include "game/story/story.h"
 #include "game/trip/maps.h"
@@ -179,6 +181,8 @@ struct CookCamp : testing::Test {
         map_current = saved_map;
         height_field = saved_field;
         thing_list.clear();
+        animal_list.clear();
+        range_list.clear();
         camp_ring = {};
         campfire_reset();
         stations_init();

@@ -20,6 +20,8 @@
 #include "game/items/effects.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
+#include "game/life/ranges.h"
+#include "game/life/species.h"
 #include "game/items/recipes.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
@@ -55,6 +57,8 @@ struct Eat : testing::Test {
         map_current = saved_map;
         height_field = saved_field;
         thing_list.clear();
+        animal_list.clear();
+        range_list.clear();
         camp_ring = {};
         campfire_reset();
         stations_init();
@@ -383,7 +387,7 @@ TEST_F(Eat, LeavingItemsAndTheJacket) {
     pack_counts[2] = 1;
     item_leave_as_feed(2);
     EXPECT_EQ(pack_counts[2], 0);
-    EXPECT_EQ(toasts().back(), "Dropped Flint.");  // feed goes down without a drop line
+    EXPECT_NE(toasts().back().rfind("Dropped", 0), 0u);  // feed goes down, not dropped
     pack_counts[19] = 1;
     item_use(19);
     EXPECT_EQ(jacket_worn, 1);
