@@ -52,3 +52,10 @@ bool remote_torch_light() { return false; }
 // No guest receives the host's sign and catches yet.
 void sign_send(int, float, float, float, int, int, float) {}
 void snare_catch_send(int, int, int, float, float) {}
+
+// The player table carries no working station yet: nobody else works at a station.
+int bench_user_pid(int) { return 0; }
+const char* bench_user_text(int) { return ""; }
+// Station messages are not built yet.
+void bench_put_request(int, int) {}
+void bench_take_request(int) {}

@@ -56,3 +56,10 @@ bool remote_torch_light();
 void sign_send(int kind, float x, float z, float yaw, int species, int value, float scale);
 // On the host, tells a feed's or snare's owner what happened (1 ate the feed, 2 caught in the snare).
 void snare_catch_send(int owner_pid, int what, int species, float x, float z);
+// The connected remote hiker working at a station (0 none; always 0 for stations below 2 or solo).
+int bench_user_pid(int station);
+// "" when nobody else works there, else "<name> is working at the <station word>.".
+const char* bench_user_text(int station);
+// A guest asks the host to put a recipe on a station, or to take the ready dish off one.
+void bench_put_request(int station, int recipe);
+void bench_take_request(int station);

@@ -7,6 +7,7 @@
 #include "game/camp/camp_objects.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/pitches.h"
+#include "game/camp/stations.h"
 #include "game/camp/world_things.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
@@ -327,6 +328,8 @@ void camp_reset() {
         collider_set(bearbox_collider, 1000000.0f, 1000000.0f, collider_table.r[bearbox_collider],
                      collider_table.ymin[bearbox_collider], collider_table.ymax[bearbox_collider]);
     tarp_up = 0;
+    campfire_reset();
+    stations_clear();
     bear_box_fish = 0;
     hide_pitched = 0;
     campobj_forget();

@@ -263,6 +263,7 @@ void thing_use(Thing* t) {
                       .c_str());
         }
         return;
+    case 2: fire_tend(); return;
     case 3: case 18:
         if (hiker_state.sitting) hiker_stand_up();
         else hiker_sit_at(t->sx, t->sz, t->syaw);

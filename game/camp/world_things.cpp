@@ -381,7 +381,3 @@ void world_things_place(float a, float b, int degrees) {
     printf("gatherables: %d branches, %d bushes, %d other plants\n", gatherable_ids.branch,
            gatherable_ids.bush - 1000, gatherable_ids.plant - 2000);
 }
-
-// Drinking from the lake is not built yet.
-bool water_can_drink() { return false; }
-void water_drink() {}

@@ -6,7 +6,11 @@
 
 #include "game/hiker/aim.h"
 #include "game/hiker/use_dispatch.h"
+#include "game/camp/stations.h"
+#include "game/camp/water.h"
 #include "game/trip/toast.h"
+#include "game/trip/world_step.h"
+#include "render3d/gpu/camera.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
 #include "render3d/scene/font.h"
@@ -45,10 +49,27 @@ int map_pin_add(float x, float z, int icon, const char* name) {
     return p.count++;
 }
 
+// No boiling clip is built yet.
+void sound_boil_at(float, float) {}
+
+ScreenPoint world_to_screen_out = {0.0f, 0.0f};
+
+bool world_to_screen(float x, float y, float z) {
+    Vec3 c;
+    const float w = mat4_transform_point(&c, &camera_matrices.vp, x, y, z);
+    if (w < 0.05f) return false;
+    const float W = (float)ui_screen_w(), H = (float)ui_screen_h();
+    const float sx = (c.x / w * 0.5f + 0.5f) * W, sy = (0.5f - c.y / w * 0.5f) * H;
+    if (sx < -200.0f || sx > W + 200.0f || sy < -200.0f || sy > H + 200.0f) return false;
+    world_to_screen_out = {sx, sy};
+    return true;
+}
+
 // Until the HUD's pieces are built: the weather, the crosshair and prompt, the hold ring and the
 // toasts.
 void hud_draw() {
     weather_hud_draw();
+    station_hud();
     const int W = ui_screen_w(), H = ui_screen_h();
     const int cx = W / 2, cy = H / 2;
     const bool aimed = aim_target.kind != 0;
@@ -66,7 +87,8 @@ void hud_draw() {
         overlay_arc((float)cx, (float)cy, (float)ui_px(26), (float)ui_px(6), -1.5707963f, 6.2831853f * f, 48,
                     ui_palette[3][0], ui_palette[3][1], ui_palette[3][2], 0.95f);
     }
-    const std::string prompt = aim_prompt_text();
+    std::string prompt = aim_prompt_text();
+    if (prompt.empty()) prompt = water_prompt();
     if (!prompt.empty()) {
         const int size = ui_px(24);
         const char* key = binding_text(ACT_USE);

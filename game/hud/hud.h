@@ -26,6 +26,17 @@ int map_pin_add(float x, float z, int icon, const char* name);
 void sound_nightbird_update(float dt);
 // Marks the explored cells round the hiker.
 void map_explore_mark();
+// The boiling clip at a world point.
+void sound_boil_at(float x, float z);
+
+// Projects a world point with the current camera; false behind the camera or more than 200 px
+// outside the screen. The pixel position is left in world_to_screen_out.
+struct ScreenPoint {
+    float x, y;
+};
+extern ScreenPoint world_to_screen_out;
+bool world_to_screen(float x, float y, float z);
+
 // The play screen's overlay: the weather over the view, the crosshair with the aim prompt and the
 // hold ring, and the toast lines.
 void hud_draw();

@@ -1,6 +1,19 @@
 #include "game/items/gear.h"
 
+#include <cstdio>
+#include <string>
+
+#include "game/hiker/hiker.h"
+#include "game/hud/sound_cues.h"
+#include "game/quests/quests.h"
+#include "game/story/story.h"
+#include "game/trip/toast.h"
+#include "render3d/scene/font.h"
+#include "services/telemetry.h"
+#include "ui/lang.h"
 #include "ui/theme.h"
+#include "ui/ui_frame.h"
+#include "ui/widgets.h"
 
 GearTable gear_table;
 static int gear_table_built = 0;
@@ -119,28 +132,92 @@ void gear_reset() {
     gear_tiers[1] = 1;
 }
 
+// A tier's slot in the 68-entry lists, the line's best for a tier above its max; -1 below tier 1.
+static int gear_slot(int line, int tier) {
+    if (line < 0 || line >= GEAR_LINES || tier < 1) return -1;
+    const int max = gear_table.max_tier[line];
+    if (max < 1) return -1;
+    return line * GEAR_TIERS + (tier > max ? max : tier) - 1;
+}
+
 const char* gear_tier_name(int line, int tier) {
     gear_table_ensure();
     if (line < 0 || line >= GEAR_LINES) return "";
     if (tier < 1) return "none";
-    if (tier > GEAR_TIERS) return "";
-    return gear_table.name[line * GEAR_TIERS + tier - 1].c_str();
+    const int slot = gear_slot(line, tier);
+    return slot < 0 ? "" : gear_table.name[slot].c_str();
+}
+
+static int gear_owned(int line) { return line >= 0 && line < GEAR_LINES ? gear_tiers[line] : 0; }
+
+// The next tier's slot, -1 when the owned tier is at or above the max.
+static int gear_next_slot(int line) {
+    gear_table_ensure();
+    if (line < 0 || line >= GEAR_LINES) return -1;
+    const int next = gear_tiers[line] + 1;
+    if (next > gear_table.max_tier[line]) return -1;
+    return gear_slot(line, next < 1 ? 1 : next);
+}
+
+const char* gear_next_name(int line) {
+    const int s = gear_next_slot(line);
+    return s < 0 ? "" : gear_table.name[s].c_str();
+}
+int gear_next_price(int line) {
+    const int s = gear_next_slot(line);
+    return s < 0 ? 0 : gear_table.price[s];
+}
+int gear_next_rep(int line) {
+    const int s = gear_next_slot(line);
+    return s < 0 ? 0 : gear_table.rep[s];
+}
+
+int gear_survey_line() {
+    if (survey_state.mode != 1) return -1;
+    return survey_state.number % 2 != 0 ? 12 : 13;
+}
+
+bool gear_line_offered(int line) { return (line != 12 && line != 13) || gear_survey_line() == line; }
+
+bool gear_can_buy(int line) {
+    if (gear_next_slot(line) < 0) return false;
+    return rep >= gear_next_rep(line) && money >= gear_next_price(line);
+}
+
+int gear_buy(int line) {
+    if (gear_next_slot(line) < 0 || !gear_line_offered(line)) return 0;
+    const int price = gear_next_price(line);
+    if (money < price || rep < gear_next_rep(line)) return 0;
+    money -= price;
+    gear_tiers[line] += 1;
+    const int tier = gear_tiers[line];
+    int tool = -1;
+    switch (line) {
+    case 1: tool = 18; break;
+    case 2: tool = 11; break;
+    case 3: tool = 13; break;
+    case 4: tool = 19; break;
+    case 8: tool = 15; break;
+    default: break;
+    }
+    if (tool >= 0 && pack_counts[tool] == 0) pack_counts[tool] = 1;
+    if (line == 7 && tier == 1 && pack_counts[10] < carry_capacity(10)) pack_counts[10] += 1;
+    const std::string name = gear_tier_name(line, tier);
+    toast((name + ": yours.").c_str());
+    Val props = json_object();
+    telemetry_common_props(props);
+    json_object_set(props, "gear", json_str(name));
+    json_object_set(props, "tier", json_int(tier));
+    json_object_set(props, "cost", json_int(price));
+    telemetry_event("gear_bought", props);
+    sound_chime();
+    return 1;
 }
 
 void gear_from_pack() {
     static const int tools[][2] = {{18, 1}, {11, 2}, {13, 3}, {19, 4}, {15, 8}, {10, 7}};
     for (const auto& t : tools)
         if (pack_counts[t[0]] > 0 && gear_tiers[t[1]] == 0) gear_tiers[t[1]] = 1;
-}
-
-float gear_battery_drain() {
-    const int t = gear_tiers[8];
-    return t >= 3 ? 6.0f : t == 2 ? 8.0f : 14.0f;
-}
-
-float gear_beam_cone() {
-    const int t = gear_tiers[8];
-    return t >= 3 ? -2.0f : t == 2 ? 47186.0f / 65536.0f : 56361.0f / 65536.0f;
 }
 
 void gear_to_json(Val& trip) {
@@ -154,7 +231,114 @@ void gear_from_json(const Val& trip) {
     if (json_object_has(trip, "gear")) {
         const Val& a = json_object_get(trip, "gear");
         const int n = json_len(a);
-        for (int i = 0; i < GEAR_LINES && i < n; ++i) gear_tiers[i] = json_as_int(json_at(a, i));
+        for (int i = 0; i < GEAR_LINES && i < n; ++i) {
+            const int t = json_as_int(json_at(a, i));
+            gear_tiers[i] = t < 0 ? 0 : t;
+        }
     }
     gear_from_pack();
 }
+
+int gear_page_lines(int vendor, int* lines) {
+    gear_table_ensure();
+    int n = 0;
+    for (int line = 0; line < GEAR_LINES; ++line) {
+        if (vendor >= 0 && gear_table.vendor[line] != vendor) continue;
+        if (!gear_line_offered(line)) continue;
+        lines[n++] = line;
+    }
+    return n;
+}
+
+std::string gear_button_label(int line, bool* enabled) {
+    std::string label = translate(gear_next_name(line));
+    label += "  ";
+    if (rep < gear_next_rep(line)) label += translate("rep ") + std::to_string(gear_next_rep(line));
+    else if (gear_next_price(line) == 0) label += translate("free");
+    else label += "$" + std::to_string(gear_next_price(line));
+    if (enabled) *enabled = gear_can_buy(line);
+    return label;
+}
+
+void gear_upgrade_screen(int x, int y, int width, int vendor) {
+    gear_table_ensure();
+    int lines[GEAR_LINES];
+    const int n = gear_page_lines(vendor, lines);
+    const float fade = ui_fade;
+    const int W = width;
+    int top = y;
+    for (int i = 0; i < n; ++i) {
+        const int line = lines[i];
+        const int owned = gear_owned(line), max = gear_table.max_tier[line];
+        ui_theme_button(x, top, W, ui_px(88), 1, 0.55f * fade);
+        const float a = fade * (owned > 0 ? 1.0f : 0.62f);
+        if (gear_table.icon[line] >= 0) ui_icon_pal(gear_table.icon[line], x + ui_px(16), top + ui_px(18), ui_px(52), 4, a);
+        const char* title = owned > 0 ? gear_tier_name(line, owned) : gear_table.name[line * GEAR_TIERS].c_str();
+        ui_text(x + ui_px(84), top + ui_px(8), ui_px(24), title, owned > 0 ? 4 : 5, a);
+        ui_pips(x + ui_px(84), top + ui_px(42), ui_px(12), owned > max ? max : owned, max);
+        const std::string text = owned > 0 ? gear_table.help[line] : "Not owned. " + gear_table.where[line];
+        const float* c = ui_palette[5];
+        text_draw_wrapped(x + ui_px(84 + 10 + 18 * max), top + ui_px(38), ui_px(17), W - ui_px(84 + 360 + 18 * max),
+                          translate(text.c_str()), c[0], c[1], c[2], a);
+        if (vendor >= 0 && owned < max) {
+            bool enabled = false;
+            const std::string label = gear_button_label(line, &enabled);
+            if (ui_button(x + W - ui_px(330), top + ui_px(20), ui_px(316), ui_px(48), label.c_str(),
+                          ui_icon_index("upgrade"), enabled, enabled))
+                gear_buy(line);
+        }
+        if (owned >= max) ui_text_right(x + W - ui_px(20), top + ui_px(32), ui_px(22), "best there is", 6, fade);
+        top += ui_px(GEAR_ROW_PX);
+    }
+    if (n == 0) ui_text(x + ui_px(14), y, ui_px(24), "Nothing to upgrade here.", 5, fade);
+}
+
+static int tier_of(int line) { return gear_tiers[line]; }
+
+int gear_compass_tier() { return tier_of(0); }
+float gear_lens_reach() {
+    const int t = tier_of(1);
+    return t >= 3 ? 160.0f : t == 2 ? 115.0f : 80.0f;
+}
+float gear_photo_pay_factor() {
+    const int t = tier_of(1);
+    return t >= 3 ? 117965.0f / 65536.0f : t == 2 ? 88474.0f / 65536.0f : 1.0f;
+}
+float gear_fight_factor() {
+    const int t = tier_of(2);
+    return t >= 3 ? 36045.0f / 65536.0f : t == 2 ? 49152.0f / 65536.0f : 1.0f;
+}
+float gear_bite_factor() {
+    const int t = tier_of(2);
+    const float f = t >= 3 ? 11141.0f / 65536.0f : t == 2 ? 9175.0f / 65536.0f : 7864.0f / 65536.0f;
+    return f * (1.0f + effect_sum(5));
+}
+float gear_big_fish_chance() { return 7864.0f / 65536.0f * (float)tier_of(2); }
+float gear_jacket_cold_cut() {
+    if (!jacket_worn) return 0.0f;
+    return tier_of(4) >= 2 ? 47186.0f / 65536.0f : 0.5f;
+}
+float gear_stride_factor() {
+    const int t = tier_of(5);
+    return t >= 3 ? 79954.0f / 65536.0f : t == 2 ? 74711.0f / 65536.0f : t == 1 ? 70124.0f / 65536.0f : 1.0f;
+}
+float gear_energy_factor() {
+    const int t = tier_of(5);
+    return t >= 3 ? 45875.0f / 65536.0f : t == 2 ? 53740.0f / 65536.0f : t == 1 ? 60293.0f / 65536.0f : 1.0f;
+}
+float gear_footing_factor() {
+    const int t = tier_of(5);
+    const float f = t >= 3 ? 81920.0f / 65536.0f : t == 2 ? 68813.0f / 65536.0f : 58982.0f / 65536.0f;
+    return f * (1.0f + effect_sum(6));
+}
+bool gear_padded_snare() { return tier_of(7) >= 2; }
+float gear_battery_drain() {
+    const int t = tier_of(8);
+    return t >= 3 ? 6.0f : t == 2 ? 8.0f : 14.0f;
+}
+float gear_beam_cone() {
+    const int t = tier_of(8);
+    return t >= 3 ? -2.0f : t == 2 ? 47186.0f / 65536.0f : 56361.0f / 65536.0f;
+}
+float gear_sight_reach() { return tier_of(9) > 0 ? 210.0f : 70.0f; }
+bool gear_tripod_steady() { return tier_of(10) > 0 && (hiker_state.sitting || hiker_state.speed < 9830.0f / 65536.0f); }

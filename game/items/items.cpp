@@ -1,6 +1,14 @@
 #include "game/items/items.h"
 
+#include <string>
+
+#include "game/camp/stations.h"
+#include "game/hiker/looks.h"
+#include "game/items/eating.h"
+#include "game/items/gear.h"
+#include "game/items/recipes.h"
 #include "game/quests/quests.h"
+#include "game/trip/toast.h"
 #include "game/story/story.h"
 #include "ui/theme.h"
 
@@ -10,70 +18,13 @@ int money = 0;
 HeldItem held_item = {-1, 0, 0};
 int jacket_worn = 0;
 int gear_tiers[GEAR_LINES] = {};
-TimedEffects timed_effects = {};
 ViewfinderState viewfinder_state = {0};
-
-float effect_sum(int kind) {
-    float s = 0.0f;
-    for (int i = 0; i < timed_effects.count && i < EFFECT_SLOTS; ++i)
-        if (timed_effects.kind[i] == kind && timed_effects.delay[i] < 655.0f / 65536.0f) s += timed_effects.mag[i];
-    return s;
-}
-
-void effects_clear() { timed_effects.count = 0; }
-
-// Nothing adds effects yet, so there is nothing to run down.
-void effects_tick(float) {}
 
 void viewfinder_focus_tick(float) {}
 
 int radial_open = 0;  // the wheel is not built yet and never opens
 
-static void effect_remove(int slot) {
-    TimedEffects& e = timed_effects;
-    for (int i = slot; i + 1 < e.count; ++i) {
-        e.kind[i] = e.kind[i + 1];
-        e.mag[i] = e.mag[i + 1];
-        e.minutes[i] = e.minutes[i + 1];
-        e.meal[i] = e.meal[i + 1];
-        e.delay[i] = e.delay[i + 1];
-        e.label[i] = e.label[i + 1];
-    }
-    e.count -= 1;
-}
-
-// Adding only: the three-meal limit is not kept yet.
-void effect_add(int kind, float magnitude, float minutes, int meal, const char* label) {
-    TimedEffects& e = timed_effects;
-    const std::string text = label ? label : "";
-    for (int i = 0; i < e.count; ++i) {
-        if (e.kind[i] == kind && e.label[i] == text) {
-            e.mag[i] = magnitude;
-            e.minutes[i] = minutes;
-            return;
-        }
-    }
-    if (e.count >= EFFECT_SLOTS) {
-        int least = 0;
-        for (int i = 1; i < e.count; ++i)
-            if (e.minutes[i] < e.minutes[least]) least = i;
-        effect_remove(least);
-    }
-    int slot = e.count++;
-    e.kind[slot] = kind;
-    e.mag[slot] = magnitude;
-    e.minutes[slot] = minutes;
-    e.meal[slot] = meal ? 1 : 0;
-    e.delay[slot] = 0.0f;
-    e.label[slot] = text;
-}
-
-
-float gear_walk_speed() {
-    int t = gear_tiers[GEAR_BOOTS];
-    float f = t >= 3 ? 1.25f : (t == 2 ? 1.05f : 0.9f);
-    return f * (1.0f + effect_sum(6));
-}
+float gear_walk_speed() { return gear_footing_factor(); }
 
 // Kind, name, base price, base stack cap and icon key.
 struct ItemRow {
@@ -342,4 +293,109 @@ void pack_load(const Val& trip) {
     pack_from_json(json_object_get(trip, "inv"));
     money = json_get_int(trip, "money", 40);
     rep = json_get_int(trip, "rep", 0);
+}
+
+// ---- item actions
+
+// Entries of the Parts that own the hand tools, camp objects, the horse and photographs. Until their
+// modules are linked in these stand-ins do nothing; the owners' definitions replace them.
+bool is_hand_tool(int kind);
+int battery_insert();
+void camp_object_place(int item);
+void animal_feed(int item);
+void horse_feed();
+bool photo_shutter(int sign);
+__attribute__((weak)) bool is_hand_tool(int kind) {
+    return kind == 11 || kind == 13 || kind == 14 || kind == 15 || kind == 17 || kind == 18;
+}
+__attribute__((weak)) int battery_insert() { return 0; }
+__attribute__((weak)) void camp_object_place(int) {}
+__attribute__((weak)) void animal_feed(int) {}
+__attribute__((weak)) void horse_feed() {}
+__attribute__((weak)) bool photo_shutter(int) { return false; }
+
+static bool item_placeable(int kind) {
+    switch (kind) {
+    case 8: case 9: case 10: case 23: case 24: case 42: case 43: case 44: case 45: case 46: case 59: return true;
+    default: return false;
+    }
+}
+
+const char* item_action_verb(int kind) {
+    if (kind == 2) return station_usable(1) ? "Cook at fire" : "Eat raw";
+    if (kind == 26 || kind == 54 || kind == 55) return "Drink";
+    if (kind == 29) return "Brew at fire";
+    if (kind == 27 || kind == 28 || food_value(kind) > 0) return "Eat";
+    if (drink_value(kind) > 0) return "Drink";
+    if (item_placeable(kind)) return "Place";
+    if (kind == 16) return "Insert";
+    if (kind == 19) return jacket_worn ? "Take off" : "Wear";
+    if (kind == 20) return "Feed horse";
+    if (kind == 21) return "";
+    if (kind == 64) return "Scatter";
+    if (is_hand_tool(kind)) return held_item.kind == kind ? "Put away" : "Hold";
+    return "";
+}
+
+void item_use(int kind) {
+    if (item_kind_check(kind) < 0) return;
+    if (kind == 2) {
+        const int skewer = recipe_for_output(47), cooked = recipe_for_output(3);
+        if (skewer >= 0 && recipe_can_make(skewer)) recipe_make(skewer);
+        else if (cooked >= 0 && recipe_can_make(cooked)) recipe_make(cooked);
+        else food_eat(kind);
+        return;
+    }
+    if (kind == 26 || kind == 27 || kind == 28 || kind == 29) {
+        drink_snack(kind);
+        return;
+    }
+    if (item_placeable(kind)) {
+        camp_object_place(kind);
+        return;
+    }
+    if (food_value(kind) > 0 || drink_value(kind) > 0) {
+        food_eat(kind);
+        return;
+    }
+    switch (kind) {
+    case 16: battery_insert(); return;
+    case 19:
+        jacket_worn = !jacket_worn;
+        look_apply();
+        if (jacket_worn) toast("Warm. The jacket holds the heat in.");
+        return;
+    case 20: horse_feed(); return;
+    case 64:
+        if (pack_has(64) && pack_take(64, 1)) animal_feed(64);
+        return;
+    default:
+        if (is_hand_tool(kind)) hold_item(kind);
+        return;
+    }
+}
+
+void item_leave_as_feed(int kind) {
+    if (!pack_has(kind)) return;
+    pack_take(kind, 1);
+    if (kind == 1 || kind == 2 || kind == 3 || kind == 64) {
+        animal_feed(kind);
+        return;
+    }
+    toast((std::string("Dropped ") + item_name(kind) + ".").c_str());
+}
+
+void camera_check(int sign) {
+    if (!pack_has(18)) {
+        toast("You have no camera.");
+        return;
+    }
+    photo_shutter(sign);
+}
+
+void progress_recheck() {
+    quests_recheck();
+    side_jobs_recheck();
+    chapter_progress(0.0f);
+    daily_tasks();
 }

@@ -3,12 +3,12 @@
 #pragma once
 #include <string>
 
+#include "game/items/effects.h"
 #include "runtime/json.h"
 
 constexpr int ITEM_KINDS = 65;
 constexpr int GEAR_LINES = 17;
 constexpr int GEAR_BOOTS = 5;
-constexpr int EFFECT_SLOTS = 8;
 
 // Names, base prices and base stack caps by item kind, built once by items_init.
 struct ItemTable {
@@ -70,23 +70,6 @@ extern int jacket_worn;
 // Owned tier per gear line, 0 not owned (4 jacket, 5 boots, 13 bear canister).
 extern int gear_tiers[GEAR_LINES];
 
-// Up to 8 effects in parallel arrays; an effect counts once its delay is below 655/65536 minutes.
-struct TimedEffects {
-    int kind[EFFECT_SLOTS];
-    float mag[EFFECT_SLOTS];      // needs kinds: points per game hour
-    float minutes[EFFECT_SLOTS];  // game minutes left
-    int meal[EFFECT_SLOTS];
-    float delay[EFFECT_SLOTS];    // game minutes before it starts
-    std::string label[EFFECT_SLOTS];
-    int count;
-};
-extern TimedEffects timed_effects;
-
-// Sum of the magnitudes of the active effects of a kind.
-float effect_sum(int kind);
-// Runs the effects down by game hours.
-void effects_tick(float hours);
-void effects_clear();
 
 struct ViewfinderState {
     int up;  // the camera is held up in the viewfinder
@@ -99,8 +82,14 @@ void hold_item(int kind);
 void tools_tick(float hours);
 void viewfinder_focus_tick(float dt);
 
-// Adds an effect, or refreshes the one of the same kind and label; a full table loses its shortest.
-void effect_add(int kind, float magnitude, float minutes, int meal, const char* label);
+// The action of each item kind: its verb on the pack screen and the wheel, doing it, leaving an item
+// on the ground, and the photograph taken at a trail sign.
+const char* item_action_verb(int kind);
+void item_use(int kind);
+void item_leave_as_feed(int kind);
+void camera_check(int sign);
+// The state checks of the quests, the side jobs, the chapter's steps and the daily tasks, in order.
+void progress_recheck();
 // "empty hands", or the held kind's item name.
 const char* held_item_name();
 // The climb allowance factor of the boots and the leg effects.

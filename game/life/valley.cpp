@@ -56,4 +56,6 @@ const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}
 void fishing_use() {}
+// No fish shoal is built yet.
+void shoals_update(float) {}
 int fishing_water_ahead() { return 0; }

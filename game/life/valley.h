@@ -86,6 +86,8 @@ Vehicle* vehicle_nearest();
 void vehicle_use(Vehicle* v);
 // Cast, strike or reel.
 void fishing_use();
+// Moves the fish shoal.
+void shoals_update(float dt);
 int fishing_water_ahead();
 
 #include "game/life/behaviour.h"

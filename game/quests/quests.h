@@ -41,5 +41,7 @@ const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
 // The name of a yard thing (kind 33).
 const char* yard_thing_name(const Thing* t);
+// Flickers the yard's flames.
+void yard_flames_tick(float dt);
 // The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
 const char* quest_radio_reminder();

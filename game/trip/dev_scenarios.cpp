@@ -7,6 +7,7 @@
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
+#include "game/camp/stations.h"
 #include "game/camp/camp_objects.h"
 #include "game/camp/pitches.h"
 #include "game/camp/tree_index.h"
@@ -23,6 +24,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
+#include "game/items/recipes.h"
 #include "game/life/species.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
@@ -157,6 +159,17 @@ int dev_scenario_run(const char* name) {
         float x, z;
         camp_ring_point(&x, &z);
         hiker_place(x, z, hiker_state.yaw);
+        fire_tend();
+        if (const Thing* stone = station_thing(3)) {
+            const int outs[4] = {47, 3, 56, 48};
+            for (int s = 0; s < 4; ++s) station_slot_fill(3, s, recipe_for_output(outs[s]));
+            station_slots.t[12] = 2.0f;
+            station_slots.t[13] = 9.0f;
+            station_slots.t[15] = 16.0f;
+            station_tick(4.0f / 60.0f);
+            hiker_place(stone->x + 144179.0f / 65536.0f, stone->z + 91750.0f / 65536.0f, hiker_state.yaw);
+            aim_find_view(stone->x, stone->z, 157286.0f / 65536.0f, 20);
+        }
         return 1;
     }
     if (n == "tips") {

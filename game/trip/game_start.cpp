@@ -11,6 +11,7 @@
 #include "game/items/gear.h"
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
+#include "game/items/recipes.h"
 #include "game/camp/camp.h"
 #include "game/camp/stash.h"
 #include "game/life/species.h"
@@ -103,6 +104,8 @@ void game_module_init() {
     ply_init();
     ui_theme_load();
     items_init();
+    effects_init();
+    recipes_init();
     gear_table_init();
     tools_init();
     look_palettes_init();

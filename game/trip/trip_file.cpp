@@ -6,6 +6,7 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/camp_objects.h"
 #include "game/camp/gatherables.h"
+#include "game/camp/stations.h"
 #include "game/camp/stash.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
@@ -102,16 +103,14 @@ void trip_write_world(Val& obj) {
     put_real(obj, "hours", clock_hour);
     json_object_set(obj, "party_key", json_str(party_key));
     put_int(obj, "legends_party", wildlife_masks.legends_party);
-    put_flag(obj, "fire", fire_state.lit);
-    put_real(obj, "fuel", fire_state.fuel);
-    put_flag(obj, "fire_late", trip_fire_late);
+    campfire_to_json(obj);
     put_real(obj, "moon", moon_phase);
     Val picked = json_array();
     for (const Thing* t : thing_list)
         if (t && (t->kind == 4 || t->kind == 5) && !t->active) json_array_push(picked, json_int(t->id));
     json_object_set(obj, "picked", std::move(picked));
     json_object_set(obj, "plants", plants_to_json());
-    put_flag(obj, "tarp", tarp_up);
+    json_object_set(obj, "stations", stations_to_json());
     put_int(obj, "box_fish", bear_box_fish);
     pcrate_to_json(obj);
     put_flag(obj, "bearbox", camp_objects.bearbox && camp_objects.bearbox->active);
@@ -145,6 +144,7 @@ void trip_write_player(Val& obj) {
     if (Vehicle* b = own_vehicle(3)) put_flag(obj, "boat_own", b->owned);
     look_to_json(&obj);
     gear_to_json(obj);
+    effects_to_json(obj);
 }
 
 void trip_write_stats(Val& obj) {
@@ -366,9 +366,6 @@ void trip_read_world(const Val& obj) {
     const Val& key = json_object_get(obj, "party_key");
     party_key = key.tag == JSON_STR ? key.txt : std::string();
     wildlife_masks.legends_party = get_int(obj, "legends_party", 0);
-    fire_state.lit = get_flag(obj, "fire", 0);
-    fire_state.fuel = get_real(obj, "fuel", 0.0f);
-    trip_fire_late = get_flag(obj, "fire_late", 0);
     moon_phase = get_real(obj, "moon", 0.5f);
     sky_set_moon_phase(moon_phase);
     if (json_object_has(obj, "ranges")) ranges_found_load(json_object_get(obj, "ranges"));
@@ -384,7 +381,8 @@ void trip_read_world(const Val& obj) {
         }
     }
     plants_from_json(json_object_get(obj, "plants"));
-    if (get_flag(obj, "tarp", 0) && camp_ring.has_camp) tarp_over_ring();
+    campfire_from_json(obj);
+    stations_from_json(json_object_get(obj, "stations"));
     bear_box_fish = get_int(obj, "box_fish", 0);
     pcrate_from_json(obj);
     if (get_flag(obj, "bearbox", 0)) bearbox_place();
@@ -415,6 +413,7 @@ void trip_read_player(const Val& obj) {
     if (Vehicle* b = own_vehicle(3)) b->owned = get_flag(obj, "boat_own", 0);
     look_from_json(obj);
     gear_from_json(obj);
+    effects_from_json(obj);
     tools_from_json(obj);
     stash_from_json(obj);
     campobj_from_json(obj);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/camp/camp.h"
+#include "game/camp/stations.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"

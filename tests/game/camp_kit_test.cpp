@@ -28,6 +28,7 @@ TEST(CampKit, NodesStandAtTheirSize) {
         {"branch", "camp", 0.6f, 1.0f, 0.05f, 0.15f},  {"bush", "camp", 0.5f, 1.1f, 0.8f, 1.2f},
         {"crate", "town", 0.4f, 0.6f, 0.5f, 0.7f},     {"workbench", "town", 0.8f, 1.0f, 0.8f, 0.95f},
         {"flatstone", "town", 0.4f, 0.7f, 0.1f, 0.2f}, {"chair", "town", 0.25f, 0.45f, 0.85f, 1.0f},
+        {"pot", "town", 0.2f, 0.32f, 0.4f, 0.5f},     {"smoker", "town", 0.3f, 0.45f, 1.1f, 1.3f},
     };
     for (const Want& w : wants) {
         Model* m = gltf_load(kKit + "/" + w.kit, std::string(w.kit) + ".gltf", w.node);

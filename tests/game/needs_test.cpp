@@ -23,6 +23,18 @@ void swim(float effort) {
     hiker_state.y = water_level_at(hiker_state.x, hiker_state.z) - 0.3f;
 }
 
+// The camp's fire ring at (x, 0), with the ring Thing the fire distance is measured to.
+void camp_ring_at(float x) {
+    static Thing ring{};
+    ring.kind = 2;
+    ring.active = 1;
+    ring.x = x;
+    ring.z = 0.0f;
+    camp_ring.has_camp = 1;
+    camp_ring.x = x;
+    camp_ring.thing = &ring;
+}
+
 // Runs world steps of 0.05 s until the hiker leaves the play screen; the steps taken.
 int steps_until_collapse(int cap) {
     int n = 0;
@@ -53,14 +65,14 @@ TEST_F(Needs_, RatesPerGameHour) {
          [] {
              hiker_state.sitting = 1, hiker_state.sit_kind = 0;
              fire_state = {1, 500.0f};
-             camp_ring.has_camp = 1, camp_ring.x = 2.0f;
+             camp_ring_at(2.0f);
          },
          -3, -3.42f, 48, 34},
         {"by the fire at night in rain under the tarp",
          [] {
              clock_hour = 23.0f;
              fire_state = {1, 500.0f};
-             camp_ring.has_camp = 1;
+             camp_ring_at(0.0f);
              tarp_up = 1;
              weather_state.state = 2, weather_state.intensity = 1.0f;
          },
@@ -88,7 +100,7 @@ TEST_F(Needs_, RatesPerGameHour) {
          [] {
              timed_effects.count = 2;
              timed_effects.kind[0] = 2, timed_effects.mag[0] = 5.0f, timed_effects.delay[0] = 0.0f;
-             timed_effects.kind[1] = 0, timed_effects.mag[1] = 14.0f, timed_effects.delay[1] = 30.0f;
+             timed_effects.kind[1] = 0, timed_effects.mag[1] = 14.0f, timed_effects.delay[1] = 90.0f;
          },
          1, -5.7f, -2, 8},
     };
@@ -192,7 +204,7 @@ TEST_F(Needs_, MultipliersAndRest) {
     EXPECT_EQ(rest_rate_mult(), 3);
     EXPECT_STREQ(rest_label(), "Sitting");
     fire_state = {1, 100.0f};
-    camp_ring.has_camp = 1;
+    camp_ring_at(0.0f);
     EXPECT_EQ(rest_recovery_rate(), 22.0f);
     hiker_state.sit_kind = 0;
     EXPECT_EQ(rest_recovery_rate(), 48.0f);
@@ -200,7 +212,7 @@ TEST_F(Needs_, MultipliersAndRest) {
     EXPECT_STREQ(rest_label(), "Resting");
     fire_state.lit = 0;
     EXPECT_EQ(rest_recovery_rate(), 40.0f);
-    camp_ring.x = 3.7f;
+    camp_ring_at(3.7f);
     fire_state.lit = 1;
     EXPECT_EQ(rest_recovery_rate(), 40.0f);
 }

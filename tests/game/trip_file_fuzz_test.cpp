@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/camp/camp.h"
 #include "game/items/items.h"
 #include "game/trip/game_start.h"
 #include "game/trip/home.h"
@@ -28,7 +29,10 @@ std::string seed_trip(int version) {
     return "{\"version\":" + std::to_string(version) + ",\"day\":4,\"hours\":9500,\"inv\":[" + inv +
            "],\"money\":2147483000,\"quests\":[" + quests + "],\"party_quests\":[" + quests + "],\"side\":[" + side +
            "],\"map\":\"" + std::string(4096, '1') + "\",\"gear\":[1,2,3],\"picked\":[1,2],\"photos\":[{\"file\":"
-           "\"../../x\\\\\\\"y\",\"day\":2}],\"party_key\":\"a/b\",\"swim\":1,\"run_pending\":7}";
+           "\"../../x\\\\\\\"y\",\"day\":2}],\"party_key\":\"a/b\",\"swim\":1,\"run_pending\":7,\"stations\":[{\"up\":0},{\"up\":1,\"in\":3},{},"
+           "{\"up\":1,\"in\":7,\"slots\":[{\"in\":999,\"st\":1,\"t\":5000},{\"in\":22,\"st\":-3}]}],\"effects\":"
+           "[{\"k\":8,\"m\":-5000,\"t\":360000,\"l\":\"The runs\"},{\"k\":99}],\"tarp\":1,\"cabin\":1,\"ring_x\":1000,"
+           "\"ring_z\":-2000}";
 }
 
 std::string mutate(const std::string& s) {
@@ -76,6 +80,8 @@ TEST(TripFileFuzz, MutatedTripsNeverBreakTheChecksOrReaders) {
         Val v;
         if (trip_text_check(trip_path(), &v)) trip_version_check(v);
     }
+    // The tests after this one start from a camp without the rings and tarps the files set up.
+    camp_reset();
     SUCCEED();
 }
 

@@ -61,3 +61,5 @@ void node_add(GltfDoc* d, const std::string& name, std::vector<GwPrim> prims);
 void gen_kit_tools_town(GltfDoc* town);
 void gen_kit_tools_camp(GltfDoc* camp);
 int gen_kit_tools_textures(const std::string& camp_dir, const std::string& town_dir);
+// Town kit: the cooking pieces pot and smoker, with their textures in town_dir.
+int gen_kit_cook_town(GltfDoc* town, const std::string& town_dir);

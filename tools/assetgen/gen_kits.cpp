@@ -2,7 +2,7 @@
 //   kit/camp/camp.gltf  firering, flame, log, sign, branch, bush, tent (its fly the tinted "camp_fly"),
 //                       and the plants strawberry, mushroom, puffball, onion, yarrow, sprucetip, cattail,
 //                       mussel, willow, flint, pitch, clay, dogbane
-//   kit/town/town.gltf  crate, workbench, flatstone, chair
+//   kit/town/town.gltf  crate, workbench, flatstone, chair, and the cooking pieces pot and smoker
 // Each primitive has its own material and a small generated PNG texture. Positions are multiples of
 // 1/65536 so the accessor bounds the file carries are exact. The same input gives the same bytes.
 #include <algorithm>
@@ -834,6 +834,7 @@ int gen_kits(const std::string& out) {
     ok &= gltf_write(t, town, "town");
     ok &= gen_kit_tools_textures(camp, town);
     kit_tracks(&t);
+    ok &= gen_kit_cook_town(&t, town);
     ok &= gltf_write(t, town, "town");
     ok &= kit_track_textures(town);
     ok &= tex_write(town + "/planks.png", 128, shade_planks);
