@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/camp/world_things.h"
 #include "party/net_role.h"
 
 PartyFlags party_flags = {0, 0.0f, 0};
@@ -40,3 +41,13 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+
+std::vector<Thing*> claim_list;
+
+void claim_list_build() {
+    claim_list.clear();
+    for (Thing* t : thing_list) {
+        if (!t || t->owner >= 0) continue;
+        if (t->kind == 4 || t->kind == 5 || t->kind == 10 || t->kind == 23) claim_list.push_back(t);
+    }
+}

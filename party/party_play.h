@@ -41,3 +41,8 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
+
+#include <vector>
+// The contested gatherables: unowned things of kinds 4, 5, 10 and 23 in thing-list order.
+extern std::vector<Thing*> claim_list;
+void claim_list_build();

@@ -1,5 +1,9 @@
 #include "game/life/valley.h"
 
+#include <cstddef>
+
+#include "render3d/models/actor.h"
+
 // Valley life is not built yet: there are no species, tracks, town, animals, people, vehicles or
 // shoal, and these calls make none.
 std::vector<Person*> person_list;
@@ -44,3 +48,21 @@ void fishing_use() {}
 int fishing_water_ahead() { return 0; }
 int track_nearest() { return 0; }
 void track_read() {}
+
+float ply_noise_self() { return 1.0f; }
+float ply_scent_self() { return 1.0f; }
+
+void vehicles_drop_owner(int pid) {
+    for (size_t i = 0; i < vehicle_list.size();) {
+        Vehicle* v = vehicle_list[i];
+        if (v && v->owner == pid) {
+            if (v->actor) v->actor->visible = 0;
+            if (vehicle_current == v) vehicle_current = nullptr;
+            vehicle_list.erase(vehicle_list.begin() + (long)i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+DockPoint dock_point = {0.0f, 0.0f};

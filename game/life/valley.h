@@ -98,3 +98,14 @@ int fishing_water_ahead();
 // A readable track near the hiker; 0 when none.
 int track_nearest();
 void track_read();
+
+// The local hiker's noise and scent factors for wildlife.
+float ply_noise_self();
+float ply_scent_self();
+// Removes every vehicle a party member owns, hiding its actor.
+void vehicles_drop_owner(int pid);
+// The dock point the town lays; 0, 0 until it does.
+struct DockPoint {
+    float x, z;
+};
+extern DockPoint dock_point;

@@ -112,5 +112,21 @@ int main(int argc, char** argv) {
 
     copy_dir(fx, "hostile/kit2d", "fuzz_kit2d");
     copy_dir(fx, "hostile/textutil", "fuzz_kit2d");
+
+    // Party datagrams behind the fuzz target's mode byte: a hello to a host, two messages to a known
+    // peer, a header-only acknowledgement.
+    const std::string head("TL\x01\x01\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+    put("fuzz_net", "hello.bin", std::string("\x01", 1) + head + std::string("\x01\0\0\0\x01\x01\x01\0\0\0\x05\0\x03\0\0\0abc", 24));
+    put("fuzz_net", "two.bin", std::string("\x0d", 1) + head + std::string("\x02\0\0\0\x08\x01\x01\0\0\0\x0a\0\x02\0\0\0\x02\0\0\0hi\x12\0\0\0", 29));
+    put("fuzz_net", "ack.bin", std::string("\x0b", 1) + std::string("TL\x01\x01\x4d\0\0\0\x02\0\0\0\x01\0\0\0\0\0\0\0", 20));
+    put("fuzz_relay", "slot.bin", std::string("\x08TLRS\0\x03", 7) + head + std::string("\0\0\0\0", 4));
+    put("fuzz_relay", "guest.bin", std::string("\x39TLRS\0\0", 7) + head + std::string("\x01\0\0\0\x12\0\0\0", 8));
+    put("fuzz_stun", "xor.bin", std::string("\0\x01\x01\0\x0c\x21\x12\xa4\x42", 9) + std::string(12, 'k') +
+                                    std::string("\0\x20\0\x08\0\x01\x30\x39\x5e\x12\xa4\x43", 12));
+    put("fuzz_stun", "two.bin", std::string("\0\x01\x01\0\x18\x21\x12\xa4\x42", 9) + std::string(12, 'k') +
+                                    std::string("\0\x01\0\x08\0\x01\x10\x00\x7f\0\0\x03\0\x20\0\x08\0\x02\x30\x39\x5e\x12\xa4\x43", 24));
+    put("fuzz_matchmaker", "room.json", "\x01{\"code\": \"ABCDEF\", \"relay\": \"127.0.0.1:5000\"}");
+    put("fuzz_matchmaker", "join.json", "\x01{\"host\": \"127.0.0.2:27415\", \"local\": \"DMC79-SAAAB\"}");
+    put("fuzz_matchmaker", "poll.json", "\x01{\"guests\": [{\"pub\": \"10.0.0.1:1\", \"local\": \"\"}, {\"pub\": 5}]}");
     return 0;
 }
