@@ -26,3 +26,5 @@ void net_host_on_hello(int slot);
 void net_guest_on_welcome();
 void net_guest_on_refused();
 int net_in_session();
+// A session id or key number from a 31-bit draw: 1..2000000000.
+int party_id_from_draw(int32_t v);

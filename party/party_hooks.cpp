@@ -6,7 +6,7 @@
 #include "party/net_role.h"
 #include "party/players.h"
 
-VoteState vote_state = {0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0};
+VoteState vote_state = {0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1};
 std::string chat_last_line;
 
 void chat_send(const std::string& text) {

@@ -11,8 +11,9 @@ struct VoteState {
     int yes, no;
     int answer;  // the local answer: -1 none, 0 no, 1 yes
     int result;  // what a guest was told: 1 agreed, 0 not
-    int answered[12];  // player ids that have answered the open vote (host)
+    int answered[12];   // player ids that have answered answered_vote (host)
     int answered_n;
+    int answered_vote;
 };
 extern VoteState vote_state;
 

@@ -156,12 +156,10 @@ TEST_F(NetLayerTest, AdmissionAndSessions) {
         net_role = c.role;
         net_session = 77;
         deliver(dgram(c.session, 0, 0, 1, frame(c.first_kind, 1, 1, {0, 0, 0, 0})));
-        const int slot = net_peer_by_addr(LOOPBACK, port);
-        EXPECT_EQ(slot >= 0, c.admitted) << c.what;
+        // An admitted sender takes slot 1 with pid 0; the damaged hello then closes it again.
+        ASSERT_EQ(net_delivered.size(), c.admitted ? 1u : 0u) << c.what;
         if (c.admitted) {
-            EXPECT_EQ(slot, 1) << c.what;
-            EXPECT_EQ(net_peers[slot].pid, 0) << c.what;
-            EXPECT_EQ(net_delivered.size(), 1u) << c.what;
+            EXPECT_EQ(net_delivered[0].slot, 1) << c.what;
         }
     }
     // A welcomed peer with a foreign session is dropped; one still at pid 0 is heard.
