@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "party/net.h"
+
 struct Thing;
 
 constexpr int PLY_SLOTS = 12;

@@ -1,12 +1,14 @@
 #include "game/hud/hud.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/hiker/aim.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/trip/toast.h"
 #include "game/trip/weather.h"
+#include "game/trip/world_step.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
 #include "ui/bindings.h"
@@ -21,6 +23,27 @@ void particles_fire_emit(float) {}
 void particles_update(float) {}
 void sound_nightbird_update(float) {}
 void map_explore_mark() {}
+void particles_sparks(float, float, float, int) {}
+
+MapPins map_pins = {};
+
+int map_pin_add(float x, float z, int icon, const char* name) {
+    MapPins& p = map_pins;
+    if (p.count >= MAP_PINS) {
+        toast("The map has all the pins it will hold. Clear one first.");
+        return -1;
+    }
+    MapPin& m = p.pin[p.count];
+    m.x = x;
+    m.z = z;
+    m.icon = icon;
+    m.colour = 0;
+    m.day = clock_day;
+    snprintf(m.name, sizeof m.name, "%s", name ? name : "");
+    p.icon = icon;
+    p.changed = 1;
+    return p.count++;
+}
 
 // Until the HUD's pieces are built: the weather, the crosshair and prompt, the hold ring and the
 // toasts.

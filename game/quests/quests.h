@@ -41,3 +41,5 @@ const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
 // The name of a yard thing (kind 33).
 const char* yard_thing_name(const Thing* t);
+// The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
+const char* quest_radio_reminder();
