@@ -51,7 +51,6 @@ void people_tick(float) {}
 void vehicles_idle_tick(float) {}
 void fishing_tick(float) {}
 void legends_daily() {}
-void legend_fox_lure(float, float) {}
 
 // Nobody rides yet, so there is nothing to get off.
 void vehicle_get_off() {}

@@ -2,7 +2,10 @@
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
-//               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T quit] ...
+//               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T quit] ...
+//
+// Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
+// members.
 //
 // At the end it prints "driver: states from pid P: N" for every member whose hiker states arrived.
 #include <time.h>
@@ -120,7 +123,9 @@ int main(int argc, char** argv) {
         net_update(dt);
         const double t = now_s() - start;
         for (Cue& c : cues) {
-            if (c.done || t < c.at) continue;
+            if (c.done) continue;
+            if (t < c.at) break;
+            if (c.action.rfind("await:", 0) == 0 && ply_count() < atoi(c.action.c_str() + 6)) break;
             c.done = true;
             if (c.action == "quit") quit = true;
             else run_cue(c.action);
