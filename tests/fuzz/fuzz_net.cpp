@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
 
     // The reader, field by field, over the same bytes as one message.
     msg_in_load(data, (int)(len < (size_t)MSG_CAP ? len : (size_t)MSG_CAP));
-    for (int k = 0; k < 64 && !msg_in.over; ++k) {
-        switch (data[k % (len ? len : 1)] & 3) {
+    for (int k = 0; len > 0 && k < 64 && !msg_in.over; ++k) {
+        switch (data[(size_t)k % len] & 3) {
         case 0: msg_read_int(); break;
         case 1: msg_read_bool(); break;
         case 2: msg_read_string(); break;

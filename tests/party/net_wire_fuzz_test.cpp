@@ -241,7 +241,7 @@ static int loss_next = 0;
 static int loss_bad = 0;
 static void loss_tap(int, int len, int kind) {
     Bytes want = loss_message(loss_next);
-    if (kind != 9 || len != (int)want.size() || memcmp(msg_in.buf, want.data(), want.size()) != 0) ++loss_bad;
+    if (kind != 9 || len != (int)want.size() || (len > 0 && memcmp(msg_in.buf, want.data(), want.size()) != 0)) ++loss_bad;
     ++loss_next;
 }
 
@@ -278,7 +278,7 @@ TEST_F(NetLayerTest, LossDuplicationAndReorderBetweenProcesses) {
         while (queued < total && net_peers[0].queue.size() < 24) {
             Bytes m = loss_message(queued++);
             msg_begin();
-            memcpy(msg_out.buf, m.data(), m.size());
+            if (!m.empty()) memcpy(msg_out.buf, m.data(), m.size());
             msg_out.pos = (int)m.size();
             net_queue(0, 9, 1);
         }
