@@ -41,6 +41,11 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+// The crate is not shared yet: solo and host keep their own.
+void crate_send_slot(int) {}
+void crate_send_money() {}
+void crate_take_items(int, int) {}
+void crate_take_money(int) {}
 // Placed things are not shared yet.
 void placed_send(Thing*) {}
 // No remote hikers carry torches yet.

@@ -41,6 +41,12 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
+// The party crate in a party: a kind's new count or the money sent to everybody, and a guest's asks
+// to take items or money.
+void crate_send_slot(int kind);
+void crate_send_money();
+void crate_take_items(int kind, int n);
+void crate_take_money(int n);
 // Shares a feed, lure or snare the local player placed.
 void placed_send(Thing* t);
 // Lights the hand light from the nearest lit torch of another player within 20 m; false when none.

@@ -10,6 +10,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hud/hud.h"
 #include "game/items/items.h"
+#include "game/life/ranges.h"
 #include "game/life/valley.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"

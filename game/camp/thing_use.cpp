@@ -306,8 +306,10 @@ void thing_use(Thing* t) {
     case 24: sleep_now(); return;
     case 29: deadwood_take(t); return;
     case 35:
-        if (!camp_is_own_pitch_thing(t)) toast((std::string("That is ") + camp_pitch_name(t->id) + "'s stash.").c_str());
+        if (camp_is_own_pitch_thing(t)) stash_open();
+        else toast((std::string("That is ") + camp_pitch_name(t->id) + "'s stash.").c_str());
         return;
+    case 38: pcrate_open(); return;
     case 12: case 13: case 14: case 25: case 26: side_job_thing_use(t); return;
     case 27: animal_sign_read(t); return;
     case 28: crushed_grass_read(t); return;

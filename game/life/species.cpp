@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/life/poses.h"
 #include "game/life/valley.h"
 #include "game/story/story.h"
 #include "game/trip/maps.h"
@@ -79,6 +80,7 @@ void species_init() {
         species_model_tried[i] = 0;
     }
     animal_list.clear();
+    pose_bones_init();
     species_def(0, "mule deer", "deer", 0, q16(1.1), q16(7.0), 34, 60, 0, 1, 1, 8, 1, 0);
     species_def(1, "elk", "elk", 0, q16(1.2), q16(8.0), 48, 80, 0, 1, 2, 4, 1, 0);
     species_def(2, "black bear", "bear", 0, q16(1.0), q16(6.5), 22, 90, 1, 3, 2, 1, 1, 1);

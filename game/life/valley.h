@@ -75,8 +75,6 @@ void vehicles_idle_tick(float dt);
 void fishing_tick(float dt);
 // Daily hook.
 void legends_daily();
-// Fish scent set down at (x, z) may draw the legendary fox.
-void legend_fox_lure(float x, float z);
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
 

@@ -7,6 +7,8 @@
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
+#include "game/camp/camp_objects.h"
+#include "game/camp/pitches.h"
 #include "game/camp/tree_index.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
@@ -177,6 +179,44 @@ int dev_scenario_run(const char* name) {
         for (int& c : pack_counts) c = 2;
         pack_counts[25] = 0;
         hold_item(13);
+        return 1;
+    }
+    if (n == "campnight") {
+        // The camp at night: the tarp over the ring, the bear box, a chair and a bedroll, and the hiker
+        // with a lit torch looking at them.
+        enter_play();
+        for (int k : {23, 24, 45, 46, 14}) pack_counts[k] = 1;
+        float rx, rz;
+        camp_ring_point(&rx, &rz);
+        const int p = camp_own_pitch();
+        const float bx = camp_bearbox_x(p), bz = camp_bearbox_z(p);
+        float dx = rx - bx, dz = rz - bz;
+        const float len = fmaxf(sqrtf(dx * dx + dz * dz), 0.01f);
+        dx /= len;
+        dz /= len;
+        hiker_place(bx + dx * 1.5f, bz + dz * 1.5f, yaw_toward(bx + dx, bz + dz, bx, bz));
+        camp_object_place(23);
+        hiker_place(rx - dz * 2.5f, rz + dx * 2.5f, yaw_toward(rx - dz * 2.5f, rz + dx * 2.5f, rx, rz));
+        camp_object_place(24);
+        // f runs from the box through the ring, p across it; the chair and bedroll go down between the
+        // tent and the ring, each 1.1 m ahead of a hiker facing the ring.
+        const float px = -dz, pz = dx;
+        const struct {
+            float f, p;
+            int item;
+        } spots[2] = {{-2.4f, 3.4f, 46}, {-5.4f, 3.4f, 45}};
+        for (const auto& o : spots) {
+            const float ox = rx + dx * o.f + px * o.p, oz = rz + dz * o.f + pz * o.p;
+            const float ol = fmaxf(sqrtf((ox - rx) * (ox - rx) + (oz - rz) * (oz - rz)), 0.01f);
+            const float sx = ox + (ox - rx) / ol * 1.1f, sz = oz + (oz - rz) / ol * 1.1f;
+            hiker_place(sx, sz, yaw_toward(sx, sz, rx, rz));
+            camp_object_place(o.item);
+        }
+        // The hiker stands past the box and looks back over it toward the ring.
+        const float hx = rx - dx * 15.5f + px * 3.0f, hz = rz - dz * 15.5f + pz * 3.0f;
+        hiker_place(hx, hz, yaw_toward(hx, hz, rx, rz));
+        hold_item(14);
+        held_item.light_on = 1;
         return 1;
     }
     if (n == "hudbusy") {

@@ -12,6 +12,7 @@
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/camp/camp.h"
+#include "game/camp/stash.h"
 #include "game/life/species.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
@@ -70,6 +71,8 @@ void trip_state_reset() {
     rep = 0;
     party_rep = 0;
     tools_reset();
+    stash_clear();
+    pcrate_clear();
     jacket_worn = 0;
     effects_clear();
     for (int& t : gear_tiers) t = 0;

@@ -6,6 +6,7 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/camp_objects.h"
 #include "game/camp/gatherables.h"
+#include "game/camp/stash.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -112,6 +113,7 @@ void trip_write_world(Val& obj) {
     json_object_set(obj, "plants", plants_to_json());
     put_flag(obj, "tarp", tarp_up);
     put_int(obj, "box_fish", bear_box_fish);
+    pcrate_to_json(obj);
     put_flag(obj, "bearbox", camp_objects.bearbox && camp_objects.bearbox->active);
     put_int(obj, "party_rep", party_rep);
     json_object_set(obj, "ranges", ranges_found_save());
@@ -128,6 +130,7 @@ void trip_write_player(Val& obj) {
     put_real(obj, "food", needs.food);
     put_real(obj, "water", needs.water);
     pack_save(obj);
+    stash_to_json(obj);
     put_flag(obj, "swim", hiker_state.swimming);
     put_flag(obj, "dive", hiker_state.diving);
     put_real(obj, "depth", hiker_state.dive_depth);
@@ -383,6 +386,7 @@ void trip_read_world(const Val& obj) {
     plants_from_json(json_object_get(obj, "plants"));
     if (get_flag(obj, "tarp", 0) && camp_ring.has_camp) tarp_over_ring();
     bear_box_fish = get_int(obj, "box_fish", 0);
+    pcrate_from_json(obj);
     if (get_flag(obj, "bearbox", 0)) bearbox_place();
     party_rep = get_int(obj, "party_rep", get_int(obj, "rep", 0));
     weather_load(obj);
@@ -412,6 +416,7 @@ void trip_read_player(const Val& obj) {
     look_from_json(obj);
     gear_from_json(obj);
     tools_from_json(obj);
+    stash_from_json(obj);
     campobj_from_json(obj);
 }
 

@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
 
     put("fuzz_json", "doc.json", "{\"version\":6,\"name\":\"Tavrin \\\"Vero\\\"\",\"pos\":[1.5,-2e3,true,null],\"o\":{\"a\":[{}]}}");
     put("fuzz_json", "num.json", "[0,-1,2147483647,4294967296123,1e-9,0.125]");
+    put("fuzz_update_feed", "latest.json", "{\"version\":\"0.6.0\",\"notes\":{\"en\":[\"Faster start\",\"Fixes\"],\"de\":[]}}");
+    put("fuzz_update_feed", "releases.json",
+        "{\"Assets\":[{\"PackageId\":\"TavrinZoza\",\"Version\":\"0.7.0\",\"Type\":\"Full\",\"FileName\":"
+        "\"TavrinZoza-0.7.0-full.nupkg\",\"SHA256\":\"ab\",\"Size\":100},{\"PackageId\":\"TavrinZoza\",\"Version\":"
+        "\"0.6.0\",\"Type\":\"Delta\",\"FileName\":\"d.nupkg\",\"SHA256\":\"CD\",\"Size\":10}]}");
 
     std::string raw;
     for (int i = 0; i < 3000; ++i) raw += (char)("tavrin vero "[i % 12] + (i / 500));

@@ -235,7 +235,11 @@ void quad_body(Shape& s, const Plan& P, Rig* rig) {
         const double belly = 0.04 * P.ry * std::sin(PI * tc);
         Wt w = tc < 0.3 ? one(HIPS) : tc < 0.5 ? mix(HIPS, SPINE, (tc - 0.3) / 0.2)
                                     : tc < 0.7 ? mix(SPINE, CHEST, (tc - 0.5) / 0.2) : one(CHEST);
-        torso.push_back({{0, P.body_y + hump * 0.6 - belly, z}, P.rx * k, P.ry * k + hump * 0.4, w});
+        // A deep chest behind the forelegs and a tucked-up belly before the hind legs.
+        const double chest = std::exp(-std::pow((tc - 0.7) / 0.16, 2)), waist = std::exp(-std::pow((tc - 0.33) / 0.13, 2));
+        const double ry = P.ry * k * (1.0 + 0.16 * chest - 0.1 * waist);
+        const double cy = P.body_y + hump * 0.6 - belly - 0.07 * P.ry * chest + 0.06 * P.ry * waist;
+        torso.push_back({{0, cy, z}, P.rx * k * (1.0 + 0.06 * chest - 0.06 * waist), ry + hump * 0.4, w});
     }
     tube(s, torso, 14);
     // Legs: upper from inside the body, knee, ankle, toe on the ground.
@@ -339,22 +343,22 @@ void ears(Shape& s, const Plan& P, double len, double wid, double spread, double
 Plan deer_plan() {
     Plan P{};
     P.node = "deer";
-    P.body_y = 0.80;
-    P.z_front = -0.58;
-    P.z_rear = 0.56;
-    P.rx = 0.17;
-    P.ry = 0.21;
+    P.body_y = 0.82;
+    P.z_front = -0.5;
+    P.z_rear = 0.46;
+    P.rx = 0.16;
+    P.ry = 0.22;
     P.front_k = 0.95;
     P.rear_k = 0.95;
     P.leg_x = 0.1;
     P.leg_r = 0.055;
     P.leg_r_low = 0.026;
     P.foot_r = 0.028;
-    P.neck0 = {0, 0.95, -0.5};
-    P.neck1 = {0, 1.28, -0.7};
-    P.neck_r0 = 0.1;
-    P.neck_r1 = 0.065;
-    P.head_c = {0, 1.33, -0.78};
+    P.neck0 = {0, 0.97, -0.43};
+    P.neck1 = {0, 1.3, -0.63};
+    P.neck_r0 = 0.11;
+    P.neck_r1 = 0.068;
+    P.head_c = {0, 1.35, -0.71};
     P.head_r = {0.07, 0.075, 0.1};
     P.snout_len = 0.17;
     P.snout_r = 0.05;
@@ -371,10 +375,10 @@ void deer_extras(Shape& s, const Plan& P) {
     ears(s, P, 0.2, 0.07, 1.4, 0.3, C_DEER, C_EAR);
     // The white rump patch and the black-tipped tail.
     s.cell = C_WHITE;
-    blob(s, {0, P.body_y + 0.03, P.z_rear + 0.07}, {0.11, 0.13, 0.05}, one(HIPS), 10, 6);
-    tail(s, {0, P.body_y + 0.1, P.z_rear + 0.1}, unit({0, -0.6, 1}), 0.16, 0.035, 0.02, C_WHITE);
+    blob(s, {0, P.body_y + 0.05, P.z_rear + 0.06}, {0.08, 0.1, 0.05}, one(HIPS), 10, 6);
+    tail(s, {0, P.body_y + 0.12, P.z_rear + 0.08}, unit({0, -0.6, 1}), 0.15, 0.032, 0.02, C_WHITE);
     s.cell = C_BLACK;
-    blob(s, {0, P.body_y - 0.04, P.z_rear + 0.2}, {0.022, 0.035, 0.022}, one(TAIL), 6, 4);
+    blob(s, {0, P.body_y - 0.01, P.z_rear + 0.17}, {0.022, 0.035, 0.022}, one(TAIL), 6, 4);
     // White throat.
     s.cell = C_WHITE;
     blob_along(s, vlerp(P.neck0, P.neck1, 0.75) + V3{0, -0.03, -0.04}, P.neck1 - P.neck0, {0.05, 0.03, 0.05},
@@ -446,7 +450,7 @@ void elk_extras(Shape& s, const Plan& P) {
     blob_along(s, vlerp(P.neck0, P.neck1, 0.45) + V3{0, -0.06, 0}, P.neck1 - P.neck0, {0.19, 0.2, 0.3}, one(NECK),
                10, 6);
     s.cell = C_RUMP;
-    blob(s, {0, P.body_y + 0.04, P.z_rear + 0.1}, {0.18, 0.2, 0.07}, one(HIPS), 10, 6);
+    blob(s, {0, P.body_y + 0.08, P.z_rear + 0.09}, {0.13, 0.15, 0.07}, one(HIPS), 10, 6);
     tail(s, {0, P.body_y + 0.14, P.z_rear + 0.14}, unit({0, -0.6, 1}), 0.12, 0.04, 0.025, C_RUMP);
 }
 

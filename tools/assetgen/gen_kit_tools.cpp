@@ -182,12 +182,13 @@ void tarp_sheet(GwPrim* sheet, double h, double e, double w, double l, double sa
             V3 nn = unit(cross(r1 - r0, e0 - r0));
             if (nn.y < 0) nn = nn * -1.0;
             for (int face = 0; face < 2; ++face) {
-                V3 fn = face ? nn * -1.0 : nn;
+                // The underside sits 6 mm below the top so that the two never fight over depth.
+                V3 fn = face ? nn * -1.0 : nn, off = face ? fn * 0.006 : V3{0, 0, 0};
                 const uint32_t b = vcount(*sheet);
-                put_vertex(sheet, r0, fn, (z0 + l) * 0.5, 0);
-                put_vertex(sheet, r1, fn, (z1 + l) * 0.5, 0);
-                put_vertex(sheet, e1, fn, (z1 + l) * 0.5, w * 0.55);
-                put_vertex(sheet, e0, fn, (z0 + l) * 0.5, w * 0.55);
+                put_vertex(sheet, r0 + off, fn, (z0 + l) * 0.5, 0);
+                put_vertex(sheet, r1 + off, fn, (z1 + l) * 0.5, 0);
+                put_vertex(sheet, e1 + off, fn, (z1 + l) * 0.5, w * 0.55);
+                put_vertex(sheet, e0 + off, fn, (z0 + l) * 0.5, w * 0.55);
                 const V3 tri = cross(r1 - r0, e1 - r0);
                 const bool flip = dot(tri, fn) < 0;
                 if (flip) sheet->idx.insert(sheet->idx.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
