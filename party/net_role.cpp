@@ -1,6 +1,7 @@
 #include "party/net_role.h"
 
 #include "game/trip/trip_file.h"
+#include "platform/udp.h"
 #include "runtime/files.h"
 #include "runtime/json.h"
 #include "runtime/userdir.h"
@@ -8,6 +9,7 @@
 int net_role = 0;
 int party_mode = 0;
 std::string party_key;
+std::string party_end_reason;
 
 static bool party_key_safe(const std::string& k) {
     if (k.empty() || k.size() > 64) return false;
@@ -34,15 +36,10 @@ void party_leave() {
     trip_path_override.clear();
 }
 
-std::vector<Player*> ply_table;
-
-void ply_init() {
-    if (!ply_table.empty()) return;
-    for (int i = 0; i < 12; ++i) ply_table.push_back(new Player{i == 0, 0, 1.0f, 0, 0.0f, 0.0f, 0, std::string(), 1.0f, 1.0f, 0, 0});
+void party_end(const char* reason) {
+    party_end_reason = reason ? reason : "";
+    net_role = 4;
+    for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
+    if (net_socket) udp_close(net_socket);
+    net_socket = 0;
 }
-
-// No peers exist yet: the writer keeps its position only and nothing is queued.
-static int msg_pos = 0;
-void msg_begin() { msg_pos = 0; }
-void msg_write_int(int) { msg_pos += 4; }
-void net_queue(int, int, int) {}

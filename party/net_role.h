@@ -21,26 +21,11 @@ extern std::string party_key;
 // empty or holds anything but letters, digits, '-' and '_' writes nothing.
 void guest_save_write();
 
-// One party player slot, as far as the trip reads it; slot 0 is the local hiker.
-struct Player {
-    int on;
-    int pid;
-    float rest;    // 1 on foot, 3 sitting on the ground, 4 on a seat
-    int sleeping;  // turned in for the night
-    float x, z;
-    int tent;  // tent colour 0..7
-    std::string name;
-    // What that hiker's own game computes for the animals' senses.
-    float noise, scent;
-    int still;   // 2 seated, 1 standing still, 0 moving
-    int hidden;  // in the hide
-};
-// 12 slots once ply_init has run; empty before.
-extern std::vector<Player*> ply_table;
-void ply_init();
+// The player table and the party messages, for the callers that include this header.
+#include "party/net.h"
+#include "party/players.h"
 
-// The shared message writer: begin, append 32-bit little-endian words, queue.
-void msg_begin();
-void msg_write_int(int v);
-// Queues the writer's payload as a message of a kind to a peer (0 the host for a guest).
-void net_queue(int peer, int kind, int reliable);
+// Why the party ended, for the party-over screen.
+extern std::string party_end_reason;
+// Ends the party with a reason: role 4, the peers and the socket closed.
+void party_end(const char* reason);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/camp/world_things.h"
 #include "party/net_role.h"
 
 PartyFlags party_flags = {0, 0.0f, 0};
@@ -59,3 +60,12 @@ const char* bench_user_text(int) { return ""; }
 // Station messages are not built yet.
 void bench_put_request(int, int) {}
 void bench_take_request(int) {}
+std::vector<Thing*> claim_list;
+
+void claim_list_build() {
+    claim_list.clear();
+    for (Thing* t : thing_list) {
+        if (!t || t->owner >= 0) continue;
+        if (t->kind == 4 || t->kind == 5 || t->kind == 10 || t->kind == 23) claim_list.push_back(t);
+    }
+}

@@ -63,3 +63,8 @@ const char* bench_user_text(int station);
 // A guest asks the host to put a recipe on a station, or to take the ready dish off one.
 void bench_put_request(int station, int recipe);
 void bench_take_request(int station);
+
+#include <vector>
+// The contested gatherables: unowned things of kinds 4, 5, 10 and 23 in thing-list order.
+extern std::vector<Thing*> claim_list;
+void claim_list_build();

@@ -51,6 +51,7 @@ struct HttpWork {
     int fd = -1;
     long connect_seconds = 60, receive_seconds = 30;
     int64_t body_cap = 0;
+    std::string ca_file;  // empty: the system's trusted authorities
 };
 
 struct HttpSlot {
@@ -72,6 +73,7 @@ HttpSlot* http_slots = nullptr;
 long http_connect_seconds = 60;
 long http_receive_seconds = 30;
 int64_t http_body_cap = 64ll << 20;
+std::string http_ca_file;
 
 HttpSlot* http_slot(int handle) {
     http_init();
@@ -224,8 +226,8 @@ size_t http_on_body_file(char* data, size_t size, size_t count, void* user) {
 int http_on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     HttpCall* c = (HttpCall*)user;
     HttpWork* w = c->w;
-    if (w->fd >= 0 && w->cancel.load()) {
-        w->stopped = true;
+    if (w->cancel.load()) {
+        if (w->fd >= 0) w->stopped = true;
         return 1;
     }
     auto now = std::chrono::steady_clock::now();
@@ -280,6 +282,7 @@ void http_thread_main(HttpWork* w) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
                      http_starts_nocase(r.url, "https:") ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, w->connect_seconds);
+    if (!w->ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, w->ca_file.c_str());
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, http_on_progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &call);
@@ -369,6 +372,7 @@ void http_thread_start(HttpSlot& s) {
     w->connect_seconds = http_connect_seconds;
     w->receive_seconds = http_receive_seconds;
     w->body_cap = http_body_cap;
+    w->ca_file = http_ca_file;
     s.started = 1;
     try {
         std::thread(http_thread_main, w).detach();
@@ -407,6 +411,8 @@ void http_timeouts_set(int connect_seconds, int receive_seconds) {
     http_connect_seconds = connect_seconds > 0 ? connect_seconds : 60;
     http_receive_seconds = receive_seconds > 0 ? receive_seconds : 30;
 }
+
+void http_ca_file_set(const std::string& path) { http_ca_file = path; }
 
 void http_body_cap_set(int64_t bytes) { http_body_cap = bytes > 0 ? bytes : (64ll << 20); }
 

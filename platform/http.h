@@ -47,3 +47,6 @@ int http_response_from_bytes(const void* bytes, size_t length);
 // while receiving, and the largest body kept in memory.
 void http_timeouts_set(int connect_seconds, int receive_seconds);
 void http_body_cap_set(int64_t bytes);
+// Certificate authorities for https requests started from now on, from a PEM file; the empty path
+// goes back to the system's. Verification stays on either way.
+void http_ca_file_set(const std::string& path);

@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "runtime/devswitch.h"
 
 namespace {
 
@@ -35,7 +38,57 @@ sockaddr_in udp_addr(uint32_t ip, int port) {
     return a;
 }
 
+// The fault switch: -1 not yet read from the environment.
+int fault_state = -1;
+int fault_loss = 0, fault_dup = 0, fault_reorder = 0;
+uint32_t fault_rng = 1;
+struct HeldDatagram {
+    int fd;
+    sockaddr_in to;
+    std::vector<uint8_t> bytes;
+};
+std::vector<HeldDatagram> fault_held;
+
+int fault_roll() {
+    fault_rng ^= fault_rng << 13;
+    fault_rng ^= fault_rng >> 17;
+    fault_rng ^= fault_rng << 5;
+    return (int)(fault_rng % 100u);
+}
+
+void fault_read_env() {
+    if (fault_state >= 0) return;
+    fault_state = 0;
+    const char* v = dev_switch_value("R3D_NET_FAULTS");
+    if (!v || !*v) return;
+    int n[4] = {0, 0, 0, 1};
+    int k = 0;
+    for (const char* p = v; *p && k < 4; ++p) {
+        if (*p == ',') {
+            ++k;
+            if (k < 4) n[k] = 0;
+        } else if (*p >= '0' && *p <= '9') {
+            n[k] = n[k] * 10 + (*p - '0');
+            if (n[k] > 1000000000) n[k] = 1000000000;
+        }
+    }
+    udp_faults_set(n[0], n[1], n[2], (uint32_t)n[3]);
+}
+
+ssize_t raw_send(int fd, const void* data, int len, const sockaddr_in& a) {
+    return sendto(fd, data, (size_t)len, MSG_NOSIGNAL, (const sockaddr*)&a, sizeof a);
+}
+
 }  // namespace
+
+void udp_faults_set(int loss, int dup, int reorder, uint32_t seed) {
+    fault_loss = loss < 0 ? 0 : loss;
+    fault_dup = dup < 0 ? 0 : dup;
+    fault_reorder = reorder < 0 ? 0 : reorder;
+    fault_rng = seed ? seed : 1;
+    fault_state = fault_loss || fault_dup || fault_reorder ? 1 : 0;
+    fault_held.clear();
+}
 
 void udp_init() {
     if (udp_ready) return;
@@ -147,7 +200,21 @@ int udp_send_to(int handle, uint32_t ip, int port, const void* data, int len) {
     int fd = udp_fd(handle);
     if (fd < 0 || len < 0 || (!data && len > 0)) return -1;
     sockaddr_in a = udp_addr(ip, port);
-    ssize_t n = sendto(fd, data, (size_t)len, MSG_NOSIGNAL, (sockaddr*)&a, sizeof a);
+    fault_read_env();
+    if (fault_state != 1 || len == 0) {
+        ssize_t n = raw_send(fd, data, len, a);
+        return n < 0 ? -1 : (int)n;
+    }
+    if (fault_roll() < fault_loss) return len;
+    if (fault_held.empty() && fault_roll() < fault_reorder) {
+        const uint8_t* b = (const uint8_t*)data;
+        fault_held.push_back(HeldDatagram{fd, a, std::vector<uint8_t>(b, b + len)});
+        return len;
+    }
+    ssize_t n = raw_send(fd, data, len, a);
+    if (fault_roll() < fault_dup) raw_send(fd, data, len, a);
+    for (const HeldDatagram& h : fault_held) raw_send(h.fd, h.bytes.data(), (int)h.bytes.size(), h.to);
+    fault_held.clear();
     return n < 0 ? -1 : (int)n;
 }
 
@@ -169,6 +236,8 @@ int udp_recv_from(int handle, void* buf, int cap, UdpFrom* from) {
 void udp_close(int handle) {
     int fd = udp_fd(handle);
     if (fd < 0) return;
+    for (size_t i = fault_held.size(); i-- > 0;)
+        if (fault_held[i].fd == fd) fault_held.erase(fault_held.begin() + (long)i);
     close(fd);
     udp_sockets[handle] = 0;
 }

@@ -31,3 +31,8 @@ int udp_recv_from(int handle, void* buf, int cap, UdpFrom* from);
 void udp_close(int handle);
 uint32_t udp_resolve(const char* host);
 uint32_t udp_local_ip();
+
+// Test switch: drops, duplicates or holds back (sending it after the next one) outgoing datagrams at
+// seeded percent rates. Set by a test in its own process, or from R3D_NET_FAULTS "loss,dup,reorder,seed"
+// behind R3D_DEV for child processes; off in every other run. All zero turns it off.
+void udp_faults_set(int loss, int dup, int reorder, uint32_t seed);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "party/net_role.h"
+#include "party/pump.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "render3d/gpu/framebuffer.h"
@@ -52,6 +53,7 @@ void loading_step_log() {
 void loading_step(const char* title) {
     LoadingState& s = loading_state;
     loading_step_log();
+    net_keepalive_all();
     s.text = title ? title : "";
     s.has_text = true;
     loading_titles.push_back(s.text);

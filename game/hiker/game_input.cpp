@@ -20,6 +20,7 @@
 #include "game/trip/toast.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/world_step.h"
+#include "party/pump.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "platform/input.h"
@@ -220,6 +221,7 @@ static void play_branch(float dt, bool back) {
 
 void game_input(float dt) {
     frame_time = dt;
+    net_update(dt);
     pad_menu_edges();
     action_mouse_sample();
     ui_frame_begin(dt);

@@ -80,12 +80,6 @@ static float slot_y(int slot) {
     return p ? terrain_height(p->x, p->z) : hiker_state.y;
 }
 
-int ply_still(int slot) {
-    if (const Player* p = slot_player(slot)) return p->still;
-    if (hiker_state.sitting) return 2;
-    return hiker_state.speed < q16(0.15) ? 1 : 0;
-}
-
 static float slot_noise(int slot) {
     const Player* p = slot_player(slot);
     return p ? p->noise : ply_noise_self();

@@ -144,7 +144,7 @@ Animal* animal_spawn(int sp, float x, float z, int legend) {
     const float yaw = rand_unit() * 2.0f * PI_F;
     const int variant = rnd_next() % ANIMAL_VARIANTS;
     const float scale = species_table.base_scale[sp] * (q16(0.88) + rand_unit() * q16(0.24));
-    const int nid = net_id_next();
+    const int nid = net_nid_next();
     return animal_new(sp, x, z, legend, yaw, variant, scale, nid);
 }
 

@@ -1,6 +1,9 @@
 #include "game/life/valley.h"
 
+#include <cstddef>
+
 #include "game/trip/world_step.h"
+#include "render3d/models/actor.h"
 
 // The parts of valley life not built yet: there are no tracks, town, people, vehicles, shoal or
 // legends, and these calls make none.
@@ -59,3 +62,18 @@ void fishing_use() {}
 // No fish shoal is built yet.
 void shoals_update(float) {}
 int fishing_water_ahead() { return 0; }
+
+void vehicles_drop_owner(int pid) {
+    for (size_t i = 0; i < vehicle_list.size();) {
+        Vehicle* v = vehicle_list[i];
+        if (v && v->owner == pid) {
+            if (v->actor) v->actor->visible = 0;
+            if (vehicle_current == v) vehicle_current = nullptr;
+            vehicle_list.erase(vehicle_list.begin() + (long)i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+DockPoint dock_point = {0.0f, 0.0f};

@@ -94,3 +94,11 @@ int fishing_water_ahead();
 #include "game/life/ranges.h"
 #include "game/life/senses.h"
 #include "game/life/tracks.h"
+
+// Removes every vehicle a party member owns, hiding its actor.
+void vehicles_drop_owner(int pid);
+// The dock point the town lays; 0, 0 until it does.
+struct DockPoint {
+    float x, z;
+};
+extern DockPoint dock_point;

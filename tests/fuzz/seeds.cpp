@@ -32,6 +32,13 @@ void copy_dir(const std::string& fixtures, const std::string& sub, const std::st
     }
 }
 
+// Bytes from hexadecimal digits.
+std::string unhex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+    return out;
+}
+
 std::string zlib_of(const std::string& raw) {
     uLongf n = compressBound(raw.size());
     std::string z(n, '\0');
@@ -117,5 +124,20 @@ int main(int argc, char** argv) {
 
     copy_dir(fx, "hostile/kit2d", "fuzz_kit2d");
     copy_dir(fx, "hostile/textutil", "fuzz_kit2d");
+
+    // Party datagrams behind the fuzz targets' mode byte: a hello to a host, two messages to a known
+    // peer, a header-only acknowledgement, relay slot frames, STUN answers and matchmaker answers.
+    const std::string head = "544C0101" "00000000" "00000000" "00000000";
+    put("fuzz_net", "hello.bin", unhex("01" + head + "01000000" "0101" "01000000" "0A00" "03000000616263" "000000"));
+    put("fuzz_net", "two.bin", unhex("0D" + head + "02000000" "0801" "01000000" "0A00" "02000000" "02000000" "6869" "12000000"));
+    put("fuzz_net", "ack.bin", unhex("0B" "544C0101" "4D000000" "02000000" "01000000" "00000000"));
+    put("fuzz_relay", "slot.bin", unhex("08" "544C52530003" + head + "00000000"));
+    put("fuzz_relay", "guest.bin", unhex("39" "544C52530000" + head + "01000000" "12000000"));
+    const std::string txn = "6B6B6B6B6B6B6B6B6B6B6B6B";
+    put("fuzz_stun", "xor.bin", unhex("00" "0101000C2112A442" + txn + "002000080001" "3039" "5E12A443"));
+    put("fuzz_stun", "two.bin", unhex("00" "010100182112A442" + txn + "000100080001" "1000" "7F000003" "002000080002" "3039" "5E12A443"));
+    put("fuzz_matchmaker", "room.json", "\x01{\"code\": \"ABCDEF\", \"relay\": \"127.0.0.1:5000\"}");
+    put("fuzz_matchmaker", "join.json", "\x01{\"host\": \"127.0.0.2:27415\", \"local\": \"DMC79-SAAAB\"}");
+    put("fuzz_matchmaker", "poll.json", "\x01{\"guests\": [{\"pub\": \"10.0.0.1:1\", \"local\": \"\"}, {\"pub\": 5}]}");
     return 0;
 }

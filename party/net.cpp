@@ -1,0 +1,273 @@
+#include "party/net.h"
+
+#include <cstring>
+#include <string>
+
+#include "party/dispatch.h"
+#include "party/net_role.h"
+#include "party/relay.h"
+#include "party/stun.h"
+#include "platform/udp.h"
+#include "runtime/devswitch.h"
+
+NetPeer net_peers[NET_PEERS];
+int net_socket = 0;
+uint8_t net_recv_buf[NET_BUF];
+uint8_t net_send_buf[NET_BUF];
+float net_clock = 0.0f;
+int net_session = 0;
+int net_self_pid = 0;
+int64_t net_bytes_sent = 0;
+int* net_kind_bytes = nullptr;
+int party_turned_in[NET_PEERS];
+void (*net_deliver_tap)(int, int, int) = nullptr;
+
+static int net_ready = 0;
+static int net_trace_state = -1;
+
+static bool net_trace() {
+    if (net_trace_state < 0) net_trace_state = dev_switch_set("R3D_NET_TRACE") ? 1 : 0;
+    return net_trace_state == 1;
+}
+
+void net_init() {
+    if (net_ready) return;
+    net_ready = 1;
+    for (NetPeer& p : net_peers) {
+        p.on = 0;
+        p.ip = 0;
+        p.port = 0;
+        p.pid = 0;
+        p.heard = 0.0f;
+        p.next_id = 1;
+        p.recv_id = 0;
+        p.acked = 0;
+        p.ack_due = 0;
+        p.queue.clear();
+        p.rtt = 0.0f;
+        p.body_n = 0;
+        p.close_id = 0;
+        p.close_t = 0.0f;
+        p.gen = 0;
+    }
+    memset(party_turned_in, 0, sizeof party_turned_in);
+    udp_init();
+}
+
+int net_peer_by_addr(uint32_t ip, int port) {
+    for (int i = 0; i < NET_PEERS; ++i)
+        if (net_peers[i].on && net_peers[i].ip == ip && net_peers[i].port == port) return i;
+    return -1;
+}
+
+int net_peer_by_pid(int pid) {
+    for (int i = 0; i < NET_PEERS; ++i)
+        if (net_peers[i].on && net_peers[i].pid == pid) return i;
+    return -1;
+}
+
+static void net_queue_free(NetPeer& p) {
+    for (NetMsg* m : p.queue) net_msg_free(m);
+    p.queue.clear();
+}
+
+void net_peer_open(int slot, uint32_t ip, int port, int pid) {
+    if (slot < 0 || slot >= NET_PEERS) return;
+    net_init();
+    NetPeer& p = net_peers[slot];
+    net_queue_free(p);
+    p.on = 1;
+    p.ip = ip;
+    p.port = port;
+    p.pid = pid;
+    p.heard = net_clock;
+    p.next_id = 1;
+    p.recv_id = 0;
+    p.acked = 0;
+    p.ack_due = 0;
+    p.rtt = 0.0f;
+    p.gen++;
+    party_turned_in[slot] = 0;
+}
+
+void net_peer_close(int slot) {
+    if (slot < 0 || slot >= NET_PEERS) return;
+    NetPeer& p = net_peers[slot];
+    p.on = 0;
+    p.close_id = 0;
+    p.gen++;
+    net_queue_free(p);
+}
+
+void net_msg_free(NetMsg* m) {
+    if (!m) return;
+    delete[] m->data;
+    delete m;
+}
+
+int net_queue(int slot, int kind, int reliable) {
+    if (slot < 0 || slot >= NET_PEERS || !net_peers[slot].on) return 0;
+    NetPeer& p = net_peers[slot];
+    int n = msg_out.pos < NET_PAYLOAD_MAX ? msg_out.pos : NET_PAYLOAD_MAX;
+    if (n < 0) n = 0;
+    NetMsg* m = new NetMsg;
+    m->kind = kind;
+    m->rel = reliable ? 1 : 0;
+    m->id = 0;
+    m->sent = -1.0f;
+    m->len = n;
+    m->made = net_clock;
+    m->data = new uint8_t[n > 0 ? n : 1];
+    if (n) memcpy(m->data, msg_out.buf, (size_t)n);
+    if (m->rel) m->id = p.next_id++;
+    p.queue.push_back(m);
+    return (int)p.queue.size();
+}
+
+void net_broadcast(int kind, int reliable, int except) {
+    for (int i = 0; i < NET_PEERS; ++i)
+        if (net_peers[i].on && i != except) net_queue(i, kind, reliable);
+}
+
+void net_flush_peer(int slot) {
+    if (slot < 0 || slot >= NET_PEERS) return;
+    for (int k = 0; k < 8 && net_peers[slot].on; ++k)
+        if (!net_send_datagram(slot)) break;
+}
+
+bool net_send_datagram(int slot) {
+    if (slot < 0 || slot >= NET_PEERS) return false;
+    NetPeer& p = net_peers[slot];
+    std::vector<NetMsg*> keep;
+    keep.reserve(p.queue.size());
+    int len = 20, count = 0;
+    for (NetMsg* m : p.queue) {
+        bool due;
+        if (!m->rel) {
+            if (net_clock - m->made > 0.5f) {
+                net_msg_free(m);
+                continue;
+            }
+            due = true;
+        } else {
+            if (m->id <= p.acked) {
+                net_msg_free(m);
+                continue;
+            }
+            due = m->sent < 0.0f || net_clock - m->sent >= 0.25f;
+        }
+        const int framed = (m->rel ? 8 : 4) + m->len;
+        if (due && count < NET_MSGS_MAX && len + framed <= NET_DGRAM_MAX) {
+            net_put_u8(net_send_buf, len, m->kind & 255);
+            net_put_u8(net_send_buf, len + 1, m->rel);
+            len += 2;
+            if (m->rel) {
+                net_put_u32(net_send_buf, len, (uint32_t)m->id);
+                len += 4;
+            }
+            net_put_u8(net_send_buf, len, m->len & 255);
+            net_put_u8(net_send_buf, len + 1, (m->len >> 8) & 255);
+            len += 2;
+            if (m->len) memcpy(net_send_buf + len, m->data, (size_t)m->len);
+            len += m->len;
+            m->sent = net_clock;
+            if (net_kind_bytes && m->kind >= 0 && m->kind <= 63) net_kind_bytes[m->kind] += framed;
+            ++count;
+            if (!m->rel) {
+                net_msg_free(m);
+                continue;
+            }
+        }
+        keep.push_back(m);
+    }
+    p.queue.swap(keep);
+    if (count == 0 && !p.ack_due) return false;
+    net_send_buf[0] = 'T';
+    net_send_buf[1] = 'L';
+    net_send_buf[2] = 1;
+    net_send_buf[3] = 1;
+    net_put_u32(net_send_buf, 4, (uint32_t)net_session);
+    net_put_u32(net_send_buf, 8, (uint32_t)net_self_pid);
+    net_put_u32(net_send_buf, 12, (uint32_t)p.recv_id);
+    net_put_u32(net_send_buf, 16, (uint32_t)count);
+    const int r = relay_send(slot, len);
+    if (r > 0) net_bytes_sent += r + 28;
+    if (net_trace())
+        net_log("out " + std::to_string(len) + " bytes to " + ipv4_text(p.ip) + ":" + std::to_string(p.port) + ": " +
+                std::to_string(r));
+    p.ack_due = 0;
+    return count > 0;
+}
+
+void net_receive_all() {
+    if (!net_socket) return;
+    for (int k = 0; k < 200; ++k) {
+        UdpFrom from{0, 0};
+        int n = udp_recv_from(net_socket, net_recv_buf, NET_BUF, &from);
+        if (n <= 0) break;
+        const int was = n;
+        n = relay_unwrap(n, from.ip, from.port);
+        if (n <= 0 && was > 0) continue;  // a relay frame with nothing behind its header
+        net_handle_datagram(n, relay_from_ip, relay_from_port);
+    }
+}
+
+void net_handle_datagram(int len, uint32_t ip, int port) {
+    if (net_trace()) net_log("in " + std::to_string(len) + " bytes from " + ipv4_text(ip) + ":" + std::to_string(port));
+    if (len <= 19 || len > NET_BUF) return;
+    if (stun_parse_response(len, ip, port)) return;
+    const uint8_t* b = net_recv_buf;
+    if (b[0] != 'T' || b[1] != 'L' || b[2] != 1) return;
+    net_init();
+    int slot = net_peer_by_addr(ip, port);
+    if (slot < 0) {
+        if (net_role != 1 || len < 28 || b[20] != 1) return;
+        for (int i = 1; i < NET_PEERS && slot < 0; ++i)
+            if (!net_peers[i].on) slot = i;
+        if (slot < 0) return;
+        net_peer_open(slot, ip, port, 0);
+    } else if ((int)net_get_u32(b, 4) != net_session && net_role != 2 && net_peers[slot].pid != 0) {
+        return;
+    }
+    NetPeer& p = net_peers[slot];
+    const int gen = p.gen;
+    p.heard = net_clock;
+    const int ack = (int)net_get_u32(b, 12);
+    if (ack > p.acked && ack < p.next_id) p.acked = ack;
+    if (len < 24) return;
+    int count = (int)net_get_u32(b, 16);
+    if (count <= 0) return;
+    if (count > NET_MSGS_MAX) count = NET_MSGS_MAX;
+    int pos = 20, read = 0;
+    while (read < count && len - pos >= 4) {
+        const int kind = b[pos];
+        const int rel = b[pos + 1] == 1;
+        pos += 2;
+        int id = 0;
+        if (rel) {
+            if (pos + 4 > len) return;
+            id = (int)net_get_u32(b, pos);
+            pos += 4;
+        }
+        if (pos + 2 > len) return;
+        const int n = b[pos] | b[pos + 1] << 8;
+        pos += 2;
+        if (pos + n > len) return;
+        ++read;
+        // No sender makes more than 1160 bytes; a longer one cannot be held and ends the datagram.
+        if (n > MSG_CAP) return;
+        if (rel) {
+            p.ack_due = 1;
+            if ((int64_t)id != (int64_t)p.recv_id + 1) {
+                pos += n;
+                continue;
+            }
+            p.recv_id = id;
+        }
+        msg_in_load(b + pos, n);
+        pos += n;
+        if (net_deliver_tap) net_deliver_tap(slot, n, kind);
+        net_dispatch(slot, n, kind);
+        if (!p.on || p.gen != gen) return;
+    }
+}

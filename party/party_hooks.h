@@ -1,0 +1,49 @@
+// What the network reaches of party play: the message handlers, the new-guest snapshots, the world
+// state's sections, chat and votes. Each does the least its callers rely on until party play builds it.
+#pragma once
+#include <string>
+
+struct VoteState {
+    int id;
+    int kind;
+    std::string question;
+    float left;  // seconds; 0 or less: no vote open
+    int yes, no;
+    int answer;  // the local answer: -1 none, 0 no, 1 yes
+    int result;  // what a guest was told: 1 agreed, 0 not
+    int answered[12];   // player ids that have answered answered_vote (host)
+    int answered_n;
+    int answered_vote;
+};
+extern VoteState vote_state;
+
+// The last chat line heard, as shown.
+extern std::string chat_last_line;
+void chat_send(const std::string& text);
+void chat_on_line(int pid, const std::string& text);
+void vote_tally();
+void vote_decide();
+void party_night_passes();
+void mark_on_spot(int pid, float x, float z);
+void mark_tick(float dt);
+// 1 when the guest save held this party's own things and put them back.
+int guest_save_read();
+
+// Handlers of the party game's own kinds; the slot is the sender.
+void party_play_on_message(int slot, int kind);
+
+// New-guest snapshots, queued to the one new peer.
+void claim_snapshot_send(int slot);
+void signs_send_all(int slot);
+
+// The world state's sections: each writes its words, and reads them back applying only when told.
+void party_obj_state_write();
+int party_obj_state_read(int apply);
+void bench_state_write();
+int bench_state_read(int apply);
+void party_task_state_write();
+int party_task_state_read(int apply);
+void sidejob_state_write();
+int sidejob_state_read(int apply);
+void sidejob_slots_write();
+int sidejob_slots_read(int apply);

@@ -1,0 +1,37 @@
+// Party datagrams as a peer sends them, and the message reader over the same bytes. The first byte
+// picks the role and whether the sender is a known peer.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "party/net.h"
+#include "party/net_role.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
+    if (n < 1) return 0;
+    net_init();
+    const int mode = data[0];
+    ++data;
+    --n;
+    for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
+    net_role = mode & 3;
+    net_session = (mode & 4) ? 0 : 77;
+    if (mode & 8) net_peer_open(mode & 16 ? 0 : 3, 0x7F000001u, 4000, (mode & 32) ? 0 : 2);
+    const size_t len = n < (size_t)NET_BUF ? n : (size_t)NET_BUF;
+    memcpy(net_recv_buf, data, len);
+    net_handle_datagram((int)len, 0x7F000001u, 4000);
+
+    // The reader, field by field, over the same bytes as one message.
+    msg_in_load(data, (int)(len < (size_t)MSG_CAP ? len : (size_t)MSG_CAP));
+    for (int k = 0; len > 0 && k < 64 && !msg_in.over; ++k) {
+        switch (data[(size_t)k % len] & 3) {
+        case 0: msg_read_int(); break;
+        case 1: msg_read_bool(); break;
+        case 2: msg_read_string(); break;
+        default: msg_read_blob(900); break;
+        }
+    }
+    msg_copy_received();
+    net_role = 0;
+    return 0;
+}
