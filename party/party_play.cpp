@@ -40,3 +40,12 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+
+// No party HUD is drawn yet.
+void party_tags_draw() {}
+void vote_hud() {}
+void party_hud_roster(int) {}
+void downed_hud() {}
+void party_sleep_hud() {}
+void chat_entry_draw(int) {}
+std::string downed_help_prompt() { return ""; }

@@ -1,6 +1,7 @@
 // Party play as the trip sees it: the downed hiker, the shared night, the host's settings and the
 // guest's copies of the host's world.
 #pragma once
+#include <string>
 
 struct PartyFlags {
     int downed;       // down and waiting for help
@@ -41,3 +42,13 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
+
+// HUD pieces of party play: the name plates, the vote, the roster, the downed and turned-in panels
+// and the chat line; the help prompt over a downed member in reach ("" when none).
+void party_tags_draw();
+void vote_hud();
+void party_hud_roster(int margin);
+void downed_hud();
+void party_sleep_hud();
+void chat_entry_draw(int margin);
+std::string downed_help_prompt();

@@ -28,3 +28,8 @@ float nearest_fire_distance() {
     return std::hypot(hiker_state.x - camp_ring.x, hiker_state.z - camp_ring.z);
 }
 
+
+// No station timers or sense markers are drawn yet.
+void station_hud() {}
+void reading_ground_hud() {}
+void looking_grows_hud() {}

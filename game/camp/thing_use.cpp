@@ -312,3 +312,8 @@ void thing_use(Thing* t) {
         return;
     }
 }
+
+// No drinking prompt or packable camp objects yet.
+std::string water_prompt() { return ""; }
+Thing* campobj_nearest_packable() { return nullptr; }
+std::string campobj_pack_prompt(const Thing*) { return ""; }

@@ -27,10 +27,12 @@ void effects_tick(float) {}
 
 // There are no held models yet: emptying the hands only lowers the camera.
 void hold_item(int kind) {
-    if (kind < 0) {
+    if (kind < 0 || kind == held_item.kind) {
         held_item.kind = -1;
         held_item.light_on = 0;
         viewfinder_state.up = 0;
+    } else if (kind < ITEM_KINDS && pack_counts[kind] > 0) {
+        held_item.kind = kind;
     }
 }
 
@@ -354,4 +356,14 @@ void pack_load(const Val& trip) {
     pack_from_json(json_object_get(trip, "inv"));
     money = json_get_int(trip, "money", 40);
     rep = json_get_int(trip, "rep", 0);
+}
+
+ToolState tool_state = {60.0f, 100.0f, 100.0f};
+PhotoRoll photo_roll = {0};
+// No tool wheel is drawn yet.
+void radial_draw() {}
+
+int effect_icons_draw(int kind) {
+    static const char* const keys[9] = {"energy", "warm", "food", "pack", "eye", "leaf", "boots", "waterfull", "cross"};
+    return kind >= 0 && kind < 9 ? ui_icon_index(keys[kind]) : -1;
 }

@@ -108,3 +108,18 @@ float gear_walk_speed();
 // 1 while the tool wheel is open.
 extern int radial_open;
 
+
+// Torch burn minutes (60 when new), flashlight and radio battery 0..100.
+struct ToolState {
+    float torch, flash, radio;
+};
+extern ToolState tool_state;
+// Photos on the camera, 0..40.
+struct PhotoRoll {
+    int count;
+};
+extern PhotoRoll photo_roll;
+// The tool wheel, while open.
+void radial_draw();
+// The icon cell of a timed effect's kind, -1 when the theme lacks it; draws nothing itself.
+int effect_icons_draw(int kind);

@@ -44,3 +44,6 @@ void fishing_use() {}
 int fishing_water_ahead() { return 0; }
 int track_nearest() { return 0; }
 void track_read() {}
+
+// No fishing display yet.
+void fishing_hud() {}

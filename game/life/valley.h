@@ -98,3 +98,6 @@ int fishing_water_ahead();
 // A readable track near the hiker; 0 when none.
 int track_nearest();
 void track_read();
+
+// The fishing display while a line is out.
+void fishing_hud();

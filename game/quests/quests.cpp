@@ -29,3 +29,7 @@ void quest_progress(int, int, int) {}
 const char* side_job_thing_prompt(const Thing*) { return ""; }
 void side_job_thing_use(Thing*) {}
 const char* yard_thing_name(const Thing*) { return ""; }
+
+// No objective panel or side-job prompt yet.
+void objective_panel_draw() {}
+const char* side_job_prompt() { return ""; }

@@ -41,3 +41,7 @@ const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
 // The name of a yard thing (kind 33).
 const char* yard_thing_name(const Thing* t);
+
+// The objective panel below the compass; the active side job's use prompt ("" when none).
+void objective_panel_draw();
+const char* side_job_prompt();
