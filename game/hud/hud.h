@@ -2,6 +2,8 @@
 // night birds, the explored map, and the sound cues.
 #pragma once
 
+#include <string>
+
 #include "game/hud/sound_cues.h"
 
 void particles_fire_emit(float dt);
@@ -95,8 +97,23 @@ void advice_target_marker();
 void people_tags_draw();
 void map_points();
 void hud_top_line(int m);
+// The top line's weather word (clear weather by the hour) and the season of a day.
+const char* hud_weather_word(int state, float hour);
+const char* hud_season_word(int day);
 void compass_strip_draw();
 void hud_banner();
 void hud_tracker(int m, bool details, float dt);
 void hud_wind_indicator();
+// The wind box's state, kept between frames.
+struct HudWind {
+    float alert;       // shown alert 0..100: rises at once, falls smoothly
+    float alpha;       // the box's fade
+    std::string name;  // the subject's name
+    int move;          // 2 fleeing or backing off, 1 watching, 0 otherwise
+    int side;          // +1 scent drifts to the subject, -1 the wind comes from it, 0 across
+    float dist;        // metres to the subject
+};
+extern HudWind hud_wind;
+const char* hud_wind_text();
+int hud_wind_icon();
 void compass_target_arrow();

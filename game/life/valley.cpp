@@ -1,5 +1,10 @@
 #include "game/life/valley.h"
 
+#include <cmath>
+
+#include "game/hiker/hiker.h"
+#include "game/trip/weather.h"
+
 // Valley life is not built yet: there are no species, tracks, town, animals, people, vehicles or
 // shoal, and these calls make none.
 std::vector<Person*> person_list;
@@ -47,3 +52,12 @@ void track_read() {}
 
 // No fishing display yet.
 void fishing_hud() {}
+
+float animal_downwind(const Animal* a, int) {
+    if (!a) return 0.0f;
+    const float dx = a->x - hiker_state.x, dz = a->z - hiker_state.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    if (d < 1e-4f) return 0.0f;
+    const float wd = weather_state.dir;
+    return (dx * -std::sin(wd) + dz * -std::cos(wd)) / d;
+}

@@ -26,6 +26,7 @@ struct Vehicle {
     float food;
     int owner;  // 0 the local hiker
     int rider;  // -1 nobody
+    float fuel;  // the horse's stamina, percent
 };
 
 extern std::vector<Person*> person_list;
@@ -101,3 +102,6 @@ void track_read();
 
 // The fishing display while a line is out.
 void fishing_hud();
+// The cosine between the hiker-to-animal direction and where the wind blows, (-sin d, -cos d) for
+// the wind direction d: positive when the hiker's scent drifts toward the animal. Hiker 0 is the local one.
+float animal_downwind(const Animal* a, int hiker);

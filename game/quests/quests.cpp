@@ -33,3 +33,6 @@ const char* yard_thing_name(const Thing*) { return ""; }
 // No objective panel or side-job prompt yet.
 void objective_panel_draw() {}
 const char* side_job_prompt() { return ""; }
+
+// The guide never collects yet.
+int guide_mark_add(float, float, int, int) { return 0; }

@@ -9,7 +9,11 @@ int farthest_night = 0;
 int story_want_sub = -1;
 
 // No chapters or daily tasks are built yet: nothing is open and nothing is wanted.
-void chapter_progress(float) {}
+StoryBanner story_banner = {"", 0.0f};
+
+void chapter_progress(float dt) {
+    if (story_banner.left > 0.0f) story_banner.left -= dt;
+}
 void daily_tasks() {}
 void daily_tasks_roll() {}
 
@@ -24,3 +28,5 @@ bool survey_condition_active() { return true; }
 
 // No survey tokens are built yet.
 void survey_token_chance(int, int) {}
+
+bool survey_tracks_only() { return survey_state.mode == 1 && survey_state.extra == 4; }

@@ -1,5 +1,6 @@
 // The story as the trip sees it: chapter progress, the daily tasks, story wants and surveys.
 #pragma once
+#include <string>
 
 // The day's three tasks and the trailhead flag.
 struct DailyTaskFlags {
@@ -47,3 +48,12 @@ extern int story_flags;
 extern int berries_picked;
 // In a survey, a chance to turn up the survey's token item (0 firewood, 1 tracks, 2 drinking).
 void survey_token_chance(int kind, int species);
+
+// The timed line under the compass: its text and the real seconds left.
+struct StoryBanner {
+    std::string text;
+    float left;
+};
+extern StoryBanner story_banner;
+// A survey runs with the extra rule "Tracks Only".
+bool survey_tracks_only();
