@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/hiker/hiker.h"
+#include "game/life/species.h"
 #include "game/trip/weather.h"
 
 // Valley life is not built yet: there are no species, tracks, town, animals, people, vehicles or
@@ -41,7 +42,7 @@ void vehicle_get_off() {}
 
 
 std::vector<Animal*> animal_list;
-const char* animal_name(const Animal*) { return "animal"; }
+const char* animal_name(const Animal* a) { return a ? species_name(a->sp) : ""; }
 const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}
