@@ -1,0 +1,137 @@
+// Particles on lane 1 of the random streams: emission by rate, the full list, the sprite radius, the
+// smoke's alpha, the deterministic fire run, and the lightning bolt's life under the weather's fade.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/hud/hud.h"
+#include "game/hud/particles.h"
+#include "game/trip/rng_streams.h"
+#include "game/trip/weather.h"
+#include "render3d/gpu/gl.h"
+#include "render3d/scene/overlay.h"
+
+namespace {
+
+int lines_drawn = 0;
+void count_quads(const OverlayRecord& r) {
+    if (r.kind == OVERLAY_REC_QUAD) ++lines_drawn;
+}
+
+struct Particles : ::testing::Test {
+    void SetUp() override {
+        rng_streams_init();
+        rng_seed(1, 7);
+        particles_init();
+        weather_state.wind = 0.0f;
+        weather_state.flash = 0.0f;
+        lightning_bolt = {0.0f, 0.0f, 0.0f};
+        gl_window.width = 1920;
+        gl_window.height = 1080;
+    }
+    void TearDown() override { overlay_record_hook = nullptr; }
+};
+
+TEST_F(Particles, RateFractionFullListAndDeterminism) {
+    int ones = 0;
+    for (int i = 0; i < 10000; ++i) {
+        particles_init();
+        particles_flame(0.0f, 0.0f, 0.0f, 4.0f, 0.1f, 1.0f);
+        ASSERT_LE(particle_list.count, 1);
+        ones += particle_list.count;
+    }
+    EXPECT_NEAR(ones / 10000.0f, 0.4f, 0.02f);
+
+    // A full list drops new sparks but their draws still move lane 1 on.
+    particles_init();
+    for (int i = 0; i < PARTICLE_MAX; ++i) particle_add(1, 0, 0, 0, 0, 0, 0, 9.0f, 0.02f);
+    rng_seed(1, 11);
+    particles_sparks(0.0f, 0.0f, 0.0f, 5);
+    const int32_t after_full = rng_next(1);
+    EXPECT_EQ(particle_list.count, PARTICLE_MAX);
+    particles_init();
+    rng_seed(1, 11);
+    particles_sparks(0.0f, 0.0f, 0.0f, 5);
+    EXPECT_EQ(particle_list.count, 5);
+    EXPECT_EQ(rng_next(1), after_full);
+
+    // The fire run of 240 steps ends the same twice; removal keeps the list packed.
+    auto run = [] {
+        rng_seed(1, 3);
+        particles_init();
+        const float dt = 2163.0f / 65536.0f;
+        for (int i = 0; i < 240; ++i) {
+            particles_flame(0.0f, 0.55f, 0.0f, 28.0f, dt, 1.0f);
+            particles_update(dt);
+        }
+        return particle_list;
+    };
+    const ParticleList a = run(), b = run();
+    ASSERT_GT(a.count, 20);
+    EXPECT_EQ(a.count, b.count);
+    EXPECT_EQ(a.x[0], b.x[0]);
+    EXPECT_EQ(a.y[0], b.y[0]);
+    EXPECT_EQ(a.life[0], b.life[0]);
+    for (int i = 0; i < a.count; ++i) EXPECT_GE(a.life[i], 0.0f);
+}
+
+TEST_F(Particles, UpdateDragsOnlySidewaysAndTheWindPushesEast) {
+    weather_state.wind = 1.0f;
+    particle_add(3, 0, 0, 0, 1.0f, 2.0f, 1.0f, 5.0f, 0.02f);
+    particles_update(0.1f);
+    EXPECT_NEAR(particle_list.vy[0], 2.0f - 0.98f, 1e-5f);               // undamped, falling at 9.8
+    EXPECT_NEAR(particle_list.vz[0], 0.975f, 1e-5f);                     // drag 0.25
+    EXPECT_NEAR(particle_list.vx[0], 0.975f + 0.06f, 1e-5f);             // and the wind along +x
+    EXPECT_NEAR(particle_list.y[0], (2.0f - 0.98f) * 0.1f, 1e-5f);       // moved with the new speed
+}
+
+TEST_F(Particles, SpriteRadiusAndSmokeAlpha) {
+    const float fp = 540.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    EXPECT_EQ(particle_radius(0.03f, 1.0f, fp), 28);
+    EXPECT_EQ(particle_radius(0.03f, 100.0f, fp), 2);
+    EXPECT_EQ(particle_radius(0.03f, 0.1f, fp), 90);  // sized as at 0.3 m: 93, capped
+    EXPECT_EQ(particle_radius(1.0f, 0.2f, fp), 90);
+
+    particle_add(2, 0, 0, 0, 0, 0, 0, 2.0f, 0.05f);
+    float c[4];
+    particle_list.life[0] = 1.0f;
+    particle_colour(0, c);
+    EXPECT_NEAR(c[3], 0.24f, 1e-6f);
+    particle_list.life[0] = 2.0f;
+    particle_colour(0, c);
+    EXPECT_NEAR(c[3], 0.0f, 1e-6f);
+}
+
+TEST_F(Particles, BoltLivesFourteenStepsAndAStrikeKeepsItsShape) {
+    overlay_record_hook = count_quads;
+    weather_state.flash = 1.0f;
+    int drawn = 0, full = 0;
+    float p0 = -1.0f;
+    for (int step = 0; step < 40; ++step) {
+        lines_drawn = 0;
+        lightning_flash_draw();
+        if (lines_drawn > 0) {
+            ++drawn;
+            if (1.6f * weather_state.flash >= 1.0f) ++full;
+            EXPECT_EQ(lines_drawn, 14 * 3 + 2);
+        }
+        if (step == 0) p0 = lightning_bolt.p;
+        if (step == 2) {
+            weather_state.flash = 1.0f;  // a second strike while the bolt stands: not above 1.0
+            lightning_flash_draw();
+            EXPECT_EQ(lightning_bolt.p, p0);
+        }
+        weather_state.flash *= std::fmax(0.0f, 1.0f - 9.0f / 60.0f);
+    }
+    EXPECT_EQ(drawn, 14 + 2);  // the second strike at step 2 restarted the fade
+    EXPECT_GE(full, 3);
+    EXPECT_EQ(lightning_bolt.level, 0.0f);
+
+    // Once gone, a strike draws a new place from lane 1.
+    weather_state.flash = 1.0f;
+    const uint32_t before = rng_streams[1];
+    lightning_flash_draw();
+    EXPECT_NE(rng_streams[1], before);
+}
+
+}  // namespace
