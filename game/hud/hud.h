@@ -94,6 +94,10 @@ void hud_hold_progress();
 void particles_draw();
 void lightning_flash_draw();
 void advice_target_marker();
+// The terrain leaves the straight line from the camera to the point open (six samples, 0.1 m slack).
+bool camera_sees_point(float x, float y, float z);
+// The glint's half size in pixels at d metres: 420 / max(d, 1.5), at most 54.
+int glint_half_size(float d);
 void people_tags_draw();
 void map_points();
 void hud_top_line(int m);

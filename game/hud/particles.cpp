@@ -228,6 +228,3 @@ void lightning_flash_draw() {
         x0 = x1, y0 = y1;
     }
 }
-
-// The glint is not built yet.
-void advice_target_marker() {}

@@ -1,15 +1,22 @@
 // Particles on lane 1 of the random streams: emission by rate, the full list, the sprite radius, the
-// smoke's alpha, the deterministic fire run, and the lightning bolt's life under the weather's fade.
+// smoke's alpha, the deterministic fire run, the lightning bolt's life under the weather's fade, and
+// the glint on gatherable plants.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "game/camp/camp.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/hiker.h"
 #include "game/hud/hud.h"
 #include "game/hud/particles.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/weather.h"
+#include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/scene/overlay.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -132,6 +139,95 @@ TEST_F(Particles, BoltLivesFourteenStepsAndAStrikeKeepsItsShape) {
     const uint32_t before = rng_streams[1];
     lightning_flash_draw();
     EXPECT_NE(rng_streams[1], before);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<OverlayRecord> glints;
+void glint_record(const OverlayRecord& r) {
+    if (r.kind == OVERLAY_REC_QUAD) glints.push_back(r);
+}
+
+struct Glint : ::testing::Test {
+    std::vector<Thing> plants;
+    void SetUp() override {
+        gl_window.width = 1920;
+        gl_window.height = 1080;
+        camera_init(1920.0f / 1080.0f);
+        camera_set(0.0f, 0.25f, 0.0f, 0.0f, 0.0f);
+        hiker_state = {};
+        settings_glint = 1;
+        senses_state = {0, 0, 0.0f};
+        glow_texture = 5;  // a stand-in handle: nothing is drawn to a GPU
+        thing_list.clear();
+        plants.assign(60, Thing{});
+        glints.clear();
+        overlay_record_hook = glint_record;
+    }
+    void TearDown() override {
+        overlay_record_hook = nullptr;
+        thing_list.clear();
+        glow_texture = 0;
+    }
+    void plant(float x, float y, float z) {
+        Thing& t = plants[thing_list.size()];
+        t.kind = 23;
+        t.active = 1;
+        t.x = x, t.y = y, t.z = z;
+        thing_list.push_back(&t);
+    }
+};
+
+TEST_F(Glint, SizeFadeSightAndTheCap) {
+    struct Case {
+        float d;
+        int K, k;
+    } const cases[] = {{1.0f, 54, 18}, {10.0f, 42, 14}};
+    for (const Case& c : cases) {
+        glints.clear();
+        thing_list.clear();
+        plant(0.0f, 0.0f, -c.d);
+        advice_target_marker();
+        ASSERT_EQ(glints.size(), 2u) << c.d;
+        EXPECT_NEAR(glints[0].x1 - glints[0].x0, 2.0f * c.K, 0.01f) << c.d;
+        EXPECT_NEAR(glints[1].x1 - glints[1].x0, 2.0f * c.k, 0.01f) << c.d;
+    }
+    // Exactly 25 m is kept, at alpha 0.
+    glints.clear();
+    thing_list.clear();
+    plant(0.0f, 0.0f, -25.0f);
+    advice_target_marker();
+    ASSERT_EQ(glints.size(), 2u);
+    EXPECT_EQ(glints[0].a, 0.0f);
+
+    // Below the ground line of sight (the terrain rises over the view line): none.
+    glints.clear();
+    thing_list.clear();
+    plant(0.0f, -5.0f, -10.0f);
+    EXPECT_FALSE(camera_sees_point(0.0f, -4.8f, -10.0f));
+    advice_target_marker();
+    EXPECT_TRUE(glints.empty());
+
+    // Fifty in sight: the first forty.
+    thing_list.clear();
+    for (int i = 0; i < 50; ++i) plant(-5.0f + 0.2f * (float)i, 0.0f, -8.0f);
+    glints.clear();
+    advice_target_marker();
+    EXPECT_EQ(glints.size(), 80u);
+
+    senses_state.fade = 0.6f;
+    glints.clear();
+    advice_target_marker();
+    EXPECT_TRUE(glints.empty());
+    senses_state.fade = 0.5f;
+    advice_target_marker();
+    EXPECT_FALSE(glints.empty());
+    settings_glint = 0;
+    glints.clear();
+    advice_target_marker();
+    EXPECT_TRUE(glints.empty());
 }
 
 }  // namespace
