@@ -4,6 +4,7 @@
 //   assetgen <folder> ui       only the interface images and the application's pictures
 //   assetgen <folder> hikers   only the hiker models
 //   assetgen <folder> kits     only the camp kit and the town kit
+//   assetgen <folder> audio    only the sound clips
 #include <cstdio>
 #include <string>
 
@@ -17,12 +18,13 @@ int gen_ground(const std::string& out);
 int gen_font(const std::string& out);
 int gen_sky(const std::string& out);
 int gen_ui(const std::string& out);
+int gen_audio(const std::string& out);
 
 int main(int argc, char** argv) {
     std::string part = argc > 2 ? argv[2] : "";
     if (argc < 2 || (argc > 2 && part != "plants" && part != "ui" && part != "hikers" &&
-                          part != "kits")) {
-        printf("usage: assetgen <folder> [plants|ui|hikers|kits]\n");
+                          part != "kits" && part != "audio")) {
+        printf("usage: assetgen <folder> [plants|ui|hikers|kits|audio]\n");
         return 2;
     }
     std::string out = argv[1];
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     if (part == "ui") return gen_ui(out) ? 0 : 1;
     if (part == "hikers") return gen_hikers(out) ? 0 : 1;
     if (part == "kits") return gen_kits(out) ? 0 : 1;
+    if (part == "audio") return gen_audio(out) ? 0 : 1;
     if (argc > 2) {
         ok &= gen_plants(out);
         ok &= gen_vegetation(out);
@@ -45,5 +48,6 @@ int main(int argc, char** argv) {
     ok &= gen_font(out);
     ok &= gen_sky(out);
     ok &= gen_ui(out);
+    ok &= gen_audio(out);
     return ok ? 0 : 1;
 }
