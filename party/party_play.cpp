@@ -40,6 +40,13 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+// Placed things are not shared yet.
+void placed_send(Thing*) {}
+// No remote hikers carry torches yet.
+bool remote_torch_light() { return false; }
+// No guest receives the host's sign and catches yet.
+void sign_send(int, float, float, float, int, int, float) {}
+void snare_catch_send(int, int, int, float, float) {}
 
 // No party HUD is drawn yet.
 void party_tags_draw() {}

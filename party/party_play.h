@@ -42,6 +42,15 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
+// Shares a feed, lure or snare the local player placed.
+void placed_send(Thing* t);
+// Lights the hand light from the nearest lit torch of another player within 20 m; false when none.
+bool remote_torch_light();
+// On the host, a new animal sign for the guests: sign kind 1 droppings, 2 crushed grass, a track its
+// track kind + 10; value is the diet or the legend flag.
+void sign_send(int kind, float x, float z, float yaw, int species, int value, float scale);
+// On the host, tells a feed's or snare's owner what happened (1 ate the feed, 2 caught in the snare).
+void snare_catch_send(int owner_pid, int what, int species, float x, float z);
 
 // HUD pieces of party play: the name plates, the vote, the roster, the downed and turned-in panels
 // and the chat line; the help prompt over a downed member in reach ("" when none).

@@ -117,7 +117,7 @@ int app_loading_steps(int backend) {
 
 float app_scene_time() { return frame_count_seconds(); }
 
-static void app_text_defaults() {
+void app_text_defaults() {
     settings_lang = "en";
     lang_code = "en";
     font_default.dir = "assets/kit/font";

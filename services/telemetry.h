@@ -18,3 +18,5 @@ void telemetry_needs_props(Val& props);
 // The quit event with where it came from ("menu", "pause_menu").
 void telemetry_app_quit(const char* from);
 void telemetry_hiker_customized();
+// A track read: the species, the track kind, the age word and the legend flag.
+void telemetry_track_read(int species, int track_kind, const char* age, int legend);

@@ -24,3 +24,4 @@ int station_of_thing(const Thing* t) { return t && t->kind >= 19 && t->kind <= 2
 // The cooking slots and recipes are not built yet: a station has nothing to say and nothing to take.
 std::string station_prompt(const Thing*) { return ""; }
 void station_take(Thing*) {}
+int station_slots_used(int) { return 0; }

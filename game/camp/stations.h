@@ -23,3 +23,5 @@ int station_of_thing(const Thing* t);
 // The use line and the use of a station Thing.
 std::string station_prompt(const Thing* t);
 void station_take(Thing* t);
+// Dishes on a station's slots.
+int station_slots_used(int station);

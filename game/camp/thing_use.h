@@ -26,6 +26,3 @@ void thing_use(Thing* t);
 
 // The drinking prompt, or "".
 std::string water_prompt();
-// The nearest own placed camp object within 2.6 m that can go back in the pack, or null; its prompt.
-Thing* campobj_nearest_packable();
-std::string campobj_pack_prompt(const Thing* t);

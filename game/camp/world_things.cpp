@@ -5,14 +5,17 @@
 #include <cstring>
 
 #include "game/camp/camp.h"
+#include "game/camp/camp_objects.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/gatherables.h"
 #include "game/camp/pitches.h"
 #include "game/camp/stations.h"
+#include "game/camp/tree_index.h"
 #include "game/hiker/hiker.h"
 #include "game/trip/maps.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
+#include "render3d/models/grass.h"
 #include "render3d/models/placement.h"
 #include "render3d/scene/colliders.h"
 #include "render3d/scene/terrain_height.h"
@@ -196,6 +199,7 @@ void world_things_place(float a, float b, int degrees) {
     stations_init();
     plants_table_init();
     bearbox_collider = -1;
+    campobj_forget();
 
     // 2..3. A new list whose first Thing is the tree proxy.
     thing_list = std::vector<Thing*>();
@@ -208,6 +212,7 @@ void world_things_place(float a, float b, int degrees) {
     proxy->uid = ++thing_serial;
     thing_list.push_back(proxy);
     tree_proxy = proxy;
+    deadwood_reset_all();
 
     // 4..5. The camp and its pitches.
     camp_spawn = {a, b, g};
@@ -223,6 +228,10 @@ void world_things_place(float a, float b, int degrees) {
     Thing* ring = thing_new(2, "firering", rx, rz, 0.0f, q16(0.04), q16(2.2), 0);
     camp_ring.thing = ring;
     column(rx, rz, q16(0.8));
+    // The ground round the camp is trodden bare of tall grass.
+    grass_clear[0] = rx;
+    grass_clear[1] = rz;
+    grass_clear[2] = 6.5f;
 
     // 7. The flame, hidden until the fire burns.
     camp_ring.flame = nullptr;

@@ -3,6 +3,7 @@
 #include "game/hud/hud.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/camp/camp.h"
 #include "game/hud/advice.h"
@@ -10,7 +11,9 @@
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/trip/needs.h"
+#include "game/trip/toast.h"
 #include "game/trip/weather.h"
+#include "game/trip/world_step.h"
 #include "game/hiker/hiker.h"
 #include "party/party_play.h"
 #include "render3d/gpu/camera.h"
@@ -27,6 +30,26 @@ int hud_row_chips = 0, hud_row_rest = 0, hud_row_effects = 0, hud_row_gauges = 0
 // No night birds or explored map yet.
 void sound_nightbird_update(float) {}
 void map_explore_mark() {}
+
+MapPins map_pins = {};
+
+int map_pin_add(float x, float z, int icon, const char* name) {
+    MapPins& p = map_pins;
+    if (p.count >= MAP_PINS) {
+        toast("The map has all the pins it will hold. Clear one first.");
+        return -1;
+    }
+    MapPin& m = p.pin[p.count];
+    m.x = x;
+    m.z = z;
+    m.icon = icon;
+    m.colour = 0;
+    m.day = clock_day;
+    snprintf(m.name, sizeof m.name, "%s", name ? name : "");
+    p.icon = icon;
+    p.changed = 1;
+    return p.count++;
+}
 
 float hud_fit_scale(float s) {
     const float W = (float)ui_screen_w();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/camp/camp_objects.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/aim.h"

@@ -35,3 +35,6 @@ const char* gear_tier_name(int line, int tier);
 void gear_from_pack();
 void gear_to_json(Val& trip);
 void gear_from_json(const Val& trip);
+// The flashlight line: battery percent per game hour, and the cosine of the beam's half-angle (-2 all round).
+float gear_battery_drain();
+float gear_beam_cone();

@@ -25,19 +25,6 @@ void effects_clear() { timed_effects.count = 0; }
 // Nothing adds effects yet, so there is nothing to run down.
 void effects_tick(float) {}
 
-// There are no held models yet: emptying the hands only lowers the camera.
-void hold_item(int kind) {
-    if (kind < 0 || kind == held_item.kind) {
-        held_item.kind = -1;
-        held_item.light_on = 0;
-        viewfinder_state.up = 0;
-    } else if (kind < ITEM_KINDS && pack_counts[kind] > 0) {
-        held_item.kind = kind;
-    }
-}
-
-// No torch, flashlight or radio is built yet.
-void tools_tick(float) {}
 void viewfinder_focus_tick(float) {}
 
 int radial_open = 0;  // the wheel is not built yet and never opens
@@ -81,7 +68,6 @@ void effect_add(int kind, float magnitude, float minutes, int meal, const char* 
     e.label[slot] = text;
 }
 
-const char* held_item_name() { return held_item.kind < 0 ? "empty hands" : item_name(held_item.kind); }
 
 float gear_walk_speed() {
     int t = gear_tiers[GEAR_BOOTS];
@@ -358,7 +344,6 @@ void pack_load(const Val& trip) {
     rep = json_get_int(trip, "rep", 0);
 }
 
-ToolState tool_state = {60.0f, 100.0f, 100.0f};
 PhotoRoll photo_roll = {0};
 // No tool wheel is drawn yet.
 void radial_draw() {}

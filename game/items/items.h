@@ -108,7 +108,6 @@ float gear_walk_speed();
 // 1 while the tool wheel is open.
 extern int radial_open;
 
-
 // Torch burn minutes (60 when new), flashlight and radio battery 0..100.
 struct ToolState {
     float torch, flash, radio;

@@ -41,6 +41,8 @@ const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
 // The name of a yard thing (kind 33).
 const char* yard_thing_name(const Thing* t);
+// The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
+const char* quest_radio_reminder();
 
 // The objective panel below the compass; the active side job's use prompt ("" when none).
 void objective_panel_draw();

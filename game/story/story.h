@@ -49,6 +49,11 @@ extern int berries_picked;
 // In a survey, a chance to turn up the survey's token item (0 firewood, 1 tracks, 2 drinking).
 void survey_token_chance(int kind, int species);
 
+struct Animal;
+// The running survey keeps the animal out of sight.
+bool survey_day_hidden(const Animal* a);
+// A legend animal's look for its legend and variant over the species tint factor t.
+void legend_tint_apply(Animal* a, int legend, int variant, float t);
 // The timed line under the compass: its text and the real seconds left.
 struct StoryBanner {
     std::string text;

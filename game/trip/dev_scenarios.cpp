@@ -259,7 +259,22 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "herd" || n == "zoo") {
         enter_play();
-        hiker_place(hiker_state.x, hiker_state.z, 0.0f);
+        const float hx = hiker_state.x, hz = hiker_state.z;
+        const int count = n == "herd" ? 12 : 9;
+        for (int i = 0; i < count; ++i) {
+            const float x = n == "herd" ? hx + ((float)i - 5.5f) * 2.4f : hx + (float)(i - 4) * 2.5f;
+            Animal* a = animal_spawn(n == "herd" ? 0 : i, x, hz - 15.0f, 0);
+            if (!a) continue;
+            a->state = 0;
+            a->calm = 999.0f;
+            a->yaw = n == "herd" ? 3.14159265f / 2.0f : 0.0f;
+            if (n == "herd") {
+                a->variant = i;
+                for (int c = 0; c < 3; ++c) a->actor->tint[c] = species_tint(0) * species_variant_factor(i, c);
+            }
+            actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+        }
+        hiker_place(hx, hz, 0.0f);
         return 1;
     }
     if (n == "stalk" || n == "photo") {
@@ -627,6 +642,35 @@ static void dev_swim(int n) {
     camera_orbit_update(1.0f);
 }
 
+// The trail scene: the first living mule deer held 17 m ahead of the hiker, and a line of deer tracks
+// leading to it.
+static void dev_trail() {
+    gear_tiers[0] = 3;
+    const HikerState& h = hiker_state;
+    const float fx = -std::sin(h.yaw), fz = -std::cos(h.yaw), rx = std::cos(h.yaw), rz = -std::sin(h.yaw);
+    for (size_t i = 0; i < animal_list.size(); ++i) {
+        Animal* a = animal_list[i];
+        if (!a->alive || a->sp != 0) continue;
+        behaviour_state.trail_pin = (int)i;
+        a->x = h.x + fx * 17.0f;
+        a->z = h.z + fz * 17.0f;
+        a->y = terrain_height(a->x, a->z);
+        a->state = 0;
+        a->calm = 9999.0f;
+        a->yaw = h.yaw + 1.2f;
+        a->speed = 0.0f;
+        if (a->actor) {
+            a->actor->visible = 1;
+            actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+        }
+        for (int k = 0; k < 12; ++k) {
+            const float t = 2.0f + 1.2f * (float)k, side = 1.6f * std::sin(0.45f * (float)k);
+            track_lay(species_table.track_kind[0], h.x + fx * t + rx * side, h.z + fz * t + rz * side, h.yaw, 0, 0);
+        }
+        return;
+    }
+}
+
 void dev_scenarios_run() {
     if (!dev_mode_active() || party_mode != 0) {
         hiker_state.first_person = settings_first_person;
@@ -655,7 +699,7 @@ void dev_scenarios_run() {
     if (sw_set("R3D_AT")) dev_place_at(dev_switch_value("R3D_AT"));
     hiker_state.first_person = settings_first_person;
     if (sw_set("R3D_FPS")) hiker_state.first_person = 1;
-    if (sw_set("R3D_TRAIL")) gear_tiers[0] = 3;
+    if (sw_set("R3D_TRAIL")) dev_trail();
     if (sw_set("R3D_PEOPLE")) enter_play();
     if (sw_set("R3D_ISLE")) dev_isle_survey();
     if (sw_set("R3D_LOOKMOON")) dev_look_moon();

@@ -9,6 +9,7 @@
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/gear.h"
+#include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/camp/camp.h"
 #include "game/life/species.h"
@@ -68,7 +69,7 @@ void trip_state_reset() {
     money = 40;
     rep = 0;
     party_rep = 0;
-    held_item = HeldItem{-1, 0, 0};
+    tools_reset();
     jacket_worn = 0;
     effects_clear();
     for (int& t : gear_tiers) t = 0;
@@ -100,6 +101,7 @@ void game_module_init() {
     ui_theme_load();
     items_init();
     gear_table_init();
+    tools_init();
     look_palettes_init();
     looks_init();
     settings_load();
