@@ -16,6 +16,7 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/scene/overlay.h"
+#include "render3d/scene/terrain_height.h"
 #include "ui/settings.h"
 
 namespace {
@@ -152,7 +153,11 @@ void glint_record(const OverlayRecord& r) {
 
 struct Glint : ::testing::Test {
     std::vector<Thing> plants;
+    float* kept_field = nullptr;
     void SetUp() override {
+        // Flat ground at 0 whatever map an earlier test loaded.
+        kept_field = height_field;
+        height_field = nullptr;
         gl_window.width = 1920;
         gl_window.height = 1080;
         camera_init(1920.0f / 1080.0f);
@@ -170,6 +175,7 @@ struct Glint : ::testing::Test {
         overlay_record_hook = nullptr;
         thing_list.clear();
         glow_texture = 0;
+        height_field = kept_field;
     }
     void plant(float x, float y, float z) {
         Thing& t = plants[thing_list.size()];
