@@ -69,3 +69,11 @@ void claim_list_build() {
         if (t->kind == 4 || t->kind == 5 || t->kind == 10 || t->kind == 23) claim_list.push_back(t);
     }
 }
+// No party HUD is drawn yet.
+void party_tags_draw() {}
+void vote_hud() {}
+void party_hud_roster(int) {}
+void downed_hud() {}
+void party_sleep_hud() {}
+void chat_entry_draw(int) {}
+std::string downed_help_prompt() { return ""; }

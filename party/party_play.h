@@ -1,6 +1,7 @@
 // Party play as the trip sees it: the downed hiker, the shared night, the host's settings and the
 // guest's copies of the host's world.
 #pragma once
+#include <string>
 
 struct PartyFlags {
     int downed;       // down and waiting for help
@@ -68,3 +69,13 @@ void bench_take_request(int station);
 // The contested gatherables: unowned things of kinds 4, 5, 10 and 23 in thing-list order.
 extern std::vector<Thing*> claim_list;
 void claim_list_build();
+
+// HUD pieces of party play: the name plates, the vote, the roster, the downed and turned-in panels
+// and the chat line; the help prompt over a downed member in reach ("" when none).
+void party_tags_draw();
+void vote_hud();
+void party_hud_roster(int margin);
+void downed_hud();
+void party_sleep_hud();
+void chat_entry_draw(int margin);
+std::string downed_help_prompt();

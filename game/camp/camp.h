@@ -47,3 +47,8 @@ void plants_spread();
 bool safe_spot_find(float x, float z, float r0, float r1, float radius);
 // The camp and world Things back to a new trip's state.
 void camp_reset();
+
+// Markers over world points: station timers, the reading-the-ground and looking-at-what-grows views.
+void station_hud();
+void reading_ground_hud();
+void looking_grows_hud();

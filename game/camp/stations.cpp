@@ -328,7 +328,7 @@ void station_hud() {
         float a = 1.4f - std::sqrt(d2) / 26.0f;
         a = a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a;
         if (a < 0.05f) continue;
-        const int px = (int)world_to_screen_out.x, y = (int)world_to_screen_out.y;
+        const int px = (int)hud_projected.x, y = (int)hud_projected.y;
         int left = px - (used * (A + G) - G) / 2;
         for (int k = 0; k < station_slot_count(s); ++k) {
             const int i = s * 4 + k;

@@ -320,3 +320,6 @@ void thing_use(Thing* t) {
         return;
     }
 }
+
+// No drinking prompt yet.
+std::string water_prompt() { return ""; }

@@ -23,3 +23,6 @@ std::string thing_prompt(const Thing* t);
 bool thing_needs_claim(const Thing* t);
 void thing_use_claimed(Thing* t);
 void thing_use(Thing* t);
+
+// The drinking prompt, or "".
+std::string water_prompt();

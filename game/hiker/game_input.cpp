@@ -12,6 +12,7 @@
 #include "game/hiker/movement.h"
 #include "game/hiker/screen_router.h"
 #include "game/hiker/use_dispatch.h"
+#include "game/hud/hud.h"
 #include "game/hud/sound_cues.h"
 #include "game/camp/camp_objects.h"
 #include "game/items/hand_tools.h"
@@ -174,6 +175,10 @@ static void play_branch(float dt, bool back) {
     hiker_input(dt);
     if (action_pressed(ACT_USE)) use_dispatch();
     hold_use_tick(dt);
+    // Keys 1 to 9 put a carried tool in the hand while the tool wheel is closed.
+    if (!radial_open)
+        for (int code = 49; code <= 57; ++code)
+            if (key_code_pressed(code)) hud_quick_slot_select(code - 49);
 
     if (action_pressed(ACT_PACK)) {
         pack_open(0);

@@ -12,3 +12,7 @@ Val advice_hidden_to_json() {
         if (advice_hidden[i]) json_array_push(arr, json_int(i));
     return arr;
 }
+
+// No cards are chosen or drawn yet.
+void advice_select(float) {}
+void advice_hud_cards(int) {}

@@ -10,3 +10,7 @@ extern int advice_hidden[ADVICE_CARDS];
 void advice_hidden_clear();
 // The numbers of the hidden cards, ascending.
 Val advice_hidden_to_json();
+
+// Picks the card to show; draws the advice rail.
+void advice_select(float dt);
+void advice_hud_cards(int margin);

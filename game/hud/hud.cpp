@@ -1,33 +1,41 @@
+// The HUD frame: the fixed draw order of every piece, the fitted scale, the margin, the needs stack
+// layout and the world-to-screen projection.
 #include "game/hud/hud.h"
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 #include "game/hiker/aim.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/camp/stations.h"
 #include "game/camp/water.h"
+#include "game/camp/camp.h"
+#include "game/hud/advice.h"
+#include "game/items/items.h"
+#include "game/life/valley.h"
+#include "game/quests/quests.h"
+#include "game/trip/needs.h"
 #include "game/trip/toast.h"
 #include "game/trip/world_step.h"
 #include "render3d/gpu/camera.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
-#include "render3d/scene/font.h"
-#include "render3d/scene/overlay.h"
+#include "game/hiker/hiker.h"
+#include "party/party_play.h"
+#include "render3d/gpu/camera.h"
+#include "runtime/devswitch.h"
 #include "ui/bindings.h"
-#include "ui/lang.h"
-#include "ui/settings.h"
-#include "ui/theme.h"
 #include "ui/ui_frame.h"
 
+int hud_nohud = -1;
+float hud_clock = 0.0f;
+int hud_below_compass_y = 0;
+HudProjected hud_projected = {0.0f, 0.0f, 0.0f};
+int hud_row_chips = 0, hud_row_rest = 0, hud_row_effects = 0, hud_row_gauges = 0;
 
-// No particles, night birds or map grid are built yet.
-void particles_fire_emit(float) {}
-void particles_update(float) {}
+// No night birds or explored map yet.
 void sound_nightbird_update(float) {}
 void map_explore_mark() {}
-void particles_sparks(float, float, float, int) {}
 
 MapPins map_pins = {};
 
@@ -52,64 +60,110 @@ int map_pin_add(float x, float z, int icon, const char* name) {
 // No boiling clip is built yet.
 void sound_boil_at(float, float) {}
 
-ScreenPoint world_to_screen_out = {0.0f, 0.0f};
-
-bool world_to_screen(float x, float y, float z) {
-    Vec3 c;
-    const float w = mat4_transform_point(&c, &camera_matrices.vp, x, y, z);
-    if (w < 0.05f) return false;
-    const float W = (float)ui_screen_w(), H = (float)ui_screen_h();
-    const float sx = (c.x / w * 0.5f + 0.5f) * W, sy = (0.5f - c.y / w * 0.5f) * H;
-    if (sx < -200.0f || sx > W + 200.0f || sy < -200.0f || sy > H + 200.0f) return false;
-    world_to_screen_out = {sx, sy};
-    return true;
+float hud_fit_scale(float s) {
+    const float W = (float)ui_screen_w();
+    if (W >= 1700.0f * s) return s;
+    return s * W / (1700.0f * s);
 }
 
-// Until the HUD's pieces are built: the weather, the crosshair and prompt, the hold ring and the
-// toasts.
+int hud_top_margin() {
+    const int a = ui_px(24), b = ui_screen_h() / 40;
+    return a > b ? a : b;
+}
+
+bool hud_details_held() { return action_down(ACT_OBJECTIVES) != 0; }
+
+int hud_stack_layout(int effects, int resting, int chips) {
+    int y = ui_screen_h() - hud_top_margin();
+    if (chips > 0) {
+        hud_row_chips = y - ui_px(34);
+        y = hud_row_chips - ui_px(10);
+    }
+    if (resting) {
+        hud_row_rest = y - ui_px(24);
+        y = hud_row_rest - ui_px(8);
+    }
+    if (effects > 0) {
+        const int rows = (effects + 6) / 7;
+        y = y - ui_px(44) * rows + ui_px(6);
+        hud_row_effects = y;
+        y = y - ui_px(12);
+    }
+    y = y - (ui_px(22) + ui_px(58) + ui_px(22));
+    hud_row_gauges = y;
+    return y - ui_px(26);
+}
+
+int hud_chip_count() {
+    return (hiker_state.sneaking ? 1 : 0) + (held_item.light_on ? 1 : 0) + (held_item.radio_on ? 1 : 0) +
+           (jacket_worn ? 1 : 0);
+}
+
+int hud_right_column_y() { return hud_top_margin() + ui_px(134) + (ride_mode != 0 ? ui_px(44) : 0); }
+int hud_wind_box_h() { return ui_px(68); }
+int hud_gauge_size() { return ui_px(58); }
+int hud_gauge_row_h() { return ui_px(58) + ui_px(22); }
+int hud_gauge_count() { return needs_thirst_on() ? 4 : 3; }
+float hud_label_alpha() { return 0.92f; }
+
+bool world_to_screen(float x, float y, float z) {
+    Vec3 clip;
+    const float w = mat4_transform_point(&clip, &camera_matrices.vp, x, y, z);
+    if (!(w >= 66.0f / 65536.0f)) return false;
+    const float W = (float)ui_screen_w(), H = (float)ui_screen_h();
+    hud_projected.x = (clip.x / w + 1.0f) * 0.5f * W;
+    hud_projected.y = (1.0f - (clip.y / w + 1.0f) * 0.5f) * H;
+    hud_projected.w = w;
+    return !(hud_projected.x < -200.0f || hud_projected.x > W + 200.0f || hud_projected.y < -200.0f ||
+             hud_projected.y > H + 200.0f);
+}
+
 void hud_draw() {
+    if (hud_nohud < 0) hud_nohud = dev_switch_set("R3D_NOHUD") ? 1 : 0;
+    particles_draw();
+    lightning_flash_draw();
+    advice_target_marker();
+    reading_ground_hud();
+    looking_grows_hud();
+    hud_breath_bar();
+    if (hud_nohud == 0 && !radial_open) hud_crosshair();
     weather_hud_draw();
+    if (hud_nohud == 1) return;
+    party_tags_draw();
+    people_tags_draw();
     station_hud();
-    const int W = ui_screen_w(), H = ui_screen_h();
-    const int cx = W / 2, cy = H / 2;
-    const bool aimed = aim_target.kind != 0;
-    if (settings_crosshair) {
-        const float r = aimed && aim_target.in_reach ? ui_palette[3][0] : 1.0f;
-        const float g = aimed && aim_target.in_reach ? ui_palette[3][1] : 1.0f;
-        const float b = aimed && aim_target.in_reach ? ui_palette[3][2] : 1.0f;
-        overlay_disc((float)cx + 1.0f, (float)cy + 1.0f, (float)ui_px(aimed ? 5 : 3), 16, 0.0f, 0.0f, 0.0f, 0.45f);
-        overlay_disc((float)cx, (float)cy, (float)ui_px(aimed ? 4 : 2) + 0.5f, 16, r, g, b, 0.9f);
-    }
-    if (hold_use_active()) {
-        const float f = hold_use_fraction();
-        overlay_arc((float)cx, (float)cy, (float)ui_px(26), (float)ui_px(6), 0.0f, 6.2831853f, 48, 0.0f, 0.0f, 0.0f,
-                    0.45f);
-        overlay_arc((float)cx, (float)cy, (float)ui_px(26), (float)ui_px(6), -1.5707963f, 6.2831853f * f, 48,
-                    ui_palette[3][0], ui_palette[3][1], ui_palette[3][2], 0.95f);
-    }
-    std::string prompt = aim_prompt_text();
-    if (prompt.empty()) prompt = water_prompt();
-    if (!prompt.empty()) {
-        const int size = ui_px(24);
-        const char* key = binding_text(ACT_USE);
-        const int tw = text_width(size, translate(prompt.c_str()));
-        const int kw = aim_target.in_reach ? ui_key_cap_width(size, key) + ui_px(10) : 0;
-        int x = cx - (tw + kw) / 2;
-        const int y = cy + ui_px(48);
-        if (kw) x = ui_key_cap(x, y - ui_px(2), size, key) + ui_px(10);
-        ui_text_shadow(x, y, size, prompt.c_str(), 4, 1.0f);
-    }
-    if (hold_refusal_showing())
-        ui_text_centred(cx, cy + ui_px(84), ui_px(22), hold_use.refusal.c_str(), 9,
-                        std::fmin(1.0f, hold_use.refusal_t * 2.0f));
-    // Toasts, newest at the bottom, above the lower edge.
-    const int size = ui_px(24), line = ui_px(38);
-    int y = H - ui_px(150) - (toast_lines.count - 1) * line;
-    for (int i = 0; i < toast_lines.count; ++i, y += line) {
-        const float a = std::fmin(1.0f, toast_lines.timer[i] * 2.0f);
-        const char* t = translate(toast_lines.text[i].c_str());
-        const int w = text_width(size, t) + ui_px(36);
-        ui_box_rgba(cx - w / 2, y - ui_px(7), w, size + ui_px(14), 0.04f, 0.05f, 0.06f, 0.55f * a);
-        ui_text_centred(cx, y, size, toast_lines.text[i].c_str(), 4, a);
-    }
+    map_points();
+
+    const float kept = ui_scale;
+    ui_scale = hud_fit_scale(ui_scale);
+    const int m = hud_top_margin();
+    const float dt = ui_dt;
+    hud_clock += dt;
+    const bool details = hud_details_held();
+    hud_top_line(m);
+    compass_strip_draw();
+    hud_below_compass_y = m + ui_px(108);
+    vote_hud();
+    objective_panel_draw();
+    hud_banner();
+    hud_need_hints(m);
+    hud_tracker(m, details, dt);
+    hud_needs_panel(m, dt, details);
+    hud_wind_indicator();
+    advice_select(dt);
+    advice_hud_cards(m);
+    hud_held_strip(m, details);
+    compass_target_arrow();
+    fishing_hud();
+    hud_action_prompt(m);
+    hud_toast_list(m);
+    hud_hold_progress();
+    hud_key_hints(m, details);
+    hud_cold_vignette();
+    party_hud_roster(m);
+    downed_hud();
+    party_sleep_hud();
+    chat_entry_draw(m);
+    radial_draw();
+    ui_scale = kept;
 }

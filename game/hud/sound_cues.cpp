@@ -1,12 +1,65 @@
 #include "game/hud/sound_cues.h"
 
+#include <cstdio>
+#include <string>
+
 #include "platform/sound.h"
+#include "runtime/files.h"
 #include "ui/settings.h"
 
-// No cues are loaded yet, so every cue stays silent.
-SoundCues sound_cues = {0, 0, 0, 0, 0, 0};
+SoundCues sound_cues = {};
 
-void sound_cues_load() {}
+int sound_clip_load(const char* file) { return sound_load(std::string("assets/kit/audio/") + file); }
+
+void sound_cues_load() {
+    SoundCues& c = sound_cues;
+    c = SoundCues{};
+    if (!file_exists("assets/kit/audio/wind.wav")) {
+        printf("sound: no assets/kit/audio (run tools/blender/audio_build)\n");
+        return;
+    }
+    int found = 0, loaded = 0;
+    auto counted = [&](int* h, const char* file) {
+        *h = sound_clip_load(file);
+        ++found;
+        if (*h) ++loaded;
+    };
+    counted(&c.wind, "wind.wav");
+    counted(&c.lake, "zoza.wav");
+    counted(&c.fire, "fire.wav");
+    counted(&c.click, "click.wav");
+    counted(&c.pickup, "pickup.wav");
+    if (file_exists("assets/kit/audio/rain.wav")) {
+        counted(&c.rain, "rain.wav");
+        counted(&c.thunder, "thunder.wav");
+        counted(&c.chime, "chime.wav");
+        counted(&c.warn, "warn.wav");
+        counted(&c.jay, "jay.wav");
+        counted(&c.raven, "raven.wav");
+        counted(&c.elk, "elk.wav");
+        counted(&c.marmot, "marmot.wav");
+    }
+    if (file_exists("assets/kit/audio/chop1.wav")) {
+        c.chop[0] = sound_clip_load("chop1.wav");
+        c.chop[1] = sound_clip_load("chop2.wav");
+        c.boil = sound_clip_load("boil.wav");
+        c.shutter = sound_clip_load("shutter.wav");
+        c.nightbird = sound_clip_load("nightbird.wav");
+    }
+    if (file_exists("assets/kit/audio/bear.wav")) counted(&c.bear, "bear.wav");
+    if (file_exists("assets/kit/audio/eagle.wav")) counted(&c.eagle, "eagle.wav");
+    static const char* const surfaces[4] = {"grass", "gravel", "snow", "water"};
+    for (int s = 0; s < 4; ++s)
+        for (int n = 1; n <= 4; ++n) {
+            const std::string file = std::string("step_") + surfaces[s] + std::to_string(n) + ".wav";
+            counted(&c.steps[s * 4 + n - 1], file.c_str());
+        }
+    c.loaded = loaded > 0 ? 1 : 0;
+    if (loaded > 0)
+        printf("sound: %d of 31 clips loaded\n", loaded);
+    else
+        printf("sound: %d clips found and none of them loaded - the valley will be silent\n", found);
+}
 
 void sound_volume_set(float volume) {
     if (!(volume > 0.0f)) volume = 0.0f;

@@ -1,14 +1,20 @@
 // The sound cue set.
 #pragma once
 
-// Handles of the loaded cues (0 none) and whether all of them loaded.
+// Handles of the loaded clips (0 none); loaded is 1 once any counted clip loaded.
 struct SoundCues {
     int loaded;
     int click, chime, warn, thunder, pickup;
+    int wind, lake, fire, rain, jay, raven, elk, marmot, bear, eagle;
+    int chop[2], boil, shutter, nightbird;
+    int steps[16];  // surface x 4 + clip: grass, gravel, snow, water
 };
 extern SoundCues sound_cues;
 
+// Loads the clip set of assets/kit/audio once, by its groups, and logs how many counted clips loaded.
 void sound_cues_load();
+// One clip into the first free slot; its handle or 0.
+int sound_clip_load(const char* file);
 // The master volume (0..1) of every sound voice.
 void sound_volume_set(float volume);
 // "click.wav", "chime.wav" and "warn.wav" when the cues are loaded and interface sounds are on.

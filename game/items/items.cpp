@@ -398,4 +398,11 @@ void progress_recheck() {
     side_jobs_recheck();
     chapter_progress(0.0f);
     daily_tasks();
+PhotoRoll photo_roll = {0};
+// No tool wheel is drawn yet.
+void radial_draw() {}
+
+int effect_icons_draw(int kind) {
+    static const char* const keys[9] = {"energy", "warm", "food", "pack", "eye", "leaf", "boots", "waterfull", "cross"};
+    return kind >= 0 && kind < 9 ? ui_icon_index(keys[kind]) : -1;
 }

@@ -102,4 +102,12 @@ struct ToolState {
     float torch, flash, radio;
 };
 extern ToolState tool_state;
-
+// Photos on the camera, 0..40.
+struct PhotoRoll {
+    int count;
+};
+extern PhotoRoll photo_roll;
+// The tool wheel, while open.
+void radial_draw();
+// The icon cell of a timed effect's kind, -1 when the theme lacks it; draws nothing itself.
+int effect_icons_draw(int kind);

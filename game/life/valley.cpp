@@ -77,3 +77,5 @@ void vehicles_drop_owner(int pid) {
 }
 
 DockPoint dock_point = {0.0f, 0.0f};
+// No fishing display yet.
+void fishing_hud() {}

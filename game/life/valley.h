@@ -17,6 +17,7 @@ struct Vehicle {
     float food;
     int owner;  // 0 the local hiker
     int rider;  // -1 nobody
+    float fuel;  // the horse's stamina, percent
 };
 
 extern std::vector<Person*> person_list;
@@ -102,3 +103,5 @@ struct DockPoint {
     float x, z;
 };
 extern DockPoint dock_point;
+// The fishing display while a line is out.
+void fishing_hud();

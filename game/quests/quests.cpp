@@ -33,3 +33,10 @@ const char* yard_thing_name(const Thing*) { return ""; }
 void yard_flames_tick(float) {}
 // With no quests taken the reminder points at the board.
 const char* quest_radio_reminder() { return "the notice board at the trailhead has work for a careful camper."; }
+
+// No objective panel or side-job prompt yet.
+void objective_panel_draw() {}
+const char* side_job_prompt() { return ""; }
+
+// The guide never collects yet.
+int guide_mark_add(float, float, int, int) { return 0; }

@@ -45,3 +45,10 @@ const char* yard_thing_name(const Thing* t);
 void yard_flames_tick(float dt);
 // The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
 const char* quest_radio_reminder();
+
+// The objective panel below the compass; the active side job's use prompt ("" when none).
+void objective_panel_draw();
+const char* side_job_prompt();
+// Offers a compass point to the objective guide: 0 while it is not collecting, else 1 (it keeps id-2
+// points as its marks).
+int guide_mark_add(float x, float z, int icon, int id);

@@ -9,7 +9,11 @@ int farthest_night = 0;
 int story_want_sub = -1;
 
 // No chapters or daily tasks are built yet: nothing is open and nothing is wanted.
-void chapter_progress(float) {}
+StoryBanner story_banner = {"", 0.0f};
+
+void chapter_progress(float dt) {
+    if (story_banner.left > 0.0f) story_banner.left -= dt;
+}
 void daily_tasks() {}
 void daily_tasks_roll() {}
 
@@ -27,3 +31,5 @@ void survey_token_chance(int, int) {}
 // No survey hides animals or gives legends their looks yet.
 bool survey_day_hidden(const Animal*) { return false; }
 void legend_tint_apply(Animal*, int, int, float) {}
+
+bool survey_tracks_only() { return survey_state.mode == 1 && survey_state.extra == 4; }

@@ -1,5 +1,6 @@
 // The story as the trip sees it: chapter progress, the daily tasks, story wants and surveys.
 #pragma once
+#include <string>
 
 // The day's three tasks and the trailhead flag.
 struct DailyTaskFlags {
@@ -53,3 +54,11 @@ struct Animal;
 bool survey_day_hidden(const Animal* a);
 // A legend animal's look for its legend and variant over the species tint factor t.
 void legend_tint_apply(Animal* a, int legend, int variant, float t);
+// The timed line under the compass: its text and the real seconds left.
+struct StoryBanner {
+    std::string text;
+    float left;
+};
+extern StoryBanner story_banner;
+// A survey runs with the extra rule "Tracks Only".
+bool survey_tracks_only();

@@ -188,7 +188,22 @@ static int32_t draw_n(int32_t x, int32_t y, int32_t size, const char* text, int3
 int32_t text_width(int32_t size, const char* text) { return text ? width_n(size, text, (int32_t)strlen(text)) : 0; }
 
 int32_t text_draw(int32_t x, int32_t y, int32_t size, const char* text, float r, float g, float b, float a) {
-    return text ? draw_n(x, y, size, text, (int32_t)strlen(text), r, g, b, a) : x;
+    if (!text) return x;
+    if (overlay_record_hook && overlay_record_depth == 0) {
+        OverlayRecord rec{};
+        rec.kind = OVERLAY_REC_TEXT;
+        rec.x0 = rec.x1 = (float)x;
+        rec.y0 = rec.y1 = (float)y;
+        rec.size = size;
+        rec.r = r, rec.g = g, rec.b = b, rec.a = a;
+        rec.tex = font_tex;
+        rec.text = text;
+        overlay_record_hook(rec);
+    }
+    overlay_record_depth++;
+    const int32_t end = draw_n(x, y, size, text, (int32_t)strlen(text), r, g, b, a);
+    overlay_record_depth--;
+    return end;
 }
 
 int32_t text_draw_shadowed(int32_t x, int32_t y, int32_t size, const char* text, float r, float g, float b, float a) {

@@ -26,6 +26,8 @@ float overlay_v_offset = 8.0f;
 int32_t overlay_scissor_rect[4] = {0, 0, 0, 0};
 float overlay_hdr_scale = 1.0f;
 int32_t overlay_white_tex = 0;
+void (*overlay_record_hook)(const OverlayRecord& rec) = nullptr;
+int32_t overlay_record_depth = 0;
 
 static const int64_t kBatchBytes = (int64_t)OVERLAY_QUADS * OVERLAY_QUAD_FLOATS * 4;  // 1,152,000
 static const char* kHdrDefine = "#define HDR10\n";
@@ -234,8 +236,23 @@ void overlay_hdr_nits(float nits) { hdr_scale_set(nits == 0.0f ? 1.0f : nits / o
 void overlay_hdr_reset() { hdr_scale_set(1.0f); }
 
 // Six vertices p0 p1 p2, p0 p2 p3 with (s0, t0) (s1, t0) (s1, t1) (s0, t1) at p0..p3.
+static int32_t current_tex() {
+    return overlay_v_offset == 8.0f ? overlay_white_tex : overlay_v_offset == 4.0f ? font_tex : overlay_run_tex;
+}
+
 static void quad_put(const float* px, const float* py, float s0, float t0, float s1, float t1, float r, float g,
                      float b, float a) {
+    if (overlay_record_hook && overlay_record_depth == 0) {
+        OverlayRecord rec{};
+        rec.kind = OVERLAY_REC_QUAD;
+        rec.x0 = std::fmin(std::fmin(px[0], px[1]), std::fmin(px[2], px[3]));
+        rec.y0 = std::fmin(std::fmin(py[0], py[1]), std::fmin(py[2], py[3]));
+        rec.x1 = std::fmax(std::fmax(px[0], px[1]), std::fmax(px[2], px[3]));
+        rec.y1 = std::fmax(std::fmax(py[0], py[1]), std::fmax(py[2], py[3]));
+        rec.r = r, rec.g = g, rec.b = b, rec.a = a;
+        rec.tex = current_tex();
+        overlay_record_hook(rec);
+    }
     if (!batch_exists()) return;
     if (overlay_quads >= OVERLAY_QUADS) overlay_flush();
     static const int corner[6] = {0, 1, 2, 0, 2, 3};
@@ -336,8 +353,24 @@ void overlay_image_rotated(int32_t tex, int32_t cx, int32_t cy, int32_t w, int32
     overlay_quad_corners(px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3], s0, t0, s1, t1, r, g, b, a);
 }
 
+static void shape_record(int32_t kind, float cx, float cy, float radius, float width, float start, float sweep,
+                         int32_t segments, float r, float g, float b, float a) {
+    OverlayRecord rec{};
+    rec.kind = kind;
+    rec.x0 = rec.x1 = cx;
+    rec.y0 = rec.y1 = cy;
+    rec.radius = radius, rec.width = width, rec.start = start, rec.sweep = sweep;
+    rec.segments = segments;
+    rec.r = r, rec.g = g, rec.b = b, rec.a = a;
+    rec.tex = overlay_white_tex;
+    overlay_record_hook(rec);
+}
+
 void overlay_disc(float cx, float cy, float radius, int32_t segments, float r, float g, float b, float a) {
     if (segments <= 0) return;
+    if (overlay_record_hook && overlay_record_depth == 0)
+        shape_record(OVERLAY_REC_DISC, cx, cy, radius, 0.0f, 0.0f, 0.0f, segments, r, g, b, a);
+    overlay_record_depth++;
     overlay_texture(overlay_white_tex);
     float step = 2.0f * (float)M_PI / (float)segments;
     for (int32_t i = 0; i < segments; i++) {
@@ -345,15 +378,20 @@ void overlay_disc(float cx, float cy, float radius, int32_t segments, float r, f
         overlay_quad_corners(cx, cy, cx + radius * std::cos(a0), cy + radius * std::sin(a0),
                              cx + radius * std::cos(a1), cy + radius * std::sin(a1), cx, cy, 0, 0, 1, 1, r, g, b, a);
     }
+    overlay_record_depth--;
 }
 
 void overlay_arc(float cx, float cy, float radius, float width, float start, float sweep, int32_t segments, float r,
                  float g, float b, float a) {
     if (segments <= 0) return;
+    if (overlay_record_hook && overlay_record_depth == 0)
+        shape_record(OVERLAY_REC_ARC, cx, cy, radius, width, start, sweep, segments, r, g, b, a);
+    overlay_record_depth++;
     float step = sweep / (float)segments;
     for (int32_t i = 0; i < segments; i++) {
         float a0 = start + (float)i * step, a1 = a0 + step;
         overlay_line(cx + radius * std::cos(a0), cy + radius * std::sin(a0), cx + radius * std::cos(a1),
                      cy + radius * std::sin(a1), width, r, g, b, a);
     }
+    overlay_record_depth--;
 }

@@ -45,6 +45,22 @@ void overlay_hdr_reset();
 // Paper white in nits of the HDR10 output, 200 when unset.
 float overlay_paper_white();
 
+// What a caller asked the overlay to draw, handed to overlay_record_hook when one is set (the tests'
+// view of a frame): one record per quad, arc, disc or text, before any batching; the quads inside an
+// arc, a disc or a text are not recorded again.
+enum : int32_t { OVERLAY_REC_QUAD = 1, OVERLAY_REC_ARC = 2, OVERLAY_REC_DISC = 3, OVERLAY_REC_TEXT = 4 };
+struct OverlayRecord {
+    int32_t kind;
+    float x0, y0, x1, y1;               // quad corners; arc and disc centre in x0, y0; text x, y in x0, y0
+    float radius, width, start, sweep;  // arcs and discs
+    int32_t segments, size;             // size: text
+    float r, g, b, a;
+    int32_t tex;       // the quad's texture: the white texture, the font atlas or an image
+    const char* text;  // texts only, valid during the call
+};
+extern void (*overlay_record_hook)(const OverlayRecord& rec);
+extern int32_t overlay_record_depth;
+
 void overlay_quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, float r, float g,
                   float b, float a);
 void overlay_quad_corners(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, float s0,

@@ -8,6 +8,7 @@
 //   assetgen <folder> maps     only the maps' elevation, aerial and cover images
 //   assetgen <folder> ground   only the ground textures
 //   assetgen <folder> sky      only the sky
+//   assetgen <folder> audio    only the sound clips
 #include <cstdio>
 #include <string>
 
@@ -22,12 +23,14 @@ int gen_ground(const std::string& out);
 int gen_font(const std::string& out);
 int gen_sky(const std::string& out);
 int gen_ui(const std::string& out);
+int gen_audio(const std::string& out);
 
 int main(int argc, char** argv) {
     std::string part = argc > 2 ? argv[2] : "";
     if (argc < 2 || (argc > 2 && part != "plants" && part != "ui" && part != "hikers" &&
-                          part != "kits" && part != "animals" && part != "maps" && part != "ground" && part != "sky")) {
-        printf("usage: assetgen <folder> [plants|ui|hikers|kits|animals|maps|ground|sky]\n");
+                          part != "kits" && part != "animals" && part != "maps" && part != "ground" && part != "sky" &&
+                          part != "audio")) {
+        printf("usage: assetgen <folder> [plants|ui|hikers|kits|animals|maps|ground|sky|audio]\n");
         return 2;
     }
     std::string out = argv[1];
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     if (part == "maps") return gen_maps(out) ? 0 : 1;
     if (part == "ground") return gen_ground(out) ? 0 : 1;
     if (part == "sky") return gen_sky(out) ? 0 : 1;
+    if (part == "audio") return gen_audio(out) ? 0 : 1;
     if (argc > 2) {
         ok &= gen_plants(out);
         ok &= gen_vegetation(out);
@@ -55,5 +59,6 @@ int main(int argc, char** argv) {
     ok &= gen_font(out);
     ok &= gen_sky(out);
     ok &= gen_ui(out);
+    ok &= gen_audio(out);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,222 @@
+// The top line, the banner, the compass list with its strip and disc, and the wind box, through the
+// overlay's recording hook on small fixtures.
+#include <cmath>
+
+#include "game/hud/compass.h"
+#include "render3d/models/actor.h"
+#include "tests/game/hud_fixture.h"
+
+namespace {
+using namespace hudtest;
+
+TEST_F(Hud, TopLineWeatherSeasonAndChips) {
+    struct Case {
+        int state;
+        float hour;
+        const char* word;
+    } const words[] = {{0, 8.0f, "clear"},    {1, 19.5f, "overcast"}, {0, 19.5f, "evening"},
+                       {0, 6.75f, "dawn"},    {4, 23.0f, "snow"},     {0, 7.5f, "clear"}};
+    for (const Case& c : words) EXPECT_STREQ(hud_weather_word(c.state, c.hour), c.word) << c.hour;
+    EXPECT_STREQ(hud_weather_word(0, 23.0f), moon_phase_name());
+    const struct {
+        int day;
+        const char* season;
+    } seasons[] = {{1, "early summer"}, {45, "high summer"}, {51, "the turn"}, {71, "first snow"},
+                   {91, "deep winter"}, {111, "early summer"}, {121, "early summer"}};
+    for (const auto& c : seasons) EXPECT_STREQ(hud_season_word(c.day), c.season) << c.day;
+
+    const int m = hud_top_margin();
+    hud_top_line(m);
+    EXPECT_GE(find_text("Day 1"), 0);
+    EXPECT_GE(find_text("08:00"), 0);
+    const int line = find_text("clear  -  early summer");
+    ASSERT_GE(line, 0);
+    EXPECT_TRUE(is_pal(recs[line], 5));
+    EXPECT_GE(find_text("$0"), 0);
+    EXPECT_LT(find_text("party 0"), 0);  // solo
+
+    clear();
+    valley_event = {3, 2, 5, 0};
+    hud_top_line(m);
+    const int ev = find_text(valley_event_text());
+    ASSERT_GE(ev, 0);
+    EXPECT_TRUE(is_pal(recs[ev], 3));
+    valley_event.cur = -1;
+
+    clear();
+    Vehicle horse{};
+    horse.kind = 1;
+    horse.fuel = 80.6f;
+    horse.food = 30.2f;
+    ride_mode = 1;
+    vehicle_current = &horse;
+    hud_top_line(m);
+    EXPECT_GE(find_text("stamina 80%  hay 30%"), 0);
+    EXPECT_EQ(hud_right_column_y(), 161 + 44);
+    ride_mode = 0;
+    vehicle_current = nullptr;
+
+    clear();
+    story_banner = {"Chapter 1 complete: Arrival   +$20  +4 rep", 0.25f};
+    hud_banner();
+    const int b = find_text(story_banner.text);
+    ASSERT_GE(b, 0);
+    EXPECT_FLOAT_EQ(recs[b].a, 0.5f);
+    clear();
+    story_banner.left = 0.0f;
+    hud_banner();
+    EXPECT_TRUE(recs.empty());
+}
+
+TEST_F(Hud, CompassListTiersBearingsAndLabels) {
+    hiker_state.x = hiker_state.z = 0.0f;
+    gear_tiers[0] = 0;
+    map_points();
+    EXPECT_EQ(compass_points.count, 0);
+
+    gear_tiers[0] = 3;
+    compass_points_clear();
+    for (int i = 0; i < 65; ++i) compass_point_add((float)i, 0.0f, -1, 4, 1, 0, "p");
+    EXPECT_EQ(compass_points.count, 64);
+    compass_points_clear();
+    compass_point_add(0.0f, 0.0f, -1, 4, 4, 0, "needs tier 4");
+    EXPECT_EQ(compass_points.count, 0);
+
+    // The list keeps its own copy of a name.
+    std::string pin = "old spring";
+    compass_point_add(5.0f, 5.0f, -1, 4, 1, 0, pin.c_str());
+    pin = "renamed";
+    EXPECT_EQ(compass_points.name[0], "old spring");
+
+    // Facing north: a north-west point lies left, on the strip and on the disc.
+    EXPECT_GT(compass_bearing(-50.0f, -50.0f), 0.0f);
+    EXPECT_LT(compass_bearing(50.0f, -50.0f), 0.0f);
+    compass_points_clear();
+    compass_point_add(-50.0f, -50.0f, 3, 6, 3, 0, "deer");
+    int bx = 0, by = 0;
+    ASSERT_TRUE(compass_disc_point(0, &bx, &by));
+    const int R = 96, cx = 1920 - R - 10 - 27;
+    EXPECT_LT(bx, cx);
+    compass_strip_draw();
+    int nw = find_text("NW"), ne = find_text("NE");
+    ASSERT_GE(nw, 0);
+    ASSERT_GE(ne, 0);
+    EXPECT_LT(recs[nw].x0, 960.0f);
+    EXPECT_GT(recs[ne].x0, 960.0f);
+
+    // Out of the strip's 120 degrees only a target is drawn, pinned at its end; the later target names the label.
+    clear();
+    compass_points_clear();
+    compass_point_add(-100.0f, 0.0f, 5, 7, 1, 2, "west target");
+    compass_point_add(-100.0f, 1.0f, 6, 4, 1, 0, "west point");
+    compass_point_add(0.0f, -87.0f, 7, 3, 1, 2, "camp");
+    compass_strip_draw();
+    EXPECT_GE(find_text("camp  87m"), 0);
+    // The icons draw nothing without an atlas, so the pinned place is checked by the label's rule only;
+    // the target label is the last id-2 point.
+    EXPECT_LT(find_text("west target  100m"), 0);
+
+    struct D {
+        float d;
+        const char* text;
+    } const dists[] = {{87.0f, "87m"}, {999.9f, "999m"}, {1000.0f, "1.0km"}, {1050.0f, "1.0km"}, {12345.0f, "12.3km"}};
+    for (const D& d : dists) EXPECT_EQ(compass_distance_text(d.d), d.text);
+    EXPECT_EQ(compass_letter(7), "NW");
+    EXPECT_EQ(compass_letter(8), "");
+
+    // A legend within reach: absent at tier 3 and under "Tracks Only", shown at tier 4.
+    Actor body{};
+    body.visible = 1;
+    Animal elk{};
+    elk.sp = 1;
+    elk.actor = &body;
+    elk.alive = 1;
+    elk.legend = 1;
+    elk.x = 30.0f;
+    animal_list.push_back(&elk);
+    auto legends = [] {
+        map_points();
+        int n = 0;
+        for (int i = 0; i < compass_points.count; ++i) n += compass_points.min_tier[i] == 3 ? 1 : 0;
+        return n;
+    };
+    gear_tiers[0] = 3;
+    EXPECT_EQ(legends(), 0);
+    gear_tiers[0] = 4;
+    EXPECT_EQ(legends(), 1);
+    survey_state.mode = 1;
+    survey_state.extra = 4;
+    EXPECT_EQ(legends(), 0);
+    survey_state.mode = 0;
+    survey_state.extra = 0;
+    animal_list.clear();
+}
+
+TEST_F(Hud, WindBoxSubjectAlertAndArrow) {
+    Actor body{};
+    body.visible = 1;
+    Animal deer{};
+    deer.sp = 0;
+    deer.actor = &body;
+    deer.alive = 1;
+    deer.z = -50.0f;
+    animal_list.push_back(&deer);
+    ui_dt = 1.0f / 60.0f;
+    clear();
+    for (int i = 0; i < 120; ++i) hud_wind_indicator();
+    EXPECT_NEAR(hud_wind.alpha, 0.92f, 0.001f);
+    EXPECT_GE(find_text("mule deer, 50 m"), 0);
+    deer.z = -75.0f;
+    for (int i = 0; i < 120; ++i) hud_wind_indicator();
+    EXPECT_LT(hud_wind.alpha, 0.02f);
+
+    struct Case {
+        float alert;
+        int state;
+        const char* text;
+        int eye;
+    } const cases[] = {{9.0f, 0, "something has heard you", 6},
+                       {30.0f, 0, "mule deer has its head up", 12},
+                       {70.0f, 0, "mule deer has its head up", 7},
+                       {5.0f, 13, "mule deer is backing off", 4}};
+    for (const Case& c : cases) {
+        hud_wind = HudWind{0.0f, 1.0f, "", 0, 0, 0.0f};
+        deer.alert = c.alert;
+        deer.state = c.state;
+        deer.z = -100.0f;  // beyond 70 m: an alert above 8 still shows the box
+        clear();
+        hud_wind_indicator();
+        const int at = find_text(c.text);
+        ASSERT_GE(at, 0) << c.text;
+        bool eye_bar = false;
+        for (const OverlayRecord& r : of_kind(OVERLAY_REC_QUAD)) eye_bar = eye_bar || is_pal(r, c.eye);
+        EXPECT_TRUE(eye_bar || c.eye == 4) << c.text;
+    }
+    EXPECT_GT(hud_wind.alpha, 0.5f);
+
+    hud_wind.alert = 80.0f;
+    deer.alert = 0.0f;
+    deer.state = 0;
+    ui_dt = 0.05f;
+    hud_wind_indicator();
+    EXPECT_NEAR(hud_wind.alert, 64.0f, 1e-4f);
+    ui_dt = 1.0f / 60.0f;
+
+    // A horse close by is never the subject.
+    Animal horse = deer;
+    horse.sp = 9;
+    horse.z = -10.0f;
+    animal_list.assign(1, &horse);
+    hud_wind = HudWind{0.0f, 0.0f, "", 0, 0, 0.0f};
+    for (int i = 0; i < 60; ++i) hud_wind_indicator();
+    EXPECT_LT(hud_wind.alpha, 0.02f);
+
+    weather_state.wind = 0.1f;
+    EXPECT_STREQ(hud_wind_text(), "the air is still");
+    EXPECT_EQ(hud_wind_icon(), 5);
+    weather_state.wind = 0.5f;
+
+    animal_list.clear();
+}
+
+}  // namespace
