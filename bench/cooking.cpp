@@ -90,7 +90,7 @@ static void BM_StationHud(benchmark::State& state) {
     fill_all();
     for (auto _ : state) {
         station_hud();
-        benchmark::DoNotOptimize(world_to_screen_out);
+        benchmark::DoNotOptimize(hud_projected);
     }
 }
 BENCHMARK(BM_StationHud)->Unit(benchmark::kMicrosecond);

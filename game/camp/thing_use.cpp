@@ -321,5 +321,3 @@ void thing_use(Thing* t) {
     }
 }
 
-// No drinking prompt yet.
-std::string water_prompt() { return ""; }

@@ -20,7 +20,7 @@ float* hud_gauge_values = nullptr;
 
 static float clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
-static bool effect_active(int i) { return timed_effects.delay[i] <= 0.0f; }
+static bool effect_slot_running(int i) { return timed_effects.delay[i] <= 0.0f; }
 
 float hud_gauge_smooth(int index, float value, float dt) {
     if (!hud_gauge_values) {
@@ -57,7 +57,7 @@ void hud_needs_panel(int m, float dt, bool details) {
     const int n = hud_gauge_count();
     int active = 0;
     for (int i = 0; i < timed_effects.count && i < EFFECT_SLOTS; ++i)
-        if (effect_active(i)) ++active;
+        if (effect_slot_running(i)) ++active;
     const bool calm = needs.warmth > 94.0f && needs.energy > 94.0f && needs.food > 94.0f && needs.water > 94.0f &&
                       active == 0 && !hiker_state.sitting && !(collapse_countdown.left > 0.0f);
     hud_calm_time = calm ? hud_calm_time + dt : 0.0f;
@@ -85,7 +85,7 @@ void hud_needs_panel(int m, float dt, bool details) {
 
     int k = 0;
     for (int i = 0; i < timed_effects.count && i < EFFECT_SLOTS; ++i) {
-        if (!effect_active(i)) continue;
+        if (!effect_slot_running(i)) continue;
         const int ex = x + (k % 7) * ui_px(44), ey = hud_row_effects + (k / 7) * ui_px(44);
         const int kind = timed_effects.kind[i];
         const int pal = kind == 0 ? 10 : kind == 1 ? 9 : kind == 2 ? 11 : 8;

@@ -398,6 +398,8 @@ void progress_recheck() {
     side_jobs_recheck();
     chapter_progress(0.0f);
     daily_tasks();
+}
+
 PhotoRoll photo_roll = {0};
 // No tool wheel is drawn yet.
 void radial_draw() {}
