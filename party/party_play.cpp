@@ -40,3 +40,8 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+
+// The host does not take shared-work reports yet.
+void party_task_report(int, int, int, int) {}
+// Gifts are not sent yet.
+void gift_give(int, int) {}

@@ -13,3 +13,4 @@ void telemetry_needs_props(Val&) {}
 
 void telemetry_app_quit(const char*) {}
 void telemetry_hiker_customized() {}
+void telemetry_photo_taken(int, int, int) {}

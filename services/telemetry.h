@@ -18,3 +18,5 @@ void telemetry_needs_props(Val& props);
 // The quit event with where it came from ("menu", "pause_menu").
 void telemetry_app_quit(const char* from);
 void telemetry_hiker_customized();
+// "photo_taken" with the species of the frame, their count, the grade, the legend flag and the total.
+void telemetry_photo_taken(int mask, int legends, int grade);

@@ -1,6 +1,7 @@
 #include "game/camp/stations.h"
 
 #include "game/camp/world_things.h"
+#include "game/hiker/hiker.h"
 
 StationSlots station_slots = {};
 
@@ -24,3 +25,13 @@ int station_of_thing(const Thing* t) { return t && t->kind >= 19 && t->kind <= 2
 // The cooking slots and recipes are not built yet: a station has nothing to say and nothing to take.
 std::string station_prompt(const Thing*) { return ""; }
 void station_take(Thing*) {}
+
+// The lit fire is not asked yet: only anywhere and the station Things count.
+bool station_usable(int station) {
+    if (station == 0) return true;
+    if (station < 2 || station >= STATION_COUNT) return false;
+    const Thing* t = station_thing(station);
+    if (!t || !t->active) return false;
+    const float dx = t->x - hiker_state.x, dz = t->z - hiker_state.z;
+    return dx * dx + dz * dz <= 9.0f;
+}

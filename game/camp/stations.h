@@ -23,3 +23,6 @@ int station_of_thing(const Thing* t);
 // The use line and the use of a station Thing.
 std::string station_prompt(const Thing* t);
 void station_take(Thing* t);
+// Whether a recipe's station can be used here: anywhere always, a station when its Thing stands
+// within 3 m of the hiker.
+bool station_usable(int station);

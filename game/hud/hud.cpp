@@ -6,6 +6,8 @@
 #include "game/hiker/aim.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/trip/toast.h"
+#include "game/trip/world_step.h"
+#include "render3d/gpu/camera.h"
 #include "game/trip/weather.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
@@ -21,6 +23,39 @@ void particles_fire_emit(float) {}
 void particles_update(float) {}
 void sound_nightbird_update(float) {}
 void map_explore_mark() {}
+
+FxProjected fx_projected = {0.0f, 0.0f, 0.0f};
+
+int fx_world_to_screen(float x, float y, float z) {
+    Vec3 c;
+    const float w = mat4_transform_point(&c, &camera_matrices.vp, x, y, z);
+    if (w < 3277.0f / 65536.0f) return 0;
+    const float W = (float)ui_screen_w(), H = (float)ui_screen_h();
+    const float sx = (c.x / w + 1.0f) * 0.5f * W;
+    const float sy = (1.0f - (c.y / w + 1.0f) * 0.5f) * H;
+    fx_projected = FxProjected{sx, sy, w};
+    return !(sx < -80.0f || sx > W + 80.0f || sy < -80.0f || sy > H + 80.0f);
+}
+
+MapPins map_pins = {};
+
+int map_pin_add(float x, float z, int icon, const char* name) {
+    MapPins& p = map_pins;
+    if (p.count >= MAP_PIN_MAX) {
+        toast("The map has all the pins it will hold. Clear one first.");
+        return -1;
+    }
+    const int i = p.count++;
+    p.x[i] = x;
+    p.z[i] = z;
+    p.icon[i] = icon;
+    p.colour[i] = 0;
+    p.day[i] = clock_day;
+    p.name[i] = name ? name : "";
+    p.current_icon = icon;
+    p.changed = 1;
+    return i;
+}
 
 // Until the HUD's pieces are built: the weather, the crosshair and prompt, the hold ring and the
 // toasts.

@@ -4,7 +4,7 @@
 #include "ui/settings.h"
 
 // No cues are loaded yet, so every cue stays silent.
-SoundCues sound_cues = {0, 0, 0, 0, 0, 0};
+SoundCues sound_cues = {0, 0, 0, 0, 0, 0, 0};
 
 void sound_cues_load() {}
 
@@ -22,6 +22,7 @@ void sound_click() { cue_play(sound_cues.click); }
 void sound_chime() { cue_play(sound_cues.chime); }
 void sound_warn() { cue_play(sound_cues.warn); }
 void sound_pickup() { cue_play(sound_cues.pickup); }
+void sound_shutter() { cue_play(sound_cues.shutter); }
 
 // No world cues yet, so nothing plays.
 void sound_footstep() {}

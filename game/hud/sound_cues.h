@@ -4,7 +4,7 @@
 // Handles of the loaded cues (0 none) and whether all of them loaded.
 struct SoundCues {
     int loaded;
-    int click, chime, warn, thunder, pickup;
+    int click, chime, warn, thunder, pickup, shutter;
 };
 extern SoundCues sound_cues;
 
@@ -17,6 +17,8 @@ void sound_chime();
 void sound_warn();
 // "pickup.wav" under the same rule.
 void sound_pickup();
+// "shutter.wav" under the same rule.
+void sound_shutter();
 // The next footstep clip of the ground under the hiker.
 void sound_footstep();
 // The splash clip at a world position.

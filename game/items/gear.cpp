@@ -1,6 +1,11 @@
 #include "game/items/gear.h"
 
+#include "game/hiker/hiker.h"
+#include "game/story/story.h"
+#include "render3d/scene/font.h"
+#include "ui/lang.h"
 #include "ui/theme.h"
+#include "ui/ui_frame.h"
 
 GearTable gear_table;
 static int gear_table_built = 0;
@@ -147,4 +152,47 @@ void gear_from_json(const Val& trip) {
         for (int i = 0; i < GEAR_LINES && i < n; ++i) gear_tiers[i] = json_as_int(json_at(a, i));
     }
     gear_from_pack();
+}
+
+float gear_lens_reach() {
+    const int t = gear_tiers[1];
+    return t >= 3 ? 160.0f : t == 2 ? 115.0f : 80.0f;
+}
+
+float gear_photo_pay_factor() {
+    const int t = gear_tiers[1];
+    return t >= 3 ? 117965.0f / 65536.0f : t == 2 ? 88474.0f / 65536.0f : 1.0f;
+}
+
+bool gear_tripod_steady() {
+    return gear_tiers[10] >= 1 && (hiker_state.sitting || hiker_state.speed < 9830.0f / 65536.0f);
+}
+
+// Rows only: buying belongs with the vendor's trade screen.
+int gear_upgrade_screen(int x, int y, int width, int vendor) {
+    gear_table_ensure();
+    const float fade = ui_fade;
+    int shown = 0;
+    for (int line = 0; line < GEAR_LINES; ++line) {
+        if (vendor >= 0 && gear_table.vendor[line] != vendor) continue;
+        if ((line == 12 || line == 13) && survey_state.mode != 1) continue;
+        ++shown;
+        const int tier = gear_tiers[line], max = gear_table.max_tier[line];
+        const float a = fade * (tier < 1 ? 0.62f : 1.0f);
+        ui_theme_button(x, y, width, ui_px(88), 1, 0.55f * fade);
+        if (gear_table.icon[line] >= 0) ui_icon_pal(gear_table.icon[line], x + ui_px(16), y + ui_px(18), ui_px(52), 4, a);
+        const char* title = tier < 1 ? gear_table.name[line * GEAR_TIERS].c_str() : gear_tier_name(line, tier);
+        ui_text(x + ui_px(84), y + ui_px(8), ui_px(24), title, tier < 1 ? 5 : 4, a);
+        ui_pips(x + ui_px(84), y + ui_px(42), ui_px(12), tier, max);
+        const std::string desc =
+            tier < 1 ? std::string("Not owned. ") + gear_table.where[line] : gear_table.help[line];
+        const int dx = ui_px(84 + 10 + 18 * max);
+        const float r = ui_palette_r(5), g = ui_palette_g(5), b = ui_palette_b(5);
+        text_draw_wrapped(x + dx, y + ui_px(38), ui_px(17), width - ui_px(84 + 360 + 18 * max),
+                          translate(desc.c_str()), r, g, b, a);
+        if (tier >= max) ui_text_right(x + width - ui_px(20), y + ui_px(32), ui_px(22), "best there is", 6, a);
+        y += ui_px(98);
+    }
+    if (!shown) ui_text(x + ui_px(14), y, ui_px(24), "Nothing to upgrade here.", 5, fade);
+    return y;
 }

@@ -35,3 +35,12 @@ const char* gear_tier_name(int line, int tier);
 void gear_from_pack();
 void gear_to_json(Val& trip);
 void gear_from_json(const Val& trip);
+
+// The camera line's reach of the frame in metres: 80, 115 at tier 2, 160 at tier 3 and above.
+float gear_lens_reach();
+// What Ada pays on top by camera tier: 1.0, 1.35 at tier 2, 1.8 at tier 3 and above.
+float gear_photo_pay_factor();
+// The tripod is owned and the hiker sits or moves slower than 0.15 m/s.
+bool gear_tripod_steady();
+// The upgrade rows of one vendor (0..2) or, read-only, of every vendor (-1), from y down; the y below.
+int gear_upgrade_screen(int x, int y, int width, int vendor);

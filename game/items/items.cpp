@@ -1,5 +1,6 @@
 #include "game/items/items.h"
 
+#include "game/camp/stations.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "ui/theme.h"
@@ -11,7 +12,6 @@ HeldItem held_item = {-1, 0, 0};
 int jacket_worn = 0;
 int gear_tiers[GEAR_LINES] = {};
 TimedEffects timed_effects = {};
-ViewfinderState viewfinder_state = {0};
 
 float effect_sum(int kind) {
     float s = 0.0f;
@@ -30,13 +30,12 @@ void hold_item(int kind) {
     if (kind < 0) {
         held_item.kind = -1;
         held_item.light_on = 0;
-        viewfinder_state.up = 0;
+        camera_lower();
     }
 }
 
 // No torch, flashlight or radio is built yet.
 void tools_tick(float) {}
-void viewfinder_focus_tick(float) {}
 
 int radial_open = 0;  // the wheel is not built yet and never opens
 
@@ -355,3 +354,71 @@ void pack_load(const Val& trip) {
     money = json_get_int(trip, "money", 40);
     rep = json_get_int(trip, "rep", 0);
 }
+
+std::vector<Recipe*> recipe_list;
+
+int recipe_count() { return (int)recipe_list.size(); }
+
+static const Recipe* recipe_at(int r) { return r >= 0 && r < recipe_count() ? recipe_list[r] : nullptr; }
+
+bool recipe_has_inputs(int r) {
+    const Recipe* p = recipe_at(r);
+    if (!p) return false;
+    if (!pack_has_at_least(p->a, p->an)) return false;
+    if (p->b >= 0 && !pack_has_at_least(p->b, p->bn)) return false;
+    if (p->c >= 0 && !pack_has_at_least(p->c, p->cn)) return false;
+    return true;
+}
+
+bool recipe_can_make(int r) {
+    const Recipe* p = recipe_at(r);
+    if (!p || !p->learned || !recipe_has_inputs(r) || !station_usable(p->station)) return false;
+    return item_kind_check(p->out) >= 0 && carry_capacity(p->out) >= pack_counts[p->out] + p->n;
+}
+
+// Made at once into the pack; the stations' timed dishes are not built yet.
+bool recipe_make(int r) {
+    if (!recipe_can_make(r)) return false;
+    const Recipe* p = recipe_list[r];
+    if (p->minutes > 0) return false;
+    pack_take(p->a, p->an);
+    if (p->b >= 0) pack_take(p->b, p->bn);
+    if (p->c >= 0) pack_take(p->c, p->cn);
+    pack_add(p->out, p->n);
+    return true;
+}
+
+float recipe_hold_seconds(int r) {
+    const Recipe* p = recipe_at(r);
+    if (!p) return 0.0f;
+    if (p->out == 4) return 170394.0f / 65536.0f;
+    if (p->out == 5) return 2.0f;
+    return 0.0f;
+}
+
+const char* station_phrase(int station) {
+    switch (station) {
+    case 1: return "at a lit fire";
+    case 2: return "in the pot";
+    case 3: return "on the flat stone";
+    case 4: return "in the smoker";
+    case 5: return "at the work bench";
+    default: return "";
+    }
+}
+
+const char* recipe_group_name(int tier) {
+    switch (tier) {
+    case 0: return "Tools";
+    case 1: return "Camp";
+    case 2: return "Bait and lures";
+    case 3: return "Cooking";
+    case 4: return "Brewing";
+    default: return "";
+    }
+}
+
+// Item actions are not built yet: no kind has a verb, and leaving one only drops it.
+const char* item_action_verb(int) { return ""; }
+void item_use(int) {}
+void item_leave_as_feed(int kind) { pack_take(kind, 1); }

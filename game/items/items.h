@@ -2,7 +2,9 @@
 // the viewfinder.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "game/items/viewfinder.h"
 #include "runtime/json.h"
 
 constexpr int ITEM_KINDS = 65;
@@ -88,16 +90,11 @@ float effect_sum(int kind);
 void effects_tick(float hours);
 void effects_clear();
 
-struct ViewfinderState {
-    int up;  // the camera is held up in the viewfinder
-};
-extern ViewfinderState viewfinder_state;
 
 // Puts a kind from the pack in the hand; -1 empties the hands and lowers a raised camera.
 void hold_item(int kind);
 // Burns the held torch and drains the flashlight and radio batteries.
 void tools_tick(float hours);
-void viewfinder_focus_tick(float dt);
 
 // Adds an effect, or refreshes the one of the same kind and label; a full table loses its shortest.
 void effect_add(int kind, float magnitude, float minutes, int meal, const char* label);
@@ -108,3 +105,23 @@ float gear_walk_speed();
 // 1 while the tool wheel is open.
 extern int radial_open;
 
+
+// One recipe: output and count, up to three inputs (kind -1 none), where and how long, its group.
+struct Recipe {
+    int out, n, a, an, b, bn, c, cn, station, minutes, tier, learned;
+};
+// Recipes by index; empty until the recipe list is built.
+extern std::vector<Recipe*> recipe_list;
+int recipe_count();
+bool recipe_has_inputs(int recipe);
+bool recipe_can_make(int recipe);
+// Takes the inputs and puts the output in the pack; 0 when nothing happened.
+bool recipe_make(int recipe);
+// 2.6 s for Rope, 2.0 s for Cloth, else 0.
+float recipe_hold_seconds(int recipe);
+const char* station_phrase(int station);
+const char* recipe_group_name(int tier);
+// The verb of the kind's action button; "" for none.
+const char* item_action_verb(int kind);
+void item_use(int kind);
+void item_leave_as_feed(int kind);

@@ -1,5 +1,9 @@
 #include "game/life/valley.h"
 
+#include "game/life/species.h"
+#include "render3d/models/actor.h"
+#include "render3d/scene/terrain_height.h"
+
 // Valley life is not built yet: there are no species, tracks, town, animals, people, vehicles or
 // shoal, and these calls make none.
 std::vector<Person*> person_list;
@@ -37,6 +41,37 @@ void vehicle_get_off() {}
 
 std::vector<Animal*> animal_list;
 const char* animal_name(const Animal*) { return "animal"; }
+
+const char* legend_name(int index) {
+    switch (index) {
+    case 0: return "Old Bruin";
+    case 1: return "the Ghost Elk";
+    case 2: return "the Silver Fox";
+    default: return "Old Tavrin";
+    }
+}
+
+// No species models yet: the animal stands as an actor without a model, so it is never drawn.
+Animal* animal_spawn(int sp, float x, float z, int legend) {
+    if (sp < 0 || sp >= SPECIES_COUNT) return nullptr;
+    Animal* a = new Animal{};
+    a->sp = sp;
+    a->x = x;
+    a->z = z;
+    a->y = terrain_height(x, z);
+    a->legend = legend ? 1 : 0;
+    a->scale = species_table.base_scale[sp];
+    a->alive = 1;
+    a->state = species_table.bird[sp] ? 7 : 0;
+    a->actor = actor_new(nullptr);
+    if (a->actor) {
+        a->actor->visible = 1;
+        a->actor->scale = a->scale;
+        actor_place(a->actor, x, a->y, z, 0.0f);
+    }
+    animal_list.push_back(a);
+    return a;
+}
 const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}

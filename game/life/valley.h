@@ -86,6 +86,10 @@ void vehicle_get_off();
 extern std::vector<Animal*> animal_list;
 // A legend's own name or the species' long name.
 const char* animal_name(const Animal* a);
+// The legend's name by index: 0 the bear, 1 the elk, 2 the fox, any other "Old Tavrin".
+const char* legend_name(int index);
+// A new animal on the ground at x, z, appended to the animal list; null for a species outside 0..9.
+Animal* animal_spawn(int sp, float x, float z, int legend);
 // The use prompt of a vehicle in reach.
 const char* vehicle_prompt(const Vehicle* v);
 // The nearest vehicle the hiker can use; null when none.

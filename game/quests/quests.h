@@ -41,3 +41,9 @@ const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
 // The name of a yard thing (kind 33).
 const char* yard_thing_name(const Thing* t);
+// Advances each open contract of the kind whose target matches (1 a good photo of a species).
+void contract_progress(int kind, int target, int amount);
+// The photo event of the side jobs, with the species mask of the frame.
+void side_jobs_photo_event(int mask);
+// Keeps the best frame per species in the records.
+void photo_record_check(int species, int score);

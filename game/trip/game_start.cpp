@@ -10,6 +10,7 @@
 #include "game/hiker/screen_router.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
+#include "game/items/photo_roll.h"
 #include "game/camp/camp.h"
 #include "game/life/species.h"
 #include "game/quests/records.h"
@@ -90,6 +91,7 @@ void trip_state_reset() {
     side_job_state.done = 0;
     run_pending_clear();
     records_reset();
+    photos_reset();
     sky_set_hour(clock_hour);
 }
 
@@ -100,6 +102,7 @@ void game_module_init() {
     ui_theme_load();
     items_init();
     gear_table_init();
+    photos_init();
     look_palettes_init();
     looks_init();
     settings_load();

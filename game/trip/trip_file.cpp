@@ -9,6 +9,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/items/gear.h"
+#include "game/items/photo_roll.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
 #include "game/life/valley.h"
@@ -136,6 +137,7 @@ void trip_write_player(Val& obj) {
     if (Vehicle* b = own_vehicle(3)) put_flag(obj, "boat_own", b->owned);
     look_to_json(&obj);
     gear_to_json(obj);
+    photos_to_json(obj);
 }
 
 void trip_write_stats(Val& obj) {
@@ -426,6 +428,7 @@ void trip_read_stats(const Val& obj) {
     trip_fish_legend = get_flag(obj, "fish_legend", 0);
     trip_fed = get_flag(obj, "fed", 0);
     trip_wood = pack_counts[0];
+    photos_from_json(obj);
     run_pending_load(obj);
 }
 
