@@ -75,7 +75,7 @@ void craft_hold_begin(int recipe) {
 void craft_hold_tick(float dt) {
     CraftHold& h = craft_hold;
     if (h.recipe < 0) return;
-    const bool held = mouse_button(1) || pad_menu_down(PAD_A);
+    const bool held = mouse_button(0) || pad_menu_down(PAD_A);
     if (!held || !recipe_can_make(h.recipe)) {
         h = CraftHold{-1, 0.0f};
         return;

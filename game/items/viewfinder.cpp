@@ -111,7 +111,7 @@ int viewfinder_update(float dt) {
     HikerState& h = hiker_state;
     float look = fx16(-0.0034942627) * settings_sens * v.fov / (50.0f * DEG);
     if (key_down(KEY_SHIFT)) look *= fx16(0.2);
-    if (settings_look_always || mouse_button(1)) {
+    if (settings_look_always || mouse_button(0)) {
         v.yaw += (float)mouse_dx() * look;
         v.pitch += (float)(settings_invert ? -mouse_dy() : mouse_dy()) * look;
     }
