@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "runtime/files.h"
 
@@ -88,34 +89,25 @@ std::string png_file_bytes(const uint8_t* rgb, int width, int height, const std:
     int64_t q = pos + 8;
     b[q++] = 0x78;
     b[q++] = 0x01;
-    // The raw stream is laid out row by row straight into the blocks, a 5-byte header every 65535 bytes.
-    uint32_t a1 = 1, a2 = 0;
-    int64_t left_in_block = 0, remaining = d;
-    auto put = [&](uint8_t v) {
-        if (left_in_block == 0) {
-            const int64_t len = remaining < 65535 ? remaining : 65535;
-            b[q] = remaining <= 65535 ? 1 : 0;
-            b[q + 1] = (uint8_t)(len & 255);
-            b[q + 2] = (uint8_t)(len >> 8);
-            b[q + 3] = (uint8_t)(~len & 255);
-            b[q + 4] = (uint8_t)((~len >> 8) & 255);
-            q += 5;
-            left_in_block = len;
-        }
-        b[q++] = v;
-        --left_in_block;
-        --remaining;
-        a1 += v;
-        if (a1 >= 65521) a1 -= 65521;
-        a2 += a1;
-        if (a2 >= 65521) a2 -= 65521;
-    };
+    // The raw stream: a filter byte 0 before each row.
+    std::vector<uint8_t> raw((size_t)d);
     for (int y = 0; y < height; ++y) {
-        put(0);
-        const uint8_t* src = rgb + (int64_t)y * row;
-        for (int64_t i = 0; i < row; ++i) put(src[i]);
+        uint8_t* line = raw.data() + (size_t)y * (size_t)(row + 1);
+        line[0] = 0;
+        memcpy(line + 1, rgb + (int64_t)y * row, (size_t)row);
     }
-    png_put_u32(b, q, (a2 << 16) | a1);
+    for (int64_t off = 0; off < d;) {
+        const int64_t len = d - off < 65535 ? d - off : 65535;
+        b[q] = d - off <= 65535 ? 1 : 0;
+        b[q + 1] = (uint8_t)(len & 255);
+        b[q + 2] = (uint8_t)(len >> 8);
+        b[q + 3] = (uint8_t)(~len & 255);
+        b[q + 4] = (uint8_t)((~len >> 8) & 255);
+        memcpy(b + q + 5, raw.data() + off, (size_t)len);
+        q += 5 + len;
+        off += len;
+    }
+    png_put_u32(b, q, adler32_of(raw.data(), d));
     pos = png_chunk_write(b, pos, "IDAT", (uint32_t)idat);
     png_chunk_write(b, pos, "IEND", 0);
     return file;

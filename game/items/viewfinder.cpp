@@ -1,5 +1,6 @@
 #include "game/items/viewfinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -264,13 +265,15 @@ void viewfinder_screen() {
 
     const int ry = y1 + ui_px(16), rs = ui_px(20);
     const float ra = 0.75f * fade;
-    ui_text(x0, ry, rs, (std::to_string(viewfinder_focal_mm()) + " mm").c_str(), 4, ra);
-    ui_text(x0 + ui_px(120), ry, rs, clock_text().c_str(), 5, ra);
-    ui_text(x0 + ui_px(230), ry, rs, v.free ? "free" : "over the shoulder", 5, ra);
+    // Each reading at its column, pushed right when the one before runs into it.
+    const int gap = ui_px(16);
+    int rx = ui_text(x0, ry, rs, (std::to_string(viewfinder_focal_mm()) + " mm").c_str(), 4, ra);
+    rx = ui_text(std::max(x0 + ui_px(120), rx + gap), ry, rs, clock_text().c_str(), 5, ra);
+    rx = ui_text(std::max(x0 + ui_px(230), rx + gap), ry, rs, v.free ? "free" : "over the shoulder", 5, ra);
     const std::string ap = aperture == 0 || aperture_blur(aperture) == 0.0f
                                ? std::string(translate("Everything sharp"))
                                : std::string(aperture_name(aperture)) + "  " + std::to_string((int)v.focus) + " m";
-    ui_text(x0 + ui_px(360), ry, rs, ap.c_str(), 5, ra);
+    ui_text(std::max(x0 + ui_px(360), rx + gap), ry, rs, ap.c_str(), 5, ra);
     const std::string left =
         std::to_string(PHOTO_ROLL_MAX - photo_roll.count) + " " + translate("frames left");
     ui_text_right(x1, ry, rs, left.c_str(), 5, ra);
