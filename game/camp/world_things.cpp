@@ -13,6 +13,7 @@
 #include "game/trip/maps.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
+#include "render3d/models/grass.h"
 #include "render3d/models/placement.h"
 #include "render3d/scene/colliders.h"
 #include "render3d/scene/terrain_height.h"
@@ -223,6 +224,10 @@ void world_things_place(float a, float b, int degrees) {
     Thing* ring = thing_new(2, "firering", rx, rz, 0.0f, q16(0.04), q16(2.2), 0);
     camp_ring.thing = ring;
     column(rx, rz, q16(0.8));
+    // The ground round the camp is trodden bare of tall grass.
+    grass_clear[0] = rx;
+    grass_clear[1] = rz;
+    grass_clear[2] = 6.5f;
 
     // 7. The flame, hidden until the fire burns.
     camp_ring.flame = nullptr;

@@ -24,6 +24,7 @@ uint32_t grass_mesh_prog = 0;
 Mesh* grass_blade = nullptr;
 float grass_wind = 2.4f;
 float grass_push[3] = {0.0f, 0.0f, 0.0f};
+float grass_clear[3] = {0.0f, 0.0f, 0.0f};
 float grass_s0 = 7209.0f / 65536.0f;
 float grass_d0 = 45.0f;
 float grass_radius = 1600.0f;
@@ -251,6 +252,7 @@ void grass_draw() {
     gpu_uniform_mat4(loc(p, "u_vp"), camera_matrices.vp.m);
     gpu_uniform1f(loc(p, "u_wind"), grass_wind);
     gpu_uniform3fv(loc(p, "u_push"), grass_push);
+    gpu_uniform3fv(loc(p, "u_clear"), grass_clear);
     gpu_uniform1f(loc(p, "u_rough_scale"), 1.0f);
     gpu_uniform3fv(loc(p, "u_tint"), tint_white);
     gpu_uniform3fv(loc(p, "u_blade_base"), blade_base_color);

@@ -30,6 +30,7 @@ extern uint32_t grass_mesh_prog;
 extern Mesh* grass_blade;
 extern float grass_wind;
 extern float grass_push[3];  // x, z, radius
+extern float grass_clear[3];  // trodden ground without blades: x, z, radius (0 none)
 extern float grass_s0;
 extern float grass_d0;
 extern float grass_radius;

@@ -9,7 +9,8 @@ uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform float u_time;
 uniform float u_wind;
-uniform vec3 u_push;  // x, z, radius
+uniform vec3 u_push;
+uniform vec3 u_clear;  // trodden ground: x, z, radius
 uniform float u_cull;
 uniform float u_s0;
 uniform float u_d0;
@@ -84,6 +85,7 @@ void main() {
         if (u_sea_level < 30000.0 && gy < u_sea_level + 0.6) keep = 0.0;
         keep *= 1.0 - smoothstep(u_snow_line - 40.0, u_snow_line, gy + r2 * 30.0);
         keep *= smoothstep(0.74, 0.86, gn.y);
+        if (u_clear.z > 0.0) keep *= smoothstep(0.6 * u_clear.z, u_clear.z, distance(xz, u_clear.xy) + (r2 - 0.5) * 1.6);
         if (u_ortho_on > 0.5) {
             vec3 c = textureLod(u_ortho, tuv, 0.0).rgb;
             float lum = dot(c, vec3(0.3, 0.59, 0.11));
