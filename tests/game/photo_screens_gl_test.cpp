@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/hiker/game_input.h"
+#include "game/hiker/screen_router.h"
 #include "game/items/album.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
@@ -18,6 +21,7 @@
 #include "game/items/viewfinder.h"
 #include "platform/input.h"
 #include "render3d/gpu/framebuffer.h"
+#include "render3d/gpu/glcheck.h"
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/font.h"
@@ -151,6 +155,31 @@ TEST(PhotoScreensGl, AlbumPackPagesAndViewfinder) {
     pack_page = 3;
     frames("pack_gear", [] { pack_screen(); });
     recipe_list.clear();
+
+    // A frame saved as a photo before any interface: the file holds the back buffer upright.
+    gpu_clear_color(0, 0, 0, 65536);
+    gpu_clear(16384);
+    overlay_begin();
+    overlay_image(backdrop, 0, 0, W, H, 1.0f);
+    overlay_end();
+    std::vector<uint8_t> back((size_t)W * H * 3);
+    gpu_read_pixels(W, H, back.data());
+    photo_eval = PhotoEval{"the valley", 0, 0, 0, "", -1, 0};
+    photo_save_request = photo_roll.count + 100;
+    photo_save_pending(W, H);
+    ASSERT_EQ(photo_roll.count, 10);
+    const std::string saved = photo_roll.file[9];
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(std::system(("pngcheck -q '" + saved + "' >/dev/null").c_str()), 0);
+    uint8_t* px = png_read(saved.c_str());
+    ASSERT_NE(px, nullptr);
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        differ += std::memcmp(px + (size_t)y * W * 3, back.data() + (size_t)(H - 1 - y) * W * 3, (size_t)W * 3) != 0;
+    free(px);
+    EXPECT_EQ(differ, 0) << "rows that differ from the frame";
+    std::filesystem::copy_file(saved, std::string(TV_BINARY_DIR) + "/photo_frame.png",
+                               std::filesystem::copy_options::overwrite_existing);
 
     // The viewfinder over the backdrop, with an animal scored in the panel.
     viewfinder_state = ViewfinderState{};
