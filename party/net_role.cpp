@@ -38,7 +38,7 @@ std::vector<Player*> ply_table;
 
 void ply_init() {
     if (!ply_table.empty()) return;
-    for (int i = 0; i < 12; ++i) ply_table.push_back(new Player{i == 0, 0, 1.0f, 0, 0.0f, 0.0f, 0, std::string()});
+    for (int i = 0; i < 12; ++i) ply_table.push_back(new Player{i == 0, 0, 1.0f, 0, 0.0f, 0.0f, 0, std::string(), 1.0f, 1.0f, 0, 0});
 }
 
 // No peers exist yet: the writer keeps its position only and nothing is queued.

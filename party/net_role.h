@@ -30,6 +30,10 @@ struct Player {
     float x, z;
     int tent;  // tent colour 0..7
     std::string name;
+    // What that hiker's own game computes for the animals' senses.
+    float noise, scent;
+    int still;   // 2 seated, 1 standing still, 0 moving
+    int hidden;  // in the hide
 };
 // 12 slots once ply_init has run; empty before.
 extern std::vector<Player*> ply_table;

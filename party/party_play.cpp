@@ -45,3 +45,15 @@ void claim_moved_send(const float*, const float*) {}
 void party_task_report(int, int, int, int) {}
 // Gifts are not sent yet.
 void gift_give(int, int) {}
+// The crate is not shared yet: solo and host keep their own.
+void crate_send_slot(int) {}
+void crate_send_money() {}
+void crate_take_items(int, int) {}
+void crate_take_money(int) {}
+// Placed things are not shared yet.
+void placed_send(Thing*) {}
+// No remote hikers carry torches yet.
+bool remote_torch_light() { return false; }
+// No guest receives the host's sign and catches yet.
+void sign_send(int, float, float, float, int, int, float) {}
+void snare_catch_send(int, int, int, float, float) {}

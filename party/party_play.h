@@ -45,3 +45,18 @@ void claim_moved_send(const float* xs, const float* zs);
 void party_task_report(int kind, int a, int b, int c);
 // Gives one of an item kind to another party hiker.
 void gift_give(int kind, int pid);
+// The party crate in a party: a kind's new count or the money sent to everybody, and a guest's asks
+// to take items or money.
+void crate_send_slot(int kind);
+void crate_send_money();
+void crate_take_items(int kind, int n);
+void crate_take_money(int n);
+// Shares a feed, lure or snare the local player placed.
+void placed_send(Thing* t);
+// Lights the hand light from the nearest lit torch of another player within 20 m; false when none.
+bool remote_torch_light();
+// On the host, a new animal sign for the guests: sign kind 1 droppings, 2 crushed grass, a track its
+// track kind + 10; value is the diet or the legend flag.
+void sign_send(int kind, float x, float z, float yaw, int species, int value, float scale);
+// On the host, tells a feed's or snare's owner what happened (1 ate the feed, 2 caught in the snare).
+void snare_catch_send(int owner_pid, int what, int species, float x, float z);

@@ -23,6 +23,9 @@ const char* hiker_name_by_pid(int pid) {
     return "another hiker";
 }
 
+// No peers are connected yet.
+int net_peer_by_pid(int) { return -1; }
+
 int net_id_next() {
     static int next = 0;
     return ++next;

@@ -12,3 +12,5 @@ extern int ply_near_slot;
 const char* hiker_name_by_pid(int pid);
 // The next party id: 1, 2, 3, ...
 int net_id_next();
+// The peer slot of a player id, -1 when none.
+int net_peer_by_pid(int pid);

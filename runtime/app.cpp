@@ -117,7 +117,7 @@ int app_loading_steps(int backend) {
 
 float app_scene_time() { return frame_count_seconds(); }
 
-static void app_text_defaults() {
+void app_text_defaults() {
     settings_lang = "en";
     lang_code = "en";
     font_default.dir = "assets/kit/font";
@@ -182,14 +182,7 @@ void app_startup() {
     // 9. Launcher.
     if (launcher) {
         telemetry_app_start("launcher");
-        int r = launcher_run();
-        if (r == 0) app_exit_now();
-        if (r == 2) {
-            safe_mode = 1;
-        } else if (r == 1 && safe_mode == 0 && settings_renderer == 1) {
-            relaunch("--play");
-            app_exit_now();
-        }
+        if (!launcher_result_apply(launcher_run())) app_exit_now();
     } else {
         telemetry_app_start("game");
     }

@@ -28,6 +28,8 @@ extern FrameHook frame_hooks[64];
 extern int32_t frame_hook_count;
 
 int program_main(int argc, char** argv);
+// The language, font, hiker name and asset roots the program starts with.
+void app_text_defaults();
 // May end the process (exit code 0) before returning.
 void app_startup();
 void frame_input();

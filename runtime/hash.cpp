@@ -46,51 +46,68 @@ void sha256_block(uint32_t h[8], const uint8_t* p) {
     h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
 }
 
-// SHA-256 over two byte ranges joined, as HMAC needs.
-void sha256_two(const uint8_t* a, size_t na, const uint8_t* b, size_t nb, uint8_t out[32]) {
-    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    uint8_t block[64];
-    size_t fill = 0;
-    auto feed = [&](const uint8_t* p, size_t n) {
-        while (n > 0) {
-            if (fill == 0 && n >= 64) {
-                sha256_block(h, p);
-                p += 64;
-                n -= 64;
-                continue;
-            }
-            size_t take = 64 - fill < n ? 64 - fill : n;
-            memcpy(block + fill, p, take);
-            fill += take;
-            p += take;
-            n -= take;
-            if (fill == 64) {
-                sha256_block(h, block);
-                fill = 0;
-            }
+}  // namespace
+
+void sha256_begin(Sha256Ctx* c) {
+    static const uint32_t h0[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    memcpy(c->h, h0, sizeof h0);
+    c->fill = 0;
+    c->total = 0;
+}
+
+void sha256_add(Sha256Ctx* c, const void* data, size_t n) {
+    const uint8_t* p = (const uint8_t*)data;
+    c->total += n;
+    while (n > 0) {
+        if (c->fill == 0 && n >= 64) {
+            sha256_block(c->h, p);
+            p += 64;
+            n -= 64;
+            continue;
         }
-    };
-    feed(a, na);
-    feed(b, nb);
-    uint64_t bits = (uint64_t)(na + nb) * 8;
+        size_t take = 64 - c->fill < n ? 64 - c->fill : n;
+        memcpy(c->block + c->fill, p, take);
+        c->fill += take;
+        p += take;
+        n -= take;
+        if (c->fill == 64) {
+            sha256_block(c->h, c->block);
+            c->fill = 0;
+        }
+    }
+}
+
+void sha256_end(Sha256Ctx* c, uint8_t out[32]) {
+    uint64_t bits = c->total * 8;
+    uint8_t* block = c->block;
+    size_t fill = c->fill;
     block[fill++] = 0x80;
     if (fill > 56) {
         memset(block + fill, 0, 64 - fill);
-        sha256_block(h, block);
+        sha256_block(c->h, block);
         fill = 0;
     }
     memset(block + fill, 0, 56 - fill);
     for (int i = 0; i < 8; i++) block[56 + i] = (uint8_t)(bits >> (56 - 8 * i));
-    sha256_block(h, block);
+    sha256_block(c->h, block);
     for (int i = 0; i < 8; i++) {
-        out[4 * i] = (uint8_t)(h[i] >> 24);
-        out[4 * i + 1] = (uint8_t)(h[i] >> 16);
-        out[4 * i + 2] = (uint8_t)(h[i] >> 8);
-        out[4 * i + 3] = (uint8_t)h[i];
+        out[4 * i] = (uint8_t)(c->h[i] >> 24);
+        out[4 * i + 1] = (uint8_t)(c->h[i] >> 16);
+        out[4 * i + 2] = (uint8_t)(c->h[i] >> 8);
+        out[4 * i + 3] = (uint8_t)c->h[i];
     }
 }
 
-}  // namespace
+// SHA-256 over two byte ranges joined, as HMAC needs.
+static void sha256_two(const uint8_t* a, size_t na, const uint8_t* b, size_t nb, uint8_t out[32]) {
+    Sha256Ctx c;
+    sha256_begin(&c);
+    if (na) sha256_add(&c, a, na);
+    if (nb) sha256_add(&c, b, nb);
+    sha256_end(&c, out);
+}
+
 
 void sha256(const void* data, size_t len, uint8_t out[32]) {
     sha256_two((const uint8_t*)data, data ? len : 0, nullptr, 0, out);

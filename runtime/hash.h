@@ -7,6 +7,16 @@
 #include <string_view>
 
 void sha256(const void* data, size_t len, uint8_t out[32]);
+// The same digest fed in pieces.
+struct Sha256Ctx {
+    uint32_t h[8];
+    uint8_t block[64];
+    size_t fill;
+    uint64_t total;
+};
+void sha256_begin(Sha256Ctx* c);
+void sha256_add(Sha256Ctx* c, const void* data, size_t n);
+void sha256_end(Sha256Ctx* c, uint8_t out[32]);
 std::string sha256_hex(std::string_view text);
 std::string hmac_sha256_hex(std::string_view key, std::string_view message);
 

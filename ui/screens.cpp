@@ -25,12 +25,14 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
+#include "services/boot_counter.h"
+#include "services/update.h"
 
 SavedTripSummary saved_trip = {};
 std::string end_text;
 int safe_mode_dialog_pending = 0;
 
-bool safe_mode_dialog_showing() { return false; }
+bool safe_mode_dialog_showing() { return safe_mode_dialog() != 0; }
 
 static const char* const game_title = "TAVRIN VERO";
 
@@ -207,6 +209,7 @@ int title_menu() {
     lang_picker_row(ui_px(120), ui_px(380) + 5 * ui_px(68) + ui_px(80), ui_px(440), ui_px(56));
     title_card(W, H, a);
     title_key_hints(H, a);
+    if (!settings_launcher) update_panel(ui_px(120) + ui_px(440) + ui_px(40), H - ui_px(90));
     const char* footer = "Tavrin Vero  |  Kavel render3d";
     ui_text_right(W - ui_px(40), H - ui_px(40), ui_px(17), footer, 5, 0.7f * a);
     for (int r : {4, 3, 6, 5, 2, 1})

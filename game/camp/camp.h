@@ -45,8 +45,18 @@ void tree_aim_update();
 void camp_daily_respawn();
 // Every third day plants spread round existing ones.
 void plants_spread();
+struct Thing;
+// The second fire ring (kind 2, id 1) and the tarp over the camp ring (kind 15, id 0); null until made.
+extern Thing* ring2_thing;
+extern Thing* ring_tarp_thing;
+// The nearer of the camp ring and an active second ring (the camp ring on a tie); null when neither.
+Thing* nearest_fire();
 // Metres from the hiker to the nearer fire ring, 1000 when none exists.
 float nearest_fire_distance();
+// Makes or moves the second ring, active and shown.
+void ring2_place(float x, float z, float yaw);
+// Puts the tarp up over the camp ring when there is one.
+void tarp_over_ring();
 // A clear, dry, open spot on rings from r0 to r1 metres round (x, z), left in safe_spot_x/z.
 bool safe_spot_find(float x, float z, float r0, float r1, float radius);
 // Opens the far cabin once per trip.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/camp/camp.h"
+#include "game/camp/camp_objects.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/pitches.h"
 #include "game/camp/world_things.h"
@@ -328,6 +329,7 @@ void camp_reset() {
     tarp_up = 0;
     bear_box_fish = 0;
     hide_pitched = 0;
+    campobj_forget();
     camp_pitches_rebuild();
 }
 

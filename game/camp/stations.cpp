@@ -35,3 +35,4 @@ bool station_usable(int station) {
     const float dx = t->x - hiker_state.x, dz = t->z - hiker_state.z;
     return dx * dx + dz * dz <= 9.0f;
 }
+int station_slots_used(int) { return 0; }

@@ -26,3 +26,5 @@ void station_take(Thing* t);
 // Whether a recipe's station can be used here: anywhere always, a station when its Thing stands
 // within 3 m of the hiker.
 bool station_usable(int station);
+// Dishes on a station's slots.
+int station_slots_used(int station);

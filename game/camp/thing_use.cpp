@@ -3,11 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "game/camp/animal_sign.h"
 #include "game/camp/camp.h"
 #include "game/camp/gatherables.h"
 #include "game/camp/pitches.h"
 #include "game/camp/stash.h"
 #include "game/camp/stations.h"
+#include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -302,12 +304,17 @@ void thing_use(Thing* t) {
     case 19: case 20: case 21: case 22: station_take(t); return;
     case 23: plant_gather(t); return;
     case 24: sleep_now(); return;
+    case 29: deadwood_take(t); return;
     case 35:
-        if (!camp_is_own_pitch_thing(t)) toast((std::string("That is ") + camp_pitch_name(t->id) + "'s stash.").c_str());
+        if (camp_is_own_pitch_thing(t)) stash_open();
+        else toast((std::string("That is ") + camp_pitch_name(t->id) + "'s stash.").c_str());
         return;
+    case 38: pcrate_open(); return;
     case 12: case 13: case 14: case 25: case 26: side_job_thing_use(t); return;
+    case 27: animal_sign_read(t); return;
+    case 28: crushed_grass_read(t); return;
     default:
-        // The campfire, signs, vendors, droppings, grass, trees, people, the house, legends, berths, the
+        // The campfire, signs, vendors, trees, people, the house, legends, berths, the
         // rail and the crates act once their own parts of the game are built.
         return;
     }

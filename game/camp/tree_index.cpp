@@ -2,6 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include "game/camp/camp.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/hiker.h"
+#include "game/hud/sound_cues.h"
+#include "game/items/items.h"
+#include "game/story/story.h"
+#include "game/trip/rng_streams.h"
+#include "game/trip/toast.h"
+#include "game/trip/trip_state.h"
+#include "game/trip/world_step.h"
+#include "render3d/gpu/vecmath.h"
+#include "render3d/models/outline.h"
 
 #include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
@@ -95,4 +109,99 @@ int tree_nearest(float x, float z, float radius) {
         }
     }
     return found;
+}
+
+int tree_near = -1;
+
+static bool tree_ok(int tree) { return tree >= 0 && tree < tree_table.count; }
+
+void tree_outline(int tree, float width, float r, float g, float b) {
+    const TreeTable& t = tree_table;
+    if (!tree_ok(tree)) return;
+    const int l = t.layer[tree];
+    if (l < 0 || l >= (int)t.layers.size() || !t.layers[l] || !t.layers[l]->model) return;
+    const Layer* layer = t.layers[l];
+    const int i = t.inst[tree];
+    if (i < 0 || i >= layer->count || (size_t)i * 8 + 7 >= layer->inst.size()) return;
+    const float* p = &layer->inst[(size_t)i * 8];
+    Mat4 m;
+    mat4_model(&m, p[0], p[1], p[2], std::atan2(p[4], p[5]), p[3]);
+    outline_request(layer->model, m.m, width * p[3], r, g, b);
+}
+
+float hour_stamp() { return 24.0f * (float)clock_day + clock_hour; }
+
+bool tree_has_deadwood(int tree) { return tree_ok(tree) && hour_stamp() >= tree_table.back[tree]; }
+
+void deadwood_reset_all() {
+    for (int i = 0; i < tree_table.count; ++i) tree_table.back[i] = 0.0f;
+    tree_near = -1;
+}
+
+static void proxy_on_tree(Thing* p, int tree) {
+    const TreeTable& t = tree_table;
+    tree_near = tree;
+    p->n = tree;
+    p->active = 1;
+    p->x = t.x[tree];
+    p->z = t.z[tree];
+    p->y = terrain_height(p->x, p->z);
+    p->used = hour_stamp() < t.back[tree] ? 1 : 0;
+}
+
+void tree_aim_update() {
+    Thing* p = tree_proxy;
+    if (!p || !tree_table.indexed) return;
+    const int tree = tree_nearest(hiker_state.x, hiker_state.z, 8.0f);
+    if (tree < 0) {
+        p->active = 0;
+        tree_near = -1;
+        return;
+    }
+    proxy_on_tree(p, tree);
+}
+
+bool tree_proxy_point(int number) {
+    const int tree = number - 1000000;
+    if (!tree_proxy || number < 1000000 || !tree_ok(tree)) return false;
+    proxy_on_tree(tree_proxy, tree);
+    return true;
+}
+
+void deadwood_take(Thing* proxy) {
+    if (!proxy) return;
+    const int tree = proxy->n;
+    if (!tree_ok(tree)) return;
+    TreeTable& t = tree_table;
+    if (hour_stamp() < t.back[tree]) {
+        toast("Nothing dead left on this one.");
+        return;
+    }
+    if (pack_counts[0] >= carry_capacity(0)) {
+        toast("You can't carry more wood.");
+        return;
+    }
+    const bool axe = held_item.kind == 13;
+    const int first = rng_next(0);
+    int pieces = axe ? 2 + (rng_next(0) & 1) : 1 + (first & 1);
+    if (survey_state.mode == 1 && survey_event.event == 9 && survey_event.in_force) pieces = 1;
+    const int got = pack_add(0, pieces);
+    stat_wood += got;
+    trip_wood = pack_counts[0];
+    std::string extra;
+    if (rng_unit(0) < 0.5f) {
+        const int bark = pack_add(38, 1 + (rng_next(0) & 1));
+        if (bark == 1) extra += ", a strip of bark";
+        else if (bark > 1) extra += ", " + std::to_string(bark) + " strips of bark";
+    }
+    if (rng_unit(0) < q16(0.35)) {
+        if (pack_add(35, 1) > 0) extra += ", and a handful of spruce tips";
+    } else if (rng_unit(0) < q16(0.14)) {
+        if (pack_add(40, 1) > 0) extra += ", and a bead of pitch";
+    }
+    t.back[tree] = hour_stamp() + 14.0f + 12.0f * rng_unit(0);
+    proxy->used = 1;
+    if (axe) sound_chop_at(t.x[tree], t.z[tree]);
+    else sound_pickup();
+    toast(("+" + std::to_string(got) + " firewood" + extra).c_str());
 }

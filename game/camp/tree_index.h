@@ -28,3 +28,18 @@ void tree_grid_build();
 int tree_cell(float coordinate, float origin);
 // The nearest tree strictly within radius, -1 when none or the grid is not built.
 int tree_nearest(float x, float z, float radius);
+
+struct Thing;
+// The tree the proxy last found, -1 none.
+extern int tree_near;
+// Queues an outline of one tree this frame; nothing for a bad tree, layer or model.
+void tree_outline(int tree, float width, float r, float g, float b);
+// 24 x the day number + the hour of day.
+float hour_stamp();
+bool tree_has_deadwood(int tree);
+// Every tree has deadwood again; the world build runs it.
+void deadwood_reset_all();
+// Points the proxy at a party tree number (1000000 + tree); false outside the table.
+bool tree_proxy_point(int number);
+// Breaks deadwood off the proxy's tree into the pack.
+void deadwood_take(Thing* proxy);

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "game/camp/camp.h"
+#include "game/camp/camp_objects.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/gatherables.h"
 #include "game/camp/pitches.h"
 #include "game/camp/stations.h"
+#include "game/camp/tree_index.h"
 #include "game/hiker/hiker.h"
 #include "game/trip/maps.h"
 #include "render3d/models/actor.h"
@@ -197,6 +199,7 @@ void world_things_place(float a, float b, int degrees) {
     stations_init();
     plants_table_init();
     bearbox_collider = -1;
+    campobj_forget();
 
     // 2..3. A new list whose first Thing is the tree proxy.
     thing_list = std::vector<Thing*>();
@@ -209,6 +212,7 @@ void world_things_place(float a, float b, int degrees) {
     proxy->uid = ++thing_serial;
     thing_list.push_back(proxy);
     tree_proxy = proxy;
+    deadwood_reset_all();
 
     // 4..5. The camp and its pitches.
     camp_spawn = {a, b, g};

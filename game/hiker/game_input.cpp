@@ -14,6 +14,8 @@
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/album.h"
+#include "game/camp/camp_objects.h"
+#include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/items/photo_roll.h"
 #include "game/items/viewfinder.h"
@@ -198,6 +200,9 @@ static void play_branch(float dt, bool back) {
             hiker_sit();
     }
     if (action_pressed(ACT_PHOTO)) shutter_press();
+    if (action_pressed(ACT_LIGHT)) light_toggle();
+    if (action_pressed(ACT_RADIO)) radio_toggle();
+    if (action_pressed(ACT_PACK_UP)) campobj_pack_input();
     if (action_pressed(ACT_MOUSE_CAPTURE)) {
         settings_look_always = !settings_look_always;
         cursor_mode_refresh();

@@ -1,6 +1,7 @@
 #include "game/hud/hud.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/hiker/aim.h"
@@ -9,6 +10,7 @@
 #include "game/trip/world_step.h"
 #include "render3d/gpu/camera.h"
 #include "game/trip/weather.h"
+#include "game/trip/world_step.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
 #include "ui/bindings.h"
@@ -23,6 +25,27 @@ void particles_fire_emit(float) {}
 void particles_update(float) {}
 void sound_nightbird_update(float) {}
 void map_explore_mark() {}
+void particles_sparks(float, float, float, int) {}
+
+MapPins map_pins = {};
+
+int map_pin_add(float x, float z, int icon, const char* name) {
+    MapPins& p = map_pins;
+    if (p.count >= MAP_PINS) {
+        toast("The map has all the pins it will hold. Clear one first.");
+        return -1;
+    }
+    MapPin& m = p.pin[p.count];
+    m.x = x;
+    m.z = z;
+    m.icon = icon;
+    m.colour = 0;
+    m.day = clock_day;
+    snprintf(m.name, sizeof m.name, "%s", name ? name : "");
+    p.icon = icon;
+    p.changed = 1;
+    return p.count++;
+}
 
 FxProjected fx_projected = {0.0f, 0.0f, 0.0f};
 
@@ -37,25 +60,6 @@ int fx_world_to_screen(float x, float y, float z) {
     return !(sx < -80.0f || sx > W + 80.0f || sy < -80.0f || sy > H + 80.0f);
 }
 
-MapPins map_pins = {};
-
-int map_pin_add(float x, float z, int icon, const char* name) {
-    MapPins& p = map_pins;
-    if (p.count >= MAP_PIN_MAX) {
-        toast("The map has all the pins it will hold. Clear one first.");
-        return -1;
-    }
-    const int i = p.count++;
-    p.x[i] = x;
-    p.z[i] = z;
-    p.icon[i] = icon;
-    p.colour[i] = 0;
-    p.day[i] = clock_day;
-    p.name[i] = name ? name : "";
-    p.current_icon = icon;
-    p.changed = 1;
-    return i;
-}
 
 // Until the HUD's pieces are built: the weather, the crosshair and prompt, the hold ring and the
 // toasts.

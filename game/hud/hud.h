@@ -7,6 +7,24 @@
 
 void particles_fire_emit(float dt);
 void particles_update(float dt);
+// Spark particles at a world point.
+void particles_sparks(float x, float y, float z, int count);
+// Up to 32 map pins: x, z, icon code, colour, day placed and name.
+constexpr int MAP_PINS = 32;
+struct MapPin {
+    float x, z;
+    int icon, colour, day;
+    char name[48];
+};
+struct MapPins {
+    MapPin pin[MAP_PINS];
+    int count;
+    int icon;     // the map screen's current pin icon
+    int changed;
+};
+extern MapPins map_pins;
+// Adds a pin of today; its index, or -1 with a toast when the map holds 32.
+int map_pin_add(float x, float z, int icon, const char* name);
 void sound_nightbird_update(float dt);
 // Marks the explored cells round the hiker.
 void map_explore_mark();
@@ -23,16 +41,3 @@ extern FxProjected fx_projected;
 // the window, else 1 with the position in fx_projected.
 int fx_world_to_screen(float x, float y, float z);
 
-// Map pins (trip keys "pins", "pin_active"), at most 32.
-constexpr int MAP_PIN_MAX = 32;
-struct MapPins {
-    float x[MAP_PIN_MAX], z[MAP_PIN_MAX];
-    int icon[MAP_PIN_MAX], colour[MAP_PIN_MAX], day[MAP_PIN_MAX];
-    std::string name[MAP_PIN_MAX];
-    int count;
-    int changed;
-    int current_icon;
-};
-extern MapPins map_pins;
-// Adds a pin of colour 0 and today's day; with 32 pins a toast and -1.
-int map_pin_add(float x, float z, int icon, const char* name);

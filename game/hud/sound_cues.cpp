@@ -27,3 +27,6 @@ void sound_shutter() { cue_play(sound_cues.shutter); }
 // No world cues yet, so nothing plays.
 void sound_footstep() {}
 void sound_splash_at(float, float) {}
+void sound_chop_at(float, float) {}
+// The animal calls have no clips yet: nothing plays.
+void sound_animal_call(int, float, float) {}

@@ -21,5 +21,9 @@ void sound_pickup();
 void sound_shutter();
 // The next footstep clip of the ground under the hiker.
 void sound_footstep();
+// One of the chop clips at a world position.
+void sound_chop_at(float x, float z);
 // The splash clip at a world position.
 void sound_splash_at(float x, float z);
+// The positioned call of a species (elk, bear, marmot, jay, raven and eagle; the rest are silent).
+void sound_animal_call(int species, float x, float z);

@@ -138,6 +138,16 @@ void gear_from_pack() {
         if (pack_counts[t[0]] > 0 && gear_tiers[t[1]] == 0) gear_tiers[t[1]] = 1;
 }
 
+float gear_battery_drain() {
+    const int t = gear_tiers[8];
+    return t >= 3 ? 6.0f : t == 2 ? 8.0f : 14.0f;
+}
+
+float gear_beam_cone() {
+    const int t = gear_tiers[8];
+    return t >= 3 ? -2.0f : t == 2 ? 47186.0f / 65536.0f : 56361.0f / 65536.0f;
+}
+
 void gear_to_json(Val& trip) {
     Val a = json_array();
     for (int t : gear_tiers) json_array_push(a, json_int(t));

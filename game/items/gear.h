@@ -44,3 +44,6 @@ float gear_photo_pay_factor();
 bool gear_tripod_steady();
 // The upgrade rows of one vendor (0..2) or, read-only, of every vendor (-1), from y down; the y below.
 int gear_upgrade_screen(int x, int y, int width, int vendor);
+// The flashlight line: battery percent per game hour, and the cosine of the beam's half-angle (-2 all round).
+float gear_battery_drain();
+float gear_beam_cone();

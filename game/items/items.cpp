@@ -25,17 +25,6 @@ void effects_clear() { timed_effects.count = 0; }
 // Nothing adds effects yet, so there is nothing to run down.
 void effects_tick(float) {}
 
-// There are no held models yet: emptying the hands only lowers the camera.
-void hold_item(int kind) {
-    if (kind < 0) {
-        held_item.kind = -1;
-        held_item.light_on = 0;
-        camera_lower();
-    }
-}
-
-// No torch, flashlight or radio is built yet.
-void tools_tick(float) {}
 
 int radial_open = 0;  // the wheel is not built yet and never opens
 
@@ -78,7 +67,6 @@ void effect_add(int kind, float magnitude, float minutes, int meal, const char* 
     e.label[slot] = text;
 }
 
-const char* held_item_name() { return held_item.kind < 0 ? "empty hands" : item_name(held_item.kind); }
 
 float gear_walk_speed() {
     int t = gear_tiers[GEAR_BOOTS];

@@ -125,3 +125,9 @@ const char* recipe_group_name(int tier);
 const char* item_action_verb(int kind);
 void item_use(int kind);
 void item_leave_as_feed(int kind);
+// Torch burn minutes (60 when new), flashlight and radio battery 0..100.
+struct ToolState {
+    float torch, flash, radio;
+};
+extern ToolState tool_state;
+

@@ -90,9 +90,9 @@ void craft_hold_tick(float dt) {
 
 std::string pack_status_text() {
     std::string s;
-    if (pack_has(15)) s += "Flashlight " + std::to_string((int)tool_charges.flash) + "%   ";
-    if (pack_has(17)) s += "Radio " + std::to_string((int)tool_charges.radio) + "%   ";
-    if (pack_has(14)) s += "Torch " + std::to_string((int)tool_charges.torch) + " min   ";
+    if (pack_has(15)) s += "Flashlight " + std::to_string((int)tool_state.flash) + "%   ";
+    if (pack_has(17)) s += "Radio " + std::to_string((int)tool_state.radio) + "%   ";
+    if (pack_has(14)) s += "Torch " + std::to_string((int)tool_state.torch) + " min   ";
     if (pack_has(23) && bear_box_fish > 0) s += "Bear box: " + std::to_string(bear_box_fish) + " fish";
     if (!s.empty()) s += "   -   ";
     return s;

@@ -3,19 +3,10 @@
 #pragma once
 #include <vector>
 
+#include "game/life/species.h"
+
 struct Actor;
 struct Person;
-
-// One wild animal, as far as the trip reads it.
-struct Animal {
-    int sp;
-    Actor* actor;
-    float x, y, z, yaw;
-    int state, variant, legend;
-    float scale, calm;
-    int alive;
-    float alert;
-};
 
 // The horse (kind 1) or the rowboat (kind 3).
 struct Vehicle {
@@ -46,10 +37,7 @@ float dock_deck_height(float x, float z);
 // Moves the ridden horse or rowed boat and the hiker on it.
 void vehicle_drive(float strafe, float forward, int run, float dt);
 
-void species_init();
-void tracks_init();
 void town_build(float x, float z, float yaw);
-void animals_populate(float x, float z);
 // Hides the fish shoal when it exists.
 void shoal_hide();
 
@@ -60,6 +48,19 @@ struct LegendState {
     Animal* fox;
 };
 extern LegendState legend_state;
+// Where each legend keeps to (index 0 the bear, 1 the elk, 2 the fox); x and z both 0: no spot.
+struct LegendSpots {
+    float x[8], z[8];
+};
+extern LegendSpots legend_spots;
+// The legend's name by index 0..2; "Old Tavrin" for any other.
+const char* legend_name(int legend);
+// Whether a legend of the species is about at the current hour.
+bool legend_active_hour(int sp);
+// One step of a bird's own behaviour.
+void bird_update(Animal* a, float dt);
+// A rumour of the legends for the radio; "" when there is none.
+const char* legend_radio_rumour();
 
 // The town's centre and facing.
 struct TownPoint {
@@ -68,28 +69,15 @@ struct TownPoint {
 extern TownPoint town_point;
 
 // Solo and host.
-void animals_tick(float dt, float hours);
 void people_tick(float dt);
 void vehicles_idle_tick(float dt);
 // Everyone.
 void fishing_tick(float dt);
-// Marks a home range found once the hiker stands inside it.
-void ranges_discover(float x, float z);
-// Daily hooks.
-void ranges_drift();
-void ranges_refill();
+// Daily hook.
 void legends_daily();
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
 
-// Wild animals; empty until the valley is populated.
-extern std::vector<Animal*> animal_list;
-// A legend's own name or the species' long name.
-const char* animal_name(const Animal* a);
-// The legend's name by index: 0 the bear, 1 the elk, 2 the fox, any other "Old Tavrin".
-const char* legend_name(int index);
-// A new animal on the ground at x, z, appended to the animal list; null for a species outside 0..9.
-Animal* animal_spawn(int sp, float x, float z, int legend);
 // The use prompt of a vehicle in reach.
 const char* vehicle_prompt(const Vehicle* v);
 // The nearest vehicle the hiker can use; null when none.
@@ -99,6 +87,8 @@ void vehicle_use(Vehicle* v);
 // Cast, strike or reel.
 void fishing_use();
 int fishing_water_ahead();
-// A readable track near the hiker; 0 when none.
-int track_nearest();
-void track_read();
+
+#include "game/life/behaviour.h"
+#include "game/life/ranges.h"
+#include "game/life/senses.h"
+#include "game/life/tracks.h"

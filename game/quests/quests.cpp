@@ -39,3 +39,5 @@ void photo_record_check(int species, int score) {
 const char* side_job_thing_prompt(const Thing*) { return ""; }
 void side_job_thing_use(Thing*) {}
 const char* yard_thing_name(const Thing*) { return ""; }
+// With no quests taken the reminder points at the board.
+const char* quest_radio_reminder() { return "the notice board at the trailhead has work for a careful camper."; }

@@ -47,3 +47,5 @@ void contract_progress(int kind, int target, int amount);
 void side_jobs_photo_event(int mask);
 // Keeps the best frame per species in the records.
 void photo_record_check(int species, int score);
+// The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
+const char* quest_radio_reminder();

@@ -13,3 +13,7 @@ struct RecordsState {
 extern RecordsState records_state;
 // Clears the records and the life list of the trip.
 void records_reset();
+// Records a species' first sighting in the season.
+void life_list_first_seen(int species);
+// One bit per species whose droppings were read.
+extern int species_sign_bits;

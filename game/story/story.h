@@ -50,3 +50,9 @@ void survey_token_chance(int kind, int species);
 // The species photographed for the day's tasks, and the night-sky photo flag.
 extern int daily_photo_mask;
 extern int night_sky_shot;
+
+struct Animal;
+// The running survey keeps the animal out of sight.
+bool survey_day_hidden(const Animal* a);
+// A legend animal's look for its legend and variant over the species tint factor t.
+void legend_tint_apply(Animal* a, int legend, int variant, float t);

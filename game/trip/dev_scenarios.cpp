@@ -7,6 +7,8 @@
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
+#include "game/camp/camp_objects.h"
+#include "game/camp/pitches.h"
 #include "game/camp/tree_index.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
@@ -179,6 +181,44 @@ int dev_scenario_run(const char* name) {
         hold_item(13);
         return 1;
     }
+    if (n == "campnight") {
+        // The camp at night: the tarp over the ring, the bear box, a chair and a bedroll, and the hiker
+        // with a lit torch looking at them.
+        enter_play();
+        for (int k : {23, 24, 45, 46, 14}) pack_counts[k] = 1;
+        float rx, rz;
+        camp_ring_point(&rx, &rz);
+        const int p = camp_own_pitch();
+        const float bx = camp_bearbox_x(p), bz = camp_bearbox_z(p);
+        float dx = rx - bx, dz = rz - bz;
+        const float len = fmaxf(sqrtf(dx * dx + dz * dz), 0.01f);
+        dx /= len;
+        dz /= len;
+        hiker_place(bx + dx * 1.5f, bz + dz * 1.5f, yaw_toward(bx + dx, bz + dz, bx, bz));
+        camp_object_place(23);
+        hiker_place(rx - dz * 2.5f, rz + dx * 2.5f, yaw_toward(rx - dz * 2.5f, rz + dx * 2.5f, rx, rz));
+        camp_object_place(24);
+        // f runs from the box through the ring, p across it; the chair and bedroll go down between the
+        // tent and the ring, each 1.1 m ahead of a hiker facing the ring.
+        const float px = -dz, pz = dx;
+        const struct {
+            float f, p;
+            int item;
+        } spots[2] = {{-2.4f, 3.4f, 46}, {-5.4f, 3.4f, 45}};
+        for (const auto& o : spots) {
+            const float ox = rx + dx * o.f + px * o.p, oz = rz + dz * o.f + pz * o.p;
+            const float ol = fmaxf(sqrtf((ox - rx) * (ox - rx) + (oz - rz) * (oz - rz)), 0.01f);
+            const float sx = ox + (ox - rx) / ol * 1.1f, sz = oz + (oz - rz) / ol * 1.1f;
+            hiker_place(sx, sz, yaw_toward(sx, sz, rx, rz));
+            camp_object_place(o.item);
+        }
+        // The hiker stands past the box and looks back over it toward the ring.
+        const float hx = rx - dx * 15.5f + px * 3.0f, hz = rz - dz * 15.5f + pz * 3.0f;
+        hiker_place(hx, hz, yaw_toward(hx, hz, rx, rz));
+        hold_item(14);
+        held_item.light_on = 1;
+        return 1;
+    }
     if (n == "hudbusy") {
         enter_play();
         for (int k = 0; k < 8; ++k) effect_add(k, 1.0f, 60.0f, 0, ("busy " + std::to_string(k)).c_str());
@@ -259,7 +299,22 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "herd" || n == "zoo") {
         enter_play();
-        hiker_place(hiker_state.x, hiker_state.z, 0.0f);
+        const float hx = hiker_state.x, hz = hiker_state.z;
+        const int count = n == "herd" ? 12 : 9;
+        for (int i = 0; i < count; ++i) {
+            const float x = n == "herd" ? hx + ((float)i - 5.5f) * 2.4f : hx + (float)(i - 4) * 2.5f;
+            Animal* a = animal_spawn(n == "herd" ? 0 : i, x, hz - 15.0f, 0);
+            if (!a) continue;
+            a->state = 0;
+            a->calm = 999.0f;
+            a->yaw = n == "herd" ? 3.14159265f / 2.0f : 0.0f;
+            if (n == "herd") {
+                a->variant = i;
+                for (int c = 0; c < 3; ++c) a->actor->tint[c] = species_tint(0) * species_variant_factor(i, c);
+            }
+            actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+        }
+        hiker_place(hx, hz, 0.0f);
         return 1;
     }
     if (n == "stalk" || n == "photo") {
@@ -629,6 +684,35 @@ static void dev_swim(int n) {
     camera_orbit_update(1.0f);
 }
 
+// The trail scene: the first living mule deer held 17 m ahead of the hiker, and a line of deer tracks
+// leading to it.
+static void dev_trail() {
+    gear_tiers[0] = 3;
+    const HikerState& h = hiker_state;
+    const float fx = -std::sin(h.yaw), fz = -std::cos(h.yaw), rx = std::cos(h.yaw), rz = -std::sin(h.yaw);
+    for (size_t i = 0; i < animal_list.size(); ++i) {
+        Animal* a = animal_list[i];
+        if (!a->alive || a->sp != 0) continue;
+        behaviour_state.trail_pin = (int)i;
+        a->x = h.x + fx * 17.0f;
+        a->z = h.z + fz * 17.0f;
+        a->y = terrain_height(a->x, a->z);
+        a->state = 0;
+        a->calm = 9999.0f;
+        a->yaw = h.yaw + 1.2f;
+        a->speed = 0.0f;
+        if (a->actor) {
+            a->actor->visible = 1;
+            actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+        }
+        for (int k = 0; k < 12; ++k) {
+            const float t = 2.0f + 1.2f * (float)k, side = 1.6f * std::sin(0.45f * (float)k);
+            track_lay(species_table.track_kind[0], h.x + fx * t + rx * side, h.z + fz * t + rz * side, h.yaw, 0, 0);
+        }
+        return;
+    }
+}
+
 void dev_scenarios_run() {
     if (!dev_mode_active() || party_mode != 0) {
         hiker_state.first_person = settings_first_person;
@@ -657,7 +741,7 @@ void dev_scenarios_run() {
     if (sw_set("R3D_AT")) dev_place_at(dev_switch_value("R3D_AT"));
     hiker_state.first_person = settings_first_person;
     if (sw_set("R3D_FPS")) hiker_state.first_person = 1;
-    if (sw_set("R3D_TRAIL")) gear_tiers[0] = 3;
+    if (sw_set("R3D_TRAIL")) dev_trail();
     if (sw_set("R3D_PEOPLE")) enter_play();
     if (sw_set("R3D_ISLE")) dev_isle_survey();
     if (sw_set("R3D_LOOKMOON")) dev_look_moon();

@@ -9,9 +9,11 @@
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/gear.h"
+#include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/items/photo_roll.h"
 #include "game/camp/camp.h"
+#include "game/camp/stash.h"
 #include "game/life/species.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
@@ -69,7 +71,9 @@ void trip_state_reset() {
     money = 40;
     rep = 0;
     party_rep = 0;
-    held_item = HeldItem{-1, 0, 0};
+    tools_reset();
+    stash_clear();
+    pcrate_clear();
     jacket_worn = 0;
     effects_clear();
     for (int& t : gear_tiers) t = 0;
@@ -103,6 +107,7 @@ void game_module_init() {
     items_init();
     gear_table_init();
     photos_init();
+    tools_init();
     look_palettes_init();
     looks_init();
     settings_load();

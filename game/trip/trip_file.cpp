@@ -4,12 +4,15 @@
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
+#include "game/camp/camp_objects.h"
 #include "game/camp/gatherables.h"
+#include "game/camp/stash.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/items/gear.h"
 #include "game/items/photo_roll.h"
+#include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
 #include "game/life/valley.h"
@@ -111,7 +114,10 @@ void trip_write_world(Val& obj) {
     json_object_set(obj, "plants", plants_to_json());
     put_flag(obj, "tarp", tarp_up);
     put_int(obj, "box_fish", bear_box_fish);
+    pcrate_to_json(obj);
+    put_flag(obj, "bearbox", camp_objects.bearbox && camp_objects.bearbox->active);
     put_int(obj, "party_rep", party_rep);
+    json_object_set(obj, "ranges", ranges_found_save());
     weather_save(obj);
     valley_event_save(obj);
 }
@@ -125,11 +131,14 @@ void trip_write_player(Val& obj) {
     put_real(obj, "food", needs.food);
     put_real(obj, "water", needs.water);
     pack_save(obj);
+    stash_to_json(obj);
     put_flag(obj, "swim", hiker_state.swimming);
     put_flag(obj, "dive", hiker_state.diving);
     put_real(obj, "depth", hiker_state.dive_depth);
     put_real(obj, "breath", hiker_state.breath);
     put_int(obj, "hand", held_item.kind);
+    tools_to_json(obj);
+    json_object_set(obj, "placed", campobj_to_json());
     if (Vehicle* h = own_vehicle(1)) {
         put_flag(obj, "horse_own", h->owned);
         put_real(obj, "horse_food", h->food);
@@ -364,6 +373,7 @@ void trip_read_world(const Val& obj) {
     trip_fire_late = get_flag(obj, "fire_late", 0);
     moon_phase = get_real(obj, "moon", 0.5f);
     sky_set_moon_phase(moon_phase);
+    if (json_object_has(obj, "ranges")) ranges_found_load(json_object_get(obj, "ranges"));
     if (json_object_has(obj, "picked")) {
         const Val& picked = json_object_get(obj, "picked");
         for (int i = 0; i < json_len(picked); ++i) {
@@ -376,8 +386,10 @@ void trip_read_world(const Val& obj) {
         }
     }
     plants_from_json(json_object_get(obj, "plants"));
-    if (get_flag(obj, "tarp", 0) && camp_ring.has_camp) tarp_up = 1;
+    if (get_flag(obj, "tarp", 0) && camp_ring.has_camp) tarp_over_ring();
     bear_box_fish = get_int(obj, "box_fish", 0);
+    pcrate_from_json(obj);
+    if (get_flag(obj, "bearbox", 0)) bearbox_place();
     party_rep = get_int(obj, "party_rep", get_int(obj, "rep", 0));
     weather_load(obj);
     valley_event.cur = get_int(obj, "ev_cur", -1);
@@ -405,6 +417,9 @@ void trip_read_player(const Val& obj) {
     if (Vehicle* b = own_vehicle(3)) b->owned = get_flag(obj, "boat_own", 0);
     look_from_json(obj);
     gear_from_json(obj);
+    tools_from_json(obj);
+    stash_from_json(obj);
+    campobj_from_json(obj);
 }
 
 void trip_read_stats(const Val& obj) {

@@ -73,12 +73,11 @@ static void camera_log() {
     if (cam_log_cache < 0) cam_log_cache = r3d_dev_has("R3D_CAM_LOG") ? 1 : 0;
     if (!cam_log_cache) return;
     const CameraState& c = camera_state;
-    const StreamlineState& sl = streamline_state;
     printf("cam %d pos %d %d %d yaw %d pitch %d jitter %d %d render %dx%d reset %d evalok %d fresh %d\n",
            r3d_frame_number, (int)(c.position.x * 1000.0f), (int)(c.position.y * 1000.0f),
            (int)(c.position.z * 1000.0f), (int)(c.yaw * 1000.0f), (int)(c.pitch * 1000.0f),
-           (int)(dlss_jitter.jx * 1000000.0f), (int)(dlss_jitter.jy * 1000000.0f), post_w, post_h, sl.reset,
-           sl.eval_ok, sl.sleep_done);
+           (int)(dlss_jitter.jx * 1000000.0f), (int)(dlss_jitter.jy * 1000000.0f), post_w, post_h, dlss_state.reset,
+           dlss_state.eval_ok, reflex_state.slept);
 }
 
 // The terrain shadow follows the sun once it has moved far enough (or, before the sun path, the sky).
@@ -101,13 +100,7 @@ void r3d_frame(float t) {
     resize_cycle();
     scene_time = t;
 
-    StreamlineState& sl = streamline_state;
-    if (sl.up && gpu_is_vulkan()) {
-        if (!sl.sleep_done) reflex_sleep();
-        sl.sleep_done = 0;
-        reflex_marker(1);
-        reflex_marker(2);
-    }
+    reflex_sim_end();
     prof_frame_record();
     prof_frame_begin();
     dlss_jitter_update();
@@ -189,7 +182,7 @@ void r3d_frame(float t) {
     post_source_w = post_w;
     post_source_h = post_h;
 
-    if (sl.up && sl.dlss_ok && sl.dlss_mode > 0 && gpu_is_vulkan() && sl.token) {
+    if (dlss_ready()) {
         pass_begin("DLSS");
         post_source = dlss_evaluate();
         pass_end();

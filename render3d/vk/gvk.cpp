@@ -29,7 +29,4 @@ GvkState gvk_state_snapshot() {
 
 
 
-void dlss_jitter_update() {
-    dlss_jitter.jx = 0.0f;
-    dlss_jitter.jy = 0.0f;
-}
+

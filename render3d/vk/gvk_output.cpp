@@ -9,9 +9,7 @@
 float gvk_hdr_paper_white = 200.0f;
 float gvk_hdr_peak = 1000.0f;
 float gvk_hdr_black = 0.0f;
-StreamlineState streamline_state = {0, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f};
 int gvk_hdr_wanted = 0;
-int reflex_mode = 0;
 
 static float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -28,19 +26,6 @@ void gvk_hdr_set(float peak, float paper, float black) {
     gvk_hdr_black = clampf(black, 0.0f, 5.0f);
 }
 
-void dlss_mode_set(int mode) { streamline_state.dlss_mode = mode < 0 ? 0 : (mode > 4 ? 4 : mode); }
-void reflex_mode_set(int mode) { reflex_mode = mode < 0 ? 0 : (mode > 2 ? 2 : mode); }
 
 int gvk_backbuffer_format() { return gvk_hdr_active() ? (int)GL_RGB10_A2 : (int)GL_RGBA8; }
 
-// Without Streamline there is no frame token and no marker to set.
-void reflex_sleep() {}
-void reflex_marker(int) {}
-void dlss_targets_ensure() {}
-
-uint32_t dlss_evaluate() {
-    printf("r3d: streamline: DLSS evaluate failed (Streamline is not available)\n");
-    post_source_w = post_w;
-    post_source_h = post_h;
-    return post_scene ? post_scene->color : 0;
-}

@@ -9,6 +9,7 @@
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 #include "runtime/pack.h"
+#include "render3d/vk/vk_streamline.h"
 
 GvkFns vkf = {};
 
@@ -267,7 +268,7 @@ static bool device_create() {
     if (!s12.timelineSemaphore) missing += " timelineSemaphore";
     if (!missing.empty()) return fail_with(gvk_device_name + " lacks" + missing);
 
-    const int sl_up = 0;  // Streamline never comes up on this platform
+    const int sl_up = streamline_state.up;
     VkPhysicalDeviceVulkan13Features e13 = {};
     e13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
     e13.dynamicRendering = VK_TRUE;
@@ -362,11 +363,13 @@ static bool device_create() {
 
 bool gvk_device_init() {
     if (gvk_ready) return true;
-    if (!r3d_dev_has("R3D_NO_STREAMLINE")) vk_streamline_want(1);
+    streamline_allow();
     if (!vk_library_load()) return fail_with("no Vulkan loader");
+    streamline_init();
     if (!gvk_instance && !instance_create()) return false;
     if (!physical_device_choose()) return false;
     if (!device_create()) return false;
+    streamline_features(gvk_phys);
     if (!gvk_cmd_pool_init()) return false;
     gvk_ready = 1;
     printf("r3d: vulkan on %s, anisotropy up to %dx, multi-draw indirect %d, indirect count %d, mesh shaders %d\n",

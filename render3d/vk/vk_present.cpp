@@ -190,12 +190,14 @@ void gvk_present() {
     gvk_image_barrier(cmd, bb, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     gvk_image_barrier(cmd, si, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
     frame_submit();
+    reflex_render_end();
     VkPresentInfoKHR pi = {};
     pi.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
     pi.swapchainCount = 1;
     pi.pSwapchains = &gvk_swapchain.handle;
     pi.pImageIndices = &idx;
     r = vkf.vkQueuePresentKHR(gvk_queue, &pi);
+    reflex_present_end();
     if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR) gvk_swapchain.stale = 1;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render3d/gpu/gl.h"
+#include "render3d/vk/vk_streamline.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
@@ -30,7 +31,8 @@ float gvk_mip_bias_for(int render_w, int output_w) {
 
 float gvk_mip_bias() {
     if (r3d_dev_has("R3D_NO_MIPBIAS")) return 0.0f;
-    return 0.0f;  // the upscaler never runs here, so sampling stays at full resolution
+    if (!dlss_on()) return 0.0f;
+    return gvk_mip_bias_for(dlss_render_width(), gl_window.width);
 }
 
 bool gvk_filter_linear(int f) {

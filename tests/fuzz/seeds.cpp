@@ -66,6 +66,11 @@ int main(int argc, char** argv) {
         "{\"photos\":[{\"day\":3,\"hour\":6083,\"mask\":3,\"legend\":2,\"sold\":0,\"tags\":\"mule deer, elk\","
         "\"file\":\"day3_0605_mule-deer-elk.png\",\"grade\":92,\"why\":\"\"},{\"mask\":4096,\"file\":\"../../x\"},{}],"
         "\"cover\":1}");
+    put("fuzz_update_feed", "latest.json", "{\"version\":\"0.6.0\",\"notes\":{\"en\":[\"Faster start\",\"Fixes\"],\"de\":[]}}");
+    put("fuzz_update_feed", "releases.json",
+        "{\"Assets\":[{\"PackageId\":\"TavrinZoza\",\"Version\":\"0.7.0\",\"Type\":\"Full\",\"FileName\":"
+        "\"TavrinZoza-0.7.0-full.nupkg\",\"SHA256\":\"ab\",\"Size\":100},{\"PackageId\":\"TavrinZoza\",\"Version\":"
+        "\"0.6.0\",\"Type\":\"Delta\",\"FileName\":\"d.nupkg\",\"SHA256\":\"CD\",\"Size\":10}]}");
 
     std::string raw;
     for (int i = 0; i < 3000; ++i) raw += (char)("tavrin vero "[i % 12] + (i / 500));

@@ -32,7 +32,7 @@ struct PackScreen : uirec::UiTest {
         held_item = HeldItem{-1, 0, 0};
         jacket_worn = 0;
         bear_box_fish = 0;
-        tool_charges = ToolCharges{60.0f, 100.0f, 100.0f};
+        tool_state = ToolState{60.0f, 100.0f, 100.0f};
         photos_init();
         photos_reset();
         album_state.page = 0;
@@ -76,7 +76,7 @@ TEST_F(PackScreen, ElevenKindsMakeThreeRowsAndTheFooterNamesTheTorch) {
     EXPECT_EQ(pack_status_line, "Torch 60 min      -   ");
     pack_counts[15] = pack_counts[23] = 1;
     bear_box_fish = 3;
-    tool_charges.flash = 80.6f;
+    tool_state.flash = 80.6f;
     EXPECT_EQ(pack_status_text(), "Flashlight 80%   Torch 60 min   Bear box: 3 fish   -   ");
     for (int& c : pack_counts) c = 0;
     EXPECT_EQ(pack_status_text(), "");

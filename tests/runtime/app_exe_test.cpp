@@ -2,6 +2,8 @@
 // the start-up finds no renderer context and ends before its first frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <cstdio>
@@ -24,6 +26,8 @@ GameRun run_game(const std::string& env, const std::string& args, const std::str
                  const std::string& home_dir = "") {
     tvtest::TmpDir tmp("tvexe");
     const std::string home = home_dir.empty() ? tmp.path : home_dir;
+    // These runs end before their start counts as finished: each starts with a clean count.
+    unlink((home + "/Tavrin Vero/boot.pending").c_str());
     std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home + "' HOME='" + home + "' " + env + " '" TV_GAME_SLOT "' '" + exe +
                       "' " + args + " 2>/dev/null";
     tvtest::CmdRun c = tvtest::run_command(cmd);

@@ -2,6 +2,9 @@
 # Runs a command while holding one of a few slots, so that only a few game processes (each holds
 # gigabytes under the software renderer) run at once, however many tests ctest runs side by side.
 # The slots are one per 4 GiB of memory, or TV_GAME_SLOTS.
+# Game tests start the game itself: the launcher window stays closed unless a test asks for it
+# (R3D_GAME=launcher decides before this switch).
+export R3D_NO_LAUNCHER="${R3D_NO_LAUNCHER-1}"
 n=${TV_GAME_SLOTS:-$(awk '/MemTotal/ {print int($2 / 4194304)}' /proc/meminfo)}
 [ "$n" -ge 1 ] 2>/dev/null || n=1
 dir=${TMPDIR:-/tmp}

@@ -14,22 +14,13 @@
 #include <vector>
 
 #include "gen_common.h"
+#include "gen_kit_shapes.h"
 #include "gen_vec.h"
 #include "render3d/models/gltf_write.h"
 #include "runtime/files.h"
 
-namespace {
+namespace kitgen {
 
-const double PI = 3.14159265358979323846;
-
-using namespace genvec;
-
-// A rotation as three basis columns, applied to local points and normals.
-struct Frame {
-    V3 o, ax, ay, az;
-    V3 point(V3 p) const { return o + ax * p.x + ay * p.y + az * p.z; }
-    V3 dir(V3 d) const { return ax * d.x + ay * d.y + az * d.z; }
-};
 Frame frame_at(V3 o) { return {o, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; }
 // Rotated by yaw about +y, then pitched about the local x axis.
 Frame frame_yaw_pitch(V3 o, double yaw, double pitch) {
@@ -51,7 +42,7 @@ void put_quad(GwPrim* p, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 // A box of half extents h about the frame's origin, each face with its own normal; uv in metres x k.
-void add_box(GwPrim* p, const Frame& f, V3 h, double k = 1.0) {
+void add_box(GwPrim* p, const Frame& f, V3 h, double k) {
     const V3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const double ext[3] = {h.x, h.y, h.z};
     for (int a = 0; a < 3; ++a)
@@ -71,8 +62,8 @@ void add_box(GwPrim* p, const Frame& f, V3 h, double k = 1.0) {
 
 // A tapered cylinder from a to b (radii ra, rb) with n sides and flat caps; the side's u runs round,
 // v along the length (both in metres x k); a wobble roughens the radius per side.
-void add_cyl(GwPrim* p, V3 a, V3 b, double ra, double rb, int n, bool caps, double k = 1.0, double wobble = 0.0,
-             uint32_t seed = 1) {
+void add_cyl(GwPrim* p, V3 a, V3 b, double ra, double rb, int n, bool caps, double k, double wobble,
+             uint32_t seed) {
     V3 axis = unit(b - a);
     V3 side = std::fabs(axis.y) < 0.9 ? unit(cross(axis, {0, 1, 0})) : unit(cross(axis, {1, 0, 0}));
     V3 up = cross(side, axis);
@@ -206,8 +197,6 @@ double tfbm(double u, double v, int base, uint32_t seed) {
     }
     return s / 0.9375;
 }
-
-using Shade = std::function<void(double u, double v, double* rgba)>;
 
 bool tex_write(const std::string& path, int size, const Shade& fn) {
     std::vector<unsigned char> px((size_t)size * size * 4);
@@ -362,7 +351,7 @@ void shade_needle(double u, double v, double* c) {
 }
 void shade_tip(double u, double v, double* c) { shade_flat(u, v, c, 0.5, 0.78, 0.3, 125, 0.2); }
 
-GwPrim prim(const std::string& material, const std::string& tex, bool alpha = false) {
+GwPrim prim(const std::string& material, const std::string& tex, bool alpha) {
     GwPrim p;
     p.material = material;
     p.base_tex = tex;
@@ -378,6 +367,12 @@ void node_add(GltfDoc* d, const std::string& name, std::vector<GwPrim> prims) {
     const int n = gltf_node_add(d, name, -1, 0, 0, 0);
     d->nodes[n].mesh = (int)d->meshes.size() - 1;
 }
+
+}  // namespace kitgen
+
+namespace {
+
+using namespace kitgen;
 
 // ---- camp kit ----
 
@@ -770,6 +765,12 @@ void town_chair(GltfDoc* d) {
 
 }  // namespace
 
+// The animal sign pieces (gen_sign.cpp).
+void kit_scat(GltfDoc* camp);
+int kit_scat_texture(const std::string& dir);
+void kit_tracks(GltfDoc* town);
+int kit_track_textures(const std::string& dir);
+
 int gen_kits(const std::string& out) {
     const std::string camp = out + "/assets/kit/camp", town = out + "/assets/kit/town";
     if (!mkdir_p(camp) || !mkdir_p(town)) return 0;
@@ -794,7 +795,10 @@ int gen_kits(const std::string& out) {
     plant_pitch(&c);
     plant_clay(&c);
     plant_dogbane(&c);
+    gen_kit_tools_camp(&c);
+    kit_scat(&c);
     int ok = gltf_write(c, camp, "camp");
+    ok &= kit_scat_texture(camp);
     ok &= tex_write(camp + "/stone.png", 128, shade_stone);
     ok &= tex_write(camp + "/char.png", 64, shade_char);
     ok &= tex_write(camp + "/bark.png", 128, shade_bark);
@@ -826,7 +830,12 @@ int gen_kits(const std::string& out) {
     town_workbench(&t);
     town_flatstone(&t);
     town_chair(&t);
+    gen_kit_tools_town(&t);
     ok &= gltf_write(t, town, "town");
+    ok &= gen_kit_tools_textures(camp, town);
+    kit_tracks(&t);
+    ok &= gltf_write(t, town, "town");
+    ok &= kit_track_textures(town);
     ok &= tex_write(town + "/planks.png", 128, shade_planks);
     ok &= tex_write(town + "/frame.png", 64, shade_bark);
     ok &= tex_write(town + "/stone.png", 128, shade_stone);

@@ -4,6 +4,7 @@
 //   assetgen <folder> ui       only the interface images and the application's pictures
 //   assetgen <folder> hikers   only the hiker models
 //   assetgen <folder> kits     only the camp kit and the town kit
+//   assetgen <folder> animals  only the wildlife models
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@ int gen_maps(const std::string& out);
 int gen_models(const std::string& out);
 int gen_hikers(const std::string& out);
 int gen_kits(const std::string& out);
+int gen_animals(const std::string& out);
 int gen_plants(const std::string& out);
 int gen_vegetation(const std::string& out);
 int gen_ground(const std::string& out);
@@ -21,8 +23,8 @@ int gen_ui(const std::string& out);
 int main(int argc, char** argv) {
     std::string part = argc > 2 ? argv[2] : "";
     if (argc < 2 || (argc > 2 && part != "plants" && part != "ui" && part != "hikers" &&
-                          part != "kits")) {
-        printf("usage: assetgen <folder> [plants|ui|hikers|kits]\n");
+                          part != "kits" && part != "animals")) {
+        printf("usage: assetgen <folder> [plants|ui|hikers|kits|animals]\n");
         return 2;
     }
     std::string out = argv[1];
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     if (part == "ui") return gen_ui(out) ? 0 : 1;
     if (part == "hikers") return gen_hikers(out) ? 0 : 1;
     if (part == "kits") return gen_kits(out) ? 0 : 1;
+    if (part == "animals") return gen_animals(out) ? 0 : 1;
     if (argc > 2) {
         ok &= gen_plants(out);
         ok &= gen_vegetation(out);
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     ok &= gen_models(out);
     ok &= gen_hikers(out);
     ok &= gen_kits(out);
+    ok &= gen_animals(out);
     ok &= gen_plants(out);
     ok &= gen_vegetation(out);
     ok &= gen_ground(out);

@@ -9,6 +9,11 @@ uniform float u_cascade_range[5];
 uniform float u_cascade_texel[5];
 uniform int u_force_cascade;
 uniform sampler2D u_irradiance;
+uniform vec3 u_hand_pos;
+uniform vec3 u_hand_color;
+uniform vec3 u_hand_dir;
+uniform float u_hand_cone;
+uniform float u_hand_reach;
 
 // Where a world point lands in cascade c: map coordinates and depth, w <= 0 for an unset matrix.
 vec4 cascade_coord(int c, vec3 p) {
@@ -52,6 +57,20 @@ vec3 sky_light(vec3 n) {
 }
 
 const float LIT_PI = 3.14159265;
+
+// The hand light's irradiance on a surface at p facing n: a point light, or a spot round the hand
+// light's direction when its cone is -1 or more, fading to nothing at its reach.
+vec3 hand_light(vec3 p, vec3 n) {
+    vec3 d = u_hand_pos - p;
+    float l2 = dot(d, d);
+    float r2 = u_hand_reach * u_hand_reach;
+    if (l2 <= 0.0 || l2 >= r2) return vec3(0.0);
+    vec3 l = d * inversesqrt(l2);
+    float spot = 1.0;
+    if (u_hand_cone >= -1.0) spot = smoothstep(u_hand_cone, u_hand_cone + 0.05, dot(-l, normalize(u_hand_dir)));
+    float fade = 1.0 - l2 / r2;
+    return u_hand_color * (max(dot(n, l), 0.0) * spot * fade * fade / (1.0 + l2));
+}
 
 // Position in view space of a screen point (uv 0..1) at a depth-buffer value.
 vec3 lit_view_pos(mat4 inv_proj, vec2 uv, float depth) {

@@ -81,6 +81,7 @@ void main() {
     vec3 fd = u_fire_pos - v_pos;
     float fl = dot(fd, fd);
     if (fl > 0.0) col += albedo * u_fire_color * max(dot(n, fd * inversesqrt(fl)), 0.0) / (1.0 + fl);
+    col += albedo * hand_light(v_pos, n);
     col += albedo * u_emissive;
     frag_color = vec4(col, 1.0);
 #endif

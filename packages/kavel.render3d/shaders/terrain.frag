@@ -102,7 +102,7 @@ void main() {
     // The key light's colour is an irradiance; the sky's light is radiance, times pi for the whole
     // sky dome. Ground out of the sun keeps the sky's light.
     vec3 sky = sky_light(nn) * u_ibl_scale * 3.14159265;
-    vec3 c = alb * (sun * ndl + sky * ao) + sun * spec * ndl;
+    vec3 c = alb * (sun * ndl + sky * ao + hand_light(v_pos, nn)) + sun * spec * ndl;
 #if defined(DEBUG_ALB)
     c = alb;
 #elif defined(DEBUG_NRM)
