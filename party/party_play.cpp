@@ -41,6 +41,11 @@ int claim_request(Thing*) { return 1; }
 void claim_done() {}
 const char* claim_holder_text(const Thing*) { return ""; }
 void claim_moved_send(const float*, const float*) {}
+
+// The host does not take shared-work reports yet.
+void party_task_report(int, int, int, int) {}
+// Gifts are not sent yet.
+void gift_give(int, int) {}
 // The crate is not shared yet: solo and host keep their own.
 void crate_send_slot(int) {}
 void crate_send_money() {}

@@ -42,6 +42,10 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
+// A guest's report of shared work to the host (task 7 a photo: 1, species, 1).
+void party_task_report(int kind, int a, int b, int c);
+// Gives one of an item kind to another party hiker.
+void gift_give(int kind, int pid);
 // The party crate in a party: a kind's new count or the money sent to everybody, and a guest's asks
 // to take items or money.
 void crate_send_slot(int kind);

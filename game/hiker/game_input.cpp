@@ -14,9 +14,12 @@
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/hud.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/album.h"
 #include "game/camp/camp_objects.h"
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
+#include "game/items/photo_roll.h"
+#include "game/items/viewfinder.h"
 #include "game/life/valley.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_start.h"
@@ -54,7 +57,7 @@ void shutter_press() {
         toast("Hold the camera (1-6, or the pack) to take photographs.");
         return;
     }
-    // The photo roll and its evaluation come with the camera.
+    photo_shutter(-1);
 }
 
 void pack_open(int page) {
@@ -89,7 +92,7 @@ static void viewfinder_branch(float dt, bool back) {
         hold_item(-1);
         return;
     }
-    viewfinder_focus_tick(dt);
+    viewfinder_input(dt);
     world_step_fixed(dt);
 }
 
@@ -129,6 +132,15 @@ static void menu_branch(float dt, bool back) {
     }
     if (now == 8 && b && creator_return_screen > 0) {
         creator_close_to_return();
+        return;
+    }
+    if (now == 6 && photo_view_is_open()) {
+        if (back)
+            photo_view_close();
+        else if (action_pressed(ACT_LEFT) || key_pressed(KEY_LEFT))
+            photo_view_step(-1);
+        else if (action_pressed(ACT_RIGHT) || key_pressed(KEY_RIGHT))
+            photo_view_step(1);
         return;
     }
     if (b && (now == 15 || now == 6 || now == 7 || now == 9 || now == 10 || now == 13 || now == 14)) {

@@ -10,6 +10,9 @@
 #include "game/hiker/looks.h"
 #include "game/hud/hud.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/pack_screen.h"
+#include "game/items/photo_roll.h"
+#include "game/items/viewfinder.h"
 #include "game/trip/needs.h"
 #include "game/trip/collapse.h"
 #include "game/trip/toast.h"
@@ -20,6 +23,7 @@
 #include "party/party_play.h"
 #include "platform/input.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/gl.h"
 #include "render3d/models/actor.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/sun.h"
@@ -159,6 +163,8 @@ static void end_step(int screen) {
 }
 
 void screen_router() {
+    // A pending photo takes the frame before any interface is drawn over it.
+    photo_save_pending(gl_window.width, gl_window.height);
     overlay_begin();
     switch (screen_id) {
     case 0: title_step(); break;
@@ -172,7 +178,12 @@ void screen_router() {
         break;
     case 4:
     case 5: end_step(screen_id); break;
+    case 6:
+        craft_hold_tick(frame_time);
+        if (pack_screen()) play_screen_enter();
+        break;
     case 8: creator_step(); break;
+    case 11: viewfinder_screen(); break;
     default: break;
     }
     ui_frame_end();

@@ -5,6 +5,7 @@
 #include "game/camp/camp.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/hud.h"
+#include "game/items/photo_roll.h"
 #include "game/items/items.h"
 #include "game/trip/toast.h"
 #include "render3d/scene/font.h"

@@ -75,6 +75,7 @@ void sound_click() { cue_play(sound_cues.click); }
 void sound_chime() { cue_play(sound_cues.chime); }
 void sound_warn() { cue_play(sound_cues.warn); }
 void sound_pickup() { cue_play(sound_cues.pickup); }
+void sound_shutter() { cue_play(sound_cues.shutter); }
 
 // No world cues yet, so nothing plays.
 void sound_footstep() {}

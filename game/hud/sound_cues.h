@@ -23,6 +23,8 @@ void sound_chime();
 void sound_warn();
 // "pickup.wav" under the same rule.
 void sound_pickup();
+// "shutter.wav" under the same rule.
+void sound_shutter();
 // The next footstep clip of the ground under the hiker.
 void sound_footstep();
 // One of the chop clips at a world position.

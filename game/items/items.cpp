@@ -18,9 +18,6 @@ int money = 0;
 HeldItem held_item = {-1, 0, 0};
 int jacket_worn = 0;
 int gear_tiers[GEAR_LINES] = {};
-ViewfinderState viewfinder_state = {0};
-
-void viewfinder_focus_tick(float) {}
 
 int radial_open = 0;  // the wheel is not built yet and never opens
 
@@ -400,7 +397,6 @@ void progress_recheck() {
     daily_tasks();
 }
 
-PhotoRoll photo_roll = {0};
 // No tool wheel is drawn yet.
 void radial_draw() {}
 

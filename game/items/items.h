@@ -2,8 +2,10 @@
 // the viewfinder.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "game/items/effects.h"
+#include "game/items/viewfinder.h"
 #include "runtime/json.h"
 
 constexpr int ITEM_KINDS = 65;
@@ -71,16 +73,11 @@ extern int jacket_worn;
 extern int gear_tiers[GEAR_LINES];
 
 
-struct ViewfinderState {
-    int up;  // the camera is held up in the viewfinder
-};
-extern ViewfinderState viewfinder_state;
 
 // Puts a kind from the pack in the hand; -1 empties the hands and lowers a raised camera.
 void hold_item(int kind);
 // Burns the held torch and drains the flashlight and radio batteries.
 void tools_tick(float hours);
-void viewfinder_focus_tick(float dt);
 
 // The action of each item kind: its verb on the pack screen and the wheel, doing it, leaving an item
 // on the ground, and the photograph taken at a trail sign.
@@ -97,16 +94,12 @@ float gear_walk_speed();
 // 1 while the tool wheel is open.
 extern int radial_open;
 
+
 // Torch burn minutes (60 when new), flashlight and radio battery 0..100.
 struct ToolState {
     float torch, flash, radio;
 };
 extern ToolState tool_state;
-// Photos on the camera, 0..40.
-struct PhotoRoll {
-    int count;
-};
-extern PhotoRoll photo_roll;
 // The tool wheel, while open.
 void radial_draw();
 // The icon cell of a timed effect's kind, -1 when the theme lacks it; draws nothing itself.

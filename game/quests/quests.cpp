@@ -1,5 +1,7 @@
 #include "game/quests/quests.h"
 
+#include "game/quests/records.h"
+
 SideJobState side_job_state = {};
 int sidejob_figure_walking = 0;
 int rep = 0, party_rep = 0;
@@ -26,6 +28,14 @@ void standing_add(int n) {
 
 // No quests, side-job Things or yard are built yet.
 void quest_progress(int, int, int) {}
+// No contracts or photo side jobs are built yet.
+void contract_progress(int, int, int) {}
+void side_jobs_photo_event(int) {}
+
+void photo_record_check(int species, int score) {
+    if (species < 0 || species >= 10) return;
+    if (score > records_state.best[species]) records_state.best[species] = score;
+}
 const char* side_job_thing_prompt(const Thing*) { return ""; }
 void side_job_thing_use(Thing*) {}
 const char* yard_thing_name(const Thing*) { return ""; }

@@ -43,6 +43,12 @@ void side_job_thing_use(Thing* t);
 const char* yard_thing_name(const Thing* t);
 // Flickers the yard's flames.
 void yard_flames_tick(float dt);
+// Advances each open contract of the kind whose target matches (1 a good photo of a species).
+void contract_progress(int kind, int target, int amount);
+// The photo event of the side jobs, with the species mask of the frame.
+void side_jobs_photo_event(int mask);
+// Keeps the best frame per species in the records.
+void photo_record_check(int species, int score);
 // The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
 const char* quest_radio_reminder();
 

@@ -6,6 +6,8 @@ SurveyEvent survey_event = {-1, 0, 1.0f, 1.0f};
 int story_flags = 0;
 int berries_picked = 0;
 int farthest_night = 0;
+int daily_photo_mask = 0;
+int night_sky_shot = 0;
 int story_want_sub = -1;
 
 // No chapters or daily tasks are built yet: nothing is open and nothing is wanted.

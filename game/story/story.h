@@ -48,6 +48,9 @@ extern int story_flags;
 extern int berries_picked;
 // In a survey, a chance to turn up the survey's token item (0 firewood, 1 tracks, 2 drinking).
 void survey_token_chance(int kind, int species);
+// The species photographed for the day's tasks, and the night-sky photo flag.
+extern int daily_photo_mask;
+extern int night_sky_shot;
 
 struct Animal;
 // The running survey keeps the animal out of sight.

@@ -399,6 +399,8 @@ static int dev_scenario_run_late(const std::string& n) {
     if (n == "camera") {
         enter_play();
         hold_item(18);
+        camera_raise();
+        if (sw_set("R3D_APERTURE")) aperture = sw_int("R3D_APERTURE");
         viewfinder_focus_tick(1.0f);
         return 1;
     }

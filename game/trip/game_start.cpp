@@ -12,6 +12,7 @@
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/items/recipes.h"
+#include "game/items/photo_roll.h"
 #include "game/camp/camp.h"
 #include "game/camp/stash.h"
 #include "game/life/species.h"
@@ -95,6 +96,7 @@ void trip_state_reset() {
     side_job_state.done = 0;
     run_pending_clear();
     records_reset();
+    photos_reset();
     sky_set_hour(clock_hour);
 }
 
@@ -107,6 +109,7 @@ void game_module_init() {
     effects_init();
     recipes_init();
     gear_table_init();
+    photos_init();
     tools_init();
     look_palettes_init();
     looks_init();

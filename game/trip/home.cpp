@@ -480,3 +480,16 @@ void run_pending_load(const Val& trip) {
     home_state.pending_title = text_or_empty(json_object_get(trip, "run_pending_title"));
     home_state.pending_grade = json_get_int(trip, "run_pending_grade", 0);
 }
+
+bool wall_photo_store(int species, int score, const std::string& path) {
+    HomeState& h = home_state;
+    if (species < 0 || species >= HOME_SPECIES || h.read_only || path.empty()) return false;
+    const std::string kept = trip_photo_path_confine(path);
+    if (kept.empty() || !file_exists(kept) || score <= h.wall_grade[species]) return false;
+    const std::string dir = user_data_dir() + "/home/wall";
+    mkdir_p(dir);
+    if (!file_copy(kept, dir + "/p" + std::to_string(species) + ".png")) return false;
+    h.wall_grade[species] = score;
+    h.wall_day[species] = clock_day;
+    return true;
+}

@@ -76,3 +76,6 @@ void run_pending_save(Val& trip);
 void run_pending_load(const Val& trip);
 void run_pending_clear();
 const std::string& run_pending_key();
+// Puts a photo on the house wall (slot = species) when the house is writable, the path names a file
+// inside the photos folder that exists, and the score beats the stored one.
+bool wall_photo_store(int species, int score, const std::string& path);

@@ -12,6 +12,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/items/gear.h"
+#include "game/items/photo_roll.h"
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
@@ -145,6 +146,7 @@ void trip_write_player(Val& obj) {
     look_to_json(&obj);
     gear_to_json(obj);
     effects_to_json(obj);
+    photos_to_json(obj);
 }
 
 void trip_write_stats(Val& obj) {
@@ -440,6 +442,7 @@ void trip_read_stats(const Val& obj) {
     trip_fish_legend = get_flag(obj, "fish_legend", 0);
     trip_fed = get_flag(obj, "fed", 0);
     trip_wood = pack_counts[0];
+    photos_from_json(obj);
     run_pending_load(obj);
 }
 

@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
 
     put("fuzz_json", "doc.json", "{\"version\":6,\"name\":\"Tavrin \\\"Vero\\\"\",\"pos\":[1.5,-2e3,true,null],\"o\":{\"a\":[{}]}}");
     put("fuzz_json", "num.json", "[0,-1,2147483647,4294967296123,1e-9,0.125]");
+    put("fuzz_photos", "roll.json",
+        "{\"photos\":[{\"day\":3,\"hour\":6083,\"mask\":3,\"legend\":2,\"sold\":0,\"tags\":\"mule deer, elk\","
+        "\"file\":\"day3_0605_mule-deer-elk.png\",\"grade\":92,\"why\":\"\"},{\"mask\":4096,\"file\":\"../../x\"},{}],"
+        "\"cover\":1}");
     put("fuzz_update_feed", "latest.json", "{\"version\":\"0.6.0\",\"notes\":{\"en\":[\"Faster start\",\"Fixes\"],\"de\":[]}}");
     put("fuzz_update_feed", "releases.json",
         "{\"Assets\":[{\"PackageId\":\"TavrinZoza\",\"Version\":\"0.7.0\",\"Type\":\"Full\",\"FileName\":"

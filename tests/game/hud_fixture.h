@@ -31,6 +31,7 @@
 #include "render3d/scene/font_fixture.h"
 #include "render3d/scene/overlay.h"
 #include "ui/settings.h"
+#include "game/items/photo_roll.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 
