@@ -101,7 +101,7 @@ float* hdr_decode(const uint8_t* data, int n, const char* path) {
         p += 4;  // " +X "
         ok = read_uint(data, n, &p, &width);
     }
-    ok = ok && width > 0 && height > 0 && (int64_t)width * height * 3 <= INT_MAX;
+    ok = ok && width > 0 && height > 0 && (int64_t)width * height <= INT_MAX / 3;
     if (ok) {
         p += 1;
         // Each scanline takes at least two bytes per 127 values of each component: a file too short for the

@@ -137,6 +137,7 @@ TEST(HdrRead, RefusedFiles) {
         {"zero width", hdr_file("-Y 1 +X 0", ok_px)},
         {"size beyond the int range", hdr_file("-Y 99999999999 +X 1", ok_px)},
         {"w x h x 3 beyond the int range", hdr_file("-Y 65536 +X 65536", ok_px)},
+        {"w x h x 3 beyond 64 bits", hdr_file("-Y 2000000000 +X 2000000000", ok_px)},
         {"flat data cut short", hdr_file("-Y 1 +X 2", ok_px)},
         {"run past the scanline", hdr_file("-Y 1 +X 8", {2, 2, 0, 8, 137, 1, 136, 2, 136, 3, 136, 136})},
         {"literal past the scanline", hdr_file("-Y 1 +X 8", {2, 2, 0, 8, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 136, 2, 136, 3, 136, 136})},

@@ -41,18 +41,19 @@ std::string line_of(const std::string& log, const std::string& head) {
 }
 
 // Pixels of the level-debug impostor tint (magenta) in a P6 capture; -1 when it cannot be read.
-int magenta_pixels(const std::string& path) {
+// The pixels of a frame tinted magenta; empty when the file cannot be read.
+std::vector<bool> magenta_mask(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, maxv = 0;
-    if (!(f >> magic >> w >> h >> maxv) || magic != "P6" || maxv != 255) return -1;
+    if (!(f >> magic >> w >> h >> maxv) || magic != "P6" || maxv != 255) return {};
     f.get();
     std::vector<unsigned char> px((size_t)w * h * 3);
-    if (!f.read((char*)px.data(), (std::streamsize)px.size())) return -1;
-    int n = 0;
+    if (!f.read((char*)px.data(), (std::streamsize)px.size())) return {};
+    std::vector<bool> m(px.size() / 3);
     // By hue, since the impostors are lit and may stand in shade.
-    for (size_t i = 0; i < px.size(); i += 3) n += px[i] > 2 * px[i + 1] + 10 && px[i + 2] > 2 * px[i + 1] + 10;
-    return n;
+    for (size_t i = 0; i < px.size(); i += 3) m[i / 3] = px[i] > 2 * px[i + 1] + 10 && px[i + 2] > 2 * px[i + 1] + 10;
+    return m;
 }
 
 // Instances the partition put on the mesh levels and on the impostors, over the layers whose last
@@ -94,11 +95,15 @@ TEST(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
     printf("conifers from the start camera: %lld as meshes, %lld as impostors\n", near, far);
     EXPECT_GT(near, 0) << log;
     EXPECT_GT(far, 0) << log;
-    int with = magenta_pixels(work.path + "/build/valley.ppm");
+    const std::vector<bool> with = magenta_mask(work.path + "/build/valley.ppm");
     run_world_in(bare, "R3D_FLY=1 R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
-    int without = magenta_pixels(bare.path + "/build/valley.ppm");
-    printf("impostor pixels: %d with trees, %d without\n", with, without);
-    EXPECT_GT(with, 200);
-    EXPECT_GE(without, 0);
-    EXPECT_LT(without, with / 20);
+    const std::vector<bool> without = magenta_mask(bare.path + "/build/valley.ppm");
+    ASSERT_FALSE(with.empty());
+    ASSERT_EQ(with.size(), without.size());
+    // Purple flowers in the meadow share the debug tint: only what the trees add counts.
+    int added = 0, flowers = 0;
+    for (size_t i = 0; i < with.size(); ++i) added += with[i] && !without[i], flowers += without[i];
+    printf("impostor pixels: %d added by the trees, %d tinted without them\n", added, flowers);
+    EXPECT_GT(added, 200);
+    EXPECT_GT(added, 2 * flowers);
 }
