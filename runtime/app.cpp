@@ -355,6 +355,8 @@ int program_main(int argc, char** argv) {
     }
     // 7. A closed window loses no play since the last autosave.
     if (!quit_flag && hiker_exists) trip_save_on_close();
+    // A run that ends through its own loop was no failed start, however short it was.
+    if (boot_timer.armed) boot_pending_clear();
     frame_hooks_run(6);
     window_close();
     return 0;

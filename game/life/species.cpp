@@ -75,10 +75,9 @@ void species_def(int sp, const char* long_name, const char* model_node, int bird
 }
 
 void species_init() {
-    for (int i = 0; i < SPECIES_COUNT; ++i) {
-        species_models[i] = nullptr;
-        species_model_tried[i] = 0;
-    }
+    // Loaded models stay for the whole run: every map switch populates again from the same ones.
+    for (int i = 0; i < SPECIES_COUNT; ++i)
+        if (!species_models[i]) species_model_tried[i] = 0;
     animal_list.clear();
     pose_bones_init();
     species_def(0, "mule deer", "deer", 0, q16(1.1), q16(7.0), 34, 60, 0, 1, 1, 8, 1, 0);

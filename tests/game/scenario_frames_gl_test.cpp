@@ -40,6 +40,7 @@ TEST(ScenarioFramesGl, EveryScenarioRunsFramesOnItsScreen) {
     tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
     tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
     tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
     tvtest::EnvGuard res{"R3D_RES", "480x270"};
     tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::EnvGuard tab{"R3D_TAB", nullptr};

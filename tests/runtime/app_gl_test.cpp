@@ -33,7 +33,7 @@ void frame_mark() { phases += "|"; }
 TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     TmpDir home("tvappgl");
     EnvGuard appdata("APPDATA", home.path.c_str()), dev("R3D_DEV", "1"), bench("R3D_BENCH", "3"),
-        fixed("R3D_FIXEDDT", "1");
+        fixed("R3D_FIXEDDT", "1"), no_launcher("R3D_NO_LAUNCHER", "1");
     dev_switch_state = r3d_dev_state = -1;
 
     // Registered out of phase order; each phase runs its hooks in slot order, so the frame mark
