@@ -15,7 +15,9 @@
 #include "game/items/photo_roll.h"
 #include "game/camp/camp.h"
 #include "game/camp/stash.h"
+#include "game/life/fishing.h"
 #include "game/life/species.h"
+#include "game/life/town.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
@@ -109,6 +111,8 @@ void game_module_init() {
     effects_init();
     recipes_init();
     gear_table_init();
+    vendor_stock_init();
+    fishing_bobber_make();
     photos_init();
     tools_init();
     look_palettes_init();
