@@ -310,6 +310,29 @@ int dev_scenario_run(const char* name) {
         hiker_place(town_pos.x + 24.0f, town_pos.z + 22.0f, 54395.0f / 65536.0f);
         return 1;
     }
+    if (n == "dock" || n == "reel") {
+        // At the gangway foot looking out along the dock; "reel" stands on the pierhead mid-fight.
+        enter_play();
+        const float p = dock_deck.heading, sp = sinf(p), cp = cosf(p);
+        const float along = n == "dock" ? -3.0f : 5.5f;
+        hiker_place(dock_deck.x - along * sp, dock_deck.z - along * cp, p);
+        if (n == "reel") {
+            pack_counts[11] = 1;
+            hold_item(11);
+            FishingState& f = fishing_state;
+            f.state = 3;
+            f.kind = 0;
+            f.timer = 1.0e6f;
+            f.reels = 1;
+            f.reels_needed = 3;
+            f.marker = 0.32f;
+            f.marker_dir = 1.0f;
+            f.green = 0.58f;
+            f.bobber_x = hiker_state.x - 6.0f * sp;
+            f.bobber_z = hiker_state.z - 6.0f * cp;
+        }
+        return 1;
+    }
     if (n == "herd" || n == "zoo") {
         enter_play();
         const float hx = hiker_state.x, hz = hiker_state.z;
