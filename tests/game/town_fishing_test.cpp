@@ -313,6 +313,7 @@ struct Fishing : TripTest {
     }
     void TearDown() override {
         fishing_stop();
+        fishing_state.show_time = 0.0f;  // no landed fish left dripping into later tests
         delete ground;
         map_current = nullptr;
         dev_switch_state = -1;
