@@ -1,7 +1,6 @@
 #include "game/life/fishing.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "game/hiker/hiker.h"
@@ -132,8 +131,7 @@ static void fishing_cast() {
     const float rod = tier > 2 ? q16(0.55) : tier == 2 ? q16(0.75) : 1.0f;
     wait = wait * rod * fish_bite_wait_mult();
     if (dev_switch_set("R3D_BITE")) {
-        const char* v = dev_switch_value("R3D_BITE");
-        wait = (float)std::atoi(v ? v : "0");
+        wait = (float)decimal_int(dev_switch_value("R3D_BITE"));
     }
     f.timer = wait;
     const HikerState& h = hiker_state;

@@ -72,7 +72,7 @@ void vendor_figures(int vendor, float x, float z, float yaw) {
                                     {q16(0.5), 0.0f, 0.0f},
                                     {q16(0.5), 0.0f, 0.0f}};
         for (int j = 0; j < 4; ++j) {
-            const int node = skin_joint_find(a->skin, joints[j]);
+            const int node = skin_joint_index(a->skin, joints[j]);
             if (node < 0) continue;
             float q[4];
             quat_from_euler(q, angles[j][0], angles[j][1], angles[j][2]);

@@ -22,6 +22,7 @@
 #include "game/trip/trip_state.h"
 #include "game/trip/weather.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/gltf.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
@@ -173,6 +174,35 @@ TEST(Vendors, WeeklyWantedLists) {
     wanted_state.table[6] = wanted_state.table[7] = wanted_state.table[8] = -1;
     EXPECT_EQ(wanted_text(2), "nothing in particular this week");
     wanted_state.week = -1;
+}
+
+// ---- the town kit ----
+
+TEST(TownKit, NodesAtTrueScale) {
+    const std::string dir = std::string(TV_RUN_DIR) + "/assets/kit/town";
+    struct Want {
+        const char* node;
+        float rmin, rmax, hmin, hmax, ymin;  // ymin: the lowest point at least this high
+    } wants[] = {
+        {"store", 5.5f, 7.8f, 5.0f, 6.5f, -0.01f},   {"cabin", 3.5f, 6.0f, 4.2f, 5.5f, -0.01f},
+        {"board", 1.0f, 1.6f, 2.4f, 2.9f, -0.01f},   {"hitchrail", 4.5f, 5.0f, 1.0f, 1.3f, -0.01f},
+        {"bench", 0.75f, 0.95f, 0.8f, 1.0f, -0.01f}, {"fish", 0.16f, 0.25f, 0.07f, 0.12f, -0.01f},
+        {"bobber", 0.035f, 0.06f, 0.1f, 0.15f, -0.05f},
+        {"dock", 2.0f, 5.0f, 3.3f, 3.8f, -3.1f},     {"pierhead", 6.0f, 8.0f, 3.5f, 4.2f, -3.1f},
+    };
+    for (const Want& w : wants) {
+        Model* m = gltf_load(dir, "town.gltf", w.node);
+        ASSERT_NE(m, nullptr) << w.node;
+        EXPECT_GE(m->radius, w.rmin) << w.node;
+        EXPECT_LE(m->radius, w.rmax) << w.node;
+        EXPECT_GE(m->height, w.hmin) << w.node;
+        EXPECT_LE(m->height, w.hmax) << w.node;
+        EXPECT_GE(m->ymin, w.ymin) << w.node;
+    }
+    // The walk and the pierhead top out at the deck height the hiker walks on.
+    Model* head = gltf_load(dir, "town.gltf", "pierhead");
+    ASSERT_NE(head, nullptr);
+    EXPECT_NEAR(head->ymin + head->height, q16(0.58) + 0.35f, 0.05f) << "the mooring posts stand above the deck";
 }
 
 // ---- the dock deck ----
