@@ -188,7 +188,7 @@ TEST(TownKit, NodesAtTrueScale) {
         {"board", 1.0f, 1.6f, 2.4f, 2.9f, -0.01f},   {"hitchrail", 4.5f, 5.0f, 1.0f, 1.3f, -0.01f},
         {"bench", 0.75f, 0.95f, 0.8f, 1.0f, -0.01f}, {"fish", 0.16f, 0.25f, 0.07f, 0.12f, -0.01f},
         {"bobber", 0.035f, 0.06f, 0.1f, 0.15f, -0.05f},
-        {"dock", 2.0f, 5.0f, 3.3f, 3.8f, -3.1f},     {"pierhead", 6.0f, 8.0f, 3.5f, 4.2f, -3.1f},
+        {"dock", 2.0f, 5.0f, 1.3f, 1.6f, -0.95f},    {"pierhead", 6.0f, 8.0f, 1.7f, 2.0f, -0.95f},
     };
     for (const Want& w : wants) {
         Model* m = gltf_load(dir, "town.gltf", w.node);
@@ -288,7 +288,7 @@ TEST_P(TownOnMap, SiteDockVendorsAndOutskirts) {
     EXPECT_EQ(count_kind(31), 1);
     EXPECT_EQ(count_kind(37), 1);
     EXPECT_EQ(count_kind(17), 1);
-    EXPECT_GE(count_kind(10), 1);
+    EXPECT_EQ(count_kind(10), 1);
     const float sx = std::cos(y), sz = -std::sin(y);
     EXPECT_NEAR(town_rail.x, town_pos.x - 12 * sx - 4 * std::sin(y), 1e-3f);
     EXPECT_NEAR(town_rail.z, town_pos.z - 12 * sz - 4 * std::cos(y), 1e-3f);

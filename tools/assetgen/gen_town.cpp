@@ -224,9 +224,9 @@ void town_hitchrail(GltfDoc* d) {
     node_add(d, "hitchrail", {post, rail});
 }
 
-// Piles from the deck down into the lake bed.
+// Piles from the deck down into the murk; kept short, since the water mirrors what lies under it too.
 void add_piles(GwPrim* p, double x, double z, double top) {
-    add_cyl(p, {x, -3.0, z}, {x, top, z}, 0.11, 0.1, 8, true, 1.0, 0.04, (uint32_t)(800 + x * 10 + z * 100));
+    add_cyl(p, {x, -0.9, z}, {x, top, z}, 0.11, 0.1, 8, true, 1.0, 0.04, (uint32_t)(800 + x * 10 + z * 100));
 }
 
 void town_dock(GltfDoc* d) {
