@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/hud/particles.h"
@@ -39,7 +40,6 @@ FishingState fishing_state = {};
 Actor* bobber_actor = nullptr;
 
 static const float PI = 3.14159265358979f;
-static const char* const TOWN_DIR = "assets/kit/town";
 
 static int rod_tier() { return gear_tiers[2]; }
 
@@ -57,7 +57,7 @@ static void bobber_show(int on) {
 
 void fishing_bobber_make() {
     if (bobber_actor) return;
-    Model* m = gltf_load(TOWN_DIR, "town.gltf", "bobber");
+    Model* m = town_model("bobber");
     if (!m) return;
     bobber_actor = actor_new(m);
     bobber_actor->visible = 0;
@@ -281,7 +281,7 @@ void fish_show_tick(float dt) {
     FishingState& f = fishing_state;
     if (!f.fish && !f.fish_tried) {
         f.fish_tried = 1;
-        Model* m = gltf_load(TOWN_DIR, "town.gltf", "fish");
+        Model* m = town_model("fish");
         if (m) {
             f.fish = actor_new(m);
             f.fish->visible = 0;

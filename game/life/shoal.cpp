@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/trip/maps.h"
@@ -22,7 +23,7 @@ void shoal_init() {
     ShoalState& s = shoal_state;
     if (s.ready) return;
     s.ready = 1;
-    Model* m = gltf_load("assets/kit/town", "town.gltf", "fish");
+    Model* m = town_model("fish");
     s.loaded = m ? 1 : 0;
     for (int i = 0; i < SHOAL_FISH; ++i) {
         s.actor[i] = nullptr;

@@ -34,7 +34,6 @@ int vendor_current = -1;
 static const float PI = 3.14159265358979f;
 static const float OFF_DECK = -100000.0f;
 static const float COLUMN = 16777216.0f;
-static const char* const TOWN_DIR = "assets/kit/town";
 
 static float deg(float d) { return d * PI / 180.0f; }
 
@@ -42,7 +41,7 @@ static float deg(float d) { return d * PI / 180.0f; }
 static float town_water() { return hiker_state.water_plane; }
 
 void town_piece(const char* node, float x, float z, float yaw, float sink, float radius) {
-    Model* m = gltf_load(TOWN_DIR, "town.gltf", node);
+    Model* m = town_model(node);
     if (!m) return;
     Actor* a = actor_new(m);
     actor_place(a, x, terrain_height(x, z) - sink, z, yaw);
@@ -162,7 +161,7 @@ static void town_dock_build(float sx, float sz, float start_yaw) {
 
     const char* nodes[2] = {"dock", "pierhead"};
     for (const char* n : nodes) {
-        Model* m = gltf_load(TOWN_DIR, "town.gltf", n);
+        Model* m = town_model(n);
         if (m) actor_place(actor_new(m), dx, dock_deck.ref, dz, best_p);
     }
     vendor_figures(2, foot_x + 2.0f * cp, foot_z - 2.0f * sp, best_p + PI);
