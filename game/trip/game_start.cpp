@@ -94,6 +94,7 @@ void trip_state_reset() {
     trip_fire_late = 0;
     stat_photos = 0;
     trip_fish_n = trip_fish_big = trip_fish_legend = trip_tracks = trip_qdone = trip_fed = 0;
+    fishing_stop();
     for (int i = 0; i < SIDE_JOB_SLOTS; ++i) side_job_state.state[i] = side_job_state.progress[i] = 0;
     side_job_state.done = 0;
     run_pending_clear();
