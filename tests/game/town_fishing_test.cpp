@@ -344,6 +344,12 @@ struct Fishing : TripTest {
     void TearDown() override {
         fishing_stop();
         fishing_state.show_time = 0.0f;  // no landed fish left dripping into later tests
+        for (int k : {ITEM_TROUT_RAW, ITEM_BAIT, ITEM_SPINNER}) pack_counts[k] = 0;
+        held_item = {-1, 0, 0};
+        settings_diff = 1;
+        gear_tiers[2] = 0;
+        ride_mode = 0;
+        records_state = {};
         delete ground;
         map_current = nullptr;
         dev_switch_state = -1;
