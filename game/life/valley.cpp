@@ -5,10 +5,8 @@
 #include "game/trip/world_step.h"
 #include "render3d/models/actor.h"
 
-// The parts of valley life not built yet: there are no tracks, town, people, vehicles, shoal or
+// The parts of valley life not built yet: there are no tracks, town, vehicles, shoal or
 // legends, and these calls make none.
-std::vector<Person*> person_list;
-int person_live = 0;
 std::vector<Vehicle*> vehicle_list;
 int ride_mode = 0;
 Vehicle* vehicle_current = nullptr;
@@ -34,6 +32,12 @@ const char* legend_name(int legend) {
 }
 
 const char* legend_radio_rumour() { return ""; }
+const char* legend_hiker_rumour() { return ""; }
+bool legend_has_spot(int legend) {
+    return legend >= 0 && legend < 3 && (legend_spots.x[legend] != 0.0f || legend_spots.z[legend] != 0.0f);
+}
+std::string legend_where(int) { return ""; }
+std::string legend_landmark_phrase(int) { return ""; }
 // Birds have no behaviour of their own yet: they hold still.
 void bird_update(Animal* a, float) {
     if (a) a->speed = 0.0f;
@@ -47,7 +51,6 @@ bool legend_active_hour(int sp) {
 }
 TownPoint town_point = {0.0f, 0.0f, 0.0f};
 
-void people_tick(float) {}
 void vehicles_idle_tick(float) {}
 void fishing_tick(float) {}
 void legends_daily() {}
