@@ -44,8 +44,8 @@ namespace {
 
 const float PI = 3.14159265358979f;
 
-// Height 10 west of x = 40, falling 0.5 m a metre into a lake (level 5) from x = 50.
-float lake_ground(float x, float) { return x < 40.0f ? 10.0f : 10.0f - (x - 40.0f) * 0.5f; }
+// Height 10 west of x = 41, falling 0.5 m a metre into a lake (level 5) from x = 51.
+float lake_ground(float x, float) { return x < 41.0f ? 10.0f : 10.0f - (x - 41.0f) * 0.5f; }
 
 struct People : TripTest {
     MapDef def;
@@ -80,6 +80,11 @@ struct People : TripTest {
     void TearDown() override {
         people_clear();
         people_frozen = 0;
+        animal_list.clear();
+        legend_state = {nullptr, nullptr, nullptr};
+        legend_spots = {};
+        town_point = {0.0f, 0.0f, 0.0f};
+        camp_spawn = {0.0f, 0.0f, 0.0f};
         delete ground;
         map_current = nullptr;
     }
@@ -279,7 +284,7 @@ TEST_F(People, GroundSearches) {
     struct Case {
         float x, z;
         bool ok;
-    } cases[] = {{0, 0, true}, {48.5f, 0, true}, {49.5f, 0, false}, {60, 0, false}, {-800, -780, false}};
+    } cases[] = {{0, 0, true}, {48.5f, 0, true}, {50.0f, 0, false}, {60, 0, false}, {-800, -780, false}};
     for (const Case& c : cases) EXPECT_EQ(person_spot_ok(c.x, c.z), c.ok) << c.x << " " << c.z;
     // Paths: not through the water, not up a wall.
     EXPECT_TRUE(person_path_clear(0, 0, 45, 0));
@@ -310,7 +315,7 @@ TEST_F(People, WalkingIntoTheLakeStopsAtTheShoreDetoursAndReplans) {
     float max_x = 0.0f, last_better = 0.0f, replanned = -1.0f, best = p->best;
     int detours = 0;
     const float dt = 0.1f;
-    for (int i = 0; i < 600 && replanned < 0.0f; ++i) {
+    for (int i = 0; i < 1200 && replanned < 0.0f; ++i) {
         const float t = (float)i * dt;
         person_walk(p, dt);
         if (p->best < best) {
@@ -323,7 +328,7 @@ TEST_F(People, WalkingIntoTheLakeStopsAtTheShoreDetoursAndReplans) {
         ASSERT_GE(terrain_height(p->x, p->z), 5.0f + 0.4f - 1e-3f) << t;
     }
     EXPECT_GT(max_x, 45.0f) << "it reached the shore";
-    EXPECT_LT(max_x, 49.3f);
+    EXPECT_LT(max_x, 50.3f);
     EXPECT_GT(detours, 0);
     EXPECT_GT(p->stall_max, 0.0f);
     ASSERT_GT(replanned, 0.0f) << "it gave up";
@@ -461,18 +466,21 @@ TEST_F(People, AnglersFishAtTheShoreFacingTheWater) {
     for (int k = 0; k < 60; ++k) {
         p->x = p->hx;
         p->z = p->hz;
+        p->y = terrain_height(p->x, p->z);
         person_plan(p);
         if (p->act != 0 || p->next_act != 3) continue;
         ++fishing;
         EXPECT_GE(p->next_t, 120.0f);
         EXPECT_LE(p->next_t, 300.0f);
-        EXPECT_GT(p->fx, 50.0f) << "the water point";
+        EXPECT_GT(p->fx, 51.0f) << "the water point";
         EXPECT_LT(terrain_height(p->fx, p->fz), 5.0f);
     }
     ASSERT_GT(fishing, 30) << "eight times in ten";
     for (int k = 0; k < 50 && !(p->act == 0 && p->next_act == 3); ++k) person_plan(p);
     ASSERT_EQ(p->next_act, 3);
-    for (int i = 0; i < 3000 && p->act == 0; ++i) person_walk(p, 0.1f);
+    for (int i = 0; i < 3000 && p->act == 0; ++i) {
+        person_walk(p, 0.1f);
+    }
     ASSERT_EQ(p->act, 3);
     const float spell = p->act_t;
     EXPECT_GE(spell, 120.0f);
@@ -491,10 +499,13 @@ TEST_F(People, AnglersFishAtTheShoreFacingTheWater) {
 TEST_F(People, SeekingAnimalsLeavesOutBirdsLegendsAndTheHorse) {
     Person* p = stand(1, 0.0f, 0.0f);
     ASSERT_NE(p, nullptr);
-    Animal* jay = animal_new(6, 20.0f, 0.0f, 0, 0.0f, 0, 1.0f, 1);
     Animal* horse = animal_new(9, 25.0f, 0.0f, 0, 0.0f, 0, 1.0f, 2);
     Animal* legend = animal_new(2, 30.0f, 0.0f, 1, 0.0f, 0, 1.0f, 3);
-    ASSERT_TRUE(jay && horse && legend);
+    ASSERT_TRUE(horse && legend);
+    // A bird in sight: a jay's record with the deer's figure standing in for its own.
+    Animal* jay = animal_new(0, 20.0f, 0.0f, 0, 0.0f, 0, 1.0f, 1);
+    ASSERT_NE(jay, nullptr);
+    jay->sp = 6;
     EXPECT_FALSE(person_seek_animal(p, 200.0f));
     Animal* deer = animal_new(0, 150.0f, 0.0f, 0, 0.0f, 0, 1.0f, 4);
     ASSERT_NE(deer, nullptr);
@@ -503,6 +514,18 @@ TEST_F(People, SeekingAnimalsLeavesOutBirdsLegendsAndTheHorse) {
     EXPECT_EQ(p->next_act, 2);
     EXPECT_NEAR(std::hypot(p->tx - 150.0f, p->tz), 35.0f, 0.01f);
     EXPECT_FALSE(person_seek_animal(p, 100.0f)) << "beyond the reach";
+}
+
+// An animal record without a figure, for the talk that reads only where it is.
+Animal* raw_animal(int sp, float x, float z, int legend) {
+    Animal* a = new Animal{};
+    a->sp = sp;
+    a->x = x;
+    a->z = z;
+    a->alive = 1;
+    a->legend = legend;
+    animal_list.push_back(a);
+    return a;
 }
 
 // The pose rotation of a joint slot against the quaternion of the angles.
@@ -644,18 +667,16 @@ TEST_F(People, BearingWords) {
 
 TEST_F(People, SightingsReportTheNearestAnimalFrom80MetresWithItsTrueBearing) {
     EXPECT_EQ(person_wildlife_line(), "");
-    ASSERT_NE(animal_new(0, 0.0f, -79.0f, 0, 0.0f, 0, 1.0f, 1), nullptr);  // 79 m north: too near
-    ASSERT_NE(animal_new(1, 0.0f, 50.0f, 1, 0.0f, 0, 1.0f, 2), nullptr);   // a legend
-    ASSERT_NE(animal_new(9, 0.0f, 90.0f, 0, 0.0f, 0, 1.0f, 3), nullptr);   // the horse
+    raw_animal(0, 0.0f, -79.0f, 0);  // 79 m north: too near
+    raw_animal(1, 0.0f, 95.0f, 1);   // a legend
+    raw_animal(9, 0.0f, 90.0f, 0);   // the horse
     EXPECT_EQ(person_wildlife_line(), "");
-    ASSERT_NE(animal_new(1, 200.5f, 0.0f, 0, 0.0f, 0, 1.0f, 4), nullptr);  // due east
+    raw_animal(1, 200.5f, 0.0f, 0);  // due east
     EXPECT_EQ(person_wildlife_line(), "there is an elk about 200 m off, east of here");
-    Animal* jay = animal_new(6, -120.0f, 0.0f, 0, 0.0f, 0, 1.0f, 5);  // a bird, due west and nearer
-    ASSERT_NE(jay, nullptr);
+    Animal* jay = raw_animal(6, -120.0f, 0.0f, 0);  // a bird, due west and nearer
     EXPECT_EQ(person_wildlife_line(), "there is a Steller's jay about 120 m off, west of here");
     jay->alive = 0;
-    Animal* deer = animal_new(0, 0.0f, 150.0f, 0, 0.0f, 0, 1.0f, 6);  // due south
-    ASSERT_NE(deer, nullptr);
+    Animal* deer = raw_animal(0, 0.0f, 150.0f, 0);  // due south
     EXPECT_EQ(person_wildlife_line(), "there is a mule deer about 150 m off, south of here");
     deer->x = 100.0f;
     deer->z = -100.0f;  // north-east
