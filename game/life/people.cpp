@@ -48,6 +48,7 @@ static int draw() { return rnd_next(); }
 void person_names_init() { people_names_made = 1; }
 
 void people_init() {
+    people_clear();
     person_list.clear();
     people_recent_names.clear();
     person_live = 0;

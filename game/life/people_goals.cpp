@@ -50,12 +50,6 @@ static Animal* legend_animal(int g) {
     }
 }
 
-static int legend_species(int g) { return g == 0 ? 2 : g == 1 ? 1 : 3; }
-
-static bool legend_on_film(int g) {
-    const int mask = wildlife_masks.legend_shot | wildlife_masks.legends_party;
-    return ((mask >> legend_species(g)) & 1) != 0;
-}
 
 void person_go(Person* p, float tx, float tz, int act, float t) {
     p->tx = tx;

@@ -32,7 +32,12 @@ const char* legend_name(int legend) {
 }
 
 const char* legend_radio_rumour() { return ""; }
-const char* legend_hiker_rumour() { return ""; }
+std::string legend_hiker_rumour() { return ""; }
+int legend_species(int legend) { return legend == 0 ? 2 : legend == 1 ? 1 : legend == 2 ? 3 : -1; }
+bool legend_on_film(int legend) {
+    const int sp = legend_species(legend);
+    return sp >= 0 && (((wildlife_masks.legend_shot | wildlife_masks.legends_party) >> sp) & 1) != 0;
+}
 bool legend_has_spot(int legend) {
     return legend >= 0 && legend < 3 && (legend_spots.x[legend] != 0.0f || legend_spots.z[legend] != 0.0f);
 }

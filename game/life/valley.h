@@ -61,9 +61,13 @@ void bird_update(Animal* a, float dt);
 // A rumour of the legends for the radio; "" when there is none.
 const char* legend_radio_rumour();
 // The same rumour as another hiker tells it, without a closing full stop; "" when there is none.
-const char* legend_hiker_rumour();
+std::string legend_hiker_rumour();
 // The legend has a spot (x or z not 0).
 bool legend_has_spot(int legend);
+// Legend to species: 0 the bear 2, 1 the elk 1, 2 the fox 3; -1 outside 0..2.
+int legend_species(int legend);
+// The species of the legend is on film by the hiker or by the party.
+bool legend_on_film(int legend);
 // Where the legend keeps, as told to the player: "on the meadows north of camp" and the like.
 std::string legend_where(int legend);
 // The legend's direction from the nearest trail sign, as in "west of the Overlook sign".
