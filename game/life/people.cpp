@@ -347,14 +347,16 @@ void people_tick(float dt) {
         people_topup_hour = h;
         person_live = people_count_live();
         const int target = people_target();
-        while (person_live < target) {
+        bool failed = false;
+        while (person_live < target && !failed) {
             const int r = draw() % 10;
             int kind = r <= 1 ? 0 : r <= 5 ? 1 : r == 6 ? 2 : r == 7 ? 3 : 4;
             if (h > 20.0f || h < 6.0f) kind = 0;
             if (h < 7.0f && r >= 7) kind = 4;
-            if (!person_spawn(kind)) break;
+            failed = person_spawn(kind) == nullptr;
         }
-        if (photographer_pick_legend() >= 0 && person_live <= 9) person_spawn(4);
+        // One more photographer, even above the target, while a legend is open to one.
+        if (!failed && photographer_pick_legend() >= 0 && person_live <= 9) person_spawn(4);
     }
     const int target = people_target();
     for (Person* p : person_list) {

@@ -413,6 +413,32 @@ TEST_F(People, PhotographersPickByDayAndTakeAFilmedLegendOnTheSecondPass) {
     }
 }
 
+TEST_F(People, TopUpBringsOnePhotographerMoreWhileALegendIsOpen) {
+    clock_day = 3;
+    clock_hour = 5.0f;
+    people_topup_hour = 0.0f;
+    ASSERT_EQ(people_target(), 1);
+    people_tick(0.1f);
+    EXPECT_EQ(person_live, 1) << "no legend open: the target";
+    // With the elk's spot known at first light, a photographer comes after it, above the target.
+    people_clear();
+    legend_spots.x[1] = 300.0f;
+    people_tick(0.1f);
+    const Person* p = person_hunting(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->kind, 4);
+    int hunters = 0;
+    for (const Person* q : person_list) hunters += q->active && q->goal == 1;
+    EXPECT_EQ(hunters, 1);
+    // Above the target, a newcomer without a goal this far from every hiker leaves at once.
+    EXPECT_EQ(person_live, 1);
+    // Before 07:00 and at night everyone else is a camper or a photographer.
+    for (const Person* q : person_list) {
+        if (!q->active) continue;
+        EXPECT_TRUE(q->kind == 0 || q->kind == 4) << q->kind;
+    }
+}
+
 TEST_F(People, AWatchedLegendEndsOnFilmWithTheToastsInReach) {
     clock_day = 3;
     clock_hour = 5.0f;
