@@ -27,24 +27,35 @@ static bool world_ready() {
     return ok == 1;
 }
 
-// Tops the valley up to ten, each brought within 120 m of the hiker.
+// Brings a person to a spot 30 to 120 m from the hiker and lets it plan from there.
+static void bring_near(Person* p, int k) {
+    const float a = (float)k * 0.7f, d = 30.0f + (float)(k % 4) * 25.0f;
+    if (!person_random_spot(hiker_state.x + std::cos(a) * d, hiker_state.z + std::sin(a) * d, 0.0f, 15.0f)) return;
+    p->x = person_spot.x;
+    p->z = person_spot.z;
+    p->y = terrain_height(p->x, p->z);
+    p->hx = p->x;
+    p->hz = p->z;
+    person_plan(p);
+}
+
+// Tops the valley up to ten and keeps every one within 250 m of the hiker.
 static void ten_about() {
-    const float hx = hiker_state.x, hz = hiker_state.z;
     int k = 0;
     while (person_live < PEOPLE_MAX) {
         Person* p = person_spawn(k % 5);
         if (!p) break;
-        const float a = (float)k * 0.7f, d = 30.0f + (float)(k % 4) * 25.0f;
-        if (person_random_spot(hx + std::cos(a) * d, hz + std::sin(a) * d, 0.0f, 15.0f)) {
-            p->x = person_spot.x;
-            p->z = person_spot.z;
-            p->y = terrain_height(p->x, p->z);
-            p->hx = p->x;
-            p->hz = p->z;
-            person_plan(p);
-        }
-        ++k;
+        bring_near(p, k++);
     }
+    for (Person* p : person_list)
+        if (p->active && person_dist_hiker(p) > 250.0f) bring_near(p, k++);
+}
+
+static bool all_near() {
+    if (person_live < PEOPLE_MAX) return false;
+    for (const Person* p : person_list)
+        if (p->active && person_dist_hiker(p) > 250.0f) return false;
+    return true;
 }
 
 static void BM_PeopleTick(benchmark::State& state) {
@@ -65,7 +76,7 @@ static void BM_PeopleTick(benchmark::State& state) {
     for (auto _ : state) {
         people_topup_hour = clock_hour;  // no top-up inside the timing
         people_tick(1.0f / 60.0f);
-        if (person_live < PEOPLE_MAX) {
+        if (!all_near()) {
             state.PauseTiming();
             ten_about();
             state.ResumeTiming();
