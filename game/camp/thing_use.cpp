@@ -15,6 +15,7 @@
 #include "game/hiker/looks.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
+#include "game/life/people.h"
 #include "game/life/town.h"
 #include "game/quests/quests.h"
 #include "game/trip/sleep.h"
@@ -189,7 +190,8 @@ static std::string prompt_line(const Thing* t) {
         if (t->id < 0 || t->id >= (int)vendor_names.size()) return "";
         return "] Talk to " + vendor_names[(size_t)t->id];
     case 12: case 13: case 14: case 25: case 26: return side_job_thing_prompt(t);
-    default: return "";  // people, berths and the rail speak once they are built
+    case 30: return person_prompt(t);
+    default: return "";  // berths and the rail speak once they are built
     }
 }
 
@@ -319,8 +321,9 @@ void thing_use(Thing* t) {
     case 12: case 13: case 14: case 25: case 26: side_job_thing_use(t); return;
     case 27: animal_sign_read(t); return;
     case 28: crushed_grass_read(t); return;
+    case 30: person_talk(t); return;
     default:
-        // The campfire, signs, vendors, trees, people, the house, legends, berths, the
+        // The campfire, signs, vendors, trees, the house, legends, berths, the
         // rail and the crates act once their own parts of the game are built.
         return;
     }
