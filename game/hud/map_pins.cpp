@@ -276,19 +276,27 @@ void map_explored_load(const Val& obj) {
         if (map.txt[k] == '1') explored_cells[k] = 1;
 }
 
+// An integer value as stored; a real (a hand-edited file) counts by its whole part, anything else as 0.
+static int32_t int_of(const Val& v) {
+    if (v.tag == JSON_INT || v.tag == JSON_BOOL) return v.num;
+    if (v.tag == JSON_NUM) return v.num / 65536;
+    return 0;
+}
+
 void map_pins_load(const Val& obj) {
     map_pins_clear();
     if (!json_object_has(obj, "pins")) return;
     const Val& pins = json_object_get(obj, "pins");
+    if (pins.tag != JSON_ARR) return;
     int groups = json_len(pins) / 6;
     if (groups > MAP_PINS) groups = MAP_PINS;
     for (int g = 0; g < groups; ++g) {
         MapPin& m = map_pins.pin[g];
-        m.x = (float)json_as_int(json_at(pins, 6 * g)) / 1000.0f;
-        m.z = (float)json_as_int(json_at(pins, 6 * g + 1)) / 1000.0f;
-        m.icon = json_as_int(json_at(pins, 6 * g + 2));
-        m.colour = json_as_int(json_at(pins, 6 * g + 3));
-        m.day = json_as_int(json_at(pins, 6 * g + 4));
+        m.x = (float)int_of(json_at(pins, 6 * g)) / 1000.0f;
+        m.z = (float)int_of(json_at(pins, 6 * g + 1)) / 1000.0f;
+        m.icon = int_of(json_at(pins, 6 * g + 2));
+        m.colour = int_of(json_at(pins, 6 * g + 3));
+        m.day = int_of(json_at(pins, 6 * g + 4));
         const Val& name = json_at(pins, 6 * g + 5);
         pin_name_set(m, name.tag == JSON_STR ? name.txt.c_str() : "");
     }

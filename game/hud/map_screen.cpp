@@ -42,6 +42,9 @@
 
 MapView map_view = {1.0f, 0.0f, 0.0f, false, false, 0, 0, 0.0f, 0.0f, {0, 0, 0, 0}, 0, 0, 0, 0.0f, 0.0f, "", {}, 0, 0};
 
+// Bytes the editor's name field holds.
+constexpr int MAP_NAME_FIELD = 22;
+
 static float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 float map_view_metres() { return 6400.0f / map_view.zoom; }
@@ -371,8 +374,16 @@ static int pin_editor(int x, int y, int w) {
     const int i = p.selected;
     MapPin& m = p.pin[i];
     const int pal = map_pin_palette(m.colour);
-    const std::string name = ui_text_field(x, y, w, ui_px(46), "Name", m.name, 22);
-    if (name != m.name) map_pin_rename(i, name.c_str());
+    std::string name = ui_text_field(x, y, w, ui_px(46), "Name", m.name, MAP_NAME_FIELD);
+    if (name != m.name) {
+        // Several characters typed in one frame may run past the field's room: cut at a character.
+        if (name.size() > (size_t)MAP_NAME_FIELD) {
+            size_t n = MAP_NAME_FIELD;
+            while (n > 0 && ((unsigned char)name[n] & 0xC0) == 0x80) --n;
+            name.resize(n);
+        }
+        map_pin_rename(i, name.c_str());
+    }
     y += ui_px(52);
     const int box = ui_option_box_width(w);
     const int side = x + w - ui_px(18) - box - ui_px(38);

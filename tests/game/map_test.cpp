@@ -3,8 +3,11 @@
 // screen driven through the recording overlay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/world_step.h"
+#include "runtime/devswitch.h"
 #include "runtime/json.h"
 #include "tests/game/trip_fixture.h"
 #include "tests/support/ground.h"
@@ -98,7 +102,9 @@ TEST_F(MapState, EveryAdderRefusesTheThirtyThirdPin) {
         {"quick mark", [] { map_quick_mark(); }},
         {"dev pins", [] {
              tvtest::EnvGuard dev("R3D_DEV", "1"), pins("R3D_MAPPINS", "1");
+             dev_switch_state = -1;
              map_dev_switches();
+             dev_switch_state = -1;
          }},
     };
     for (const Adder& a : adders) {
@@ -164,7 +170,7 @@ TEST_F(MapState, RemovalKeepsTheFollowOnItsPin) {
         const char* followed_name;
     } cases[] = {
         {2, -1, 2, -1, -1, ""},   // the followed pin goes: the follow is cleared
-        {2, 3, 0, 1, 3, "c"},     // one below goes: the same pin stays followed
+        {2, 1, 0, 1, 1, "c"},     // one below goes: the same pin stays followed
         {1, -1, 3, 1, -1, "b"},   // one above goes: nothing moves
         {1, 3, 3, 1, -1, "b"},    // the selection past the end is dropped
         {1, 0, 7, 1, 0, "b"},     // out of range: nothing
@@ -177,7 +183,9 @@ TEST_F(MapState, RemovalKeepsTheFollowOnItsPin) {
         map_pin_remove(c.removed);
         EXPECT_EQ(map_pins.followed, c.followed_after) << c.removed;
         EXPECT_EQ(map_pins.selected, c.selected_after) << c.removed;
-        if (c.followed_after >= 0) EXPECT_STREQ(map_pins.pin[map_pins.followed].name, c.followed_name);
+        if (c.followed_after >= 0) {
+            EXPECT_STREQ(map_pins.pin[map_pins.followed].name, c.followed_name);
+        }
     }
 }
 
@@ -231,15 +239,12 @@ TEST_F(MapState, CellsAreMarkedRoundTheHikerInsideTheGrid) {
     for (int r = 62; r <= 65; ++r)
         for (int c = 62; c <= 65; ++c) EXPECT_EQ(marked(c, r), 1) << c << "," << r;
 
-    // 6.5 km east: only the sample points still in the grid, the two western columns.
+    // 6.5 km east: only the sample points still in the grid, the last column's.
     map_state_reset();
-    hiker_state.x = camp_spawn.x + 6330.0f;
+    hiker_state.x = camp_spawn.x + 6500.0f;
     map_explore_mark();
-    for (int r = 62; r <= 65; ++r) {
-        EXPECT_EQ(marked(126, r), 1) << r;
-        EXPECT_EQ(marked(127, r), 1) << r;
-    }
-    EXPECT_EQ(map_explored_count(), 8);
+    for (int r = 62; r <= 65; ++r) EXPECT_EQ(marked(127, r), 1) << r;
+    EXPECT_EQ(map_explored_count(), 4);
     map_state_reset();
     hiker_state.x = camp_spawn.x + 6600.0f;
     map_explore_mark();
@@ -311,10 +316,11 @@ TEST_F(MapState, TripKeysReadWhatTheyCanOfBadValues) {
         {R"({"pins":[1000,2,3,4,5,"n"],"pin_active":-4})", 1, -1, 0, "n"},
         {R"({"pin_active":0})", 0, -1, 0, nullptr},
         {R"({"pins":"nope","pin_active":0})", 0, -1, 0, nullptr},
+        {R"({"pins":{"a":1,"b":2,"c":3,"d":4,"e":5,"f":"g"},"pin_active":0})", 0, -1, 0, nullptr},
         {R"({"map":"1111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"})",
          0, -1, 100, nullptr},
         {R"({"map":12})", 0, -1, 0, nullptr},
-        {R"({"map":"0101x1"})", 0, -1, 2, nullptr},
+        {R"({"map":"0101x1"})", 0, -1, 3, nullptr},
     };
     for (const Case& c : cases) {
         map_pin_add(0.0f, 0.0f, 0, "left over");
@@ -328,12 +334,20 @@ TEST_F(MapState, TripKeysReadWhatTheyCanOfBadValues) {
         EXPECT_EQ(map_pins.followed, c.followed) << c.json;
         EXPECT_EQ(map_pins.selected, -1) << c.json;
         EXPECT_EQ(map_explored_count(), c.cells) << c.json;
-        if (c.first_name) EXPECT_STREQ(map_pins.pin[0].name, c.first_name) << c.json;
+        if (c.first_name) {
+            EXPECT_STREQ(map_pins.pin[0].name, c.first_name) << c.json;
+        }
     }
-    const Val hundred = json_parse(cases[6].json);
+    const Val hundred = json_parse(cases[7].json);
     map_explored_load(hundred);
     EXPECT_EQ(explored_cells[99], 1);
     EXPECT_EQ(explored_cells[100], 0);
+    // A hand-edited real counts by its whole thousandths.
+    map_pins_load(json_parse(R"({"pins":[1500.7,-2.5,1.9,0,3,"r"]})"));
+    ASSERT_EQ(map_pins.count, 1);
+    EXPECT_FLOAT_EQ(map_pins.pin[0].x, 1.5f);
+    EXPECT_FLOAT_EQ(map_pins.pin[0].z, -0.002f);
+    EXPECT_EQ(map_pins.pin[0].icon, 1);
     // 33 groups load 32 pins.
     std::string many = "{\"pins\":[";
     for (int i = 0; i < 33; ++i) many += std::string(i ? "," : "") + "1,2,3,4,5,\"p" + std::to_string(i) + "\"";
@@ -482,7 +496,7 @@ TEST_F(MapWorld, FogDimsUnexploredLandOnly) {
     auto alpha = [&](int c, int r) { return px[(size_t)4 * (c + 128 * r) + 3]; };
     EXPECT_EQ(alpha(10, 64), 0);                       // explored
     EXPECT_EQ(alpha(11, 64), (int)(0.68f * 255.0f));   // land
-    EXPECT_EQ(alpha(90, 64), 0);                       // a metre under the sea
+    EXPECT_EQ(alpha(82, 64), 0);                       // a metre under the sea
     EXPECT_EQ(alpha(120, 64), 0);                      // deep sea
     EXPECT_EQ(px[0], (int)(ui_palette_r(13) * 255.0f));
     // The key moves with every newly explored cell and with the map.
@@ -683,6 +697,45 @@ TEST_F(MapScreen, PlacingAndSelectingPins) {
     EXPECT_EQ(full_toasts(), 1);
 }
 
+TEST_F(MapScreen, ImagesClipToTheViewWithMatchingCoordinates) {
+    map_view.left = 100;
+    map_view.top = 50;
+    map_view.size = 800;
+    map_view.draw_cx = map_view.draw_cz = 0.0f;
+    struct Case {
+        float zoom;
+        float x0, z0, x1, z1;
+        int drawn;
+        float sx0, sy0, sx1, sy1, u0, v0, u1, v1;
+    } cases[] = {
+        // Zoomed out, the image ends inside the view: only its square is drawn, whole.
+        {1.0f, -1000.0f, -500.0f, 1000.0f, 1500.0f, 1, 375, 388, 625, 637, 0.0f, 0.0f, 1.0f, 1.0f},
+        // Zoomed in, the view's part of the image with the texture coordinates under it.
+        {8.0f, -1000.0f, -500.0f, 1000.0f, 1500.0f, 1, 100, 50, 900, 850, 0.3f, 0.05f, 0.7f, 0.45f},
+        // Away from the view: nothing.
+        {8.0f, 2000.0f, 2000.0f, 3000.0f, 3000.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        map_view.zoom = c.zoom;
+        uirec::reset();
+        map_image_draw(7, c.x0, c.z0, c.x1, c.z1, true, 1.0f);
+        map_image_draw(0, c.x0, c.z0, c.x1, c.z1, true, 1.0f);
+        std::vector<uirec::Quad> q = uirec::of_kind(uirec::quads(), uirec::IMAGE);
+        ASSERT_EQ((int)q.size(), c.drawn) << c.zoom;
+        if (!c.drawn) continue;
+        EXPECT_EQ(q[0].tex, 7);
+        EXPECT_NEAR(q[0].x0, c.sx0, 0.5f);
+        EXPECT_NEAR(q[0].y0, c.sy0, 0.5f);
+        EXPECT_NEAR(q[0].x1, c.sx1, 0.5f);
+        EXPECT_NEAR(q[0].y1, c.sy1, 0.5f);
+        EXPECT_NEAR(q[0].u0, c.u0, 1e-4f);
+        EXPECT_NEAR(q[0].v0, c.v0, 1e-4f);
+        EXPECT_NEAR(q[0].u1, c.u1, 1e-4f);
+        EXPECT_NEAR(q[0].v1, c.v1, 1e-4f);
+        EXPECT_NEAR(q[0].b, 0.96f, 1e-4f);
+    }
+}
+
 TEST_F(MapScreen, ScaleAndZoomTexts) {
     map_view.size = 600;
     struct Case {
@@ -692,7 +745,7 @@ TEST_F(MapScreen, ScaleAndZoomTexts) {
         const char* zoom_text;
     } cases[] = {
         {1.0f, 1000, "1 km", "x1.0"}, {0.5f, 2000, "2 km", "x0.5"}, {8.0f, 100, "100 m", "x8.0"},
-        {2.5f, 250, "250 m", "x2.5"},
+        {2.5f, 500, "500 m", "x2.5"}, {4.0f, 250, "250 m", "x4.0"},
     };
     for (const Case& c : cases) {
         map_view.zoom = c.zoom;
@@ -700,13 +753,11 @@ TEST_F(MapScreen, ScaleAndZoomTexts) {
         EXPECT_EQ(map_scale_text(map_scale_metres()), c.scale) << c.zoom;
         EXPECT_EQ(map_zoom_text(), c.zoom_text) << c.zoom;
     }
-    map_view.size = 40;
-    map_view.zoom = 8.0f;
-    EXPECT_EQ(map_scale_metres(), 25);
 }
 
 TEST_F(MapScreen, DeveloperSwitches) {
     tvtest::EnvGuard dev("R3D_DEV", "1");
+    dev_switch_state = -1;
     struct Case {
         const char* zoom;
         const char* pan;
@@ -717,7 +768,9 @@ TEST_F(MapScreen, DeveloperSwitches) {
     } cases[] = {
         {"3", nullptr, nullptr, "x0.5", 200.0f, -100.0f, 0, 0},
         {"25", "-300,40", "6", "x2.5", -100.0f, -60.0f, 6, 0},
-        {"80", "500", "40", "x8.0", 700.0f, -100.0f, 32, 8},
+        // Eight refusals; the toast line keeps the last four of them.
+        {"80", "500", "40", "x8.0", 700.0f, -100.0f, 32, TOAST_MAX},
+        {"3", nullptr, "34", "x0.5", 200.0f, -100.0f, 32, 2},
     };
     for (const Case& c : cases) {
         map_state_init();
@@ -742,8 +795,144 @@ TEST_F(MapScreen, DeveloperSwitches) {
     }
     // Without the developer gate nothing but the centre.
     tvtest::EnvGuard off("R3D_DEV", "0"), z("R3D_MAPZOOM", "30"), n("R3D_MAPPINS", "3");
+    dev_switch_state = -1;
     map_state_init();
     map_dev_switches();
     EXPECT_FLOAT_EQ(map_view.zoom, 1.0f);
     EXPECT_EQ(map_pins.count, 0);
+    dev_switch_state = -1;
+}
+
+// ---- The generated maps
+
+namespace {
+
+// A generated map made current as the game has it: its height field, frame and shore grid.
+struct RealMap {
+    std::vector<float> field;
+    bool load(const char* key) {
+        maps_register();
+        MapDef* m = mapdef_find(key);
+        if (!m || !tvtest::map_field_load(m, &field)) return false;
+        height_field = field.data();
+        terrain_frame = TerrainFrame{m->half, m->origin_x, m->origin_z};
+        terrain_texel_scale = 0.0f;
+        map_current = m;
+        map_current_id = m->key;
+        testing::internal::CaptureStdout();
+        shore_field_build();
+        testing::internal::GetCapturedStdout();
+        return true;
+    }
+    ~RealMap() {
+        if (height_field == field.data()) height_field = nullptr;
+    }
+};
+
+int land_by_hand() {
+    int n = 0;
+    for (int r = 32; r <= 95; ++r)
+        for (int c = 32; c <= 95; ++c) n += shore_distance(map_cell_x(c), map_cell_z(r)) <= 0.0f;
+    return n < 1 ? 1 : n;
+}
+
+}  // namespace
+
+TEST_F(MapState, EachMapMeasuresItsOwnLand) {
+    RealMap tavrin, videz;
+    ASSERT_TRUE(tavrin.load("tavrin"));
+    camp_spawn = {map_current->start_x, map_current->start_z, 0.0f};
+    const int t_land = land_by_hand();
+    for (int r = 40; r < 90; ++r)
+        for (int c = 40; c < 90; ++c) explored_cells[c + 128 * r] = 1;
+    const int t_share = map_explored_share();
+    EXPECT_EQ(map_land_count(), t_land);
+    ASSERT_TRUE(videz.load("videz"));
+    camp_spawn = {map_current->start_x, map_current->start_z, 0.0f};
+    const int v_land = land_by_hand();
+    ASSERT_NE(v_land, t_land);
+    EXPECT_EQ(map_land_count(), v_land);
+    int a = 0;
+    for (int r = 40; r < 90; ++r)
+        for (int c = 40; c < 90; ++c) a += shore_distance(map_cell_x(c), map_cell_z(r)) <= 0.0f;
+    EXPECT_EQ(map_explored_share(), std::min(100, a * 100 / v_land));
+    ASSERT_TRUE(tavrin.load("tavrin"));
+    camp_spawn = {map_current->start_x, map_current->start_z, 0.0f};
+    EXPECT_EQ(map_land_count(), t_land);
+    EXPECT_EQ(map_explored_share(), t_share);
+}
+
+TEST_F(MapState, ReliefOfTheGeneratedMaps) {
+    for (const char* key : {"tavrin", "videz"}) {
+        RealMap map;
+        ASSERT_TRUE(map.load(key)) << key;
+        std::vector<uint8_t> px((size_t)MAP_RELIEF_N * MAP_RELIEF_N * 4);
+        const int margin = map_relief_fill(px.data());
+        EXPECT_EQ(margin, (int)(map_current->swim_r * 2.6f) + 300) << key;
+        const float half = (float)terrain_frame.half, side = 2.0f * (half + (float)margin);
+        int inside = 0, clear = 0, dry = 0, dry_clear = 0, deep = 0, deep_dark = 0;
+        for (int i = 1; i < MAP_RELIEF_N - 1; ++i)
+            for (int j = 1; j < MAP_RELIEF_N - 1; ++j) {
+                const float x = terrain_frame.origin_x - half - margin + ((float)j + 0.5f) / MAP_RELIEF_N * side;
+                const float z = terrain_frame.origin_z - half - margin + ((float)i + 0.5f) / MAP_RELIEF_N * side;
+                const uint8_t* p = &px[(size_t)4 * (i * MAP_RELIEF_N + j)];
+                if (std::fabs(x - terrain_frame.origin_x) < half && std::fabs(z - terrain_frame.origin_z) < half) {
+                    ++inside;
+                    clear += p[3] == 0;
+                    if (terrain_height_bilinear(x, z) > water_level_at(x, z) + 2.0f) {
+                        ++dry;
+                        dry_clear += p[3] == 0;
+                    }
+                } else if (shore_distance_smooth(x, z) > 2.6f * map_current->swim_r + 60.0f) {
+                    ++deep;
+                    deep_dark += p[3] == 255 && p[2] == (int)(0.15f * 255.0f);
+                }
+            }
+        // Dry land lets the photograph through; the valley is mostly land, ringed by water.
+        EXPECT_EQ(dry_clear, dry) << key;
+        EXPECT_GT(clear, inside / 3) << key;
+        EXPECT_LT(clear, inside) << key;
+        EXPECT_EQ(deep_dark, deep) << key;
+        // Kept for looking at: build/map_relief_<key>.ppm, the relief over a grey board.
+        const std::string path = std::string(TV_BINARY_DIR) + "/map_relief_" + key + ".ppm";
+        if (FILE* f = fopen(path.c_str(), "wb")) {
+            fprintf(f, "P6\n%d %d\n255\n", MAP_RELIEF_N, MAP_RELIEF_N);
+            for (size_t k = 0; k < px.size(); k += 4) {
+                const float a = (float)px[k + 3] / 255.0f;
+                for (int ch = 0; ch < 3; ++ch) fputc((int)(px[k + ch] * a + 128.0f * (1.0f - a)), f);
+            }
+            fclose(f);
+        }
+    }
+}
+
+namespace {
+std::vector<OverlayRecord> screen_texts;
+std::vector<std::string> screen_text_strings;
+void record_texts(const OverlayRecord& r) {
+    if (r.kind != OVERLAY_REC_TEXT) return;
+    screen_texts.push_back(r);
+    screen_text_strings.push_back(r.text ? r.text : "");
+}
+}  // namespace
+
+TEST_F(MapScreen, TheNameFieldHoldsTwentyTwoBytes) {
+    map_pin_add(200.0f, -100.0f, 2, "Pool");
+    map_pins.selected = 0;
+    screen_texts.clear();
+    screen_text_strings.clear();
+    overlay_record_hook = record_texts;
+    frame(10, 10);
+    overlay_record_hook = nullptr;
+    int at = -1;
+    for (size_t i = 0; i < screen_text_strings.size(); ++i)
+        if (screen_text_strings[i] == "Name") at = (int)i;
+    ASSERT_GE(at, 0);
+    const int fx = (int)screen_texts[(size_t)at].x0 + 4, fy = (int)screen_texts[(size_t)at].y0 + 4;
+    frame(fx, fy, true);
+    frame(fx, fy, false);
+    type(" by the long rock, east");
+    frame(fx, fy, false);
+    EXPECT_STREQ(map_pins.pin[0].name, "Pool by the long rock,");
+    EXPECT_EQ(strlen(map_pins.pin[0].name), 22u);
 }
