@@ -86,6 +86,10 @@ struct MapImages {
     uint32_t fog_key;
     bool fog_stale;  // a trip load or reset asks for a new fog whatever its key
     int fog_builds;
+    // The orthophoto as the map shows it: a plain (not sRGB) copy, so that the overlay draws the
+    // photograph's own colours; 0 without a photograph.
+    int photo_tex;
+    std::string photo_map;
 };
 extern MapImages map_images;
 
@@ -99,6 +103,9 @@ int map_relief_fill(uint8_t* out);
 void map_fog_fill(uint8_t* out);
 uint32_t map_fog_key();
 void map_relief_build();
+// The photo copy for the current map, built when the map id changes; a photograph wider than
+// 2048 pixels is averaged down to at most that.
+void map_photo_build();
 uint32_t map_fog_build();
 void map_image_draw(int tex, float x0, float z0, float x1, float z1, bool clip, float brightness);
 

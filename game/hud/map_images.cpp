@@ -10,11 +10,12 @@
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/texture.h"
+#include "render3d/scene/ortho.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/terrain_height.h"
 #include "ui/theme.h"
 
-MapImages map_images = {0, "", 0, 0, 0, 0u, true, 0};
+MapImages map_images = {0, "", 0, 0, 0, 0u, true, 0, 0, ""};
 
 float map_smoothstep(float a, float b, float x) {
     float t = (x - a) / (b - a);
@@ -101,6 +102,44 @@ void map_relief_build() {
     free(px);
     im.relief_map = map_current_id;
     ++im.relief_builds;
+}
+
+void map_photo_build() {
+    MapImages& im = map_images;
+    const OrthoImage& o = ortho_image;
+    if (im.photo_tex != 0 && im.photo_map == map_current_id) return;
+    if (im.photo_tex != 0) gpu_tex_free(im.photo_tex);
+    im.photo_tex = 0;
+    im.photo_map = map_current_id;
+    if (!o.pixels || o.width <= 0 || o.height <= 0 || (o.channels != 3 && o.channels != 4)) return;
+    const int f = (o.width + 2047) / 2048;
+    const int w = o.width / f, h = o.height / f;
+    if (w <= 0 || h <= 0) return;
+    uint8_t* px = (uint8_t*)malloc((size_t)w * h * 4);
+    if (!px) return;
+    const int ch = o.channels, n = f * f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < f; ++dy) {
+                const uint8_t* row = o.pixels + ((size_t)(y * f + dy) * o.width + (size_t)x * f) * ch;
+                for (int dx = 0; dx < f; ++dx)
+                    for (int k = 0; k < 3; ++k) sum[k] += row[dx * ch + k];
+            }
+            uint8_t* p = px + ((size_t)y * w + x) * 4;
+            for (int k = 0; k < 3; ++k) p[k] = (uint8_t)(sum[k] / n);
+            p[3] = 255;
+        }
+    img_w = w;
+    img_h = h;
+    img_channels = 4;
+    img_bits = 8;
+    const int id = tex_from_pixels(px, false, true);
+    free(px);
+    if (id <= 0) return;
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    im.photo_tex = id;
 }
 
 uint32_t map_fog_key() {

@@ -526,6 +526,7 @@ int map_screen_draw() {
     v.draw_cz = v.cz;
 
     map_relief_build();
+    map_photo_build();
     map_fog_build();
     const MapImages& im = map_images;
     if (im.relief_tex)
@@ -535,7 +536,7 @@ int map_screen_draw() {
         overlay_rect(v.left, v.top, v.size, v.size, 0.035f, 0.08f, 0.15f, 1.0f);
     overlay_scissor(v.left, v.top, v.size, v.size);
     const float th = (float)terrain_frame.half, tx0 = terrain_frame.origin_x, tz0 = terrain_frame.origin_z;
-    map_image_draw((int)ortho_tex, tx0 - th, tz0 - th, tx0 + th, tz0 + th, true, 1.15f);
+    map_image_draw(im.photo_tex ? im.photo_tex : (int)ortho_tex, tx0 - th, tz0 - th, tx0 + th, tz0 + th, true, 1.15f);
     const float rh = th + (float)im.relief_margin;
     map_image_draw(im.relief_tex, tx0 - rh, tz0 - rh, tx0 + rh, tz0 + rh, true, 1.0f);
     map_image_draw(im.fog_tex, camp_spawn.x - 6400.0f, camp_spawn.z - 6400.0f, camp_spawn.x + 6400.0f,

@@ -4,18 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/game_shot.h"
 
 namespace {
 
+// The game in a scratch tree as run_game_in starts it, its window at 1920 x 1080 by the settings.
 tvtest::Shot map_shot(const char* env, const char* keep) {
+    namespace fs = std::filesystem;
     tvtest::TmpDir tree("mapshot");
-    const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, std::string("SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_SHOT=4 R3D_BENCH=5 ") + env);
-    EXPECT_EQ(r.rc, 0) << r.out;
     std::error_code ec;
+    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
+    fs::create_directories(tree / "build", ec);
+    const std::string home = tree / "home";
+    fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
+    std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
+        << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"win\":3}\n";
+    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
+                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_SHOT=4 R3D_BENCH=5 " + env +
+                            " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
+    const tvtest::CmdRun r = tvtest::run_command(cmd);
+    EXPECT_EQ(r.rc, 0) << r.out;
     std::filesystem::copy_file(tree.path + "/build/valley.ppm", std::string(TV_BINARY_DIR) + "/" + keep,
                                std::filesystem::copy_options::overwrite_existing, ec);
     return tvtest::read_ppm(tree.path + "/build/valley.ppm");
