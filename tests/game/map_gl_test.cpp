@@ -2,6 +2,7 @@
 // cell and after every trip load or reset, both clamped, not sRGB and without mipmaps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/trip/shore_field.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/texture_gl_fixture.h"
+#include "render3d/scene/ortho.h"
 #include "runtime/json.h"
 #include "tests/support/ground.h"
 #include "ui/theme.h"
@@ -115,4 +117,40 @@ TEST_F(MapImagesGl, FogFollowsTheCellsAndEveryLoad) {
     map_state_reset();
     map_fog_build();
     EXPECT_EQ(map_images.fog_builds, after_reset + 3);
+}
+
+// The photograph reaches the map as its own colours: a plain RGBA copy, averaged down past 2048.
+TEST_F(MapImagesGl, PhotoCopyKeepsThePhotographsColours) {
+    struct Case {
+        int width, side;
+    } cases[] = {{8, 8}, {4100, 1366}};
+    for (const Case& c : cases) {
+        uint8_t* px = (uint8_t*)malloc((size_t)c.width * c.width * 3);
+        for (int i = 0; i < c.width * c.width; ++i) {
+            px[3 * i] = 90;
+            px[3 * i + 1] = (uint8_t)(i % c.width < c.width / 2 ? 120 : 20);
+            px[3 * i + 2] = 60;
+        }
+        ASSERT_TRUE(ortho_image_set(px, c.width, c.width, 3));
+        map_images.photo_map = "";
+        map_photo_build();
+        const int tex = map_images.photo_tex;
+        ASSERT_GT(tex, 0);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)tex);
+        EXPECT_EQ(tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_WIDTH), c.side) << c.width;
+        EXPECT_EQ(tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_INTERNAL_FORMAT), (GLint)GL_RGBA8);
+        EXPECT_EQ(tex_int(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S), (GLint)GL_CLAMP_TO_EDGE);
+        std::vector<unsigned char> back((size_t)c.side * c.side * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        EXPECT_EQ(back[0], 90);
+        EXPECT_EQ(back[1], 120);
+        EXPECT_EQ(back[2], 60);
+        EXPECT_EQ(back[3], 255);
+        EXPECT_EQ(back[(size_t)4 * (c.side - 1) + 1], 20);
+        // The same map keeps its copy.
+        map_photo_build();
+        EXPECT_EQ(map_images.photo_tex, tex);
+    }
+    ortho_release();
 }
