@@ -228,7 +228,8 @@ static void pin_label(int i) {
 }
 
 static void marks_draw() {
-    if (camp_ring.thing) map_mark_draw(camp_ring.thing->x, camp_ring.thing->z, ui_icon_index("tent"), 3, "the camp", true);
+    if (camp_ring.thing)
+        map_mark_draw(camp_ring.thing->x, camp_ring.thing->z, ui_icon_index("tent"), 3, "the camp", true);
     map_mark_draw(town_point.x, town_point.z, ui_icon_index("town"), 8, "the trailhead", true);
     for (const Vehicle* b : vehicle_list)
         if (b && b->kind == 3 && b->owner == 0) {
@@ -436,7 +437,10 @@ static void right_column(int x, int top, int w, int bottom) {
     ui_icon_pal(weather_icon(ws), x + col, y - ui_px(4), ui_px(28), 4, fade);
     ui_text(x + col + ui_px(36), y, ui_px(20), weather_state_name(ws), 4, fade);
     y += ui_px(30);
-    y = wrapped(x, y, ui_px(18), tw, (std::string(translate("forecast: ")) + translate(forecast_text(weather_state.forecast))).c_str(), 5, fade);
+    const std::string forecast =
+        std::string(translate("forecast: ")) + translate(forecast_text(weather_state.forecast));
+    y = text_draw_wrapped(x, y, ui_px(18), tw, forecast.c_str(), ui_palette_r(5), ui_palette_g(5), ui_palette_b(5),
+                          fade);
     y += ui_px(14);
     ui_text(x, y, ui_px(20), "Compass", 5, fade);
     const int tier = gear_tiers[0];
@@ -463,12 +467,15 @@ static void right_column(int x, int top, int w, int bottom) {
         v.column_h = pin_editor(x, y, tw) + ui_px(50) - base;
     } else {
         p.selected = -1;
-        std::string help = p.count > 0 ? translate("Click a mark on the map to name it, recolour it, follow it on the "
-                                                   "compass or rub it out.")
-                                       : std::string(translate("Nothing marked yet. ")) + binding_text(ACT_MARK_MAP) +
-                                             translate(" in the valley drops a mark where you stand, named for whatever "
-                                                       "you are looking at; click one here to name it yourself.");
-        y = text_draw_wrapped(x, y, ui_px(18), tw, help.c_str(), ui_palette_r(5), ui_palette_g(5), ui_palette_b(5), fade);
+        std::string help;
+        if (p.count > 0)
+            help = translate("Click a mark on the map to name it, recolour it, follow it on the compass or rub it out.");
+        else
+            help = std::string(translate("Nothing marked yet. ")) + binding_text(ACT_MARK_MAP) +
+                   translate(" in the valley drops a mark where you stand, named for whatever you are looking at; "
+                             "click one here to name it yourself.");
+        y = text_draw_wrapped(x, y, ui_px(18), tw, help.c_str(), ui_palette_r(5), ui_palette_g(5), ui_palette_b(5),
+                              fade);
         v.column_h = y + ui_px(10) - base;
     }
     ui_scroll_end();
