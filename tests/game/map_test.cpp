@@ -936,3 +936,35 @@ TEST_F(MapScreen, TheNameFieldHoldsTwentyTwoBytes) {
     EXPECT_STREQ(map_pins.pin[0].name, "Pool by the long rock,");
     EXPECT_EQ(strlen(map_pins.pin[0].name), 22u);
 }
+
+TEST_F(MapScreen, LabelsAboveZoomTwoAndNeverOverlapping) {
+    struct Case {
+        float zoom;
+        float gamma_dx;  // metres east of beta
+        std::vector<std::string> shown;
+    } cases[] = {
+        {2.0f, 400.0f, {"beta"}},                    // only the followed pin
+        {2.5f, 400.0f, {"beta", "alpha", "gamma"}},  // followed first, then the others in table order
+        {2.5f, 2.0f, {"beta", "alpha"}},             // gamma's box would lie on beta's
+    };
+    for (const Case& c : cases) {
+        map_pins_clear();
+        map_pin_add(-200.0f, -100.0f, 0, "alpha");
+        map_pin_add(200.0f, -100.0f, 0, "beta");
+        map_pin_add(200.0f + c.gamma_dx, -100.0f, 0, "gamma");
+        map_pins.followed = 1;
+        map_view.zoom = c.zoom;
+        map_view.cx = 200.0f;
+        map_view.cz = -100.0f;
+        map_view.centre_set = true;
+        screen_texts.clear();
+        screen_text_strings.clear();
+        overlay_record_hook = record_texts;
+        frame(10, 10);
+        overlay_record_hook = nullptr;
+        std::vector<std::string> shown;
+        for (const std::string& t : screen_text_strings)
+            if (t == "alpha" || t == "beta" || t == "gamma") shown.push_back(t);
+        EXPECT_EQ(shown, c.shown) << c.zoom << " " << c.gamma_dx;
+    }
+}
