@@ -11,7 +11,7 @@ namespace {
 
 tvtest::Shot shoot(const char* env, const char* keep) {
     tvtest::TmpDir tree(keep);
-    const tvtest::CmdRun r = tvtest::run_game_in(tree, std::string("SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1280x720 ") + env);
+    const tvtest::CmdRun r = tvtest::run_game_in(tree, std::string("SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=1 ") + env);
     EXPECT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
     std::error_code ec;
@@ -33,7 +33,7 @@ double share_near(const tvtest::Shot& s, int x0, int y0, int x1, int y1, int r, 
 
 TEST(StorageWheelExeGl, TheStashScreenAndTheForcedWheel) {
     const tvtest::Shot stash = shoot("R3D_GAME=stash R3D_SHOT=12 R3D_BENCH=13", "storage_stash");
-    ASSERT_EQ(stash.w, 1280);
+    EXPECT_EQ(stash.w, 1280);
     ASSERT_EQ(stash.h, 720);
     // The panel covers the middle: dark and even, not the sunny valley.
     int bright = 0;
