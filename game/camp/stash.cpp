@@ -56,6 +56,7 @@ static bool party_guest() { return party_mode == 2 && (net_role == 1 || net_role
 const int* store_counts() { return on_crate() ? pcrate_counts : stash_state.counts; }
 int store_capacity() { return on_crate() ? PCRATE_CAPACITY : stash_capacity(); }
 int store_money() { return on_crate() ? pcrate_money : stash_state.money; }
+int store_room_left() { return on_crate() ? pcrate_room_left() : stash_room_left(); }
 
 void stash_clear() { stash_state = StashState{}; }
 
@@ -69,8 +70,7 @@ int stash_store(int kind, int n) {
     // The kind picks a slot of both tables: anything outside them is refused, whoever asks.
     if (!storable(kind)) return 0;
     const int held = pack_counts[kind];
-    const int room = on_crate() ? pcrate_room_left() : stash_room_left();
-    n = least(n, least(held, room));
+    n = least(n, least(held, store_room_left()));
     if (n <= 0) return 0;
     if (n == held) {
         if (held_item.kind == kind) hold_item(-1);

@@ -32,6 +32,8 @@ bool storable(int kind);
 const int* store_counts();
 int store_capacity();
 int store_money();
+// The open store's room left, never below 0.
+int store_room_left();
 void stash_clear();
 void pcrate_clear();
 // Moves between the pack and the open store, clamped; the count moved.

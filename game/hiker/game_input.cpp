@@ -18,6 +18,7 @@
 #include "game/camp/camp_objects.h"
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
+#include "game/items/radial.h"
 #include "game/items/photo_roll.h"
 #include "game/items/viewfinder.h"
 #include "game/life/valley.h"
@@ -177,7 +178,7 @@ static void play_branch(float dt, bool back) {
         return;
     }
     if (back) {
-        radial_open = 0;
+        radial_state.open = 0;
         screen_id = 2;
         h.control = 0;
         cursor_mode_refresh();
@@ -185,10 +186,13 @@ static void play_branch(float dt, bool back) {
     }
     h.control = 1;
     hiker_input(dt);
-    if (action_pressed(ACT_USE)) use_dispatch();
+    // A click that chose on the wheel is not also a use.
+    const bool wheel_was_open = radial_state.open;
+    radial_update(dt);
+    if (!wheel_was_open && !radial_state.open && action_pressed(ACT_USE)) use_dispatch();
     hold_use_tick(dt);
     // Keys 1 to 9 put a carried tool in the hand while the tool wheel is closed.
-    if (!radial_open)
+    if (!radial_state.open)
         for (int code = 49; code <= 57; ++code)
             if (key_code_pressed(code)) hud_quick_slot_select(code - 49);
 

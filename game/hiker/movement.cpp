@@ -11,6 +11,7 @@
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
+#include "game/items/radial.h"
 #include "game/life/valley.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
@@ -65,7 +66,7 @@ int hiker_input(float dt) {
             if (pad.buttons >> PAD_LTRIGGER & 1) run = 1;
             int a_now = pad.buttons >> PAD_A & 1, a_before = pad.buttons_before >> PAD_A & 1;
             if ((a_now && !a_before) || (a_now && h.swimming)) jump = 1;
-            if (!radial_open) {
+            if (!radial_state.open) {
                 if (std::fabs(rx) > 0.15f) look_dx = rx * (-2.5f * dt);
                 if (std::fabs(ry) > 0.15f) look_dy = ry * (-1.5f * dt);
             }
@@ -75,7 +76,7 @@ int hiker_input(float dt) {
             pad_sneak_toggle = 0;
         }
         h.mouse_look = mouse_button(0);
-        if ((h.mouse_look || settings_look_always) && !radial_open) {
+        if ((h.mouse_look || settings_look_always) && !radial_state.open) {
             float k = -229.0f / 65536.0f * settings_sens;
             look_dx += (float)mouse_dx() * k;
             float d = (float)mouse_dy() * k;
@@ -83,7 +84,7 @@ int hiker_input(float dt) {
             look_dy += d;
         }
         int notches = mouse_wheel();
-        if (notches != 0 && !radial_open) h.cam_dist = clampf(h.cam_dist - (float)notches * 0.35f, 1.8f, 9.0f);
+        if (notches != 0 && !radial_state.open) h.cam_dist = clampf(h.cam_dist - (float)notches * 0.35f, 1.8f, 9.0f);
     }
     if (h.walk_script != 0) {
         forward = h.walk_script < 0 ? -1.0f : 1.0f;

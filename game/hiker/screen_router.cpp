@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/camp/camp_layout.h"
+#include "game/camp/storage_screen.h"
 #include "game/hiker/cameras.h"
 #include "game/hiker/creator.h"
 #include "game/hiker/game_input.h"
@@ -32,6 +33,7 @@
 #include "services/telemetry.h"
 #include "ui/frame_pacing.h"
 #include "ui/screens.h"
+#include "ui/settings.h"
 #include "ui/settings_screen.h"
 #include "ui/ui_frame.h"
 
@@ -190,6 +192,13 @@ void screen_router() {
         }
         break;
     case 11: viewfinder_screen(); break;
+    case 15:
+        if (storage_screen()) {
+            sound_click();
+            play_screen_enter();
+            if (settings_autosave_every != 0) trip_save();
+        }
+        break;
     default: break;
     }
     ui_frame_end();

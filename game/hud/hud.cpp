@@ -12,6 +12,7 @@
 #include "game/camp/camp.h"
 #include "game/hud/advice.h"
 #include "game/items/items.h"
+#include "game/items/radial.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/trip/needs.h"
@@ -105,7 +106,7 @@ void hud_draw() {
     reading_ground_hud();
     looking_grows_hud();
     hud_breath_bar();
-    if (hud_nohud == 0 && !radial_open) hud_crosshair();
+    if (hud_nohud == 0 && !radial_state.open) hud_crosshair();
     weather_hud_draw();
     if (hud_nohud == 1) return;
     party_tags_draw();

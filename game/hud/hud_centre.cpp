@@ -11,6 +11,7 @@
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/hud.h"
 #include "game/items/items.h"
+#include "game/items/radial.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "party/party_play.h"
@@ -108,7 +109,7 @@ void hud_prompt_chip(const char* text, int y) {
 static std::string key_prompt(int action, const char* what) { return std::string("[") + binding_text(action) + "] " + what; }
 
 void hud_action_prompt(int m) {
-    const bool busy = hold_use.thing != nullptr || radial_open;
+    const bool busy = hold_use.thing != nullptr || radial_state.open;
     std::string r;
     bool aim_owned = false;
     if (busy) {

@@ -7,6 +7,7 @@
 #include "game/hud/hud.h"
 #include "game/items/photo_roll.h"
 #include "game/items/items.h"
+#include "game/items/radial.h"
 #include "game/trip/toast.h"
 #include "render3d/scene/font.h"
 #include "ui/bindings.h"
@@ -138,7 +139,7 @@ int hud_key_chip(int x, int y, const char* key, const char* label) {
 }
 
 void hud_key_hints(int m, bool details) {
-    if (!hud_hints_shown(details) || radial_open) return;
+    if (!hud_hints_shown(details) || radial_state.open) return;
     struct Pair {
         std::string key;
         const char* label;

@@ -19,8 +19,6 @@ HeldItem held_item = {-1, 0, 0};
 int jacket_worn = 0;
 int gear_tiers[GEAR_LINES] = {};
 
-int radial_open = 0;  // the wheel is not built yet and never opens
-
 float gear_walk_speed() { return gear_footing_factor(); }
 
 // Kind, name, base price, base stack cap and icon key.
@@ -396,9 +394,6 @@ void progress_recheck() {
     chapter_progress(0.0f);
     daily_tasks();
 }
-
-// No tool wheel is drawn yet.
-void radial_draw() {}
 
 int effect_icons_draw(int kind) {
     static const char* const keys[9] = {"energy", "warm", "food", "pack", "eye", "leaf", "boots", "waterfull", "cross"};

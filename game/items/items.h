@@ -91,8 +91,6 @@ void progress_recheck();
 const char* held_item_name();
 // The climb allowance factor of the boots and the leg effects.
 float gear_walk_speed();
-// 1 while the tool wheel is open.
-extern int radial_open;
 
 
 // Torch burn minutes (60 when new), flashlight and radio battery 0..100.
@@ -100,7 +98,7 @@ struct ToolState {
     float torch, flash, radio;
 };
 extern ToolState tool_state;
-// The tool wheel, while open.
+// The tool wheel while it is open on the play screen (game/items/radial.h).
 void radial_draw();
 // The icon cell of a timed effect's kind, -1 when the theme lacks it; draws nothing itself.
 int effect_icons_draw(int kind);

@@ -10,6 +10,7 @@
 #include "game/camp/stations.h"
 #include "game/camp/camp_objects.h"
 #include "game/camp/pitches.h"
+#include "game/camp/stash.h"
 #include "game/camp/tree_index.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
@@ -302,6 +303,11 @@ int dev_scenario_run(const char* name) {
         pack_counts[0] = 6;
         pack_counts[1] = 4;
         pack_counts[2] = 2;
+        // A few things already stored, and some dollars on both sides.
+        stash_state.counts[0] = 8;
+        stash_state.counts[4] = 2;
+        stash_state.counts[5] = 3;
+        stash_state.money = 25;
         if (sw_set("R3D_TENT")) {
             const int t = sw_int("R3D_TENT");
             current_look.tent = t >= 0 && t < 8 ? t : 0;

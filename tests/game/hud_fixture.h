@@ -14,6 +14,7 @@
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/hud.h"
 #include "game/items/items.h"
+#include "game/items/radial.h"
 #include "game/life/valley.h"
 #include "game/hiker/screen_router.h"
 #include "game/quests/quests.h"
@@ -80,7 +81,7 @@ struct Hud : ::testing::Test {
         aim_target = {};
         thing_list.clear();
         ride_mode = 0;
-        radial_open = 0;
+        radial_state.open = 0;
         party_mode = 0;
         settings_thirst = settings_hints = settings_crosshair = settings_look_always = 1;
         hud_needs_alpha = 1.0f;

@@ -212,10 +212,10 @@ TEST_F(Hud, KeyHintsFollowBindingsAndThePad) {
     EXPECT_EQ(labels.back(), "more");
 
     clear();
-    radial_open = 1;
+    radial_state.open = 1;
     hud_key_hints(m, true);
     EXPECT_TRUE(recs.empty());
-    radial_open = 0;
+    radial_state.open = 0;
     hud_clock = 40.0f;
     hud_key_hints(m, false);
     EXPECT_TRUE(recs.empty());  // after 37.5 s only while the details key is held
