@@ -625,10 +625,26 @@ TEST_F(Advice, TheGamePageShowsTheHiddenCardsButton) {
     advice_hidden_set(3, 1);
     advice_hidden_set(17, 1);
     settings_tab = 3;
+    ui_input = UiInput{};
     clear();
     settings_screen_draw();
-    EXPECT_GE(find_text("Show the 2 hidden tips again"), 0);
-    advice_hidden_clear();
+    const int k = find_text("Show the 2 hidden tips again");
+    ASSERT_GE(k, 0);
+
+    // A click on the button brings them back and asks for a fresh selection.
+    ui_input = UiInput{};
+    ui_input.mouse_x = (int)recs[k].x0 + 2;
+    ui_input.mouse_y = (int)recs[k].y0 + 2;
+    ui_input.moved = ui_input.click = true;
+    ui_input.focus = -1;
+    advice_timer = 0.6f;
+    sound_stop_all();
+    clear();
+    settings_screen_draw();
+    EXPECT_EQ(advice_hidden_count(), 0);
+    EXPECT_EQ(advice_timer, 0.0f);
+    EXPECT_TRUE(clicked());
+    ui_input = UiInput{};
     clear();
     settings_screen_draw();
     EXPECT_LT(find_text("Show the 2 hidden tips again"), 0);
