@@ -70,9 +70,11 @@ struct Advice : Hud {
     tvtest::EnvGuard app{"APPDATA", tmp.path.c_str()};
     std::vector<Animal*> animals;
     std::vector<Thing*> things;
+    std::vector<std::string> icon_names_before;
 
     void SetUp() override {
         Hud::SetUp();
+        icon_names_before = ui_theme.icon_names;
         camp_ring = {};
         // A firewood in the pack and the hiker on dry ground keep "No firewood" and "Wet through" off.
         trip_wood = 1;
@@ -114,6 +116,7 @@ struct Advice : Hud {
         sound_cues.click = 0;
         advice_focus = -1;
         advice_hidden_clear();
+        ui_theme.icon_names = icon_names_before;
         Hud::TearDown();
     }
 
@@ -352,6 +355,7 @@ TEST_F(Advice, ConditionsOnFixtureStates) {
     }
 
     // Cards 51 and 58 never hold, nor numbers that are no card's.
+    screen_id = 1;
     needs = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int n : {51, 58, 64, 127, -1}) EXPECT_FALSE(advice_condition(n)) << n;
     // Before the table exists no condition holds.
@@ -444,10 +448,9 @@ TEST_F(Advice, TheFocusFollowsItsCardOrIsDropped) {
     tips_state();
     select_now();
     advice_rail_pos = 2;
-    needs.warmth = 100.0f;
-    pack_counts[42] = 1;
+    needs.water = 100.0f;
     select_now();
-    EXPECT_EQ(rail(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(rail(), (std::vector<int>{2, 4}));
     EXPECT_EQ(advice_rail_pos, 0);
 }
 
