@@ -18,7 +18,7 @@ bool near_colour(const uint8_t* p, int r, int g, int b, int tol) {
 TEST(AdviceExeGl, RailAndOpenCardAt1080) {
     tvtest::TmpDir tree("advicetips");
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=tips R3D_TIP=0 R3D_WINTEST=3 R3D_SHOT=40");
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=tips R3D_TIP=0 R3D_WINTEST=3 R3D_SHOT=40 R3D_BENCH=41");
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
     std::error_code ec;
@@ -32,10 +32,10 @@ TEST(AdviceExeGl, RailAndOpenCardAt1080) {
     for (int y = 321; y <= 326 && !bar; ++y) bar = near_colour(s.at(960, y), 245, 168, 51, 40);
     EXPECT_TRUE(bar);
     // The rail's three cards end 210 above the bottom margin of 27; the first, severity 3, has a red
-    // stripe at its left edge, somewhere right of the screen's middle.
+    // stripe at its left edge, somewhere right of the screen's middle, dimmed with the rest of the view.
     const int top = 1080 - 27 - 210 - 3 * 38;
     bool stripe = false;
-    for (int x = 1200; x < 1920 - 27 && !stripe; ++x) stripe = near_colour(s.at(x, top + 16), 242, 82, 66, 45);
+    for (int x = 1200; x < 1920 - 27 && !stripe; ++x) stripe = near_colour(s.at(x, top + 16), 133, 45, 36, 30);
     EXPECT_TRUE(stripe);
 }
 
