@@ -3,7 +3,9 @@
 #include <string>
 
 #include "game/camp/world_things.h"
+#include "game/hiker/hiker.h"
 #include "party/net_role.h"
+#include "party/players.h"
 
 PartyFlags party_flags = {0, 0.0f, 0};
 HostSettings host_settings = {1, 1};
@@ -15,6 +17,40 @@ void people_copies_update(float) {}
 void downed_start(const char*) {
     party_flags.downed = 1;
     party_flags.down_left = 90.0f;
+}
+
+static bool party_live() { return net_role == 1 || net_role == 3; }
+
+int downed_nearest() {
+    if (!party_live() || party_flags.downed) return 0;
+    int pid = 0;
+    float best = 9.0f;
+    for (size_t i = 1; i < ply_table.size() && i < PLY_SLOTS; ++i) {
+        const Player* p = ply_table[i];
+        if (!p || !p->on || !p->down) continue;
+        const float dx = p->x - hiker_state.x, dz = p->z - hiker_state.z, d = dx * dx + dz * dz;
+        if (d < best) {
+            best = d;
+            pid = p->pid;
+        }
+    }
+    return pid;
+}
+
+int party_hiker_at_hand() {
+    if (!party_live()) return -1;
+    int pid = -1;
+    float best = 3.0f;
+    for (size_t i = 1; i < ply_table.size() && i < PLY_SLOTS; ++i) {
+        const Player* p = ply_table[i];
+        if (!p || !p->on) continue;
+        const float d = ply_dist((int)i, hiker_state.x, hiker_state.z);
+        if (d < best) {
+            best = d;
+            pid = p->pid;
+        }
+    }
+    return pid;
 }
 
 // The shared night is not built yet: the vote never passes.

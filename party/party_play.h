@@ -21,6 +21,10 @@ void animal_copies_update(float dt);
 void people_copies_update(float dt);
 // The local hiker goes down instead of collapsing.
 void downed_start(const char* text);
+// In a live party: the player id of the nearest downed member within 3 m (0 none, and 0 while the
+// local hiker is down itself); of the nearest member within 3 m (-1 none).
+int downed_nearest();
+int party_hiker_at_hand();
 // On the host: the night passes when everyone has turned in.
 void party_sleep_check();
 // The shared night's status line.

@@ -327,15 +327,7 @@ void settings_load_from(const Val& file) {
             else if ((k.group == SG_PRESET || k.group == SG_KEPT) && has_preset) settings_key_read(k, file);
         }
         settings_autosave_every = settings_autosave_choice(file);
-        const Val& tips_off = json_object_get(file, "tips_off");
-        if (json_object_has(file, "tips_off")) {
-            advice_hidden_clear();
-            for (int i = 0; json_tag(tips_off) == JSON_ARR && i < json_len(tips_off); ++i) {
-                int card = -1;
-                if (settings_number(json_at(tips_off, i), &card) && card >= 0 && card < ADVICE_CARDS)
-                    advice_hidden[card] = 1;
-            }
-        }
+        if (json_object_has(file, "tips_off")) advice_hidden_from_json(json_object_get(file, "tips_off"));
         if (json_object_has(file, "lang")) {
             const Val& lang = json_object_get(file, "lang");
             settings_lang = json_tag(lang) == JSON_STR ? json_as_text(lang) : std::string();

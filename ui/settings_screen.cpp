@@ -160,12 +160,12 @@ static int game_rows(int x, int y, int w, int h) {
     y += step;
     settings_tips = ui_toggle(x, y, w, h, "Tell me what is the matter and what to do", settings_tips);
     y += step;
-    int hidden = 0;
-    for (int i = 0; i < ADVICE_CARDS; ++i) hidden += advice_hidden[i] != 0;
+    const int hidden = advice_hidden_count();
     if (hidden > 0) {
         std::string label = "Show the " + std::to_string(hidden) + " hidden tips again";
         if (ui_button_plain(x, y, w, h, label.c_str(), true)) {
             advice_hidden_clear();
+            advice_timer = 0.0f;
             sound_click();
         }
         y += step;

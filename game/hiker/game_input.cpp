@@ -6,6 +6,7 @@
 #include "game/camp/camp.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
+#include "game/hud/advice.h"
 #include "game/hiker/aim.h"
 #include "game/hiker/cameras.h"
 #include "game/hiker/hiker.h"
@@ -177,6 +178,12 @@ static void play_branch(float dt, bool back) {
         world_step_fixed(dt);
         return;
     }
+    // Esc on an open advice card closes the card, not the game.
+    if (back && advice_focus != -1) {
+        advice_focus = -1;
+        sound_click();
+        return;
+    }
     if (back) {
         radial_state.open = 0;
         screen_id = 2;
@@ -191,6 +198,7 @@ static void play_branch(float dt, bool back) {
     radial_update(dt);
     if (!wheel_was_open && !radial_state.open && action_pressed(ACT_USE)) use_dispatch();
     hold_use_tick(dt);
+    advice_key_cycle();
     // Keys 1 to 9 put a carried tool in the hand while the tool wheel is closed.
     if (!radial_state.open)
         for (int code = 49; code <= 57; ++code)

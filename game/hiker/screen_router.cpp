@@ -9,6 +9,7 @@
 #include "game/hiker/game_input.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
+#include "game/hud/advice.h"
 #include "game/hud/hud.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/pack_screen.h"
@@ -170,7 +171,10 @@ void screen_router() {
     overlay_begin();
     switch (screen_id) {
     case 0: title_step(); break;
-    case 1: hud_draw(); break;
+    case 1:
+        hud_draw();
+        advice_screen();
+        break;
     case 2: pause_step(); break;
     case 3:
         if (settings_screen_draw()) {

@@ -22,6 +22,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/movement.h"
 #include "game/hiker/screen_router.h"
+#include "game/hud/advice.h"
 #include "game/hud/hud.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
@@ -185,6 +186,15 @@ int dev_scenario_run(const char* name) {
         needs.energy = 55.0f;
         pack_counts[38] = 2;
         pack_counts[4] = 0;
+        advice_select(1.0f);
+        advice_select(1.0f);
+        if (sw_set("R3D_TIP")) {
+            const int n = sw_int("R3D_TIP");
+            if (n >= 0 && n < advice_rail_count) {
+                advice_rail_pos = n;
+                advice_focus = advice_rail[n];
+            }
+        }
         return 1;
     }
     if (n == "pause") {

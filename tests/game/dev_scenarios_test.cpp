@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
+#include "game/hud/advice.h"
 #include "game/items/items.h"
 #include "game/quests/quests.h"
 #include "game/trip/dev_scenarios.h"
@@ -41,6 +43,7 @@ struct DevScenarioTest : ::testing::Test {
     tvtest::EnvGuard playtest{"R3D_PLAYTEST", nullptr};
     tvtest::EnvGuard fps{"R3D_FPS", nullptr};
     tvtest::EnvGuard day{"R3D_DAY", nullptr};
+    tvtest::EnvGuard tip{"R3D_TIP", nullptr};
     void SetUp() override {
         setenv("APPDATA", dir.path.c_str(), 1);
         dev_switch_state = -1;
@@ -109,6 +112,21 @@ TEST_F(DevScenarioTest, ScenariosSetTheirState) {
     EXPECT_FLOAT_EQ(needs.water, 12.0f);
     EXPECT_EQ(pack_counts[38], 2);
     EXPECT_EQ(pack_counts[4], 0);
+    EXPECT_EQ(std::vector<int>(advice_rail, advice_rail + advice_rail_count), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(advice_focus, -1);
+    // R3D_TIP opens entry n of the selection; one past the rail leaves the focus alone.
+    for (const char* n : {"1", "3"}) {
+        SetUp();
+        advice_focus = -1;
+        advice_rail_pos = 0;
+        setenv("R3D_GAME", "tips", 1);
+        setenv("R3D_TIP", n, 1);
+        dev_scenarios_run();
+        EXPECT_EQ(advice_focus, n[0] == '1' ? 2 : -1) << n;
+        EXPECT_EQ(advice_rail_pos, n[0] == '1' ? 1 : 0) << n;
+    }
+    unsetenv("R3D_TIP");
+    advice_focus = -1;
 
     SetUp();
     setenv("R3D_GAME", "home", 1);

@@ -10,6 +10,7 @@
 #include "game/hiker/aim.h"
 #include "game/hiker/game_input.h"
 #include "game/hiker/use_dispatch.h"
+#include "game/hud/advice.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
@@ -65,6 +66,20 @@ TEST_F(InputFrames, EscTogglesPlayAndPause) {
     EXPECT_EQ(screen_id, 1);
     EXPECT_EQ(hiker_state.control, 1);
     EXPECT_EQ(hiker_state.walk_mode, 1);
+}
+
+TEST_F(InputFrames, EscClosesAnOpenAdviceCardBeforePausing) {
+    frame();
+    advice_focus = 1;
+    key_inject_down(KEY_ESC);
+    frame();
+    EXPECT_EQ(screen_id, 1);
+    EXPECT_EQ(advice_focus, -1);
+    key_inject_up(KEY_ESC);
+    frame();
+    key_inject_down(KEY_ESC);
+    frame();
+    EXPECT_EQ(screen_id, 2);
 }
 
 TEST_F(InputFrames, UseActsOnLastFramesAimAndLogsIt) {

@@ -204,7 +204,7 @@ TEST_F(SettingsTest, RangesAndDefaults) {
 TEST_F(SettingsTest, AutosaveAndHiddenCards) {
     load("{\"autosave\":0,\"tips_off\":[3,200,-1,3]}");
     EXPECT_EQ(settings_autosave_every, 0);
-    for (int i = 0; i < ADVICE_CARDS; ++i) EXPECT_EQ(advice_hidden[i] != 0, i == 3) << i;
+    for (int i = 0; i < ADVICE_FLAGS; ++i) EXPECT_EQ(advice_hidden[i] != 0, i == 3) << i;
     settings_save();
     EXPECT_NE(disk().find("\"autosave_every\":0,\"autosave\":0,"), std::string::npos);
     EXPECT_NE(disk().find("\"tips_off\":[3],"), std::string::npos);
