@@ -15,6 +15,7 @@
 #include "game/hiker/looks.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
+#include "game/life/legends.h"
 #include "game/quests/quests.h"
 #include "game/trip/sleep.h"
 #include "game/trip/toast.h"
@@ -314,8 +315,9 @@ void thing_use(Thing* t) {
     case 12: case 13: case 14: case 25: case 26: side_job_thing_use(t); return;
     case 27: animal_sign_read(t); return;
     case 28: crushed_grass_read(t); return;
+    case 34: legend_pin(t); return;
     default:
-        // The campfire, signs, vendors, trees, people, the house, legends, berths, the
+        // The campfire, signs, vendors, trees, people, the house, berths, the
         // rail and the crates act once their own parts of the game are built.
         return;
     }

@@ -42,27 +42,6 @@ void town_build(float x, float z, float yaw);
 // Hides the fish shoal when it exists.
 void shoal_hide();
 
-// The live legendary elk, bear and fox; null when not spawned.
-struct LegendState {
-    Animal* elk;
-    Animal* bear;
-    Animal* fox;
-};
-extern LegendState legend_state;
-// Where each legend keeps to (index 0 the bear, 1 the elk, 2 the fox); x and z both 0: no spot.
-struct LegendSpots {
-    float x[8], z[8];
-};
-extern LegendSpots legend_spots;
-// The legend's name by index 0..2; "Old Tavrin" for any other.
-const char* legend_name(int legend);
-// Whether a legend of the species is about at the current hour.
-bool legend_active_hour(int sp);
-// One step of a bird's own behaviour.
-void bird_update(Animal* a, float dt);
-// A rumour of the legends for the radio; "" when there is none.
-const char* legend_radio_rumour();
-
 // The town's centre and facing.
 struct TownPoint {
     float x, z, yaw;
@@ -74,8 +53,6 @@ void people_tick(float dt);
 void vehicles_idle_tick(float dt);
 // Everyone.
 void fishing_tick(float dt);
-// Daily hook.
-void legends_daily();
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
 
@@ -92,6 +69,8 @@ void shoals_update(float dt);
 int fishing_water_ahead();
 
 #include "game/life/behaviour.h"
+#include "game/life/birds.h"
+#include "game/life/legends.h"
 #include "game/life/ranges.h"
 #include "game/life/senses.h"
 #include "game/life/tracks.h"

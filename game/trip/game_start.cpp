@@ -37,6 +37,7 @@
 #include "runtime/rnd.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
+#include "game/life/legends.h"
 #include "services/boot_counter.h"
 #include "ui/screens.h"
 #include "ui/settings.h"
@@ -95,6 +96,7 @@ void trip_state_reset() {
     for (int i = 0; i < SIDE_JOB_SLOTS; ++i) side_job_state.state[i] = side_job_state.progress[i] = 0;
     side_job_state.done = 0;
     run_pending_clear();
+    legends_reset();
     records_reset();
     photos_reset();
     sky_set_hour(clock_hour);
