@@ -171,9 +171,7 @@ void bird_update(Animal* a, float dt) {
     switch (a->state) {
     case 8: bird_perch(a, dt, b, notice); return;
     case 14: bird_land(a, dt, b, notice); return;
-    default:
-        a->state = 7;
-        bird_fly(a, dt, b, notice);
-        return;
+    case 7: bird_fly(a, dt, b, notice); return;
+    default: return;  // set down by hand (the zoo scene): it stays where it was put
     }
 }

@@ -111,6 +111,7 @@ TEST_F(Weather, SeededChainsRepeat) {
     // Two runs from one seed over four game days of high summer give the same chain of states.
     auto run = [](uint32_t seed) {
         rnd_state = seed;
+        legends_reset();
         weather_reset();
         weather_state.bolt_timer = 0.0f;
         valley_event = {-1, 0, 100, 0};
