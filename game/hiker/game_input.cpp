@@ -244,7 +244,6 @@ void game_input(float dt) {
     pad_menu_edges();
     action_mouse_sample();
     ui_frame_begin(dt);
-    sense_fade_tick(dt);
     legend_cues_tick();
     const bool back = back_edge(screen_id);
     if (screen_id == 11)
@@ -253,4 +252,6 @@ void game_input(float dt) {
         play_branch(dt, back);
     else
         menu_branch(dt, back);
+    // After the world step, whose clock has the sky set the tonemap afresh.
+    sense_fade_tick(dt);
 }

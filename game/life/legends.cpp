@@ -167,7 +167,8 @@ void legend_pin(Thing* sign) {
     ++trip_tracks;
     const int i = sign->id;
     quest_progress(1, i >= 0 && i <= 2 ? legend_species(i) : -1, 1);
-    if (i >= 0 && i < 3 && !legend_spots.pinned[i]) {
+    // A sign left from before a new trip cleared the spots pins nothing.
+    if (i >= 0 && i < 3 && legend_has_spot(i) && !legend_spots.pinned[i]) {
         legend_spots.pinned[i] = 1;
         const std::string name = std::string("Where ") + legend_name(i) + " keeps";
         map_pin_add(legend_spots.x[i], legend_spots.z[i], ui_icon_index("legend"), name.c_str());

@@ -294,6 +294,11 @@ TEST_F(Valley, ReadingASignPinsTheSpotOnce) {
     const auto t = toasts();
     EXPECT_NE(std::find(t.begin(), t.end(), "The map has all the pins it will hold. Clear one first."), t.end());
     map_pins.count = 0;
+    // A sign still standing after a new trip cleared the spots is read but pins no spot at 0, 0.
+    legends_reset();
+    legend_pin(sign);
+    EXPECT_EQ(trip_tracks, 4);
+    EXPECT_EQ(map_pins.count, 0);
 }
 
 TEST_F(Valley, CuesSoundFrom45To170MetresAndWaitOneAndAHalfHours) {
