@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
@@ -110,18 +111,34 @@ void legends_spawn() {
     legend_signs_place();
 }
 
+// The signs are laid again every day and on every load: a sign Thing put away by an earlier laying is
+// taken up again, so the thing list holds at most six of them.
 void legend_signs_place() {
     legends_state_init();
+    std::vector<Thing*> spare;
     for (Thing* t : thing_list)
-        if (t && t->kind == 34) t->active = 0;
+        if (t && t->kind == 34) {
+            t->active = 0;
+            spare.push_back(t);
+        }
+    size_t next = 0;
     for (int p = 0; p < 3; ++p) {
         const int i = legend_order(p);
         if (!legend_has_spot(i) || legend_on_film(i)) continue;
         for (int j = 0; j < 2; ++j) {
             const float a = q16(2.6) * (float)j + (float)i;
             const float d = 8.0f + 9.0f * (float)j;
-            Thing* t = thing_new(34, nullptr, legend_spots.x[i] + std::cos(a) * d, legend_spots.z[i] + std::sin(a) * d,
-                                 a, 0.0f, q16(2.2), i);
+            const float x = legend_spots.x[i] + std::cos(a) * d, z = legend_spots.z[i] + std::sin(a) * d;
+            Thing* t = nullptr;
+            if (next < spare.size()) {
+                t = spare[next++];
+                thing_move(t, x, z, a, 0.0f);
+                t->reach = q16(2.2);
+                t->id = i;
+                t->active = 1;
+            } else {
+                t = thing_new(34, nullptr, x, z, a, 0.0f, q16(2.2), i);
+            }
             if (t) t->used = j;
         }
     }
@@ -271,14 +288,22 @@ void legend_cues_tick() {
 
 // ---- the trip value ----
 
+// Metres in thousandths, kept within an int for a spot read from a damaged file.
+static int legend_milli(float v) {
+    double m = (double)(v * 1000.0f);
+    if (m > 2147483647.0) m = 2147483647.0;
+    if (m < -2147483647.0) m = -2147483647.0;
+    return (int)m;
+}
+
 Val legends_save() {
     legends_state_init();
     Val arr = json_array();
     for (int p = 0; p < 3; ++p) {
         const int i = legend_order(p);
         Val o = json_object();
-        json_object_set(o, "x", json_int((int)(legend_spots.x[i] * 1000.0f)));
-        json_object_set(o, "z", json_int((int)(legend_spots.z[i] * 1000.0f)));
+        json_object_set(o, "x", json_int(legend_milli(legend_spots.x[i])));
+        json_object_set(o, "z", json_int(legend_milli(legend_spots.z[i])));
         json_object_set(o, "d", json_int(legend_spots.days[i]));
         json_object_set(o, "k", json_int(legend_spots.pinned[i]));
         json_array_push(arr, std::move(o));

@@ -22,6 +22,7 @@
 #include "game/life/legends.h"
 #include "game/life/ranges.h"
 #include "game/life/species.h"
+#include "game/life/tracks.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
@@ -190,9 +191,14 @@ TEST_F(Valley, SpawningBringsElkAndBearAndLaysTwoSignsEach) {
         EXPECT_NEAR(t->x, legend_spots.x[t->id] + std::cos(a) * d, 0.01f);
         EXPECT_NEAR(t->z, legend_spots.z[t->id] + std::sin(a) * d, 0.01f);
     }
-    // A second spawn takes the old animals out.
+    // A second spawn takes the old animals out and lays the signs on the same six Things.
+    size_t sign_things = 0;
+    for (const Thing* t : thing_list) sign_things += t->kind == 34;
     Animal* old = legend_state.elk;
     legends_spawn();
+    size_t again = 0;
+    for (const Thing* t : thing_list) again += t->kind == 34;
+    EXPECT_EQ(again, sign_things);
     EXPECT_EQ(old->alive, 0);
     EXPECT_NE(legend_state.elk, old);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(legend_signs_count(i), 2) << i;
@@ -377,6 +383,12 @@ TEST_F(Valley, LegendHomesSurviveSaveAndLoad) {
     EXPECT_NE(legend_state.elk, nullptr);
     EXPECT_NE(legend_state.bear, nullptr);
     EXPECT_EQ(legend_state.fox, nullptr);
+    // A spot read from a damaged file far off any map still writes a value within an int.
+    legend_spots.x[1] = 3.0e6f;
+    legend_spots.z[1] = -3.0e6f;
+    const Val far = legends_save();
+    EXPECT_EQ(json_get_int(json_at(far, 0), "x", 0), 2147483647);
+    EXPECT_EQ(json_get_int(json_at(far, 0), "z", 0), -2147483647);
     // A damaged value leaves no spot and no sign.
     legends_reset();
     legends_load(json_parse("[1, {\"x\": \"a\"}]"));
@@ -757,6 +769,16 @@ TEST_F(Study, ReadingTheGroundMarksSignsWithinReach) {
     reading_ground_hud();
     EXPECT_EQ(sense_markers.ground, 3);
     EXPECT_TRUE(drew("Reading the ground - 3 signs within 45 m   red: sign   orange: the animal"));
+    EXPECT_FALSE(drew("this way"));
+    // The Ranger's notebook points the way the last sign read went: north, ahead of the camera.
+    gear_tiers[15] = 3;
+    sign_heading_set = 1;
+    sign_heading = 0.0f;
+    rec_texts.clear();
+    reading_ground_hud();
+    EXPECT_TRUE(drew("this way"));
+    sign_heading_set = 0;
+    gear_tiers[15] = 1;
     // Midnight without moon or light: 15 m.
     recs.clear();
     rec_texts.clear();

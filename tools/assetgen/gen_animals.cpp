@@ -775,10 +775,9 @@ int palette_write(const std::string& path) {
 // ---- Birds: kit/birds/birds.gltf ----
 // "jay" a Steller's jay, blue with a black crested head; "raven" all black with a heavy bill and a
 // wedge tail; "eagle" a broad-winged brown golden eagle with a pale nape. Facing -z, feet on y = 0.
-// Joints: body (root), head, tail, wing_l, wing_r. The wings are spread in the bind pose; each wing
-// joint turns about an axis tilted 45 degrees back from straight up, so the perched pose (+1.2 rad on
-// the left, -1.2 on the right) folds the wings back and down along the body and a flap beats them
-// up-forward and down-back.
+// Joints: body (root), head, tail, wing_l, wing_r. The wings are spread and swept back in the bind
+// pose for flight; the perched pose turns them 1.2 rad down about the body's long axis, folding them
+// against the flanks.
 enum BirdJoint { B_BODY, B_HEAD, B_TAIL, B_WING_L, B_WING_R, BNJ };
 const char* const bird_joint_names[BNJ] = {"body", "head", "tail", "wing_l", "wing_r"};
 
@@ -878,48 +877,46 @@ struct BirdRig {
     V3 j[BNJ];
 };
 
-void bird_vert_cell(Shape& s, int cell) { s.cell = cell; }
-
 void bird_build(Shape& s, const BirdPlan& P, BirdRig* rig) {
     const V3 r = P.body_r;
     const V3 bc{0, P.body_y, 0};
     rig->j[B_BODY] = bc;
     // Body: a plump ellipsoid, the breast forward and a little higher.
-    bird_vert_cell(s, P.body);
+    s.cell = P.body;
     blob(s, bc, {r.x, r.y, r.z}, one(B_BODY), 14, 9);
     blob(s, bc + V3{0, r.y * 0.25, -r.z * 0.55}, {r.x * 0.85, r.y * 0.8, r.z * 0.5}, one(B_BODY), 12, 8);
     // Head on a short neck.
     const V3 hc = bc + V3{0, r.y * 1.05, -r.z * 0.95};
     rig->j[B_HEAD] = bc + V3{0, r.y * 0.6, -r.z * 0.75};
-    bird_vert_cell(s, P.head);
+    s.cell = P.head;
     blob(s, hc, {P.head_r * 0.9, P.head_r, P.head_r * 1.1}, one(B_HEAD), 12, 8);
     tube(s, {{rig->j[B_HEAD] + V3{0, -r.y * 0.2, 0.02 * P.len}, r.x * 0.7, r.y * 0.6, one(B_BODY)},
              {hc + V3{0, -P.head_r * 0.3, P.head_r * 0.3}, P.head_r * 0.8, P.head_r * 0.8, one(B_HEAD)}},
          10);
     if (P.node == std::string("eagle")) {
-        bird_vert_cell(s, BC_NAPE);
+        s.cell = BC_NAPE;
         blob(s, hc + V3{0, P.head_r * 0.2, P.head_r * 0.55}, {P.head_r * 0.85, P.head_r * 0.75, P.head_r * 0.8},
              one(B_HEAD), 10, 7);
     }
     if (P.crest > 0) {
-        bird_vert_cell(s, P.head);
+        s.cell = P.head;
         const V3 dir = unit(V3{0, 1.0, 0.75});
         blob_along(s, hc + V3{0, P.head_r * 0.7, P.head_r * 0.1} + dir * (P.crest * 0.45), dir,
                    {P.head_r * 0.45, P.head_r * 0.3, P.crest * 0.5}, one(B_HEAD), 8, 6);
     }
     // Bill, hooked down a little for the raven and the eagle.
-    bird_vert_cell(s, P.bill);
+    s.cell = P.bill;
     const V3 bdir = unit(V3{0, -0.25, -1});
     blob_along(s, hc + V3{0, -P.head_r * 0.1, -P.head_r * 0.9} + bdir * (P.bill_len * 0.5), bdir,
                {P.bill_r, P.bill_r * 1.1, P.bill_len * 0.55}, one(B_HEAD), 8, 6);
     // Eyes.
-    bird_vert_cell(s, BC_BLACK);
+    s.cell = BC_BLACK;
     for (int e = -1; e <= 1; e += 2)
         blob(s, hc + V3{e * P.head_r * 0.78, P.head_r * 0.2, -P.head_r * 0.35}, {P.head_r * 0.16, P.head_r * 0.16, P.head_r * 0.16},
              one(B_HEAD), 6, 4);
     // Tail: a flat fan behind the rump, fanning wider at the tip (a wedge for the raven).
     rig->j[B_TAIL] = bc + V3{0, r.y * 0.1, r.z * 0.8};
-    bird_vert_cell(s, P.tail);
+    s.cell = P.tail;
     std::vector<Ring> tl;
     for (int i = 0; i <= 4; ++i) {
         const double u = i / 4.0;
@@ -929,7 +926,7 @@ void bird_build(Shape& s, const BirdPlan& P, BirdRig* rig) {
     }
     tube(s, tl, 8);
     // Legs and feet.
-    bird_vert_cell(s, P.feet);
+    s.cell = P.feet;
     for (int e = -1; e <= 1; e += 2) {
         const V3 hip = bc + V3{e * r.x * 0.4, -r.y * 0.6, r.z * 0.05};
         const V3 foot{e * r.x * 0.4, 0.004, -r.z * 0.05};
@@ -944,11 +941,11 @@ void bird_build(Shape& s, const BirdPlan& P, BirdRig* rig) {
         const V3 sh = bc + V3{e * r.x * 0.75, r.y * 0.45, -r.z * 0.3};
         rig->j[j] = sh;
         const V3 dir = unit(V3{(double)e, 0.02, 0.3});
-        bird_vert_cell(s, P.wing);
+        s.cell = P.wing;
         blob_along(s, sh + dir * (P.span * 0.3) + V3{0, 0, P.chord * 0.25}, dir,
                    {P.chord * 0.5, P.chord * 0.07, P.span * 0.33}, one(j), 10, 6);
         const V3 dir2 = unit(V3{(double)e, 0.0, 0.55});
-        bird_vert_cell(s, P.tip);
+        s.cell = P.tip;
         blob_along(s, sh + dir * (P.span * 0.55) + dir2 * (P.span * 0.2) + V3{0, 0, P.chord * 0.2}, dir2,
                    {P.chord * 0.33, P.chord * 0.05, P.span * 0.27}, one(j), 10, 6);
     }
@@ -973,12 +970,6 @@ void bird_add(GltfDoc& d, const BirdPlan& P) {
         V3 rel = par < 0 ? rig.j[j] : rig.j[j] - rig.j[par];
         idx[j] = gltf_node_add(&d, bird_joint_names[j], par < 0 ? -1 : idx[par], (float)q16(rel.x), (float)q16(rel.y),
                                (float)q16(rel.z));
-        if (j == B_WING_L || j == B_WING_R) {
-            // The joint's z axis tilted 45 degrees back from straight up: -45 degrees about x.
-            GwNode& n = d.nodes[idx[j]];
-            n.r[0] = (float)q16(-0.3826834);
-            n.r[3] = (float)q16(0.9238795);
-        }
         sk.joints.push_back(idx[j]);
     }
     d.skins.push_back(sk);
