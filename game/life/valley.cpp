@@ -5,10 +5,8 @@
 #include "game/trip/world_step.h"
 #include "render3d/models/actor.h"
 
-// The parts of valley life not built yet: there are no tracks, town, people, vehicles or shoal,
-// and these calls make none.
-std::vector<Person*> person_list;
-int person_live = 0;
+// The parts of valley life not built yet: there are no town, vehicles or shoal, and these calls
+// make none.
 std::vector<Vehicle*> vehicle_list;
 int ride_mode = 0;
 Vehicle* vehicle_current = nullptr;
@@ -23,7 +21,6 @@ void shoal_hide() {}
 
 TownPoint town_point = {0.0f, 0.0f, 0.0f};
 
-void people_tick(float) {}
 void vehicles_idle_tick(float) {}
 void fishing_tick(float) {}
 

@@ -1,12 +1,12 @@
 // Valley life as the world set-up sees it: species, tracks, the town, animals, other hikers, vehicles
 // and the fish shoal.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "game/life/species.h"
 
 struct Actor;
-struct Person;
 
 // The horse (kind 1) or the rowboat (kind 3).
 struct Vehicle {
@@ -20,8 +20,6 @@ struct Vehicle {
     float fuel;  // the horse's stamina, percent
 };
 
-extern std::vector<Person*> person_list;
-extern int person_live;
 extern std::vector<Vehicle*> vehicle_list;
 extern int ride_mode;            // 0 on foot
 extern Vehicle* vehicle_current;  // null when none
@@ -49,7 +47,6 @@ struct TownPoint {
 extern TownPoint town_point;
 
 // Solo and host.
-void people_tick(float dt);
 void vehicles_idle_tick(float dt);
 // Everyone.
 void fishing_tick(float dt);
@@ -71,6 +68,7 @@ int fishing_water_ahead();
 #include "game/life/behaviour.h"
 #include "game/life/birds.h"
 #include "game/life/legends.h"
+#include "game/life/people.h"
 #include "game/life/ranges.h"
 #include "game/life/senses.h"
 #include "game/life/tracks.h"

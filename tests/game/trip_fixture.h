@@ -64,6 +64,7 @@ struct TripTest : ::testing::Test {
         thing_list.clear();
         legend_state = {nullptr, nullptr, nullptr};
         legends_reset();
+        people_clear();  // nobody about, the last top-up at hour 0, as after a trip reset
         pack_counts[0] = 0;
         held_item = {-1, 0, 0};
         jacket_worn = 0;
