@@ -37,9 +37,11 @@ int species_legend_index(int sp) {
 
 int legend_order(int position) { return position == 0 ? 1 : position == 1 ? 0 : 2; }
 
+// The arrays start zero (no spot); only the cue times need their start value.
 void legends_state_init() {
     if (legend_spots.made) return;
-    legends_reset();
+    for (int& c : legend_spots.last_cue) c = -1000;
+    legend_spots.made = 1;
 }
 
 void legends_reset() {
@@ -54,7 +56,7 @@ void legends_reset() {
 }
 
 bool legend_has_spot(int legend) {
-    if (!legend_spots.made || legend < 0 || legend >= LEGEND_SLOTS) return false;
+    if (legend < 0 || legend >= LEGEND_SLOTS) return false;
     return legend_spots.x[legend] != 0.0f || legend_spots.z[legend] != 0.0f;
 }
 
@@ -224,7 +226,7 @@ std::string legend_landmark_phrase(int legend) {
 }
 
 std::string legend_where(int legend) {
-    if (!legend_spots.made || !legend_has_spot(legend) || survey_tracks_only()) return "";
+    if (!legend_has_spot(legend) || survey_tracks_only()) return "";
     if (needs_difficulty() == 3) return legend_landmark_phrase(legend);
     return std::string(legend == 1 ? "on " : "in ") + legend_area_phrase(legend);
 }
