@@ -5,24 +5,16 @@
 #include "game/trip/world_step.h"
 #include "render3d/models/actor.h"
 
-// The parts of valley life not built yet: there are no town, vehicles or shoal, and these calls
-// make none.
+// The parts of valley life not built yet: there are no vehicles, and these calls make none.
 std::vector<Vehicle*> vehicle_list;
 int ride_mode = 0;
 Vehicle* vehicle_current = nullptr;
-Actor* bobber_actor = nullptr;
-FishingState fishing_state = {};
 
-float dock_deck_height(float, float) { return -100000.0f; }
 void vehicle_drive(float, float, int, float) {}
 
-void town_build(float, float, float) {}
-void shoal_hide() {}
-
-TownPoint town_point = {0.0f, 0.0f, 0.0f};
+TownPos& town_point = town_pos;
 
 void vehicles_idle_tick(float) {}
-void fishing_tick(float) {}
 
 // Nobody rides yet, so there is nothing to get off.
 void vehicle_get_off() {}
@@ -30,10 +22,6 @@ void vehicle_get_off() {}
 const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}
-void fishing_use() {}
-// No fish shoal is built yet.
-void shoals_update(float) {}
-int fishing_water_ahead() { return 0; }
 
 void vehicles_drop_owner(int pid) {
     for (size_t i = 0; i < vehicle_list.size();) {
@@ -48,6 +36,3 @@ void vehicles_drop_owner(int pid) {
     }
 }
 
-DockPoint dock_point = {0.0f, 0.0f};
-// No fishing display yet.
-void fishing_hud() {}
