@@ -15,9 +15,4 @@ int bearbox_collider = -1;
 Campsite campsite = {0.0f, 0.0f, 0.0f};
 int bear_box_fish = 0;
 int stat_wood = 0;
-SensesState senses_state = {0, 0, 0.0f};
 float safe_spot_x = 0.0f, safe_spot_z = 0.0f;
-
-// Reading the ground and looking at what grows draw no markers yet.
-void reading_ground_hud() {}
-void looking_grows_hud() {}

@@ -1,6 +1,7 @@
 // The camp as the trip sees it: the fire, the tarp, the campsite, stations and the daily respawn.
 #pragma once
 #include "game/camp/campfire.h"
+#include "game/camp/study.h"
 
 struct FireState {
     int lit;
@@ -27,12 +28,6 @@ extern int bear_box_fish;
 // Firewood gathered in all (trip key "stat_wood").
 extern int stat_wood;
 
-// Reading the ground and looking at what grows; at most one is on.
-struct SensesState {
-    int ground, grows;
-    float fade;
-};
-extern SensesState senses_state;
 
 // Result position of the last safe_spot_find that succeeded.
 extern float safe_spot_x, safe_spot_z;
@@ -48,7 +43,5 @@ bool safe_spot_find(float x, float z, float r0, float r1, float radius);
 // The camp and world Things back to a new trip's state.
 void camp_reset();
 
-// Markers over world points: station timers, the reading-the-ground and looking-at-what-grows views.
+// Markers over world points: the station timers.
 void station_hud();
-void reading_ground_hud();
-void looking_grows_hud();

@@ -15,6 +15,7 @@
 #include "game/hiker/looks.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
+#include "game/life/legends.h"
 #include "game/life/people.h"
 #include "game/life/town.h"
 #include "game/quests/quests.h"
@@ -322,8 +323,9 @@ void thing_use(Thing* t) {
     case 27: animal_sign_read(t); return;
     case 28: crushed_grass_read(t); return;
     case 30: person_talk(t); return;
+    case 34: legend_pin(t); return;
     default:
-        // The campfire, signs, vendors, trees, the house, legends, berths, the
+        // The campfire, signs, vendors, trees, the house, berths, the
         // rail and the crates act once their own parts of the game are built.
         return;
     }

@@ -221,6 +221,8 @@ static void play_branch(float dt, bool back) {
     if (action_pressed(ACT_PHOTO)) shutter_press();
     if (action_pressed(ACT_LIGHT)) light_toggle();
     if (action_pressed(ACT_RADIO)) radio_toggle();
+    if (action_pressed(ACT_TRACKING)) sense_ground_toggle();
+    if (action_pressed(ACT_GLASS)) sense_grows_toggle();
     if (action_pressed(ACT_PACK_UP)) campobj_pack_input();
     if (action_pressed(ACT_MOUSE_CAPTURE)) {
         settings_look_always = !settings_look_always;
@@ -255,6 +257,7 @@ void game_input(float dt) {
     pad_menu_edges();
     action_mouse_sample();
     ui_frame_begin(dt);
+    legend_cues_tick();
     const bool back = back_edge(screen_id);
     if (screen_id == 11)
         viewfinder_branch(dt, back);
@@ -262,4 +265,6 @@ void game_input(float dt) {
         play_branch(dt, back);
     else
         menu_branch(dt, back);
+    // After the world step, whose clock has the sky set the tonemap afresh.
+    sense_fade_tick(dt);
 }

@@ -273,7 +273,7 @@ int hiker_move(float strafe, float forward, int run, int jump, float look_dx, fl
         h.yaw += clampf(c, -e, e);
         float y = clampf((std::cos(c) + 0.3f) / 1.3f, 0.0f, 1.0f);
         float s = (run_eff ? h.run_speed : h.walk_speed) * boots_factor() * needs_speed_factor();
-        if (senses_state.ground || senses_state.grows) s *= 0.7f;
+        s *= sense_walk_factor();
         if (h.sneaking) s = 1.3f;
         target = w * s * y;
     } else if (!h.jumping && hold_use.thing) {

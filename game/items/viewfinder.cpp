@@ -86,7 +86,8 @@ void camera_raise() {
     h.control = 0;
     if (h.actor) h.actor->visible = 0;
     if (held_item_actor) held_item_actor->visible = 0;
-    senses_state.ground = senses_state.grows = 0;
+    sense_ground_off();
+    sense_grows_off();
     input_cursor_mode_set(settings_look_always ? 2 : 0);
 }
 

@@ -469,13 +469,7 @@ void animal_update(Animal* a, float dt, float hours) {
 void animals_tick(float dt, float hours) {
     BehaviourState& B = behaviour_state;
     // 1.
-    B.seed_timer -= dt;
-    if (B.seed_timer <= 0.0f) {
-        B.seed_timer = 1.0f;
-        B.birdseed = 0;
-        for (const Thing* t : thing_list)
-            if (t && t->kind == 7 && t->active && t->id == 64) B.birdseed = 1;
-    }
+    birdseed_scan(dt);
     // 2.
     if (animal_list.empty()) return;
     animals_sightings(dt);

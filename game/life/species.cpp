@@ -79,6 +79,8 @@ void species_init() {
     for (int i = 0; i < SPECIES_COUNT; ++i)
         if (!species_models[i]) species_model_tried[i] = 0;
     animal_list.clear();
+    // The legends of the last valley went with its actors.
+    legend_state = {nullptr, nullptr, nullptr};
     pose_bones_init();
     species_def(0, "mule deer", "deer", 0, q16(1.1), q16(7.0), 34, 60, 0, 1, 1, 8, 1, 0);
     species_def(1, "elk", "elk", 0, q16(1.2), q16(8.0), 48, 80, 0, 1, 2, 4, 1, 0);

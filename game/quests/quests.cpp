@@ -5,6 +5,7 @@
 SideJobState side_job_state = {};
 int sidejob_figure_walking = 0;
 int rep = 0, party_rep = 0;
+ObjectiveGuide objective_guide = {0, 0.0f, 0.0f, -1};
 int records_streak = 0;
 int indoors = 0;
 

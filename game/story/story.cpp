@@ -1,7 +1,7 @@
 #include "game/story/story.h"
 
 DailyTaskFlags daily_task_flags = {{-1, -1, -1}, 0, 0};
-SurveyState survey_state = {0, 0, 0, -1, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+SurveyState survey_state = {0, 0, 0, -1, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0, 0, -1, 0};
 SurveyEvent survey_event = {-1, 0, 1.0f, 1.0f};
 int story_flags = 0;
 int berries_picked = 0;

@@ -18,6 +18,8 @@ struct SurveyState {
     int valley_event; // the valley event the plan names, -1 none
     float ev_hunger, ev_cold, ev_bite, ev_wariness;  // the plan event's multipliers
     float cond_cold, cond_bite, cond_wariness;       // the year condition's multipliers
+    int legend, variant;                             // the plan's legend kind and its name variant
+    int sv_ret, sv_ret_m;                            // the returning legend's kind (-1 none) and variant
 };
 extern SurveyState survey_state;
 // The running survey's event and the regrow factors of the event and the year condition.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/camp/animal_sign.h"
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/stations.h"
@@ -814,8 +815,25 @@ void dev_scenarios_run() {
     if (sw_set("R3D_TRACK")) {
         enter_play();
         gear_tiers[0] = 3;
+        // Up to eight animals that leave tracks round the hiker, each with five prints and droppings.
+        int handled = 0;
+        for (Animal* a : animal_list) {
+            if (handled >= 8) break;
+            const int kind = species_table.track_kind[a->sp];
+            if (kind == 0) continue;
+            ++handled;
+            const float t = 2.0f * 3.14159265f * rand_unit(), d = 4.0f + 16.0f * rand_unit();
+            a->x = hiker_state.x + std::cos(t) * d;
+            a->z = hiker_state.z + std::sin(t) * d;
+            a->y = terrain_height(a->x, a->z);
+            if (a->actor) actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+            for (int j = 0; j < 5; ++j)
+                track_lay(kind, a->x + 0.9f * (float)j, a->z + 0.4f * (float)j, a->yaw, a->sp, a->legend);
+            animal_drop_scat(a, a->sp);
+        }
         senses_state.ground = 1;
         senses_state.fade = 1.0f;
+        sense_fade_tick(1.0f);
     }
     if (sw_set("R3D_SWIM")) dev_swim(sw_int("R3D_SWIM"));
 }

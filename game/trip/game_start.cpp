@@ -41,6 +41,7 @@
 #include "runtime/rnd.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
+#include "game/life/legends.h"
 #include "services/boot_counter.h"
 #include "ui/screens.h"
 #include "ui/settings.h"
@@ -102,6 +103,7 @@ void trip_state_reset() {
     side_job_state.done = 0;
     people_clear();
     run_pending_clear();
+    legends_reset();
     records_reset();
     photos_reset();
     sky_set_hour(clock_hour);

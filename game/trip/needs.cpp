@@ -143,7 +143,7 @@ void needs_update(float h) {
         if (k.diving) rate = -34.0f;
     }
     rate += effect_sum(0);
-    if (senses_state.ground || senses_state.grows) rate -= 6.0f;
+    rate += sense_energy_cost();
     if (k.jumped) {
         needs.energy -= 2.5f;
         k.jumped = 0;

@@ -118,6 +118,7 @@ void trip_write_world(Val& obj) {
     put_flag(obj, "bearbox", camp_objects.bearbox && camp_objects.bearbox->active);
     put_int(obj, "party_rep", party_rep);
     json_object_set(obj, "ranges", ranges_found_save());
+    json_object_set(obj, "legend_homes", legends_save());
     weather_save(obj);
     valley_event_save(obj);
 }
@@ -374,6 +375,7 @@ void trip_read_world(const Val& obj) {
     moon_phase = get_real(obj, "moon", 0.5f);
     sky_set_moon_phase(moon_phase);
     if (json_object_has(obj, "ranges")) ranges_found_load(json_object_get(obj, "ranges"));
+    if (json_object_has(obj, "legend_homes")) legends_load(json_object_get(obj, "legend_homes"));
     if (json_object_has(obj, "picked")) {
         const Val& picked = json_object_get(obj, "picked");
         for (int i = 0; i < json_len(picked); ++i) {

@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
 
     put("fuzz_json", "doc.json", "{\"version\":6,\"name\":\"Tavrin \\\"Vero\\\"\",\"pos\":[1.5,-2e3,true,null],\"o\":{\"a\":[{}]}}");
     put("fuzz_json", "num.json", "[0,-1,2147483647,4294967296123,1e-9,0.125]");
+    put("fuzz_legends", "homes.json",
+        "[{\"x\":412500,\"z\":-230125,\"d\":2,\"k\":0},{\"x\":-150000,\"z\":98000,\"d\":3,\"k\":1},"
+        "{\"x\":0,\"z\":0,\"d\":0,\"k\":0}]");
+    put("fuzz_legends", "odd.json", "[{\"x\":2147483647,\"d\":-5},7,{\"k\":\"a\"},{\"x\":1},{}]");
     put("fuzz_photos", "roll.json",
         "{\"photos\":[{\"day\":3,\"hour\":6083,\"mask\":3,\"legend\":2,\"sold\":0,\"tags\":\"mule deer, elk\","
         "\"file\":\"day3_0605_mule-deer-elk.png\",\"grade\":92,\"why\":\"\"},{\"mask\":4096,\"file\":\"../../x\"},{}],"

@@ -844,6 +844,8 @@ TEST_F(TavrinPeople, ManyGameHoursOfPeople) {
     ASSERT_NE(trail_sign_find(2), nullptr);
     clock_day = 4;
     clock_hour = 5.0f;
+    // No legend keeps a spot: the valley's own mix of kinds, without photographers drawn to a legend.
+    legends_reset();
     const float dt = 0.5f;  // real seconds a step; 30 game seconds
     int kinds[5] = {0, 0, 0, 0, 0}, most = 0, walked = 0, left = 0;
     std::set<int> seen_nid;

@@ -39,7 +39,7 @@ struct TripTest : ::testing::Test {
         for (Player* p : ply_table) p->on = 0;
         party_flags = {0, 0.0f, 0};
         host_settings = {1, 1};
-        survey_state = {0, 0, 0, -1, 1, 1, 1, 1, 1, 1, 1};
+        survey_state = {0, 0, 0, -1, 1, 1, 1, 1, 1, 1, 1, 0, 0, -1, 0};
         senses_state = {0, 0, 0.0f};
         fishing_state.state = 0;
         settings_diff = 1;
@@ -63,6 +63,7 @@ struct TripTest : ::testing::Test {
         campsite = {0.0f, 0.0f, 0.0f};
         thing_list.clear();
         legend_state = {nullptr, nullptr, nullptr};
+        legends_reset();
         people_clear();  // nobody about, the last top-up at hour 0, as after a trip reset
         pack_counts[0] = 0;
         held_item = {-1, 0, 0};

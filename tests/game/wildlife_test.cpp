@@ -142,8 +142,13 @@ TEST_F(FlatLife, SpawnDrawsInOrderAndTints) {
     EXPECT_EQ(odd->variant, 0);
     EXPECT_NEAR(odd->actor->tint[0], species_tint(3), 1e-6f);
 
-    // Birds have no models yet and spawn nothing; the counts skip legends and the dead.
-    EXPECT_EQ(animal_spawn(6, 0.0f, 0.0f, 0), nullptr);
+    // A bird is made flying 10 to 30 m up; the counts skip legends and the dead.
+    Animal* jay = animal_spawn(6, 0.0f, 0.0f, 0);
+    ASSERT_NE(jay, nullptr) << "no jay model in assets/kit/birds";
+    EXPECT_EQ(jay->state, 7);
+    EXPECT_GE(jay->fly_h, 10.0f);
+    EXPECT_LE(jay->fly_h, 30.0f);
+    jay->alive = 0;
     EXPECT_EQ(species_animal_count(0), 2);
     v6->alive = 0;
     EXPECT_EQ(species_animal_count(0), 1);
@@ -449,9 +454,15 @@ TEST_F(TavrinLife, RangesAndAnimalsArePlacedTheSameEveryTime) {
     EXPECT_GT(water, 0);
     EXPECT_GT(feed, m);
     for (const Animal* a : animal_list) {
+        if (a->legend) {
+            EXPECT_TRUE(a->sp == 1 || a->sp == 2) << "only the elk and the bear legends spawn with the valley";
+            continue;
+        }
         ASSERT_GE(a->rg, 0);
         EXPECT_EQ(range_list[(size_t)a->rg]->sp, a->sp);
-        EXPECT_FALSE(species_table.bird[a->sp]);
+        if (species_table.bird[a->sp]) {
+            EXPECT_EQ(a->state, 7) << "a bird starts flying";
+        }
     }
     // A second set-up of the valley places the same ranges and animals.
     map_current = nullptr;

@@ -157,8 +157,6 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     valley_event.next = 5;
     // The forecast draws twice from the shared state: rain, which comes true.
     rnd_state = rnd_state_where(2, [](const uint32_t* d) { return d[0] % 10000 == 9000 && d[1] % 10000 < 7000; });
-    uint32_t after = rnd_state;
-    for (int i = 0; i < 2; ++i) after ^= after << 13, after ^= after >> 17, after ^= after << 5;
 
     world_step(0.05f);  // 3 game seconds
 
@@ -175,12 +173,17 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     EXPECT_EQ(elk.alive, 0);
     EXPECT_EQ(elk_actor.visible, 0);
     EXPECT_EQ(fox.alive, 0);
-    EXPECT_EQ(legend_state.elk, nullptr);
+    EXPECT_NE(legend_state.elk, &elk);  // the old legends are gone; the day step may bring new ones
     EXPECT_EQ(legend_state.fox, nullptr);
     EXPECT_EQ(weather_state.forecast, 2);
     EXPECT_EQ(weather_state.next, 2);
     EXPECT_EQ(valley_event.next, 4);
-    EXPECT_EQ(rnd_state, after);  // nothing else drew
+    // The legends' day step ran after the forecast: each legend with a spot keeps 1 to 3 more days.
+    for (int i = 0; i < 3; ++i)
+        if (legend_has_spot(i)) {
+            EXPECT_GE(legend_spots.days[i], 1) << i;
+            EXPECT_LE(legend_spots.days[i], 3) << i;
+        }
 
     // The next steps of the new day roll nothing more.
     world_step(0.05f);

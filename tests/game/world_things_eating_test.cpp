@@ -111,7 +111,7 @@ struct Eat : testing::Test {
         berries_picked = 0;
         settings_diff = 1;
         settings_thirst = 1;
-        survey_state = {0, 0, -1, -1, 1, 1, 1, 1, 1, 1, 1};
+        survey_state = {0, 0, -1, -1, 1, 1, 1, 1, 1, 1, 1, 0, 0, -1, 0};
         weather_state = {};
         valley_event = {-1, 0, 3, 0};
         needs = {80.0f, 60.0f, 50.0f, 50.0f};

@@ -3,7 +3,7 @@
 // antlers, "bear" a heavy black bear, "fox" a slim red fox with a brush tail, "marmot", "hare" a
 // long-eared snowshoe hare and "horse" a saddled horse. Each has one skin of eighteen joints: hips,
 // spine, chest, neck, head, tail and three bones to each leg (leg_fl_u, leg_fl_l, leg_fl_f ...
-// leg_br_f). Colours come from one palette texture, animals.png, by cell.
+// leg_br_f). Colours come from one palette texture, animals.png, by cell. The birds (kit/birds) follow.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -772,7 +772,236 @@ int palette_write(const std::string& path) {
     return gen_png_write(path, N, N, 4, 8, px.data());
 }
 
+// ---- Birds: kit/birds/birds.gltf ----
+// "jay" a Steller's jay, blue with a black crested head; "raven" all black with a heavy bill and a
+// wedge tail; "eagle" a broad-winged brown golden eagle with a pale nape. Facing -z, feet on y = 0.
+// Joints: body (root), head, tail, wing_l, wing_r. The wings are spread and swept back in the bind
+// pose for flight; the perched pose turns them 1.2 rad down about the body's long axis, folding them
+// against the flanks.
+enum BirdJoint { B_BODY, B_HEAD, B_TAIL, B_WING_L, B_WING_R, BNJ };
+const char* const bird_joint_names[BNJ] = {"body", "head", "tail", "wing_l", "wing_r"};
+
+enum BirdCell { BC_JAY, BC_JAYDARK, BC_BLACK, BC_RAVEN, BC_BILL, BC_EAGLE, BC_NAPE, BC_YELLOW, BC_EAGLEDARK, BC_COUNT };
+const unsigned char bird_palette[BC_COUNT][3] = {{38, 78, 160}, {22, 30, 60},  {18, 18, 22},
+                                                 {30, 30, 38},  {40, 38, 36},  {104, 70, 40},
+                                                 {190, 150, 84}, {220, 180, 40}, {66, 44, 28}};
+
+struct BirdPlan {
+    const char* node;
+    double len;         // bill to tail tip
+    double body_y;      // body centre height perched
+    V3 body_r;          // body half width, half height, half length
+    double head_r;      // skull radius
+    double bill_len, bill_r;
+    double tail_len, tail_w;
+    double span, chord;  // one wing's length and its width at the root
+    double leg;          // leg length under the body
+    int body, head, wing, tail, bill, feet, tip;  // cells
+    double crest;        // crest length (jay)
+};
+
+BirdPlan jay_plan() {
+    BirdPlan P{};
+    P.node = "jay";
+    P.len = 0.31;
+    P.body_y = 0.1;
+    P.body_r = {0.04, 0.042, 0.075};
+    P.head_r = 0.03;
+    P.bill_len = 0.03;
+    P.bill_r = 0.008;
+    P.tail_len = 0.13;
+    P.tail_w = 0.035;
+    P.span = 0.21;
+    P.chord = 0.1;
+    P.leg = 0.05;
+    P.body = BC_JAY;
+    P.head = BC_BLACK;
+    P.wing = BC_JAY;
+    P.tail = BC_JAY;
+    P.bill = BC_BLACK;
+    P.feet = BC_BLACK;
+    P.tip = BC_JAYDARK;
+    P.crest = 0.05;
+    return P;
+}
+
+BirdPlan raven_plan() {
+    BirdPlan P{};
+    P.node = "raven";
+    P.len = 0.62;
+    P.body_y = 0.19;
+    P.body_r = {0.075, 0.08, 0.15};
+    P.head_r = 0.05;
+    P.bill_len = 0.075;
+    P.bill_r = 0.018;
+    P.tail_len = 0.22;
+    P.tail_w = 0.07;
+    P.span = 0.58;
+    P.chord = 0.2;
+    P.leg = 0.1;
+    P.body = BC_RAVEN;
+    P.head = BC_RAVEN;
+    P.wing = BC_BLACK;
+    P.tail = BC_BLACK;
+    P.bill = BC_BILL;
+    P.feet = BC_BILL;
+    P.tip = BC_BLACK;
+    return P;
+}
+
+BirdPlan eagle_plan() {
+    BirdPlan P{};
+    P.node = "eagle";
+    P.len = 0.85;
+    P.body_y = 0.3;
+    P.body_r = {0.11, 0.12, 0.21};
+    P.head_r = 0.065;
+    P.bill_len = 0.06;
+    P.bill_r = 0.022;
+    P.tail_len = 0.3;
+    P.tail_w = 0.11;
+    P.span = 1.0;
+    P.chord = 0.38;
+    P.leg = 0.15;
+    P.body = BC_EAGLE;
+    P.head = BC_EAGLE;
+    P.wing = BC_EAGLE;
+    P.tail = BC_EAGLEDARK;
+    P.bill = BC_YELLOW;
+    P.feet = BC_YELLOW;
+    P.tip = BC_EAGLEDARK;
+    return P;
+}
+
+struct BirdRig {
+    V3 j[BNJ];
+};
+
+void bird_build(Shape& s, const BirdPlan& P, BirdRig* rig) {
+    const V3 r = P.body_r;
+    const V3 bc{0, P.body_y, 0};
+    rig->j[B_BODY] = bc;
+    // Body: a plump ellipsoid, the breast forward and a little higher.
+    s.cell = P.body;
+    blob(s, bc, {r.x, r.y, r.z}, one(B_BODY), 14, 9);
+    blob(s, bc + V3{0, r.y * 0.25, -r.z * 0.55}, {r.x * 0.85, r.y * 0.8, r.z * 0.5}, one(B_BODY), 12, 8);
+    // Head on a short neck.
+    const V3 hc = bc + V3{0, r.y * 1.05, -r.z * 0.95};
+    rig->j[B_HEAD] = bc + V3{0, r.y * 0.6, -r.z * 0.75};
+    s.cell = P.head;
+    blob(s, hc, {P.head_r * 0.9, P.head_r, P.head_r * 1.1}, one(B_HEAD), 12, 8);
+    tube(s, {{rig->j[B_HEAD] + V3{0, -r.y * 0.2, 0.02 * P.len}, r.x * 0.7, r.y * 0.6, one(B_BODY)},
+             {hc + V3{0, -P.head_r * 0.3, P.head_r * 0.3}, P.head_r * 0.8, P.head_r * 0.8, one(B_HEAD)}},
+         10);
+    if (P.node == std::string("eagle")) {
+        s.cell = BC_NAPE;
+        blob(s, hc + V3{0, P.head_r * 0.2, P.head_r * 0.55}, {P.head_r * 0.85, P.head_r * 0.75, P.head_r * 0.8},
+             one(B_HEAD), 10, 7);
+    }
+    if (P.crest > 0) {
+        s.cell = P.head;
+        const V3 dir = unit(V3{0, 1.0, 0.75});
+        blob_along(s, hc + V3{0, P.head_r * 0.7, P.head_r * 0.1} + dir * (P.crest * 0.45), dir,
+                   {P.head_r * 0.45, P.head_r * 0.3, P.crest * 0.5}, one(B_HEAD), 8, 6);
+    }
+    // Bill, hooked down a little for the raven and the eagle.
+    s.cell = P.bill;
+    const V3 bdir = unit(V3{0, -0.25, -1});
+    blob_along(s, hc + V3{0, -P.head_r * 0.1, -P.head_r * 0.9} + bdir * (P.bill_len * 0.5), bdir,
+               {P.bill_r, P.bill_r * 1.1, P.bill_len * 0.55}, one(B_HEAD), 8, 6);
+    // Eyes.
+    s.cell = BC_BLACK;
+    for (int e = -1; e <= 1; e += 2)
+        blob(s, hc + V3{e * P.head_r * 0.78, P.head_r * 0.2, -P.head_r * 0.35}, {P.head_r * 0.16, P.head_r * 0.16, P.head_r * 0.16},
+             one(B_HEAD), 6, 4);
+    // Tail: a flat fan behind the rump, fanning wider at the tip (a wedge for the raven).
+    rig->j[B_TAIL] = bc + V3{0, r.y * 0.1, r.z * 0.8};
+    s.cell = P.tail;
+    std::vector<Ring> tl;
+    for (int i = 0; i <= 4; ++i) {
+        const double u = i / 4.0;
+        const V3 c = rig->j[B_TAIL] + V3{0, -0.18 * P.tail_len * u, P.tail_len * u};
+        const double w = P.tail_w * (0.55 + 0.6 * u) * (P.node == std::string("raven") ? 1.0 - 0.35 * u * u : 1.0);
+        tl.push_back({c, w, P.tail_w * 0.12 * (1.2 - 0.6 * u), mix(B_BODY, B_TAIL, std::min(1.0, 0.3 + u))});
+    }
+    tube(s, tl, 8);
+    // Legs and feet.
+    s.cell = P.feet;
+    for (int e = -1; e <= 1; e += 2) {
+        const V3 hip = bc + V3{e * r.x * 0.4, -r.y * 0.6, r.z * 0.05};
+        const V3 foot{e * r.x * 0.4, 0.004, -r.z * 0.05};
+        tube(s, {{hip, P.bill_r * 0.9, P.bill_r * 0.9, one(B_BODY)}, {foot, P.bill_r * 0.6, P.bill_r * 0.6, one(B_BODY)}},
+             6);
+        blob_along(s, foot + V3{0, 0, -P.leg * 0.25}, {0, 0, -1}, {P.bill_r * 0.7, P.bill_r * 0.4, P.leg * 0.35},
+                   one(B_BODY), 6, 4);
+    }
+    // Wings from the shoulders, spread and swept back; the outer feathers in the tip colour.
+    for (int e = -1; e <= 1; e += 2) {
+        const int j = e < 0 ? B_WING_L : B_WING_R;
+        const V3 sh = bc + V3{e * r.x * 0.75, r.y * 0.45, -r.z * 0.3};
+        rig->j[j] = sh;
+        const V3 dir = unit(V3{(double)e, 0.02, 0.3});
+        s.cell = P.wing;
+        blob_along(s, sh + dir * (P.span * 0.3) + V3{0, 0, P.chord * 0.25}, dir,
+                   {P.chord * 0.5, P.chord * 0.07, P.span * 0.33}, one(j), 10, 6);
+        const V3 dir2 = unit(V3{(double)e, 0.0, 0.55});
+        s.cell = P.tip;
+        blob_along(s, sh + dir * (P.span * 0.55) + dir2 * (P.span * 0.2) + V3{0, 0, P.chord * 0.2}, dir2,
+                   {P.chord * 0.33, P.chord * 0.05, P.span * 0.27}, one(j), 10, 6);
+    }
+}
+
+void bird_add(GltfDoc& d, const BirdPlan& P) {
+    Shape s;
+    s.p.material = P.node;
+    s.p.base_tex = "birds.png";
+    BirdRig rig;
+    bird_build(s, P, &rig);
+    normals(s.p);
+    d.meshes.push_back({s.p});
+    const int mesh = (int)d.meshes.size() - 1;
+    const int m = gltf_node_add(&d, P.node, -1, 0, 0, 0);
+    d.nodes[m].mesh = mesh;
+    d.nodes[m].skin = (int)d.skins.size();
+    GwSkin sk;
+    int idx[BNJ];
+    for (int j = 0; j < BNJ; ++j) {
+        const int par = j == B_BODY ? -1 : B_BODY;
+        V3 rel = par < 0 ? rig.j[j] : rig.j[j] - rig.j[par];
+        idx[j] = gltf_node_add(&d, bird_joint_names[j], par < 0 ? -1 : idx[par], (float)q16(rel.x), (float)q16(rel.y),
+                               (float)q16(rel.z));
+        sk.joints.push_back(idx[j]);
+    }
+    d.skins.push_back(sk);
+    gltf_bind_from_rest(&d, (int)d.skins.size() - 1);
+}
+
+int bird_palette_write(const std::string& path) {
+    const int N = 128, cell = 16;
+    std::vector<unsigned char> px((size_t)N * N * 4);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const int c = (y / cell) * 8 + x / cell;
+            unsigned char* p = &px[((size_t)y * N + x) * 4];
+            const unsigned char* col = c < BC_COUNT ? bird_palette[c] : bird_palette[0];
+            const int g = (int)(5.0 * gen_noise(x * 1.3, y * 0.7, 83));
+            for (int k = 0; k < 3; ++k) p[k] = (unsigned char)std::clamp((int)col[k] + g, 0, 255);
+            p[3] = 255;
+        }
+    return gen_png_write(path, N, N, 4, 8, px.data());
+}
+
 }  // namespace
+
+int gen_birds(const std::string& out) {
+    const std::string dir = out + "/assets/kit/birds";
+    if (!mkdir_p(dir)) return 0;
+    GltfDoc d;
+    bird_add(d, jay_plan());
+    bird_add(d, raven_plan());
+    bird_add(d, eagle_plan());
+    return gltf_write(d, dir, "birds") && bird_palette_write(dir + "/birds.png");
+}
 
 int gen_animals(const std::string& out) {
     const std::string dir = out + "/assets/kit/animals";

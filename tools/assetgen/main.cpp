@@ -17,6 +17,7 @@ int gen_models(const std::string& out);
 int gen_hikers(const std::string& out);
 int gen_kits(const std::string& out);
 int gen_animals(const std::string& out);
+int gen_birds(const std::string& out);
 int gen_plants(const std::string& out);
 int gen_vegetation(const std::string& out);
 int gen_ground(const std::string& out);
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     if (part == "ui") return gen_ui(out) ? 0 : 1;
     if (part == "hikers") return gen_hikers(out) ? 0 : 1;
     if (part == "kits") return gen_kits(out) ? 0 : 1;
-    if (part == "animals") return gen_animals(out) ? 0 : 1;
+    if (part == "animals") return gen_animals(out) && gen_birds(out) ? 0 : 1;
     if (part == "maps") return gen_maps(out) ? 0 : 1;
     if (part == "ground") return gen_ground(out) ? 0 : 1;
     if (part == "sky") return gen_sky(out) ? 0 : 1;
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     ok &= gen_hikers(out);
     ok &= gen_kits(out);
     ok &= gen_animals(out);
+    ok &= gen_birds(out);
     ok &= gen_plants(out);
     ok &= gen_vegetation(out);
     ok &= gen_ground(out);
