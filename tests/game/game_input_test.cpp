@@ -11,6 +11,7 @@
 #include "game/hiker/game_input.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/advice.h"
+#include "game/life/people.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
@@ -35,6 +36,9 @@ struct InputFrames : TripTest {
         camera_state.forward = Vec3{0.0f, 0.0f, -1.0f};
         camera_state.fov = 1.0f;
         hold_use = HoldUse{nullptr, 0.0f, 0.0f, "", 0.0f};
+        // Nobody walks up: the flat test ground has no town, and a hiker sent to the store stands at
+        // the origin, under the crosshair.
+        people_topup_hour = clock_hour;
     }
     void TearDown() override {
         key_inject_up(KEY_ESC);
