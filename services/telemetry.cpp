@@ -421,10 +421,8 @@ const char* telemetry_role() {
 }
 
 void telemetry_common_props(Val& p) {
-    // The story's arcs: the ledger, or the running survey.
-    std::string arc = survey_state.mode == 1 ? "survey" + std::to_string(survey_state.number) : "ledger";
-    json_object_set(p, "arc", json_str(arc));
-    json_object_set(p, "chapter", json_int(1));
+    json_object_set(p, "arc", json_str(story_arc_id()));
+    json_object_set(p, "chapter", json_int(story_state.chapter + 1));
     json_object_set(p, "day", json_int(clock_day));
     json_object_set(p, "money", json_int(money));
     json_object_set(p, "rep", json_int(rep));

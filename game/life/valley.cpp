@@ -55,6 +55,14 @@ void legends_daily() {}
 // Nobody rides yet, so there is nothing to get off.
 void vehicle_get_off() {}
 
+Vehicle* vehicle_mine(int kind) {
+    for (Vehicle* v : vehicle_list)
+        if (v && v->kind == kind && v->owner == 0) return v;
+    return nullptr;
+}
+
+const char* const vendor_names[3] = {"Ranger Ada", "Mateo (general store)", "June (marina)"};
+
 const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}

@@ -79,6 +79,11 @@ void legends_daily();
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
 
+// The local hiker's first vehicle of a kind (1 horse, 3 rowboat); null when it has none.
+Vehicle* vehicle_mine(int kind);
+// The vendors' display names by vendor number 0..2.
+extern const char* const vendor_names[3];
+
 // The use prompt of a vehicle in reach.
 const char* vehicle_prompt(const Vehicle* v);
 // The nearest vehicle the hiker can use; null when none.

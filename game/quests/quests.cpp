@@ -48,5 +48,3 @@ const char* quest_radio_reminder() { return "the notice board at the trailhead h
 void objective_panel_draw() {}
 const char* side_job_prompt() { return ""; }
 
-// The guide never collects yet.
-int guide_mark_add(float, float, int, int) { return 0; }

@@ -1,6 +1,102 @@
-// The story as the trip sees it: chapter progress, the daily tasks, story wants and surveys.
+// The story: the running arc of chapters and steps, the run state that says which arc runs, the
+// main story, chapter progress, the daily tasks, story wants and surveys.
 #pragma once
 #include <string>
+#include <vector>
+
+constexpr int STORY_CHAPTERS = 16;
+constexpr int STORY_STEPS = 6;
+constexpr int STORY_SLOTS = STORY_CHAPTERS * STORY_STEPS;
+
+// The running arc, its progress and the counters the steps read.
+struct StoryState {
+    // Chapters in the order they were added; chapter_count rows are in use.
+    std::vector<std::string> title, intro;
+    int money[STORY_CHAPTERS], rep[STORY_CHAPTERS];
+    int steps[STORY_CHAPTERS];  // 0..6
+    int first[STORY_CHAPTERS];  // index of the chapter's first entry in label and where
+    int chapter_count;
+    // Step i of chapter c sits in slot c x 6 + i; its texts at first(c) + i, with no gaps.
+    int kind[STORY_SLOTS], sub[STORY_SLOTS], count[STORY_SLOTS];
+    std::vector<std::string> label, where;
+    int step_total;
+    // Progress: they survive an arc rebuild, so a loader restores the run state first.
+    int chapter;    // current chapter; chapter_count once the arc is finished
+    int ch_done;    // bit i: step i of the current chapter is met
+    float ch_real;  // real seconds in the current chapter
+    int ch_day0;    // the day the current chapter opened
+    // Counters kept only for steps.
+    int talked;    // bit v: vendor v was opened (0 Ada, 1 Mateo, 2 June)
+    int pl_signs;  // bit s: came within 25 m of trail sign s
+    int pl_dawn;   // bit s: that visit was at dawn
+    int pl_heard;  // bit s: an animal of species s was heard calling
+};
+extern StoryState story_state;
+
+// Once, from the game module start: the main story as the running arc.
+void story_init();
+// Empties the arc; the progress fields stay.
+void story_arc_new();
+void story_add_chapter(const std::string& title, const std::string& intro, int money, int rep);
+void story_add_step(int kind, int sub, int count, const std::string& label, const std::string& where);
+int story_chapter_count();
+// 0 outside the arc.
+int story_chapter_steps(int c);
+// Unchecked: 0 <= c < chapter_count and 0 <= i < steps(c).
+const std::string& story_step_label(int c, int i);
+const std::string& story_step_where(int c, int i);
+// Bit i (mod 32) of ch_done.
+int story_step_done(int i);
+// The lowest step of the current chapter whose done bit is clear, -1 when none.
+int story_first_open_step();
+// "Chapter N: <title>", "" outside the arc.
+std::string story_chapter_heading(int c);
+// "Ledger" or "Survey N"; "ledger" or "surveyN".
+std::string story_arc_name();
+std::string story_arc_id();
+std::string story_end_phrase();
+std::string story_open_step_label();
+std::string story_open_step_where();
+// The per-trip reset: progress, step counters, banner seconds and the daily tasks.
+void story_reset();
+
+// Which arc runs: the main story, or survey N with its plan. The values outside a survey are the
+// initialisers.
+struct SurveyState {
+    int arc = 0;  // 1 a survey runs; anything else the main story
+    int survey_n = 0;
+    int event = -1;      // 0..9
+    int condition = -1;  // the year condition, 0..7
+    int legend = -1;     // 0 the bear, 1 the elk, 2 the fox, 3 the giant trout
+    int extra = -1;      // the extra chapter, 0..3
+    int rule = -1;       // the extra rule, 0..7; 3 is the fire ban, 4 Tracks Only
+    int variant = 0;     // which of three named animals the legend is
+    int tier = 1;        // 1..3, as last set
+    int token_item = -1;
+    int gear_line = -1;
+    int event_until = 99;  // the last chapter during which the event is in force
+    int sv_ret = -1;       // a returning legend's kind, -1 none
+    int sv_ret_m = 0;      // and its variant
+    // The rates the running event and year condition give.
+    int valley_event = -1;  // the valley event the plan names, -1 none
+    float ev_hunger = 1.0f, ev_cold = 1.0f, ev_bite = 1.0f, ev_wariness = 1.0f;
+    float cond_cold = 1.0f, cond_bite = 1.0f, cond_wariness = 1.0f;
+};
+extern SurveyState survey_state;
+
+bool survey_active();
+bool survey_number_valid(int n);
+// 1 below survey 3, 2 for 3..5, 3 from 6.
+int survey_tier_of(int n);
+// Sets the run mode (arc 1 outside 1..399 falls back to the main story) and rebuilds the arc.
+void run_set(int arc, int n);
+// Rebuilds the running arc's chapters from survey_state.
+void run_start();
+
+// Adds the nine chapters of the main story.
+void main_story_define();
+// Offers the place of the first open step to the compass and the objective guide.
+void story_guide_targets();
 
 // The day's three tasks and the trailhead flag.
 struct DailyTaskFlags {
@@ -10,16 +106,6 @@ struct DailyTaskFlags {
 };
 extern DailyTaskFlags daily_task_flags;
 
-// The running survey, as far as the rates, events and fire rules read it.
-struct SurveyState {
-    int mode;         // 1 while a survey runs
-    int number;
-    int extra;        // the plan's extra rule; 3 is the fire ban
-    int valley_event; // the valley event the plan names, -1 none
-    float ev_hunger, ev_cold, ev_bite, ev_wariness;  // the plan event's multipliers
-    float cond_cold, cond_bite, cond_wariness;       // the year condition's multipliers
-};
-extern SurveyState survey_state;
 // The running survey's event and the regrow factors of the event and the year condition.
 struct SurveyEvent {
     int event;     // -1 none; 9 is the Beetle Kill
@@ -42,7 +128,8 @@ bool story_wants_kind(int k);
 // The current chapter is within the year condition's chapters.
 bool survey_condition_active();
 
-// One-off story flags ("sflags"): bit 0 the fire was lit, 1 something was eaten, 5 a larger animal tagged.
+// One-off story flags: bit n is flag n (0 the fire was lit, 1 something was eaten, 5 a larger
+// animal tagged, ... 12 the survey report handed in).
 extern int story_flags;
 // Huckleberry picks counted for the daily tasks.
 extern int berries_picked;
