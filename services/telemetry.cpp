@@ -727,6 +727,26 @@ void telemetry_fish_caught(int fish_kind, int length_cm) {
     telemetry_event("fish_caught", p);
 }
 
+void telemetry_chapter_step(int step) {
+    const int c = story_state.chapter;
+    Val p = json_object();
+    telemetry_common_props(p);
+    json_object_set(p, "step", json_int(step + 1));
+    json_object_set(p, "step_label", json_str(step >= 0 && step < story_chapter_steps(c) ? story_step_label(c, step) : ""));
+    json_object_set(p, "chapter_minutes", json_int((int)(story_state.ch_real / 60.0f)));
+    telemetry_event("chapter_step", p);
+}
+
+void telemetry_chapter_completed(int chapter) {
+    Val p = json_object();
+    telemetry_common_props(p);
+    json_object_set(p, "chapter_title",
+                    json_str(chapter >= 0 && chapter < story_chapter_count() ? story_state.title[chapter] : ""));
+    json_object_set(p, "real_minutes", json_int((int)(story_state.ch_real / 60.0f)));
+    json_object_set(p, "days", json_int(clock_day - story_state.ch_day0));
+    telemetry_event("chapter_completed", p);
+}
+
 void telemetry_photo_taken(int subject_mask, int legend, int grade) {
     Val subjects = json_array();
     int n = 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 StoryState story_state = {};
-DailyTaskFlags daily_task_flags = {{-1, -1, -1}, 0, 0};
+DailyTaskFlags daily_task_flags = {{-1, -1, -1}, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0, 0, 0.0f, 0, 0};
 SurveyEvent survey_event = {-1, 0, 1.0f, 1.0f};
 int story_flags = 0;
 int berries_picked = 0;
@@ -136,23 +136,10 @@ void story_reset() {
     farthest_night = 0;
     story_want_sub = -1;
     story_banner.left = 0.0f;
-    daily_task_flags = DailyTaskFlags{{-1, -1, -1}, 0, 0};
+    night_sky_shot = 0;
+    daily_tasks_clear();
 }
 
-// Chapter progress and the daily tasks are not built yet: nothing is open and nothing is wanted.
-void chapter_progress(float dt) {
-    if (story_banner.left > 0.0f) story_banner.left -= dt;
-}
-void daily_tasks() {}
-void daily_tasks_roll() {}
-
-int story_want_count(int) {
-    story_want_sub = -1;
-    return 0;
-}
-
-bool story_wants_flag(int) { return false; }
-bool story_wants_kind(int) { return false; }
 bool survey_condition_active() { return true; }
 
 // No survey tokens are built yet.

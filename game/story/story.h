@@ -98,13 +98,74 @@ void main_story_define();
 // Offers the place of the first open step to the compass and the objective guide.
 void story_guide_targets();
 
-// The day's three tasks and the trailhead flag.
+// The day's three tasks and what their progress counts from.
 struct DailyTaskFlags {
-    int kind[3];  // -1 after a reset
-    int done;     // bits
-    int visited;  // the trailhead was visited today
+    int kind[3];    // 0..7, -1 when no tasks are rolled
+    int sub[3];     // the species of a photo task, else 0
+    int target[3];  // the amount to reach
+    int done;       // bit i: slot i completed and paid
+    int bonus;      // the all-three bonus was paid
+    int visited;    // the trailhead was visited since the roll
+    int base;       // firewood gathered at the roll
+    int fish0;      // fish landed at the roll
+    float dist0;    // metres walked at the roll
+    int track0;     // tracks read at the roll
+    int sold;       // things sold to vendors since the roll
 };
 extern DailyTaskFlags daily_task_flags;
+// No tasks: every kind -1, nothing done.
+void daily_tasks_clear();
+bool daily_kind_valid(int k);
+// Draws today's tasks from the day number.
+void daily_tasks_roll();
+// Checks and pays the slots, then the all-three bonus; nothing on day 1.
+void daily_tasks();
+int daily_task_progress(int i);
+// The dollars slot i pays at the current reputation.
+int daily_task_reward(int i);
+std::string daily_task_text(int i);
+
+// What a step of kind, sub and count measures (the local hiker's counters).
+int objective_met(int kind, int sub, int count);
+int story_step_met(int c, int i);
+// Story flag 0..12; 0 for any other.
+int story_flag(int sub);
+// Flags 0..8 in bits 0..8 and flag 12 in bit 9, and back.
+int story_sflags();
+void story_sflags_set(int v);
+// The figure a kind shows, -1 for kinds without one; the number it runs to.
+int story_step_tally(int kind, int sub);
+int story_step_goal(int kind, int sub, int count);
+// "tally/goal", "" for one-off steps and kinds without a tally.
+std::string story_step_count_text(int c, int i);
+// The party's "n/size in the party", else the count text.
+std::string story_step_progress_text(int c, int i);
+std::string story_open_step_progress();
+// How a party combines a kind: own 0, any 1, sum 2, union 3, max 4, every 5.
+int story_step_share_mode(int kind);
+int story_step_share_value(int kind, int sub, int count);
+int story_step_party_met(int kind, int sub, int count, int combined, int hikers, int meeting);
+int story_step_party_tally(int kind, int sub, int combined);
+// Notes the trail signs within 25 m, at dawn too between 05:00 and 08:00.
+void story_sign_visits();
+// Species 0..9 heard calling.
+void story_heard_mark(int sp);
+int story_bit_count(int mask);
+int story_legends_on_film();
+
+// Advances the chapter clock, reports newly met steps, closes a finished chapter and ends the arc.
+void chapter_progress(float dt);
+// chapter_progress(0), then the daily tasks.
+void story_recheck();
+// Appends chapter c's row to chapter-times.csv and prints how long it took.
+void chapter_times_log(int c);
+// Whole tenths of minutes, truncated, as "12.5".
+std::string chapter_minutes_text(float seconds);
+
+struct Val;
+// The story's trip keys, the survey keys among them; a load rebuilds the arc before the progress.
+void story_save(Val& obj);
+void story_load(const Val& obj);
 
 // The running survey's event and the regrow factors of the event and the year condition.
 struct SurveyEvent {
@@ -118,9 +179,6 @@ extern int farthest_night;
 // The sub-kind of the first open step found by the last story_want_count, -1 none.
 extern int story_want_sub;
 
-void chapter_progress(float dt);
-void daily_tasks();
-void daily_tasks_roll();
 // The largest count among the open steps of kind k (0 none).
 int story_want_count(int k);
 bool story_wants_flag(int s);

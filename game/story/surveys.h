@@ -27,5 +27,13 @@ void survey_tier_set(int tier);
 void survey1_chapters();
 // Adds survey n's chapters; the index of the last chapter during which its event is in force.
 int survey_chapters_build(int n);
+// Tests and pays the running survey's optional chapters.
+void survey_optional_progress(float dt);
+// The running survey is done: its grade, trophy and summary.
+void survey_complete();
+struct Val;
+// The survey keys of the trip file; a load rebuilds the arc.
+void survey_save(Val& obj);
+void survey_load(const Val& obj);
 // The compass targets of one survey step.
 void survey_step_targets(int kind, int sub);
