@@ -49,6 +49,10 @@ void contract_progress(int kind, int target, int amount);
 void side_jobs_photo_event(int mask);
 // Keeps the best frame per species in the records.
 void photo_record_check(int species, int score);
+// Keeps the longest fish per kind (0..3) in the records.
+void fish_record_check(int kind, int length);
+// Puts the player's house at the town's house cabin.
+void house_place(float x, float z, float heading);
 // The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
 const char* quest_radio_reminder();
 

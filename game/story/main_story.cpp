@@ -7,6 +7,7 @@
 #include "game/hiker/aim.h"
 #include "game/hud/compass.h"
 #include "game/items/gear.h"
+#include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/story/story.h"
 #include "game/story/surveys.h"
@@ -123,7 +124,7 @@ void story_guide_targets() {
                 if (s.talked >> v & 1) continue;
                 const Thing* t = thing_find(11, v);
                 if (!t) continue;
-                target_at(t->x, t->z, "quest", vendor_names[v]);
+                target_at(t->x, t->z, "quest", v < (int)vendor_names.size() ? vendor_names[(size_t)v].c_str() : "");
                 offered = true;
             }
             if (!offered) target_trailhead();
