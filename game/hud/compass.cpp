@@ -72,6 +72,7 @@ void map_points() {
     }
     compass_party_points();
     story_guide_targets();
+    map_pin_to_compass();
     const int tier = gear_tiers[0];
     const float hx = hiker_state.x, hz = hiker_state.z;
     if (tier >= 3) {

@@ -52,5 +52,6 @@ const char* quest_radio_reminder() { return "the notice board at the trailhead h
 
 // No objective panel or side-job prompt yet.
 void objective_panel_draw() {}
+int side_jobs_panel_draw(int, int y) { return y; }
 const char* side_job_prompt() { return ""; }
 

@@ -1,4 +1,5 @@
 #include "game/trip/trip_file.h"
+#include "game/hud/map.h"
 
 #include <cstdio>
 
@@ -171,6 +172,8 @@ void trip_write_stats(Val& obj) {
     put_int(obj, "fed_mask", wildlife_masks.fed_mask);
     story_save(obj);
     run_pending_save(obj);
+    map_explored_save(obj);
+    map_pins_save(obj);
 }
 
 // A text that would load as a trip: balanced and an object holding "day" or "version".
@@ -446,6 +449,8 @@ void trip_read_stats(const Val& obj) {
     photos_from_json(obj);
     story_load(obj);
     run_pending_load(obj);
+    map_explored_load(obj);
+    map_pins_load(obj);
 }
 
 void trip_read_place(const Val& obj) {

@@ -32,7 +32,7 @@ std::string seed_trip(int version) {
            "\"../../x\\\\\\\"y\",\"day\":2}],\"party_key\":\"a/b\",\"swim\":1,\"run_pending\":7,\"stations\":[{\"up\":0},{\"up\":1,\"in\":3},{},"
            "{\"up\":1,\"in\":7,\"slots\":[{\"in\":999,\"st\":1,\"t\":5000},{\"in\":22,\"st\":-3}]}],\"effects\":"
            "[{\"k\":8,\"m\":-5000,\"t\":360000,\"l\":\"The runs\"},{\"k\":99}],\"tarp\":1,\"cabin\":1,\"ring_x\":1000,"
-           "\"ring_z\":-2000}";
+           "\"ring_z\":-2000,\"pins\":[12345,-7000,3,1,4,\"Berries\",-1,2,99,-4,5,7,1],\"pin_active\":1}";
 }
 
 std::string mutate(const std::string& s) {

@@ -1,4 +1,0 @@
-#include "game/hud/map.h"
-
-// No explored cells are kept yet.
-int map_explored_share() { return 0; }
