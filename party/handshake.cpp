@@ -177,8 +177,8 @@ void net_host_on_hello(int slot) {
     msg_write_int(net_session);
     msg_write_int(pid);
     msg_write_int(pitch);
-    msg_write_int(survey_state.mode ? 1 : 0);
-    msg_write_int(survey_state.number);
+    msg_write_int(survey_state.arc ? 1 : 0);
+    msg_write_int(survey_state.survey_n);
     msg_write_int(1);
     msg_write_int(camp_pitches.made ? camp_pitches.own : -1);
     net_write_look();
@@ -236,15 +236,8 @@ void net_guest_on_welcome() {
     party_mode = 2;
     trip_state_reset();
     camp_reset();
-    if (arc != survey_state.mode || survey != survey_state.number) {
-        if (arc == 1 && survey >= 1 && survey <= 399) {
-            survey_state.mode = 1;
-            survey_state.number = survey;
-        } else {
-            survey_state.mode = 0;
-            survey_state.number = 0;
-        }
-    }
+    // The host's arc, with the checks of any run set; the arc is rebuilt only when it differs.
+    if (arc != survey_state.arc || survey != survey_state.survey_n) run_set(arc == 1 ? 1 : 0, survey);
     ply_clear();
     if (pitch >= 0) camp_pitch_assign(0, pitch);
 

@@ -4,6 +4,7 @@
 
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
+#include "game/story/story.h"
 #include "party/net_role.h"
 #include "party/players.h"
 
@@ -80,6 +81,12 @@ void claim_moved_send(const float*, const float*) {}
 
 // The host does not take shared-work reports yet.
 void party_task_report(int, int, int, int) {}
+// The party's step orders are not built yet: the solo answers.
+void party_task_announce(int, int, const std::string&) {}
+int party_obj_step_done(int i) { return story_step_met(story_state.chapter, i); }
+int party_obj_step_value(int) { return -1; }
+std::string party_obj_step_text(int) { return ""; }
+void party_obj_report() {}
 // Gifts are not sent yet.
 void gift_give(int, int) {}
 // The crate is not shared yet: solo and host keep their own.

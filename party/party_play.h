@@ -48,6 +48,14 @@ const char* claim_holder_text(const Thing* t);
 void claim_moved_send(const float* xs, const float* zs);
 // A guest's report of shared work to the host (task 7 a photo: 1, species, 1).
 void party_task_report(int kind, int a, int b, int c);
+// On a host, the money, reputation and banner of a story or task reward for every guest.
+void party_task_announce(int money, int points, const std::string& text);
+// The party's view of step i of the current chapter: whether it is met, the combined value (-1 not
+// in a party), and for kinds 5 and 18 "meeting/size" (empty otherwise); a guest's upload of its values.
+int party_obj_step_done(int i);
+int party_obj_step_value(int i);
+std::string party_obj_step_text(int i);
+void party_obj_report();
 // Gives one of an item kind to another party hiker.
 void gift_give(int kind, int pid);
 // The party crate in a party: a kind's new count or the money sent to everybody, and a guest's asks

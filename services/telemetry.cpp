@@ -421,10 +421,8 @@ const char* telemetry_role() {
 }
 
 void telemetry_common_props(Val& p) {
-    // The story's arcs: the ledger, or the running survey.
-    std::string arc = survey_state.mode == 1 ? "survey" + std::to_string(survey_state.number) : "ledger";
-    json_object_set(p, "arc", json_str(arc));
-    json_object_set(p, "chapter", json_int(1));
+    json_object_set(p, "arc", json_str(story_arc_id()));
+    json_object_set(p, "chapter", json_int(story_state.chapter + 1));
     json_object_set(p, "day", json_int(clock_day));
     json_object_set(p, "money", json_int(money));
     json_object_set(p, "rep", json_int(rep));
@@ -727,6 +725,26 @@ void telemetry_fish_caught(int fish_kind, int length_cm) {
     telemetry_common_props(p);
     telemetry_needs_props(p);
     telemetry_event("fish_caught", p);
+}
+
+void telemetry_chapter_step(int step) {
+    const int c = story_state.chapter;
+    Val p = json_object();
+    telemetry_common_props(p);
+    json_object_set(p, "step", json_int(step + 1));
+    json_object_set(p, "step_label", json_str(step >= 0 && step < story_chapter_steps(c) ? story_step_label(c, step) : ""));
+    json_object_set(p, "chapter_minutes", json_int((int)(story_state.ch_real / 60.0f)));
+    telemetry_event("chapter_step", p);
+}
+
+void telemetry_chapter_completed(int chapter) {
+    Val p = json_object();
+    telemetry_common_props(p);
+    json_object_set(p, "chapter_title",
+                    json_str(chapter >= 0 && chapter < story_chapter_count() ? story_state.title[chapter] : ""));
+    json_object_set(p, "real_minutes", json_int((int)(story_state.ch_real / 60.0f)));
+    json_object_set(p, "days", json_int(clock_day - story_state.ch_day0));
+    telemetry_event("chapter_completed", p);
 }
 
 void telemetry_photo_taken(int subject_mask, int legend, int grade) {

@@ -92,6 +92,9 @@ void telemetry_trade_event(const char* name, int item_kind, int count, int price
 void telemetry_item_event(const char* name, int item_kind);
 void telemetry_fish_caught(int fish_kind, int length_cm);
 void telemetry_photo_taken(int subject_mask, int legend, int grade);
+// A step of the current chapter met; the current chapter done.
+void telemetry_chapter_step(int step);
+void telemetry_chapter_completed(int chapter);
 void telemetry_track_read(int species, int track_kind, const char* age_text, int legend);
 void telemetry_event_text(const char* name, const char* key, const std::string& text);
 void telemetry_event_int(const char* name, const char* key, int number);

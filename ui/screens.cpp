@@ -7,6 +7,7 @@
 #include "game/items/items.h"
 #include "game/life/species.h"
 #include "game/quests/quests.h"
+#include "game/story/story.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
 #include "render3d/gpu/texture.h"
@@ -109,7 +110,7 @@ void saved_trip_summary() {
     } else {
         t.name = "Sam";
     }
-    t.chapter = "Chapter " + std::to_string(json_get_int(v, "chapter", 0) + 1);
+    t.chapter = story_chapter_heading(json_get_int(v, "chapter", 0));
     const int c = json_get_int(v, "cover", -1);
     const Val& photos = json_object_get(v, "photos");
     if (c >= 0 && json_tag(photos) == JSON_ARR && json_len(photos) > c) {

@@ -184,7 +184,7 @@ void deadwood_take(Thing* proxy) {
     const bool axe = held_item.kind == 13;
     const int first = rng_next(0);
     int pieces = axe ? 2 + (rng_next(0) & 1) : 1 + (first & 1);
-    if (survey_state.mode == 1 && survey_event.event == 9 && survey_event.in_force) pieces = 1;
+    if (survey_state.arc == 1 && survey_event.event == 9 && survey_event.in_force) pieces = 1;
     const int got = pack_add(0, pieces);
     stat_wood += got;
     trip_wood = pack_counts[0];

@@ -11,6 +11,7 @@
 #include "game/items/items.h"
 #include "game/life/species.h"
 #include "game/life/valley.h"
+#include "game/quests/guide.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "party/net_role.h"
@@ -71,6 +72,7 @@ void map_points() {
             compass_point_add(t->x, t->z, ui_icon_index("trap"), 4, 2, 0, "snare");
     }
     compass_party_points();
+    story_guide_targets();
     map_pin_to_compass();
     const int tier = gear_tiers[0];
     const float hx = hiker_state.x, hz = hiker_state.z;

@@ -46,7 +46,7 @@ static float cap100(float v) { return v > 100.0f ? 100.0f : v; }
 
 float water_illness_chance() {
     if (gear_tiers[12] >= 1 || needs_difficulty() == 3) return 0.0f;
-    if (survey_state.mode == 1 && survey_state.extra == 0) return 1.0f;
+    if (survey_state.arc == 1 && survey_state.rule == 0) return 1.0f;
     return 8192.0f / 65536.0f;
 }
 

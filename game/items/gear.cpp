@@ -148,6 +148,12 @@ const char* gear_tier_name(int line, int tier) {
     return slot < 0 ? "" : gear_table.name[slot].c_str();
 }
 
+int gear_tier_price(int line, int tier) {
+    gear_table_ensure();
+    const int slot = gear_slot(line, tier);
+    return slot < 0 ? 0 : gear_table.price[slot];
+}
+
 static int gear_owned(int line) { return line >= 0 && line < GEAR_LINES ? gear_tiers[line] : 0; }
 
 // The next tier's slot, -1 when the owned tier is at or above the max.
@@ -173,8 +179,8 @@ int gear_next_rep(int line) {
 }
 
 int gear_survey_line() {
-    if (survey_state.mode != 1) return -1;
-    return survey_state.number % 2 != 0 ? 12 : 13;
+    if (survey_state.arc != 1) return -1;
+    return survey_state.survey_n % 2 != 0 ? 12 : 13;
 }
 
 bool gear_line_offered(int line) { return (line != 12 && line != 13) || gear_survey_line() == line; }

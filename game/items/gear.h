@@ -37,6 +37,8 @@ void gear_to_json(Val& trip);
 // Reads "gear"; a negative tier reads as 0, one above the line's max stays as saved.
 void gear_from_json(const Val& trip);
 
+// The price of tier t (1..) of a line; 0 outside the table.
+int gear_tier_price(int line, int tier);
 // The tier after the owned one: name, price and reputation needed; "", 0, 0 at or above the max.
 const char* gear_next_name(int line);
 int gear_next_price(int line);

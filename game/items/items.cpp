@@ -219,7 +219,7 @@ int carry_capacity(int kind) {
     const int base = item_base_cap(kind);
     if (base < 2) return base;
     float room = (float)base * f;
-    room *= survey_state.mode == 1 && survey_state.extra == 1 ? 0.5f : 1.0f;
+    room *= survey_state.arc == 1 && survey_state.rule == 1 ? 0.5f : 1.0f;
     const int n = (int)room;
     return n < 2 ? 1 : n;
 }

@@ -144,7 +144,7 @@ int photo_score(const Animal& a) {
     p.valid = 1;
     float w = p.size / 40.0f * fx16(1.4);
     w = w < 0.0f ? 0.0f : w > 1.0f ? 1.0f : w;
-    if (survey_state.mode == 1 && survey_state.extra == 5) {
+    if (survey_state.arc == 1 && survey_state.rule == 5) {
         p.size /= 2.0f;
         p.doing *= 2.0f;
     }

@@ -10,6 +10,7 @@
 #include "game/hud/sound_cues.h"
 #include "game/life/senses.h"
 #include "game/life/species.h"
+#include "game/quests/guide.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/needs.h"
@@ -346,10 +347,10 @@ bool legend_sign_target(int sp) {
         }
     }
     if (!best) return false;
-    objective_guide.on = 1;
-    objective_guide.x = best->x;
-    objective_guide.z = best->z;
-    objective_guide.icon = ui_icon_index("paw");
+    guide_state.has_target = 1;
+    guide_state.x = best->x;
+    guide_state.z = best->z;
+    guide_state.icon = ui_icon_index("paw");
     return true;
 }
 
@@ -357,7 +358,7 @@ bool legend_sign_target(int sp) {
 
 // The name variant of a legend under the running survey; 0 outside one.
 static int legend_variant(int legend) {
-    if (survey_state.mode != 1 || legend < 0 || legend > 2) return 0;
+    if (survey_state.arc != 1 || legend < 0 || legend > 2) return 0;
     const int sp = legend_species(legend);
     if (legend_species(survey_state.legend) == sp) return survey_state.variant;
     if (legend_species(survey_state.sv_ret) == sp) return survey_state.sv_ret_m;

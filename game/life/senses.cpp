@@ -187,7 +187,7 @@ void animals_sightings(float dt) {
     }
 }
 
-static bool census_by_ear() { return survey_state.mode == 1 && survey_state.extra == 7; }
+static bool census_by_ear() { return survey_state.arc == 1 && survey_state.rule == 7; }
 
 void animal_calls_tick(float dt, bool from_lane) {
     senses_life.call_timer -= dt;

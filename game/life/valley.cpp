@@ -19,6 +19,12 @@ void vehicles_idle_tick(float) {}
 // Nobody rides yet, so there is nothing to get off.
 void vehicle_get_off() {}
 
+Vehicle* vehicle_mine(int kind) {
+    for (Vehicle* v : vehicle_list)
+        if (v && v->kind == kind && v->owner == 0) return v;
+    return nullptr;
+}
+
 const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}

@@ -40,6 +40,9 @@ void vehicles_idle_tick(float dt);
 // The hiker gets off the boat or the horse.
 void vehicle_get_off();
 
+// The local hiker's first vehicle of a kind (1 horse, 3 rowboat); null when it has none.
+Vehicle* vehicle_mine(int kind);
+
 // The use prompt of a vehicle in reach.
 const char* vehicle_prompt(const Vehicle* v);
 // The nearest vehicle the hiker can use; null when none.

@@ -5,7 +5,6 @@
 SideJobState side_job_state = {};
 int sidejob_figure_walking = 0;
 int rep = 0, party_rep = 0;
-ObjectiveGuide objective_guide = {0, 0.0f, 0.0f, -1};
 int records_streak = 0;
 int indoors = 0;
 
@@ -56,5 +55,3 @@ void objective_panel_draw() {}
 int side_jobs_panel_draw(int, int y) { return y; }
 const char* side_job_prompt() { return ""; }
 
-// The guide never collects yet.
-int guide_mark_add(float, float, int, int) { return 0; }

@@ -61,13 +61,3 @@ void objective_panel_draw();
 // Up to two side jobs taken or ready from y; the y below them.
 int side_jobs_panel_draw(int x, int y);
 const char* side_job_prompt();
-// Offers a compass point to the objective guide: 0 while it is not collecting, else 1 (it keeps id-2
-// points as its marks).
-int guide_mark_add(float x, float z, int icon, int id);
-// The objective guide's target: on, where, and its icon cell (-1 none).
-struct ObjectiveGuide {
-    int on;
-    float x, z;
-    int icon;
-};
-extern ObjectiveGuide objective_guide;

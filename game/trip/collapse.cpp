@@ -90,7 +90,7 @@ void trip_finish() {
     screen_id = 5;
     trip_finished = 1;
     // 3.
-    if (survey_state.mode != 1) far_cabin_unlock();
+    if (survey_state.arc != 1) far_cabin_unlock();
     // 4..5.
     hiker_state.control = 0;
     cursor_mode_refresh();

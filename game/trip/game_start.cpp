@@ -84,7 +84,7 @@ void trip_state_reset() {
     effects_clear();
     for (int& t : gear_tiers) t = 0;
     gear_tiers[1] = 1;
-    daily_task_flags = DailyTaskFlags{{-1, -1, -1}, 0, 0};
+    story_reset();
     const float wetness = weather_state.wetness, bolt = weather_state.bolt_timer;
     weather_state = WeatherState{};
     weather_state.left = 30.0f;
@@ -119,6 +119,7 @@ void game_module_init() {
     effects_init();
     recipes_init();
     gear_table_init();
+    story_init();
     vendor_stock_init();
     fishing_bobber_make();
     photos_init();

@@ -44,7 +44,7 @@ static float by_difficulty(float gentle, float relaxed, float standard, float ha
 
 float cold_rate_mult() {
     float m = by_difficulty(0.35f, 0.7f, 1.0f, 1.35f) * cold_season_factor();
-    if (survey_state.mode == 1) {
+    if (survey_state.arc == 1) {
         m *= survey_state.ev_cold;
         if (survey_condition_active()) m *= survey_state.cond_cold;
     }
@@ -53,7 +53,7 @@ float cold_rate_mult() {
 
 float hunger_rate_mult() {
     float m = by_difficulty(0.4f, 0.75f, 1.0f, 1.2f);
-    if (survey_state.mode == 1) m *= survey_state.ev_hunger;
+    if (survey_state.arc == 1) m *= survey_state.ev_hunger;
     return m;
 }
 

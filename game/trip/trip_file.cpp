@@ -171,6 +171,7 @@ void trip_write_stats(Val& obj) {
     put_int(obj, "legend_shot", wildlife_masks.legend_shot);
     put_int(obj, "seen", wildlife_masks.seen);
     put_int(obj, "fed_mask", wildlife_masks.fed_mask);
+    story_save(obj);
     run_pending_save(obj);
     map_explored_save(obj);
     map_pins_save(obj);
@@ -448,6 +449,7 @@ void trip_read_stats(const Val& obj) {
     trip_fed = get_flag(obj, "fed", 0);
     trip_wood = pack_counts[0];
     photos_from_json(obj);
+    story_load(obj);
     run_pending_load(obj);
     map_explored_load(obj);
     map_pins_load(obj);

@@ -73,8 +73,7 @@ void trip_start() {
 }
 
 void trip_start_main_story() {
-    survey_state.mode = 0;
-    survey_state.number = 0;
+    run_set(0, 0);
     trip_start();
 }
 

@@ -41,7 +41,7 @@ bool valley_event_in_season(int k) {
 
 bool valley_event_is(int k) { return valley_event.cur == k; }
 bool bear_about() { return valley_event.cur == 2; }
-bool fires_allowed() { return valley_event.cur != 3 && !(survey_state.mode == 1 && survey_state.extra == 3); }
+bool fires_allowed() { return valley_event.cur != 3 && !(survey_state.arc == 1 && survey_state.rule == 3); }
 void valley_events_reset() { valley_event = {-1, 0, 3, 0}; }
 
 int valley_event_days(int k) {
@@ -95,7 +95,7 @@ void valley_event_roll() {
     const int n = counts[season];
     // 2.5.
     const int plan = survey_state.valley_event;
-    if (survey_state.mode == 1 && plan >= 0 && valley_event_in_season(plan)) {
+    if (survey_state.arc == 1 && plan >= 0 && valley_event_in_season(plan)) {
         if ((rnd_next() & 1) == 0) {
             valley_event_start(plan);
             return;
@@ -122,7 +122,7 @@ int valley_event_icon(int k) {
 
 float rut_wariness_term() {
     float t = valley_event.cur == 0 && rut_hour() ? 0.5f : 1.0f;
-    if (survey_state.mode == 1) {
+    if (survey_state.arc == 1) {
         t *= survey_state.ev_wariness;
         if (survey_condition_active()) t *= survey_state.cond_wariness;
     }
@@ -131,7 +131,7 @@ float rut_wariness_term() {
 
 float spawning_bite_term() {
     float t = valley_event.cur == 1 ? 0.5f : 1.0f;
-    if (survey_state.mode == 1) {
+    if (survey_state.arc == 1) {
         t *= survey_state.ev_bite;
         if (survey_condition_active()) t *= survey_state.cond_bite;
     }

@@ -64,8 +64,8 @@ struct FlatCamp : testing::Test {
         items_init();
         held_item = {-1, 0, 0};
         for (int& t : gear_tiers) t = 0;
-        survey_state.mode = 0;
-        survey_state.extra = -1;
+        survey_state.arc = 0;
+        survey_state.rule = -1;
         party_mode = 0;
         clock_day = 1;
         toast_clear();
@@ -262,13 +262,13 @@ TEST_F(FlatCamp, PlantTableAndRegrowth) {
         EXPECT_FLOAT_EQ(plant_regrow_day(&p), r.back) << r.day << "/" << r.type;
     }
     // A survey's condition and event slow it further.
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_event = {9, 1, 0.5f, 0.5f};
     clock_day = 51;
     Thing p{};
     p.kind = 23, p.used = 1;
     EXPECT_FLOAT_EQ(plant_regrow_day(&p), 59.0f);
-    survey_state.mode = 0;
+    survey_state.arc = 0;
     survey_event = {-1, 0, 1.0f, 1.0f};
     clock_day = 1;
 }

@@ -44,7 +44,7 @@ TEST(GearPageGl, AdaAndMateoOnAFreshTrip) {
     items_init();
     gear_table_init();
     gear_reset();
-    survey_state.mode = 0;
+    survey_state.arc = 0;
     money = 200;
     rep = 20;
 

@@ -144,11 +144,11 @@ TEST_F(Hud, CompassListTiersBearingsAndLabels) {
     EXPECT_EQ(legends(), 0);
     gear_tiers[0] = 4;
     EXPECT_EQ(legends(), 1);
-    survey_state.mode = 1;
-    survey_state.extra = 4;
+    survey_state.arc = 1;
+    survey_state.rule = 4;
     EXPECT_EQ(legends(), 0);
-    survey_state.mode = 0;
-    survey_state.extra = 0;
+    survey_state.arc = 0;
+    survey_state.rule = 0;
     animal_list.clear();
 }
 

@@ -14,8 +14,8 @@ struct Items_ : ::testing::Test {
         items_init();
         effects_clear();
         for (int& t : gear_tiers) t = 0;
-        survey_state.mode = 0;
-        survey_state.extra = -1;
+        survey_state.arc = 0;
+        survey_state.rule = -1;
         money = 0;
         rep = 0;
     }
@@ -82,18 +82,18 @@ TEST_F(Items_, CarryCapacityTable) {
     for (const Case& c : cases) {
         for (int i = 0; i < 8; ++i) {
             gear_tiers[6] = i % 4;
-            survey_state.mode = i >= 4 ? 1 : 0;
-            survey_state.extra = i >= 4 ? 1 : -1;
+            survey_state.arc = i >= 4 ? 1 : 0;
+            survey_state.rule = i >= 4 ? 1 : -1;
             EXPECT_EQ(carry_capacity(c.kind), c.room[i]) << "kind " << c.kind << " column " << i;
         }
     }
     // Another rule, or the rule outside a survey, leaves the room whole.
     gear_tiers[6] = 0;
-    survey_state.mode = 1;
-    survey_state.extra = 3;
+    survey_state.arc = 1;
+    survey_state.rule = 3;
     EXPECT_EQ(carry_capacity(0), 12);
-    survey_state.mode = 0;
-    survey_state.extra = 1;
+    survey_state.arc = 0;
+    survey_state.rule = 1;
     EXPECT_EQ(carry_capacity(0), 12);
     gear_tiers[6] = 7;
     EXPECT_EQ(carry_capacity(0), 26);

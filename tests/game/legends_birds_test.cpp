@@ -24,6 +24,7 @@
 #include "game/life/species.h"
 #include "game/life/tracks.h"
 #include "game/life/valley.h"
+#include "game/quests/guide.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/maps.h"
@@ -82,7 +83,7 @@ struct Valley : testing::Test {
         party_mode = 0;
         net_role = 0;
         for (Player* p : ply_table) p->on = 0;
-        survey_state = {0, 0, 0, -1, 1, 1, 1, 1, 1, 1, 1, 0, 0, -1, 0};
+        survey_state = SurveyState{};
         settings_diff = 1;
         wildlife_masks = {0, 0, 0, 0, 0};
         clock_day = 1;
@@ -115,7 +116,7 @@ TEST_F(Valley, LegendNamesAndSurveyVariants) {
     EXPECT_STREQ(legend_name(3), "Old Tavrin");
     EXPECT_STREQ(legend_name(-1), "Old Tavrin");
     // A survey featuring the elk in variant 1, bringing back the bear in variant 2.
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_state.legend = 1;
     survey_state.variant = 1;
     survey_state.sv_ret = 0;
@@ -131,7 +132,7 @@ TEST_F(Valley, LegendNamesAndSurveyVariants) {
     EXPECT_EQ(legend_sign_text(&sign),
               "A bed of crushed grass twice the size of any elk's. the Dark King lies up here and comes out at first "
               "light, between a quarter to five and half past seven.");
-    survey_state.mode = 0;
+    survey_state.arc = 0;
     EXPECT_STREQ(legend_name(1), "the Ghost Elk");
 }
 
@@ -246,8 +247,8 @@ TEST_F(Valley, RumourOrderFollowsTheDay) {
     clock_day = 3;
     EXPECT_EQ(legend_rumour_pick(), 0);
     // "Tracks Only" tells nothing.
-    survey_state.mode = 1;
-    survey_state.extra = 4;
+    survey_state.arc = 1;
+    survey_state.rule = 4;
     EXPECT_EQ(legend_rumour_pick(), -1);
     EXPECT_EQ(legend_where(0), "");
 }
@@ -399,15 +400,15 @@ TEST_F(Valley, LegendHomesSurviveSaveAndLoad) {
 TEST_F(Valley, GentleGuideTargetsTheNearestSign) {
     place_all();
     legend_signs_place();
-    objective_guide = {0, 0.0f, 0.0f, -1};
+    guide_state = {};
     EXPECT_FALSE(legend_sign_target(1));
     settings_diff = 3;
     hiker_state.x = legend_spots.x[1];
     hiker_state.z = legend_spots.z[1];
     ASSERT_TRUE(legend_sign_target(1));
-    EXPECT_EQ(objective_guide.on, 1);
+    EXPECT_EQ(guide_state.has_target, 1);
     // Sign 0 of the elk lies 8 m from its spot, sign 1 17 m.
-    EXPECT_NEAR(std::hypot(objective_guide.x - hiker_state.x, objective_guide.z - hiker_state.z), 8.0f, 0.01f);
+    EXPECT_NEAR(std::hypot(guide_state.x - hiker_state.x, guide_state.z - hiker_state.z), 8.0f, 0.01f);
     EXPECT_FALSE(legend_sign_target(4));
 }
 

@@ -193,11 +193,11 @@ TEST_F(Needs_, MultipliersAndRest) {
     // A survey's event and, while in force, its year condition.
     settings_diff = 1;
     clock_day = 1;
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_state.ev_cold = 1.5f, survey_state.cond_cold = 2.0f, survey_state.ev_hunger = 1.25f;
     EXPECT_FLOAT_EQ(cold_rate_mult(), 0.85f * 1.5f * 2.0f);
     EXPECT_FLOAT_EQ(hunger_rate_mult(), 1.25f);
-    survey_state.mode = 0;
+    survey_state.arc = 0;
 
     hiker_state.sit_kind = 1;
     EXPECT_EQ(rest_recovery_rate(), 22.0f);

@@ -22,6 +22,9 @@ struct Night : TripTest {
         indoors = 0;
         farthest_night = 0;
         trip_nights = 0;
+        // A finished arc: the night's own toasts without the story's.
+        story_reset();
+        story_state.chapter = story_chapter_count();
         records_streak = 3;
         warm_night = hungry_night = 0;
     }

@@ -829,8 +829,8 @@ struct TavrinPeople : testing::Test {
         people_clear();
         people_frozen = 0;
         weather_state.state = 0;
-        survey_state.mode = 0;
-        survey_state.extra = 0;
+        survey_state.arc = 0;
+        survey_state.rule = 0;
         hiker_state.x = camp_spawn.x;
         hiker_state.z = camp_spawn.z;
         hiker_state.y = terrain_height(camp_spawn.x, camp_spawn.z);

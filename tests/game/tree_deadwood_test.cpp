@@ -126,7 +126,7 @@ TEST_F(Deadwood, RegrowsFourteenToTwentySixHoursLater) {
 }
 
 TEST_F(Deadwood, BeetleKillAndAFullBarkPouch) {
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_event = {9, 1, 1.0f, 1.0f};
     held_item.kind = 13;
     pack_counts[13] = 1;

@@ -39,7 +39,7 @@ struct TripTest : ::testing::Test {
         for (Player* p : ply_table) p->on = 0;
         party_flags = {0, 0.0f, 0};
         host_settings = {1, 1};
-        survey_state = {0, 0, 0, -1, 1, 1, 1, 1, 1, 1, 1, 0, 0, -1, 0};
+        survey_state = SurveyState{};
         senses_state = {0, 0, 0.0f};
         fishing_state.state = 0;
         settings_diff = 1;

@@ -116,7 +116,7 @@ TEST_F(ValleyEvents, DaysEndAndTheWaitAfter) {
 TEST_F(ValleyEvents, SurveyPlansAndSeasons) {
     // A survey plan's event starts when the low bit of a draw is 0, and then the normal roll is skipped.
     clock_day = SEASON_DAY[1];
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_state.valley_event = 3;
     valley_event.next = 1;
     rnd_state = rnd_state_where(1, [](const uint32_t* d) { return (d[0] & 1) == 0; });
@@ -127,7 +127,7 @@ TEST_F(ValleyEvents, SurveyPlansAndSeasons) {
     // With the low bit set the normal roll goes on.
     SetUp();
     clock_day = SEASON_DAY[1];
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_state.valley_event = 3;
     valley_event.next = 1;
     rnd_state = rnd_state_where(2, [](const uint32_t* d) { return (d[0] & 1) == 1 && d[1] % 3 == 1; });
@@ -136,7 +136,7 @@ TEST_F(ValleyEvents, SurveyPlansAndSeasons) {
     // A plan's event out of season is not asked.
     SetUp();
     clock_day = SEASON_DAY[0];
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_state.valley_event = 0;
     valley_event.next = 1;
     rnd_state = rnd_state_where(2, [](const uint32_t* d) { return d[0] % 3 == 0 && d[1] % 2 == 1; });
@@ -173,10 +173,10 @@ TEST_F(ValleyEvents, TermsAndTripKeys) {
     EXPECT_EQ(spawning_bite_term(), 1.0f);
     valley_event.cur = 1;
     EXPECT_EQ(spawning_bite_term(), 0.5f);
-    survey_state.mode = 1;
+    survey_state.arc = 1;
     survey_state.ev_bite = 0.8f, survey_state.cond_bite = 0.5f;
     EXPECT_FLOAT_EQ(spawning_bite_term(), 0.5f * 0.8f * 0.5f);
-    survey_state.mode = 0;
+    survey_state.arc = 0;
     valley_event.cur = 2;
     EXPECT_TRUE(bear_about());
     EXPECT_TRUE(fires_allowed());

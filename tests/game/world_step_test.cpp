@@ -304,12 +304,12 @@ TEST_F(WorldStep, FireActionCodes) {
         fire_action_apply(code);
         EXPECT_EQ(fire_state.fuel, code == 4 ? 120.0f : code == 5 ? 110.0f : 50.0f);
     }
-    survey_state.mode = 1;
-    survey_state.extra = 3;
+    survey_state.arc = 1;
+    survey_state.rule = 3;
     fire_state.lit = 0;
     EXPECT_EQ(fire_action_code(5), 2);
-    survey_state.mode = 0;
-    survey_state.extra = 0;
+    survey_state.arc = 0;
+    survey_state.rule = 0;
 }
 
 TEST_F(WorldStep, HikerWadesAndPushesTheGrass) {

@@ -217,7 +217,7 @@ struct CookCamp : testing::Test {
         clock_hour = 10.0f;
         first_day_checklist = 0;
         story_flags = 0;
-        survey_state = {0, 0, -1, -1, 1, 1, 1, 1, 1, 1, 1, 0, 0, -1, 0};
+        survey_state = SurveyState{};
         valley_event = {-1, 0, 3, 0};
         weather_state = {};
         for (int& c : pack_counts) c = 0;

@@ -111,7 +111,7 @@ struct Eat : testing::Test {
         berries_picked = 0;
         settings_diff = 1;
         settings_thirst = 1;
-        survey_state = {0, 0, -1, -1, 1, 1, 1, 1, 1, 1, 1, 0, 0, -1, 0};
+        survey_state = SurveyState{};
         weather_state = {};
         valley_event = {-1, 0, 3, 0};
         needs = {80.0f, 60.0f, 50.0f, 50.0f};
@@ -266,9 +266,9 @@ TEST_F(Eat, RawPuffballBothWays) {
 TEST_F(Eat, GiardiaAtTheLake) {
     at_shore();
     ASSERT_EQ(water_reachable(), 1);
-    survey_state.mode = 1;
-    survey_state.number = 2;
-    survey_state.extra = 0;
+    survey_state.arc = 1;
+    survey_state.survey_n = 2;
+    survey_state.rule = 0;
     needs.water = 40.0f;
     water_drink();
     EXPECT_FLOAT_EQ(needs.water, 75.0f);
@@ -287,8 +287,8 @@ TEST_F(Eat, GiardiaAtTheLake) {
     for (const Case& c : safe) {
         SetUp();
         at_shore();
-        survey_state.mode = 1;
-        survey_state.extra = 0;
+        survey_state.arc = 1;
+        survey_state.rule = 0;
         settings_diff = c.diff;
         gear_tiers[12] = c.filter;
         settings_thirst = c.thirst;
@@ -300,8 +300,8 @@ TEST_F(Eat, GiardiaAtTheLake) {
         EXPECT_EQ(toasts().back(), "A bottle of lake water, drunk as it came.");
     }
     SetUp();
-    survey_state.mode = 1;
-    survey_state.extra = 0;
+    survey_state.arc = 1;
+    survey_state.rule = 0;
     pack_counts[22] = 1;
     food_eat(22);
     EXPECT_EQ(toasts().front(), "Bottled straight from the lake, and it tells on you later.");
@@ -309,8 +309,8 @@ TEST_F(Eat, GiardiaAtTheLake) {
     // A guest goes by the host's difficulty.
     SetUp();
     at_shore();
-    survey_state.mode = 1;
-    survey_state.extra = 0;
+    survey_state.arc = 1;
+    survey_state.rule = 0;
     party_mode = 2;
     host_settings = {3, 1};
     water_drink();
@@ -508,10 +508,10 @@ TEST_F(Eat, BuyingTiers) {
     // Survey gear only while the running survey offers that line.
     money = 500;
     EXPECT_EQ(gear_buy(12), 0);
-    survey_state.mode = 1;
-    survey_state.number = 4;
+    survey_state.arc = 1;
+    survey_state.survey_n = 4;
     EXPECT_EQ(gear_buy(12), 0);
-    survey_state.number = 3;
+    survey_state.survey_n = 3;
     EXPECT_EQ(gear_buy(12), 1);
     EXPECT_EQ(money, 410);
 }
@@ -531,8 +531,8 @@ TEST_F(Eat, UpgradePageLines) {
         const int n = gear_page_lines(p.vendor, lines);
         EXPECT_EQ(std::vector<int>(lines, lines + n), p.want) << p.vendor;
     }
-    survey_state.mode = 1;
-    survey_state.number = 5;
+    survey_state.arc = 1;
+    survey_state.survey_n = 5;
     const int n = gear_page_lines(0, lines);
     EXPECT_EQ(std::vector<int>(lines, lines + n), (std::vector<int>{1, 7, 9, 10, 12, 15}));
 }
