@@ -42,8 +42,11 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
-// A guest's report of shared work to the host (task 7 a photo: 1, species, 1).
-void party_task_report(int kind, int a, int b, int c);
+// A guest's task report to the host (message kind 26): 1 quest accepted, 2 quest handed in, 3 quest
+// event, 4..6 side jobs, 7 contract event, 8 first-light contract ready, 9 contract handed in.
+void party_task_report(int type, int a, int b, int c);
+// On the host of a live party: a paid party reward for every guest (message kind 27).
+void party_task_announce(int money, int points, const std::string& text);
 // Gives one of an item kind to another party hiker.
 void gift_give(int kind, int pid);
 // The party crate in a party: a kind's new count or the money sent to everybody, and a guest's asks

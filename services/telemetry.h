@@ -93,6 +93,8 @@ void telemetry_item_event(const char* name, int item_kind);
 void telemetry_fish_caught(int fish_kind, int length_cm);
 void telemetry_photo_taken(int subject_mask, int legend, int grade);
 void telemetry_track_read(int species, int track_kind, const char* age_text, int legend);
+// "quest_accepted" or "quest_completed" for quest 0..15.
+void telemetry_quest_event(const char* name, int quest);
 void telemetry_event_text(const char* name, const char* key, const std::string& text);
 void telemetry_event_int(const char* name, const char* key, int number);
 void telemetry_event_common(const char* name);

@@ -46,6 +46,7 @@ bool legend_active_hour(int sp) {
     return h > 20.0f || h < 6.0f;
 }
 TownPoint town_point = {0.0f, 0.0f, 0.0f};
+const char* const vendor_names[3] = {"Ranger Ada", "Mateo (general store)", "June (marina)"};
 
 void people_tick(float) {}
 void vehicles_idle_tick(float) {}

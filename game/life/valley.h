@@ -69,6 +69,15 @@ struct TownPoint {
 };
 extern TownPoint town_point;
 
+// The vendors' display names by vendor number: 0 Ranger Ada, 1 Mateo, 2 June.
+extern const char* const vendor_names[3];
+// The vendor being talked to on screen 7, -1 none.
+extern int vendor_current;
+// Opens screen 7 for vendor 0..2.
+void vendor_open(int vendor);
+// Screen 7: non-zero when it closes.
+int vendor_screen();
+
 // Solo and host.
 void people_tick(float dt);
 void vehicles_idle_tick(float dt);
