@@ -19,6 +19,13 @@ struct ContractLoadTest : ::testing::Test {
         contracts_init();
         clock_day = 17;
     }
+    void TearDown() override {
+        // The other suites run without the task tables, as before the game module starts.
+        delete[] quest_table;
+        quest_table = nullptr;
+        delete[] contract_slots;
+        contract_slots = nullptr;
+    }
     static std::string slots(const std::string& a, const std::string& b, const std::string& c) {
         return "{\"ct_total\":6,\"contracts\":[" + a + "," + b + "," + c + "]}";
     }

@@ -40,7 +40,14 @@ struct ContractTest : ::testing::Test {
         thing_list.clear();
         toast_clear();
     }
-    void TearDown() override { thing_list.clear(); }
+    void TearDown() override {
+        thing_list.clear();
+        // The other suites run without the task tables, as before the game module starts.
+        delete[] quest_table;
+        quest_table = nullptr;
+        delete[] contract_slots;
+        contract_slots = nullptr;
+    }
     static void set(int slot, int kind, int target, int count, int money_, int rep_) {
         contract_slots[slot] = ContractSlot{kind, target, count, 0, money_, rep_, 0, clock_day};
     }
@@ -75,9 +82,15 @@ TEST_F(ContractTest, DrawsMakeTheSameOffersFromTheSameState) {
             contract_generate(0);
             const ContractSlot& c = contract_slots[0];
             ASSERT_TRUE(contract_slot_valid(c));
-            if (c.kind == 1) EXPECT_NE(c.target, 8);
-            if (c.kind == 3 && c.count == 5 && day == 95) EXPECT_EQ(c.money, 67) << "deep-winter Catch 5 trout";
-            if (c.kind == 0 || c.kind == 1) EXPECT_NE(c.target, 9);
+            if (c.kind == 1) {
+                EXPECT_NE(c.target, 8);
+            }
+            if (c.kind == 3 && c.count == 5 && day == 95) {
+                EXPECT_EQ(c.money, 67) << "deep-winter Catch 5 trout";
+            }
+            if (c.kind == 0 || c.kind == 1) {
+                EXPECT_NE(c.target, 9);
+            }
         }
     }
     EXPECT_EQ(contract_kind_for_draw(0), 0);
@@ -175,7 +188,9 @@ TEST_F(ContractTest, FirstLightAtTheSign) {
         hiker_state.z = sign.z;
         contracts_tick();
         EXPECT_EQ(contract_slots[0].state, c.ready) << c.hour << " h, " << c.dist << " m";
-        if (c.ready) EXPECT_EQ(toasts().back(), "Ready to hand in: Be at the Summit sign at first light");
+        if (c.ready) {
+            EXPECT_EQ(toasts().back(), "Ready to hand in: Be at the Summit sign at first light");
+        }
     }
     set(0, 5, 2, 1, 26, 4);
     hiker_state.x = sign.x;

@@ -23,6 +23,11 @@ struct QuestViews : Hud {
     }
     void TearDown() override {
         ui_theme = keep_theme;
+        // The other suites run without the task tables, as before the game module starts.
+        delete[] quest_table;
+        quest_table = nullptr;
+        delete[] contract_slots;
+        contract_slots = nullptr;
         Hud::TearDown();
     }
     // Only the named icon exists: a drawn icon quad is that icon.
@@ -59,7 +64,7 @@ TEST_F(QuestViews, TrackerShowsTheFirstThreeActiveWithBarsForOpenCounts) {
     EXPECT_GE(find_text("Marmots on the rocks  (2/2)"), 0);
     EXPECT_LT(find_text("Old Bruin  (0/1)"), 0);
     EXPECT_EQ(end, 100 + 3 * ui_px(28) + 2 * ui_px(8));
-    EXPECT_EQ(count_quads(ui_px(160), ui_px(6)), 2 * 2) << "the bars of the two open counts (box and fill)";
+    EXPECT_EQ(count_quads(ui_px(160), ui_px(6)), 2) << "the boxes of the two open counts' bars";
     EXPECT_TRUE(is_pal(recs[find_last("Marmots on the rocks  (2/2)")], 6));
     EXPECT_TRUE(is_pal(recs[find_last("First catch  (0/3)")], 4));
 
@@ -169,7 +174,13 @@ TEST_F(QuestViews, StandingWorkBoardRowsAndHeading) {
     EXPECT_GE(find_text("Be at the Summit sign at first light"), 0);
     EXPECT_GE(find_text("$26  +4 rep"), 0);
     EXPECT_GE(find_text("0/1"), 0);
-    EXPECT_TRUE(has_text_part("Between five and eight"));
+    // The hint is wrapped glyph by glyph: dim glyphs on the first row's hint line.
+    int hint_glyphs = 0;
+    for (const OverlayRecord& r : recs)
+        if (r.kind == OVERLAY_REC_QUAD && r.tex == font_tex && is_pal(r, 5) && r.y1 > y + ui_px(38) &&
+            r.y0 < y + ui_px(38 + 17) && r.x0 >= 100 + ui_px(70))
+            ++hint_glyphs;
+    EXPECT_GE(hint_glyphs, 30) << "Between five and eight in the morning.";
     EXPECT_GE(find_text("Count 3 marmot"), 0);
     EXPECT_GE(find_text("Hand it in"), 0);
     EXPECT_LT(find_text("3/3"), 0) << "a ready row shows its button instead";

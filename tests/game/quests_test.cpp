@@ -52,6 +52,11 @@ struct QuestTest : ::testing::Test {
     void TearDown() override {
         party_mode = 0;
         net_role = 0;
+        // The other suites run without the task tables, as before the game module starts.
+        delete[] quest_table;
+        quest_table = nullptr;
+        delete[] contract_slots;
+        contract_slots = nullptr;
     }
     static int find(const char* title) {
         for (int i = 0; i < QUEST_COUNT; ++i)

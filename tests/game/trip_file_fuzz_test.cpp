@@ -91,10 +91,12 @@ TEST(TripFileFuzz, MutatedTripsNeverBreakTheChecksOrReaders) {
         if (trip_text_check(trip_path(), &v)) trip_version_check(v);
     }
     // The tests after this one start from a camp without the rings and tarps the files set up, and
-    // with no quests or contracts under way.
+    // without the task tables.
     camp_reset();
-    quests_reset();
-    contracts_reset();
+    delete[] quest_table;
+    quest_table = nullptr;
+    delete[] contract_slots;
+    contract_slots = nullptr;
     SUCCEED();
 }
 
