@@ -37,7 +37,6 @@ static int vendor_talk_page(int x, int y, int w, int vendor) {
 int vendor_screen() {
     const int v = vendor_current;
     if (v < 0 || v > 2) return 1;
-    static int content_h = 0;
     const int W = ui_screen_w(), H = ui_screen_h();
     const int w = std::min(ui_px(1500), W - ui_px(60)), h = std::min(ui_px(1000), H - ui_px(40));
     const int left = W / 2 - w / 2, top = H / 2 - h / 2;
@@ -47,8 +46,11 @@ int vendor_screen() {
     ui_tabs(left + ui_px(36), y, w - ui_px(72), ui_px(44), tabs, 4, nullptr, 3);
     y += ui_px(60);
     const int x = left + ui_px(36), lw = w - ui_px(72), view = top + h - ui_px(84) - y;
+    int content_h = ui_px(32) + quest_board_height(v);
+    if (v == 0) content_h += ui_px(10 + 32) + contract_board_height();
     const int off = ui_scroll_list(6, x, y, lw, view, content_h);
-    content_h = vendor_talk_page(x, y - off, lw, v) - (y - off);
+    // The rows stop short of the scrollbar.
+    vendor_talk_page(x, y - off, lw - ui_px(18), v);
     ui_scroll_end();
     return ui_panel_footer(left, top, w, h, "", "Back");
 }

@@ -26,6 +26,12 @@ int contract_board_heading(int x, int y, int width) {
     return y + ui_px(32);
 }
 
+int contract_board_height() {
+    int rows = 0;
+    for (int s = 0; contract_slots && s < CONTRACT_SLOTS; ++s) rows += contract_slots[s].kind >= 0;
+    return rows * ui_px(96);
+}
+
 int contract_board(int x, int y, int width) {
     const float a = ui_fade;
     for (int s = 0; contract_slots && s < CONTRACT_SLOTS; ++s) {

@@ -51,6 +51,7 @@ bool contract_slot_valid(const ContractSlot& c);
 
 // The list of the non-empty slots with their hand-in buttons; the y below it.
 int contract_board(int x, int y, int width);
+int contract_board_height();
 // "Standing work" with the count handed in at the right, as Ada's Talk page heads the board; the y
 // where the board starts.
 int contract_board_heading(int x, int y, int width);

@@ -55,6 +55,8 @@ void quests_load_party(const Val& obj);
 // The views: the notice board of a vendor, the journal's list of taken quests, the radio's reminder
 // and the HUD tracker. The drawing ones return the y below what they drew.
 int quest_board(int x, int y, int width, int giver);
+// The height quest_board takes for the giver this frame.
+int quest_board_height(int giver);
 int quest_list(int x, int y, int width);
 std::string quest_radio_reminder();
 int quests_hud_tracker(int x, int y);

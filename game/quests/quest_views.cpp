@@ -19,6 +19,12 @@ static bool quest_on_board(const QuestSlot& q, int giver) {
 
 static std::string quest_money_text(const QuestSlot& q) { return "$" + std::to_string(q.money); }
 
+int quest_board_height(int giver) {
+    int rows = 0;
+    for (int i = 0; quest_table && i < QUEST_COUNT; ++i) rows += quest_on_board(quest_table[i], giver);
+    return rows ? rows * ui_px(94) : ui_px(34);
+}
+
 int quest_board(int x, int y, int width, int giver) {
     const float a = ui_fade;
     const int row = ui_px(84), step = ui_px(94);

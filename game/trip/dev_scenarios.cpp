@@ -48,6 +48,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
 #include "ui/screens.h"
+#include "ui/lists.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
@@ -427,6 +428,9 @@ static int dev_scenario_run_late(const std::string& n) {
             }
             ct_total = 4;
             vendor_open(0);
+            // Scrolled down to the standing work; the list holds the offset to what fits.
+            ui_scroll_table_make();
+            ui_scroll_set(6, 100000);
         } else {
             if (!home_state.ledger_signed) home_ledger_sign();
         }

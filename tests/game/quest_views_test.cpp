@@ -158,6 +158,8 @@ TEST_F(QuestViews, BoardRowsOutsideTheBandTakeRoomAndSkipDrawing) {
     EXPECT_GE(find_text("Read the ground"), 0);
     EXPECT_LT(find_text("Marmot tagging"), 0);
     EXPECT_EQ(end, 100 + 12 * ui_px(94)) << "Ada's twelve quests at reputation 100, party ones out";
+    EXPECT_EQ(quest_board_height(0), end - 100);
+    EXPECT_EQ(quest_board_height(1), ui_px(34)) << "Mateo's empty line";
     ui_input.band = false;
 }
 
@@ -171,6 +173,7 @@ TEST_F(QuestViews, StandingWorkBoardRowsAndHeading) {
     EXPECT_GE(find_text("7 done"), 0);
     const int end = contract_board(100, y, 1400);
     EXPECT_EQ(end, y + 2 * ui_px(96));
+    EXPECT_EQ(contract_board_height(), 2 * ui_px(96));
     EXPECT_GE(find_text("Be at the Summit sign at first light"), 0);
     EXPECT_GE(find_text("$26  +4 rep"), 0);
     EXPECT_GE(find_text("0/1"), 0);
