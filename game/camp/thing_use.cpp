@@ -15,6 +15,7 @@
 #include "game/hiker/looks.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
+#include "game/life/people.h"
 #include "game/quests/quests.h"
 #include "game/trip/sleep.h"
 #include "game/trip/toast.h"
@@ -184,7 +185,8 @@ static std::string prompt_line(const Thing* t) {
         return "] Open your stash (" + std::to_string(stash_total()) + "/" + std::to_string(stash_capacity()) + ")";
     case 38: return "] Open the party crate (" + std::to_string(pcrate_total()) + "/200)";
     case 12: case 13: case 14: case 25: case 26: return side_job_thing_prompt(t);
-    default: return "";  // vendors, people, berths and the rail speak once the town is built
+    case 30: return person_prompt(t);
+    default: return "";  // vendors, berths and the rail speak once the town is built
     }
 }
 
@@ -314,8 +316,9 @@ void thing_use(Thing* t) {
     case 12: case 13: case 14: case 25: case 26: side_job_thing_use(t); return;
     case 27: animal_sign_read(t); return;
     case 28: crushed_grass_read(t); return;
+    case 30: person_talk(t); return;
     default:
-        // The campfire, signs, vendors, trees, people, the house, legends, berths, the
+        // The campfire, signs, vendors, trees, the house, legends, berths, the
         // rail and the crates act once their own parts of the game are built.
         return;
     }

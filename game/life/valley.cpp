@@ -5,10 +5,8 @@
 #include "game/trip/world_step.h"
 #include "render3d/models/actor.h"
 
-// The parts of valley life not built yet: there are no tracks, town, people, vehicles, shoal or
+// The parts of valley life not built yet: there are no tracks, town, vehicles, shoal or
 // legends, and these calls make none.
-std::vector<Person*> person_list;
-int person_live = 0;
 std::vector<Vehicle*> vehicle_list;
 int ride_mode = 0;
 Vehicle* vehicle_current = nullptr;
@@ -34,6 +32,17 @@ const char* legend_name(int legend) {
 }
 
 const char* legend_radio_rumour() { return ""; }
+std::string legend_hiker_rumour() { return ""; }
+int legend_species(int legend) { return legend == 0 ? 2 : legend == 1 ? 1 : legend == 2 ? 3 : -1; }
+bool legend_on_film(int legend) {
+    const int sp = legend_species(legend);
+    return sp >= 0 && (((wildlife_masks.legend_shot | wildlife_masks.legends_party) >> sp) & 1) != 0;
+}
+bool legend_has_spot(int legend) {
+    return legend >= 0 && legend < 3 && (legend_spots.x[legend] != 0.0f || legend_spots.z[legend] != 0.0f);
+}
+std::string legend_where(int) { return ""; }
+std::string legend_landmark_phrase(int) { return ""; }
 // Birds have no behaviour of their own yet: they hold still.
 void bird_update(Animal* a, float) {
     if (a) a->speed = 0.0f;
@@ -48,7 +57,6 @@ bool legend_active_hour(int sp) {
 TownPoint town_point = {0.0f, 0.0f, 0.0f};
 const char* const vendor_names[3] = {"Ranger Ada", "Mateo (general store)", "June (marina)"};
 
-void people_tick(float) {}
 void vehicles_idle_tick(float) {}
 void fishing_tick(float) {}
 void legends_daily() {}

@@ -1,12 +1,12 @@
 // Valley life as the world set-up sees it: species, tracks, the town, animals, other hikers, vehicles
 // and the fish shoal.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "game/life/species.h"
 
 struct Actor;
-struct Person;
 
 // The horse (kind 1) or the rowboat (kind 3).
 struct Vehicle {
@@ -20,8 +20,6 @@ struct Vehicle {
     float fuel;  // the horse's stamina, percent
 };
 
-extern std::vector<Person*> person_list;
-extern int person_live;
 extern std::vector<Vehicle*> vehicle_list;
 extern int ride_mode;            // 0 on foot
 extern Vehicle* vehicle_current;  // null when none
@@ -62,6 +60,18 @@ bool legend_active_hour(int sp);
 void bird_update(Animal* a, float dt);
 // A rumour of the legends for the radio; "" when there is none.
 const char* legend_radio_rumour();
+// The same rumour as another hiker tells it, without a closing full stop; "" when there is none.
+std::string legend_hiker_rumour();
+// The legend has a spot (x or z not 0).
+bool legend_has_spot(int legend);
+// Legend to species: 0 the bear 2, 1 the elk 1, 2 the fox 3; -1 outside 0..2.
+int legend_species(int legend);
+// The species of the legend is on film by the hiker or by the party.
+bool legend_on_film(int legend);
+// Where the legend keeps, as told to the player: "on the meadows north of camp" and the like.
+std::string legend_where(int legend);
+// The legend's direction from the nearest trail sign, as in "west of the Overlook sign".
+std::string legend_landmark_phrase(int legend);
 
 // The town's centre and facing.
 struct TownPoint {
@@ -79,7 +89,6 @@ void vendor_open(int vendor);
 int vendor_screen();
 
 // Solo and host.
-void people_tick(float dt);
 void vehicles_idle_tick(float dt);
 // Everyone.
 void fishing_tick(float dt);
@@ -101,6 +110,7 @@ void shoals_update(float dt);
 int fishing_water_ahead();
 
 #include "game/life/behaviour.h"
+#include "game/life/people.h"
 #include "game/life/ranges.h"
 #include "game/life/senses.h"
 #include "game/life/tracks.h"

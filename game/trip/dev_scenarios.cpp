@@ -775,7 +775,10 @@ void dev_scenarios_run() {
     hiker_state.first_person = settings_first_person;
     if (sw_set("R3D_FPS")) hiker_state.first_person = 1;
     if (sw_set("R3D_TRAIL")) dev_trail();
-    if (sw_set("R3D_PEOPLE")) enter_play();
+    if (sw_set("R3D_PEOPLE")) {
+        enter_play();
+        people_scenario_row();
+    }
     if (sw_set("R3D_ISLE")) dev_isle_survey();
     if (sw_set("R3D_LOOKMOON")) dev_look_moon();
     if (sw_set("R3D_TRACK")) {

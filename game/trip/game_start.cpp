@@ -15,6 +15,7 @@
 #include "game/items/photo_roll.h"
 #include "game/camp/camp.h"
 #include "game/camp/stash.h"
+#include "game/life/people.h"
 #include "game/life/species.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
@@ -96,6 +97,7 @@ void trip_state_reset() {
     contracts_reset();
     for (int i = 0; i < SIDE_JOB_SLOTS; ++i) side_job_state.state[i] = side_job_state.progress[i] = 0;
     side_job_state.done = 0;
+    people_clear();
     run_pending_clear();
     records_reset();
     photos_reset();
@@ -115,6 +117,7 @@ void game_module_init() {
     tools_init();
     look_palettes_init();
     looks_init();
+    people_init();
     settings_load();
     hiker_state.first_person = settings_first_person;
     profile_read();

@@ -181,9 +181,9 @@ int map_switch(const std::string& name) {
     stone_layers.clear();
     scatter_reset();  // the ground-cover layers and their streams
     colliders_clear();
+    people_clear();
     actors_reset(keep, 5);
     person_list.clear();
-    person_live = 0;
     survey_debris_laid = -1;
 
     map_current = map;

@@ -63,6 +63,7 @@ struct TripTest : ::testing::Test {
         campsite = {0.0f, 0.0f, 0.0f};
         thing_list.clear();
         legend_state = {nullptr, nullptr, nullptr};
+        people_clear();  // nobody about, the last top-up at hour 0, as after a trip reset
         pack_counts[0] = 0;
         held_item = {-1, 0, 0};
         jacket_worn = 0;
