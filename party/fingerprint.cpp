@@ -39,8 +39,8 @@ uint32_t world_fingerprint() {
     }
     h = fnv1a_step(h, (uint32_t)fp_trunc(camp_ring.x * 10.0f));
     h = fnv1a_step(h, (uint32_t)fp_trunc(camp_ring.z * 10.0f));
-    h = fnv1a_step(h, (uint32_t)fp_trunc(dock_point.x * 10.0f));
-    h = fnv1a_step(h, (uint32_t)fp_trunc(dock_point.z * 10.0f));
+    h = fnv1a_step(h, (uint32_t)fp_trunc(dock_deck.x * 10.0f));
+    h = fnv1a_step(h, (uint32_t)fp_trunc(dock_deck.z * 10.0f));
     claim_list_build();
     h = fnv1a_step(h, (uint32_t)claim_list.size());
     for (const Thing* t : claim_list) h = fnv1a_step(h, (uint32_t)t->kind);
@@ -59,7 +59,7 @@ void world_fingerprint_log() {
     }
     for (const Thing* t : claim_list) C = fnv1a_step(C, (uint32_t)t->kind);
     printf("fp: heights %d; trees %d %d; camp %d,%d; dock %d,%d; contested %d %d; map %s\n", (int)H, n, (int)T,
-           fp_trunc(camp_ring.x * 10.0f), fp_trunc(camp_ring.z * 10.0f), fp_trunc(dock_point.x * 10.0f),
-           fp_trunc(dock_point.z * 10.0f), (int)claim_list.size(), (int)C, map_current_id.c_str());
+           fp_trunc(camp_ring.x * 10.0f), fp_trunc(camp_ring.z * 10.0f), fp_trunc(dock_deck.x * 10.0f),
+           fp_trunc(dock_deck.z * 10.0f), (int)claim_list.size(), (int)C, map_current_id.c_str());
     fflush(stdout);
 }

@@ -16,6 +16,7 @@
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
 #include "game/life/people.h"
+#include "game/life/town.h"
 #include "game/quests/quests.h"
 #include "game/trip/sleep.h"
 #include "game/trip/toast.h"
@@ -83,6 +84,7 @@ std::string thing_display_name(const Thing* t) {
         if (t->owner > 0) return thing_owner_label(t);
         return t->kind == 9 ? "A snare" : t->kind == 16 ? "The bear box" : "The bedroll";
     case 10: return "The stump";
+    case 11: return t->id >= 0 && t->id < (int)vendor_names.size() ? vendor_names[(size_t)t->id] : "That";
     case 17: return "The far cabin";
     case 19: return "The pot";
     case 20: return "The flat stone";
@@ -101,7 +103,7 @@ std::string thing_display_name(const Thing* t) {
     case 37: return "The hitching rail";
     case 38: return "The party crate";
     case 15: return is_hide(t) && t->owner > 0 ? thing_owner_label(t) : "That";
-    default: return "That";  // 11 names its vendor once the town is built
+    default: return "That";
     }
 }
 
@@ -184,9 +186,12 @@ static std::string prompt_line(const Thing* t) {
         if (!camp_is_own_pitch_thing(t)) return std::string(camp_pitch_name(t->id)) + "'s stash";
         return "] Open your stash (" + std::to_string(stash_total()) + "/" + std::to_string(stash_capacity()) + ")";
     case 38: return "] Open the party crate (" + std::to_string(pcrate_total()) + "/200)";
+    case 11:
+        if (t->id < 0 || t->id >= (int)vendor_names.size()) return "";
+        return "] Talk to " + vendor_names[(size_t)t->id];
     case 12: case 13: case 14: case 25: case 26: return side_job_thing_prompt(t);
     case 30: return person_prompt(t);
-    default: return "";  // vendors, berths and the rail speak once the town is built
+    default: return "";  // berths and the rail speak once they are built
     }
 }
 

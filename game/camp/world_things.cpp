@@ -59,7 +59,7 @@ static Model* kit_model(const char* dir, const char* file, const char* name) {
 
 Model* camp_model(const char* name) { return kit_model(CAMP_KIT_DIR, "camp.gltf", name); }
 
-static Model* town_model(const char* name) { return kit_model(TOWN_KIT_DIR, "town.gltf", name); }
+Model* town_model(const char* name) { return kit_model(TOWN_KIT_DIR, "town.gltf", name); }
 
 // The model of a kind's node: from the town kit or the camp kit.
 static Model* thing_model(int kind, const char* name) {

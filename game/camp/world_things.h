@@ -63,6 +63,8 @@ extern int lakeside_flag;
 Thing* thing_new(int kind, const char* model, float x, float z, float yaw, float sink, float reach, int id);
 // The camp kit's model of a node, loaded once; a failed load is kept and never retried.
 Model* camp_model(const char* name);
+// The town kit's model of a node, under the same rule.
+Model* town_model(const char* name);
 // A kind-18 seat whose seat spot lies 0.3 m toward the look point.
 Thing* thing_new_seat(const char* model, float x, float z, float yaw, float sink, float look_x, float look_z);
 // The world build around the start point (start yaw in whole degrees).

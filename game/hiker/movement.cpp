@@ -100,11 +100,6 @@ int hiker_step_too_steep(float k, float fx, float fz) {
     return 0;
 }
 
-static void fishing_stop() {
-    fishing_state.state = 0;
-    if (bobber_actor) bobber_actor->visible = 0;
-}
-
 int water_enter(float x, float z) {
     HikerState& h = hiker_state;
     if (h.swimming) return 0;

@@ -61,7 +61,7 @@ void map_points() {
     compass_points_clear();
     if (camp_ring.thing)
         compass_point_add(camp_ring.thing->x, camp_ring.thing->z, ui_icon_index("tent"), 3, 1, 0, "camp");
-    compass_point_add(town_point.x, town_point.z, ui_icon_index("town"), 8, 1, 0, "trailhead");
+    compass_point_add(town_pos.x, town_pos.z, ui_icon_index("town"), 8, 1, 0, "trailhead");
     for (const Thing* t : thing_list) {
         if (!t || !t->active) continue;
         if (t->kind == 6)

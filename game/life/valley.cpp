@@ -5,19 +5,12 @@
 #include "game/trip/world_step.h"
 #include "render3d/models/actor.h"
 
-// The parts of valley life not built yet: there are no tracks, town, vehicles, shoal or
-// legends, and these calls make none.
+// The parts of valley life not built yet: there are no vehicles or legends, and these calls make none.
 std::vector<Vehicle*> vehicle_list;
 int ride_mode = 0;
 Vehicle* vehicle_current = nullptr;
-Actor* bobber_actor = nullptr;
-FishingState fishing_state = {};
 
-float dock_deck_height(float, float) { return -100000.0f; }
 void vehicle_drive(float, float, int, float) {}
-
-void town_build(float, float, float) {}
-void shoal_hide() {}
 
 LegendState legend_state = {nullptr, nullptr, nullptr};
 LegendSpots legend_spots = {};
@@ -54,11 +47,9 @@ bool legend_active_hour(int sp) {
     if (sp == 2) return h < 8.0f || h > 17.5f;
     return h > 20.0f || h < 6.0f;
 }
-TownPoint town_point = {0.0f, 0.0f, 0.0f};
-const char* const vendor_names[3] = {"Ranger Ada", "Mateo (general store)", "June (marina)"};
+TownPos& town_point = town_pos;
 
 void vehicles_idle_tick(float) {}
-void fishing_tick(float) {}
 void legends_daily() {}
 
 // Nobody rides yet, so there is nothing to get off.
@@ -67,10 +58,6 @@ void vehicle_get_off() {}
 const char* vehicle_prompt(const Vehicle*) { return ""; }
 Vehicle* vehicle_nearest() { return nullptr; }
 void vehicle_use(Vehicle*) {}
-void fishing_use() {}
-// No fish shoal is built yet.
-void shoals_update(float) {}
-int fishing_water_ahead() { return 0; }
 
 void vehicles_drop_owner(int pid) {
     for (size_t i = 0; i < vehicle_list.size();) {
@@ -85,6 +72,3 @@ void vehicles_drop_owner(int pid) {
     }
 }
 
-DockPoint dock_point = {0.0f, 0.0f};
-// No fishing display yet.
-void fishing_hud() {}

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "game/life/fishing.h"
+#include "game/life/shoal.h"
 #include "game/life/species.h"
+#include "game/life/town.h"
 
 struct Actor;
 
@@ -23,22 +26,10 @@ struct Vehicle {
 extern std::vector<Vehicle*> vehicle_list;
 extern int ride_mode;            // 0 on foot
 extern Vehicle* vehicle_current;  // null when none
-extern Actor* bobber_actor;       // survives a map switch
 
-// 0 idle, 1 line out, 2 bite, 3 fight.
-struct FishingState {
-    int state;
-};
-extern FishingState fishing_state;
-
-// The town dock's deck height at (x, z); -100000 off the dock.
-float dock_deck_height(float x, float z);
 // Moves the ridden horse or rowed boat and the hiker on it.
 void vehicle_drive(float strafe, float forward, int run, float dt);
 
-void town_build(float x, float z, float yaw);
-// Hides the fish shoal when it exists.
-void shoal_hide();
 
 // The live legendary elk, bear and fox; null when not spawned.
 struct LegendState {
@@ -73,16 +64,10 @@ std::string legend_where(int legend);
 // The legend's direction from the nearest trail sign, as in "west of the Overlook sign".
 std::string legend_landmark_phrase(int legend);
 
-// The town's centre and facing.
-struct TownPoint {
-    float x, z, yaw;
-};
-extern TownPoint town_point;
+// The town's store centre and facing under its earlier name.
+using TownPoint = TownPos;
+extern TownPos& town_point;
 
-// The vendors' display names by vendor number: 0 Ranger Ada, 1 Mateo, 2 June.
-extern const char* const vendor_names[3];
-// The vendor being talked to on screen 7, -1 none.
-extern int vendor_current;
 // Opens screen 7 for vendor 0..2.
 void vendor_open(int vendor);
 // Screen 7: non-zero when it closes.
@@ -90,8 +75,6 @@ int vendor_screen();
 
 // Solo and host.
 void vehicles_idle_tick(float dt);
-// Everyone.
-void fishing_tick(float dt);
 // Daily hook.
 void legends_daily();
 // The hiker gets off the boat or the horse.
@@ -103,11 +86,6 @@ const char* vehicle_prompt(const Vehicle* v);
 Vehicle* vehicle_nearest();
 // Mount, hire or refuse.
 void vehicle_use(Vehicle* v);
-// Cast, strike or reel.
-void fishing_use();
-// Moves the fish shoal.
-void shoals_update(float dt);
-int fishing_water_ahead();
 
 #include "game/life/behaviour.h"
 #include "game/life/people.h"
@@ -117,10 +95,3 @@ int fishing_water_ahead();
 
 // Removes every vehicle a party member owns, hiding its actor.
 void vehicles_drop_owner(int pid);
-// The dock point the town lays; 0, 0 until it does.
-struct DockPoint {
-    float x, z;
-};
-extern DockPoint dock_point;
-// The fishing display while a line is out.
-void fishing_hud();

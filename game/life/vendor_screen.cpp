@@ -6,6 +6,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
+#include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/trip/trip_start.h"
@@ -13,8 +14,6 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
-
-int vendor_current = -1;
 
 void vendor_open(int vendor) {
     if (vendor < 0 || vendor > 2) return;
@@ -41,7 +40,7 @@ int vendor_screen() {
     const int w = std::min(ui_px(1500), W - ui_px(60)), h = std::min(ui_px(1000), H - ui_px(40));
     const int left = W / 2 - w / 2, top = H / 2 - h / 2;
     const std::string purse = "$" + std::to_string(money);
-    int y = ui_modal_panel(w, h, ui_icon_index("star"), vendor_names[v], purse.c_str());
+    int y = ui_modal_panel(w, h, ui_icon_index("star"), vendor_names[(size_t)v].c_str(), purse.c_str());
     static const char* const tabs[4] = {"Buy", "Sell", "Gear", "Talk"};
     ui_tabs(left + ui_px(36), y, w - ui_px(72), ui_px(44), tabs, 4, nullptr, 3);
     y += ui_px(60);

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "game/hud/hud.h"
-#include "game/life/valley.h"
+#include "game/life/town.h"
 #include "game/quests/quest_table.h"
 #include "game/quests/standing.h"
 #include "render3d/scene/font.h"
@@ -81,7 +81,7 @@ int quest_list(int x, int y, int width) {
         else if (complete) line += "   ready to turn in";
         ui_text(x + ui_px(48), y, ui_px(24), line.c_str(), pal, a);
         const int g = q.giver;
-        const std::string right = quest_money_text(q) + "   " + (g >= 0 && g < 3 ? vendor_names[g] : "");
+        const std::string right = quest_money_text(q) + "   " + (g >= 0 && g < (int)vendor_names.size() ? vendor_names[(size_t)g] : std::string());
         ui_text_right(x + width - ui_px(10), y + ui_px(2), ui_px(20), right.c_str(), 5, a);
         ui_text(x + ui_px(48), y + ui_px(30), ui_px(19), q.text, 5, a);
         y += ui_px(60);

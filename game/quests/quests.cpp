@@ -22,6 +22,12 @@ void photo_record_check(int species, int score) {
     if (species < 0 || species >= 10) return;
     if (score > records_state.best[species]) records_state.best[species] = score;
 }
+void fish_record_check(int kind, int length) {
+    if (kind < 0 || kind >= 4) return;
+    if (length > records_state.fish[kind]) records_state.fish[kind] = length;
+}
+// The house has no yard yet: the town's cabin and its Thing are all there is.
+void house_place(float, float, float) {}
 // No side-job Things or yard are built yet.
 const char* side_job_thing_prompt(const Thing*) { return ""; }
 void side_job_thing_use(Thing*) {}

@@ -42,6 +42,10 @@ void yard_flames_tick(float dt);
 void side_jobs_photo_event(int mask);
 // Keeps the best frame per species in the records.
 void photo_record_check(int species, int score);
+// Keeps the longest fish per kind (0..3) in the records.
+void fish_record_check(int kind, int length);
+// Puts the player's house at the town's house cabin.
+void house_place(float x, float z, float heading);
 
 // The objective panel below the compass; the active side job's use prompt ("" when none).
 void objective_panel_draw();

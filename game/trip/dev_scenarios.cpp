@@ -308,7 +308,30 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "town") {
         enter_play();
-        hiker_place(town_point.x + 24.0f, town_point.z + 22.0f, 54395.0f / 65536.0f);
+        hiker_place(town_pos.x + 24.0f, town_pos.z + 22.0f, 54395.0f / 65536.0f);
+        return 1;
+    }
+    if (n == "dock" || n == "reel") {
+        // At the gangway foot looking out along the dock; "reel" stands on the pierhead mid-fight.
+        enter_play();
+        const float p = dock_deck.heading, sp = sinf(p), cp = cosf(p);
+        const float along = n == "dock" ? -3.0f : 5.5f;
+        hiker_place(dock_deck.x - along * sp, dock_deck.z - along * cp, p);
+        if (n == "reel") {
+            pack_counts[11] = 1;
+            hold_item(11);
+            FishingState& f = fishing_state;
+            f.state = 3;
+            f.kind = 0;
+            f.timer = 1.0e6f;
+            f.reels = 1;
+            f.reels_needed = 3;
+            f.marker = 0.32f;
+            f.marker_dir = 1.0f;
+            f.green = 0.58f;
+            f.bobber_x = hiker_state.x - 6.0f * sp;
+            f.bobber_z = hiker_state.z - 6.0f * cp;
+        }
         return 1;
     }
     if (n == "herd" || n == "zoo") {
@@ -565,8 +588,8 @@ int teleport_named(const char* name) {
     float tx = 0, tz = 0, f = 22.0f, g = 1.0f;
     bool found = false;
     if (n == "town") {
-        tx = town_point.x;
-        tz = town_point.z;
+        tx = town_pos.x;
+        tz = town_pos.z;
         found = true;
     }
     static const char* const thing_names[] = {"branch", "bush", "tent", "fire", "log", "sign"};
@@ -608,8 +631,8 @@ int teleport_named(const char* name) {
 int dev_place_at(const char* place) {
     const std::string p = place ? place : "";
     if (p == "town") {
-        const float fx = -sinf(town_point.yaw), fz = -cosf(town_point.yaw);
-        hiker_place(town_point.x + fx * 16.0f, town_point.z + fz * 16.0f, town_point.yaw + PI);
+        const float fx = -sinf(town_pos.yaw), fz = -cosf(town_pos.yaw);
+        hiker_place(town_pos.x + fx * 16.0f, town_pos.z + fz * 16.0f, town_pos.yaw + PI);
         return 1;
     }
     if (p == "ada") {

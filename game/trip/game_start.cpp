@@ -15,8 +15,10 @@
 #include "game/items/photo_roll.h"
 #include "game/camp/camp.h"
 #include "game/camp/stash.h"
+#include "game/life/fishing.h"
 #include "game/life/people.h"
 #include "game/life/species.h"
+#include "game/life/town.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
@@ -95,6 +97,7 @@ void trip_state_reset() {
     trip_fish_n = trip_fish_big = trip_fish_legend = trip_tracks = trip_qdone = trip_fed = 0;
     quests_reset();
     contracts_reset();
+    fishing_stop();
     for (int i = 0; i < SIDE_JOB_SLOTS; ++i) side_job_state.state[i] = side_job_state.progress[i] = 0;
     side_job_state.done = 0;
     people_clear();
@@ -113,6 +116,8 @@ void game_module_init() {
     effects_init();
     recipes_init();
     gear_table_init();
+    vendor_stock_init();
+    fishing_bobber_make();
     photos_init();
     tools_init();
     look_palettes_init();

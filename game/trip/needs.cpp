@@ -246,8 +246,7 @@ void unstuck() {
         k.y = std::fmax(terrain_height(k.x, k.z), dock_deck_height(k.x, k.z));
     }
     // 3.
-    fishing_state.state = 0;
-    if (bobber_actor) bobber_actor->visible = 0;
+    fishing_stop();
     k.jumping = 0;
     k.vy = 0.0f;
     k.speed = 0.0f;

@@ -172,7 +172,7 @@ void world_step(float dt) {
         explore_timer = 0.5f;
         map_explore_mark();
         ranges_discover(hiker_state.x, hiker_state.z);
-        float dx = hiker_state.x - town_point.x, dz = hiker_state.z - town_point.z;
+        float dx = hiker_state.x - town_pos.x, dz = hiker_state.z - town_pos.z;
         if (dx * dx + dz * dz < 900.0f) daily_task_flags.visited = 1;
     }
     // 17..18.

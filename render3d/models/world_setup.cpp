@@ -8,6 +8,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/items/hand_tools.h"
+#include "game/life/shoal.h"
 #include "game/life/valley.h"
 #include "game/quests/side_jobs.h"
 #include "game/story/surveys.h"
@@ -170,7 +171,10 @@ int map_switch(const std::string& name) {
     if (!map) return 0;
     if (map_current && map_current->key == name) return 1;
 
-    Actor* keep[5] = {hiker_state.actor, held_item_actor, torch_flame_actor, bobber_actor, lost_hiker_actor};
+    // The hiker's own actors, the bobber, the fish in the hand and the shoal outlive the map.
+    std::vector<Actor*> keep = {hiker_state.actor, held_item_actor, torch_flame_actor, bobber_actor, lost_hiker_actor,
+                                fishing_state.fish};
+    for (Actor* a : shoal_state.actor) keep.push_back(a);
     scatter_reset();
     plant_models_release();
     tree_layers.clear();
@@ -182,7 +186,7 @@ int map_switch(const std::string& name) {
     scatter_reset();  // the ground-cover layers and their streams
     colliders_clear();
     people_clear();
-    actors_reset(keep, 5);
+    actors_reset(keep.data(), (int)keep.size());
     person_list.clear();
     survey_debris_laid = -1;
 

@@ -142,6 +142,9 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     late.timer = 5;  // comes back on day 5
     back.timer = 2;  // comes back today
     thing_list = {&late, &back};
+    // No ranges or animals an earlier test left behind call, refill or draw during the step.
+    animal_list.clear();
+    range_list.clear();
     Animal elk = {}, fox = {};
     Actor elk_actor = {};
     elk.alive = fox.alive = 1;

@@ -375,6 +375,8 @@ TEST_F(CookCamp, FarCabinUnlocksOnce) {
     EXPECT_EQ(ring2_thing, nullptr);
 
     camp_reset();
+    for (Thing* t : thing_list)
+        if (t && t->kind == 17) thing_hide(t);  // the town's own far cabin stays out of this one
     const float cx = camp_ring.thing->x + 40.0f, cz = camp_ring.thing->z - 30.0f, yaw = 0.6f;
     thing_new(17, "", cx, cz, yaw, 0.0f, 3.0f, 0);
     map_pins.count = MAP_PINS;
@@ -390,6 +392,8 @@ TEST_F(CookCamp, FarCabinUnlocksOnce) {
     EXPECT_EQ(toast_lines.count, 0);
 
     camp_reset();
+    for (Thing* t : thing_list)
+        if (t && t->kind == 17 && (t->x != cx || t->z != cz)) thing_hide(t);
     map_pins.count = 0;
     far_cabin_unlock();
     ASSERT_EQ(map_pins.count, 1);

@@ -2,7 +2,8 @@
 //   kit/camp/camp.gltf  firering, flame, log, sign, branch, bush, tent (its fly the tinted "camp_fly"),
 //                       and the plants strawberry, mushroom, puffball, onion, yarrow, sprucetip, cattail,
 //                       mussel, willow, flint, pitch, clay, dogbane
-//   kit/town/town.gltf  crate, workbench, flatstone, chair, and the cooking pieces pot and smoker
+//   kit/town/town.gltf  crate, workbench, flatstone, chair, the town's buildings, dock, bench, fish and
+//                       bobber (gen_town.cpp), and the cooking pieces pot and smoker
 // Each primitive has its own material and a small generated PNG texture. Positions are multiples of
 // 1/65536 so the accessor bounds the file carries are exact. The same input gives the same bytes.
 #include <algorithm>
@@ -769,6 +770,9 @@ void town_chair(GltfDoc* d) {
 void kit_scat(GltfDoc* camp);
 int kit_scat_texture(const std::string& dir);
 void kit_tracks(GltfDoc* town);
+// The town's buildings, dock, bench and the fishing pieces (gen_town.cpp).
+void gen_kit_town_buildings(GltfDoc* town);
+int gen_kit_town_textures(const std::string& dir);
 int kit_track_textures(const std::string& dir);
 
 int gen_kits(const std::string& out) {
@@ -830,6 +834,7 @@ int gen_kits(const std::string& out) {
     town_workbench(&t);
     town_flatstone(&t);
     town_chair(&t);
+    gen_kit_town_buildings(&t);
     gen_kit_tools_town(&t);
     ok &= gltf_write(t, town, "town");
     ok &= gen_kit_tools_textures(camp, town);
@@ -837,6 +842,7 @@ int gen_kits(const std::string& out) {
     ok &= gen_kit_cook_town(&t, town);
     ok &= gltf_write(t, town, "town");
     ok &= kit_track_textures(town);
+    ok &= gen_kit_town_textures(town);
     ok &= tex_write(town + "/planks.png", 128, shade_planks);
     ok &= tex_write(town + "/frame.png", 64, shade_bark);
     ok &= tex_write(town + "/stone.png", 128, shade_stone);
