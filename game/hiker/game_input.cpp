@@ -205,6 +205,7 @@ static void play_branch(float dt, bool back) {
         else
             hiker_sit();
     }
+    if (action_pressed(ACT_MARK_MAP)) map_quick_mark();
     if (action_pressed(ACT_PHOTO)) shutter_press();
     if (action_pressed(ACT_LIGHT)) light_toggle();
     if (action_pressed(ACT_RADIO)) radio_toggle();

@@ -191,6 +191,12 @@ void screen_router() {
         }
         break;
     case 8: creator_step(); break;
+    case 9:
+        if (map_screen_draw()) {
+            sound_click();
+            play_screen_enter();
+        }
+        break;
     case 11: viewfinder_screen(); break;
     default: break;
     }

@@ -71,6 +71,7 @@ void map_points() {
             compass_point_add(t->x, t->z, ui_icon_index("trap"), 4, 2, 0, "snare");
     }
     compass_party_points();
+    map_pin_to_compass();
     const int tier = gear_tiers[0];
     const float hx = hiker_state.x, hz = hiker_state.z;
     if (tier >= 3) {

@@ -33,29 +33,8 @@ int hud_below_compass_y = 0;
 HudProjected hud_projected = {0.0f, 0.0f, 0.0f};
 int hud_row_chips = 0, hud_row_rest = 0, hud_row_effects = 0, hud_row_gauges = 0;
 
-// No night birds or explored map yet.
+// No night birds yet.
 void sound_nightbird_update(float) {}
-void map_explore_mark() {}
-
-MapPins map_pins = {};
-
-int map_pin_add(float x, float z, int icon, const char* name) {
-    MapPins& p = map_pins;
-    if (p.count >= MAP_PINS) {
-        toast("The map has all the pins it will hold. Clear one first.");
-        return -1;
-    }
-    MapPin& m = p.pin[p.count];
-    m.x = x;
-    m.z = z;
-    m.icon = icon;
-    m.colour = 0;
-    m.day = clock_day;
-    snprintf(m.name, sizeof m.name, "%s", name ? name : "");
-    p.icon = icon;
-    p.changed = 1;
-    return p.count++;
-}
 
 // No boiling clip is built yet.
 void sound_boil_at(float, float) {}

@@ -4,31 +4,14 @@
 
 #include <string>
 
+#include "game/hud/map.h"
 #include "game/hud/sound_cues.h"
 
 void particles_fire_emit(float dt);
 void particles_update(float dt);
 // Spark particles at a world point.
 void particles_sparks(float x, float y, float z, int count);
-// Up to 32 map pins: x, z, icon code, colour, day placed and name.
-constexpr int MAP_PINS = 32;
-struct MapPin {
-    float x, z;
-    int icon, colour, day;
-    char name[48];
-};
-struct MapPins {
-    MapPin pin[MAP_PINS];
-    int count;
-    int icon;     // the map screen's current pin icon
-    int changed;
-};
-extern MapPins map_pins;
-// Adds a pin of today; its index, or -1 with a toast when the map holds 32.
-int map_pin_add(float x, float z, int icon, const char* name);
 void sound_nightbird_update(float dt);
-// Marks the explored cells round the hiker.
-void map_explore_mark();
 
 // ---- Frame, scale and layout ----
 

@@ -37,6 +37,7 @@ void yard_flames_tick(float) {}
 
 // No objective panel or side-job prompt yet.
 void objective_panel_draw() {}
+int side_jobs_panel_draw(int, int y) { return y; }
 const char* side_job_prompt() { return ""; }
 
 // The guide never collects yet.

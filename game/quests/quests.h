@@ -49,6 +49,8 @@ void house_place(float x, float z, float heading);
 
 // The objective panel below the compass; the active side job's use prompt ("" when none).
 void objective_panel_draw();
+// Up to two side jobs taken or ready from y; the y below them.
+int side_jobs_panel_draw(int x, int y);
 const char* side_job_prompt();
 // Offers a compass point to the objective guide: 0 while it is not collecting, else 1 (it keeps id-2
 // points as its marks).

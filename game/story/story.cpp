@@ -17,6 +17,11 @@ void chapter_progress(float dt) {
     if (story_banner.left > 0.0f) story_banner.left -= dt;
 }
 void daily_tasks() {}
+
+StoryState story_state = {0};
+std::string story_chapter_heading(int) { return ""; }
+std::string story_open_step_label() { return ""; }
+std::string story_open_step_where() { return ""; }
 void daily_tasks_roll() {}
 
 int story_want_count(int) {

@@ -65,3 +65,14 @@ struct StoryBanner {
 extern StoryBanner story_banner;
 // A survey runs with the extra rule "Tracks Only".
 bool survey_tracks_only();
+
+// The running arc's current chapter index.
+struct StoryState {
+    int chapter;
+};
+extern StoryState story_state;
+// "Chapter N: <title>"; "" outside the arc.
+std::string story_chapter_heading(int c);
+// The current chapter's first open step: its label (or the arc's end line) and its where-text.
+std::string story_open_step_label();
+std::string story_open_step_where();

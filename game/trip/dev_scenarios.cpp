@@ -28,6 +28,7 @@
 #include "game/life/species.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/story/story.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
@@ -138,8 +139,11 @@ int dev_scenario_run(const char* name) {
         printf("continue: loaded %d from format %d (migrated %d) status %d - day %d, $%d, rep %d, %d map cells seen, "
                "%d marks, chapter %d, walked %d%%\n",
                loaded ? 1 : 0, trip_load_status.format, trip_load_status.migrated, trip_load_status.status, clock_day,
-               money, rep, 0, 0, 1, 0);
-        if (n == "continue_map" && loaded) screen_to(9, true);
+               money, rep, map_explored_count(), map_pins.count, story_state.chapter + 1, map_explored_share());
+        if (n == "continue_map" && loaded) {
+            screen_to(9, true);
+            map_dev_switches();
+        }
         return 1;
     }
     if (n == "play") {
@@ -411,7 +415,14 @@ static int dev_scenario_run_late(const std::string& n) {
     if (n == "mapzoom" || n == "map") {
         if (n == "mapzoom") enter_play();
         look_walk_and_return();
+        if (n == "mapzoom") {
+            map_view.cx = camp_ring.x;
+            map_view.cz = camp_ring.z;
+            map_view.centre_set = true;
+            map_view.zoom = 4.0f;
+        }
         screen_to(9, true);
+        if (n == "map") map_dev_switches();
         return 1;
     }
     if (n == "journal") {

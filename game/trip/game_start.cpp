@@ -8,6 +8,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
+#include "game/hud/map.h"
 #include "game/items/gear.h"
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
@@ -90,6 +91,7 @@ void trip_state_reset() {
     weather_state.forced_day = -1;
     weather_state.wetness = wetness;
     weather_state.bolt_timer = bolt;
+    map_state_reset();
     valley_event = ValleyEvent{-1, 0, 3, 0};
     wildlife_masks = WildlifeMasks{0, 0, wildlife_masks.seen, 0, 0};
     trip_fire_late = 0;
@@ -112,6 +114,7 @@ void game_module_init() {
     time_rate = 60.0f;
     ply_init();
     ui_theme_load();
+    map_state_init();
     items_init();
     effects_init();
     recipes_init();

@@ -1,4 +1,5 @@
 #include "game/trip/trip_file.h"
+#include "game/hud/map.h"
 
 #include <cstdio>
 
@@ -173,6 +174,8 @@ void trip_write_stats(Val& obj) {
     put_int(obj, "seen", wildlife_masks.seen);
     put_int(obj, "fed_mask", wildlife_masks.fed_mask);
     run_pending_save(obj);
+    map_explored_save(obj);
+    map_pins_save(obj);
 }
 
 // A text that would load as a trip: balanced and an object holding "day" or "version".
@@ -450,6 +453,8 @@ void trip_read_stats(const Val& obj) {
     trip_wood = pack_counts[0];
     photos_from_json(obj);
     run_pending_load(obj);
+    map_explored_load(obj);
+    map_pins_load(obj);
 }
 
 void trip_read_place(const Val& obj) {

@@ -6,6 +6,7 @@
 
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
 #include "game/hiker/hiker.h"
 #include "game/items/hand_tools.h"
 #include "game/life/shoal.h"
@@ -186,6 +187,8 @@ int map_switch(const std::string& name) {
     scatter_reset();  // the ground-cover layers and their streams
     colliders_clear();
     people_clear();
+    // The aim's outlined actor goes with the others; left set, the next aim would write into freed memory.
+    aim_outline_clear();
     actors_reset(keep.data(), (int)keep.size());
     person_list.clear();
     survey_debris_laid = -1;

@@ -12,6 +12,7 @@
 #include "game/camp/pitches.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
 #include "game/hiker/hiker.h"
 #include "game/items/items.h"
 #include "game/quests/quests.h"
@@ -372,6 +373,25 @@ TEST_F(FlatWorld, OwnedByAnotherHiker) {
     EXPECT_TRUE(thing_needs_claim(&placed));
     placed.kind = 38;
     EXPECT_FALSE(thing_needs_claim(&placed));
+}
+
+// A thing outlined under the aim when the map is rebuilt: its actor is freed, and the aim lets go of it.
+TEST(WorldThingsTavrin, MapSwitchDropsTheOutlinedActor) {
+    maps_register();
+    model_kit_dir = "assets/kit";
+    map_current = nullptr;
+    camp_ring = {};
+    Thing t{};
+    t.kind = 4;
+    t.actor = actor_new(nullptr);
+    aim_target = AimTarget{1, &t, nullptr, nullptr, 2.0f, 1, 0.0f, 2.0f};
+    aim_highlight();
+    testing::internal::CaptureStdout();
+    const int ok = map_switch("tavrin");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(aim_outline_clear(), nullptr);
+    aim_target = AimTarget{0, nullptr, nullptr, nullptr, 0.0f, 0, 1.0f, 10000.0f};
 }
 
 TEST(WorldThingsTavrin, BuildTwiceContinuesIds) {

@@ -77,7 +77,9 @@ TEST(DevCamGl, BurstWithoutAShotFrame) {
 
 TEST(DevCamGl, CapturesIntoMissingFoldersWriteNothing) {
     tvtest::TmpDir work("tvnofolder");
-    GameRun r = run_game(work, "R3D_SHOT=2 R3D_ORBIT=1 R3D_DRAWSTATS=2 R3D_DRAWSTATS_FROM=1");
+    // 400 m up rather than the orbit's 1500: from that high the lake's mirror pass takes minutes a
+    // frame under the software renderer.
+    GameRun r = run_game(work, "R3D_SHOT=2 R3D_ORBIT=1 R3D_ORBIT_H=400 R3D_DRAWSTATS=2 R3D_DRAWSTATS_FROM=1");
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("orbit: 1 frames written to build/demo\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("r3d: drawstats could not write build/drawstats.csv\n"), std::string::npos) << r.out;
@@ -88,7 +90,7 @@ TEST(DevCamGl, OrbitWritesOneFramePerBearingAndQuits) {
     tvtest::TmpDir work("tvorbit");
     mkdir((work / "build").c_str(), 0755);
     mkdir((work / "build/demo").c_str(), 0755);
-    GameRun r = run_game(work, "R3D_ORBIT=2");
+    GameRun r = run_game(work, "R3D_ORBIT=2 R3D_ORBIT_H=400");
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("orbit 0 bearing 0 coast "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("orbit 1 bearing 180 coast "), std::string::npos) << r.out;
