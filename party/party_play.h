@@ -46,9 +46,10 @@ void claim_done();
 const char* claim_holder_text(const Thing* t);
 // On the host, sends the contested things that moved.
 void claim_moved_send(const float* xs, const float* zs);
-// A guest's report of shared work to the host (task 7 a photo: 1, species, 1).
-void party_task_report(int kind, int a, int b, int c);
-// On a host, the money, reputation and banner of a story or task reward for every guest.
+// A guest's task report to the host (message kind 26): 1 quest accepted, 2 quest handed in, 3 quest
+// event, 4..6 side jobs, 7 contract event, 8 first-light contract ready, 9 contract handed in.
+void party_task_report(int type, int a, int b, int c);
+// On the host of a live party: a paid party reward for every guest (message kind 27).
 void party_task_announce(int money, int points, const std::string& text);
 // The party's view of step i of the current chapter: whether it is met, the combined value (-1 not
 // in a party), and for kinds 5 and 18 "meeting/size" (empty otherwise); a guest's upload of its values.

@@ -778,6 +778,16 @@ void telemetry_track_read(int species, int track_kind, const char* age_text, int
     telemetry_event("track_read", p);
 }
 
+void telemetry_quest_event(const char* name, int quest) {
+    if (!quest_table || quest < 0 || quest >= QUEST_COUNT) return;
+    Val p = json_object();
+    json_object_set(p, "quest", json_str(quest_table[quest].title));
+    json_object_set(p, "quest_id", json_int(quest));
+    json_object_set(p, "party_job", json_int(quest_table[quest].party ? 1 : 0));
+    telemetry_common_props(p);
+    telemetry_event(name, p);
+}
+
 void telemetry_event_text(const char* name, const char* key, const std::string& text) {
     Val p = json_object();
     json_object_set(p, key, json_str(text));

@@ -96,6 +96,8 @@ void telemetry_photo_taken(int subject_mask, int legend, int grade);
 void telemetry_chapter_step(int step);
 void telemetry_chapter_completed(int chapter);
 void telemetry_track_read(int species, int track_kind, const char* age_text, int legend);
+// "quest_accepted" or "quest_completed" for quest 0..15.
+void telemetry_quest_event(const char* name, int quest);
 void telemetry_event_text(const char* name, const char* key, const std::string& text);
 void telemetry_event_int(const char* name, const char* key, int number);
 void telemetry_event_common(const char* name);

@@ -15,6 +15,7 @@
 #include "game/items/pack_screen.h"
 #include "game/items/photo_roll.h"
 #include "game/items/viewfinder.h"
+#include "game/life/valley.h"
 #include "game/trip/needs.h"
 #include "game/trip/collapse.h"
 #include "game/trip/toast.h"
@@ -187,6 +188,13 @@ void screen_router() {
     case 6:
         craft_hold_tick(frame_time);
         if (pack_screen()) play_screen_enter();
+        break;
+    case 7:
+        if (vendor_screen()) {
+            sound_click();
+            vendor_current = -1;
+            play_screen_enter();
+        }
         break;
     case 8: creator_step(); break;
     case 9:

@@ -159,8 +159,6 @@ std::string photo_save(int width, int height) {
     return path;
 }
 
-static bool party_guest() { return party_mode == 2 || net_role == 3; }
-
 void photo_register(const std::string& path) {
     photos_init();
     PhotoRoll& r = photo_roll;
@@ -186,12 +184,7 @@ void photo_register(const std::string& path) {
         if (wall_photo_store(s, score, path))
             toast((std::string("A new best ") + species_table.long_name[s] + " - it goes up on the wall at home.")
                       .c_str());
-        if (score >= 55) {
-            if (party_guest())
-                party_task_report(7, 1, s, 1);
-            else
-                contract_progress(1, s, 1);
-        }
+        contract_event_photo(s, score);
     }
     r.count += 1;
     wildlife_masks.shot |= mask;

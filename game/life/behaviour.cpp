@@ -247,8 +247,7 @@ static void feed_eaten(Animal* a, Thing* feed) {
     if (feed->owner < 1) {
         wildlife_masks.fed_mask |= 1 << a->sp;
         trip_fed = 1;
-        if (rep < 100) rep += 1;
-        if (party_rep < 100) party_rep += 1;
+        standing_add(1);
         quest_progress(7, a->sp, 1);
         toast((std::string("The ") + animal_name(a) + " ate what you left and settled.").c_str());
     } else {

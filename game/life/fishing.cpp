@@ -244,10 +244,7 @@ void fish_land() {
     telemetry_fish_caught(f.kind, f.length);
     if (f.length > trip_fish_big) trip_fish_big = f.length;
     fish_record_check(f.kind, f.length);
-    if (party_mode == 2 && (net_role == 1 || net_role == 3))
-        party_task_report(7, 3, -1, 1);
-    else
-        contract_progress(3, -1, 1);
+    contract_event_trout();
     const std::string len = std::to_string(f.length);
     if (f.kind == 3) {
         trip_fish_legend = 1;

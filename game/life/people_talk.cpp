@@ -161,11 +161,6 @@ std::string person_talk_line(Person* p) {
     return person_kind_line(p);
 }
 
-static int rep_raised(int v) {
-    if (v < 0) return 0;
-    return v + 1 > 100 ? 100 : v + 1;
-}
-
 void person_talk(const Thing* t) {
     Person* p = person_by_thing(t);
     if (!p) return;
@@ -173,8 +168,5 @@ void person_talk(const Thing* t) {
     sound_chime();
     if (p->said == clock_day) return;
     p->said = clock_day;
-    if (rep < 100 && (lane0() & 3) == 0) {
-        rep = rep_raised(rep);
-        party_rep = rep_raised(party_rep);
-    }
+    if (rep < 100 && (lane0() & 3) == 0) standing_add(1);
 }

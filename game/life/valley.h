@@ -35,6 +35,11 @@ void vehicle_drive(float strafe, float forward, int run, float dt);
 using TownPoint = TownPos;
 extern TownPos& town_point;
 
+// Opens screen 7 for vendor 0..2.
+void vendor_open(int vendor);
+// Screen 7: non-zero when it closes.
+int vendor_screen();
+
 // Solo and host.
 void vehicles_idle_tick(float dt);
 // The hiker gets off the boat or the horse.

@@ -1,6 +1,10 @@
 // Quests, side jobs and records as the trip sees them.
 #pragma once
 
+#include "game/quests/contracts.h"
+#include "game/quests/quest_table.h"
+#include "game/quests/standing.h"
+
 constexpr int SIDE_JOB_SLOTS = 11;
 
 // 3 the night-sky job, 4 has a walking figure, 7 bear country.
@@ -13,8 +17,6 @@ extern SideJobState side_job_state;
 // Whether the walking figure of slot 4 walks.
 extern int sidejob_figure_walking;
 
-// The standing meters, 0..100.
-extern int rep, party_rep;
 // The records' streak of days.
 extern int records_streak;
 // Set by the house before its bed starts sleep.
@@ -24,18 +26,11 @@ void side_jobs_tick(int slot, float dt);
 void sidejob_figure_pose(int walking, float dt);
 void side_job_progress(int k);
 void side_jobs_recheck();
-void quests_recheck();
-void contracts_tick();
-void contracts_refresh();
 void morning_summary();
 // Metres to the burning torch post, 1000 when none.
 float porch_torch_distance();
 
 struct Thing;
-// Adds to the reputation and, when positive, the party reputation, each kept within 0..100.
-void standing_add(int n);
-// Advances the active quests by an event (0 photo, 1 sign read, 2 animal tagged, ...).
-void quest_progress(int kind, int species, int amount);
 // Prompt and use of side-job Things (kinds 12-15, 25, 26); nothing for other Things.
 const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
@@ -43,8 +38,6 @@ void side_job_thing_use(Thing* t);
 const char* yard_thing_name(const Thing* t);
 // Flickers the yard's flames.
 void yard_flames_tick(float dt);
-// Advances each open contract of the kind whose target matches (1 a good photo of a species).
-void contract_progress(int kind, int target, int amount);
 // The photo event of the side jobs, with the species mask of the frame.
 void side_jobs_photo_event(int mask);
 // Keeps the best frame per species in the records.
@@ -53,8 +46,6 @@ void photo_record_check(int species, int score);
 void fish_record_check(int kind, int length);
 // Puts the player's house at the town's house cabin.
 void house_place(float x, float z, float heading);
-// The radio's reminder of the first unfinished quest, else a pointer to the notice board; never empty.
-const char* quest_radio_reminder();
 
 // The objective panel below the compass; the active side job's use prompt ("" when none).
 void objective_panel_draw();

@@ -1,5 +1,6 @@
 #include "game/quests/records.h"
 
+#include "game/quests/contracts.h"
 #include "game/trip/calendar.h"
 
 RecordsState records_state = {};
@@ -10,4 +11,5 @@ void records_reset() { records_state = RecordsState{}; }
 void life_list_first_seen(int species) {
     if (species < 0 || species >= 10) return;
     records_state.mask[species] |= 1 << cal_season();
+    contract_event_seen(species);
 }

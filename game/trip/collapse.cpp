@@ -54,7 +54,7 @@ void rescue_wake() {
     const int money_before = money;
     const int fee = money / 2;
     money -= fee;
-    rep = rep - 5 < 0 ? 0 : rep - 5 > 100 ? 100 : rep - 5;
+    rep_add(-5);
     // 3.
     int spoiled = 0;
     for (int k : {1, 2, 30, 31, 37}) {

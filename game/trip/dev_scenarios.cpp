@@ -52,6 +52,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
 #include "ui/screens.h"
+#include "ui/lists.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
@@ -461,7 +462,26 @@ static int dev_scenario_run_late(const std::string& n) {
             money = 400;
             rep = 40;
         } else if (n == "talk") {
+            // Ada's Talk page: one quest to hand in, one under way, the rest on offer, and the
+            // standing work with one contract ready.
             rep = 12;
+            party_rep = 10;
+            if (quest_table) {
+                quest_table[0].state = 1;
+                quest_table[0].progress = 1;
+                quest_table[1].state = 1;
+                quest_table[1].progress = 2;
+            }
+            for (int s = 0; s < CONTRACT_SLOTS; ++s) contract_generate(s);
+            if (contract_slots) {
+                contract_slots[0].progress = contract_slots[0].count;
+                contract_slots[0].state = 1;
+            }
+            ct_total = 4;
+            vendor_open(0);
+            // Scrolled down to the standing work; the list holds the offset to what fits.
+            ui_scroll_table_make();
+            ui_scroll_set(6, 100000);
         } else {
             if (!home_state.ledger_signed) home_ledger_sign();
         }

@@ -98,6 +98,8 @@ void trip_state_reset() {
     trip_fire_late = 0;
     stat_photos = 0;
     trip_fish_n = trip_fish_big = trip_fish_legend = trip_tracks = trip_qdone = trip_fed = 0;
+    quests_reset();
+    contracts_reset();
     fishing_stop();
     for (int i = 0; i < SIDE_JOB_SLOTS; ++i) side_job_state.state[i] = side_job_state.progress[i] = 0;
     side_job_state.done = 0;
@@ -131,6 +133,8 @@ void game_module_init() {
     hiker_state.first_person = settings_first_person;
     profile_read();
     home_load();
+    quests_init();
+    contracts_init();
     saved_trip_present = file_exists(trip_path()) ? 1 : 0;
     if (saved_trip_present) saved_trip_summary();
     trip_state_reset();

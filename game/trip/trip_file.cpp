@@ -117,6 +117,8 @@ void trip_write_world(Val& obj) {
     pcrate_to_json(obj);
     put_flag(obj, "bearbox", camp_objects.bearbox && camp_objects.bearbox->active);
     put_int(obj, "party_rep", party_rep);
+    quests_save_party(obj);
+    contracts_save(obj);
     json_object_set(obj, "ranges", ranges_found_save());
     json_object_set(obj, "legend_homes", legends_save());
     weather_save(obj);
@@ -149,6 +151,7 @@ void trip_write_player(Val& obj) {
     gear_to_json(obj);
     effects_to_json(obj);
     photos_to_json(obj);
+    quests_save_solo(obj);
 }
 
 void trip_write_stats(Val& obj) {
@@ -395,6 +398,8 @@ void trip_read_world(const Val& obj) {
     pcrate_from_json(obj);
     if (get_flag(obj, "bearbox", 0)) bearbox_place();
     party_rep = get_int(obj, "party_rep", get_int(obj, "rep", 0));
+    quests_load_party(obj);
+    contracts_load(obj);
     weather_load(obj);
     valley_event.cur = get_int(obj, "ev_cur", -1);
     valley_event.left = get_int(obj, "ev_left", 0);
@@ -411,6 +416,7 @@ void trip_read_player(const Val& obj) {
     if (json_object_has(obj, "inv")) pack_from_json(json_object_get(obj, "inv"));
     money = get_int(obj, "money", 40);
     rep = get_int(obj, "rep", 0);
+    quests_load_solo(obj);
     if (vehicle_current) vehicle_current->rider = -1;
     ride_mode = 0;
     vehicle_current = nullptr;

@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
         "{\"photos\":[{\"day\":3,\"hour\":6083,\"mask\":3,\"legend\":2,\"sold\":0,\"tags\":\"mule deer, elk\","
         "\"file\":\"day3_0605_mule-deer-elk.png\",\"grade\":92,\"why\":\"\"},{\"mask\":4096,\"file\":\"../../x\"},{}],"
         "\"cover\":1}");
+    put("fuzz_task_keys", "trip.json",
+        "{\"quests\":[1,1,2,5,0,0,1,3,1,3,0,0,0,0,0,0,0,0,1,1,0,0,0,0,0,0,1,0,0,0,9,99],\"party_quests\":[0,0,0,0,0,0,0,0,"
+        "0,0,0,0,0,0,0,0,0,0,0,0,1,4,2,3,0,0],\"contracts\":[4,2,3,0,20,3,0,1,1,12,1,0,40,5,0,1,5,3,1,0,26,4,1,9],"
+        "\"ct_total\":3}");
     put("fuzz_update_feed", "latest.json", "{\"version\":\"0.6.0\",\"notes\":{\"en\":[\"Faster start\",\"Fixes\"],\"de\":[]}}");
     put("fuzz_update_feed", "releases.json",
         "{\"Assets\":[{\"PackageId\":\"TavrinZoza\",\"Version\":\"0.7.0\",\"Type\":\"Full\",\"FileName\":"

@@ -8,6 +8,8 @@
 
 #include "game/camp/camp.h"
 #include "game/items/items.h"
+#include "game/life/species.h"
+#include "game/quests/quests.h"
 #include "game/trip/game_start.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
@@ -32,7 +34,8 @@ std::string seed_trip(int version) {
            "\"../../x\\\\\\\"y\",\"day\":2}],\"party_key\":\"a/b\",\"swim\":1,\"run_pending\":7,\"stations\":[{\"up\":0},{\"up\":1,\"in\":3},{},"
            "{\"up\":1,\"in\":7,\"slots\":[{\"in\":999,\"st\":1,\"t\":5000},{\"in\":22,\"st\":-3}]}],\"effects\":"
            "[{\"k\":8,\"m\":-5000,\"t\":360000,\"l\":\"The runs\"},{\"k\":99}],\"tarp\":1,\"cabin\":1,\"ring_x\":1000,"
-           "\"ring_z\":-2000,\"pins\":[12345,-7000,3,1,4,\"Berries\",-1,2,99,-4,5,7,1],\"pin_active\":1}";
+           "\"ring_z\":-2000,\"pins\":[12345,-7000,3,1,4,\"Berries\",-1,2,99,-4,5,7,1],\"pin_active\":1,"
+           "\"contracts\":[4,2,3,0,20,3,0,1,1,12,1,0,40,5,0,1,7,9,9,9,9,9,9,9],\"ct_total\":3}";
 }
 
 std::string mutate(const std::string& s) {
@@ -54,6 +57,9 @@ TEST(TripFileFuzz, MutatedTripsNeverBreakTheChecksOrReaders) {
     tvtest::TmpDir dir("tv-trip-fuzz");
     tvtest::EnvGuard appdata("APPDATA", dir.path.c_str());
     maps_register();
+    species_init();
+    quests_init();
+    contracts_init();
     rnd_seed(4242);
     for (int round = 0; round < 1500; ++round) {
         const std::string text = mutate(seed_trip(1 + round % 7));
@@ -64,6 +70,11 @@ TEST(TripFileFuzz, MutatedTripsNeverBreakTheChecksOrReaders) {
             trip_read_world(v);
             trip_read_player(v);
             trip_read_stats(v);
+            for (int slot = 0; slot < CONTRACT_SLOTS; ++slot) {
+                ASSERT_TRUE(contract_slot_valid(contract_slots[slot]));
+                contract_text(slot);
+            }
+            quests_recheck();
         }
         for (int k = 1; k <= 5; ++k) {
             Val w = json_parse(text);
@@ -80,8 +91,13 @@ TEST(TripFileFuzz, MutatedTripsNeverBreakTheChecksOrReaders) {
         Val v;
         if (trip_text_check(trip_path(), &v)) trip_version_check(v);
     }
-    // The tests after this one start from a camp without the rings and tarps the files set up.
+    // The tests after this one start from a camp without the rings and tarps the files set up, and
+    // without the task tables.
     camp_reset();
+    delete[] quest_table;
+    quest_table = nullptr;
+    delete[] contract_slots;
+    contract_slots = nullptr;
     SUCCEED();
 }
 
