@@ -110,6 +110,10 @@ const char* hud_weather_word(int state, float hour);
 const char* hud_season_word(int day);
 void compass_strip_draw();
 void hud_banner();
+// The tracker's change signature, seconds left open, and its backdrop's smoothed height.
+extern std::string hud_tracker_sig;
+extern float hud_tracker_open;
+extern int hud_tracker_h;
 void hud_tracker(int m, bool details, float dt);
 void hud_wind_indicator();
 // The wind box's state, kept between frames.

@@ -1,19 +1,23 @@
 // The top of the HUD: the top line with the day, clock, weather and season and the standing chips,
 // and the timed banner under the compass.
+#include <cstdlib>
 #include <string>
 
 #include "game/hud/hud.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
+#include "game/quests/quest_table.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/needs.h"
+#include "game/trip/trip_start.h"
 #include "game/trip/valley_events.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
 #include "party/players.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
+#include "ui/bindings.h"
 #include "ui/lang.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
@@ -106,6 +110,100 @@ void hud_banner() {
     ui_text_fit(x + ui_px(58), y + ui_px(13), ui_px(24), d - ui_px(72), text, 4, a, false);
 }
 
+std::string hud_tracker_sig;
+float hud_tracker_open = 0.0f;
+int hud_tracker_h = 0;
+
+void hud_tracker(int m, bool details, float dt) {
+    const int w = ui_px(420), x = ui_screen_w() - m - w;
+    const StoryState& st = story_state;
+    // 1. The current chapter's first open step.
+    std::string label, where, progress;
+    const int c = st.chapter;
+    if (c >= st.chapter_count) {
+        label = survey_active() ? "Survey complete. The trophy is yours." : "The ledger is signed.";
+    } else if (c >= 0 && story_chapter_steps(c) > 0) {
+        for (int i = 0; i < story_chapter_steps(c); ++i)
+            if (!story_step_done(i)) {
+                label = story_step_label(c, i);
+                where = story_step_where(c, i);
+                progress = story_step_progress_text(c, i);
+                break;
+            }
+    }
+    // 2. Anything shown changing opens the tracker for 8 s.
+    int handed = 0, active = 0;
+    for (int i = 0; quest_table && i < QUEST_COUNT; ++i) {
+        handed += quest_table[i].state == 2;
+        active += quest_table[i].state == 1;
+    }
+    const std::string sig = std::to_string(c) + "|" + label + "|" + progress + "|" + std::to_string(first_day_checklist) +
+                            "|" + std::to_string(daily_task_flags.done) + "|" + std::to_string(handed) + "|0|" +
+                            std::to_string(clock_day);
+    if (sig != hud_tracker_sig) {
+        hud_tracker_sig = sig;
+        hud_tracker_open = 8.0f;
+    }
+    hud_tracker_open = hud_tracker_open - dt > 0.0f ? hud_tracker_open - dt : 0.0f;
+    const bool folded = !details && hud_tracker_open == 0.0f;
+    // 3.
+    if (hud_tracker_h > 0) ui_theme_button(x - ui_px(16), m - ui_px(10), w + ui_px(26), hud_tracker_h, 13, 0.42f);
+    // 4.
+    ui_icon_pal(ui_icon_index("quest"), x, m + ui_px(3), ui_px(22), 3, 1.0f);
+    ui_text_fit(x + ui_px(32), m, ui_px(22), w - ui_px(32), story_chapter_heading(c).c_str(), 3, 1.0f, true);
+    // 5.
+    const std::string step = progress.empty() ? label : label + "  (" + progress + ")";
+    ui_text_fit(x + ui_px(32), m + ui_px(30), ui_px(20), w - ui_px(32), step.c_str(), 4, 1.0f, true);
+    // 6.
+    int y = m + ui_px(30) + ui_px(26);
+    if (!where.empty()) {
+        ui_text_fit(x + ui_px(32), y, ui_px(16), w - ui_px(32), where.c_str(), 5, 1.0f, true);
+        y += ui_px(22);
+    }
+    const bool first_day = clock_day == 1;
+    const bool rolled = daily_task_flags.kind[0] >= 0;
+    const int tasks = first_day ? 8 : 3;
+    if (folded) {
+        // 7. One line counting what the open tracker would add.
+        int n = active < 3 ? active : 3;
+        if (first_day) {
+            for (int i = 0; i < 8; ++i) n += !(first_day_checklist >> i & 1);
+        } else if (rolled) {
+            for (int i = 0; i < 3; ++i) n += !(daily_task_flags.done >> i & 1);
+        }
+        if (n > 0) {
+            const std::string more = "+" + std::to_string(n) + " more  -  hold " + binding_text(ACT_OBJECTIVES);
+            ui_text_fit(x + ui_px(32), y + ui_px(4), ui_px(16), w - ui_px(32), more.c_str(), 5, 0.85f, true);
+            y += ui_px(4) + ui_px(22);
+        }
+    } else {
+        // 8. The side jobs, the quests and the day's tasks.
+        y = quests_hud_tracker(x, side_jobs_panel_draw(x, y + ui_px(8)));
+        if (first_day || rolled) {
+            y += ui_px(4);
+            const char* today = translate("Today");
+            const int k = ui_px(18) / 18 + 1;
+            text_draw(x + k, y + k, ui_px(18), today, 0.0f, 0.0f, 0.0f, 0.7f);
+            text_draw(x, y, ui_px(18), today, ui_palette_r(12), ui_palette_g(12), ui_palette_b(12), 1.0f);
+            for (int i = 0; i < tasks; ++i) {
+                y += ui_px(24);
+                const bool done = first_day ? (first_day_checklist >> i & 1) : (daily_task_flags.done >> i & 1);
+                const int pal = done ? 6 : 4;
+                ui_icon_pal(ui_icon_index(done ? "check" : "quest"), x + ui_px(4), y + ui_px(2), ui_px(18), pal, 1.0f);
+                ui_text_fit(x + ui_px(30), y, ui_px(18), w - ui_px(30), first_day_task_text(i).c_str(), pal, 1.0f, true);
+            }
+        }
+    }
+    // 9. The backdrop follows the content's height with a lag.
+    const int h = y + ui_px(18) - m;
+    if (hud_tracker_h == 0) {
+        hud_tracker_h = h;
+    } else {
+        const float k = 12.0f * dt < 0.0f ? 0.0f : (12.0f * dt > 1.0f ? 1.0f : 12.0f * dt);
+        hud_tracker_h += (int)((float)(h - hud_tracker_h) * k);
+        if (std::abs(h - hud_tracker_h) <= 1) hud_tracker_h = h;
+    }
+}
+
 // Not drawn yet.
-void hud_tracker(int, bool, float) {}
 void people_tags_draw() {}

@@ -28,6 +28,23 @@ void first_day_mark(int i) {
     if (clock_day == 1 && i >= 0 && i < 8) first_day_checklist |= 1 << i;
 }
 
+std::string first_day_task_text(int i) {
+    if (clock_day != 1) return daily_task_text(i);
+    switch (i < 0 ? 0 : i) {
+    case 0: return "Gather 5 firewood (" + std::to_string(stat_wood < 5 ? stat_wood : 5) + "/5)";
+    case 1: return "Light the campfire";
+    case 2: return "Eat some huckleberries";
+    case 3: return "Drink from the lake";
+    case 4: {
+        const int n = pack_counts[63] < 4 ? pack_counts[63] : 4;
+        return "Gather 4 plant fiber from dogbane (" + std::to_string(n) + "/4)";
+    }
+    case 5: return "Make a rope in the pack";
+    case 6: return "Take a photo of the Bells from a trail sign";
+    default: return "Sleep the night";
+    }
+}
+
 void first_day_update() {
     if (clock_day == 1) {
         if (stat_wood >= 5) first_day_mark(0);

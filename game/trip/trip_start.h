@@ -1,6 +1,7 @@
 // Trip start and screen switches: the play screen's entry, the cursor mode and the first-day
 // checklist.
 #pragma once
+#include <string>
 
 // The 8 first-day task bits (trip key "done"); cleared by the day rollover.
 extern int first_day_checklist;
@@ -9,6 +10,8 @@ extern int first_day_checklist;
 void first_day_mark(int i);
 // The world step's checklist update (day 1 only), then the daily tasks.
 void first_day_update();
+// Task i of the first-day checklist with its progress on day 1; daily_task_text(i) on other days.
+std::string first_day_task_text(int i);
 // Screen 1, the hiker under control, the cursor for mouse look when "look_always" is on.
 void play_screen_enter();
 // The cursor mode of the current screen.

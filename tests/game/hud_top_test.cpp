@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/hud/compass.h"
+#include "game/trip/trip_start.h"
+#include "ui/bindings.h"
 #include "render3d/models/actor.h"
 #include "tests/game/hud_fixture.h"
 
@@ -217,6 +219,46 @@ TEST_F(Hud, WindBoxSubjectAlertAndArrow) {
     weather_state.wind = 0.5f;
 
     animal_list.clear();
+}
+
+// The tracker opens for 8 s on any change and while the details key is held; folded, it counts what
+// it would add in one line.
+TEST_F(Hud, TrackerOpensOnChangesAndFoldsIntoACount) {
+    story_init();
+    story_state.chapter = 0;
+    story_state.ch_done = 0;
+    clock_day = 1;
+    first_day_checklist = 1;  // the firewood
+    hud_tracker_sig.clear();
+    hud_tracker_open = 0.0f;
+    hud_tracker_h = 0;
+    const int m = 27;
+    hud_tracker(m, false, 0.016f);
+    EXPECT_GE(find_text("Chapter 1: Arrival"), 0);
+    EXPECT_GE(find_text("Today"), 0);
+    EXPECT_GE(find_text("Light the campfire"), 0);
+    EXPECT_GE(find_text("Sleep the night"), 0);
+    EXPECT_GT(hud_tracker_h, 0);
+    const std::string more = std::string("+7 more  -  hold ") + binding_text(ACT_OBJECTIVES);
+    EXPECT_LT(find_text(more), 0);
+
+    // Eight seconds on, unchanged: folded into the count of the seven tasks left.
+    hud_tracker(m, false, 8.0f);
+    clear();
+    hud_tracker(m, false, 0.016f);
+    EXPECT_LT(find_text("Today"), 0);
+    EXPECT_GE(find_text(more), 0);
+    // The details key opens it without a change.
+    clear();
+    hud_tracker(m, true, 0.016f);
+    EXPECT_GE(find_text("Today"), 0);
+    // A task done opens it again for 8 s.
+    first_day_mark(1);
+    clear();
+    hud_tracker(m, false, 0.016f);
+    EXPECT_GE(find_text("Today"), 0);
+    EXPECT_NEAR(hud_tracker_open, 8.0f - 0.016f, 1e-4f);
+    first_day_checklist = 0;
 }
 
 }  // namespace
