@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/tavrin_camp_fixture.h"
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/campfire.h"
@@ -173,36 +174,11 @@ TEST_F(Effects, TripKeyRoundTripAndLimits) {
 // ---- the world: one build of "tavrin" for every test below
 
 struct CookCamp : testing::Test {
-    static MapDef* saved_map;
-    static float* saved_field;
-
     // The suites after this one find the flat test world they started with.
-    static void TearDownTestSuite() {
-        map_current = saved_map;
-        height_field = saved_field;
-        thing_list.clear();
-        animal_list.clear();
-        range_list.clear();
-        camp_ring = {};
-        campfire_reset();
-        stations_init();
-        stations_clear();
-    }
+    static void TearDownTestSuite() { tavrintest::camp_leave(); }
 
     static void SetUpTestSuite() {
-        maps_register();
-        model_kit_dir = "assets/kit";
-        saved_map = map_current;
-        saved_field = height_field;
-        map_current = nullptr;
-        camp_ring = {};
-        testing::internal::CaptureStdout();
-        const int ok = map_switch("tavrin");
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(ok, 1);
-        items_init();
-        effects_init();
-        recipes_init();
+        ASSERT_TRUE(tavrintest::camp_enter());
     }
 
     Thing* stone = nullptr;
@@ -255,8 +231,6 @@ struct CookCamp : testing::Test {
     static int slot_in(int station, int slot) { return station_slots.in[station * 4 + slot]; }
 };
 
-MapDef* CookCamp::saved_map = nullptr;
-float* CookCamp::saved_field = nullptr;
 
 TEST_F(CookCamp, LightingAndFeedingTheFire) {
     pack_counts[0] = 2;

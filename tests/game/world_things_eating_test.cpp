@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/tavrin_camp_fixture.h"
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/campfire.h"
@@ -49,36 +50,11 @@ std::vector<std::string> toasts() { return std::vector<std::string>(toast_lines.
 struct Eat : testing::Test {
     static float shore_x, shore_z;
 
-    static MapDef* saved_map;
-    static float* saved_field;
-
     // The suites after this one find the flat test world they started with.
-    static void TearDownTestSuite() {
-        map_current = saved_map;
-        height_field = saved_field;
-        thing_list.clear();
-        animal_list.clear();
-        range_list.clear();
-        camp_ring = {};
-        campfire_reset();
-        stations_init();
-        stations_clear();
-    }
+    static void TearDownTestSuite() { tavrintest::camp_leave(); }
 
     static void SetUpTestSuite() {
-        maps_register();
-        model_kit_dir = "assets/kit";
-        saved_map = map_current;
-        saved_field = height_field;
-        map_current = nullptr;
-        camp_ring = {};
-        testing::internal::CaptureStdout();
-        const int ok = map_switch("tavrin");
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(ok, 1);
-        items_init();
-        effects_init();
-        recipes_init();
+        ASSERT_TRUE(tavrintest::camp_enter());
         gear_table_init();
         // A dry spot by the lake: out from the camp towards the Lakeshore sign's water.
         hiker_state = {};
@@ -138,8 +114,6 @@ struct Eat : testing::Test {
     static void at_shore() { stand(shore_x, shore_z); }
 };
 float Eat::shore_x = 0.0f, Eat::shore_z = 0.0f;
-MapDef* Eat::saved_map = nullptr;
-float* Eat::saved_field = nullptr;
 
 TEST_F(Eat, Verbs) {
     fire_state = {1, 100.0f};
