@@ -1,4 +1,5 @@
 // Advice cards: the table, the conditions, the selection of the rail and the hidden-card flags.
+#include "game/quests/quest_table.h"
 #include "game/hud/advice.h"
 
 #include <cstring>
@@ -398,8 +399,19 @@ int advice_craftable_count() {
 }
 
 // The notice board's quest slots are not kept by the quests module yet: no job is taken or on offer.
-bool advice_job_ready() { return false; }
-bool advice_job_on_board() { return false; }
+bool advice_job_ready() {
+    for (int i = 0; quest_table && i < QUEST_COUNT; ++i)
+        if (quest_table[i].state == 1 && quest_table[i].progress >= quest_table[i].count) return true;
+    return false;
+}
+
+bool advice_job_on_board() {
+    for (int i = 0; quest_table && i < QUEST_COUNT; ++i) {
+        const QuestSlot& q = quest_table[i];
+        if (q.state == 0 && (q.party ? party_rep : rep) >= q.rep_needed) return true;
+    }
+    return false;
+}
 
 bool advice_gear_affordable() {
     for (int i = 0; i < GEAR_LINES; ++i) {

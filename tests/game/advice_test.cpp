@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "game/quests/quest_table.h"
+#include "game/quests/standing.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/stash.h"
 #include "game/hud/advice.h"
@@ -353,6 +355,33 @@ TEST_F(Advice, ConditionsOnFixtureStates) {
         for (int n : c.not_hold) EXPECT_FALSE(advice_condition(n)) << "card " << n;
         for (Player* p : ply_table) p->on = 0;
     }
+
+    // The quest board: a taken quest at its count is ready to hand in; a quest not taken is on the
+    // board once the meter that gates it reaches its threshold, from day 2.
+    TearDown();
+    SetUp();
+    quests_init();
+    for (int i = 0; i < QUEST_COUNT; ++i) quest_table[i].state = 2;
+    EXPECT_FALSE(advice_condition(47));
+    quest_table[3].state = 1;
+    quest_table[3].progress = quest_table[3].count - 1;
+    EXPECT_FALSE(advice_condition(47));
+    quest_table[3].progress = quest_table[3].count;
+    EXPECT_TRUE(advice_condition(47));
+    clock_day = 2;
+    QuestSlot& q = quest_table[10];
+    ASSERT_EQ(q.party, 1);
+    q.state = 0;
+    rep = 100;
+    party_rep = q.rep_needed - 1;
+    EXPECT_FALSE(advice_condition(48));
+    party_rep = q.rep_needed;
+    EXPECT_TRUE(advice_condition(48));
+    clock_day = 1;
+    EXPECT_FALSE(advice_condition(48));
+    rep = party_rep = 0;
+    delete[] quest_table;
+    quest_table = nullptr;
 
     // Cards 51 and 58 never hold, nor numbers that are no card's.
     screen_id = 1;
