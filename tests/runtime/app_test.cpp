@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,9 @@ TEST_F(Hooks, QuitDuringStartupStillRunsEntryAndExitHooks) {
     TmpDir tmp("tvapp");
     // SDL's dummy video driver makes windows without GL, so no renderer context can be made.
     EnvGuard appdata("APPDATA", tmp.path.c_str()), dev("R3D_DEV", nullptr), video("SDL_VIDEODRIVER", "dummy");
+    // The launcher stays closed: without developer switches only the settings keep it so.
+    std::filesystem::create_directories(tmp.path + "/Tavrin Vero");
+    std::ofstream(tmp.path + "/Tavrin Vero/settings.json") << "{\"launcher\":0}\n";
     dev_reset();
     phase_log.clear();
     frame_hook_add(phase_hook<6>, 6);
