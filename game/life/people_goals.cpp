@@ -129,6 +129,14 @@ void person_wander(Person* p) {
     person_activity(p, 1, 8.0f);
 }
 
+// Walks to the shore spot just found and faces its water when there.
+static void person_go_shore(Person* p, int act, float t) {
+    const PersonSpot s = person_spot;
+    person_go(p, s.x, s.z, act, t);
+    p->fx = s.wx;
+    p->fz = s.wz;
+}
+
 void person_routine(Person* p) {
     const int r = draw() % 100;
     if (night() || r <= 24) {
@@ -158,11 +166,7 @@ void person_routine(Person* p) {
     }
     if (band == 1) {
         if (person_shore_find(p->hx, p->hz, 140.0f)) {
-            const PersonSpot s = person_spot;
-            const float t = secs(10, 16);
-            person_go(p, s.x, s.z, 5, t);
-            p->fx = s.wx;
-            p->fz = s.wz;
+            person_go_shore(p, 5, secs(10, 16));
             return;
         }
         band = 2;
@@ -190,11 +194,7 @@ void person_plan(Person* p) {
             return;
         }
         if (person_shore_find(px, pz, 90.0f) || person_shore_find(p->hx, p->hz, 200.0f)) {
-            const PersonSpot s = person_spot;
-            const float t = (float)(draw() % 181 + 120);
-            person_go(p, s.x, s.z, 3, t);
-            p->fx = s.wx;
-            p->fz = s.wz;
+            person_go_shore(p, 3, (float)(draw() % 181 + 120));
             return;
         }
         person_routine(p);
@@ -209,11 +209,7 @@ void person_plan(Person* p) {
         }
         if (band == 1) {
             if (person_shore_find(p->x, p->z, 80.0f)) {
-                const PersonSpot s = person_spot;
-                const float t = secs(8, 14);
-                person_go(p, s.x, s.z, 5, t);
-                p->fx = s.wx;
-                p->fz = s.wz;
+                person_go_shore(p, 5, secs(8, 14));
                 return;
             }
             band = 2;
