@@ -756,21 +756,25 @@ void animal_add(GltfDoc& d, const Plan& P, void (*extras)(Shape&, const Plan&)) 
     gltf_bind_from_rest(&d, (int)d.skins.size() - 1);
 }
 
-int palette_write(const std::string& path) {
+// A 128 x 128 image of 8 x 8 colour cells of 16 pixels, each with a faint grain of fur or feather:
+// noise of amplitude amp over the pixel grid scaled by (fx, fy).
+int cell_palette_write(const std::string& path, const unsigned char (*colours)[3], int count, double amp, double fx,
+                       double fy, int seed) {
     const int N = 128, cell = 16;
     std::vector<unsigned char> px((size_t)N * N * 4);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {
             const int c = (y / cell) * 8 + x / cell;
             unsigned char* p = &px[((size_t)y * N + x) * 4];
-            const unsigned char* col = c < C_COUNT ? palette[c] : palette[0];
-            // A faint grain of fur inside each cell.
-            const int g = (int)(6.0 * gen_noise(x * 0.9, y * 0.9, 71));
+            const unsigned char* col = c < count ? colours[c] : colours[0];
+            const int g = (int)(amp * gen_noise(x * fx, y * fy, seed));
             for (int k = 0; k < 3; ++k) p[k] = (unsigned char)std::clamp((int)col[k] + g, 0, 255);
             p[3] = 255;
         }
     return gen_png_write(path, N, N, 4, 8, px.data());
 }
+
+int palette_write(const std::string& path) { return cell_palette_write(path, palette, C_COUNT, 6.0, 0.9, 0.9, 71); }
 
 // ---- Birds: kit/birds/birds.gltf ----
 // "jay" a Steller's jay, blue with a black crested head; "raven" all black with a heavy bill and a
@@ -977,18 +981,7 @@ void bird_add(GltfDoc& d, const BirdPlan& P) {
 }
 
 int bird_palette_write(const std::string& path) {
-    const int N = 128, cell = 16;
-    std::vector<unsigned char> px((size_t)N * N * 4);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            const int c = (y / cell) * 8 + x / cell;
-            unsigned char* p = &px[((size_t)y * N + x) * 4];
-            const unsigned char* col = c < BC_COUNT ? bird_palette[c] : bird_palette[0];
-            const int g = (int)(5.0 * gen_noise(x * 1.3, y * 0.7, 83));
-            for (int k = 0; k < 3; ++k) p[k] = (unsigned char)std::clamp((int)col[k] + g, 0, 255);
-            p[3] = 255;
-        }
-    return gen_png_write(path, N, N, 4, 8, px.data());
+    return cell_palette_write(path, bird_palette, BC_COUNT, 5.0, 1.3, 0.7, 83);
 }
 
 }  // namespace
