@@ -103,6 +103,9 @@ bool camera_sees_point(float x, float y, float z);
 // The glint's half size in pixels at d metres: 420 / max(d, 1.5), at most 54.
 int glint_half_size(float d);
 void people_tags_draw();
+// The icon cell of a person kind's tag (boots outside 0..4), -1 without the key.
+int person_tag_icon(int kind);
+float people_tag_alpha(float d);
 void map_points();
 void hud_top_line(int m);
 // The top line's weather word (clear weather by the hour) and the season of a day.

@@ -1,10 +1,14 @@
 // The top of the HUD: the top line with the day, clock, weather and season and the standing chips,
 // and the timed banner under the compass.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
 #include "game/hud/hud.h"
 #include "game/items/items.h"
+#include "game/life/people.h"
 #include "game/life/valley.h"
 #include "game/quests/quest_table.h"
 #include "game/quests/quests.h"
@@ -15,6 +19,7 @@
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
 #include "party/players.h"
+#include "render3d/models/actor.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
 #include "ui/bindings.h"
@@ -205,5 +210,40 @@ void hud_tracker(int m, bool details, float dt) {
     }
 }
 
-// Not drawn yet.
-void people_tags_draw() {}
+int person_tag_icon(int kind) {
+    static const char* const keys[5] = {"tent", "boots", "fish", "quest", "photo"};
+    return ui_icon_index(kind >= 0 && kind < 5 ? keys[kind] : "boots");
+}
+
+// The fade of a person's tag at horizontal distance d: full to 12.5 m, gone by 62.5 m.
+float people_tag_alpha(float d) {
+    float u = 1.25f - d / 50.0f;
+    u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+    return 0.85f * u;
+}
+
+void people_tags_draw() {
+    if (screen_id != 1) return;
+    for (const Person* p : person_list) {
+        if (!p || !p->active || !p->actor || !p->actor->visible) continue;
+        const float dx = p->x - hiker_state.x, dz = p->z - hiker_state.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d > 60.0f) continue;
+        if (!world_to_screen(p->x, p->y + (p->act == 6 ? 1.35f : 2.05f), p->z)) continue;
+        const int sx = (int)hud_projected.x, sy = (int)hud_projected.y;
+        const float v = people_tag_alpha(d);
+        if (v < 0.05f) continue;
+        const int A = ui_px(15), q = ui_px(16);
+        const char* name = translate(p->name.c_str());
+        const int wt = text_width(A, name) + q + ui_px(16);
+        const int x0 = sx - wt / 2;
+        const int top = sy - ui_px(4);
+        ui_theme_button(x0, top, wt, A + ui_px(8), 13, 0.32f * v);
+        const float r = ui_palette_r(5), g = ui_palette_g(5), b = ui_palette_b(5);
+        const int bot = sy + A + ui_px(8) - ui_px(4);
+        overlay_rect(x0, top, wt, 1, r, g, b, 0.5f * v);
+        overlay_rect(x0, bot - 1, wt, 1, r, g, b, 0.5f * v);
+        ui_icon_pal(person_tag_icon(p->kind), x0 + ui_px(6), sy - ui_px(1), q, 5, v);
+        text_draw(x0 + q + ui_px(10), sy, A, name, r, g, b, v);
+    }
+}

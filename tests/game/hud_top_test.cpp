@@ -262,3 +262,70 @@ TEST_F(Hud, TrackerOpensOnChangesAndFoldsIntoACount) {
 }
 
 }  // namespace
+
+namespace {
+using namespace hudtest;
+
+// People ahead of a camera looking down -z, with stand-in actors.
+TEST_F(Hud, PeopleTagsFadeSitLowerAndHide) {
+    camera_init(1920.0f / 1080.0f);
+    camera_set(0.0f, 1.7f, 0.0f, 0.0f, 0.0f);
+    hiker_state.x = hiker_state.z = 0.0f;
+    Actor actors[5]{};
+    Person people[5]{};
+    const char* names[5] = {"Ana", "Bo", "Cyd", "Dee", "Eli"};
+    const float dist[5] = {12.0f, 40.0f, 60.0f, 10.0f, 10.0f};
+    std::vector<Person*> kept = person_list;
+    person_list.clear();
+    for (int i = 0; i < 5; ++i) {
+        actors[i].visible = 1;
+        people[i].actor = &actors[i];
+        people[i].active = true;
+        people[i].kind = i == 4 ? 9 : i;
+        people[i].name = names[i];
+        people[i].x = (float)(i - 2);
+        people[i].z = -dist[i];
+        person_list.push_back(&people[i]);
+    }
+    struct Case {
+        const char* name;
+        float alpha;  // < 0: no tag
+    } const cases[] = {{"Ana", 0.85f}, {"Bo", 0.85f * 0.45f}, {"Cyd", -1.0f}, {"Dee", 0.85f}, {"Eli", 0.85f}};
+    people_tags_draw();
+    for (const Case& c : cases) {
+        const int i = find_text(c.name);
+        if (c.alpha < 0.0f) {
+            EXPECT_LT(i, 0) << c.name;
+            continue;
+        }
+        ASSERT_GE(i, 0) << c.name;
+        EXPECT_NEAR(recs[i].a, c.alpha, 1e-3f) << c.name;
+        EXPECT_TRUE(is_pal(recs[i], 5)) << c.name;
+    }
+    EXPECT_EQ(person_tag_icon(9), ui_icon_index("boots"));
+    EXPECT_EQ(person_tag_icon(2), ui_icon_index("fish"));
+
+    // Sitting lowers the tag; the two at 10 m stand side by side at the same depth.
+    const float standing = recs[find_text("Dee")].y0;
+    clear();
+    people[3].act = 6;
+    people_tags_draw();
+    EXPECT_GT(recs[find_text("Dee")].y0, standing + 10.0f);
+
+    // Inactive, hidden and any other screen: no tag.
+    clear();
+    people[0].active = false;
+    actors[1].visible = 0;
+    people_tags_draw();
+    EXPECT_LT(find_text("Ana"), 0);
+    EXPECT_LT(find_text("Bo"), 0);
+    EXPECT_GE(find_text("Dee"), 0);
+    clear();
+    screen_id = 9;
+    people_tags_draw();
+    EXPECT_TRUE(recs.empty());
+    screen_id = 1;
+    person_list = kept;
+}
+
+}  // namespace
