@@ -96,6 +96,7 @@ static void viewfinder_branch(float dt, bool back) {
     }
     viewfinder_input(dt);
     world_step_fixed(dt);
+    sound_ambient_update(dt);
 }
 
 static void menu_branch(float dt, bool back) {
@@ -171,11 +172,13 @@ static void play_branch(float dt, bool back) {
             toast("A ranger found you and walked you back to your tent.");
         }
         world_step_fixed(dt);
+        sound_ambient_update(dt);
         return;
     }
     if (party_flags.turned_in) {
         h.control = 0;
         world_step_fixed(dt);
+        sound_ambient_update(dt);
         return;
     }
     // Esc on an open advice card closes the card, not the game.
@@ -249,6 +252,7 @@ static void play_branch(float dt, bool back) {
     aim_update();
     world_step_fixed(dt);
     autosave_tick(dt);
+    sound_ambient_update(dt);
 }
 
 void game_input(float dt) {

@@ -34,12 +34,6 @@ int hud_below_compass_y = 0;
 HudProjected hud_projected = {0.0f, 0.0f, 0.0f};
 int hud_row_chips = 0, hud_row_rest = 0, hud_row_effects = 0, hud_row_gauges = 0;
 
-// No night birds yet.
-void sound_nightbird_update(float) {}
-
-// No boiling clip is built yet.
-void sound_boil_at(float, float) {}
-
 float hud_fit_scale(float s) {
     const float W = (float)ui_screen_w();
     if (W >= 1700.0f * s) return s;

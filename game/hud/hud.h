@@ -11,7 +11,6 @@ void particles_fire_emit(float dt);
 void particles_update(float dt);
 // Spark particles at a world point.
 void particles_sparks(float x, float y, float z, int count);
-void sound_nightbird_update(float dt);
 
 // ---- Frame, scale and layout ----
 
@@ -29,8 +28,6 @@ extern HudProjected hud_projected;
 // The needs stack rows of the last hud_stack_layout.
 extern int hud_row_chips, hud_row_rest, hud_row_effects, hud_row_gauges;
 
-// The boiling clip at a world point.
-void sound_boil_at(float x, float z);
 
 // The whole HUD over the playing screen, once a frame after ui_frame_begin.
 void hud_draw();

@@ -163,7 +163,7 @@ void wind_dir_step(float dt) {
 }
 
 static void thunder() {
-    if (sound_cues.loaded && settings_ambient) sound_play_ex(sound_cues.thunder, 65536, 65536, 0);
+    sound_thunder();
 }
 
 void weather_update(float dt, float hours) {
