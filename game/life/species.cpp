@@ -5,6 +5,7 @@
 #include "game/life/poses.h"
 #include "game/life/valley.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "party/players.h"
 #include "render3d/gpu/vecmath.h"
@@ -180,8 +181,8 @@ Animal* animal_new(int sp, float x, float z, int legend, float yaw, int variant,
     for (int c = 0; c < 3; ++c) a->actor->tint[c] = t * variant_factors[variant][c];
     const int lg = species_legend(sp);
     if (a->legend && lg >= 0) {
-        // Outside a survey the legend look is the plain one.
-        legend_tint_apply(a, lg, 0, t);
+        // The running survey's variant; outside a survey the plain look.
+        legend_tint_apply(a, lg, survey_legend_variant(sp), t);
         a->actor->scale = a->scale;
     }
     a->thirst = rand_unit() * 50.0f;
