@@ -1,5 +1,7 @@
 // The survey planner over all 399 surveys from a reset, and one briefing with a home of records on
 // the Tavrin map. Prints the median and the slowest of many runs.
+#include "game/story/surveys.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "game/life/species.h"
-#include "game/story/surveys.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 

@@ -58,8 +58,19 @@ int survey_count_cap(int kind) {
 
 bool survey_kind_cumulative(int kind) {
     switch (kind) {
-    case 0: case 2: case 3: case 6: case 7: case 9: case 10: case 11: case 12: case 14: case 16: case 21: case 22:
-        return true;
+    case 0:
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 16:
+    case 21:
+    case 22: return true;
     default: return false;
     }
 }
@@ -110,8 +121,8 @@ void survey_chapter_add(const std::string& title, const std::string& intro) {
     b.chapters += 1;
 }
 
-void survey_step_add(int kind, int base, const std::string& verb, const std::string& noun,
-                     const std::string& plural, const std::string& hint) {
+void survey_step_add(int kind, int base, const std::string& verb, const std::string& noun, const std::string& plural,
+                     const std::string& hint) {
     const SurveyBuild& b = survey_build;
     if (b.rule == 3 && kind == 10) return;
     if (b.rule == 2 && kind == 9 && b.chapters <= 2) return;

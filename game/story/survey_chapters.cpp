@@ -15,75 +15,88 @@ static const char* const GEAR_TAB = "Mateo's Gear tab";
 void survey_event_chapter(int event) {
     switch (event) {
     case 0:
-        survey_chapter_add("The Raided Camp", "A bear has been through the campground. The food is gone, the ring is "
-                                              "scattered, and it knows the way back.");
+        survey_chapter_add("The Raided Camp",
+                           "A bear has been through the campground. The food is gone, the ring is "
+                           "scattered, and it knows the way back.");
         survey_deed_step_add(0, "Get a fire going again", RING);
         survey_deed_step_add(1, "Find something to eat", "berries, mushrooms, the lake");
         survey_step_add(2, 1, "Sleep", "night with the bear about", "nights with the bear about",
                         "keep food off the ground");
         break;
     case 1:
-        survey_chapter_add("The Early Snow", "Snow came down on the basin before the aspens turned. The cold is in "
-                                             "everything, and you came up with a summer kit.");
+        survey_chapter_add("The Early Snow",
+                           "Snow came down on the basin before the aspens turned. The cold is in "
+                           "everything, and you came up with a summer kit.");
         survey_deed_step_add(0, "Get a fire lit before dark", "dry branches under the trees; the ring, 3 wood");
         survey_step_add(0, 8, "Gather", "firewood", "firewood", "the snow hides the fallen branches");
         survey_step_add(2, 1, "Get through", "cold night", "cold nights", "sleep by the fire");
         break;
     case 2:
-        survey_chapter_add("The Flooded Camp", "The snowmelt came down all at once. The usual camp is standing in "
-                                               "water and the meadow is a marsh.");
+        survey_chapter_add("The Flooded Camp",
+                           "The snowmelt came down all at once. The usual camp is standing in "
+                           "water and the meadow is a marsh.");
         survey_deed_step_add(10, "Raise a tarp over the fire ring", "3 cloth and 2 rope; place it at the ring");
-        survey_step_add(10, 1, "Keep a fire through", "hour of rain", "hours of rain", "under the tarp, with wood to spare");
+        survey_step_add(10, 1, "Keep a fire through", "hour of rain", "hours of rain",
+                        "under the tarp, with wood to spare");
         survey_deed_step_add(1, "Find something to eat", "the higher ground is drier");
         break;
     case 3:
-        survey_chapter_add("The Washed-Out Road", "The road to the trailhead went out in a storm. What reaches the "
-                                                  "store comes up on foot, and Mateo prices it that way.");
+        survey_chapter_add("The Washed-Out Road",
+                           "The road to the trailhead went out in a storm. What reaches the "
+                           "store comes up on foot, and Mateo prices it that way.");
         survey_step_add(3, 3, "Talk to", "of the trailhead's people", "of the trailhead's people",
                         "the trailhead, behind the camp");
         survey_deed_step_add(2, "Sell something to the store", "the store is short of everything the valley gives");
         survey_deed_step_add(1, "Eat off the valley", "leave the store's prices for later");
         break;
     case 4:
-        survey_chapter_add("The Dry Lightning", "A dry storm went over the ridge. There is a fire ban from today, and "
-                                                "the nights are still cold.");
+        survey_chapter_add("The Dry Lightning",
+                           "A dry storm went over the ridge. There is a fire ban from today, and "
+                           "the nights are still cold.");
         survey_deed_step_add(1, "Find something that needs no cooking", "huckleberries near the camp");
         survey_gear_step_add(4, 1, "Get a down jacket", "sell what you gather, then Mateo's Gear tab");
-        survey_step_add(2, 2, "Get through", "night without a fire", "nights without a fire", "the jacket and the tent");
+        survey_step_add(2, 2, "Get through", "night without a fire", "nights without a fire",
+                        "the jacket and the tent");
         break;
     case 5:
-        survey_chapter_add("The Low Water", "No snow last winter. The lake is down, the creek is a trickle, and the "
-                                            "trout have gone deep.");
+        survey_chapter_add("The Low Water",
+                           "No snow last winter. The lake is down, the creek is a trickle, and the "
+                           "trout have gone deep.");
         survey_deed_step_add(0, "Light the campfire", RING);
         survey_gear_step_add(2, 1, "Get a fishing rod", ROD_WHERE);
-        survey_step_add(9, 1, "Catch", "trout from the low lake", "trout from the low lake", "deeper water, off the dock");
+        survey_step_add(9, 1, "Catch", "trout from the low lake", "trout from the low lake",
+                        "deeper water, off the dock");
         break;
     case 7:
-        survey_chapter_add("The Blowdown", "A wind came down off the ridge in the night and laid the forest flat along "
-                                           "the far shore. The way round to it is shut until the trail crew has cut "
-                                           "it out.");
+        survey_chapter_add("The Blowdown",
+                           "A wind came down off the ridge in the night and laid the forest flat along "
+                           "the far shore. The way round to it is shut until the trail crew has cut "
+                           "it out.");
         survey_deed_step_add(0, "Light the campfire", RING);
         survey_step_add(0, 10, "Gather", "firewood", "firewood", "the wind has left wood everywhere this side of it");
         survey_step_add(2, 1, "Sleep", "night", "nights", "the tent");
         break;
     case 8:
-        survey_chapter_add("The Rockfall", "A slope let go above the Overlook. The high route to the Summit is under "
-                                           "rock until the crew says it is safe.");
+        survey_chapter_add("The Rockfall",
+                           "A slope let go above the Overlook. The high route to the Summit is under "
+                           "rock until the crew says it is safe.");
         survey_deed_step_add(0, "Light the campfire", RING);
         survey_step_add(6, 3, "Read", "track", "tracks", "the animals have moved off the slope; read where they went");
         survey_step_add(2, 1, "Sleep", "night", "nights", "the tent");
         break;
     case 9:
-        survey_chapter_add("The Beetle Kill", "The beetles have been through the lodgepoles. Half the forest is "
-                                              "standing dead, and the deadwood is brittle and gives less than it "
-                                              "looks.");
+        survey_chapter_add("The Beetle Kill",
+                           "The beetles have been through the lodgepoles. Half the forest is "
+                           "standing dead, and the deadwood is brittle and gives less than it "
+                           "looks.");
         survey_deed_step_add(0, "Light the campfire", RING);
         survey_step_add(0, 12, "Gather", "firewood", "firewood", "it takes twice the gathering it used to");
         survey_step_add(2, 2, "Sleep", "night", "nights", "the tent, with a fire fed often");
         break;
     default:
-        survey_chapter_add("The Smoke Season", "A fire two valleys over has filled the basin with smoke. The light is "
-                                               "brown, the views are gone, and everything with ears is nervous.");
+        survey_chapter_add("The Smoke Season",
+                           "A fire two valleys over has filled the basin with smoke. The light is "
+                           "brown, the views are gone, and everything with ears is nervous.");
         survey_deed_step_add(0, "Light the campfire", RING);
         survey_step_add(6, 3, "Read", "track", "tracks", "you will not see them first; read the ground");
         survey_sign_step_add(1, "Climb to the Overlook sign and see how bad it is", "above the camp, up the slope");
@@ -106,14 +119,16 @@ void survey_event_end_chapter(int event) {
         survey_step_add(0, 20, "Gather", "firewood", "firewood", "the thaw has uncovered the deadfall");
         break;
     case 2:
-        survey_chapter_add("The Water Goes Down", "The flood has drained. The camp is dry and the dock is back above "
-                                                  "the water.");
+        survey_chapter_add("The Water Goes Down",
+                           "The flood has drained. The camp is dry and the dock is back above "
+                           "the water.");
         survey_deed_step_add(3, "Row the boat", "June's dock");
         survey_step_add(9, 5, "Catch", "trout", "trout", "the inlet runs clear again");
         break;
     case 3:
-        survey_chapter_add("The Road Reopens", "A grader came up the valley. Mateo has stock again and wants to know "
-                                               "who kept the trailhead going.");
+        survey_chapter_add("The Road Reopens",
+                           "A grader came up the valley. Mateo has stock again and wants to know "
+                           "who kept the trailhead going.");
         survey_step_add(11, 3, "Hand in", "job", "jobs", JOBS_WHERE);
         survey_step_add(12, 30, "Reach reputation", "", "", "the trailhead remembers who stayed");
         break;
@@ -124,14 +139,16 @@ void survey_event_end_chapter(int event) {
         survey_step_add(12, 25, "Reach reputation", "", "", "quests, tags, photographs");
         break;
     case 5:
-        survey_chapter_add("The Creek Comes Back", "Storms up high have filled the creek, and the trout are coming "
-                                                   "back to the shallows.");
+        survey_chapter_add("The Creek Comes Back",
+                           "Storms up high have filled the creek, and the trout are coming "
+                           "back to the shallows.");
         survey_step_add(9, 8, "Catch", "trout", "trout", "the shallows at dawn");
         survey_deed_step_add(4, "Catch a fish from the boat", "cast while sitting in it");
         break;
     case 7:
-        survey_chapter_add("The Path Is Cut", "The trail crew has sawn a way through the blowdown. The far shore is "
-                                              "open again.");
+        survey_chapter_add("The Path Is Cut",
+                           "The trail crew has sawn a way through the blowdown. The far shore is "
+                           "open again.");
         survey_sign_step_add(2, "Walk out to the Far Shore sign", "round the lake, past the cut timber");
         survey_step_add(0, 25, "Gather", "firewood", "firewood", "the crew has left the cut rounds by the path");
         break;
@@ -141,8 +158,9 @@ void survey_event_end_chapter(int event) {
         survey_step_add(12, 30, "Reach reputation", "", "", REP_WHERE);
         break;
     case 9:
-        survey_chapter_add("New Growth", "Where the dead stands came down, fireweed and young aspen are coming up, and "
-                                         "the animals have followed them.");
+        survey_chapter_add("New Growth",
+                           "Where the dead stands came down, fireweed and young aspen are coming up, and "
+                           "the animals have followed them.");
         survey_step_add(7, 5, "Take a photo of", "kind of animal", "kinds of animal", "the open ground draws them out");
         survey_step_add(0, 30, "Gather", "firewood", "firewood", "the new deadfall burns the way it should");
         break;
@@ -261,7 +279,8 @@ void survey_condition_second(int cond) {
     default:
         survey_chapter_add("The Bottom of the Year", "This is the worst of it. Hold on.");
         survey_gear_step_add(4, 2, "Get the expedition parka", GEAR_TAB);
-        survey_step_add(2, 8, "Survive", "night in the valley", "nights in the valley", "the fire, the jacket, the tent");
+        survey_step_add(2, 8, "Survive", "night in the valley", "nights in the valley",
+                        "the fire, the jacket, the tent");
         survey_step_add(12, 25, "Reach reputation", "", "", REP_WHERE);
         break;
     }
@@ -302,7 +321,8 @@ void survey_condition_third(int cond) {
     case 5:
         survey_chapter_add("Winter Proper", "The winter the valley was waiting for is here.");
         survey_gear_step_add(8, 1, "Carry a light for the long nights", GEAR_TAB);
-        survey_step_add(2, 12, "Survive", "night in the valley", "nights in the valley", "the tent, the fire, the parka");
+        survey_step_add(2, 12, "Survive", "night in the valley", "nights in the valley",
+                        "the tent, the fire, the parka");
         survey_step_add(0, 50, "Gather", "firewood", "firewood", "a felling axe earns its price now");
         break;
     case 6:
@@ -331,15 +351,17 @@ void survey_rule_chapter(int rule) {
                              "fill a bottle at the shore, then boil it in the pot at a lit fire");
         break;
     case 1:
-        survey_chapter_add("Travel Light", "The trail crew took the big packs down the valley. This survey, "
-                                           "everything you carry fits in half the room.");
+        survey_chapter_add("Travel Light",
+                           "The trail crew took the big packs down the valley. This survey, "
+                           "everything you carry fits in half the room.");
         survey_gear_step_add(6, 2, "Get a 50 litre pack", "Mateo's Gear tab; it is still half what it would be");
         survey_step_add(0, 10, "Gather", "firewood", "firewood", "more trips - the pack will not do it in one");
         break;
     case 2:
-        survey_chapter_add("Live Off the Valley", "Mateo and June will not open until the road crew has been "
-                                                  "through. Until chapter 3, whatever you eat, burn and carry, the "
-                                                  "valley gives you.");
+        survey_chapter_add("Live Off the Valley",
+                           "Mateo and June will not open until the road crew has been "
+                           "through. Until chapter 3, whatever you eat, burn and carry, the "
+                           "valley gives you.");
         survey_step_add(0, 10, "Gather", "firewood", "firewood", "fallen branches and dead trees");
         survey_item_step_add(1, 6, "Carry 6 handfuls of berries", "the huckleberry bushes; eat one, keep the rest");
         survey_item_step_add(4, 2, "Make 2 lengths of rope from bark or fiber",
@@ -354,27 +376,32 @@ void survey_rule_chapter(int rule) {
                         "the jacket, the tent, a full stomach");
         break;
     case 4:
-        survey_chapter_add("Read the Ground", "The legends do not show on anybody's compass this survey. The ground is "
-                                              "the only thing that will lead you to them.");
+        survey_chapter_add("Read the Ground",
+                           "The legends do not show on anybody's compass this survey. The ground is "
+                           "the only thing that will lead you to them.");
         survey_step_add(6, 6, "Read", "track", "tracks", "prints on the meadow and at the forest edge; E to read them");
         break;
     case 5:
-        survey_chapter_add("What It Is Doing", "Ada is judging frames on behaviour this survey. A small animal doing "
-                                               "something beats a big one doing nothing.");
+        survey_chapter_add("What It Is Doing",
+                           "Ada is judging frames on behaviour this survey. A small animal doing "
+                           "something beats a big one doing nothing.");
         survey_deed_step_add(9, "Feed an animal", "leave berries or fish on the ground and wait");
         story_add_step(17, 0, 50, "Take a photo of a mule deer at 50/100 or better",
                        "drinking or feeding, and not yet aware of you");
         break;
     case 6:
-        survey_chapter_add("The Night Shift", "The animals have gone nocturnal this survey. By day they lie up; the "
-                                              "valley wakes when the sun goes down, and the moon decides how much of "
-                                              "it you see.");
+        survey_chapter_add("The Night Shift",
+                           "The animals have gone nocturnal this survey. By day they lie up; the "
+                           "valley wakes when the sun goes down, and the moon decides how much of "
+                           "it you see.");
         survey_gear_step_add(8, 1, "Carry a light", GEAR_TAB);
-        survey_step_add(7, 2, "Take a photo of", "kind of animal", "kinds of animal", "dusk, dawn, and nights with a moon");
+        survey_step_add(7, 2, "Take a photo of", "kind of animal", "kinds of animal",
+                        "dusk, dawn, and nights with a moon");
         break;
     default:
-        survey_chapter_add("A Census by Ear", "Ada is counting by calls this survey. What you hear is logged as surely "
-                                              "as what you photograph.");
+        survey_chapter_add("A Census by Ear",
+                           "Ada is counting by calls this survey. What you hear is logged as surely "
+                           "as what you photograph.");
         survey_step_add(22, 2, "Hear", "different animal call", "different animal calls",
                         "jays in the forest, ravens on the cliffs, marmots on the talus, elk at dawn and dusk");
         break;
@@ -387,8 +414,10 @@ void survey_legend_chapter(int kind, int variant) {
     const std::string look = legend_variant_look(kind, variant);
     switch (kind) {
     case 0:
-        survey_chapter_add(title, "The talk at the trailhead is of " + look + ". Ada wants the photograph that proves it.");
-        survey_legend_step_add(2, "Take a photo of " + name, "the forest before 8:00 or after 17:30; look for torn logs");
+        survey_chapter_add(title,
+                           "The talk at the trailhead is of " + look + ". Ada wants the photograph that proves it.");
+        survey_legend_step_add(2, "Take a photo of " + name,
+                               "the forest before 8:00 or after 17:30; look for torn logs");
         survey_step_add(6, 6, "Read", "track", "tracks", "the big prints go into the forest");
         break;
     case 1:
@@ -424,9 +453,11 @@ void survey_extra_chapter(int extra) {
         survey_step_add(9, 10, "Catch", "trout", "trout", "they take anything while it lasts");
         break;
     case 2:
-        survey_chapter_add("Bear Nights", "A bear will work the shore for a few nights. Keep the camp clean through it.");
+        survey_chapter_add("Bear Nights",
+                           "A bear will work the shore for a few nights. Keep the camp clean through it.");
         story_add_step(15, 2, 1, "Live through a bear on the campground", "any season but winter");
-        survey_step_add(2, 4, "Sleep", "night in the valley", "nights in the valley", "fish in the bear box, not the pack");
+        survey_step_add(2, 4, "Sleep", "night in the valley", "nights in the valley",
+                        "fish in the bear box, not the pack");
         break;
     default:
         survey_chapter_add("The Wet Week", "Rain is coming for a week, and the mushrooms will follow it.");

@@ -81,7 +81,8 @@ void survey_optional_build_plan(int n, int returning, const SurveyPlan& plan) {
     if (l > 2) {
         const int c = 10 * t + 10;
         one_step_chapter("The Big Season", "June wants to know what the lake can really give.", 60 * t, 6, 9, 0, c,
-                         "Catch " + std::to_string(c) + " trout on this survey", "the dock, the boat, the inlet at dawn");
+                         "Catch " + std::to_string(c) + " trout on this survey",
+                         "the dock, the boat, the inlet at dawn");
     } else if (l >= 0) {
         // No plan below survey 1, so no legend to frame.
         const int sp = legend_species(l);
@@ -90,7 +91,8 @@ void survey_optional_build_plan(int n, int returning, const SurveyPlan& plan) {
         const std::string a = text_article(name);
         const int c = 10 * t + 60;
         one_step_chapter("The Hard Frame", "Ada wants a photograph of " + a + name + " she could hang on the wall.",
-                         60 * t, 6, 17, sp, c, "Take a photo of " + a + name + " at " + std::to_string(c) + "/100 or better",
+                         60 * t, 6, 17, sp, c,
+                         "Take a photo of " + a + name + " at " + std::to_string(c) + "/100 or better",
                          "close, well lit, and doing something");
     }
 
@@ -99,7 +101,8 @@ void survey_optional_build_plan(int n, int returning, const SurveyPlan& plan) {
         const std::string name = survey_token_name(item);
         const int c = 2 * t + 2;
         one_step_chapter("The Resource", "Ada is paying for " + name + " this survey, and wants to see a proper haul.",
-                         50 * t, 5, 18, item, c, "Bring in " + std::to_string(c) + " " + name, survey_token_where(item));
+                         50 * t, 5, 18, item, c, "Bring in " + std::to_string(c) + " " + name,
+                         survey_token_where(item));
     }
 
     if (returning >= 0 && returning != l) {
@@ -118,7 +121,8 @@ void survey_optional_build_plan(int n, int returning, const SurveyPlan& plan) {
         const int last = survey_build.last_count[11] + 3, floor = 3 * t + 3;
         const int c = last > floor ? last : floor;
         one_step_chapter("Standing Work", "The notice board never empties, and Ada notices who keeps turning up.",
-                         60 * t, 6, 11, 0, c, "Turn in " + std::to_string(c) + " jobs", "the notice board and the vendors");
+                         60 * t, 6, 11, 0, c, "Turn in " + std::to_string(c) + " jobs",
+                         "the notice board and the vendors");
     }
 }
 

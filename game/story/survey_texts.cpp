@@ -61,15 +61,10 @@ std::string legend_name_cap(int k) {
 
 void legend_tint_apply(Animal* a, int k, int v, float b) {
     // Tint red, green, blue and size, as 16.16 constants, by kind and variant 0, 1, 2.
-    static const int looks[3][3][4] = {{{170394, 111411, 72090, 91750},
-                                        {36045, 34079, 36045, 91750},
-                                        {222822, 183501, 117965, 88474}},
-                                       {{137626, 150733, 163840, 83886},
-                                        {36045, 29491, 26214, 88474},
-                                        {111411, 62259, 42598, 81920}},
-                                       {{58982, 81920, 124518, 75366},
-                                        {18350, 17695, 19661, 75366},
-                                        {81920, 49152, 29491, 75366}}};
+    static const int looks[3][3][4] = {
+        {{170394, 111411, 72090, 91750}, {36045, 34079, 36045, 91750}, {222822, 183501, 117965, 88474}},
+        {{137626, 150733, 163840, 83886}, {36045, 29491, 26214, 88474}, {111411, 62259, 42598, 81920}},
+        {{58982, 81920, 124518, 75366}, {18350, 17695, 19661, 75366}, {81920, 49152, 29491, 75366}}};
     if (!a || k < 0 || k > 2) return;
     const int* row = looks[k][variant_row(v)];
     if (a->actor && a->actor->tint)
@@ -79,9 +74,7 @@ void legend_tint_apply(Animal* a, int k, int v, float b) {
 
 // ---- text checks ----
 
-const char* text_article(const std::string& word) {
-    return !word.empty() && text_is_vowel(word[0]) ? "an " : "a ";
-}
+const char* text_article(const std::string& word) { return !word.empty() && text_is_vowel(word[0]) ? "an " : "a "; }
 
 bool text_is_ascii(const std::string& t) {
     for (unsigned char c : t)
@@ -104,8 +97,7 @@ bool text_article_check(const std::string& t) {
     for (size_t i = 0; i + 1 < n; ++i) {
         if (t[i] != ' ' || (t[i + 1] != 'a' && t[i + 1] != 'A')) continue;
         if (i + 3 < n && t[i + 2] == ' ' && text_is_vowel(t[i + 3])) return false;
-        if (i + 4 < n && t[i + 2] == 'n' && t[i + 3] == ' ' && judged_consonant((unsigned char)t[i + 4]))
-            return false;
+        if (i + 4 < n && t[i + 2] == 'n' && t[i + 3] == ' ' && judged_consonant((unsigned char)t[i + 4])) return false;
     }
     return true;
 }
@@ -268,9 +260,8 @@ std::string survey_census_line(int n) {
     if (count == 0) return "";
     const int s = kept[survey_hash_percent(n, 14, 0) % (count < 3 ? count : 3)];
     const int r = mapdef_range_count(s), q = mapdef_range_pop(s);
-    return "Ada's census puts the " + long_name(s) +
-           " among the scarcest things in the basin: " + std::to_string(r) + (r == 1 ? " range, " : " ranges, ") +
-           std::to_string(q) + " to each.";
+    return "Ada's census puts the " + long_name(s) + " among the scarcest things in the basin: " + std::to_string(r) +
+           (r == 1 ? " range, " : " ranges, ") + std::to_string(q) + " to each.";
 }
 
 std::string survey_nights_line() {
@@ -288,8 +279,8 @@ std::string survey_best_frame_line(int n) {
     if (choice < 0) return "";
     const std::string name = long_name(choice);
     const int g = home_state.best[choice];
-    return "Your best frame ever of " + std::string(text_article(name)) + name + " is " + photo_grade_word(g) +
-           " at " + std::to_string(g) + ".";
+    return "Your best frame ever of " + std::string(text_article(name)) + name + " is " + photo_grade_word(g) + " at " +
+           std::to_string(g) + ".";
 }
 
 std::string survey_briefing(int n) {

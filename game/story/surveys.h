@@ -189,8 +189,8 @@ bool survey_store_closed();
 bool survey_route_shut(int sign);
 bool survey_once(int bit);
 void survey_chapter_add(const std::string& title, const std::string& intro);
-void survey_step_add(int kind, int base, const std::string& verb, const std::string& noun,
-                     const std::string& plural, const std::string& hint);
+void survey_step_add(int kind, int base, const std::string& verb, const std::string& noun, const std::string& plural,
+                     const std::string& hint);
 void survey_deed_step_add(int sub, const std::string& label, const std::string& where);
 void survey_gear_step_add(int line, int tier, const std::string& label, const std::string& where);
 void survey_legend_step_add(int species, const std::string& label, const std::string& where);
@@ -231,8 +231,8 @@ struct SurveyOptional {
         count[SURVEY_OPTIONAL * SURVEY_OPTIONAL_STEPS];
     std::vector<std::string> labels, wheres;
     int optional_step_total;
-    int sv_opt;                         // bit c: chapter c is done
-    int sv_opsteps[SURVEY_OPTIONAL];    // bit i of entry c: step i of chapter c is met
+    int sv_opt;                       // bit c: chapter c is done
+    int sv_opsteps[SURVEY_OPTIONAL];  // bit i of entry c: step i of chapter c is met
 };
 extern SurveyOptional survey_optional;
 

@@ -63,24 +63,22 @@ struct SurveyChapters : testing::Test {
             EXPECT_EQ(got[c].labels, want[c].labels) << want[c].title;
         }
     }
-    static std::vector<std::string> optional_labels() {
-        return survey_optional.labels;
-    }
+    static std::vector<std::string> optional_labels() { return survey_optional.labels; }
 };
 
 TEST_F(SurveyChapters, CountsRiseAndStopAtTheirCaps) {
     struct Step {
         int tier, kind, base, count;
     };
-    // Each row continues the build of the row before until the tier changes or a row starts at tier 0.
+    // A negative tier starts a new build at that tier; other rows go on with the build before.
     const Step steps[] = {
-        {-1, 2, 1, 1},  {1, 2, 6, 6},                                  // a rise of 1 is already enough
-        {-1, 2, 6, 6},  {1, 2, 2, 8},                                  // raised by the rise of 2
-        {-3, 12, 45, 90}, {3, 12, 50, 100}, {3, 12, 60, 0},            // the cap of 100 already reached
-        {-3, 12, 45, 90}, {3, 12, 30, 100},                            // capped, not left out
-        {-2, 0, 1, 2},  {-2, 0, 3, 5},  {-2, 0, 8, 12}, {-2, 0, 25, 38}, // one and a half, rounded up
-        {-1, 21, 400, 400}, {1, 21, 400, 550},                         // a rise of 150
-        {-1, 3, 3, 3},  {1, 3, 3, 0},                                  // vendors met: cap 3
+        {-1, 2, 1, 1},      {1, 2, 6, 6},                                        // a rise of 1 is already enough
+        {-1, 2, 6, 6},      {1, 2, 2, 8},                                        // raised by the rise of 2
+        {-3, 12, 45, 90},   {3, 12, 50, 100},  {3, 12, 60, 0},                   // the cap of 100 already reached
+        {-3, 12, 45, 90},   {3, 12, 30, 100},                                    // capped, not left out
+        {-2, 0, 1, 2},      {-2, 0, 3, 5},     {-2, 0, 8, 12}, {-2, 0, 25, 38},  // one and a half, rounded up
+        {-1, 21, 400, 400}, {1, 21, 400, 550},                                   // a rise of 150
+        {-1, 3, 3, 3},      {1, 3, 3, 0},                                        // vendors met: cap 3
     };
     for (const Step& s : steps) {
         if (s.tier < 0) survey_tier_set(-s.tier);
@@ -244,12 +242,13 @@ TEST_F(SurveyChapters, GuardsLeaveStepsOut) {
 
 TEST_F(SurveyChapters, SurveyTwoFromItsPlan) {
     EXPECT_EQ(survey_chapters_build(2), 3);
-    expect_arc({{"The Early Snow", 30, 3, {"Get a fire lit before dark", "Gather 8 firewood", "Get through 1 cold night"}},
-                {"Slow Water", 55, 5, {"Get a fishing rod", "Catch 2 trout"}},
-                {"What It Is Doing", 80, 7, {"Feed an animal", "Take a photo of a mule deer at 50/100 or better"}},
-                {"The Long Wait", 105, 9, {"Fit a good reel", "Catch 6 trout", "Catch a fish from the boat"}},
-                {"The Silver Fox", 130, 11, {"Take a photo of the Silver Fox"}},
-                {"The Report", 155, 13, {"Report to Ada"}}});
+    expect_arc(
+        {{"The Early Snow", 30, 3, {"Get a fire lit before dark", "Gather 8 firewood", "Get through 1 cold night"}},
+         {"Slow Water", 55, 5, {"Get a fishing rod", "Catch 2 trout"}},
+         {"What It Is Doing", 80, 7, {"Feed an animal", "Take a photo of a mule deer at 50/100 or better"}},
+         {"The Long Wait", 105, 9, {"Fit a good reel", "Catch 6 trout", "Catch a fish from the boat"}},
+         {"The Silver Fox", 130, 11, {"Take a photo of the Silver Fox"}},
+         {"The Report", 155, 13, {"Report to Ada"}}});
     EXPECT_EQ(story_state.intro[0],
               "Snow came down on the basin before the aspens turned. The cold is in everything, and you came up "
               "with a summer kit. It is early summer at the valley.");
@@ -270,21 +269,39 @@ TEST_F(SurveyChapters, StatedSurveySixPlan) {
     const SurveyPlan plan = {0, 1, 1, 0, 0, -1, 3};
     EXPECT_EQ(survey_chapters_build_plan(6, plan), 5);
     expect_arc({
-        {"The Raided Camp", 60, 3, {"Get a fire going again", "Find something to eat", "Sleep 2 nights with the bear about"}},
+        {"The Raided Camp",
+         60,
+         3,
+         {"Get a fire going again", "Find something to eat", "Sleep 2 nights with the bear about"}},
         {"A Cold Year", 110, 5, {"Get a down jacket", "Sleep 6 nights by a fire"}},
-        {"The Cold Snap", 160, 7, {"Get the expedition parka", "Survive 12 nights in the valley", "Reach reputation 40"}},
-        {"The Ghost Elk", 210, 9, {"Take a photo of the Ghost Elk", "Be at the Far Shore sign at first light", "Read 12 tracks"}},
+        {"The Cold Snap",
+         160,
+         7,
+         {"Get the expedition parka", "Survive 12 nights in the valley", "Reach reputation 40"}},
+        {"The Ghost Elk",
+         210,
+         9,
+         {"Take a photo of the Ghost Elk", "Be at the Far Shore sign at first light", "Read 12 tracks"}},
         {"The Rut", 260, 11, {"Be in the valley for the rut", "Take a photo of 6 kinds of animal"}},
         {"The Bear Moves On", 310, 13, {"Hand in 6 jobs", "Sleep 14 nights in the valley"}},
         {"Deep Cold", 360, 15, {"Carry a headlamp", "Survive 24 nights in the valley", "Reach reputation 100"}},
-        {"The Long Way Round", 410, 17,
+        {"The Long Way Round",
+         410,
+         17,
          {"Walk 50 percent of the island", "Sleep a night 800 m or more from your first camp",
           "Ride the horse to the Summit sign"}},
         {"The Report", 460, 19, {"Report to Ada"}},
     });
     const std::vector<std::string>& intro = story_state.intro;
-    const std::string tails[9] = {survey_season_line(), survey_census_line(6), survey_nights_line(), "", "",
-                                  survey_best_frame_line(6), "", "", ""};
+    const std::string tails[9] = {survey_season_line(),
+                                  survey_census_line(6),
+                                  survey_nights_line(),
+                                  "",
+                                  "",
+                                  survey_best_frame_line(6),
+                                  "",
+                                  "",
+                                  ""};
     for (int c = 0; c < 9; ++c) {
         const bool tailed = !tails[c].empty();
         EXPECT_EQ(intro[c].size() > tails[c].size() + 1 &&
@@ -347,7 +364,7 @@ TEST_F(SurveyChapters, ShapesOutsideThePlans) {
     EXPECT_EQ(dry[0].labels, (std::vector<std::string>{"Light the campfire"}));
     EXPECT_EQ(dry[1].title, "Live Off the Valley");
     EXPECT_EQ(dry[1].labels, (std::vector<std::string>{"Gather 15 firewood", "Carry 6 handfuls of berries",
-                                                        "Make 2 lengths of rope from bark or fiber"}));
+                                                       "Make 2 lengths of rope from bark or fiber"}));
     EXPECT_EQ(dry[2].labels,
               (std::vector<std::string>{"Get a fishing rod", "Catch 5 trout", "Trade something at the store"}));
 
@@ -370,35 +387,67 @@ TEST_F(SurveyChapters, OptionalLists) {
         std::vector<std::string> titles, labels;
     };
     const Case cases[] = {
-        {"survey 2 on tavrin", 2, -1, 0, true,
+        {"survey 2 on tavrin",
+         2,
+         -1,
+         0,
+         true,
          {"The Full Census", "The Hard Frame", "The Resource"},
          {"Take a photo of all 9 kinds of animal in the valley", "Take a photo of a red fox at 70/100 or better",
           "Bring in 4 shed antlers"}},
-        {"survey 1 with no map", 1, -1, 0, false,
+        {"survey 1 with no map",
+         1,
+         -1,
+         0,
+         false,
          {"The Full Census", "The Hard Frame", "The Resource"},
          {"Take a photo of all 0 kinds of animal in the valley", "Take a photo of a black bear at 70/100 or better",
           "Bring in 4 morels"}},
-        {"survey 4, the trout, jobs 8", 4, -1, 8, false,
+        {"survey 4, the trout, jobs 8",
+         4,
+         -1,
+         8,
+         false,
          {"The Full Census", "The Big Season", "The Resource", "Standing Work"},
-         {"Take a photo of all 0 kinds of animal in the valley", "Catch 30 trout on this survey",
-          "Bring in 6 morels", "Turn in 11 jobs"}},
-        {"survey 4, jobs 3", 4, -1, 3, false,
+         {"Take a photo of all 0 kinds of animal in the valley", "Catch 30 trout on this survey", "Bring in 6 morels",
+          "Turn in 11 jobs"}},
+        {"survey 4, jobs 3",
+         4,
+         -1,
+         3,
+         false,
          {"The Full Census", "The Big Season", "The Resource", "Standing Work"},
-         {"Take a photo of all 0 kinds of animal in the valley", "Catch 30 trout on this survey",
-          "Bring in 6 morels", "Turn in 9 jobs"}},
-        {"survey 5 counts by ear", 5, -1, 0, true,
+         {"Take a photo of all 0 kinds of animal in the valley", "Catch 30 trout on this survey", "Bring in 6 morels",
+          "Turn in 9 jobs"}},
+        {"survey 5 counts by ear",
+         5,
+         -1,
+         0,
+         true,
          {"The Full Census", "The Hard Frame", "The Resource", "Standing Work"},
          {"Find all 9 kinds of animal in the valley, by photo or by call",
           "Take a photo of a red fox at 80/100 or better", "Bring in 6 shed antlers", "Turn in 9 jobs"}},
-        {"survey 2, the fox returning", 2, 2, 0, false,
+        {"survey 2, the fox returning",
+         2,
+         2,
+         0,
+         false,
          {"The Full Census", "The Hard Frame", "The Resource"},
          {"Take a photo of all 0 kinds of animal in the valley", "Take a photo of a red fox at 70/100 or better",
           "Bring in 4 shed antlers"}},
-        {"survey 2, the trout returning", 2, 3, 0, false,
+        {"survey 2, the trout returning",
+         2,
+         3,
+         0,
+         false,
          {"The Full Census", "The Hard Frame", "The Resource", "The One That Got Away"},
          {"Take a photo of all 0 kinds of animal in the valley", "Take a photo of a red fox at 70/100 or better",
           "Bring in 4 shed antlers", "Catch Old Tavrin"}},
-        {"survey 3, the bear returning", 3, 0, 0, false,
+        {"survey 3, the bear returning",
+         3,
+         0,
+         0,
+         false,
          {"The Full Census", "The Hard Frame", "The Resource", "The One That Got Away"},
          {"Take a photo of all 0 kinds of animal in the valley", "Take a photo of an elk at 80/100 or better",
           "Bring in 6 zoza agates", "Take a photo of the Black Ghost"}},

@@ -12,8 +12,11 @@
 #include "game/story/surveys.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
+#include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
+#include "party/net_state.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/world_setup.h"
 
 namespace {
 
@@ -76,9 +79,9 @@ struct Plan {
 
 TEST(SurveyPlanner, FirstTwelveAsListed) {
     survey_plan_reset();
-    const Plan plans[] = {{1, 0, 0, 0, 2, -1, 0}, {2, 1, 3, 2, 1, 5, 0}, {3, 7, 4, 1, 3, 6, 0},
-                          {4, 4, 1, 3, 0, 0, 0},  {5, 3, 2, 2, 2, 7, 1}, {6, 2, 7, 0, 1, 1, 1},
-                          {7, 8, 6, 3, 0, 3, 0},  {8, 5, 5, 1, 2, 4, 1}, {9, 9, 2, 0, 3, 2, 2},
+    const Plan plans[] = {{1, 0, 0, 0, 2, -1, 0}, {2, 1, 3, 2, 1, 5, 0},  {3, 7, 4, 1, 3, 6, 0},
+                          {4, 4, 1, 3, 0, 0, 0},  {5, 3, 2, 2, 2, 7, 1},  {6, 2, 7, 0, 1, 1, 1},
+                          {7, 8, 6, 3, 0, 3, 0},  {8, 5, 5, 1, 2, 4, 1},  {9, 9, 2, 0, 3, 2, 2},
                           {10, 6, 0, 2, 1, 1, 2}, {11, 1, 4, 3, 0, 7, 0}, {12, 0, 3, 1, 3, 4, 2}};
     for (const Plan& p : plans) {
         EXPECT_EQ(survey_plan_axis(p.n, 0), p.event) << p.n;
@@ -116,8 +119,11 @@ TEST(SurveyPlanner, FirstTwelveAsListed) {
         int n, item, line;
         const char* name;
     };
-    const Token tokens[] = {{0, -1, -1, "zoza agates"}, {1, 60, 12, "morels"}, {2, 61, 13, "shed antlers"},
-                            {3, 62, 12, "zoza agates"}, {4, 60, 13, "morels"}};
+    const Token tokens[] = {{0, -1, -1, "zoza agates"},
+                            {1, 60, 12, "morels"},
+                            {2, 61, 13, "shed antlers"},
+                            {3, 62, 12, "zoza agates"},
+                            {4, 60, 13, "morels"}};
     for (const Token& t : tokens) {
         EXPECT_EQ(survey_token_item(t.n), t.item) << t.n;
         EXPECT_EQ(survey_gear_line(t.n), t.line) << t.n;
@@ -225,7 +231,7 @@ TEST_F(SurveyTexts, LegendNamesAndLooks) {
         int k, v;
         const char* display;
     };
-    const Name names[] = {{1, 0, "The Ghost Elk"},  {0, 0, "Old Bruin"},     {3, 2, "Old Tavrin"},
+    const Name names[] = {{1, 0, "The Ghost Elk"},   {0, 0, "Old Bruin"},      {3, 2, "Old Tavrin"},
                           {0, 1, "The Black Ghost"}, {2, 7, "The Silver Fox"}, {-1, 0, "Old Tavrin"},
                           {1, 2, "The Red Bull"}};
     for (const Name& n : names) EXPECT_EQ(legend_display_name(n.k, n.v), n.display) << n.k << "," << n.v;
@@ -255,6 +261,17 @@ TEST_F(SurveyTexts, LegendNamesAndLooks) {
     EXPECT_EQ(survey_legend_variant(2), 2);
     EXPECT_EQ(survey_legend_variant(1), 0);
     EXPECT_EQ(survey_legend_variant(-1), 0);
+
+    // The giant trout is done once landed, by this hiker or by the party.
+    trip_fish_legend = 0;
+    legend_fish_party = 0;
+    EXPECT_FALSE(legend_on_film(3));
+    legend_fish_party = 1;
+    EXPECT_TRUE(legend_on_film(3));
+    legend_fish_party = 0;
+    trip_fish_legend = 1;
+    EXPECT_TRUE(legend_on_film(3));
+    trip_fish_legend = 0;
 }
 
 TEST_F(SurveyTexts, LegendTintAndSize) {
@@ -291,6 +308,33 @@ TEST_F(SurveyTexts, LegendTintAndSize) {
     EXPECT_EQ(tint[0], 0.5f);
     EXPECT_EQ(a.scale, 1.0f);
     legend_tint_apply(nullptr, 0, 0, 1.0f);
+}
+
+// The spawn gives a legend the running survey's look: the plan's variant, else the plain one.
+TEST_F(SurveyTexts, LegendSpawnTakesTheSurveysLook) {
+    model_kit_dir = "assets/kit";
+    struct Spawn {
+        int arc, legend, variant, sp;
+        float red, size;
+    };
+    const Spawn spawns[] = {{1, 0, 2, 2, 222822.0f, 88474.0f},
+                            {0, 0, 2, 2, 170394.0f, 91750.0f},
+                            {1, 2, 1, 3, 18350.0f, 75366.0f},
+                            {1, 2, 1, 2, 170394.0f, 91750.0f}};
+    for (const Spawn& s : spawns) {
+        survey_state.arc = s.arc;
+        survey_state.legend = s.legend;
+        survey_state.variant = s.variant;
+        Animal* a = animal_new(s.sp, 0.0f, 0.0f, 1, 0.0f, 0, 1.0f, 1);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->actor, nullptr);
+        EXPECT_NEAR(a->actor->tint[0], species_tint(s.sp) * s.red / 65536.0f, 1e-5f) << s.sp << "," << s.variant;
+        EXPECT_EQ(a->scale, s.size / 65536.0f) << s.sp;
+        EXPECT_EQ(a->actor->scale, a->scale) << s.sp;
+        actor_remove(a->actor);
+        animal_list.pop_back();
+        delete a;
+    }
 }
 
 TEST_F(SurveyTexts, SurveyTwoBriefingByteForByte) {
@@ -416,9 +460,9 @@ TEST_F(SurveyTexts, CensusSeasonNightsAndBestFrame) {
         const char* word;
     };
     map_current = nullptr;
-    for (const Season& s : {Season{1, "early summer"}, Season{25, "high summer"}, Season{55, "the turn"},
-                            Season{75, "first snow"}, Season{95, "deep winter"}, Season{115, "early summer"},
-                            Season{121, "early summer"}}) {
+    for (const Season& s :
+         {Season{1, "early summer"}, Season{25, "high summer"}, Season{55, "the turn"}, Season{75, "first snow"},
+          Season{95, "deep winter"}, Season{115, "early summer"}, Season{121, "early summer"}}) {
         clock_day = s.day;
         EXPECT_EQ(survey_season_line(), std::string("It is ") + s.word + " at the valley.") << s.day;
     }
