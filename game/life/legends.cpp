@@ -13,10 +13,12 @@
 #include "game/quests/guide.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/needs.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
+#include "party/net_state.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/placement.h"
 #include "runtime/rnd.h"
@@ -63,7 +65,7 @@ bool legend_has_spot(int legend) {
 
 bool legend_on_film(int legend) {
     const int sp = legend_species(legend);
-    if (sp < 0) return false;
+    if (sp < 0) return trip_fish_legend != 0 || legend_fish_party != 0;
     return ((wildlife_masks.legend_shot | wildlife_masks.legends_party) >> sp & 1) != 0;
 }
 
@@ -202,8 +204,7 @@ std::string legend_area_phrase(int legend) {
     return std::string(legend == 1 ? "the meadows" : "the forest") + " " + compass_word(dx, dz) + " of camp";
 }
 
-std::string legend_landmark_phrase(int legend) {
-    if (legend < 0 || legend >= LEGEND_SLOTS) return "";
+const Thing* legend_nearest_sign(float x, float z) {
     const Thing* best = nullptr;
     float bd = 99999999.0f;
     for (int id = 0; id < 4; ++id) {
@@ -214,13 +215,19 @@ std::string legend_landmark_phrase(int legend) {
                 break;
             }
         if (!first) continue;
-        const float dx = legend_spots.x[legend] - first->x, dz = legend_spots.z[legend] - first->z;
+        const float dx = x - first->x, dz = z - first->z;
         const float d = dx * dx + dz * dz;
         if (d < bd) {
             bd = d;
             best = first;
         }
     }
+    return best;
+}
+
+std::string legend_landmark_phrase(int legend) {
+    if (legend < 0 || legend >= LEGEND_SLOTS) return "";
+    const Thing* best = legend_nearest_sign(legend_spots.x[legend], legend_spots.z[legend]);
     if (!best) return legend_area_phrase(legend);
     return std::string(compass_word(legend_spots.x[legend] - best->x, legend_spots.z[legend] - best->z)) + " of the " +
            trail_sign_names[best->id] + " sign";
@@ -356,20 +363,7 @@ bool legend_sign_target(int sp) {
 
 // ---- names ----
 
-// The name variant of a legend under the running survey; 0 outside one.
-static int legend_variant(int legend) {
-    if (survey_state.arc != 1 || legend < 0 || legend > 2) return 0;
-    const int sp = legend_species(legend);
-    if (legend_species(survey_state.legend) == sp) return survey_state.variant;
-    if (legend_species(survey_state.sv_ret) == sp) return survey_state.sv_ret_m;
-    return 0;
-}
-
 const char* legend_name(int legend) {
-    static const char* names[3][3] = {{"Old Bruin", "the Black Ghost", "the Blond Sow"},
-                                      {"the Ghost Elk", "the Dark King", "the Red Bull"},
-                                      {"the Silver Fox", "the Black Fox", "the Cross Fox"}};
     if (legend < 0 || legend > 2) return "Old Tavrin";
-    const int v = legend_variant(legend);
-    return names[legend][v == 1 || v == 2 ? v : 0];
+    return legend_variant_name(legend, survey_legend_variant(legend_species(legend)));
 }

@@ -60,6 +60,8 @@ std::string legend_sign_text(const Thing* sign);
 void legend_pin(Thing* sign);
 
 std::string legend_area_phrase(int legend);
+// The nearest by ground distance of the first active trail sign of each id 0..3; null when none.
+const Thing* legend_nearest_sign(float x, float z);
 std::string legend_landmark_phrase(int legend);
 std::string legend_where(int legend);
 // The legend a rumour tells of today; -1 none.

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "game/life/legends.h"
 #include "game/life/poses.h"
 #include "game/life/valley.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "party/players.h"
 #include "render3d/gpu/vecmath.h"
@@ -123,19 +125,9 @@ float species_variant_factor(int variant, int channel) {
 
 float rand_unit() { return seed_unit(); }
 
-// Species 1, 2, 3 to their legend index; -1 for the rest.
-static int species_legend(int sp) {
-    switch (sp) {
-    case 1: return 1;
-    case 2: return 0;
-    case 3: return 2;
-    default: return -1;
-    }
-}
-
 const char* animal_name(const Animal* a) {
     if (!a) return "";
-    const int lg = species_legend(a->sp);
+    const int lg = species_legend_index(a->sp);
     if (a->legend && lg >= 0) return legend_name(lg);
     return species_name(a->sp);
 }
@@ -178,10 +170,10 @@ Animal* animal_new(int sp, float x, float z, int legend, float yaw, int variant,
     a->actor->scale = scale;
     const float t = species_tint(sp);
     for (int c = 0; c < 3; ++c) a->actor->tint[c] = t * variant_factors[variant][c];
-    const int lg = species_legend(sp);
+    const int lg = species_legend_index(sp);
     if (a->legend && lg >= 0) {
-        // Outside a survey the legend look is the plain one.
-        legend_tint_apply(a, lg, 0, t);
+        // The running survey's variant; outside a survey the plain look.
+        legend_tint_apply(a, lg, survey_legend_variant(sp), t);
         a->actor->scale = a->scale;
     }
     a->thirst = rand_unit() * 50.0f;

@@ -1,6 +1,4 @@
 // The run state: which arc runs, and the rebuild of its chapters.
-#include <algorithm>
-
 #include "game/story/story.h"
 #include "game/story/surveys.h"
 
@@ -9,8 +7,6 @@ SurveyState survey_state;
 bool survey_active() { return survey_state.arc == 1; }
 
 bool survey_number_valid(int n) { return n > 0 && n < 400; }
-
-int survey_tier_of(int n) { return n < 3 ? 1 : n <= 5 ? 2 : 3; }
 
 void run_set(int arc, int n) {
     SurveyState& s = survey_state;
@@ -23,11 +19,6 @@ void run_set(int arc, int n) {
         s.sv_ret_m = 0;
     }
     run_start();
-}
-
-// A plan entry of survey n, the fallback beyond what the planner holds.
-static int plan_at(const std::vector<int>& v, int n, int fallback) {
-    return n >= 1 && n <= survey_plans.count && n - 1 < (int)v.size() ? v[n - 1] : fallback;
 }
 
 void run_start() {
@@ -45,21 +36,16 @@ void run_start() {
         return;
     }
     const int n = s.survey_n;
-    if (n >= 1) {
-        s.token_item = 60 + (n - 1) % 3;
-        s.gear_line = n % 2 != 0 ? 12 : 13;
-        const int p = std::min(n, 399);
-        survey_plan_upto(p);
-        if (n <= 399) {
-            s.rule = plan_at(survey_plans.rule, n, -1);
-            s.variant = plan_at(survey_plans.variant, n, 0);
-        }
-        s.event = plan_at(survey_plans.event, p, -1);
-        s.condition = plan_at(survey_plans.cond, p, -1);
-        s.legend = plan_at(survey_plans.legend, p, -1);
-        s.extra = plan_at(survey_plans.extra, p, -1);
-    }
-    s.tier = survey_tier_of(n);
+    const SurveyPlan p = survey_plan_of(n);
+    s.token_item = survey_token_item(n);
+    s.gear_line = survey_gear_line(n);
+    s.rule = p.rule;
+    s.variant = p.variant;
+    s.event = p.event;
+    s.condition = p.cond;
+    s.legend = p.legend;
+    s.extra = p.extra;
+    s.tier = survey_tier(n);
     survey_tier_set(s.tier);
     if (n == 1) {
         survey1_chapters();

@@ -144,8 +144,7 @@ bool survey_condition_active() { return true; }
 
 // No survey tokens are built yet.
 void survey_token_chance(int, int) {}
-// No survey hides animals or gives legends their looks yet.
+// No survey hides animals yet.
 bool survey_day_hidden(const Animal*) { return false; }
-void legend_tint_apply(Animal*, int, int, float) {}
 
 bool survey_tracks_only() { return survey_state.arc == 1 && survey_state.rule == 4; }

@@ -86,8 +86,6 @@ extern SurveyState survey_state;
 
 bool survey_active();
 bool survey_number_valid(int n);
-// 1 below survey 3, 2 for 3..5, 3 from 6.
-int survey_tier_of(int n);
 // Sets the run mode (arc 1 outside 1..399 falls back to the main story) and rebuilds the arc.
 void run_set(int arc, int n);
 // Rebuilds the running arc's chapters from survey_state.
@@ -200,8 +198,6 @@ extern int night_sky_shot;
 struct Animal;
 // The running survey keeps the animal out of sight.
 bool survey_day_hidden(const Animal* a);
-// A legend animal's look for its legend and variant over the species tint factor t.
-void legend_tint_apply(Animal* a, int legend, int variant, float t);
 // The timed line under the compass: its text and the real seconds left.
 struct StoryBanner {
     std::string text;

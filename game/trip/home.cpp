@@ -408,12 +408,7 @@ void home_ledger_sign() {
 }
 
 int home_legend_offer_next(int n) {
-    int kind = -1;
-    if (n >= 1) {
-        const int upto = n < 399 ? n : 399;
-        for (int i = survey_plans.count + 1; i <= upto; ++i) survey_plan_next(i);
-        if (n <= survey_plans.count && n - 1 < (int)survey_plans.legend.size()) kind = survey_plans.legend[n - 1];
-    }
+    const int kind = survey_plan_axis(n, 2);
     static const int bits[] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12};
     for (int b : bits) {
         if (b / 4 == kind) continue;

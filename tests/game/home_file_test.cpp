@@ -31,7 +31,7 @@ struct HomeFileTest : ::testing::Test {
         party_mode = 0;
         home_reset();
         records_reset();
-        survey_plans = {{}, {}, {}, {}, {}, {}, 0};
+        survey_plan_reset();
         trip_state_reset();
     }
     std::string read(const std::string& path) const {
@@ -203,9 +203,8 @@ TEST_F(HomeFileTest, MergeBankingAndLegendOffers) {
     home_state.lg_offered = 0x1777;
     home_state.lg_claimed = 0x0001;
     EXPECT_EQ(home_legend_offer_next(0), 1);
-    survey_plans = {{0, 0}, {0, 0}, {1, 0}, {0, 0}, {-1, -1}, {0, 0}, 2};
-    EXPECT_EQ(home_legend_offer_next(2), 4);  // survey 2 offers kind 0: bits 0-2 are skipped
-    EXPECT_EQ(home_legend_offer_next(1), 1);
+    EXPECT_EQ(home_legend_offer_next(1), 4);  // survey 1 plans the bear: bits 0-2 are skipped
+    EXPECT_EQ(home_legend_offer_next(2), 1);  // survey 2 the fox: bits 8-10
     home_state.lg_offered = 0;
     home_legend_offer_mark(2, 1);
     EXPECT_EQ(home_state.lg_offered, 1 << 9);

@@ -15,6 +15,7 @@
 #include "game/life/valley.h"
 #include "game/quests/guide.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST_F(StoryArc, RunSetAndRebuild) {
         EXPECT_EQ(survey_state.token_item, v.item) << v.n;
         EXPECT_EQ(survey_state.gear_line, v.line) << v.n;
         EXPECT_EQ(survey_state.tier, v.tier) << v.n;
-        EXPECT_EQ(survey_tier_of(v.n), v.tier) << v.n;
+        EXPECT_EQ(survey_tier(v.n), v.tier) << v.n;
         EXPECT_EQ(survey_state.event_until, v.n == 1 ? 3 : survey_state.event_until) << v.n;
     }
     EXPECT_TRUE(survey_number_valid(399));
