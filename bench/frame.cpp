@@ -4,7 +4,8 @@
 // folder under a display:
 //   cd build/run && xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" ../bench/bench_frame [frames] [view...]
 // frames is the number of frames each run draws (40 unless given; the profiler's frame report needs
-// more than 23); views are any of start, camp and lake (all three unless given).
+// more than 23); views are any of start, camp and lake (all three unless given), or "presets": the start
+// view at each graphics preset from Low to Ultra.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -24,6 +25,8 @@
 #include "game/trip/maps.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
+#include "ui/settings.h"
+#include "ui/video_page.h"
 
 extern char** environ;
 
@@ -41,11 +44,23 @@ struct RunResult {
     std::string out;
 };
 
-// One game run with a scratch home and the given extra switches; the output of both streams.
-RunResult run_game(const std::string& extra) {
+// One game run with a scratch home and the given extra switches; the output of both streams. A preset of
+// 0 or more is written into the home's settings first.
+RunResult run_game(const std::string& extra, int preset = -1) {
     RunResult r;
     char home[] = "/tmp/tvbench-XXXXXX";
     if (!mkdtemp(home)) return r;
+    if (preset >= 0) {
+        const std::string dir = std::string(home) + "/Tavrin Vero";
+        std::filesystem::create_directories(dir);
+        settings_defaults();
+        video_preset_apply(preset);
+        settings_fps_target = 0;
+        if (FILE* f = fopen((dir + "/settings.json").c_str(), "w")) {
+            fputs(settings_json_text().c_str(), f);
+            fclose(f);
+        }
+    }
     std::vector<std::string> env = {std::string("HOME=") + home, std::string("APPDATA=") + home,
                                     "SDL_AUDIODRIVER=dummy"};
     for (char** e = environ; *e; ++e) {
@@ -148,13 +163,27 @@ int main(int argc, char** argv) {
     if (getloadavg(load, 3) < 1) load[0] = 0;
     printf("bench_frame: %d frames a view at 960x540, load average %.1f at the start\n", frames, load[0]);
     int failed = 0;
-    for (const View& v : views_of_tavrin()) {
+    bool presets = false;
+    for (const std::string& w : wanted) presets = presets || w == "presets";
+    std::vector<View> views = views_of_tavrin();
+    std::vector<int> view_presets(views.size(), -1);
+    if (presets) {
+        static const char* const names[4] = {"low", "balanced", "high", "ultra"};
+        for (int p = 0; p < 4; ++p) {
+            views.push_back({std::string("start-") + names[p], ""});
+            view_presets.push_back(p);
+            wanted.push_back(views.back().name);
+        }
+    }
+    for (size_t vi = 0; vi < views.size(); ++vi) {
+        const View& v = views[vi];
         if (!wanted.empty()) {
             bool keep = false;
             for (const std::string& w : wanted) keep = keep || w == v.name;
             if (!keep) continue;
         }
-        RunResult r = run_game("R3D_DEV=1 R3D_PROF=1 R3D_RES=960x540 R3D_BENCH=" + std::to_string(frames) + " " + v.env);
+        RunResult r = run_game("R3D_DEV=1 R3D_PROF=1 R3D_RES=960x540 R3D_BENCH=" + std::to_string(frames) + " " + v.env,
+                               view_presets[vi]);
         printf("\n== view %s: exit %d, run %.1f s, peak resident %ld MB\n", v.name.c_str(), r.status, r.wall_s,
                r.peak_rss_kb / 1024);
         if (r.status != 0) {
