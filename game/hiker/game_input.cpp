@@ -34,6 +34,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "ui/bindings.h"
+#include "ui/quality.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
@@ -74,6 +75,7 @@ void pack_open(int page) {
 void graphics_apply() {
     settings_save();
     settings_apply();
+    lighting_rebuild();
     screen_id = settings_return_screen;
     ui_screen_reset(screen_id);
     cursor_mode_refresh();
