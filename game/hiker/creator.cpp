@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/camp/pitches.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hud/sound_cues.h"
@@ -33,10 +34,25 @@ void look_randomize() {
         const int body = cur.body;
         cur = l;
         cur.body = body;
+        cur.hair = index_or_zero(cur.hair, wardrobe_count(body, LOOK_HAIR));
         current_look.tent = rng_next(0) & 7;
         sound_click();
         return;
     }
+}
+
+// A palette as the swatch row's RGB triples.
+static int creator_swatches(int x, int y, const char* label, int selected, const Palette& p, int count) {
+    const int n = std::min(count, p.n);
+    return ui_swatch_row(x, y, label, index_or_zero(selected, n), n, &p.c[0][0], false);
+}
+
+// An option row over one piece type of the body, shown by display name.
+static int creator_piece_row(int x, int y, int w, int h, const char* label, int body, int type, int index) {
+    const int n = wardrobe_count(body, type);
+    if (n <= 0) return 0;
+    const int i = index_or_zero(index, n);
+    return ui_option_row(x, y, w, h, label, i, n, wardrobe_names(body, type)[i]);
 }
 
 int creator_rows(int x, int y, int w, int row_h, int step) {
@@ -51,7 +67,33 @@ int creator_rows(int x, int y, int w, int row_h, int step) {
         l.hair = 0;
     }
     if (ui_button(x, y1 + 2 * step, w, row_h, "Surprise me", -1, true, false)) look_randomize();
-    return y1 + 3 * step;
+    l.skin = creator_swatches(x, y1 + 3 * step, "Skin", l.skin, palette_skin, 4);
+    l.hair = creator_piece_row(x, y1 + 4 * step, w, row_h, "Hairstyle", l.body, LOOK_HAIR, l.hair);
+    l.hairc = creator_swatches(x, y1 + 5 * step, "Hair colour", l.hairc, palette_hair, 5);
+    const int suits = wardrobe_count(l.body, LOOK_SUIT);
+    const int outfit = l.suit < 0 || l.suit >= suits ? 0 : l.suit + 1;
+    const int pick = ui_option_row(x, y1 + 6 * step, w, row_h, "Outfit", outfit, suits + 1,
+                                   outfit == 0 ? "Top and bottom" : wardrobe_names(l.body, LOOK_SUIT)[outfit - 1]);
+    l.suit = pick - 1;
+    int b = y1 + 7 * step;
+    if (l.suit < 0) {
+        l.top = creator_piece_row(x, b, w, row_h, "Top", l.body, LOOK_TOP, l.top);
+        b += step;
+    }
+    l.topc = creator_swatches(x, b, "Top colour", l.topc, palette_top, 8);
+    b += step;
+    if (l.suit < 0) {
+        l.bottom = creator_piece_row(x, b, w, row_h, "Bottom", l.body, LOOK_BOTTOM, l.bottom);
+        b += step;
+    }
+    l.pantsc = creator_swatches(x, b, "Bottom colour", l.pantsc, palette_pants, 8);
+    b += step;
+    l.shoes = creator_piece_row(x, b, w, row_h, "Shoes", l.body, LOOK_SHOES, l.shoes);
+    b += step;
+    l.shoec = creator_swatches(x, b, "Shoe colour", l.shoec, palette_shoe, 5);
+    b += step;
+    tent_colour_row(x, b, current_look.tent);
+    return b + step;
 }
 
 void creator_log() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/hiker/creator.h"
+#include "game/hiker/looks.h"
 #include "party/net_role.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
@@ -108,6 +109,42 @@ TEST_F(Screens, DifficultyNames) {
     EXPECT_STREQ(difficulty_name(7), "Standard (3/5)");
     EXPECT_STREQ(difficulty_name(3), "Gentle (1/5)");
     EXPECT_STREQ(difficulty_short_name(0), "Relaxed");
+}
+
+// The creator's rows: a suit takes the Top and Bottom rows away, the colour rows stay; every piece
+// index is brought into its list before its row.
+TEST_F(Screens, CreatorRowsBySuit) {
+    look_palettes_init();
+    Look& l = current_look.look;
+    const int step = 66, y = 100, y1 = y + 6;
+    const struct {
+        int suit, bottom;
+    } cases[] = {{-1, y1 + 14 * step}, {3, y1 + 12 * step}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suit);
+        l = Look{};
+        l.suit = c.suit;
+        l.hair = 99;
+        l.shoec = -4;
+        begin();
+        const int bottom = creator_rows(40, y, 700, 54, step);
+        end();
+        EXPECT_EQ(bottom, c.bottom);
+        EXPECT_EQ(l.suit, c.suit);
+        EXPECT_EQ(l.hair, 0);
+        EXPECT_EQ(l.shoec, 0);
+    }
+    // "Surprise me" keeps the body and brings the look into its lists.
+    for (int body = 0; body < 2; ++body) {
+        l = Look{};
+        l.body = body;
+        look_randomize();
+        EXPECT_EQ(l.body, body);
+        EXPECT_GE(l.hair, 0);
+        EXPECT_LT(l.hair, wardrobe_count(body, LOOK_HAIR));
+        EXPECT_GE(current_look.tent, 0);
+        EXPECT_LT(current_look.tent, 8);
+    }
 }
 
 TEST_F(Screens, CreatorPanelWidth) {
