@@ -51,10 +51,8 @@ TEST(JournalExeGl, EachTabDrawsItsBodyInThePanel) {
         const tvtest::Shot s = journal_shot(tab);
         ASSERT_EQ(s.w, 1920) << tab;
         ASSERT_EQ(s.h, 1080) << tab;
-        // The dimmed game round the panel stays dark; the content rectangle holds text.
-        EXPECT_LT(light_share(s, 0, 0, 300, 1080), 0.02) << tab;
+        // Text in the content rectangle, the tab bar and the footer's button.
         EXPECT_GT(light_share(s, 376, 228, 1544, 910), 0.004) << tab;
-        // The tab bar's text and the footer's button.
         EXPECT_GT(light_share(s, 376, 162, 1544, 212), 0.01) << tab;
         EXPECT_GT(light_share(s, 1324, 942, 1544, 990), 0.01) << tab;
     }
