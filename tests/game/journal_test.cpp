@@ -178,6 +178,13 @@ TEST_F(Journal, FrameGeometryFollowsTheWindow) {
     EXPECT_EQ(count_quads(376 + 4 * 235, 162, 227, 50), 1);
     EXPECT_LE(376 + 4 * 235 + 227, 376 + 1168);
     EXPECT_EQ(count_quads(1324, 942, 220, 48), 1) << "the Close button";
+    int closed = 0;
+    for (bool down : {false, true, false}) {
+        mouse(1400, 960, down);
+        closed += frame();
+    }
+    EXPECT_EQ(closed, 1) << "Close is the screen's result, once";
+    mouse(5000, 5000);
     EXPECT_NE(text("Close"), nullptr);
     EXPECT_NE(text("J or Esc closes   Tab: map   I: pack"), nullptr);
     EXPECT_NE(text("Sam, day 1"), nullptr);
@@ -346,6 +353,9 @@ TEST_F(Journal, LedgerSignedAndSurveyDone) {
     EXPECT_NE(text("the survey is done"), nullptr);
     EXPECT_NE(text("Survey 1: The Raided Camp is complete. The trophy is yours."), nullptr);
     EXPECT_NE(text("Ada's notice board says what comes next."), nullptr);
+    survey_state.survey_n = 11;
+    frame();
+    EXPECT_NE(text("Survey 11: The Early Snow in a Dear Store is complete. The trophy is yours."), nullptr);
 }
 
 TEST_F(Journal, QuestsListTodayThenTheBoards) {
