@@ -141,3 +141,5 @@ void downed_hud() {}
 void party_sleep_hud() {}
 void chat_entry_draw(int) {}
 std::string downed_help_prompt() { return ""; }
+// Nobody is waited on until the party's objective reports name their hikers.
+std::string party_obj_waiting_names(int) { return ""; }

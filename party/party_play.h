@@ -96,3 +96,5 @@ void downed_hud();
 void party_sleep_hud();
 void chat_entry_draw(int margin);
 std::string downed_help_prompt();
+// On a party's host, the hikers who have not met step k of the current chapter, ", " between them.
+std::string party_obj_waiting_names(int k);

@@ -16,6 +16,7 @@
 #include "game/items/photo_roll.h"
 #include "game/items/viewfinder.h"
 #include "game/life/valley.h"
+#include "game/quests/journal.h"
 #include "game/trip/needs.h"
 #include "game/trip/collapse.h"
 #include "game/trip/toast.h"
@@ -199,6 +200,12 @@ void screen_router() {
     case 8: creator_step(); break;
     case 9:
         if (map_screen_draw()) {
+            sound_click();
+            play_screen_enter();
+        }
+        break;
+    case 10:
+        if (journal_screen()) {
             sound_click();
             play_screen_enter();
         }

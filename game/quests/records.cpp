@@ -1,6 +1,7 @@
 #include "game/quests/records.h"
 
 #include "game/quests/contracts.h"
+#include "game/life/species.h"
 #include "game/trip/calendar.h"
 
 RecordsState records_state = {};
@@ -12,4 +13,17 @@ void life_list_first_seen(int species) {
     if (species < 0 || species >= 10) return;
     records_state.mask[species] |= 1 << cal_season();
     contract_event_seen(species);
+}
+
+int life_list_count() {
+    int n = 0;
+    for (int m : records_state.mask) n += __builtin_popcount((unsigned)m & 31u);
+    return n;
+}
+
+int life_list_total() {
+    int n = 0;
+    for (int sp = 0; sp < SPECIES_COUNT; ++sp)
+        if (species_table.census[sp] > 0) n += 5;
+    return n;
 }

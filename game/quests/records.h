@@ -17,3 +17,7 @@ void records_reset();
 void life_list_first_seen(int species);
 // One bit per species whose droppings were read.
 extern int species_sign_bits;
+// Filled life-list squares of this trip (bits 0..4 over the 10 species), and the list's size: 5 for
+// each species that lives in the valley.
+int life_list_count();
+int life_list_total();

@@ -1,7 +1,10 @@
 #include "game/story/surveys.h"
 
+#include <algorithm>
+
 #include "game/story/story.h"
 #include "runtime/json.h"
+#include "ui/ui_frame.h"
 
 // No survey runs yet.
 int survey_debris_laid = -1;
@@ -30,3 +33,29 @@ void survey_load(const Val& obj) {
     run_set(json_get_int(obj, "arc", 0), json_get_int(obj, "survey_n", 0));
 }
 void survey_complete() {}
+
+std::string survey_title(int n) {
+    if (n == 1) return "The Raided Camp";
+    if (!survey_number_valid(n)) return "";
+    const SurveyTables& t = survey_tables;
+    const int e = survey_plan_axis(n, 0), c = survey_plan_axis(n, 1);
+    if (e < 0 || e >= (int)t.event_titles.size()) return "";
+    for (int k = 1; k < n; ++k)
+        if (survey_plan_axis(k, 0) == e)
+            return c >= 0 && c < (int)t.condition_titles.size() ? t.event_titles[e] + " in " + t.condition_titles[c]
+                                                                 : t.event_titles[e];
+    return t.event_titles[e];
+}
+
+std::string survey_heading(int n) { return "Survey " + std::to_string(n) + ": " + survey_title(n); }
+
+std::string survey_run_key(int n) { return "survey:" + std::to_string(n); }
+
+// The panel's rows come with the optional chapters' play; until then it draws nothing.
+int survey_optional_panel(int, int y, int) { return y; }
+
+int survey_optional_panel_h() {
+    if (!survey_active()) return 0;
+    const int n = std::clamp(survey_optional.optional_count, 0, SURVEY_OPTIONAL);
+    return ui_px(80) + n * ui_px(154);
+}

@@ -259,3 +259,17 @@ void survey_save(Val& obj);
 void survey_load(const Val& obj);
 // The compass targets of one survey step.
 void survey_step_targets(int kind, int sub);
+
+// ---- names and the journal's panel ----
+
+// "The Raided Camp" for 1, "" outside 1..399, else the plan's event title, with " in " and the
+// year condition's title when an earlier survey had the same event.
+std::string survey_title(int n);
+// "Survey N: <title>".
+std::string survey_heading(int n);
+// "survey:N", the run's key in the home file.
+std::string survey_run_key(int n);
+// The optional chapters' panel in the journal at (x, y), w wide; the y below it.
+int survey_optional_panel(int x, int y, int w);
+// The height the journal keeps for that panel; 0 outside a survey.
+int survey_optional_panel_h();

@@ -30,6 +30,7 @@
 #include "game/items/recipes.h"
 #include "game/life/species.h"
 #include "game/life/valley.h"
+#include "game/quests/journal.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
@@ -444,7 +445,14 @@ static int dev_scenario_run_late(const std::string& n) {
     }
     if (n == "journal") {
         enter_play();
+        story_state.ch_done = 3;
+        if (quest_table) {
+            quest_table[0].state = 1;
+            quest_table[1].state = 1;
+            quest_table[1].progress = 2;
+        }
         wildlife_masks.seen = 63;
+        if (sw_set("R3D_TAB")) journal_tab = sw_int("R3D_TAB");
         screen_to(10, false);
         return 1;
     }

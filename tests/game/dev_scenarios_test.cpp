@@ -13,7 +13,11 @@
 #include "game/hiker/screen_router.h"
 #include "game/hud/advice.h"
 #include "game/items/items.h"
+#include "game/life/species.h"
+#include "game/quests/journal.h"
+#include "game/quests/quest_table.h"
 #include "game/quests/quests.h"
+#include "game/story/story.h"
 #include "game/trip/dev_scenarios.h"
 #include "game/trip/game_start.h"
 #include "game/trip/home.h"
@@ -209,3 +213,19 @@ TEST_F(DevScenarioTest, GateAndPartyTurnThePassOff) {
 }
 
 }  // namespace
+
+TEST_F(DevScenarioTest, JournalOpensOnTheTabAsked) {
+    tvtest::EnvGuard tab{"R3D_TAB", "2"};
+    quests_init();
+    setenv("R3D_GAME", "journal", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(screen_id, 10);
+    EXPECT_EQ(journal_tab, 2);
+    EXPECT_EQ(story_state.ch_done, 3);
+    EXPECT_EQ(quest_table[0].state, 1);
+    EXPECT_EQ(quest_table[1].progress, 2);
+    EXPECT_EQ(wildlife_masks.seen, 63);
+    journal_tab = 0;
+    delete[] quest_table;
+    quest_table = nullptr;
+}
