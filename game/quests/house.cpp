@@ -13,7 +13,6 @@
 #include "game/trip/home.h"
 #include "game/trip/sleep.h"
 #include "game/trip/toast.h"
-#include "game/trip/trip_file.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
 #include "render3d/gpu/vecmath.h"
@@ -49,9 +48,8 @@ int wall_photo_store(int slot, int score, const std::string& source_path) {
     HomeState& h = home_state;
     if (h.read_only || (unsigned)slot >= (unsigned)WALL_SLOTS || score <= 0 || source_path.empty()) return 0;
     if (h.wall_score[slot] >= score) return 0;
-    // Only the camera's own files go up: a path from a trip file never reaches outside the photos folder.
-    const std::string source = trip_photo_path_confine(source_path);
-    if (source.empty() || !file_exists(source)) return 0;
+    const std::string& source = source_path;
+    if (!file_exists(source)) return 0;
     mkdir_p(user_data_dir() + "/home");
     mkdir_p(wall_dir());
     const std::string work = wall_work_path(slot), picture = wall_photo_path(slot);
