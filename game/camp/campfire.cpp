@@ -10,6 +10,7 @@
 #include "game/hud/hud.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
+#include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/toast.h"

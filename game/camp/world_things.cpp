@@ -12,6 +12,7 @@
 #include "game/camp/stations.h"
 #include "game/camp/tree_index.h"
 #include "game/hiker/hiker.h"
+#include "game/quests/house.h"
 #include "game/trip/maps.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
@@ -200,6 +201,7 @@ void world_things_place(float a, float b, int degrees) {
     plants_table_init();
     bearbox_collider = -1;
     campobj_forget();
+    yard_forget();
 
     // 2..3. A new list whose first Thing is the tree proxy.
     thing_list = std::vector<Thing*>();

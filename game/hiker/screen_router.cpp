@@ -17,6 +17,7 @@
 #include "game/items/viewfinder.h"
 #include "game/life/valley.h"
 #include "game/quests/journal.h"
+#include "game/quests/house.h"
 #include "game/trip/needs.h"
 #include "game/trip/collapse.h"
 #include "game/trip/toast.h"
@@ -211,6 +212,12 @@ void screen_router() {
         }
         break;
     case 11: viewfinder_screen(); break;
+    case 13:
+        if (house_screen()) {
+            sound_click();
+            play_screen_enter();
+        }
+        break;
     case 15:
         if (storage_screen()) {
             sound_click();

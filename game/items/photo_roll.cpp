@@ -10,6 +10,7 @@
 #include "game/items/photo_score.h"
 #include "game/items/png_write.h"
 #include "game/life/species.h"
+#include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"

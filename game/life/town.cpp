@@ -10,6 +10,7 @@
 #include "game/hiker/looks.h"
 #include "game/items/eating.h"
 #include "game/items/items.h"
+#include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/trip/maps.h"
 #include "game/trip/world_step.h"

@@ -5,15 +5,13 @@
 SideJobState side_job_state = {};
 int sidejob_figure_walking = 0;
 int records_streak = 0;
-int indoors = 0;
 
-// No side jobs, records or house are built yet.
+// No side jobs or records are built yet.
 void side_jobs_tick(int, float) {}
 void sidejob_figure_pose(int, float) {}
 void side_job_progress(int) {}
 void side_jobs_recheck() {}
 void morning_summary() {}
-float porch_torch_distance() { return 1000.0f; }
 
 // No photo side jobs are built yet.
 void side_jobs_photo_event(int) {}
@@ -26,14 +24,9 @@ void fish_record_check(int kind, int length) {
     if (kind < 0 || kind >= 4) return;
     if (length > records_state.fish[kind]) records_state.fish[kind] = length;
 }
-// The house has no yard yet: the town's cabin and its Thing are all there is.
-void house_place(float, float, float) {}
-// No side-job Things or yard are built yet.
+// No side-job Things are built yet.
 const char* side_job_thing_prompt(const Thing*) { return ""; }
 void side_job_thing_use(Thing*) {}
-const char* yard_thing_name(const Thing*) { return ""; }
-// The house has no yard flames yet.
-void yard_flames_tick(float) {}
 
 // No objective panel or side-job prompt yet.
 void objective_panel_draw() {}

@@ -19,33 +19,23 @@ extern int sidejob_figure_walking;
 
 // The records' streak of days.
 extern int records_streak;
-// Set by the house before its bed starts sleep.
-extern int indoors;
 
 void side_jobs_tick(int slot, float dt);
 void sidejob_figure_pose(int walking, float dt);
 void side_job_progress(int k);
 void side_jobs_recheck();
 void morning_summary();
-// Metres to the burning torch post, 1000 when none.
-float porch_torch_distance();
 
 struct Thing;
 // Prompt and use of side-job Things (kinds 12-15, 25, 26); nothing for other Things.
 const char* side_job_thing_prompt(const Thing* t);
 void side_job_thing_use(Thing* t);
-// The name of a yard thing (kind 33).
-const char* yard_thing_name(const Thing* t);
-// Flickers the yard's flames.
-void yard_flames_tick(float dt);
 // The photo event of the side jobs, with the species mask of the frame.
 void side_jobs_photo_event(int mask);
 // Keeps the best frame per species in the records.
 void photo_record_check(int species, int score);
 // Keeps the longest fish per kind (0..3) in the records.
 void fish_record_check(int kind, int length);
-// Puts the player's house at the town's house cabin.
-void house_place(float x, float z, float heading);
 
 // The objective panel below the compass; the active side job's use prompt ("" when none).
 void objective_panel_draw();

@@ -185,8 +185,8 @@ std::string survey_legend_rumour(int n, int k) {
 std::string survey_history_line(int n, int k) {
     const HomeState& h = home_state;
     const int sp = legend_species(k);
-    if (sp >= 0 && sp < HOME_SPECIES && h.wall_grade[sp] > 0) {
-        const int g = h.wall_grade[sp];
+    if (sp >= 0 && sp < HOME_SPECIES && h.wall_score[sp] > 0) {
+        const int g = h.wall_score[sp];
         const std::string s = long_name(sp);
         return "Your best frame of " + std::string(text_article(s)) + s + " is still the one on your wall, " +
                photo_grade_word(g) + " at " + std::to_string(g) + ". Ada thinks you can beat it.";

@@ -31,6 +31,7 @@
 #include "game/life/species.h"
 #include "game/life/valley.h"
 #include "game/quests/journal.h"
+#include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
@@ -499,6 +500,17 @@ static int dev_scenario_run_late(const std::string& n) {
         enter_play();
         home_state.ledger_signed = 1;
         home_state.purse = 350;
+        for (int item : {0, 3}) {
+            yard_items_init();
+            if (home_state.read_only || home_state.purse < yard_items.price[item]) continue;
+            home_state.purse -= yard_items.price[item];
+            home_state.owned[item] += 1;
+            home_save();
+        }
+        yard_place(0, 0);
+        yard_place(2, 3);
+        house_tab = 1;
+        yard_selected = 1;
         screen_to(13, false);
         return 1;
     }
@@ -524,6 +536,8 @@ static int dev_scenario_run_late(const std::string& n) {
         home_trophy_add("survey:1", "The Raided Camp", 0);
         home_trophy_add("survey:2", "The Long Winter", 1);
         home_trophy_add("survey:3", "Smoke on the Ridge", 2);
+        wall_photo_store(0, 82, "assets/app/backdrop.png");
+        wall_photo_store(2, 64, "assets/app/icon.png");
         screen_to(13, false);
         return 1;
     }

@@ -20,6 +20,7 @@
 #include "game/life/people.h"
 #include "game/life/species.h"
 #include "game/life/town.h"
+#include "game/quests/house.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
@@ -133,6 +134,8 @@ void game_module_init() {
     hiker_state.first_person = settings_first_person;
     profile_read();
     home_load();
+    // The town was built before the home was read: its yard now stands as the home has it.
+    yard_rebuild();
     quests_init();
     contracts_init();
     saved_trip_present = file_exists(trip_path()) ? 1 : 0;

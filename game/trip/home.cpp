@@ -148,7 +148,7 @@ void home_from_json(const Val& obj) {
         const Val& e = json_at(wall, i);
         const int sp = json_get_int(e, "sp", -1);
         if (sp < 0 || sp >= HOME_SPECIES) continue;
-        h.wall_grade[sp] = json_get_int(e, "grade", 0);
+        h.wall_score[sp] = json_get_int(e, "grade", 0);
         h.wall_day[sp] = json_get_int(e, "day", 0);
     }
     if (json_object_has(obj, "house")) {
@@ -160,8 +160,10 @@ void home_from_json(const Val& obj) {
         const Val& yard = json_object_get(house, "yard");
         for (int k = 0; k < HOME_YARD; ++k)
             if (2 * k + 1 < json_len(yard)) {
-                h.yard_item[k] = json_as_int(json_at(yard, 2 * k));
-                h.yard_value[k] = json_as_int(json_at(yard, 2 * k + 1));
+                // Every occupied spot names its item from the yard's table: anything else is empty.
+                const int item = json_as_int(json_at(yard, 2 * k));
+                h.yard_item[k] = item >= -1 && item <= 7 ? item : -1;
+                h.yard_turns[k] = ((json_as_int(json_at(yard, 2 * k + 1)) % 4) + 4) % 4;
             }
         return;
     }
@@ -261,10 +263,10 @@ std::string home_to_text() {
     json_object_set(o, "life", std::move(life));
     Val wall = json_array();
     for (int sp = 0; sp < HOME_SPECIES; ++sp) {
-        if (h.wall_grade[sp] <= 0) continue;
+        if (h.wall_score[sp] <= 0) continue;
         Val e = json_object();
         json_object_set(e, "sp", json_int(sp));
-        json_object_set(e, "grade", json_int(h.wall_grade[sp]));
+        json_object_set(e, "grade", json_int(h.wall_score[sp]));
         json_object_set(e, "day", json_int(h.wall_day[sp]));
         json_array_push(wall, std::move(e));
     }
@@ -276,7 +278,7 @@ std::string home_to_text() {
     Val yard = json_array();
     for (int k = 0; k < HOME_YARD; ++k) {
         json_array_push(yard, json_int(h.yard_item[k]));
-        json_array_push(yard, json_int(h.yard_value[k]));
+        json_array_push(yard, json_int(h.yard_turns[k]));
     }
     json_object_set(house, "yard", std::move(yard));
     json_object_set(o, "house", std::move(house));
@@ -474,17 +476,4 @@ void run_pending_load(const Val& trip) {
     home_state.pending_run = text_or_empty(json_object_get(trip, "run_pending"));
     home_state.pending_title = text_or_empty(json_object_get(trip, "run_pending_title"));
     home_state.pending_grade = json_get_int(trip, "run_pending_grade", 0);
-}
-
-bool wall_photo_store(int species, int score, const std::string& path) {
-    HomeState& h = home_state;
-    if (species < 0 || species >= HOME_SPECIES || h.read_only || path.empty()) return false;
-    const std::string kept = trip_photo_path_confine(path);
-    if (kept.empty() || !file_exists(kept) || score <= h.wall_grade[species]) return false;
-    const std::string dir = user_data_dir() + "/home/wall";
-    mkdir_p(dir);
-    if (!file_copy(kept, dir + "/p" + std::to_string(species) + ".png")) return false;
-    h.wall_grade[species] = score;
-    h.wall_day[species] = clock_day;
-    return true;
 }

@@ -32,10 +32,10 @@ struct HomeState {
     int longest;                    // the longest day's walk, metres
     int nights;                     // the longest run of nights in a row
     int lg_offered, lg_claimed;     // bit 4 x kind + variant
-    int wall_grade[HOME_SPECIES], wall_day[HOME_SPECIES];
+    int wall_score[HOME_SPECIES], wall_day[HOME_SPECIES];
     int purse, upgrades;
     int owned[HOME_OWNED];
-    int yard_item[HOME_YARD], yard_value[HOME_YARD];
+    int yard_item[HOME_YARD], yard_turns[HOME_YARD];
     std::string pending_run, pending_title;
     int pending_grade;
 };
@@ -76,6 +76,3 @@ void run_pending_save(Val& trip);
 void run_pending_load(const Val& trip);
 void run_pending_clear();
 const std::string& run_pending_key();
-// Puts a photo on the house wall (slot = species) when the house is writable, the path names a file
-// inside the photos folder that exists, and the score beats the stored one.
-bool wall_photo_store(int species, int score, const std::string& path);

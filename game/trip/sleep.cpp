@@ -8,6 +8,7 @@
 #include "game/hud/hud.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
+#include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/needs.h"
@@ -84,7 +85,7 @@ bool night_pass() {
     if (far > farthest_night) farthest_night = far;
     // 3.
     const float food = needs.food, water = needs.water;
-    const bool warm = fire_state.lit || needs.warmth > 45.0f || indoors;
+    const bool warm = fire_state.lit || needs.warmth > 45.0f || own_bed_night;
     needs.warmth = warm ? std::fmax(needs.warmth, 60.0f) : std::fmax(needs.warmth - 30.0f, 8.0f);
     // 4. From the values before the night.
     const bool hungry = food < 25.0f, thirsty = water < 25.0f;

@@ -16,6 +16,7 @@
 #include "game/life/species.h"
 #include "game/quests/journal.h"
 #include "game/quests/quest_table.h"
+#include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/dev_scenarios.h"
@@ -138,6 +139,20 @@ TEST_F(DevScenarioTest, ScenariosSetTheirState) {
     EXPECT_EQ(home_trophy_count(), 3);
     EXPECT_EQ(home_state.ledger_day, 38);
     EXPECT_EQ(home_state.purse, 700);
+    EXPECT_EQ(wall_count(), 2) << "the two pictures of the app";
+    EXPECT_EQ(home_state.wall_score[0], 82);
+    EXPECT_EQ(home_state.wall_score[2], 64);
+
+    SetUp();
+    setenv("R3D_GAME", "yard", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(home_state.purse, 170);
+    EXPECT_EQ(home_state.owned[0], 1);
+    EXPECT_EQ(home_state.owned[3], 1);
+    EXPECT_EQ(house_tab, 1);
+    EXPECT_EQ(yard_selected, 1);
+    house_tab = 0;
+    yard_selected = 0;
 
     SetUp();
     setenv("R3D_GAME", "gear", 1);

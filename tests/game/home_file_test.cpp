@@ -55,12 +55,12 @@ TEST_F(HomeFileTest, SaveResetLoadRestoresEverything) {
     ASSERT_TRUE(home_trophy_add("survey:2", "Second survey", 1));
     ASSERT_TRUE(home_trophy_finish("survey:2", 2, 30, 6, 1));
     EXPECT_FALSE(home_trophy_finish("survey:9", 9, 1, 1, 0));
-    home_state.wall_grade[4] = 3;
+    home_state.wall_score[4] = 3;
     home_state.wall_day[4] = 17;
     home_state.upgrades = 6;
     home_state.owned[31] = 2;
-    home_state.yard_item[7] = 11;
-    home_state.yard_value[7] = 1;
+    home_state.yard_item[7] = 6;
+    home_state.yard_turns[7] = 1;
     home_state.fish[3] = 61;
     home_state.runs = {"ledger"};
     ASSERT_TRUE(home_save());
@@ -78,7 +78,7 @@ TEST_F(HomeFileTest, SaveResetLoadRestoresEverything) {
     EXPECT_EQ(t.legend, 1);
     EXPECT_EQ(home_state.purse, 200);
     EXPECT_EQ(home_state.wall_day[4], 17);
-    EXPECT_EQ(home_state.yard_item[7], 11);
+    EXPECT_EQ(home_state.yard_item[7], 6);
     EXPECT_EQ(home_state.yard_item[0], -1);
 }
 

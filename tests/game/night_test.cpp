@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/quests/house.h"
 #include "game/trip/collapse.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/sleep.h"
@@ -19,7 +20,7 @@ struct Night : TripTest {
         for (int& c : pack_counts) c = 0;
         campsite = {5.0f, -3.0f, 0.5f};
         vehicle_current = nullptr;
-        indoors = 0;
+        own_bed_night = 0;
         farthest_night = 0;
         trip_nights = 0;
         // A finished arc: the night's own toasts without the story's.
@@ -202,7 +203,7 @@ TEST_F(Night, SleepOnlyInTheEvening) {
 
 TEST_F(Night, TheNightOnTheNeeds) {
     struct Case {
-        int fire, indoors, diff;
+        int fire, bed, diff;
         Needs before;
         Needs after;  // warmth, energy, food, water
         bool warm, hungry;
@@ -226,7 +227,7 @@ TEST_F(Night, TheNightOnTheNeeds) {
         clock_day = 5;
         clock_hour = 22.0f;
         fire_state = {c.fire, 30.0f};
-        indoors = c.indoors;
+        own_bed_night = c.bed;
         settings_diff = c.diff;
         needs = c.before;
         timed_effects.count = 1;

@@ -369,7 +369,7 @@ TEST_F(SurveyTexts, HistoryLineByRecord) {
     };
     for (const Case& c : cases) {
         home_reset();
-        home_state.wall_grade[3] = c.wall_fox;
+        home_state.wall_score[3] = c.wall_fox;
         if (c.trophy_day >= 0) trophy(c.title, c.trophy_day);
         home_state.ledger_signed = c.ledger;
         home_state.ledger_day = c.ledger_day;
@@ -377,7 +377,7 @@ TEST_F(SurveyTexts, HistoryLineByRecord) {
     }
     // The trout has no wall photo to cite.
     home_reset();
-    home_state.wall_grade[3] = 82;
+    home_state.wall_score[3] = 82;
     EXPECT_EQ(survey_history_line(2, 3), "");
 }
 
@@ -531,7 +531,7 @@ TEST_F(SurveyTexts, TextChecks) {
 
     // Every briefing reads clean, with records and legends about.
     trophy("The Washed-Out Road", 12);
-    home_state.wall_grade[1] = 60;
+    home_state.wall_score[1] = 60;
     home_state.ledger_signed = 1;
     map_current = mapdef_find("tavrin");
     for (int n = 1; n <= 399; ++n) {

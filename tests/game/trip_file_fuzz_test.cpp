@@ -107,7 +107,7 @@ TEST(TripFileFuzz, MutatedHomesNeverBreakTheReader) {
     home_reset();
     home_state.trophies.push_back(HomeTrophy{"survey:1", "A \"quoted\" title", 2, 1, 2, 3, 1, 400, {1, 2, 3}});
     home_state.runs = {"ledger", "survey:1"};
-    home_state.wall_grade[3] = 2;
+    home_state.wall_score[3] = 2;
     home_state.purse = 2147483600;
     std::string seed = home_to_text();
     // A trophy paid far below nothing must not wrap the purse.
