@@ -13,3 +13,9 @@ void life_list_first_seen(int species) {
     records_state.mask[species] |= 1 << cal_season();
     contract_event_seen(species);
 }
+
+int life_list_count() {
+    int n = 0;
+    for (int m : records_state.mask) n += __builtin_popcount((unsigned)m);
+    return n;
+}

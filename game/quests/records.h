@@ -15,5 +15,7 @@ extern RecordsState records_state;
 void records_reset();
 // Records a species' first sighting in the season.
 void life_list_first_seen(int species);
+// The filled life-list squares of this trip.
+int life_list_count();
 // One bit per species whose droppings were read.
 extern int species_sign_bits;

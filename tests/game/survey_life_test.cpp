@@ -17,6 +17,7 @@
 #include "game/trip/trip_file.h"
 #include "game/trip/trip_state.h"
 #include "party/net_role.h"
+#include "runtime/devswitch.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
 #include "tests/game/tavrin_camp_fixture.h"
@@ -193,6 +194,41 @@ TEST_F(SurveyBegin, FromAFinishedSurveyTheRunIsBankedAsItsTrophy) {
     EXPECT_FALSE(file_exists(trip_path())) << "with autosave off nothing is saved";
     EXPECT_TRUE(run_pending_key().empty());
     EXPECT_EQ(survey_state.survey_n, 3);
+}
+
+TEST_F(SurveyBegin, PlaytestStartsThenResumesInItsOwnFolder) {
+    if (!built) GTEST_SKIP() << "tavrin was not built";
+    tvtest::EnvGuard on{"R3D_DEV", "1"};
+    tvtest::EnvGuard n{"R3D_PLAYTEST", "5"};
+    dev_switch_state = -1;
+    settings_autosave_every = 0;
+    ASSERT_NE(user_data_dir().find("Tavrin Vero Playtest"), std::string::npos);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(playtest_start(5));
+    const std::string first = testing::internal::GetCapturedStdout();
+    EXPECT_NE(first.find("playtest: started survey 5 in " + user_data_dir()), std::string::npos) << first;
+    EXPECT_TRUE(home_state.ledger_signed);
+    EXPECT_EQ(home_state.ledger_day, 1);
+    EXPECT_TRUE(toasted("Playtest: " + survey_heading(5) + ". " + survey_briefing(5)));
+    EXPECT_TRUE(file_exists(trip_path())) << "saved whatever autosave says";
+
+    survey_state = SurveyState{};
+    story_init();
+    toast_clear();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(playtest_start(5));
+    const std::string second = testing::internal::GetCapturedStdout();
+    EXPECT_NE(second.find("playtest: resumed survey 5 from " + user_data_dir()), std::string::npos) << second;
+    EXPECT_TRUE(toasted("Playtest: back in Survey 5: The Washed-Out Road. This is not your real save."));
+    EXPECT_EQ(survey_state.survey_n, 5);
+
+    toast_clear();
+    EXPECT_TRUE(playtest_start(400));
+    EXPECT_EQ(toast_lines.count, 0);
+    home_state.read_only = 1;
+    EXPECT_FALSE(playtest_start(5));
+    home_state.read_only = 0;
+    dev_switch_state = -1;
 }
 
 }  // namespace
