@@ -28,8 +28,12 @@ void survey_save(Val& obj) {
 }
 
 void survey_load(const Val& obj) {
-    survey_state.sv_ret = json_get_int(obj, "sv_ret", -1);
-    survey_state.sv_ret_m = json_get_int(obj, "sv_ret_m", 0);
+    // A returning legend outside the four kinds and their variants is none.
+    int ret = json_get_int(obj, "sv_ret", -1), ret_m = json_get_int(obj, "sv_ret_m", 0);
+    if (ret < -1 || ret > 3) ret = -1;
+    if (ret < 0 || ret_m < 0 || ret_m > 3) ret_m = 0;
+    survey_state.sv_ret = ret;
+    survey_state.sv_ret_m = ret_m;
     // run_set applies the run mode's checks and rebuilds the arc, which clears the optional progress.
     run_set(json_get_int(obj, "arc", 0), json_get_int(obj, "survey_n", 0));
     SurveyOptional& o = survey_optional;

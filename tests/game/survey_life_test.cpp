@@ -222,6 +222,13 @@ TEST_F(SurveyBegin, PlaytestStartsThenResumesInItsOwnFolder) {
     EXPECT_TRUE(toasted("Playtest: back in Survey 5: The Washed-Out Road. This is not your real save."));
     EXPECT_EQ(survey_state.survey_n, 5);
 
+    // Another number replaces the playtest trip.
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(playtest_start(6));
+    const std::string third = testing::internal::GetCapturedStdout();
+    EXPECT_NE(third.find("playtest: started survey 6 in "), std::string::npos) << third;
+    EXPECT_EQ(survey_state.survey_n, 6);
+
     toast_clear();
     EXPECT_TRUE(playtest_start(400));
     EXPECT_EQ(toast_lines.count, 0);

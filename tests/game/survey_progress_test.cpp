@@ -196,6 +196,12 @@ TEST_F(SurveyProgress, KeysRoundTripThroughTheRebuild) {
     }
     EXPECT_EQ(survey_optional.sv_opsteps[0], 6);
     EXPECT_EQ(survey_optional.sv_opsteps[1], 0) << "a short array leaves the rest at 0";
+    story_load(json_parse(R"({"arc":1,"survey_n":3,"sv_ret":57,"sv_ret_m":9})"));
+    EXPECT_EQ(survey_state.sv_ret, -1) << "a returning legend out of range is none";
+    EXPECT_EQ(survey_state.sv_ret_m, 0);
+    story_load(json_parse(R"({"arc":1,"survey_n":3,"sv_ret":1,"sv_ret_m":2})"));
+    EXPECT_EQ(survey_state.sv_ret, 1);
+    EXPECT_EQ(survey_state.sv_ret_m, 2);
 }
 
 TEST_F(SurveyProgress, StepTargets) {

@@ -1,6 +1,6 @@
 // The survey summary of the built game at 1920 x 1080 ("summary" scenario: survey 4 finished with
-// two optional chapters done), kept as build/survey_summary.ppm; and playtest surveys started,
-// resumed and replaced in their own folder.
+// two optional chapters done), kept as build/survey_summary.ppm; and a playtest survey started and
+// resumed in its own folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,11 +45,11 @@ struct Playtest : testing::Test {
     tvtest::TmpDir tree{"playtest"};
     tvtest::CmdRun run(int n) {
         return tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_PLAYTEST=" + std::to_string(n) +
-                                             " R3D_WINTEST=3 R3D_BENCH=3");
+                                             " R3D_BENCH=2");
     }
 };
 
-TEST_F(Playtest, StartedResumedReplacedAndOutOfRange) {
+TEST_F(Playtest, StartedThenResumedOutsideTheRealFolder) {
     namespace fs = std::filesystem;
     const std::string folder = tree.path + "/home/Tavrin Vero Playtest";
     tvtest::CmdRun r = run(5);
@@ -62,14 +62,6 @@ TEST_F(Playtest, StartedResumedReplacedAndOutOfRange) {
     r = run(5);
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("playtest: resumed survey 5 from " + folder), std::string::npos) << r.out;
-
-    r = run(6);
-    ASSERT_EQ(r.rc, 0) << r.out;
-    EXPECT_NE(r.out.find("playtest: started survey 6 in " + folder), std::string::npos) << r.out;
-
-    r = run(400);
-    ASSERT_EQ(r.rc, 0) << r.out;
-    EXPECT_EQ(r.out.find("playtest: "), std::string::npos) << r.out;
 }
 
 }  // namespace
