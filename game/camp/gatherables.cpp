@@ -12,6 +12,7 @@
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
 #include "game/trip/rng_streams.h"
@@ -227,7 +228,7 @@ void firewood_gather() {
         return;
     }
     int k = firewood_roll();
-    if (survey_state.arc == 1 && survey_event.event == 9 && survey_event.in_force) k = 1;
+    k = survey_firewood_yield(k);
     const int add = pack_add(0, k);
     stat_wood += add;
     trip_wood = pack_counts[0];
@@ -274,10 +275,7 @@ float plant_regrow_day(const Thing* t) {
     if (regrow == 0) return 9999.0f;
     const int m = ((clock_day - 1) / 10) % 12;
     float f = m <= 1 ? q16(0.55) : m <= 4 ? q16(1.4) : m <= 6 ? 1.0f : m <= 8 ? q16(0.45) : m <= 10 ? q16(0.15) : q16(0.55);
-    if (survey_state.arc == 1) {
-        f *= survey_event.cond_regrow;
-        if (survey_event.in_force) f *= survey_event.ev_regrow;
-    }
+    f *= survey_regrow_factor();
     int d = regrow;
     if (f > 0.0f) d = (int)((float)regrow / f);
     return (float)((d > 1 ? d : 1) + clock_day);

@@ -10,6 +10,7 @@
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_state.h"
@@ -184,7 +185,7 @@ void deadwood_take(Thing* proxy) {
     const bool axe = held_item.kind == 13;
     const int first = rng_next(0);
     int pieces = axe ? 2 + (rng_next(0) & 1) : 1 + (first & 1);
-    if (survey_state.arc == 1 && survey_event.event == 9 && survey_event.in_force) pieces = 1;
+    pieces = survey_firewood_yield(pieces);
     const int got = pack_add(0, pieces);
     stat_wood += got;
     trip_wood = pack_counts[0];

@@ -1,3 +1,4 @@
+#include "game/story/surveys.h"
 #include "game/hiker/screen_router.h"
 
 #include <cmath>
@@ -216,6 +217,13 @@ void screen_router() {
         if (house_screen()) {
             sound_click();
             play_screen_enter();
+        }
+        break;
+    case 14:
+        if (survey_summary_screen()) {
+            sound_click();
+            play_screen_enter();
+            input_cursor_mode_set(2);
         }
         break;
     case 15:

@@ -8,6 +8,7 @@
 #include "game/items/effects.h"
 #include "game/items/items.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/needs.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"
@@ -45,9 +46,7 @@ bool item_is_zoza_water(int kind) { return kind == 22; }
 static float cap100(float v) { return v > 100.0f ? 100.0f : v; }
 
 float water_illness_chance() {
-    if (gear_tiers[12] >= 1 || needs_difficulty() == 3) return 0.0f;
-    if (survey_state.arc == 1 && survey_state.rule == 0) return 1.0f;
-    return 8192.0f / 65536.0f;
+    return survey_water_illness_chance();
 }
 
 void the_runs_add() {

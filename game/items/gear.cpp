@@ -7,6 +7,7 @@
 #include "game/hud/sound_cues.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/toast.h"
 #include "render3d/scene/font.h"
 #include "services/telemetry.h"
@@ -178,12 +179,9 @@ int gear_next_rep(int line) {
     return s < 0 ? 0 : gear_table.rep[s];
 }
 
-int gear_survey_line() {
-    if (survey_state.arc != 1) return -1;
-    return survey_state.survey_n % 2 != 0 ? 12 : 13;
-}
+int gear_survey_line() { return survey_active() ? survey_state.gear_line : -1; }
 
-bool gear_line_offered(int line) { return (line != 12 && line != 13) || gear_survey_line() == line; }
+bool gear_line_offered(int line) { return !survey_gear_line_hidden(line); }
 
 bool gear_can_buy(int line) {
     if (gear_next_slot(line) < 0) return false;

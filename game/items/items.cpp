@@ -10,6 +10,7 @@
 #include "game/quests/quests.h"
 #include "game/trip/toast.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "ui/theme.h"
 
 ItemTable item_table = {};
@@ -219,7 +220,7 @@ int carry_capacity(int kind) {
     const int base = item_base_cap(kind);
     if (base < 2) return base;
     float room = (float)base * f;
-    room *= survey_state.arc == 1 && survey_state.rule == 1 ? 0.5f : 1.0f;
+    room *= survey_carry_factor();
     const int n = (int)room;
     return n < 2 ? 1 : n;
 }

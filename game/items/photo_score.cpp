@@ -13,6 +13,7 @@
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
 #include "game/trip/weather.h"
@@ -144,7 +145,7 @@ int photo_score(const Animal& a) {
     p.valid = 1;
     float w = p.size / 40.0f * fx16(1.4);
     w = w < 0.0f ? 0.0f : w > 1.0f ? 1.0f : w;
-    if (survey_state.arc == 1 && survey_state.rule == 5) {
+    if (survey_judged_on_behaviour()) {
         p.size /= 2.0f;
         p.doing *= 2.0f;
     }

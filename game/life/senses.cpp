@@ -13,6 +13,7 @@
 #include "game/life/valley.h"
 #include "game/quests/records.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
 #include "game/trip/rng_streams.h"
@@ -187,14 +188,14 @@ void animals_sightings(float dt) {
     }
 }
 
-static bool census_by_ear() { return survey_state.arc == 1 && survey_state.rule == 7; }
+static bool census_by_ear() { return survey_call_wait_factor() < 1.0f; }
 
 void animal_calls_tick(float dt, bool from_lane) {
     senses_life.call_timer -= dt;
     if (senses_life.call_timer > 0.0f) return;
     const float r = from_lane ? rng_unit(2) : rand_unit();
     senses_life.call_timer = 8.0f + 16.0f * r;
-    if (census_by_ear()) senses_life.call_timer *= q16(0.4);
+    senses_life.call_timer *= survey_call_wait_factor();
     const HikerState& h = hiker_state;
     for (const Animal* a : animal_list) {
         if (!a->alive || !a->actor || !a->actor->visible) continue;

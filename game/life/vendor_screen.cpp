@@ -1,5 +1,7 @@
 // Screen 7, talking to a vendor: the panel with the vendor's name and purse and its Talk page, the
 // notice board and, for Ada, the standing work. Trade comes with the full trade screen.
+#include "game/trip/toast.h"
+#include "game/story/surveys.h"
 #include <algorithm>
 #include <string>
 
@@ -17,6 +19,10 @@
 
 void vendor_open(int vendor) {
     if (vendor < 0 || vendor > 2) return;
+    if (survey_vendor_closed(vendor)) {
+        toast(survey_vendor_closed_text(vendor).c_str());
+        return;
+    }
     vendor_current = vendor;
     screen_id = 7;
     ui_screen_reset(7);

@@ -7,6 +7,7 @@
 #include "game/quests/quest_table.h"
 #include "game/quests/standing.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/calendar.h"
 #include "game/trip/toast.h"
 #include "game/trip/world_step.h"
@@ -90,8 +91,7 @@ void contract_generate(int slot) {
     default: {
         int sign = rnd_next() & 3;
         // A survey event that closes the route to a sign sends the contract to another one.
-        if (survey_state.arc == 1 && survey_event.event == 7 && sign == 2) sign = 3;
-        else if (survey_state.arc == 1 && survey_event.event == 8 && sign == 3) sign = 0;
+        if (sign == survey_blocked_sign()) sign = (sign + 1) & 3;
         c.target = sign;
         c.count = 1;
         c.money = 26;

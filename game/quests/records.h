@@ -15,6 +15,8 @@ extern RecordsState records_state;
 void records_reset();
 // Records a species' first sighting in the season.
 void life_list_first_seen(int species);
+// The filled life-list squares of this trip.
+int life_list_count();
 // One bit per species whose droppings were read.
 extern int species_sign_bits;
 // Filled life-list squares of this trip (bits 0..4 over the 10 species), and the list's size: 5 for

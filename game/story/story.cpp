@@ -5,7 +5,6 @@
 
 StoryState story_state = {};
 DailyTaskFlags daily_task_flags = {{-1, -1, -1}, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0, 0, 0.0f, 0, 0};
-SurveyEvent survey_event = {-1, 0, 1.0f, 1.0f};
 int story_flags = 0;
 int berries_picked = 0;
 int farthest_night = 0;
@@ -140,11 +139,3 @@ void story_reset() {
     daily_tasks_clear();
 }
 
-bool survey_condition_active() { return true; }
-
-// No survey tokens are built yet.
-void survey_token_chance(int, int) {}
-// No survey hides animals yet.
-bool survey_day_hidden(const Animal*) { return false; }
-
-bool survey_tracks_only() { return survey_state.arc == 1 && survey_state.rule == 4; }

@@ -77,10 +77,6 @@ struct SurveyState {
     int event_until = 99;  // the last chapter during which the event is in force
     int sv_ret = -1;       // a returning legend's kind, -1 none
     int sv_ret_m = 0;      // and its variant
-    // The rates the running event and year condition give.
-    int valley_event = -1;  // the valley event the plan names, -1 none
-    float ev_hunger = 1.0f, ev_cold = 1.0f, ev_bite = 1.0f, ev_wariness = 1.0f;
-    float cond_cold = 1.0f, cond_bite = 1.0f, cond_wariness = 1.0f;
 };
 extern SurveyState survey_state;
 
@@ -165,13 +161,6 @@ struct Val;
 void story_save(Val& obj);
 void story_load(const Val& obj);
 
-// The running survey's event and the regrow factors of the event and the year condition.
-struct SurveyEvent {
-    int event;     // -1 none; 9 is the Beetle Kill
-    int in_force;  // the event's last chapter has not passed
-    float ev_regrow, cond_regrow;
-};
-extern SurveyEvent survey_event;
 // The farthest distance from the campsite at which the hiker slept, whole metres.
 extern int farthest_night;
 // The sub-kind of the first open step found by the last story_want_count, -1 none.
@@ -181,16 +170,15 @@ extern int story_want_sub;
 int story_want_count(int k);
 bool story_wants_flag(int s);
 bool story_wants_kind(int k);
-// The current chapter is within the year condition's chapters.
-bool survey_condition_active();
 
 // One-off story flags: bit n is flag n (0 the fire was lit, 1 something was eaten, 5 a larger
 // animal tagged, ... 12 the survey report handed in).
 extern int story_flags;
 // Huckleberry picks counted for the daily tasks.
 extern int berries_picked;
-// In a survey, a chance to turn up the survey's token item (0 firewood, 1 tracks, 2 drinking).
-void survey_token_chance(int kind, int species);
+// In a survey, a chance to turn up the survey's token item (0 firewood, 1 a track of the species, 2
+// drinking at the lake); true when one was found and packed.
+bool survey_token_chance(int action, int sub);
 // The species photographed for the day's tasks, and the night-sky photo flag.
 extern int daily_photo_mask;
 extern int night_sky_shot;

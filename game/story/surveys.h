@@ -7,6 +7,7 @@
 #include <vector>
 
 struct Animal;
+struct Thing;
 struct Val;
 
 constexpr int SURVEY_AXES = 4;  // 0 event, 1 year condition, 2 legend kind, 3 extra chapter
@@ -243,33 +244,96 @@ void survey_optional_step_add(int kind, int sub, int count, const std::string& l
 void survey_optional_build(int n, int returning);
 void survey_optional_build_plan(int n, int returning, const SurveyPlan& plan);
 
-// ---- life cycle and trip keys ----
+// ---- life cycle ----
 
-// The survey whose blocked-route debris has been laid, -1 when none.
-extern int survey_debris_laid;
-
+// "survey:N"; the main story banks under "ledger".
+std::string survey_run_key(int n);
+// "The Raided Camp" for 1; an event an earlier survey had adds " in " and the year condition; "" outside 1..399.
+std::string survey_title(int n);
+// "Survey N: <title>".
+std::string survey_heading(int n);
+bool survey_has_trophy(int n);
+// 2 gold when every optional chapter is done, 1 silver for at least half, else 0 bronze (0 without any).
+int survey_grade_of(int done, int n);
+const char* survey_grade_word(int g);
+// The running survey's grade from its optional chapters.
+int survey_grade();
+// The first survey without a trophy, at most 399; 0 before the ledger is signed.
+int survey_first_open();
+// The survey to offer now, 0 none.
+int survey_next_number();
+// The returning legend of survey n from the home's offers.
+void survey_return_set(int n);
 // The fixed arc of survey 1.
 void survey1_chapters();
-// Tests and pays the running survey's optional chapters.
-void survey_optional_progress(float dt);
-// The running survey is done: its grade, trophy and summary.
+// Forces the plan event's valley event at the start of a survey trip.
+void survey_start_event(int n);
+// Starts survey n after a finished arc; false when refused.
+bool survey_begin(int n);
+// The running survey is done: its trophy, the toast and the summary screen.
 void survey_complete();
-// The survey keys of the trip file; a load rebuilds the arc.
+
+// ---- rules in play ----
+
+// The survey whose blocked-route debris has been laid, -1 when none; reset by every map switch.
+extern int survey_debris_laid;
+
+// Neutral outside a survey: factors 1.0.
+bool survey_event_running();
+float survey_hunger_factor();
+float survey_cold_factor();
+float survey_regrow_factor();
+float survey_price_factor();
+float survey_bite_factor();
+float survey_wariness_factor();
+// 0 with the water filter or at Gentle; 1.0 under "Giardia in the Creek"; else 0.125.
+float survey_water_illness_chance();
+float survey_carry_factor();
+bool survey_vendor_closed(int vendor);
+// "<vendor name> is not open until the road crew has been through - chapter 3 of this survey."
+std::string survey_vendor_closed_text(int vendor);
+bool survey_fire_banned();
+bool survey_judged_on_behaviour();
+float survey_call_wait_factor();
+bool survey_gear_line_hidden(int line);
+int survey_firewood_yield(int n);
+// The valley event the plan's extra chapter leans on, -1 outside a survey.
+int survey_valley_event();
+// The trail sign the running event shuts, -1 none.
+int survey_blocked_sign();
+float survey_ground_distance(float x1, float z1, float x2, float z2);
+float survey_block_radius(int n, const Thing& sign);
+bool survey_route_blocked(float x, float z);
+// Puts the hiker back at the last free spot out of the closed zone.
+void survey_route_guard(float dt);
+// Lays the logs around the shut sign once per survey and map, and shows them while the route is shut.
+void survey_block_debris();
+// The route guard's state: last free spot, whether one was recorded, the toast cooldown.
+struct SurveyGuard {
+    float x, z;
+    bool has_free;
+    float cooldown;
+};
+extern SurveyGuard survey_guard;
+
+// ---- optional progress, trip keys, targets, summary, playtest ----
+
+// Route guard and debris, legend claims, then the open optional chapters.
+void survey_optional_progress(float dt);
+// The journal's panel of optional chapters at (x, y) in width w; the y below it.
+int survey_optional_panel(int x, int y, int w);
+// int(80 s) + optional_count x int(154 s); 0 outside a survey.
+int survey_optional_panel_h();
+// The survey keys of the trip file; a load rebuilds the arc, then restores the optional progress.
 void survey_save(Val& obj);
 void survey_load(const Val& obj);
 // The compass targets of one survey step.
 void survey_step_targets(int kind, int sub);
-
-// ---- names and the journal's panel ----
-
-// "The Raided Camp" for 1, "" outside 1..399, else the plan's event title, with " in " and the
-// year condition's title when an earlier survey had the same event.
-std::string survey_title(int n);
-// "Survey N: <title>".
-std::string survey_heading(int n);
-// "survey:N", the run's key in the home file.
-std::string survey_run_key(int n);
-// The optional chapters' panel in the journal at (x, y), w wide; the y below it.
-int survey_optional_panel(int x, int y, int w);
-// The height the journal keeps for that panel; 0 outside a survey.
-int survey_optional_panel_h();
+void survey_sign_target(int n, int icon);
+void survey_guide_first_step();
+// Screen 14 with the cursor shown.
+void survey_summary_open();
+// Draws the summary; 1 when "Back to the valley" was activated this frame.
+int survey_summary_screen();
+// Resumes or starts playtest survey n.
+bool playtest_start(int n);

@@ -1,3 +1,4 @@
+#include "game/story/surveys.h"
 #include "game/trip/dev_scenarios.h"
 
 #include <cmath>
@@ -517,12 +518,17 @@ static int dev_scenario_run_late(const std::string& n) {
     if (n == "summary" || n == "survey") {
         home_state.ledger_signed = 1;
         if (n == "summary") {
+            // Survey 4 finished with two of its optional chapters done.
+            run_set(1, 4);
             clock_day = 14;
             trip_nights = 12;
             wildlife_masks.shot = 127;
             trip_fish_n = 17;
             trip_qdone = 5;
             enter_play();
+            story_state.chapter = story_state.chapter_count;
+            survey_optional.sv_opt = survey_optional.optional_count > 1 ? 3 : 1;
+            survey_complete();
         } else {
             enter_play();
             screen_to(10, true);
@@ -827,6 +833,7 @@ void dev_scenarios_run() {
     bool playtest = false;
     if (sw_set("R3D_PLAYTEST") && sw_int("R3D_PLAYTEST") > 0 && !sw_set("R3D_GAME")) {
         playtest = true;
+        playtest_start(sw_int("R3D_PLAYTEST"));
         cursor_mode_refresh();
     }
     if (!playtest && sw_set("R3D_GAME")) {

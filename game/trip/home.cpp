@@ -435,12 +435,16 @@ static void trip_file_remove(const std::string& path) {
     unlink(path.c_str());
 }
 
-bool home_bank_pending() {
-    if (home_state.pending_run.empty()) return false;
-    if (!home_trophy_add(home_state.pending_run, home_state.pending_title, home_state.pending_grade)) return false;
+void trip_files_remove() {
     trip_file_remove(trip_path());
     trip_file_remove(trip_bak_path());
     saved_trip_present = 0;
+}
+
+bool home_bank_pending() {
+    if (home_state.pending_run.empty()) return false;
+    if (!home_trophy_add(home_state.pending_run, home_state.pending_title, home_state.pending_grade)) return false;
+    trip_files_remove();
     run_pending_clear();
     return true;
 }

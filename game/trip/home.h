@@ -63,6 +63,8 @@ int home_life_squares();
 int home_legend_offer_next(int n);
 void home_legend_offer_mark(int kind, int variant);
 bool home_bank_pending();
+// Deletes trip.json and trip.bak.json and forgets the saved trip.
+void trip_files_remove();
 int home_trophy_count();
 int home_trophy_index(const std::string& run);
 bool home_run_banked(const std::string& run);

@@ -10,6 +10,7 @@
 #include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/calendar.h"
 #include "game/trip/collapse.h"
 #include "game/trip/maps.h"
@@ -45,17 +46,12 @@ static float by_difficulty(float gentle, float relaxed, float standard, float ha
 
 float cold_rate_mult() {
     float m = by_difficulty(0.35f, 0.7f, 1.0f, 1.35f) * cold_season_factor();
-    if (survey_state.arc == 1) {
-        m *= survey_state.ev_cold;
-        if (survey_condition_active()) m *= survey_state.cond_cold;
-    }
-    return m;
+    return m * survey_cold_factor();
 }
 
 float hunger_rate_mult() {
     float m = by_difficulty(0.4f, 0.75f, 1.0f, 1.2f);
-    if (survey_state.arc == 1) m *= survey_state.ev_hunger;
-    return m;
+    return m * survey_hunger_factor();
 }
 
 float thirst_rate_mult() { return hunger_rate_mult(); }

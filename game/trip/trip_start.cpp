@@ -7,6 +7,7 @@
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/trip_state.h"
 #include "platform/input.h"
 #include "ui/settings.h"
@@ -78,6 +79,7 @@ static void hiker_to_campsite() {
 void trip_start() {
     trip_state_reset();
     camp_reset();
+    if (survey_active()) survey_start_event(survey_state.survey_n);
     hiker_to_campsite();
     toast_clear();
     look_apply();

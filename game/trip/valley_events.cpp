@@ -2,6 +2,7 @@
 
 #include "game/hud/hud.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/calendar.h"
 #include "game/trip/toast.h"
 #include "runtime/json.h"
@@ -41,7 +42,7 @@ bool valley_event_in_season(int k) {
 
 bool valley_event_is(int k) { return valley_event.cur == k; }
 bool bear_about() { return valley_event.cur == 2; }
-bool fires_allowed() { return valley_event.cur != 3 && !(survey_state.arc == 1 && survey_state.rule == 3); }
+bool fires_allowed() { return valley_event.cur != 3 && !survey_fire_banned(); }
 void valley_events_reset() { valley_event = {-1, 0, 3, 0}; }
 
 int valley_event_days(int k) {
@@ -94,8 +95,8 @@ void valley_event_roll() {
     const int* cand = cands[season];
     const int n = counts[season];
     // 2.5.
-    const int plan = survey_state.valley_event;
-    if (survey_state.arc == 1 && plan >= 0 && valley_event_in_season(plan)) {
+    const int plan = survey_valley_event();
+    if (plan >= 0 && valley_event_in_season(plan)) {
         if ((rnd_next() & 1) == 0) {
             valley_event_start(plan);
             return;
@@ -122,19 +123,13 @@ int valley_event_icon(int k) {
 
 float rut_wariness_term() {
     float t = valley_event.cur == 0 && rut_hour() ? 0.5f : 1.0f;
-    if (survey_state.arc == 1) {
-        t *= survey_state.ev_wariness;
-        if (survey_condition_active()) t *= survey_state.cond_wariness;
-    }
+    t *= survey_wariness_factor();
     return t;
 }
 
 float spawning_bite_term() {
     float t = valley_event.cur == 1 ? 0.5f : 1.0f;
-    if (survey_state.arc == 1) {
-        t *= survey_state.ev_bite;
-        if (survey_condition_active()) t *= survey_state.cond_bite;
-    }
+    t *= survey_bite_factor();
     return t;
 }
 

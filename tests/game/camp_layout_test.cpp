@@ -261,15 +261,15 @@ TEST_F(FlatCamp, PlantTableAndRegrowth) {
         clock_day = r.day;
         EXPECT_FLOAT_EQ(plant_regrow_day(&p), r.back) << r.day << "/" << r.type;
     }
-    // A survey's condition and event slow it further.
+    // A survey's condition and event slow it further: a Lean Year (0.7) and the Flooded Camp (0.85).
     survey_state.arc = 1;
-    survey_event = {9, 1, 0.5f, 0.5f};
+    survey_state.condition = 0;
+    survey_state.event = 2;
     clock_day = 51;
     Thing p{};
     p.kind = 23, p.used = 1;
-    EXPECT_FLOAT_EQ(plant_regrow_day(&p), 59.0f);
-    survey_state.arc = 0;
-    survey_event = {-1, 0, 1.0f, 1.0f};
+    EXPECT_FLOAT_EQ(plant_regrow_day(&p), 54.0f);
+    survey_state = SurveyState{};
     clock_day = 1;
 }
 

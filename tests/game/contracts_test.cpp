@@ -35,7 +35,7 @@ struct ContractTest : ::testing::Test {
         clock_day = 1;
         clock_hour = 8.0f;
         survey_state.arc = 0;
-        survey_event.event = -1;
+        survey_state = SurveyState{};
         hiker_state = {};
         thing_list.clear();
         toast_clear();
@@ -101,7 +101,7 @@ TEST_F(ContractTest, DrawsMakeTheSameOffersFromTheSameState) {
 TEST_F(ContractTest, SurveyEventsMoveFirstLightOffClosedRoutes) {
     survey_state.arc = 1;
     for (int ev : {7, 8}) {
-        survey_event.event = ev;
+        survey_state.event = ev;
         rnd_state = 4711u;
         for (int k = 0; k < 300; ++k) {
             contract_generate(1);

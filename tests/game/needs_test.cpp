@@ -194,10 +194,11 @@ TEST_F(Needs_, MultipliersAndRest) {
     settings_diff = 1;
     clock_day = 1;
     survey_state.arc = 1;
-    survey_state.ev_cold = 1.5f, survey_state.cond_cold = 2.0f, survey_state.ev_hunger = 1.25f;
-    EXPECT_FLOAT_EQ(cold_rate_mult(), 0.85f * 1.5f * 2.0f);
-    EXPECT_FLOAT_EQ(hunger_rate_mult(), 1.25f);
-    survey_state.arc = 0;
+    // A Bleak Year (hunger 1.2, cold 1.35) and the Early Snow (cold 1.35).
+    survey_state.condition = 7, survey_state.event = 1;
+    EXPECT_FLOAT_EQ(cold_rate_mult(), 0.85f * (88474.0f / 65536.0f) * (88474.0f / 65536.0f));
+    EXPECT_FLOAT_EQ(hunger_rate_mult(), 78643.0f / 65536.0f);
+    survey_state = SurveyState{};
 
     hiker_state.sit_kind = 1;
     EXPECT_EQ(rest_recovery_rate(), 22.0f);

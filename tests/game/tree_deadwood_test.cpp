@@ -33,7 +33,7 @@ struct Deadwood : TripTest {
         deadwood_reset_all();
         hiker_state.x = hiker_state.z = 0.0f;
         stat_wood = 0;
-        survey_event = {-1, 0, 1.0f, 1.0f};
+        survey_state = SurveyState{};
         rng_seed(0, 7);
     }
     void TearDown() override { tree_proxy = nullptr; }
@@ -127,7 +127,7 @@ TEST_F(Deadwood, RegrowsFourteenToTwentySixHoursLater) {
 
 TEST_F(Deadwood, BeetleKillAndAFullBarkPouch) {
     survey_state.arc = 1;
-    survey_event = {9, 1, 1.0f, 1.0f};
+    survey_state.event = 9;
     held_item.kind = 13;
     pack_counts[13] = 1;
     pack_counts[38] = carry_capacity(38);

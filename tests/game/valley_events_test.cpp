@@ -116,19 +116,20 @@ TEST_F(ValleyEvents, DaysEndAndTheWaitAfter) {
 TEST_F(ValleyEvents, SurveyPlansAndSeasons) {
     // A survey plan's event starts when the low bit of a draw is 0, and then the normal roll is skipped.
     clock_day = SEASON_DAY[1];
+    // The wet week's extra chapter leans on a week of rain.
     survey_state.arc = 1;
-    survey_state.valley_event = 3;
+    survey_state.extra = 3;
     valley_event.next = 1;
     rnd_state = rnd_state_where(1, [](const uint32_t* d) { return (d[0] & 1) == 0; });
     valley_event_roll();
-    EXPECT_EQ(valley_event.cur, 3);
-    EXPECT_EQ(valley_event.left, 3);
-    EXPECT_FALSE(fires_allowed());
+    EXPECT_EQ(valley_event.cur, 4);
+    EXPECT_GE(valley_event.left, 6);
+    EXPECT_LE(valley_event.left, 8);
     // With the low bit set the normal roll goes on.
     SetUp();
     clock_day = SEASON_DAY[1];
     survey_state.arc = 1;
-    survey_state.valley_event = 3;
+    survey_state.extra = 3;
     valley_event.next = 1;
     rnd_state = rnd_state_where(2, [](const uint32_t* d) { return (d[0] & 1) == 1 && d[1] % 3 == 1; });
     valley_event_roll();
@@ -137,7 +138,7 @@ TEST_F(ValleyEvents, SurveyPlansAndSeasons) {
     SetUp();
     clock_day = SEASON_DAY[0];
     survey_state.arc = 1;
-    survey_state.valley_event = 0;
+    survey_state.extra = 0;
     valley_event.next = 1;
     rnd_state = rnd_state_where(2, [](const uint32_t* d) { return d[0] % 3 == 0 && d[1] % 2 == 1; });
     valley_event_roll();
@@ -174,9 +175,10 @@ TEST_F(ValleyEvents, TermsAndTripKeys) {
     valley_event.cur = 1;
     EXPECT_EQ(spawning_bite_term(), 0.5f);
     survey_state.arc = 1;
-    survey_state.ev_bite = 0.8f, survey_state.cond_bite = 0.5f;
-    EXPECT_FLOAT_EQ(spawning_bite_term(), 0.5f * 0.8f * 0.5f);
-    survey_state.arc = 0;
+    // Slow Water (1.35) and the Low Water (1.6).
+    survey_state.condition = 3, survey_state.event = 5;
+    EXPECT_FLOAT_EQ(spawning_bite_term(), 0.5f * (88474.0f / 65536.0f) * (104858.0f / 65536.0f));
+    survey_state = SurveyState{};
     valley_event.cur = 2;
     EXPECT_TRUE(bear_about());
     EXPECT_TRUE(fires_allowed());
