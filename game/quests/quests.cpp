@@ -3,14 +3,13 @@
 #include "game/quests/records.h"
 
 SideJobState side_job_state = {};
+// Set from the host's world state on a guest.
 int sidejob_figure_walking = 0;
 int records_streak = 0;
 int indoors = 0;
 
 // No side jobs, records or house are built yet.
 void side_jobs_tick(int, float) {}
-void sidejob_figure_pose(int, float) {}
-void side_job_progress(int) {}
 void side_jobs_recheck() {}
 void morning_summary() {}
 float porch_torch_distance() { return 1000.0f; }
