@@ -3,19 +3,14 @@
 #include "game/quests/records.h"
 
 SideJobState side_job_state = {};
-// Set from the host's world state on a guest.
+// The lost hiker walked in the last step; a guest takes it from the host's world state.
 int sidejob_figure_walking = 0;
 int records_streak = 0;
 int indoors = 0;
 
-// No side jobs, records or house are built yet.
-void side_jobs_tick(int, float) {}
-void side_jobs_recheck() {}
+// No records or house are built yet.
 void morning_summary() {}
 float porch_torch_distance() { return 1000.0f; }
-
-// No photo side jobs are built yet.
-void side_jobs_photo_event(int) {}
 
 void photo_record_check(int species, int score) {
     if (species < 0 || species >= 10) return;
@@ -27,15 +22,12 @@ void fish_record_check(int kind, int length) {
 }
 // The house has no yard yet: the town's cabin and its Thing are all there is.
 void house_place(float, float, float) {}
-// No side-job Things or yard are built yet.
-const char* side_job_thing_prompt(const Thing*) { return ""; }
-void side_job_thing_use(Thing*) {}
+// No yard is built yet.
 const char* yard_thing_name(const Thing*) { return ""; }
 // The house has no yard flames yet.
 void yard_flames_tick(float) {}
 
-// No objective panel or side-job prompt yet.
+// No objective panel yet.
 void objective_panel_draw() {}
 int side_jobs_panel_draw(int, int y) { return y; }
-const char* side_job_prompt() { return ""; }
 

@@ -460,6 +460,3 @@ void sidejob_figure_update(float dt) {
     if (side_job_state.state[4] != 1) return;
     sidejob_figure_pose(sidejob_figure_walking && side_job_state.progress[4] == 1, dt);
 }
-
-// The objectives that use the key come with the job rules.
-bool side_job_use() { return false; }

@@ -92,5 +92,17 @@ float side_job_hiker_dist(float x, float z);
 // The lost hiker's walk toward its leader while Lost on the ridge is under way.
 void sidejob_figure_update(float dt);
 
-// The use key serves a side job; true when it acted.
+// The rules: no alarmed wild animal within 100 m; the rounds' and the marmots' hour windows (strictly
+// inside); the bird or marmot near enough to note (none, -1); the use key when nothing else took it
+// (true when it acted) and its prompt; the Night sky and Bear country completions.
+bool side_job_calm();
+bool rounds_window_open();
+int rounds_logged();
+float marmot_window_start();
+float marmot_window_end();
+bool marmot_window_open();
+Animal* side_job_bird_near();
+int side_job_marmot_near();
 bool side_job_use();
+void side_job_night_sky_check();
+void side_job_bear_check();
