@@ -11,6 +11,7 @@ struct Actor;
 struct Animal;
 struct Skin;
 struct Thing;
+struct Val;
 
 // The job table, one column per field, built once by side_jobs_init; the live state is side_job_state.
 struct SideJobTable {
@@ -106,3 +107,10 @@ int side_job_marmot_near();
 bool side_job_use();
 void side_job_night_sky_check();
 void side_job_bear_check();
+
+// The trip keys "side", "side_done" and, through the samples' pair, "sp_seed", "sp_water_n" and
+// "sp_water"; a load resets every job first and lays the objects of the jobs under way again.
+void side_jobs_save(Val& trip);
+void side_jobs_load(const Val& trip);
+void side_jobs_samples_save(Val& trip);
+void side_jobs_samples_load(const Val& trip);

@@ -23,6 +23,7 @@
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
 #include "render3d/models/actor.h"
+#include "runtime/json.h"
 #include "render3d/scene/terrain_height.h"
 #include "ui/bindings.h"
 #include "ui/settings.h"
@@ -364,6 +365,71 @@ TEST_F(SideRulesTest, PhotosCountOnlyInTheirHours) {
     side_jobs_recheck();
     EXPECT_EQ(side_job_state.state[3], 2);
     story_flags = keep;
+}
+
+// ---- the trip keys
+
+TEST_F(SideRulesTest, KeysBringBackSamplesMarkersAndCrates) {
+    take(6);
+    side_samples = {{-12.3456f, 130.0f, 0.0f}, {-300.0f, -300.0f, 0.0f}, 2};  // x, then z
+    take(1);
+    side_job_state.progress[1] = 5;
+    sp_party_seed = 777;
+    take(2);
+    std::vector<std::pair<float, float>> crates;
+    for (const Thing* c : side_crates) crates.push_back({c->x, c->z});
+    side_job_state.progress[2] = 1;
+    side_job_state.done = 4;
+    sp_seed = 4321;
+    Val trip = json_object();
+    side_jobs_save(trip);
+    EXPECT_EQ(json_len(json_object_get(trip, "side")), 22);
+    EXPECT_EQ(json_as_int(json_at(json_object_get(trip, "sp_water"), 0)), -12345) << "cut toward zero";
+
+    side_jobs_reset();
+    side_samples = {};
+    sp_seed = 1;
+    side_jobs_load(trip);
+    EXPECT_EQ(side_job_state.done, 4);
+    EXPECT_EQ(sp_seed, 4321);
+    EXPECT_EQ(side_samples.n, 2);
+    EXPECT_NEAR(side_samples.x[0], -12.345f, 0.0001f);
+    EXPECT_FLOAT_EQ(side_samples.z[1], -300.0f);
+    ASSERT_EQ(side_markers.size(), 4u);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(side_markers[j]->active, j == 1 || j == 3) << j;
+    ASSERT_EQ(side_crates.size(), 3u);
+    EXPECT_FALSE(side_crates[0]->active);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(std::make_pair(side_crates[j]->x, side_crates[j]->z), crates[j]) << j;
+    // The next bottle is measured against the two points brought back.
+    pack_counts[21] = 1;
+    hiker_state.x = 100.0f;
+    hiker_state.z = -300.0f;
+    toast_clear();
+    EXPECT_TRUE(side_job_use());
+    EXPECT_TRUE(toasted("A bottle of water. Ada wants her samples further apart than this."));
+}
+
+TEST_F(SideRulesTest, KeysMissingOrDamaged) {
+    sp_seed = 99;
+    side_job_state.state[3] = 1;
+    Val none = json_parse("{\"side_done\":2}");
+    side_jobs_load(none);
+    EXPECT_EQ(side_job_state.state[3], 0);
+    EXPECT_EQ(side_job_state.done, 2);
+    EXPECT_EQ(sp_seed, 99) << "without \"side\" the seed is left as it was";
+
+    Val bad = json_parse("{\"side\":[7,0, 2,0, 0,0, 3,0, 0,0, 0,0, 0,0, 0,0, 2,99],\"sp_water_n\":9,"
+                         "\"sp_water\":[1000,2000]}");
+    side_jobs_load(bad);
+    EXPECT_EQ(side_job_state.state[0], 0) << "a state outside 0..3";
+    EXPECT_EQ(side_job_state.state[1], 2);
+    EXPECT_EQ(side_job_state.state[3], 3);
+    EXPECT_EQ(side_job_state.progress[8], 4) << "the marmot count holds to its four slots";
+    EXPECT_EQ(side_job_state.state[9], 0) << "a short array leaves the rest at 0";
+    EXPECT_EQ(side_samples.n, 3);
+    EXPECT_FLOAT_EQ(side_samples.x[0], 1.0f);
+    EXPECT_FLOAT_EQ(side_samples.z[0], 2.0f);
+    EXPECT_EQ(sp_seed, 1) << "\"sp_seed\" missing: 1";
 }
 
 }  // namespace
