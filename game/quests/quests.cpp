@@ -29,5 +29,4 @@ void yard_flames_tick(float) {}
 
 // No objective panel yet.
 void objective_panel_draw() {}
-int side_jobs_panel_draw(int, int y) { return y; }
 

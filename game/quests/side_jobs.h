@@ -108,6 +108,12 @@ bool side_job_use();
 void side_job_night_sky_check();
 void side_job_bear_check();
 
+// The tracker line of a job ("" outside the table; side_job_tracker is the same), the compass points
+// of the taken jobs, and the HUD panel of at most two jobs under way or ready (the y below it).
+std::string side_job_tracker_text(int job);
+std::string side_job_tracker(int job);
+void side_job_markers();
+
 // The trip keys "side", "side_done" and, through the samples' pair, "sp_seed", "sp_water_n" and
 // "sp_water"; a load resets every job first and lays the objects of the jobs under way again.
 void side_jobs_save(Val& trip);

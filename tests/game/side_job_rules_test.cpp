@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/camp/camp.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
+#include "game/hud/compass.h"
 #include "game/items/effects.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/items/photo_roll.h"
+#include "game/life/senses.h"
 #include "game/life/species.h"
 #include "game/life/town.h"
 #include "game/life/valley.h"
@@ -27,6 +31,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "ui/bindings.h"
 #include "ui/settings.h"
+#include "ui/ui_frame.h"
 
 namespace {
 
@@ -430,6 +435,89 @@ TEST_F(SideRulesTest, KeysMissingOrDamaged) {
     EXPECT_FLOAT_EQ(side_samples.x[0], 1.0f);
     EXPECT_FLOAT_EQ(side_samples.z[0], 2.0f);
     EXPECT_EQ(sp_seed, 1) << "\"sp_seed\" missing: 1";
+}
+
+// ---- the tracker, the compass points and the panel
+
+TEST_F(SideRulesTest, TrackerLines) {
+    struct Case {
+        const char* what;
+        int job;
+        std::function<void()> set;
+        std::string line;
+    } cases[] = {
+        {"held 12.7 s", 0, [] { side_still = 12.7f; }, "Hold still on the spot: 12/45 s"},
+        {"the deer called", 0, [] { side_job_state.progress[0] = 1; }, "The deer is coming. Take a photo of it."},
+        {"rounds before the window", 1, [] { clock_hour = 5.0f; }, "The four markers, 05:30 to 09:00 (0/4 this morning)"},
+        {"rounds at six, one logged", 1, [] { clock_hour = 6.0f; side_job_state.progress[1] = 4; },
+         "Log the trail markers: 1/4, by 09:00"},
+        {"samples ready", 6, [] { side_job_state.state[6] = 3; }, "Bring the three samples to Ada"},
+        {"samples under way", 6, [] { side_samples.n = 1; pack_counts[21] = 2; },
+         "Samples 1/3; bottles in the pack: 2"},
+        {"birds", 5, [] { side_job_state.progress[5] = (1 << 6) | (1 << 8) | 1; }, "Birds identified: 2/3 (E within 25 m)"},
+        {"fire watch", 9, [] { side_job_state.progress[9] = 1; }, "On watch: keep the fire burning until 06:00"},
+        {"outside the table", 11, [] {}, ""},
+    };
+    for (const Case& c : cases) {
+        side_jobs_reset();
+        c.set();
+        EXPECT_EQ(side_job_tracker_text(c.job), c.line) << c.what;
+    }
+    // An alarmed animal near the hiker changes the meadow line.
+    side_jobs_reset();
+    side_still = 3.2f;
+    animal(2, 20.0f, 0.0f, 60.0f);
+    EXPECT_EQ(side_job_tracker_text(0), "Something out there has its head up. 3/45 s");
+}
+
+TEST_F(SideRulesTest, CacheLineWalksTheUnopenedCaches) {
+    // Signs 0..2 placed north of, west of and at the camp; the crates as the setup lays them.
+    thing_new(6, "", 0.0f, -50.0f, 0.0f, 0.0f, 2.6f, 0);
+    thing_new(6, "", -50.0f, 0.0f, 0.0f, 0.0f, 2.6f, 1);
+    thing_new(6, "", 50.0f, 50.0f, 0.0f, 0.0f, 2.6f, 2);
+    take(2);
+    const char* names[3] = {"Lakeshore", "Overlook", "Far Shore"};
+    for (int opened : {0, 1, 3}) {
+        side_job_state.progress[2] = opened;
+        const int k = opened == 0 ? 0 : opened == 1 ? 1 : 2;
+        const Thing* c = side_crates[k];
+        const Thing* sign = nullptr;
+        for (const Thing* t : thing_list)
+            if (t->kind == 6 && t->id == k) sign = t;
+        const float dx = c->x - sign->x, dz = c->z - sign->z;
+        const std::string want = "Cache " + std::to_string(k + 1) + ": " + std::to_string((int)std::hypot(dx, dz)) +
+                                 " m " + compass_word(dx, dz) + " of the " + names[k] + " sign";
+        EXPECT_EQ(side_job_tracker_text(2), want) << opened;
+    }
+    side_job_state.progress[2] = 7;
+    EXPECT_EQ(side_job_tracker_text(2), "All three caches opened");
+}
+
+TEST_F(SideRulesTest, CompassPointsFollowTheCompassTier) {
+    take(2);
+    take(4);
+    for (const int tier : {3, 4}) {
+        gear_tiers[0] = tier;
+        compass_points_clear();
+        side_job_markers();
+        int caches = 0, hiker = 0;
+        for (int i = 0; i < compass_points.count; ++i) {
+            caches += compass_points.name[i] == "a cache";
+            hiker += compass_points.name[i] == "the lost hiker";
+        }
+        EXPECT_EQ(hiker, 1) << tier;
+        EXPECT_EQ(caches, tier >= 4 ? 3 : 0) << tier;
+    }
+    gear_tiers[0] = 0;
+    compass_points_clear();
+}
+
+TEST_F(SideRulesTest, PanelShowsTheFirstTwoJobs) {
+    ui_scale = 1.0f;
+    EXPECT_EQ(side_jobs_panel_draw(10, 100), 100) << "nothing taken";
+    for (int j : {3, 6, 8}) side_job_state.state[j] = 1;
+    side_job_state.state[6] = 3;
+    EXPECT_EQ(side_jobs_panel_draw(10, 100), 200) << "two rows of 50";
 }
 
 }  // namespace
