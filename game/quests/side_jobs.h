@@ -114,6 +114,10 @@ std::string side_job_tracker_text(int job);
 std::string side_job_tracker(int job);
 void side_job_markers();
 
+// The vendor's rows of longer jobs under way, ready or on offer (the y below them) and their height.
+int side_jobs_talk_list(int x, int y, int width, int vendor);
+int side_jobs_talk_list_height(int vendor);
+
 // The trip keys "side", "side_done" and, through the samples' pair, "sp_seed", "sp_water_n" and
 // "sp_water"; a load resets every job first and lays the objects of the jobs under way again.
 void side_jobs_save(Val& trip);

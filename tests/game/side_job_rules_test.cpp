@@ -520,4 +520,42 @@ TEST_F(SideRulesTest, PanelShowsTheFirstTwoJobs) {
     EXPECT_EQ(side_jobs_panel_draw(10, 100), 200) << "two rows of 50";
 }
 
+// ---- the vendor's list
+
+TEST_F(SideRulesTest, TalkListTakesAJobAndShowsItUnderWay) {
+    ui_scale = 1.0f;
+    ui_fade = 1.0f;
+    story_state.chapter = 3;
+    rep = party_rep = 0;
+    EXPECT_EQ(side_jobs_talk_list(0, 0, 1000, 2), 0) << "nothing on offer yet: no rows";
+    party_rep = 100;
+    EXPECT_EQ(side_jobs_talk_list_height(2), 102);
+    // A click on "Take it on" of June's one job.
+    ui_input.focus = -1;
+    ui_input.count = 0;
+    ui_input.mouse_x = 800;
+    ui_input.mouse_y = 40;
+    ui_input.moved = ui_input.click = true;
+    EXPECT_EQ(side_jobs_talk_list(0, 0, 1000, 2), 102);
+    EXPECT_EQ(side_job_state.state[2], 1);
+    ui_input.click = false;
+    EXPECT_EQ(side_jobs_talk_list(0, 0, 1000, 2), 102) << "the taken job stays listed, in progress";
+    // Mateo's jobs all done: no rows.
+    rep = 100;
+    for (int j : {1, 7, 9}) side_job_state.state[j] = 2;
+    EXPECT_EQ(side_jobs_talk_list(0, 0, 1000, 1), 0);
+    // Water samples ready as Ada's only row: "Hand in" completes it and takes the three samples.
+    for (int j : {0, 3, 4, 5, 8, 10}) side_job_state.state[j] = 2;
+    side_job_state.state[6] = 3;
+    pack_counts[22] = 3;
+    EXPECT_EQ(side_jobs_talk_list_height(0), 102);
+    ui_input.count = 0;
+    ui_input.click = true;
+    side_jobs_talk_list(0, 0, 1000, 0);
+    ui_input.click = false;
+    EXPECT_EQ(side_job_state.state[6], 2);
+    EXPECT_EQ(pack_counts[22], 0);
+    story_state.chapter = 0;
+}
+
 }  // namespace
