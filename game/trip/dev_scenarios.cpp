@@ -509,6 +509,7 @@ static int dev_scenario_run_late(const std::string& n) {
             // standing work with one contract ready.
             rep = 12;
             party_rep = 10;
+            story_state.chapter = 2;
             if (quest_table) {
                 quest_table[0].state = 1;
                 quest_table[0].progress = 1;
