@@ -255,7 +255,7 @@ int end_screens(int ledger) {
         {"coin", "$" + std::to_string(money), 12, true},
         {"star", "rep " + std::to_string(rep), 8, true},
         {"heart", "party " + std::to_string(party_rep), 8, ply_count() > 1},
-        {"quest", std::to_string(trip_qdone + __builtin_popcount((unsigned)side_job_state.done)) + " quests", 6, true},
+        {"quest", std::to_string(trip_qdone + side_job_state.done) + " quests", 6, true},
         {"legend", std::to_string(__builtin_popcount((unsigned)wildlife_masks.legend_shot)) + " legends", 3, true},
     };
     int y = bottom + ui_px(20);

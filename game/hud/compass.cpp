@@ -13,6 +13,7 @@
 #include "game/life/valley.h"
 #include "game/quests/guide.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "party/net_role.h"
 #include "render3d/gpu/camera.h"
@@ -73,6 +74,7 @@ void map_points() {
     }
     compass_party_points();
     story_guide_targets();
+    side_job_markers();
     map_pin_to_compass();
     const int tier = gear_tiers[0];
     const float hx = hiker_state.x, hz = hiker_state.z;

@@ -1,5 +1,5 @@
 // Screen 7, talking to a vendor: the panel with the vendor's name and purse and its Talk page, the
-// notice board and, for Ada, the standing work. Trade comes with the full trade screen.
+// notice board, the longer jobs and, for Ada, the standing work. Trade comes with the full trade screen.
 #include "game/trip/toast.h"
 #include "game/story/surveys.h"
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/trip/trip_start.h"
 #include "ui/lists.h"
 #include "ui/theme.h"
@@ -34,6 +35,8 @@ void vendor_open(int vendor) {
 static int vendor_talk_page(int x, int y, int w, int vendor) {
     ui_text(x, y, ui_px(22), "The notice board", 3, ui_fade);
     y = quest_board(x, y + ui_px(32), w, vendor);
+    ui_text(x, y + ui_px(10), ui_px(22), "Longer jobs", 3, ui_fade);
+    y = side_jobs_talk_list(x, y + ui_px(42), w, vendor);
     if (vendor != 0) return y;
     y = contract_board_heading(x, y + ui_px(10), w);
     return contract_board(x, y, w);
@@ -51,7 +54,7 @@ int vendor_screen() {
     ui_tabs(left + ui_px(36), y, w - ui_px(72), ui_px(44), tabs, 4, nullptr, 3);
     y += ui_px(60);
     const int x = left + ui_px(36), lw = w - ui_px(72), view = top + h - ui_px(84) - y;
-    int content_h = ui_px(32) + quest_board_height(v);
+    int content_h = ui_px(32) + quest_board_height(v) + ui_px(42) + side_jobs_talk_list_height(v);
     if (v == 0) content_h += ui_px(10 + 32) + contract_board_height();
     const int off = ui_scroll_list(6, x, y, lw, view, content_h);
     // The rows stop short of the scrollbar.

@@ -34,6 +34,7 @@
 #include "game/quests/journal.h"
 #include "game/quests/house.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
@@ -430,8 +431,50 @@ int dev_scenario_run(const char* name) {
     return 0;
 }
 
+static void camera_turn_to(float tx, float ty, float tz);
+
+// The hiker stands d metres from (tx, tz) on the side of (ax, az) and the camera looks at height h there.
+static void dev_look_at(float tx, float tz, float ax, float az, float d, float h) {
+    const float dx = ax - tx, dz = az - tz, l = fmaxf(sqrtf(dx * dx + dz * dz), 0.01f);
+    const float sx = tx + dx / l * d, sz = tz + dz / l * d;
+    hiker_place(sx, sz, yaw_toward(sx, sz, tx, tz));
+    for (int i = 0; i < 4; ++i) {
+        camera_orbit_update(1.0f);
+        camera_turn_to(tx, terrain_height(tx, tz) + h, tz);
+    }
+    camera_orbit_update(1.0f);
+}
+
 // The scenarios that come after the look overrides.
 static int dev_scenario_run_late(const std::string& n) {
+    if (n == "lost_hiker") {
+        // Lost on the ridge taken: the hiker meets the lost hiker in the forest, face to face.
+        enter_play();
+        side_job_take(4);
+        dev_look_at(side_hiker.x, side_hiker.z, side_hiker.x, side_hiker.z - 1.0f, 4.5f, 1.0f);
+        printf("sidejob: lost hiker at %.1f %.1f, %.0f m from camp\n", side_hiker.x, side_hiker.z,
+               hypotf(side_hiker.x - camp_spawn.x, side_hiker.z - camp_spawn.z));
+        return 1;
+    }
+    if (n == "cache") {
+        // The old caches taken: a crate in front, the trail sign it was measured from beyond it.
+        enter_play();
+        side_job_take(2);
+        // The crate that lies nearest its sign.
+        const Thing* c = nullptr;
+        float sx = camp_spawn.x, sz = camp_spawn.z, best = 1e30f;
+        for (size_t j = 0; j < side_crates.size() && j < 3; ++j) {
+            const Thing* sign = thing_first(6, side_cache_signs[j]);
+            const float bx = sign ? sign->x : camp_spawn.x, bz = sign ? sign->z : camp_spawn.z;
+            const float d = hypotf(side_crates[j]->x - bx, side_crates[j]->z - bz);
+            if (d < best) best = d, c = side_crates[j], sx = bx, sz = bz;
+        }
+        if (c) {
+            dev_look_at(c->x, c->z, 2.0f * c->x - sx, 2.0f * c->z - sz, 3.5f, 0.8f);
+            printf("sidejob: crate at %.1f %.1f, %.0f m from its sign\n", c->x, c->z, hypotf(c->x - sx, c->z - sz));
+        }
+        return 1;
+    }
     if (n == "mapzoom" || n == "map") {
         if (n == "mapzoom") enter_play();
         look_walk_and_return();
@@ -476,6 +519,7 @@ static int dev_scenario_run_late(const std::string& n) {
             // standing work with one contract ready.
             rep = 12;
             party_rep = 10;
+            story_state.chapter = 2;
             if (quest_table) {
                 quest_table[0].state = 1;
                 quest_table[0].progress = 1;

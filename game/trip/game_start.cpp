@@ -23,6 +23,7 @@
 #include "game/quests/house.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/dev_scenarios.h"
 #include "game/trip/home.h"
@@ -102,8 +103,7 @@ void trip_state_reset() {
     quests_reset();
     contracts_reset();
     fishing_stop();
-    for (int i = 0; i < SIDE_JOB_SLOTS; ++i) side_job_state.state[i] = side_job_state.progress[i] = 0;
-    side_job_state.done = 0;
+    side_jobs_reset();
     people_clear();
     run_pending_clear();
     legends_reset();
@@ -138,6 +138,7 @@ void game_module_init() {
     yard_rebuild();
     quests_init();
     contracts_init();
+    side_jobs_init();
     saved_trip_present = file_exists(trip_path()) ? 1 : 0;
     if (saved_trip_present) saved_trip_summary();
     trip_state_reset();

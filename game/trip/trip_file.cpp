@@ -19,6 +19,7 @@
 #include "game/life/species.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/game_start.h"
 #include "game/trip/home.h"
@@ -105,6 +106,8 @@ void trip_write_world(Val& obj) {
     put_real(obj, "hours", clock_hour);
     json_object_set(obj, "party_key", json_str(party_key));
     put_int(obj, "legends_party", wildlife_masks.legends_party);
+    put_int(obj, "sp_party_seed", sp_party_seed);
+    put_int(obj, "sp_leader", sp_leader);
     campfire_to_json(obj);
     put_real(obj, "moon", moon_phase);
     Val picked = json_array();
@@ -176,6 +179,7 @@ void trip_write_stats(Val& obj) {
     put_int(obj, "fed_mask", wildlife_masks.fed_mask);
     story_save(obj);
     run_pending_save(obj);
+    side_jobs_save(obj);
     map_explored_save(obj);
     map_pins_save(obj);
 }
@@ -376,6 +380,8 @@ void trip_read_world(const Val& obj) {
     const Val& key = json_object_get(obj, "party_key");
     party_key = key.tag == JSON_STR ? key.txt : std::string();
     wildlife_masks.legends_party = get_int(obj, "legends_party", 0);
+    sp_party_seed = get_int(obj, "sp_party_seed", 0);
+    sp_leader = get_int(obj, "sp_leader", 0);
     moon_phase = get_real(obj, "moon", 0.5f);
     sky_set_moon_phase(moon_phase);
     if (json_object_has(obj, "ranges")) ranges_found_load(json_object_get(obj, "ranges"));
@@ -459,6 +465,7 @@ void trip_read_stats(const Val& obj) {
     run_pending_load(obj);
     map_explored_load(obj);
     map_pins_load(obj);
+    side_jobs_load(obj);
 }
 
 void trip_read_place(const Val& obj) {

@@ -13,6 +13,7 @@
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
@@ -146,7 +147,7 @@ void world_step(float dt) {
     if (guest) {
         animal_copies_update(dt);
         people_copies_update(dt);
-        if (side_job_state.state[4] == 1) sidejob_figure_pose(sidejob_figure_walking, dt);
+        sidejob_figure_update(dt);
         fishing_tick(dt);
     } else {
         animals_tick(dt, hours);
