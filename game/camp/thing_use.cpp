@@ -18,6 +18,7 @@
 #include "game/life/legends.h"
 #include "game/life/people.h"
 #include "game/life/town.h"
+#include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/trip/sleep.h"
 #include "game/trip/toast.h"
@@ -324,9 +325,10 @@ void thing_use(Thing* t) {
     case 28: crushed_grass_read(t); return;
     case 30: person_talk(t); return;
     case 34: legend_pin(t); return;
+    case 11: vendor_open(t->id); return;
     default:
-        // The campfire, signs, vendors, trees, the house, berths, the
-        // rail and the crates act once their own parts of the game are built.
+        // The campfire, signs, trees, the house, berths, the rail and the crates act once their own
+        // parts of the game are built.
         return;
     }
 }

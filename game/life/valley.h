@@ -35,10 +35,21 @@ void vehicle_drive(float strafe, float forward, int run, float dt);
 using TownPoint = TownPos;
 extern TownPos& town_point;
 
-// Opens screen 7 for vendor 0..2.
+// The trade screen's page (0 Buy, 1 Sell, 2 Gear, 3 Talk) and the picked tile's kind (-1 none).
+extern int vendor_page;
+extern int vendor_pick;
+// Opens vendor 0..2's trade screen, or refuses with a toast in winter and before the road crew.
 void vendor_open(int vendor);
-// Screen 7: non-zero when it closes.
+// Screen 7 for one frame: 1 when "Leave" is pressed.
 int vendor_screen();
+// The theme's icon cell of the vendor's icon, -1 when missing.
+int vendor_icon(int vendor);
+// "<name> is here too" for the first other party member at the same vendor, else "".
+std::string vendor_fellow_line();
+// The vendor's line on the Talk page.
+std::string vendor_talk_line(int vendor);
+// Books a sale whose money and pack change are already made.
+void vendor_sell(int kind, int count);
 
 // Solo and host.
 void vehicles_idle_tick(float dt);
