@@ -193,7 +193,9 @@ static std::string prompt_line(const Thing* t) {
         return "] Talk to " + vendor_names[(size_t)t->id];
     case 12: case 13: case 14: case 25: case 26: return side_job_thing_prompt(t);
     case 30: return person_prompt(t);
-    default: return "";  // berths and the rail speak once they are built
+    case 36: return berth_prompt(t->id);
+    case 37: return rail_prompt();
+    default: return "";
     }
 }
 
@@ -326,9 +328,11 @@ void thing_use(Thing* t) {
     case 30: person_talk(t); return;
     case 34: legend_pin(t); return;
     case 11: vendor_open(t->id); return;
+    case 36: berth_use(t->id); return;
+    case 37: rail_use(); return;
     default:
-        // The campfire, signs, trees, the house, berths, the rail and the crates act once their own
-        // parts of the game are built.
+        // The campfire, signs, trees, the house and the crates act once their own parts of the game
+        // are built.
         return;
     }
 }

@@ -11,25 +11,7 @@
 
 struct Actor;
 
-// The horse (kind 1) or the rowboat (kind 3).
-struct Vehicle {
-    int kind;
-    Actor* actor;
-    float x, y, z, yaw;
-    int owned;
-    float food;
-    int owner;  // 0 the local hiker
-    int rider;  // -1 nobody
-    float fuel;  // the horse's stamina, percent
-};
-
-extern std::vector<Vehicle*> vehicle_list;
-extern int ride_mode;            // 0 on foot
-extern Vehicle* vehicle_current;  // null when none
-
-// Moves the ridden horse or rowed boat and the hiker on it.
-void vehicle_drive(float strafe, float forward, int run, float dt);
-
+#include "game/life/vehicles.h"
 
 // The town's store centre and facing under its earlier name.
 using TownPoint = TownPos;
@@ -51,20 +33,6 @@ std::string vendor_talk_line(int vendor);
 // Books a sale whose money and pack change are already made.
 void vendor_sell(int kind, int count);
 
-// Solo and host.
-void vehicles_idle_tick(float dt);
-// The hiker gets off the boat or the horse.
-void vehicle_get_off();
-
-// The local hiker's first vehicle of a kind (1 horse, 3 rowboat); null when it has none.
-Vehicle* vehicle_mine(int kind);
-
-// The use prompt of a vehicle in reach.
-const char* vehicle_prompt(const Vehicle* v);
-// The nearest vehicle the hiker can use; null when none.
-Vehicle* vehicle_nearest();
-// Mount, hire or refuse.
-void vehicle_use(Vehicle* v);
 
 #include "game/life/behaviour.h"
 #include "game/life/birds.h"
@@ -73,6 +41,3 @@ void vehicle_use(Vehicle* v);
 #include "game/life/ranges.h"
 #include "game/life/senses.h"
 #include "game/life/tracks.h"
-
-// Removes every vehicle a party member owns, hiding its actor.
-void vehicles_drop_owner(int pid);
