@@ -6,7 +6,7 @@
 #include "party/net_role.h"
 #include "party/players.h"
 
-VoteState vote_state = {0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1};
+VoteState vote_state = {0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1, 0};
 std::string chat_last_line;
 
 void chat_send(const std::string& text) {
@@ -20,6 +20,31 @@ void chat_send(const std::string& text) {
 void chat_on_line(int pid, const std::string& text) {
     chat_last_line = std::string(hiker_name_by_pid(pid)) + ": " + text;
     toast(chat_last_line.c_str());
+}
+
+int vote_open(int kind, int value, const std::string& question) {
+    if (net_role != 1) return 0;
+    VoteState& v = vote_state;
+    if (v.left > 0.0f) {
+        toast("A vote is already open.");
+        return 0;
+    }
+    v.id += 1;
+    v.kind = kind;
+    v.value = value;
+    v.question = question;
+    v.left = 30.0f;
+    v.yes = 1;
+    v.no = 0;
+    v.answer = 1;
+    v.answered_n = 0;
+    v.answered_vote = v.id;
+    msg_begin();
+    msg_write_int(v.id);
+    msg_write_int(kind);
+    msg_write_string(question);
+    net_broadcast(14, 1, -1);
+    return 1;
 }
 
 // Nothing is decided until the party's votes are built.

@@ -14,6 +14,7 @@ struct VoteState {
     int answered[12];   // player ids that have answered answered_vote (host)
     int answered_n;
     int answered_vote;
+    int value;  // what the vote would carry out, as a survey number
 };
 extern VoteState vote_state;
 
@@ -21,6 +22,9 @@ extern VoteState vote_state;
 extern std::string chat_last_line;
 void chat_send(const std::string& text);
 void chat_on_line(int pid, const std::string& text);
+// Host only: a 30 s vote the host counts as yes, told to the party; 0 with "A vote is already open."
+// when one is running, or off the host.
+int vote_open(int kind, int value, const std::string& question);
 void vote_tally();
 void vote_decide();
 void party_night_passes();

@@ -694,7 +694,7 @@ void telemetry_trade_event(const char* name, int item_kind, int count, int price
     json_object_set(p, "item", json_str(item ? item : ""));
     json_object_set(p, "count", json_int(count));
     json_object_set(p, "price", json_int(price));
-    json_object_set(p, "vendor", json_int(-1));
+    json_object_set(p, "vendor", json_int(vendor_current));
     telemetry_event(name, p);
 }
 

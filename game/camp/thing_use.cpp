@@ -18,6 +18,7 @@
 #include "game/life/legends.h"
 #include "game/life/people.h"
 #include "game/life/town.h"
+#include "game/life/valley.h"
 #include "game/quests/house.h"
 #include "game/quests/quests.h"
 #include "game/trip/sleep.h"
@@ -193,7 +194,9 @@ static std::string prompt_line(const Thing* t) {
         return "] Talk to " + vendor_names[(size_t)t->id];
     case 12: case 13: case 14: case 25: case 26: return side_job_thing_prompt(t);
     case 30: return person_prompt(t);
-    default: return "";  // berths and the rail speak once they are built
+    case 36: return berth_prompt(t->id);
+    case 37: return rail_prompt();
+    default: return "";
     }
 }
 
@@ -325,10 +328,12 @@ void thing_use(Thing* t) {
     case 28: crushed_grass_read(t); return;
     case 30: person_talk(t); return;
     case 34: legend_pin(t); return;
+    case 11: vendor_open(t->id); return;
     case 31: house_open(); return;
+    case 36: berth_use(t->id); return;
+    case 37: rail_use(); return;
     default:
-        // The campfire, signs, vendors, trees, berths, the
-        // rail and the crates act once their own parts of the game are built.
+        // The campfire, signs, trees and the crates act once their own parts of the game are built.
         return;
     }
 }

@@ -11,6 +11,7 @@
 #include "game/items/eating.h"
 #include "game/items/items.h"
 #include "game/quests/house.h"
+#include "game/life/vehicles.h"
 #include "game/quests/quests.h"
 #include "game/trip/maps.h"
 #include "game/trip/world_step.h"
@@ -167,6 +168,9 @@ static void town_dock_build(float sx, float sz, float start_yaw) {
     }
     vendor_figures(2, foot_x + 2.0f * cp, foot_z - 2.0f * sp, best_p + PI);
     town_dock = TownDock{dx, dz, best_p, 1};
+    berth_posts_make();
+    vehicle_bring(0, 3, 0);
+    vehicle_bring(0, 1, 0);
 }
 
 // The far cabin behind the Far Shore sign, the bench by the dock and the stump by the fire ring.

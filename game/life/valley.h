@@ -11,49 +11,28 @@
 
 struct Actor;
 
-// The horse (kind 1) or the rowboat (kind 3).
-struct Vehicle {
-    int kind;
-    Actor* actor;
-    float x, y, z, yaw;
-    int owned;
-    float food;
-    int owner;  // 0 the local hiker
-    int rider;  // -1 nobody
-    float fuel;  // the horse's stamina, percent
-};
-
-extern std::vector<Vehicle*> vehicle_list;
-extern int ride_mode;            // 0 on foot
-extern Vehicle* vehicle_current;  // null when none
-
-// Moves the ridden horse or rowed boat and the hiker on it.
-void vehicle_drive(float strafe, float forward, int run, float dt);
-
+#include "game/life/vehicles.h"
 
 // The town's store centre and facing under its earlier name.
 using TownPoint = TownPos;
 extern TownPos& town_point;
 
-// Opens screen 7 for vendor 0..2.
+// The trade screen's page (0 Buy, 1 Sell, 2 Gear, 3 Talk) and the picked tile's kind (-1 none).
+extern int vendor_page;
+extern int vendor_pick;
+// Opens vendor 0..2's trade screen, or refuses with a toast in winter and before the road crew.
 void vendor_open(int vendor);
-// Screen 7: non-zero when it closes.
+// Screen 7 for one frame: 1 when "Leave" is pressed.
 int vendor_screen();
+// The theme's icon cell of the vendor's icon, -1 when missing.
+int vendor_icon(int vendor);
+// "<name> is here too" for the first other party member at the same vendor, else "".
+std::string vendor_fellow_line();
+// The vendor's line on the Talk page.
+std::string vendor_talk_line(int vendor);
+// Books a sale whose money and pack change are already made.
+void vendor_sell(int kind, int count);
 
-// Solo and host.
-void vehicles_idle_tick(float dt);
-// The hiker gets off the boat or the horse.
-void vehicle_get_off();
-
-// The local hiker's first vehicle of a kind (1 horse, 3 rowboat); null when it has none.
-Vehicle* vehicle_mine(int kind);
-
-// The use prompt of a vehicle in reach.
-const char* vehicle_prompt(const Vehicle* v);
-// The nearest vehicle the hiker can use; null when none.
-Vehicle* vehicle_nearest();
-// Mount, hire or refuse.
-void vehicle_use(Vehicle* v);
 
 #include "game/life/behaviour.h"
 #include "game/life/birds.h"
@@ -62,6 +41,3 @@ void vehicle_use(Vehicle* v);
 #include "game/life/ranges.h"
 #include "game/life/senses.h"
 #include "game/life/tracks.h"
-
-// Removes every vehicle a party member owns, hiding its actor.
-void vehicles_drop_owner(int pid);

@@ -1,6 +1,7 @@
 #include "game/story/surveys.h"
 #include "game/trip/dev_scenarios.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -296,6 +297,8 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "shop" || n == "ranger") {
         enter_play();
+        vendor_open(n == "shop" ? 1 : 0);
+        if (n == "ranger") vendor_page = sw_set("R3D_TAB") ? std::clamp(sw_int("R3D_TAB"), 0, 3) : 2;
         return 1;
     }
     if (n == "host" || n == "join") {
@@ -514,6 +517,8 @@ static int dev_scenario_run_late(const std::string& n) {
         if (n == "gear") {
             money = 400;
             rep = 40;
+            vendor_open(1);
+            vendor_page = 2;
         } else if (n == "talk") {
             // Ada's Talk page: one quest to hand in, one under way, the rest on offer, and the
             // standing work with one contract ready.
@@ -532,12 +537,17 @@ static int dev_scenario_run_late(const std::string& n) {
                 contract_slots[0].state = 1;
             }
             ct_total = 4;
+            story_state.chapter = 2;
             vendor_open(0);
+            vendor_page = 3;
             // Scrolled down to the standing work; the list holds the offset to what fits.
             ui_scroll_table_make();
-            ui_scroll_set(6, 100000);
+            ui_scroll_set(7, 100000);
         } else {
             if (!home_state.ledger_signed) home_ledger_sign();
+            story_state.chapter = story_state.chapter_count;
+            vendor_open(0);
+            vendor_page = 3;
         }
         return 1;
     }

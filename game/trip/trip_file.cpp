@@ -428,7 +428,8 @@ void trip_read_player(const Val& obj) {
     vehicle_current = nullptr;
     if (Vehicle* h = own_vehicle(1)) {
         h->owned = get_flag(obj, "horse_own", 0);
-        h->food = get_real(obj, "horse_food", 40.0f);
+        const float hay = get_real(obj, "horse_food", 40.0f);
+        h->food = hay < 0.0f ? 0.0f : hay > 100.0f ? 100.0f : hay;
     }
     if (Vehicle* b = own_vehicle(3)) b->owned = get_flag(obj, "boat_own", 0);
     look_from_json(obj);

@@ -57,6 +57,8 @@ void first_day_update() {
 }
 
 void play_screen_enter() {
+    // However the trade screen is left, no vendor stays open behind the play screen.
+    if (screen_id == 7) vendor_current = -1;
     screen_id = 1;
     hiker_state.control = 1;
     // The developer's free flight keeps the camera until ` hands it back to the hiker.

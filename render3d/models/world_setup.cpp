@@ -85,7 +85,7 @@ void mapdef_populate(const MapDef* map) {
     float x = world_start.x, z = world_start.z;
     world_things_place(x, z, map->start_yaw);
     species_init();
-    vehicle_list.clear();
+    vehicles_init();
     tracks_init();
     town_build(x, z, (float)map->start_yaw * PI / 180.0f);
     collider_grid_build();

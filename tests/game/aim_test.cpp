@@ -125,7 +125,10 @@ TEST_F(AimWorld, GroundHidesFarThingsButNeverCloseOnes) {
 TEST_F(AimWorld, CandidateOrderTiesKeepTheEarlier) {
     // A Thing and a boat on the same spot with the same cylinders: the Thing wins the tie.
     Thing* t = add_thing(1, 0.0f, -8.0f);
-    boat = Vehicle{3, nullptr, 0.0f, 0.0f, -8.0f, 0.0f, 0, 0.0f, -1, -1, 0.0f};
+    boat = Vehicle{};
+    boat.kind = 3;
+    boat.z = -8.0f;
+    boat.owner = boat.rider = -1;
     vehicle_list.push_back(&boat);
     // The boat's default cylinder (0.9 m) is wider than the Thing's (0.35 m): it is entered first.
     aim_update();

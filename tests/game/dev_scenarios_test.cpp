@@ -17,6 +17,7 @@
 #include "game/quests/journal.h"
 #include "game/quests/quest_table.h"
 #include "game/quests/house.h"
+#include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
 #include "game/trip/dev_scenarios.h"
@@ -85,7 +86,8 @@ TEST_F(DevScenarioTest, ScenariosReachTheirScreens) {
         {"party", 17, 1},  {"stash", 15, 0},   {"custom", 8, 0},   {"map", 9, 0},       {"mapzoom", 9, 1},
         {"journal", 10, 0}, {"yard", 13, 0},   {"home", 13, 0},    {"survey", 10, 1},   {"radial", 1, 1},
         {"hud", 1, 1},     {"tips", 1, 1},     {"track", 1, 1},    {"forage", 1, 1},    {"hudbusy", 1, 1},
-        {"town", 1, 1},    {"kitchen", 1, 1},  {"gear", 1, 1},     {"nothing-here", 0, 0},
+        {"town", 1, 1},    {"kitchen", 1, 1},  {"gear", 7, 0},     {"shop", 7, 0},      {"ranger", 7, 0},
+        {"nothing-here", 0, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -159,6 +161,8 @@ TEST_F(DevScenarioTest, ScenariosSetTheirState) {
     dev_scenarios_run();
     EXPECT_EQ(money, 400);
     EXPECT_EQ(rep, 40);
+    EXPECT_EQ(vendor_current, 1);
+    EXPECT_EQ(vendor_page, 2);
 }
 
 TEST_F(DevScenarioTest, ContinueLoadsTheTripOrStaysOnTheTitle) {

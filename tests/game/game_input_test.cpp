@@ -207,4 +207,14 @@ TEST_F(InputFrames, MenuScreensStopTheHikerAndBackReturnsToPlay) {
     EXPECT_EQ(screen_id, 1);
 }
 
+TEST_F(InputFrames, EscFromTheTradeScreenLeavesNoVendorOpen) {
+    screen_id = 7;
+    vendor_current = 0;
+    frame();
+    key_inject_down(KEY_ESC);
+    frame();
+    EXPECT_EQ(screen_id, 1);
+    EXPECT_EQ(vendor_current, -1);
+}
+
 }  // namespace

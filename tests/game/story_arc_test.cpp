@@ -372,13 +372,25 @@ TEST_F(GuideTargets, MissingThingsOfferNothing) {
         {"no bear", 5, 3, [](GuideTargets&) { legend_state.bear = nullptr; }, {}},
         {"someone else's boat", 3, 0,
          [](GuideTargets& g) {
-             g.boat = Vehicle{3, nullptr, 60.0f, 0.0f, 80.0f, 0.0f, 1, 0.0f, 7, -1, 0.0f};
+             g.boat = Vehicle{};
+             g.boat.kind = 3;
+             g.boat.x = 60.0f;
+             g.boat.z = 80.0f;
+             g.boat.owned = 1;
+             g.boat.owner = 7;
+             g.boat.rider = -1;
              vehicle_list.push_back(&g.boat);
          },
          {}},
         {"the own boat", 3, 0,
          [](GuideTargets& g) {
-             g.boat = Vehicle{3, nullptr, 60.0f, 0.0f, 80.0f, 0.0f, 1, 0.0f, 0, -1, 0.0f};
+             g.boat = Vehicle{};
+             g.boat.kind = 3;
+             g.boat.x = 60.0f;
+             g.boat.z = 80.0f;
+             g.boat.owned = 1;
+             g.boat.owner = 0;
+             g.boat.rider = -1;
              vehicle_list.push_back(&g.boat);
          },
          {"the dock"}},

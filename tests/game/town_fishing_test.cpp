@@ -189,6 +189,7 @@ TEST(TownKit, NodesAtTrueScale) {
         {"bench", 0.75f, 0.95f, 0.8f, 1.0f, -0.01f}, {"fish", 0.16f, 0.25f, 0.07f, 0.12f, -0.01f},
         {"bobber", 0.035f, 0.06f, 0.1f, 0.15f, -0.05f},
         {"dock", 2.0f, 5.0f, 1.3f, 1.6f, -0.95f},    {"pierhead", 6.0f, 8.0f, 1.7f, 2.0f, -0.95f},
+        {"boat", 1.75f, 2.1f, 0.6f, 0.85f, -0.2f},   {"berthpost", 0.12f, 0.25f, 0.9f, 1.0f, -0.1f},
     };
     for (const Want& w : wants) {
         Model* m = gltf_load(dir, "town.gltf", w.node);
@@ -199,6 +200,11 @@ TEST(TownKit, NodesAtTrueScale) {
         EXPECT_LE(m->height, w.hmax) << w.node;
         EXPECT_GE(m->ymin, w.ymin) << w.node;
     }
+    // The rowboat floats with its waterline at y 0: the keel under it, the gunwales well above.
+    Model* boat = gltf_load(dir, "town.gltf", "boat");
+    ASSERT_NE(boat, nullptr);
+    EXPECT_LT(boat->ymin, -0.1f);
+    EXPECT_GT(boat->ymin + boat->height, 0.45f);
     // The walk and the pierhead top out at the deck height the hiker walks on.
     Model* head = gltf_load(dir, "town.gltf", "pierhead");
     ASSERT_NE(head, nullptr);

@@ -458,6 +458,7 @@ TEST_F(TavrinLife, RangesAndAnimalsArePlacedTheSameEveryTime) {
             EXPECT_TRUE(a->sp == 1 || a->sp == 2) << "only the elk and the bear legends spawn with the valley";
             continue;
         }
+        if (a->sp == 9) continue;  // the town's horse stands at the rail, in no range
         ASSERT_GE(a->rg, 0);
         EXPECT_EQ(range_list[(size_t)a->rg]->sp, a->sp);
         if (species_table.bird[a->sp]) {

@@ -8,6 +8,8 @@
 //              origin (the water line + 0.02 m), the ramp from z +2 up to z -0.28, the walk to z -4.72
 //   pierhead   the wider head, 8.8 x 1.6 m from z -4.72 to -6.32, at the same deck height
 //   bench      a plank bench 1.6 m long
+//   boat       a wooden rowboat 3.6 m long with three thwarts and two shipped oars, its waterline at y 0
+//   berthpost  a mooring post 0.85 m tall with a rope coil, standing on the deck
 //   fish       a trout 0.34 m long, nose to -z
 //   bobber     a red-and-white float 8 cm across riding on the water line
 #include <cmath>
@@ -276,6 +278,185 @@ void town_bench(GltfDoc* d) {
     node_add(d, "bench", {seat, legs});
 }
 
+// The rowboat's hull surface: station t from the bow (0, z -1.8) to the transom (1, z +1.8) and girth
+// s from the port gunwale (-1) over the keel to the starboard gunwale (+1).
+V3 hull_point(double t, double s) {
+    const double w = t < 0.55 ? std::pow(std::sin(PI * 0.5 * t / 0.55), 0.75) : 1.0 - 0.28 * std::pow((t - 0.55) / 0.45, 2);
+    const double gun = t < 0.5 ? 0.4 + 0.14 * std::pow(1.0 - t / 0.5, 2) : 0.4 + 0.05 * std::pow((t - 0.5) / 0.5, 2);
+    const double bot = t < 0.35 ? -0.16 + 0.3 * std::pow(1.0 - t / 0.35, 2) : -0.16 + 0.06 * std::pow((t - 0.35) / 0.65, 2);
+    const double phi = s * PI * 0.5;
+    return {0.66 * w * std::sin(phi), gun - (gun - bot) * std::pow(std::cos(phi), 0.5), -1.8 + 3.6 * t};
+}
+
+// The outward normal of the hull at (t, s), from the surface's two tangents.
+V3 hull_normal(double t, double s) {
+    const double e = 1e-3;
+    const double t0 = std::fmax(t - e, 0.0), t1 = std::fmin(t + e, 1.0);
+    const double s0 = std::fmax(s - e, -1.0), s1 = std::fmin(s + e, 1.0);
+    V3 n = cross(hull_point(t1, s) - hull_point(t0, s), hull_point(t, s1) - hull_point(t, s0));
+    const V3 p = hull_point(t, s);
+    const V3 out = {p.x, p.y - 0.15, 0.0};
+    if (dot(n, out) < 0) n = n * -1.0;
+    if (dot(n, n) < 1e-14) n = {0, -1, 0};
+    return unit(n);
+}
+
+// A triangle pair wound so that its face looks along n.
+void put_quad_facing(GwPrim* p, uint32_t a, uint32_t b, uint32_t c, uint32_t d, V3 n) {
+    const auto& v = p->pos;
+    auto at = [&](uint32_t i) { return V3{v[i * 3], v[i * 3 + 1], v[i * 3 + 2]}; };
+    const V3 f = cross(at(b) - at(a), at(c) - at(a)), g = cross(at(c) - at(a), at(d) - at(a));
+    if (dot(f, n) + dot(g, n) >= 0)
+        put_quad(p, a, b, c, d);
+    else
+        put_quad(p, a, d, c, b);
+}
+
+void put_tri_facing(GwPrim* p, uint32_t a, uint32_t b, uint32_t c, V3 n) {
+    const auto& v = p->pos;
+    auto at = [&](uint32_t i) { return V3{v[i * 3], v[i * 3 + 1], v[i * 3 + 2]}; };
+    if (dot(cross(at(b) - at(a), at(c) - at(a)), n) >= 0)
+        p->idx.insert(p->idx.end(), {a, b, c});
+    else
+        p->idx.insert(p->idx.end(), {a, c, b});
+}
+
+void shade_hull(double u, double v, double* c) {
+    // v runs gunwale (0) - keel (0.5) - gunwale (1): a green topside, a white sheer strake and a red bottom.
+    const double m = std::fabs(v - 0.5) * 2.0;
+    const double n = 0.05 * tnoise(u * 8, v * 40, 8, 741);
+    if (m > 0.86) {
+        c[0] = 0.82 + n;
+        c[1] = 0.8 + n;
+        c[2] = 0.72 + n;
+    } else if (m > 0.42) {
+        c[0] = 0.1 + n;
+        c[1] = 0.27 + n;
+        c[2] = 0.2 + n;
+    } else {
+        c[0] = 0.42 + n;
+        c[1] = 0.14 + n;
+        c[2] = 0.1 + n;
+    }
+    const double lap = std::fabs(v * 14 - std::round(v * 14));
+    if (lap < 0.07) mix3(c, 0.03, 0.04, 0.03, 0.5);
+}
+
+void town_boat(GltfDoc* d) {
+    GwPrim hull = prim("town_hull", "hull.png"), inner = prim("town_planks", "planks.png");
+    GwPrim wood = prim("town_frame", "frame.png"), oar = prim("town_pile", "pile.png");
+    const int T = 28, S = 18;
+    const double thick = 0.025, t0 = 0.012;
+    // The stations start just aft of the stem, which the stem post closes.
+    auto station = [&](double f) { return t0 + (1.0 - t0) * f; };
+    // Outside and inside skins; the inside stands a plank's thickness in from the outside.
+    for (int side = 0; side < 2; ++side) {
+        GwPrim* p = side ? &inner : &hull;
+        const uint32_t base = vcount(*p);
+        for (int j = 0; j <= T; ++j)
+            for (int i = 0; i <= S; ++i) {
+                const double t = station((double)j / T), s = -1.0 + 2.0 * i / S;
+                const V3 n = hull_normal(t, s);
+                V3 q = hull_point(t, s);
+                if (side) q = q - n * thick;
+                put_vertex(p, q, side ? n * -1.0 : n, t * 3.6, (double)i / S);
+            }
+        for (int j = 0; j < T; ++j)
+            for (int i = 0; i < S; ++i) {
+                const uint32_t a = base + j * (S + 1) + i, b = a + 1, c = a + S + 1, e = c + 1;
+                const double t = station((j + 0.5) / T), s = -1.0 + 2.0 * (i + 0.5) / S;
+                const V3 n = hull_normal(t, s);
+                put_quad_facing(p, a, b, e, c, side ? n * -1.0 : n);
+            }
+    }
+    // The gunwale caps over both skins' top edges.
+    for (int g = -1; g <= 1; g += 2) {
+        const uint32_t base = vcount(wood);
+        for (int j = 0; j <= T; ++j) {
+            const double t = station((double)j / T);
+            const V3 o = hull_point(t, g), n = hull_normal(t, g);
+            put_vertex(&wood, o + V3{0, 0.012, 0}, {0, 1, 0}, t * 3.6, 0.0);
+            put_vertex(&wood, o - n * (thick + 0.03) + V3{0, 0.012, 0}, {0, 1, 0}, t * 3.6, 0.1);
+        }
+        for (int j = 0; j < T; ++j) {
+            const uint32_t a = base + j * 2;
+            put_quad_facing(&wood, a, a + 1, a + 3, a + 2, {0, 1, 0});
+        }
+    }
+    // The transom: a fan over the stern's outline, outside facing aft and inside facing forward.
+    for (int side = 0; side < 2; ++side) {
+        GwPrim* p = side ? &inner : &hull;
+        const V3 n = side ? V3{0, 0, -1} : V3{0, 0, 1};
+        const double dz = side ? -thick : 0.0;
+        const uint32_t centre = vcount(*p);
+        const V3 top = hull_point(1.0, -1.0), keel = hull_point(1.0, 0.0);
+        put_vertex(p, {0, (top.y + keel.y) * 0.5, 1.8 + dz}, n, 0.5, 0.5);
+        for (int i = 0; i <= S; ++i) {
+            const V3 q = hull_point(1.0, -1.0 + 2.0 * i / S);
+            put_vertex(p, {q.x * (side ? 0.96 : 1.0), q.y, 1.8 + dz}, n, q.x + 0.5, q.y);
+        }
+        // The straight top edge closes the outline.
+        for (int i = 0; i < S; ++i) put_tri_facing(p, centre, centre + 1 + i, centre + 2 + i, n);
+        put_tri_facing(p, centre, centre + 1 + S, centre + 1, n);
+    }
+    // Three thwarts: bow seat, rowing seat and stern sheet.
+    const double seats[3][2] = {{0.2, 0.025}, {0.5, 0.03}, {0.85, 0.025}};
+    for (const auto& st : seats) {
+        const double t = st[0];
+        const V3 q = hull_point(t, 1.0);
+        const double hw = hull_point(t, 0.72).x - thick - 0.01;
+        add_box(&wood, frame_at({0, 0.22, q.z}), {hw, st[1], 0.12}, 1.0);
+        add_box(&wood, frame_at({0, 0.1, q.z}), {0.04, 0.1, 0.04}, 1.0);  // the seat's knee post
+    }
+    // Oarlocks on the gunwale by the rowing seat.
+    const double lock_t = 0.56;
+    for (int g = -1; g <= 1; g += 2) {
+        const V3 q = hull_point(lock_t, g);
+        add_cyl(&oar, {q.x, q.y, q.z}, {q.x, q.y + 0.09, q.z}, 0.018, 0.018, 6, true, 1.0);
+    }
+    // Two oars shipped inside, blades aft on the stern sheet.
+    for (int g = -1; g <= 1; g += 2) {
+        const V3 a = {g * 0.3, 0.27, -0.95}, b = {g * 0.36, 0.3, 1.05};
+        add_cyl(&oar, a, b, 0.022, 0.02, 8, true, 1.0);
+        const V3 dir = unit(b - a);
+        const double yaw = std::atan2(dir.x, dir.z);
+        add_box(&oar, frame_yaw_pitch(b + dir * 0.26, yaw, 0.0), {0.075, 0.008, 0.28}, 1.0);
+        add_cyl(&oar, a - dir * 0.14, a, 0.016, 0.016, 6, true, 1.0);  // the grip
+    }
+    // The stem post closing the bow.
+    add_cyl(&wood, hull_point(t0, 0.0) + V3{0, 0, 0.02}, hull_point(t0, 1.0) + V3{0, 0.02, 0.01}, 0.05, 0.045, 8, true, 1.0);
+    // A painter line coiled at the bow.
+    add_cyl(&wood, hull_point(0.06, 0.0) + V3{0, 0.2, 0}, hull_point(0.06, 0.0) + V3{0, 0.5, 0}, 0.03, 0.03, 6, true, 1.0);
+    node_add(d, "boat", {hull, inner, wood, oar});
+}
+
+void town_berthpost(GltfDoc* d) {
+    GwPrim post = prim("town_pile", "pile.png"), rope = prim("town_rope", "rope.png");
+    // Origin on the deck surface; the foot runs a little into the planks.
+    add_cyl(&post, {0, -0.08, 0}, {0, 0.82, 0}, 0.1, 0.092, 10, true, 1.0, 0.02, 811);
+    add_cyl(&post, {0, 0.82, 0}, {0, 0.86, 0}, 0.11, 0.1, 10, true, 1.0);
+    // A cleat across the post and a coil of line hung on it.
+    add_box(&post, frame_at({0, 0.66, -0.11}), {0.1, 0.022, 0.025}, 1.0);
+    const int n = 10;
+    for (int k = 0; k < 3; ++k) {
+        const double r = 0.118 + 0.012 * k, y = 0.5 + 0.03 * k;
+        for (int i = 0; i < n; ++i) {
+            const double a0 = 2 * PI * i / n, a1 = 2 * PI * (i + 1) / n;
+            add_cyl(&rope, {r * std::cos(a0), y, r * std::sin(a0)}, {r * std::cos(a1), y, r * std::sin(a1)}, 0.012,
+                    0.012, 5, false, 1.0);
+        }
+    }
+    node_add(d, "berthpost", {post, rope});
+}
+
+void shade_rope(double u, double v, double* c) {
+    const double twist = 0.5 + 0.5 * std::sin((u + v) * 2 * PI * 6);
+    const double g = 0.55 + 0.15 * twist + 0.05 * tnoise(u * 8, v * 8, 8, 751);
+    c[0] = g * 0.95;
+    c[1] = g * 0.82;
+    c[2] = g * 0.58;
+}
+
 void town_fish(GltfDoc* d) {
     GwPrim body = prim("town_trout", "trout.png"), fin = prim("town_fin", "fin.png");
     // The body as a spindle along z, rings of an ellipse slightly deeper than wide; uv v from back to belly.
@@ -343,6 +524,8 @@ void gen_kit_town_buildings(GltfDoc* town) {
     town_dock(town);
     town_pierhead(town);
     town_bench(town);
+    town_boat(town);
+    town_berthpost(town);
     town_fish(town);
     town_bobber(town);
 }
@@ -360,5 +543,7 @@ int gen_kit_town_textures(const std::string& dir) {
     ok &= tex_write(dir + "/bobred.png", 32, shade_bobred);
     ok &= tex_write(dir + "/bobwhite.png", 32, shade_bobwhite);
     ok &= tex_write(dir + "/pile.png", 64, shade_pile);
+    ok &= tex_write(dir + "/hull.png", 128, shade_hull);
+    ok &= tex_write(dir + "/rope.png", 32, shade_rope);
     return ok;
 }
