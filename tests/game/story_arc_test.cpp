@@ -307,7 +307,7 @@ TEST_F(GuideTargets, FirstOpenStepByChapter) {
         {"Trailhead: Ada met", 1, 0, 1, {"Mateo (general store)", "June (marina)"}},
         {"Trailhead: all met", 1, 1, 7, {"trailhead"}},
         {"Trailhead: the compass step", 1, 3, 7, {"trailhead"}},
-        {"Reading the Valley: the survey targets", 2, 0, 0, {}},
+        {"Reading the Valley: the field guide at the trailhead", 2, 0, 0, {"trailhead"}},
         {"The Vero without a boat", 3, 0, 0, {}},
         {"Weather Eye", 4, 5, 0, {"trailhead"}},
         {"Legends: the elk", 5, 0, 0, {"the Ghost Elk"}},

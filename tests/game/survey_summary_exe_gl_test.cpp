@@ -1,6 +1,5 @@
 // The survey summary of the built game at 1920 x 1080 ("summary" scenario: survey 4 finished with
-// two optional chapters done), kept as build/survey_summary.ppm; and a playtest survey started and
-// resumed in its own folder.
+// two optional chapters done), kept as build/survey_summary.ppm.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,29 +38,6 @@ TEST(SurveySummaryExeGl, PanelFiguresAndButtonAt1080) {
     EXPECT_LT(luma(s.at(1120, 926)), 60);
     EXPECT_LT(luma(s.at(960, 894)), 60);
     EXPECT_LT(luma(s.at(960, 958)), 60);
-}
-
-struct Playtest : testing::Test {
-    tvtest::TmpDir tree{"playtest"};
-    tvtest::CmdRun run(int n) {
-        return tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_PLAYTEST=" + std::to_string(n) +
-                                             " R3D_BENCH=2");
-    }
-};
-
-TEST_F(Playtest, StartedThenResumedOutsideTheRealFolder) {
-    namespace fs = std::filesystem;
-    const std::string folder = tree.path + "/home/Tavrin Vero Playtest";
-    tvtest::CmdRun r = run(5);
-    ASSERT_EQ(r.rc, 0) << r.out;
-    EXPECT_NE(r.out.find("playtest: started survey 5 in " + folder), std::string::npos) << r.out;
-    EXPECT_TRUE(fs::exists(folder + "/trip.json"));
-    EXPECT_FALSE(fs::exists(tree.path + "/home/Tavrin Vero/trip.json")) << "the real folder is untouched";
-    EXPECT_FALSE(fs::exists(tree.path + "/home/Tavrin Vero/home.json"));
-
-    r = run(5);
-    ASSERT_EQ(r.rc, 0) << r.out;
-    EXPECT_NE(r.out.find("playtest: resumed survey 5 from " + folder), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -484,8 +484,10 @@ TEST_F(Eat, BuyingTiers) {
     EXPECT_EQ(gear_buy(12), 0);
     survey_state.arc = 1;
     survey_state.survey_n = 4;
+    survey_state.gear_line = 13;
     EXPECT_EQ(gear_buy(12), 0);
     survey_state.survey_n = 3;
+    survey_state.gear_line = 12;
     EXPECT_EQ(gear_buy(12), 1);
     EXPECT_EQ(money, 410);
 }
@@ -507,6 +509,7 @@ TEST_F(Eat, UpgradePageLines) {
     }
     survey_state.arc = 1;
     survey_state.survey_n = 5;
+    survey_state.gear_line = 12;
     const int n = gear_page_lines(0, lines);
     EXPECT_EQ(std::vector<int>(lines, lines + n), (std::vector<int>{1, 7, 9, 10, 12, 15}));
 }
