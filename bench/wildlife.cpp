@@ -28,6 +28,11 @@ static bool world_ready() {
         ok = map_switch("tavrin");
         items_init();
         if (ply_table.empty()) ply_init();
+        // The step benchmarks run on the valley's animals whether or not the populate one ran first.
+        if (ok == 1 && animal_list.empty()) {
+            species_init();
+            animals_populate(world_start.x, world_start.z);
+        }
     }
     return ok == 1;
 }

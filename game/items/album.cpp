@@ -216,9 +216,16 @@ void album_screen(int x, int y, int w, int h) {
         if (ui_activated(focused, hovered)) photo_view_open(i);
     }
     if (r.count > 8) {
-        const int arrow = ui_icon_index("arrow"), by = y + h - ui_px(50);
-        if (ui_icon_button(x, by, ui_px(44), arrow, "previous page", s.page > 0)) s.page -= 1;
-        if (ui_icon_button(x + ui_px(54), by, ui_px(44), arrow, "next page", s.page < pages - 1)) s.page += 1;
+        const int arrow = ui_icon_index("arrow"), by = y + h - ui_px(50), bs = ui_px(44);
+        const bool back = s.page > 0, on = s.page < pages - 1;
+        // The arrow icon points up: turned to point back and on.
+        if (ui_icon_button(x, by, bs, -1, "previous page", back)) s.page -= 1;
+        if (ui_icon_button(x + ui_px(54), by, bs, -1, "next page", on)) s.page += 1;
+        const int pb = back ? 4 : 5, pn = on ? 4 : 5;
+        ui_icon_rotated(arrow, x + bs / 2, by + bs / 2, bs * 2 / 3, -1.5707963f, ui_palette_r(pb), ui_palette_g(pb),
+                        ui_palette_b(pb), fade);
+        ui_icon_rotated(arrow, x + ui_px(54) + bs / 2, by + bs / 2, bs * 2 / 3, 1.5707963f, ui_palette_r(pn),
+                        ui_palette_g(pn), ui_palette_b(pn), fade);
         const std::string t = std::string(translate("page ")) + std::to_string(s.page + 1) + translate(" of ") +
                               std::to_string(pages);
         ui_text(x + ui_px(112), y + h - ui_px(40), ui_px(20), t.c_str(), 5, fade);

@@ -110,7 +110,7 @@ void hold_item(int kind) {
     held_item_actor->visible = 1;
     held_item_actor->cull = 0.0f;
     if (next == ITEM_CAMERA) {
-        viewfinder_state.up = 1;
+        camera_raise();
         return;
     }
     if (next == ITEM_TORCH && tool_state.torch <= 0.0f) tool_state.torch = 60.0f;

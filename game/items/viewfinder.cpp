@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/camp/camp.h"
+#include "game/hiker/game_input.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/hud/sound_cues.h"
@@ -84,6 +85,7 @@ void camera_raise() {
     screen_id = 11;
     ui_screen_reset(11);
     h.control = 0;
+    camera_ready = 1;
     if (h.actor) h.actor->visible = 0;
     if (held_item_actor) held_item_actor->visible = 0;
     sense_ground_off();
@@ -100,6 +102,7 @@ void camera_lower() {
     camera_state.fov = v.saved_fov;
     camera_update();
     if (hiker_state.actor) hiker_state.actor->visible = 1;
+    camera_ready = 0;
     if (screen_id == 11) {
         screen_id = 1;
         ui_screen_reset(1);

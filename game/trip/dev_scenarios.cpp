@@ -28,8 +28,10 @@
 #include "game/hud/advice.h"
 #include "game/hud/hud.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/items/recipes.h"
+#include "game/items/viewfinder.h"
 #include "game/life/species.h"
 #include "game/life/valley.h"
 #include "game/quests/journal.h"
@@ -606,6 +608,9 @@ static int dev_scenario_run_late(const std::string& n) {
         gear_tiers[0] = 3;
         pack_counts[11] = pack_counts[13] = pack_counts[15] = pack_counts[17] = 1;
         hold_item(18);
+        // The HUD with the camera in hand: taking it raised the viewfinder, so lower it again.
+        camera_lower();
+        if (held_item_actor) held_item_actor->visible = 1;
         money = 128;
         rep = 22;
         return 1;

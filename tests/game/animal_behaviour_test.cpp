@@ -565,8 +565,13 @@ TEST(LifeTavrin, DeerWatchesMovesOffAndFlees) {
         } else {
             hiker_state.speed = 0.0f;
         }
+        const float seen_before = deer->seen;
         animals_tick(dt, dt * 60.0f / 3600.0f);
         if (deer->state == 2 && flights == 1) flee_t += dt;
+        // No new watch or move-off until the alert climbs past the decaying peak.
+        if (deer->state != last && (deer->state == 12 || deer->state == 13)) {
+            EXPECT_GT(deer->alert, seen_before) << "into state " << deer->state;
+        }
         if (deer->state != last) {
             if (deer->state == 2) ++flights;
             changes.push_back({deer->state, deer->alert, deer->speed});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/hiker/screen_router.h"
 #include "game/items/gear.h"
 #include "game/items/hand_tools.h"
 #include "game/items/items.h"
@@ -52,11 +53,14 @@ TEST_F(HandTools, HoldingPuttingAwayAndTheCamera) {
     EXPECT_EQ(held_item.kind, -1);
     EXPECT_STREQ(held_item_name(), "empty hands");
 
+    screen_id = 1;
     hold_item(18);
     EXPECT_EQ(held_item.kind, 18);
     EXPECT_EQ(viewfinder_state.up, 1);
+    EXPECT_EQ(screen_id, 11) << "taking the camera raises it to the viewfinder";
     hold_item(13);
     EXPECT_EQ(viewfinder_state.up, 0) << "another tool lowers the viewfinder";
+    EXPECT_EQ(screen_id, 1);
     EXPECT_EQ(held_item.kind, 13);
 
     // Kinds past the table are refused whatever the pack arrays hold beyond it.

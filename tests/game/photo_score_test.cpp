@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/camp/world_things.h"
+#include "game/hiker/game_input.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
@@ -24,7 +25,9 @@
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
+#include "party/players.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/world_setup.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/sun.h"
@@ -278,6 +281,8 @@ TEST_F(PhotoScene, LensAndFocus) {
     camera_raise();
     ASSERT_TRUE(camera_is_up());
     EXPECT_EQ(screen_id, 11);
+    EXPECT_EQ(camera_ready, 1) << "the camera held to the eye";
+    EXPECT_EQ(hiker_state.control, 0);
     EXPECT_EQ(viewfinder_focal_mm(), 46);
     input_state.wheel = 40;
     viewfinder_update(0.016f);
@@ -305,6 +310,8 @@ TEST_F(PhotoScene, LensAndFocus) {
     EXPECT_FALSE(camera_is_up());
     EXPECT_EQ(screen_id, 1);
     EXPECT_EQ(post_aperture, 0.0f);
+    EXPECT_EQ(camera_ready, 0);
+    EXPECT_EQ(hiker_state.control, 1);
     camera_lower();
     EXPECT_EQ(screen_id, 1);
 
@@ -370,6 +377,61 @@ TEST_F(PhotoScene, ShutterApertureAndFlash) {
         }
         EXPECT_EQ(frames, 6) << dt;
     }
+    camera_lower();
+}
+
+
+// The raised camera over the real terrain of "tavrin" at the map's start point.
+struct PhotoTavrin : PhotoScene {
+    void SetUp() override {
+        PhotoScene::SetUp();
+        maps_register();
+        model_kit_dir = "assets/kit";
+        if (ply_table.empty()) ply_init();
+        testing::internal::CaptureStdout();
+        ok = map_switch("tavrin");
+        testing::internal::GetCapturedStdout();
+        hiker_state.x = world_start.x;
+        hiker_state.z = world_start.z;
+        hiker_state.y = terrain_height(world_start.x, world_start.z);
+    }
+    int ok = 0;
+};
+
+TEST_F(PhotoTavrin, FocusAndStepOverTheValley) {
+    ASSERT_EQ(ok, 1);
+    hiker_state.cam_pitch = -30.0f * DEG;
+    camera_raise();
+    ASSERT_TRUE(camera_is_up());
+    viewfinder_update(0.016f);
+    // Where the view meets the ground, marched in centimetres.
+    const Vec3 p = camera_state.position;
+    const float dx = -std::sin(viewfinder_state.yaw) * std::cos(viewfinder_state.pitch),
+                dy = std::sin(viewfinder_state.pitch), dz = -std::cos(viewfinder_state.yaw) * std::cos(viewfinder_state.pitch);
+    float hit = 0.0f;
+    for (float t = 0.01f; t < 400.0f && hit == 0.0f; t += 0.01f)
+        if (p.y + dy * t < terrain_height_bilinear(p.x + dx * t, p.z + dz * t)) hit = t;
+    ASSERT_GT(hit, 0.0f);
+    EXPECT_NEAR(viewfinder_autofocus(), std::fmax(hit, 1.0f), 0.26f);
+    viewfinder_focus_tick(0.016f);
+    EXPECT_NEAR(post_focus, viewfinder_autofocus(), 1e-4f);
+    // Steep up into the sky nothing is hit.
+    viewfinder_state.pitch = 80.0f * DEG;
+    viewfinder_update(0.016f);
+    EXPECT_EQ(viewfinder_autofocus(), 300.0f);
+
+    // Stepping forward then down: never further than 0.9 m out, never under 0.3 m above the ground.
+    viewfinder_state.pitch = 0.0f;
+    for (int i = 0; i < 160; ++i) {
+        frame(i < 80 ? std::initializer_list<int>{'w'} : std::initializer_list<int>{'w', KEY_CTRL});
+        viewfinder_update(0.05f);
+        const Vec3 c = camera_state.position;
+        EXPECT_LE(std::hypot(c.x - hiker_state.x, c.z - hiker_state.z), 0.9f + 1e-4f) << i;
+        const float ground = terrain_height(c.x, c.z);
+        EXPECT_NEAR(c.y, std::fmax(hiker_state.y + 1.55f + viewfinder_state.off_y, ground + 0.3f), 1e-3f) << i;
+    }
+    EXPECT_NEAR(viewfinder_state.off_y, -1.1f, 1e-4f);
+    EXPECT_FLOAT_EQ(hiker_state.yaw, viewfinder_state.yaw);
     camera_lower();
 }
 

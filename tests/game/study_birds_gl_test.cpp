@@ -32,49 +32,10 @@
 #include "runtime/devcam.h"
 #include "runtime/devswitch.h"
 #include "runtime/kit/gfx2d.h"
-#include "support/game_shot.h"
+#include "support/game_frames.h"
 #include "support/tmpdir.h"
 
 namespace {
-
-// A fixed camera, when set, replaces the game's own before each frame is drawn.
-struct FixedCam {
-    bool on = false;
-    Vec3 at{};
-    float yaw = 0.0f, pitch = 0.0f;
-} fixed_cam;
-
-void run_frames(int n) {
-    for (int i = 0; i < n && !quit_flag; ++i) {
-        input_polled = 1;
-        input_poll();
-        frame_input();
-        if (fixed_cam.on) {
-            camera_state.position = fixed_cam.at;
-            camera_state.yaw = fixed_cam.yaw;
-            camera_state.pitch = fixed_cam.pitch;
-            camera_update();
-        }
-        for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
-        frame_end();
-        frame_hooks_run(4);
-        frame_hooks_run(7);
-        frame_count += 1;
-    }
-}
-
-// Draws frames and keeps the last as build/<name> in the binary folder.
-tvtest::Shot shot(const char* name) {
-    mkdir("build", 0755);
-    std::remove("build/valley.ppm");
-    dev_cam.shot_frame = frames_drawn + 3;
-    run_frames(4);
-    dev_cam.shot_frame = -1;
-    std::error_code ec;
-    std::filesystem::copy_file("build/valley.ppm", std::string(TV_BINARY_DIR) + "/" + name,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return tvtest::read_ppm("build/valley.ppm");
-}
 
 // Pixels of a colour family inside a box of the shot.
 template <class Pred>
@@ -106,7 +67,7 @@ TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
     app_text_defaults();
     app_startup();
     frame_hooks_run(5);
-    run_frames(2);
+    tvtest::run_frames(2);
     ASSERT_EQ(screen_id, 0);
 
     // Reading the ground: the tracking scene's animals, prints and droppings round the hiker.
@@ -123,8 +84,8 @@ TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
             hiker_place(hiker_state.x, hiker_state.z, std::atan2(hiker_state.x - an->x, hiker_state.z - an->z));
             break;
         }
-    run_frames(6);
-    tvtest::Shot a = shot("reading_ground.ppm");
+    tvtest::run_frames(6);
+    tvtest::Shot a = tvtest::game_shot("reading_ground.ppm");
     ASSERT_GT(a.w, 0);
     EXPECT_GT(sense_markers.ground, 5);
     // Red and orange glows over the view, and the dark banner near the top.
@@ -137,7 +98,7 @@ TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
     const int green = count_in(a, 0, a.h / 2, a.w, a.h, [](const uint8_t* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 40; });
     EXPECT_LT(green, a.w * a.h / 40);
     senses_state.ground = 0;
-    run_frames(30);  // the colour comes back
+    tvtest::run_frames(30);  // the colour comes back
 
     // A jay perched by a Birdseed feed in the camp's clearing, seen from 1.6 m with the hiker standing
     // off 14 m; the fire ring behind them.
@@ -153,10 +114,10 @@ TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
     jay->yaw = yaw + 1.9f;
     hiker_place(fx + 14.0f * std::sin(yaw), fz + 14.0f * std::cos(yaw), yaw);
     const float cx = fx + 1.6f * std::sin(yaw), cz = fz + 1.6f * std::cos(yaw);
-    fixed_cam = {true, {cx, terrain_height(cx, cz) + 0.55f, cz}, yaw, -0.28f};
-    run_frames(4);
-    tvtest::Shot b = shot("jay_feeder.ppm");
-    fixed_cam.on = false;
+    tvtest::fixed_cam = {true, {cx, terrain_height(cx, cz) + 0.55f, cz}, yaw, -0.28f};
+    tvtest::run_frames(4);
+    tvtest::Shot b = tvtest::game_shot("jay_feeder.ppm");
+    tvtest::fixed_cam.on = false;
     ASSERT_GT(b.w, 0);
     EXPECT_EQ(jay->state, 8) << "the jay stays perched with the hiker 14 m off";
     // Jay blue in the middle of the view.

@@ -1,0 +1,59 @@
+// Frames of the whole game started in this process, optionally seen from a fixed camera, and
+// screenshots of them kept in the binary folder.
+#pragma once
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "game/trip/game_start.h"
+#include "platform/input.h"
+#include "render3d/gpu/camera.h"
+#include "runtime/app.h"
+#include "runtime/devcam.h"
+#include "support/game_shot.h"
+
+namespace tvtest {
+
+// A fixed camera, when set, replaces the game's own before each frame is drawn.
+struct FixedCam {
+    bool on = false;
+    Vec3 at{};
+    float yaw = 0.0f, pitch = 0.0f;
+};
+inline FixedCam fixed_cam;
+
+inline void run_frames(int n) {
+    for (int i = 0; i < n && !quit_flag; ++i) {
+        input_polled = 1;
+        input_poll();
+        frame_input();
+        if (fixed_cam.on) {
+            camera_state.position = fixed_cam.at;
+            camera_state.yaw = fixed_cam.yaw;
+            camera_state.pitch = fixed_cam.pitch;
+            camera_update();
+        }
+        for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
+        frame_end();
+        frame_hooks_run(4);
+        frame_hooks_run(7);
+        frame_count += 1;
+    }
+}
+
+// Draws frames and keeps the last as <name> in the binary folder.
+inline Shot game_shot(const char* name) {
+    mkdir("build", 0755);
+    std::remove("build/valley.ppm");
+    dev_cam.shot_frame = frames_drawn + 3;
+    run_frames(4);
+    dev_cam.shot_frame = -1;
+    std::error_code ec;
+    std::filesystem::copy_file("build/valley.ppm", std::string(TV_BINARY_DIR) + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return read_ppm("build/valley.ppm");
+}
+
+}  // namespace tvtest
