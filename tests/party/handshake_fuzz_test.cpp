@@ -329,6 +329,23 @@ TEST_F(PartyTest, HikerStateFlagsAndFields) {
     msg_in_load(msg_out.buf, msg_out.pos);
     EXPECT_EQ(hiker_state_apply(0), 3);
     EXPECT_EQ(ply_hand(s), 64) << "Birdseed reads back whole";
+    // The held kind as sent (kind + 1 from bit 23): none, the first, the last, and past the kinds.
+    struct Hand {
+        int sent, held;
+    };
+    for (Hand h : {Hand{0, -1}, Hand{1, 0}, Hand{ITEM_KINDS, ITEM_KINDS - 1}, Hand{ITEM_KINDS + 1, -1}, Hand{127, -1}}) {
+        msg_begin();
+        msg_write_int(3);
+        for (int i = 0; i < 8; ++i) msg_write_real(1.0f);
+        msg_write_int(h.sent << 23);
+        msg_in_load(msg_out.buf, msg_out.pos);
+        EXPECT_EQ(hiker_state_apply(0), 3);
+        EXPECT_EQ(ply_hand(s), h.held) << h.sent;
+    }
+    msg_begin();
+    hiker_state_write();
+    msg_in_load(msg_out.buf, msg_out.pos);
+    hiker_state_apply(0);
     EXPECT_EQ(ply_rest(s), 3.0f);
     EXPECT_EQ(ply_still(s), 2);
     // Another player named, a short state, a real that is not finite: nothing changes.
