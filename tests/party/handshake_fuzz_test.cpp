@@ -574,4 +574,5 @@ TEST_F(PartyTest, FullWelcomeKeepsTheWorldStateAndTheKey) {
         EXPECT_EQ(n == 10, c.all_in_welcome) << n;
         EXPECT_EQ(announced, 10 - n);
     }
+    ply_clear();
 }
