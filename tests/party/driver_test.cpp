@@ -38,13 +38,14 @@ TEST(PartyDrivers, HostAndTwoGuests) {
     const std::string script =
         "ip link set lo up || exit 3\n"
         "cd " TV_BINARY_DIR "/run\n" +
-        env + " XDG_DATA_HOME=" + tmp.path + "/h " + d + " --name Hosta --host 27415 --size 4 --seconds 240 --at 0 await:9 > " + tmp.path + "/h.log 2>&1 &\n" +
+        env + " XDG_DATA_HOME=" + tmp.path + "/h " + d + " --name Hosta --host 27415 --size 4 --seconds 240 --at 0 await:9 > " + tmp.path + "/h.log 2>&1 &\nP=$!\n" +
         "for i in $(seq 1 2400); do grep -q 'driver: role 1' " + tmp.path + "/h.log && break; sleep 0.1; done\n" +
-        env + " XDG_DATA_HOME=" + tmp.path + "/a " + d + " --name Guesta --join DMC79-SAAAB --seconds 240 --at 0 await:3 --at 0 chat:hello-from-a --at 0 await:9 > " + tmp.path + "/a.log 2>&1 &\n" +
-        env + " XDG_DATA_HOME=" + tmp.path + "/b " + d + " --name Guestb --join 127.0.0.1 --tent 5 --seconds 240 --at 0 await:9 > " + tmp.path + "/b.log 2>&1 &\n" +
+        env + " XDG_DATA_HOME=" + tmp.path + "/a " + d + " --name Guesta --join DMC79-SAAAB --seconds 240 --at 0 await:3 --at 0 chat:hello-from-a --at 0 await:9 > " + tmp.path + "/a.log 2>&1 &\nP=\"$P $!\"\n" +
+        env + " XDG_DATA_HOME=" + tmp.path + "/b " + d + " --name Guestb --join 127.0.0.1 --tent 5 --seconds 240 --at 0 await:9 > " + tmp.path + "/b.log 2>&1 &\nP=\"$P $!\"\n" +
         "for i in $(seq 1 2400); do grep -q 'toast: Guesta: hello-from-a' " + tmp.path + "/b.log && break; sleep 0.1; done\n"
         "sleep 2\n"
-        "kill $(jobs -p) 2>/dev/null\n"
+        // Command substitution runs in a subshell, where the job list is empty: the ids are kept.
+        "kill $P 2>/dev/null\n"
         "wait\n";
     int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
     ASSERT_GE(p, 0);
@@ -78,13 +79,13 @@ TEST(PartyDrivers, FiveCopiesAndStoppedMembers) {
     };
     auto guest = [&](const char* name, const char* file, const std::string& cues) {
         return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name +
-               " --join 127.0.0.1 --seconds 600 " + cues + " > " + t + "/" + file + ".log 2>&1 &\n";
+               " --join 127.0.0.1 --seconds 600 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
     };
     const std::string script =
         "ip link set lo up || exit 3\n"
         "cd " TV_BINARY_DIR "/run\n" +
         env + " XDG_DATA_HOME=" + t + "/h " + d + " --name Hosta --host 27415 --size 6 --seconds 600 > " + t +
-        "/h.log 2>&1 &\nH=$!\n" + wait_for("h.log", "driver: role 1", 3000) +
+        "/h.log 2>&1 &\nH=$!\nP=$H\n" + wait_for("h.log", "driver: role 1", 3000) +
         guest("Guesta", "a", "--at 0 await:5 --at 0 chat:hello-from-a") + wait_for("h.log", "welcomed pid 2 ", 3000) +
         guest("Guestb", "b", "") + wait_for("h.log", "welcomed pid 3 ", 3000) +
         guest("Guestc", "c", "") + "C=$!\n" + wait_for("h.log", "welcomed pid 4 ", 3000) +
@@ -94,10 +95,7 @@ TEST(PartyDrivers, FiveCopiesAndStoppedMembers) {
         wait_for("a.log", "Guestc left the party", 600) +
         "kill -STOP $H\n" + wait_for("a.log", "Lost the connection to the host", 1200) +
         "kill -CONT $C $H\n"
-        // A job once stopped may have left the job list: the two are ended by their ids too.
-        "kill $(jobs -p) $C $H 2>/dev/null\n"
-        "sleep 1\n"
-        "kill -9 $C $H 2>/dev/null\n"
+        "kill $P 2>/dev/null\n"
         "wait\n";
     int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
     ASSERT_GE(p, 0);
@@ -135,16 +133,16 @@ TEST(PartyDrivers, ChatUnderLoss) {
         "ip link set lo up || exit 3\n"
         "cd " TV_BINARY_DIR "/run\n" +
         env(1) + " XDG_DATA_HOME=" + t + "/h " + d + " --name Hosta --host 27415 --size 4 --seconds 600 > " + t +
-        "/h.log 2>&1 &\n"
+        "/h.log 2>&1 &\nP=$!\n"
         "for i in $(seq 1 3000); do grep -q 'driver: role 1' " + t + "/h.log && break; sleep 0.1; done\n" +
         env(2) + " XDG_DATA_HOME=" + t + "/b " + d + " --name Guestb --join 127.0.0.1 --seconds 600 > " + t +
-        "/b.log 2>&1 &\n"
+        "/b.log 2>&1 &\nP=\"$P $!\"\n"
         "for i in $(seq 1 3000); do grep -q 'welcomed pid 2 ' " + t + "/h.log && break; sleep 0.1; done\n" +
         env(3) + " XDG_DATA_HOME=" + t + "/a " + d + " --name Guesta --join 127.0.0.1 --seconds 600 --at 0 await:3" +
-        lines + " > " + t + "/a.log 2>&1 &\n"
+        lines + " > " + t + "/a.log 2>&1 &\nP=\"$P $!\"\n"
         "for i in $(seq 1 3000); do grep -q 'line-1199' " + t + "/b.log && break; sleep 0.1; done\n"
         "sleep 3\n"
-        "kill $(jobs -p) 2>/dev/null\n"
+        "kill $P 2>/dev/null\n"
         "wait\n";
     int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
     ASSERT_GE(p, 0);
