@@ -21,6 +21,7 @@
 #include "party/party_play.h"
 #include "party/players.h"
 #include "party/pump.h"
+#include "party/relay.h"
 #include "game/camp/camp.h"
 #include "game/trip/valley_events.h"
 #include "game/quests/quests.h"
@@ -575,4 +576,34 @@ TEST_F(PartyTest, FullWelcomeKeepsTheWorldStateAndTheKey) {
         EXPECT_EQ(announced, 10 - n);
     }
     ply_clear();
+}
+
+// The test's socket as the relay: a hello in a slot frame is welcomed, and the welcome goes back in a
+// slot frame for that slot.
+TEST_F(PartyTest, HostWelcomesAGuestThroughTheRelay) {
+    udp_close(net_socket);
+    net_socket = 0;
+    ASSERT_TRUE(party_host(0, 4));
+    layer_port = udp_local_port(net_socket);
+    relay_addr = NetAddr{LOOPBACK, port};
+    const Bytes frame_head = {'T', 'L', 'R', 'S', 0, 3};
+    const Bytes d = cat({frame_head, dgram(0, 0, 0, 1, frame(1, 1, 1, hello("0.5.1", 418009, "tavrin", hello_fingerprint)))});
+    send(d);
+    int slot = -1;
+    for (int k = 0; k < 200 && slot < 0; ++k) {
+        net_receive_all();
+        slot = net_peer_by_addr(LOOPBACK, RELAY_PORT_BASE + 3);
+        if (slot < 0) usleep(2000);
+    }
+    ASSERT_GE(slot, 1) << "the guest stands at the relay's address, port 60000 + its slot";
+    EXPECT_EQ(net_peers[slot].pid, 2);
+    EXPECT_EQ(relay_peer(slot), 1);
+    net_flush_peer(slot);
+    Bytes w = recv();
+    ASSERT_GT(w.size(), 26u);
+    EXPECT_EQ(bytes_hex(w.data(), 10), "544C52530003544C0101");
+    const std::vector<Msg> got = messages(Bytes(w.begin() + 6, w.end()));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].kind, 2);
+    relay_addr = NetAddr{0, 0};
 }
