@@ -128,7 +128,9 @@ int hiker_state_apply(int required_pid) {
     const int station = ((flags >> 18) & 15) - 1;
     p.station = station >= 2 && station < 6 ? station : -1;
     p.torch = (flags >> 22) & 1;
-    p.hand = ((flags >> 23) & 127) - 1;
+    // Seven bits can name kinds this game does not have: those read as nothing held.
+    const int hand = ((flags >> 23) & 127) - 1;
+    p.hand = hand >= 0 && hand < ITEM_KINDS ? hand : -1;
     const int down = (flags >> 7) & 1;
     if (down && !p.down) {
         toast((p.name + " is down and needs a hand.").c_str());

@@ -1,6 +1,7 @@
 // Hosting, joining, the dispatcher and the pump against the test's own sockets, without a valley.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "party/party_play.h"
 #include "party/players.h"
 #include "party/pump.h"
+#include "party/relay.h"
 #include "game/camp/camp.h"
 #include "game/trip/valley_events.h"
 #include "game/quests/quests.h"
@@ -328,6 +330,23 @@ TEST_F(PartyTest, HikerStateFlagsAndFields) {
     msg_in_load(msg_out.buf, msg_out.pos);
     EXPECT_EQ(hiker_state_apply(0), 3);
     EXPECT_EQ(ply_hand(s), 64) << "Birdseed reads back whole";
+    // The held kind as sent (kind + 1 from bit 23): none, the first, the last, and past the kinds.
+    struct Hand {
+        int sent, held;
+    };
+    for (Hand h : {Hand{0, -1}, Hand{1, 0}, Hand{ITEM_KINDS, ITEM_KINDS - 1}, Hand{ITEM_KINDS + 1, -1}, Hand{127, -1}}) {
+        msg_begin();
+        msg_write_int(3);
+        for (int i = 0; i < 8; ++i) msg_write_real(1.0f);
+        msg_write_int(h.sent << 23);
+        msg_in_load(msg_out.buf, msg_out.pos);
+        EXPECT_EQ(hiker_state_apply(0), 3);
+        EXPECT_EQ(ply_hand(s), h.held) << h.sent;
+    }
+    msg_begin();
+    hiker_state_write();
+    msg_in_load(msg_out.buf, msg_out.pos);
+    hiker_state_apply(0);
     EXPECT_EQ(ply_rest(s), 3.0f);
     EXPECT_EQ(ply_still(s), 2);
     // Another player named, a short state, a real that is not finite: nothing changes.
@@ -491,4 +510,100 @@ TEST_F(PartyTest, HostRelaysChatAndStates) {
     EXPECT_EQ(net_peers[1].queue.size(), 0u);
     udp_close(b);
     udp_close(c);
+}
+
+TEST_F(PartyTest, FullWelcomeKeepsTheWorldStateAndTheKey) {
+    udp_close(net_socket);
+    net_socket = 0;
+    ASSERT_TRUE(party_host(0, 12));
+    layer_port = udp_local_port(net_socket);
+    const uint32_t fp = hello_fingerprint;
+    struct Case {
+        int name_len;
+        bool all_in_welcome;  // else some members follow as announcements
+    };
+    for (Case c : {Case{12, true}, Case{200, false}}) {
+        SCOPED_TRACE(c.name_len);
+        for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
+        ply_clear();
+        // Ten members already in: the newcomer fills the party of twelve.
+        for (int i = 0; i < 10; ++i) {
+            const int s = ply_add(20 + i);
+            ASSERT_GE(s, 1);
+            ply_set_name(s, std::string((size_t)c.name_len, (char)('a' + i)).c_str(), 1);
+        }
+        deliver(dgram(0, 0, 0, 1, frame(1, 1, 1, hello("0.5.1", 418009, "tavrin", fp))));
+        const int slot = net_peer_by_addr(LOOPBACK, port);
+        ASSERT_GE(slot, 1);
+        net_flush_peer(slot);
+        std::vector<Msg> got = drain();
+        ASSERT_FALSE(got.empty());
+        ASSERT_EQ(got[0].kind, 2);
+        const Bytes& w = got[0].data;
+        EXPECT_LE(w.size(), (size_t)NET_PAYLOAD_MAX);
+        // The welcome closes with the key, whole.
+        ASSERT_GE(w.size(), party_key.size() + 4);
+        msg_in_load(w.data() + w.size() - party_key.size() - 4, (int)party_key.size() + 4);
+        EXPECT_EQ(msg_read_string(), party_key);
+        EXPECT_EQ(msg_in.over, 0);
+        // Every member once: listed in the welcome or announced right behind it.
+        msg_in_load(w.data(), (int)w.size());
+        for (int i = 0; i < 5; ++i) msg_read_int();
+        EXPECT_EQ(msg_read_int(), 1);
+        msg_read_int();
+        net_skip_look();
+        const int n = msg_read_int();
+        std::vector<int> pids;
+        for (int i = 0; i < n; ++i) {
+            pids.push_back(msg_read_int());
+            msg_read_int();
+            EXPECT_EQ((int)msg_read_string().size(), c.name_len);
+            for (int k = 0; k < LOOK_FIELDS + 1; ++k) msg_read_int();
+        }
+        EXPECT_EQ(msg_in.over, 0);
+        int announced = 0;
+        for (size_t i = 1; i < got.size(); ++i) {
+            if (got[i].kind != 4) continue;
+            msg_in_load(got[i].data.data(), (int)got[i].data.size());
+            pids.push_back(msg_read_int());
+            ++announced;
+        }
+        std::sort(pids.begin(), pids.end());
+        std::vector<int> want;
+        for (int i = 0; i < 10; ++i) want.push_back(20 + i);
+        EXPECT_EQ(pids, want);
+        EXPECT_EQ(n == 10, c.all_in_welcome) << n;
+        EXPECT_EQ(announced, 10 - n);
+    }
+    ply_clear();
+}
+
+// The test's socket as the relay: a hello in a slot frame is welcomed, and the welcome goes back in a
+// slot frame for that slot.
+TEST_F(PartyTest, HostWelcomesAGuestThroughTheRelay) {
+    udp_close(net_socket);
+    net_socket = 0;
+    ASSERT_TRUE(party_host(0, 4));
+    layer_port = udp_local_port(net_socket);
+    relay_addr = NetAddr{LOOPBACK, port};
+    const Bytes frame_head = {'T', 'L', 'R', 'S', 0, 3};
+    const Bytes d = cat({frame_head, dgram(0, 0, 0, 1, frame(1, 1, 1, hello("0.5.1", 418009, "tavrin", hello_fingerprint)))});
+    send(d);
+    int slot = -1;
+    for (int k = 0; k < 200 && slot < 0; ++k) {
+        net_receive_all();
+        slot = net_peer_by_addr(LOOPBACK, RELAY_PORT_BASE + 3);
+        if (slot < 0) usleep(2000);
+    }
+    ASSERT_GE(slot, 1) << "the guest stands at the relay's address, port 60000 + its slot";
+    EXPECT_EQ(net_peers[slot].pid, 2);
+    EXPECT_EQ(relay_peer(slot), 1);
+    net_flush_peer(slot);
+    Bytes w = recv();
+    ASSERT_GT(w.size(), 26u);
+    EXPECT_EQ(bytes_hex(w.data(), 10), "544C52530003544C0101");
+    const std::vector<Msg> got = messages(Bytes(w.begin() + 6, w.end()));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].kind, 2);
+    relay_addr = NetAddr{0, 0};
 }

@@ -4,7 +4,8 @@ Usage: matchmaker_standin.py DIR MODE SECONDS [RELAY]
 DIR holds cert.pem and key.pem; the chosen port is written to DIR/port, every request to DIR/log as
 one JSON line. MODE (DIR/mode, when present, is read again for every request): ok, hang, junk,
 nocode, badcode, 404, badhost. Rooms are kept in memory, every room is ABCDEF; DIR/room.json, when
-present, answers joins to a room not yet made, and DIR/guests.json replaces the guest list. The
+present, answers joins to a room not yet made, DIR/guests.json replaces the guest list and DIR/relay
+the relay address named in answers. The
 process ends after SECONDS.
 """
 import http.server
@@ -16,7 +17,15 @@ import threading
 import time
 
 d, start_mode, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-relay = sys.argv[4] if len(sys.argv) > 4 else ""
+relay_arg = sys.argv[4] if len(sys.argv) > 4 else ""
+
+
+def relay_now():
+    """The relay address named: DIR/relay when present, else the command line's."""
+    path = os.path.join(d, "relay")
+    if os.path.exists(path):
+        return open(path).read().strip()
+    return relay_arg
 rooms = {}
 T0 = time.time()
 lock = threading.Lock()
@@ -60,7 +69,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(404, "{}")
         if method == "POST" and parts == ["rooms"]:
             if mode == "nocode":
-                return self.answer(200, json.dumps({"relay": relay}))
+                return self.answer(200, json.dumps({"relay": relay_now()}))
             code = "AB/CD?" if mode == "badcode" else "ABCDEF"
             try:
                 host = json.loads(body)
@@ -68,7 +77,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 host = {}
             with lock:
                 rooms[code] = {"host": host.get("host", ""), "local": host.get("local", ""), "guests": []}
-            return self.answer(200, json.dumps({"code": code, "relay": relay}))
+            return self.answer(200, json.dumps({"code": code, "relay": relay_now()}))
         if method == "POST" and len(parts) == 3 and parts[0] == "rooms" and parts[2] == "join":
             with lock:
                 room = rooms.get(parts[1])
@@ -85,7 +94,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with lock:
                 room["guests"].append({"pub": guest.get("pub", ""), "local": guest.get("local", "")})
             host = "nonsense" if mode == "badhost" else room["host"]
-            return self.answer(200, json.dumps({"host": host, "local": room["local"], "relay": relay}))
+            return self.answer(200, json.dumps({"host": host, "local": room["local"], "relay": relay_now()}))
         if method == "GET" and len(parts) == 2 and parts[0] == "rooms":
             with lock:
                 room = rooms.get(parts[1])

@@ -12,6 +12,7 @@
 #include "net_fixture.h"
 #include "party/handshake.h"
 #include "party/matchmaker.h"
+#include "party/pump.h"
 #include "party/relay.h"
 #include "party/stun.h"
 #include "platform/http.h"
@@ -72,6 +73,7 @@ struct MatchmakerTest : NetLayerTest {
     StandIn mm;
     uint32_t stun_reply_ip = 0x7F000002u;
     int punches = 0;  // punch datagrams seen at the test's socket
+    std::vector<Bytes> others;  // every other datagram that reached it
 
     void SetUp() override {
         if (access("/usr/bin/openssl", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
@@ -97,12 +99,15 @@ struct MatchmakerTest : NetLayerTest {
     }
     // Answers binding requests at the test's socket: the sender's port, seen from stun_reply_ip.
     void answer_stun() {
-        uint8_t buf[64];
+        uint8_t buf[NET_BUF];
         UdpFrom from;
         int n;
         while ((n = udp_recv_from(sock, buf, sizeof buf, &from)) > 0) {
             if (n == 4 && buf[0] == 'T' && buf[1] == 'P') ++punches;
-            if (n != 20 || buf[0] != 0 || buf[1] != 1) continue;
+            if (n != 20 || buf[0] != 0 || buf[1] != 1) {
+                if (!(n == 4 && buf[0] == 'T' && buf[1] == 'P')) others.emplace_back(buf, buf + n);
+                continue;
+            }
             const uint32_t ip = stun_reply_ip ^ 0x2112A442u;
             const int p = from.port ^ 0x2112;
             uint8_t a[32] = {0x01, 0x01, 0, 12, 0x21, 0x12, 0xA4, 0x42};
@@ -286,4 +291,92 @@ TEST(RoomCodes, WhatCountsAsARoomCode) {
     EXPECT_EQ(matchmaker_configured(), 0);
     EXPECT_EQ(party_matchmaker_start("ABCDEF"), 0);
     EXPECT_EQ(party_end_reason, "Room codes need the matchmaker, which this build does not have.");
+}
+
+// The relay named by the matchmaker is the test's own socket.
+// The relay named by the matchmaker is the test's own socket.
+TEST_F(MatchmakerTest, HostSaysHelloToTheRelayEvery3s) {
+    mm.put("relay", "127.0.0.1:" + std::to_string(port));
+    stun_start();
+    run(8.0, [] { return mm_state == 3; });
+    ASSERT_EQ(mm_state, 3);
+    others.clear();
+    std::vector<double> at;
+    const double t0 = net_test_now();
+    run(6.6, [&] {
+        for (const Bytes& d : others) {
+            EXPECT_EQ(bytes_hex(d.data(), (int)d.size()), "544C5248" "414243444546");
+            at.push_back(net_test_now() - t0);
+        }
+        others.clear();
+        return false;
+    });
+    ASSERT_GE(at.size(), 2u);
+    EXPECT_LE(at.size(), 3u);
+    for (size_t i = 1; i < at.size(); ++i) EXPECT_GT(at[i] - at[i - 1], 2.8);
+}
+
+// A room whose host cannot be reached: the guest goes through the relay, at once when forced.
+TEST_F(MatchmakerTest, GuestFallsBackToTheRelay) {
+    const std::string relay = "127.0.0.1:" + std::to_string(port);
+    mm.put("relay", relay);
+    auto is_hex = [](const Bytes& d, const std::string& hex) {
+        return bytes_hex(d.data(), (int)d.size()).rfind(hex, 0) == 0;
+    };
+    mm.put("room.json", "{\"host\": \"127.0.0.1:9\", \"local\": \"127.0.0.1:9\"}");
+    struct Case {
+        const char* what;
+        bool force;
+        float fallback_after;  // net-clock seconds from dialling
+    };
+    for (const Case& c : {Case{"forced", true, 0.0f}, Case{"an unreachable host", false, 4.0f}}) {
+        SCOPED_TRACE(c.what);
+        if (c.force)
+            setenv("R3D_NET_FORCE_RELAY", "1", 1);
+        else
+            unsetenv("R3D_NET_FORCE_RELAY");
+        dev_switch_state = -1;
+        matchmaker_close();
+        net_role = 0;
+        for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
+        ASSERT_EQ(party_matchmaker_start("abcdef"), 1);
+        run(8.0, [] { return mm_state == 5 || mm_state == 0; });
+        ASSERT_EQ(mm_state, 5);
+        EXPECT_EQ(relay_addr.port, port);
+        others.clear();
+        const float dialled = net_clock;
+        while (!relay_on && net_clock - dialled < 6.0f) {
+            net_update(0.05f);
+            answer_stun();
+        }
+        ASSERT_TRUE(relay_on);
+        EXPECT_NEAR(net_clock - dialled, c.fallback_after, 0.11f);
+        EXPECT_EQ(net_peers[0].ip, LOOPBACK);
+        EXPECT_EQ(net_peers[0].port, port);
+        net_update(0.016f);
+        Bytes hello;
+        for (int k = 0; k < 100 && hello.empty(); ++k) {
+            answer_stun();
+            for (const Bytes& d : others)
+                if (is_hex(d, "544C5247")) hello = d;
+            if (hello.empty()) usleep(2000);
+        }
+        ASSERT_FALSE(hello.empty());
+        // "TLRG", the room code, then the hello datagram itself.
+        EXPECT_TRUE(is_hex(hello, "544C5247" "414243444546" "544C0101")) << bytes_hex(hello.data(), 20);
+        EXPECT_EQ(hello[10 + 20], 1) << "its first message is the hello";
+    }
+    unsetenv("R3D_NET_FORCE_RELAY");
+    dev_switch_state = -1;
+}
+
+TEST_F(MatchmakerTest, RoomWhoseHostNeverAnswersGivesUpAfter30s) {
+    mm.put("room.json", "{\"host\": \"127.0.0.1:9\", \"local\": \"127.0.0.1:9\"}");
+    ASSERT_EQ(party_matchmaker_start("abcdef"), 1);
+    run(8.0, [] { return mm_state == 5 || mm_state == 0; });
+    ASSERT_EQ(mm_state, 5);
+    const float dialled = net_clock;
+    while (net_role == 2 && net_clock - dialled < 40.0f) net_update(0.1f);
+    EXPECT_EQ(party_end_reason, "No answer from that address. Check the code, and that the host is hosting.");
+    EXPECT_NEAR(net_clock - dialled, 30.0f, 0.25f);
 }

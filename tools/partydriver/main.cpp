@@ -7,6 +7,8 @@
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
 // members.
 //
+// On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
+// Every chat line delivered prints "driver: chat from pid P: TEXT".
 // At the end it prints "driver: states from pid P: N" for every member whose hiker states arrived.
 #include <time.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/camp/pitches.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/trip/maps.h"
@@ -41,8 +44,15 @@ struct Cue {
 
 std::map<int, int> driver_states;
 
+// Counts hiker states and prints every chat line as it is delivered (toasts beyond the few on
+// screen at once push each other out, so they cannot be counted).
 void driver_tap(int, int len, int kind) {
     if (kind == 6 && len >= 4) driver_states[(int)net_get_u32(msg_in.buf, 0)]++;
+    if (kind == 8 && len >= 8) {
+        const int n = (int)net_get_u32(msg_in.buf, 4);
+        if (n >= 0 && n <= MSG_STRING_MAX && n <= len - 8)
+            printf("driver: chat from pid %d: %.*s\n", (int)net_get_u32(msg_in.buf, 0), n, (const char*)msg_in.buf + 8);
+    }
 }
 
 double now_s() {
@@ -137,6 +147,14 @@ int main(int argc, char** argv) {
             role = net_role;
             printf("driver: role %d\n", role);
             if (role == 4) printf("driver: ended: %s\n", party_end_reason.c_str());
+            // The members the welcome named, and whether each one's tent stands.
+            if (role == 3)
+                for (int i = 1; i < PLY_SLOTS; ++i) {
+                    if (!ply_on(i)) continue;
+                    const int pitch = camp_pitch_find(ply_table[i]->pid);
+                    printf("driver: member %s %s\n", ply_table[i]->name.c_str(),
+                           pitch >= 0 && camp_tent_standing(pitch) ? "tent up" : "no tent");
+                }
         }
         if (net_role == 4) break;
         next += dt;
