@@ -4,7 +4,7 @@
 
 #include "game/life/legends.h"
 #include "game/life/species.h"
-#include "game/quests/journal_stats.h"
+#include "game/quests/journal.h"
 #include "game/quests/records.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
