@@ -297,12 +297,37 @@ static void talk_page(int x, int y, int w, int h, int vendor) {
                 party_hand_in(3, 0, "Report to Ada", 12);
             cy += ui_px(66);
         }
+        const int n = survey_next_number();
+        if (n > 0) {
+            const std::string heading = survey_heading(n);
+            cy = wrapped(x, cy, ui_px(21), tw, "Ada: \"" + survey_briefing(n) + "\"", 4);
+            cy = wrapped(x, cy + ui_px(8), ui_px(19), tw,
+                         "Signing on starts " + heading +
+                             " from nothing: money, reputation, gear, the map and your pins are left behind. Your "
+                             "trophies and the signed Ledger stay at home.",
+                         5);
+            cy += ui_px(8);
+            const std::string button = "Sign on for " + heading;
+            if (ui_button(x, cy, ui_px(520), ui_px(52), button.c_str(), ui_icon_index("legend"), true, false)) {
+                if (net_role == 3 || party_mode == 2) {
+                    toast("That is for the host to put to the party.");
+                } else if (net_role == 1 && ply_count() > 1) {
+                    vote_open(1, n, button);
+                } else if (survey_begin(n)) {
+                    sound_chime();
+                }
+            }
+            cy += ui_px(66);
+        } else if (survey_active() && s.chapter >= s.chapter_count) {
+            ui_text(x, cy, ui_px(19), "Ada has no survey ready yet.", 5, ui_fade);
+            cy += ui_px(30);
+        }
     }
     cy += ui_px(6);
     ui_text(x, cy, ui_px(22), "The notice board", 3, ui_fade);
     cy = quest_board(x, cy + ui_px(32), tw, vendor);
-    ui_text(x, cy + ui_px(10), ui_px(22), "Longer jobs", 3, ui_fade);
-    cy = side_jobs_talk_list(x, cy + ui_px(42), tw, vendor);
+    ui_text(x, cy + ui_px(12), ui_px(22), "Longer jobs", 3, ui_fade);
+    cy = side_jobs_talk_list(x, cy + ui_px(12) + ui_px(32), tw, vendor);
     if (vendor == 0) {
         cy = contract_board_heading(x, cy + ui_px(10), tw);
         contract_board(x, cy, tw);
