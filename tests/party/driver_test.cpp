@@ -36,13 +36,16 @@ TEST(PartyDrivers, HostAndTwoGuests) {
     const std::string script =
         "ip link set lo up || exit 3\n"
         "cd " TV_BINARY_DIR "/run\n" +
-        env + " XDG_DATA_HOME=" + tmp.path + "/h " + d + " --name Hosta --host 27415 --size 4 --seconds 240 --at 0 await:9 > " + tmp.path + "/h.log 2>&1 &\n" +
+        env + " XDG_DATA_HOME=" + tmp.path + "/h " + d + " --name Hosta --host 27415 --size 4 --seconds 240 --at 0 await:9 > " + tmp.path + "/h.log 2>&1 &\n"
+        "pids=$!\n" +
         "for i in $(seq 1 2400); do grep -q 'driver: role 1' " + tmp.path + "/h.log && break; sleep 0.1; done\n" +
-        env + " XDG_DATA_HOME=" + tmp.path + "/a " + d + " --name Guesta --join DMC79-SAAAB --seconds 240 --at 0 await:3 --at 0 chat:hello-from-a --at 0 await:9 > " + tmp.path + "/a.log 2>&1 &\n" +
-        env + " XDG_DATA_HOME=" + tmp.path + "/b " + d + " --name Guestb --join 127.0.0.1 --tent 5 --seconds 240 --at 0 await:9 > " + tmp.path + "/b.log 2>&1 &\n" +
+        env + " XDG_DATA_HOME=" + tmp.path + "/a " + d + " --name Guesta --join DMC79-SAAAB --seconds 240 --at 0 await:3 --at 0 chat:hello-from-a --at 0 await:9 > " + tmp.path + "/a.log 2>&1 &\n"
+        "pids=\"$pids $!\"\n" +
+        env + " XDG_DATA_HOME=" + tmp.path + "/b " + d + " --name Guestb --join 127.0.0.1 --tent 5 --seconds 240 --at 0 await:9 > " + tmp.path + "/b.log 2>&1 &\n"
+        "pids=\"$pids $!\"\n" +
         "for i in $(seq 1 2400); do grep -q 'toast: Guesta: hello-from-a' " + tmp.path + "/b.log && break; sleep 0.1; done\n"
         "sleep 2\n"
-        "kill $(jobs -p) 2>/dev/null\n"
+        "kill $pids 2>/dev/null\n"
         "wait\n";
     int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
     ASSERT_GE(p, 0);
