@@ -42,6 +42,10 @@ trap report EXIT
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # ccache keeps its cache under XDG_CACHE_HOME, which the game runs below point into build/: its
+  # folder is fixed first, so both trees build from the user's cache rather than an empty one.
+  CCACHE_DIR="${CCACHE_DIR:-$(ccache -k cache_dir 2>/dev/null || true)}"
+  if [ -n "$CCACHE_DIR" ]; then export CCACHE_DIR; fi
 fi
 
 configure_main() { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null; }
