@@ -4,7 +4,6 @@
 
 SideJobState side_job_state = {};
 int sidejob_figure_walking = 0;
-int records_streak = 0;
 int indoors = 0;
 
 // No side jobs, records or house are built yet.
@@ -12,20 +11,11 @@ void side_jobs_tick(int, float) {}
 void sidejob_figure_pose(int, float) {}
 void side_job_progress(int) {}
 void side_jobs_recheck() {}
-void morning_summary() {}
 float porch_torch_distance() { return 1000.0f; }
 
 // No photo side jobs are built yet.
 void side_jobs_photo_event(int) {}
 
-void photo_record_check(int species, int score) {
-    if (species < 0 || species >= 10) return;
-    if (score > records_state.best[species]) records_state.best[species] = score;
-}
-void fish_record_check(int kind, int length) {
-    if (kind < 0 || kind >= 4) return;
-    if (length > records_state.fish[kind]) records_state.fish[kind] = length;
-}
 // The house has no yard yet: the town's cabin and its Thing are all there is.
 void house_place(float, float, float) {}
 // No side-job Things or yard are built yet.
@@ -35,8 +25,7 @@ const char* yard_thing_name(const Thing*) { return ""; }
 // The house has no yard flames yet.
 void yard_flames_tick(float) {}
 
-// No objective panel or side-job prompt yet.
-void objective_panel_draw() {}
+// No side-job prompt yet.
 int side_jobs_panel_draw(int, int y) { return y; }
 const char* side_job_prompt() { return ""; }
 

@@ -17,8 +17,6 @@ extern SideJobState side_job_state;
 // Whether the walking figure of slot 4 walks.
 extern int sidejob_figure_walking;
 
-// The records' streak of days.
-extern int records_streak;
 // Set by the house before its bed starts sleep.
 extern int indoors;
 
@@ -26,6 +24,7 @@ void side_jobs_tick(int slot, float dt);
 void sidejob_figure_pose(int walking, float dt);
 void side_job_progress(int k);
 void side_jobs_recheck();
+// A new day: yesterday's distance against the record, the night counted, a new season greeted.
 void morning_summary();
 // Metres to the burning torch post, 1000 when none.
 float porch_torch_distance();

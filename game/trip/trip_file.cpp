@@ -19,6 +19,7 @@
 #include "game/life/species.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/records.h"
 #include "game/story/story.h"
 #include "game/trip/game_start.h"
 #include "game/trip/home.h"
@@ -178,6 +179,7 @@ void trip_write_stats(Val& obj) {
     run_pending_save(obj);
     map_explored_save(obj);
     map_pins_save(obj);
+    records_save(obj);
 }
 
 // A text that would load as a trip: balanced and an object holding "day" or "version".
@@ -459,6 +461,7 @@ void trip_read_stats(const Val& obj) {
     run_pending_load(obj);
     map_explored_load(obj);
     map_pins_load(obj);
+    records_load(obj);
 }
 
 void trip_read_place(const Val& obj) {
