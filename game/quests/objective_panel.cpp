@@ -1,9 +1,16 @@
 // The objective panel at the top centre of the HUD, with its marker over the guide's target or an
-// arrow at the screen edge towards it.
+// arrow at the screen edge towards it; and the pad's buttons in play with their mode hints.
 #include <cmath>
 #include <string>
 
+#include "game/camp/study.h"
+#include "game/hiker/game_input.h"
 #include "game/hiker/hiker.h"
+#include "game/hiker/movement.h"
+#include "game/hiker/use_dispatch.h"
+#include "game/items/hand_tools.h"
+#include "game/life/valley.h"
+#include "game/trip/toast.h"
 #include "game/hiker/screen_router.h"
 #include "game/hud/hud.h"
 #include "game/quests/guide.h"
@@ -18,6 +25,7 @@
 #include "ui/lang.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
+#include "platform/input.h"
 #include "ui/ui_frame.h"
 
 std::string objective_text() {
@@ -29,8 +37,10 @@ std::string objective_text() {
 
 void objective_edge_arrow_at(float a, int* x, int* y) {
     const int W = ui_screen_w(), H = ui_screen_h();
-    *x = (int)((float)(W / 2) + std::sin(a) * (float)(W * 40 / 100));
-    *y = (int)((float)(H / 2) - std::cos(a) * (float)(H * 36 / 100));
+    // Bearings grow to the left (as on the compass), so a positive bearing stands left of centre.
+    // The offsets are truncated, so that a bearing of exactly pi stands at the centre column.
+    *x = W / 2 - (int)(std::sin(a) * (float)(W * 40 / 100));
+    *y = H / 2 - (int)(std::cos(a) * (float)(H * 36 / 100));
 }
 
 static void objective_marker(float A) {
@@ -78,4 +88,27 @@ void objective_panel_draw() {
         ui_text_fit(x0 + ui_px(56), y0 + ui_px(11), f, w - ui_px(70), text.c_str(), 4, A, false);
     }
     if (guide_state.has_target) objective_marker(A);
+}
+
+void mode_hints() {
+    if (pad_menu.now == 0 && pad_menu.before == 0) return;
+    if (pad_menu_pressed(PAD_X)) use_dispatch();
+    if (pad_menu_pressed(PAD_B)) {
+        if (ride_mode != 0)
+            vehicle_get_off();
+        else
+            hiker_sit();
+    }
+    if (pad_menu_pressed(PAD_Y)) pack_open(0);
+    if (pad_menu_pressed(PAD_BACK)) menu_open(9);
+    if (pad_menu_pressed(PAD_UP)) menu_open(10);
+    if (pad_menu_pressed(PAD_DOWN)) light_toggle();
+    if (pad_menu_pressed(PAD_LEFT)) sense_ground_toggle();
+    if (pad_menu_pressed(PAD_RIGHT)) radio_toggle();
+    if (pad_menu_pressed(PAD_RTRIGGER)) shutter_press();
+    if (pad_menu_pressed(PAD_LSTICK)) {
+        pad_sneak_toggle = !pad_sneak_toggle;
+        hiker_state.sneaking = pad_sneak_toggle;
+        toast(pad_sneak_toggle ? "Sneaking - click the left stick again to walk" : "Walking");
+    }
 }

@@ -48,6 +48,9 @@ void house_place(float x, float z, float heading);
 
 // The objective panel below the compass; the active side job's use prompt ("" when none).
 void objective_panel_draw();
+// The pad's buttons in play, each acting on its press: use, sit, pack, map, journal, light, reading
+// the ground, radio, a photograph and sneaking, several with a toast.
+void mode_hints();
 // Up to two side jobs taken or ready from y; the y below them.
 int side_jobs_panel_draw(int x, int y);
 const char* side_job_prompt();

@@ -6,6 +6,9 @@
 
 #include "game/camp/camp_layout.h"
 #include "game/camp/pitches.h"
+#include "game/camp/study.h"
+#include "game/hiker/movement.h"
+#include "platform/input.h"
 #include "game/camp/camp_objects.h"
 #include "game/quests/guide.h"
 #include "game/trip/trip_start.h"
@@ -153,13 +156,17 @@ TEST_F(Panel, EdgeArrowBehindAndAhead) {
     camp_pitches.slot[0].tent = thing_new(19, "", 0.0f, 0.0f, 0.0f, 0.0f, 1.5f, 0);
     struct Case {
         const char* what;
-        float tz;
+        float tx, tz;
         int x, y;
     } cases[] = {
-        {"straight behind", 50.0f, 960, 928},
-        {"ahead, off screen", -50.0f, 960, 152},
+        {"straight behind", 0.0f, 50.0f, 960, 928},
+        {"ahead, off screen", 0.0f, -50.0f, 960, 152},
+        // Bearings grow to the left, as on the compass: the arrow stands on the target's side.
+        {"to the left", -50.0f, 0.0f, 192, 540},
+        {"to the right", 50.0f, 0.0f, 1728, 540},
     };
     for (const Case& c : cases) {
+        camp_pitches.slot[0].tent->x = c.tx;
         camp_pitches.slot[0].tent->z = c.tz;
         draw();
         const std::vector<OverlayRecord> ic = icons();
@@ -168,6 +175,91 @@ TEST_F(Panel, EdgeArrowBehindAndAhead) {
         EXPECT_NEAR((a.x0 + a.x1) / 2.0f, (float)c.x, 0.01f) << c.what;
         EXPECT_NEAR((a.y0 + a.y1) / 2.0f, (float)c.y, 0.01f) << c.what;
         EXPECT_NEAR(a.x1 - a.x0, 64.0f, 0.01f) << c.what;
+    }
+}
+
+}  // namespace
+
+// ---- the pad's buttons in play ----
+
+namespace {
+
+const int kCamera = 18;  // the camera's item kind
+
+struct PadHints : hudtest::Hud {
+    void SetUp() override {
+        Hud::SetUp();
+        pad_menu.now = pad_menu.before = 0;
+        pad_sneak_toggle = 0;
+        photo_save_request = -1;
+        senses_state.ground = senses_state.grows = 0;
+    }
+    void TearDown() override {
+        pad_menu.now = pad_menu.before = 0;
+        pad_sneak_toggle = 0;
+        photo_save_request = -1;
+        photo_roll.count = 0;
+        senses_state.ground = senses_state.grows = 0;
+        Hud::TearDown();
+    }
+    // One frame with these buttons held, after the last frame's.
+    static void frame(int bits) {
+        pad_menu.before = pad_menu.now;
+        pad_menu.now = bits;
+        mode_hints();
+    }
+    static std::vector<std::string> toasts() {
+        return std::vector<std::string>(toast_lines.text, toast_lines.text + toast_lines.count);
+    }
+};
+
+TEST_F(PadHints, HeldButtonsActOnce) {
+    // The left stick click toggles sneaking once per click.
+    frame(1 << PAD_LSTICK);
+    frame(1 << PAD_LSTICK);
+    frame(0);
+    frame(1 << PAD_LSTICK);
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"Sneaking - click the left stick again to walk", "Walking"}));
+    EXPECT_EQ(pad_sneak_toggle, 0);
+
+    // Reading the ground without the field guide: the refusal, once for a held press.
+    toast_clear();
+    frame(1 << PAD_LEFT);
+    frame(1 << PAD_LEFT);
+    EXPECT_EQ(toasts(), std::vector<std::string>{
+                            "You would not know what you were looking at. Ada keeps a field guide at the ranger station."});
+    EXPECT_EQ(senses_state.ground, 0);
+
+    // The trigger held over frames takes one photograph.
+    frame(0);
+    held_item.kind = kCamera;
+    frame(1 << PAD_RTRIGGER);
+    EXPECT_EQ(photo_save_request, 100);
+    photo_save_request = -1;
+    frame(1 << PAD_RTRIGGER);
+    frame(1 << PAD_RTRIGGER);
+    EXPECT_EQ(photo_save_request, -1);
+}
+
+TEST_F(PadHints, PhotographRefusals) {
+    struct Case {
+        const char* what;
+        int swimming, held, roll;
+        const char* toast;
+    } cases[] = {
+        {"in the water, camera in hand and the card full", 1, kCamera, PHOTO_ROLL_MAX, "Not from the water."},
+        {"no camera in hand", 0, -1, 0, "Hold the camera (1-6, or the pack) to take photographs."},
+        {"the card full", 0, kCamera, PHOTO_ROLL_MAX, "The camera's card is full."},
+    };
+    for (const Case& c : cases) {
+        toast_clear();
+        hiker_state.swimming = c.swimming;
+        held_item.kind = c.held;
+        photo_roll.count = c.roll;
+        frame(0);
+        frame(1 << PAD_RTRIGGER);
+        EXPECT_EQ(toasts(), std::vector<std::string>{c.toast}) << c.what;
+        EXPECT_EQ(photo_save_request, -1) << c.what;
     }
 }
 
