@@ -22,6 +22,7 @@
 #include "game/items/radial.h"
 #include "game/items/photo_roll.h"
 #include "game/items/viewfinder.h"
+#include "game/quests/quests.h"
 #include "game/life/valley.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_start.h"
@@ -82,7 +83,7 @@ void graphics_apply() {
 }
 
 // Screen change with the widget reset, the hiker let go and the cursor shown.
-static void menu_open(int screen) {
+void menu_open(int screen) {
     screen_id = screen;
     ui_screen_reset(screen);
     hiker_state.control = 0;
@@ -229,6 +230,7 @@ static void play_branch(float dt, bool back) {
     if (action_pressed(ACT_TRACKING)) sense_ground_toggle();
     if (action_pressed(ACT_GLASS)) sense_grows_toggle();
     if (action_pressed(ACT_PACK_UP)) campobj_pack_input();
+    mode_hints();
     if (action_pressed(ACT_MOUSE_CAPTURE)) {
         settings_look_always = !settings_look_always;
         cursor_mode_refresh();

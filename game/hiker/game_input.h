@@ -13,6 +13,8 @@ void game_input(float dt);
 // The Photograph action in play.
 void shutter_press();
 void pack_open(int page);
+// The ordinary switch to a screen from play: focus and fade start over, the cursor shows, a click.
+void menu_open(int screen);
 // Leaves the Settings screen and applies what changed.
 void graphics_apply();
 // Esc or the pad's Start went down this frame; off the play screen the pad's B as well.

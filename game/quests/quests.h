@@ -17,13 +17,12 @@ extern SideJobState side_job_state;
 // Whether the walking figure of slot 4 walks.
 extern int sidejob_figure_walking;
 
-// The records' streak of days.
-extern int records_streak;
 
 void side_jobs_tick(int slot, float dt);
 void sidejob_figure_pose(int walking, float dt);
 void side_job_progress(int k);
 void side_jobs_recheck();
+// A new day: yesterday's distance against the record, the night counted, a new season greeted.
 void morning_summary();
 
 struct Thing;
@@ -39,6 +38,9 @@ void fish_record_check(int kind, int length);
 
 // The objective panel below the compass; the active side job's use prompt ("" when none).
 void objective_panel_draw();
+// The pad's buttons in play, each acting on its press: use, sit, pack, map, journal, light, reading
+// the ground, radio, a photograph and sneaking, several with a toast.
+void mode_hints();
 // Up to two side jobs taken or ready from y; the y below them.
 int side_jobs_panel_draw(int x, int y);
 const char* side_job_prompt();

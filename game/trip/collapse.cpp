@@ -8,6 +8,7 @@
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/records.h"
 #include "game/story/story.h"
 #include "game/trip/needs.h"
 #include "game/trip/toast.h"
@@ -68,7 +69,7 @@ void rescue_wake() {
     // 5. Solo the clock moves to 07:30, rolling the day only when that passes midnight.
     if (party_mode == 0) clock_wake_at(7.5f);
     // 6..8.
-    records_streak = 0;
+    records_nights_reset();
     sky_set_hour(clock_hour);
     if (vehicle_current) vehicle_current->rider = -1;
     ride_mode = 0;

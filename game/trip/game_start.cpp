@@ -139,6 +139,7 @@ void game_module_init() {
     quests_init();
     contracts_init();
     side_jobs_init();
+    records_init();
     saved_trip_present = file_exists(trip_path()) ? 1 : 0;
     if (saved_trip_present) saved_trip_summary();
     trip_state_reset();

@@ -20,6 +20,7 @@
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/quests/side_jobs.h"
+#include "game/quests/records.h"
 #include "game/story/story.h"
 #include "game/trip/game_start.h"
 #include "game/trip/home.h"
@@ -182,6 +183,7 @@ void trip_write_stats(Val& obj) {
     side_jobs_save(obj);
     map_explored_save(obj);
     map_pins_save(obj);
+    records_save(obj);
 }
 
 // A text that would load as a trip: balanced and an object holding "day" or "version".
@@ -467,6 +469,7 @@ void trip_read_stats(const Val& obj) {
     map_explored_load(obj);
     map_pins_load(obj);
     side_jobs_load(obj);
+    records_load(obj);
 }
 
 void trip_read_place(const Val& obj) {

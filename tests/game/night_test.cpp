@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/quests/house.h"
+#include "game/quests/records.h"
 #include "game/trip/collapse.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/sleep.h"
@@ -26,7 +27,9 @@ struct Night : TripTest {
         // A finished arc: the night's own toasts without the story's.
         story_reset();
         story_state.chapter = story_chapter_count();
-        records_streak = 3;
+        records_state.nights = 3;
+        // Every season greeted: the mornings bring no greeting.
+        records_state.seasons = 31;
         warm_night = hungry_night = 0;
     }
 };
@@ -83,7 +86,7 @@ TEST_F(Night, RescueFeeStandingAndSpoiledFood) {
         EXPECT_EQ(needs.energy, 60.0f);
         EXPECT_EQ(needs.food, 35.0f);
         EXPECT_EQ(needs.water, 55.0f);
-        EXPECT_EQ(records_streak, 0);
+        EXPECT_EQ(records_state.nights, 0);
         EXPECT_EQ(screen_id, 1);
         EXPECT_EQ(hiker_state.control, 1);
         EXPECT_EQ(hiker_state.x, 5.0f);

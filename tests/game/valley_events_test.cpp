@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/quests/records.h"
 #include "runtime/json.h"
 #include "runtime/rnd.h"
 #include "tests/game/trip_fixture.h"
@@ -22,6 +23,7 @@ TEST_F(ValleyEvents, AFreshTripFirstRollsOnTheMorningOfDay4) {
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         SetUp();
         rnd_state = seed * 2654435761u;
+        records_state.seasons = 31;  // the mornings greet no season
         for (int day = 2; day <= 3; ++day) {
             day_rollover();
             EXPECT_EQ(clock_day, day);
