@@ -4,11 +4,8 @@
 
 #include "game/life/species.h"
 #include "game/quests/contracts.h"
-<<<<<<< HEAD
 #include "game/life/species.h"
-=======
 #include "game/quests/quests.h"
->>>>>>> guide
 #include "game/trip/calendar.h"
 #include "game/trip/maps.h"
 #include "game/trip/toast.h"
@@ -156,17 +153,4 @@ void morning_summary() {
         r.seasons |= 1 << s;
         toast((std::string(cal_season_name(s)) + " at the Bells. " + cal_season_blurb(s)).c_str());
     }
-}
-
-int life_list_count() {
-    int n = 0;
-    for (int m : records_state.mask) n += __builtin_popcount((unsigned)m & 31u);
-    return n;
-}
-
-int life_list_total() {
-    int n = 0;
-    for (int sp = 0; sp < SPECIES_COUNT; ++sp)
-        if (species_table.census[sp] > 0) n += 5;
-    return n;
 }

@@ -29,10 +29,6 @@ void records_reset();
 // A sighting of a species 0..9: the first of the trip and a new season's square are toasted, and the
 // contracts hear of it.
 void life_list_first_seen(int species);
-<<<<<<< HEAD
-// The filled life-list squares of this trip.
-int life_list_count();
-=======
 // Filled squares (at most 50), species seen, and the list's size (5 per species living in the valley).
 int life_list_count();
 int life_list_kinds_seen();
@@ -45,10 +41,5 @@ void records_save(Val& trip);
 void records_load(const Val& trip);
 // morning_summary, photo_record_check and fish_record_check are declared with the quests.
 
->>>>>>> guide
 // One bit per species whose droppings were read.
 extern int species_sign_bits;
-// Filled life-list squares of this trip (bits 0..4 over the 10 species), and the list's size: 5 for
-// each species that lives in the valley.
-int life_list_count();
-int life_list_total();
