@@ -263,13 +263,13 @@ void water_reflection_passes() {
     phase("reflection setup");
     gpu_clip_plane(1);
     terrain_draw();
-    gpu_clip_plane(0);
     phase("reflection terrain");
     scatter_draw();
     actor_refl_on = 1;
     actor_refl_level = L;
     actors_draw();
     actor_refl_on = 0;
+    gpu_clip_plane(0);
     phase("reflection scene");
     sky_draw();
     phase("reflection sky");

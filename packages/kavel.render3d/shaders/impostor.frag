@@ -1,4 +1,4 @@
-// impostor.frag: a baked view: albedo with coverage and the baked normal, lit by the key light.
+// impostor.frag: a baked view: albedo with coverage and the baked normal, lit by the key light, the sky and the local lights.
 in vec2 v_uv;
 in vec3 v_pos;
 in vec2 v_yaw;
@@ -28,6 +28,6 @@ void main() {
     vec3 albedo = a.rgb * u_tint * (0.85 + 0.3 * v_var);
     // Out of the sun the sky's light remains, as on the meshes.
     vec3 sky = sky_light(n) * u_ibl_scale * 3.14159265;
-    frag_color = vec4(albedo * (sky + u_sun_color * ndl), 1.0);
+    frag_color = vec4(albedo * (sky + u_sun_color * ndl + fire_light(v_pos, n) + hand_light(v_pos, n)), 1.0);
 #endif
 }

@@ -7,6 +7,7 @@ layout(location = 4) in vec4 a_inst1;  // sin yaw, cos yaw, var a, var b
 
 uniform mat4 u_view;
 uniform mat4 u_proj;
+uniform float u_clip_y;
 uniform mat4 u_light_vp;
 uniform vec3 u_cam_pos;
 uniform vec3 u_face_dir;
@@ -52,5 +53,6 @@ void main() {
     gl_Position = u_light_vp * vec4(w, 1.0);
 #else
     gl_Position = u_proj * u_view * vec4(w, 1.0);
+    gl_ClipDistance[0] = w.y - u_clip_y;  // the reflection drops what lies below the water
 #endif
 }

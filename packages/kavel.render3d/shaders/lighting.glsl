@@ -14,6 +14,8 @@ uniform vec3 u_hand_color;
 uniform vec3 u_hand_dir;
 uniform float u_hand_cone;
 uniform float u_hand_reach;
+uniform vec3 u_fire_pos;
+uniform vec3 u_fire_color;
 
 // Where a world point lands in cascade c: map coordinates and depth, w <= 0 for an unset matrix.
 vec4 cascade_coord(int c, vec3 p) {
@@ -70,6 +72,14 @@ vec3 hand_light(vec3 p, vec3 n) {
     if (u_hand_cone >= -1.0) spot = smoothstep(u_hand_cone, u_hand_cone + 0.05, dot(-l, normalize(u_hand_dir)));
     float fade = 1.0 - l2 / r2;
     return u_hand_color * (max(dot(n, l), 0.0) * spot * fade * fade / (1.0 + l2));
+}
+
+// The camp fire's irradiance on a surface at p facing n: a point light falling off with distance.
+vec3 fire_light(vec3 p, vec3 n) {
+    vec3 d = u_fire_pos - p;
+    float l2 = dot(d, d);
+    if (l2 <= 0.0) return vec3(0.0);
+    return u_fire_color * (max(dot(n, d * inversesqrt(l2)), 0.0) / (1.0 + l2));
 }
 
 // Position in view space of a screen point (uv 0..1) at a depth-buffer value.

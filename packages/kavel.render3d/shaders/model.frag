@@ -19,8 +19,6 @@ uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ibl_scale;
 uniform vec3 u_cam_pos;
-uniform vec3 u_fire_pos;
-uniform vec3 u_fire_color;
 #ifdef FOLIAGE
 uniform float u_spec_scale;
 #endif
@@ -78,10 +76,7 @@ void main() {
     // Out of the sun the sky's light remains (radiance times pi, as the terrain takes it).
     vec3 sky = sky_light(n) * u_ibl_scale * 3.14159265;
     vec3 col = albedo * (sky + u_sun_color * ndl) + u_sun_color * spec * ndl;
-    vec3 fd = u_fire_pos - v_pos;
-    float fl = dot(fd, fd);
-    if (fl > 0.0) col += albedo * u_fire_color * max(dot(n, fd * inversesqrt(fl)), 0.0) / (1.0 + fl);
-    col += albedo * hand_light(v_pos, n);
+    col += albedo * (fire_light(v_pos, n) + hand_light(v_pos, n));
     col += albedo * u_emissive;
     frag_color = vec4(col, 1.0);
 #endif

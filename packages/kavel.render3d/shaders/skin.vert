@@ -8,6 +8,7 @@ layout(location = 6) in vec4 a_weights;
 uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
+uniform float u_clip_y;
 uniform mat4 u_light_vp;
 uniform mat4 u_bones[48];
 uniform float u_skinned;
@@ -47,5 +48,6 @@ void main() {
     gl_Position = u_light_vp * w;
 #else
     gl_Position = u_proj * u_view * w;
+    gl_ClipDistance[0] = w.y - u_clip_y;  // the reflection drops what lies below the water
 #endif
 }

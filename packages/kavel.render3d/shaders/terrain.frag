@@ -132,7 +132,7 @@ void main() {
     vec3 sky = sky_light(nn) * u_ibl_scale * 3.14159265;
     // Light thrown back by the sunlit valley reaches faces turned from the sun and the sky.
     vec3 bounce = sun * max(l.y, 0.0) * 0.12 * (0.35 + 0.65 * clamp(1.0 - nn.y, 0.0, 1.0));
-    vec3 c = alb * (sun * ndl + (sky + bounce) * ao + hand_light(v_pos, nn)) + sun * spec * ndl;
+    vec3 c = alb * (sun * ndl + (sky + bounce) * ao + hand_light(v_pos, nn) + fire_light(v_pos, nn)) + sun * spec * ndl;
 #if defined(DEBUG_ALB)
     c = alb;
 #elif defined(DEBUG_NRM)

@@ -8,6 +8,8 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/outline.h"
 #include "render3d/models/skin.h"
+#include "render3d/scene/ibl.h"
+#include "render3d/scene/scene_params.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
 
@@ -117,4 +119,27 @@ TEST_F(ActorGl, PosedCloneMovesTheFigure) {
     row = frame_row();
     EXPECT_FALSE(covered(row, 480));
     EXPECT_TRUE(covered(row, 621));
+}
+
+// The reflection's clip height drops an actor below it, and the camp fire lights the actor's lit side.
+TEST_F(ActorGl, ReflectionClipAndFireLightReachTheActor) {
+    Actor* a = actor_new(crate);
+    actor_place(a, 0, 0, 0, 0);
+    ASSERT_TRUE(covered(frame_row(), 480));
+
+    reflection_clip_y = 100.0f;
+    gpu_clip_plane(1);
+    std::vector<unsigned char> row = frame_row();
+    gpu_clip_plane(0);
+    reflection_clip_y = -2147483648.0f;
+    EXPECT_FALSE(covered(row, 480));
+    EXPECT_TRUE(covered(frame_row(), 480));
+
+    auto red = [](const std::vector<unsigned char>& r) { return (int)r[4 * 480]; };
+    fire_light_set(0, -1000, 0, 0);
+    const int dark = red(frame_row());
+    fire_light_set(0, 0.5f, 1.5f, 1.0f);
+    const int lit = red(frame_row());
+    fire_light_set(0, -1000, 0, 0);
+    EXPECT_GT(lit, dark + 20) << "dark " << dark << " lit " << lit;
 }
