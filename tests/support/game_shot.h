@@ -34,13 +34,17 @@ inline Shot read_ppm(const std::string& path) {
 }
 
 // A settings file in home's user folder that renders the scene at full scale with dynamic resolution
-// off, so a run's frames keep their size whatever the machine's speed.
+// off, so a run's frames keep their size whatever the machine's speed, and with the quality choices
+// that leave the renderer's own distances, grass, shadows, reflection and lighting as they start.
 inline void write_full_scale_settings(const std::string& home) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir = fs::path(home) / "Tavrin Vero";
     fs::create_directories(dir, ec);
-    std::ofstream(dir / "settings.json") << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0}\n";
+    std::ofstream(dir / "settings.json")
+        << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"shadow_q\":3,\"terrain_q\":3,\"veg_q\":3,"
+           "\"grass_q\":3,\"water_q\":2,\"gi_q\":2,\"aniso\":3,\"shadow_res\":1,\"lod_q\":2,\"light_q\":1,"
+           "\"aa\":0,\"stream_q\":1}\n";
 }
 
 #ifdef TV_GAME_EXE
