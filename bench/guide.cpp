@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_timing.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/quests/guide.h"
@@ -20,19 +21,6 @@
 #include "render3d/scene/terrain_height.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
-
-template <typename F>
-static void measure(const char* name, int runs, int inner, F f) {
-    std::vector<double> us;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < inner; ++k) f();
-        const auto t1 = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / inner);
-    }
-    std::sort(us.begin(), us.end());
-    printf("%s: median %.3f us, slowest %.3f us\n", name, us[us.size() / 2], us.back());
-}
 
 int main() {
     std::vector<float> field((size_t)TERRAIN_N * TERRAIN_N);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_timing.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/items/items.h"
@@ -23,33 +24,8 @@
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
-template <typename F>
-static void measure(const char* name, int runs, int inner, F f) {
-    std::vector<double> us;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < inner; ++k) f();
-        const auto t1 = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / inner);
-    }
-    std::sort(us.begin(), us.end());
-    printf("%s: median %.3f us, slowest %.3f us\n", name, us[us.size() / 2], us.back());
-}
-
-// An empty overlay batch with fake white and font textures: the quads are written, never drawn.
-static void batch_reset() {
-    overlay_verts.assign((size_t)OVERLAY_QUADS * OVERLAY_QUAD_FLOATS, 0.0f);
-    overlay_runs.assign((size_t)OVERLAY_RUNS * 7, 0);
-    overlay_white_tex = 1;
-    overlay_quads = 0;
-    overlay_n_runs = 0;
-    overlay_run_first = 0;
-    overlay_run_tex = 1;
-    overlay_scissor_rect[2] = 0;
-}
-
 static void house_frame() {
-    batch_reset();
+    bench_overlay_reset();
     ui_frame_begin(1.0f / 60.0f);
     house_screen();
     ui_frame_end();

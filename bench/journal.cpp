@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_timing.h"
 #include "game/life/species.h"
 #include "game/quests/journal.h"
 #include "game/quests/quest_table.h"
@@ -17,27 +18,6 @@
 #include "ui/settings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
-
-template <typename F>
-static void measure(const char* name, int runs, int inner, F f) {
-    std::vector<double> us;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < inner; ++k) f();
-        const auto t1 = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / inner);
-    }
-    std::sort(us.begin(), us.end());
-    printf("%s: median %.3f us, slowest %.3f us\n", name, us[us.size() / 2], us.back());
-}
-
-static void batch_reset() {
-    overlay_quads = 0;
-    overlay_n_runs = 0;
-    overlay_run_first = 0;
-    overlay_run_tex = overlay_white_tex;
-    overlay_v_offset = 8.0f;
-}
 
 int main() {
     gl_window.width = 1920;
@@ -65,7 +45,7 @@ int main() {
     for (int tab = 0; tab < 3; ++tab) {
         journal_tab = tab;
         measure(names[tab], 200, 50, [&] {
-            batch_reset();
+            bench_overlay_reset();
             ui_frame_begin(1.0f / 60.0f);
             journal_screen();
             ui_frame_end();

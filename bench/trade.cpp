@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_timing.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
@@ -31,31 +32,6 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 
-template <typename F>
-static void measure(const char* name, int runs, int inner, F f) {
-    std::vector<double> us;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < inner; ++k) f();
-        const auto t1 = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / inner);
-    }
-    std::sort(us.begin(), us.end());
-    printf("%s: median %.3f us, slowest %.3f us\n", name, us[us.size() / 2], us.back());
-}
-
-// The overlay's batch without a GPU, emptied before each frame.
-static void overlay_cpu_reset() {
-    overlay_verts.assign((size_t)OVERLAY_QUADS * OVERLAY_QUAD_FLOATS, 0.0f);
-    overlay_runs.assign((size_t)OVERLAY_RUNS * 7, 0);
-    overlay_white_tex = 1;
-    overlay_quads = 0;
-    overlay_n_runs = 0;
-    overlay_run_first = 0;
-    overlay_run_tex = 1;
-    overlay_scissor_rect[2] = 0;
-}
-
 static void bench_sell_page() {
     gl_window.width = 1920;
     gl_window.height = 1080;
@@ -77,7 +53,7 @@ static void bench_sell_page() {
     char name[96];
     snprintf(name, sizeof name, "vendor_screen (Sell page, %d kinds)", kinds);
     measure(name, 200, 20, [] {
-        overlay_cpu_reset();
+        bench_overlay_reset();
         ui_frame_begin(1.0f / 60.0f);
         vendor_screen();
         ui_frame_end();
