@@ -1,0 +1,46 @@
+// The built game started straight into play with a five-second autosave, at a small size and the
+// lowest preset: within the run trip.json appears with the new trip's day, money, pack and needs, and
+// the aim's developer lines are printed every frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "runtime/json.h"
+#include "support/game_shot.h"
+
+namespace {
+
+TEST(PlayAutosaveExeGl, NewTripIsSavedWithinFiveSeconds) {
+    namespace fs = std::filesystem;
+    tvtest::TmpDir tree("playautosave");
+    std::error_code ec;
+    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
+    fs::create_directories(tree / "build", ec);
+    const std::string home = tree / "home";
+    fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
+    std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
+        << "{\"preset\":0,\"rscale\":500,\"fps_target\":0}\n";
+    // Frames are at most 0.05 s of game time each: 130 of them pass the five seconds.
+    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
+                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=480x270 R3D_BENCH=130 R3D_GAME=play "
+                            "R3D_AUTOSAVE=5 R3D_AIMDBG=1 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
+    const tvtest::CmdRun r = tvtest::run_command(cmd);
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("\naim: "), std::string::npos) << "R3D_AIMDBG prints the aim every frame";
+
+    std::ifstream f(fs::path(home) / "Tavrin Vero" / "trip.json");
+    ASSERT_TRUE(f.good()) << "the autosave wrote trip.json\n" << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const Val trip = json_parse(text);
+    ASSERT_EQ(json_tag(trip), JSON_OBJ) << text;
+    EXPECT_EQ(json_get_int(trip, "day", 0), 1);
+    EXPECT_EQ(json_get_int(trip, "money", 0), 40);
+    EXPECT_EQ(json_get_int(trip, "version", 0), 6);
+    EXPECT_TRUE(json_object_has(trip, "inv")) << "the starting pack";
+    for (const char* need : {"warmth", "energy", "food", "water"})
+        EXPECT_GT(json_get_int(trip, need, 0), 50000) << need << " starts high (thousandths)";
+}
+
+}  // namespace
