@@ -1,7 +1,8 @@
-// The vendor's list of longer jobs in the Talk page: a job on offer is taken from it and Water
-// samples handed in.
+// The vendor's list of longer jobs in the Talk page, from which a job on offer is taken and Water
+// samples handed in, and the journal's list of the side quests taken.
 #include <string>
 
+#include "game/life/town.h"
 #include "game/quests/side_jobs.h"
 #include "game/quests/standing.h"
 #include "render3d/scene/font.h"
@@ -54,4 +55,31 @@ int side_jobs_talk_list(int x, int y, int width, int vendor) {
         y += step;
     }
     return y;
+}
+
+int side_jobs_journal_list(int x, int y, int width) {
+    const float a = ui_fade;
+    bool any = false;
+    for (int j = 0; j < SIDE_JOB_SLOTS && (size_t)j < side_job_table.title.size(); ++j) {
+        const int s = side_job_state.state[j];
+        if (s == 0) continue;
+        any = true;
+        const int pal = s == 2 ? 6 : 4;
+        ui_icon_pal(side_job_table.icon[j], x + ui_px(6), y + ui_px(4), ui_px(30), pal, a);
+        std::string title = translate(side_job_title(j).c_str());
+        if (s == 2) title += translate("   done");
+        if (s == 3) title += translate("   ready to turn in");
+        ui_text(x + ui_px(48), y, ui_px(24), title.c_str(), pal, a);
+        const int giver = side_job_table.giver[j];
+        if (giver >= 0 && giver < (int)vendor_names.size())
+            ui_text_right(x + width - ui_px(10), y + ui_px(2), ui_px(20), vendor_names[(size_t)giver].c_str(), 5, a);
+        const std::string desc = s == 1 ? side_job_tracker_text(j) : side_job_table.goal[j];
+        const int bottom = text_draw_wrapped(x + ui_px(48), y + ui_px(30), ui_px(19), width - ui_px(60),
+                                             translate(desc.c_str()), ui_palette[5][0], ui_palette[5][1],
+                                             ui_palette[5][2], a);
+        y = bottom + ui_px(14);
+    }
+    if (any) return y;
+    ui_text(x + ui_px(14), y, ui_px(24), "No side quests yet. The vendors have longer jobs once they know you.", 5, a);
+    return y + ui_px(34);
 }

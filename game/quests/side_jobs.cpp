@@ -460,6 +460,3 @@ void sidejob_figure_update(float dt) {
     if (side_job_state.state[4] != 1) return;
     sidejob_figure_pose(sidejob_figure_walking && side_job_state.progress[4] == 1, dt);
 }
-
-// The journal lists no jobs until the job lists are built.
-int side_jobs_journal_list(int, int y, int) { return y; }

@@ -559,3 +559,21 @@ TEST_F(SideRulesTest, TalkListTakesAJobAndShowsItUnderWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the journal's list
+
+TEST_F(SideRulesTest, JournalListsTakenJobsOrSaysThereAreNone) {
+    ui_scale = 1.0f;
+    ui_fade = 1.0f;
+    EXPECT_EQ(side_jobs_journal_list(0, 100, 1000), 134) << "the one line of a trip with no side quests";
+    side_job_state.state[6] = 2;
+    const int one = side_jobs_journal_list(0, 100, 1000);
+    EXPECT_GE(one, 100 + 30 + 19 + 14) << "a row: title, then the wrapped objective and 14 below it";
+    side_job_state.state[2] = 1;
+    const int two = side_jobs_journal_list(0, 100, 1000);
+    EXPECT_GE(two - one, 30 + 19 + 14) << "every job not at state 0 has its row";
+}
+
+}  // namespace
