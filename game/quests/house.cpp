@@ -263,6 +263,14 @@ void house_place(float x, float z, float heading) {
     yard_rebuild();
 }
 
+// The hand torch stood as a post: twice its size with the stick's foot on the ground, so that its head
+// holds the flame 1.15 m up.
+static void yard_torch_stand(Thing* t) {
+    if (!t || !t->actor) return;
+    t->actor->scale = 2.0f;
+    actor_place(t->actor, t->x, t->y + 0.4f, t->z, t->yaw);
+}
+
 static void yard_flame_add(Thing* t, float height) {
     Model* m = camp_model("flame");
     if (!m || !t) return;
@@ -312,13 +320,17 @@ void yard_rebuild() {
             continue;
         }
         Thing* t = thing_new(33, yard_items.key[item], x, z, hd, 0.03f, 2.0f, YARD_ID_FIRST + s);
-        if (item == ITEM_TORCH_POST) yard_flame_add(t, 1.15f);
+        if (item == ITEM_TORCH_POST) {
+            yard_torch_stand(t);
+            yard_flame_add(t, 1.15f);
+        }
         if (item == ITEM_FIRE_RING) yard_flame_add(t, 0.02f);
     }
     if (upgrade_owned(0)) {
         const float x = house_pos.x, z = house_pos.z, H = house_pos.heading;
         const float px = x - 3.4f * std::sin(H) + 1.6f * std::cos(H), pz = z - 3.4f * std::cos(H) - 1.6f * std::sin(H);
         Thing* t = thing_new(33, "torch", px, pz, H, 0.03f, 2.0f, YARD_ID_PORCH);
+        yard_torch_stand(t);
         yard_flame_add(t, 1.15f);
     }
 }
