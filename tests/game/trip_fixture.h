@@ -16,6 +16,7 @@
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/records.h"
 #include "game/story/story.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
@@ -73,6 +74,8 @@ struct TripTest : ::testing::Test {
         ride_mode = 0;
         first_day_checklist = 0;
         trip_collapses = 0;
+        records_reset();
+        records_state.seasons = 31;  // every season already greeted: a new day toasts only its own lines
         toast_clear();
     }
 };
