@@ -59,6 +59,7 @@ TEST(QuestBoardsGl, AdasTalkPage) {
     contract_slots[2] = ContractSlot{1, 1, 1, 0, 60, 5, 0, 3};
     ct_total = 4;
     vendor_open(0);
+    vendor_page = 3;  // Talk
     for (int frame = 0; frame < 30; frame++) {
         gpu_clear_color(6000, 9000, 7000, 65536);
         gpu_clear(16384);
@@ -76,17 +77,27 @@ TEST(QuestBoardsGl, AdasTalkPage) {
 
     // Ada's offers at reputation 12 and party reputation 10: Meadow count (to hand in), Read the
     // ground (under way), Marmot tagging, Fox on film, Sky watch, Bear on film, Marmots on the rocks,
-    // Fed and calm: eight rows of 94 below the heading.
-    const int w = std::min(ui_px(1500), W - ui_px(60)), h = std::min(ui_px(1000), H - ui_px(40));
-    const int left = W / 2 - w / 2, top = H / 2 - h / 2;
-    const int x = left + ui_px(36), lw = w - ui_px(72);
-    const int board = top + ui_px(92) + ui_px(60) + ui_px(32);
-    for (int r = 0; r < 6 && board + (r + 1) * ui_px(94) < top + h - ui_px(84); ++r) {
-        const int y = board + r * ui_px(94);
-        EXPECT_GT(bright(shot, x + ui_px(80), y + ui_px(10), x + ui_px(420), y + ui_px(36)), 40) << "row " << r;
-        EXPECT_GT(bright(shot, x + lw - ui_px(230), y + ui_px(18), x + lw - ui_px(10), y + ui_px(66)), 10)
-            << "row " << r << " action";
+    // Fed and calm: rows of 94 below the notice board's heading, the first six within the page.
+    const int pw = std::min(ui_px(1180), W - ui_px(48)), ph = std::min(ui_px(920), H - ui_px(48));
+    const int x = W / 2 - pw / 2 + ui_px(36), lw = pw - ui_px(72) - ui_px(18);
+    const int top = H / 2 - ph / 2, bottom = top + ph - ui_px(100);
+    auto row_at = [&](int y) {
+        return bright(shot, x + ui_px(80), y + ui_px(10), x + ui_px(420), y + ui_px(36)) > 40 &&
+               bright(shot, x + lw - ui_px(230), y + ui_px(18), x + lw - ui_px(10), y + ui_px(66)) > 10;
+    };
+    int first = -1;
+    // The first row is where it and the next two stand, 94 apart.
+    for (int y = top + ui_px(200); y < bottom - 3 * ui_px(94) && first < 0; ++y)
+        if (row_at(y) && row_at(y + ui_px(94)) && row_at(y + 2 * ui_px(94))) first = y;
+    ASSERT_GE(first, 0) << "the notice board's rows with their actions";
+    int rows = 0;
+    for (int r = 0; first + (r + 1) * ui_px(94) < bottom; ++r) {
+        bool found = false;
+        for (int d = -3; d <= 3 && !found; ++d) found = row_at(first + r * ui_px(94) + d);
+        EXPECT_TRUE(found) << "row " << r << " at " << first + r * ui_px(94) << " first " << first;
+        rows += found;
     }
+    EXPECT_GE(rows, 4);
     tvtest::gl_close();
 }
 
