@@ -1,6 +1,7 @@
-// Every page of the Settings screen drawn with the generated theme on a GL 4.1 context over the title
-// backdrop: the four tabs, the Video tab's three sub-pages and the three HDR calibration steps. Each
-// frame goes to build/settings_<page>.ppm for looking at, and is checked where its panel must show.
+// The menu screens drawn with the generated theme on a GL 4.1 context over the title backdrop: the
+// title and pause menus, and every page of the Settings screen (the four tabs, the Video tab's three
+// sub-pages and the three HDR calibration steps). Each frame goes to build/<name>.ppm for looking at,
+// and is checked where its panel must show.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "support/tmpdir.h"
 #include "ui/bindings.h"
 #include "ui/settings.h"
+#include "ui/screens.h"
 #include "ui/settings_screen.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
@@ -26,18 +28,18 @@ namespace {
 const int W = 1600, H = 900;
 int backdrop = 0;
 
-tvtest::Shot frames(const std::string& name, int n = 3) {
+tvtest::Shot frames(const std::string& name, int (*draw)() = settings_screen_draw, int n = 3) {
     for (int f = 0; f < n; ++f) {
         gpu_clear_color(0, 0, 0, 65536);
         gpu_clear(16384);
         overlay_begin();
         ui_frame_begin(1.0f / 60.0f);
         overlay_image(backdrop, 0, 0, W, H, 1.0f);
-        settings_screen_draw();
+        draw();
         ui_frame_end();
         overlay_end();
     }
-    const std::string path = std::string(TV_BINARY_DIR) + "/settings_" + name + ".ppm";
+    const std::string path = std::string(TV_BINARY_DIR) + "/" + name + ".ppm";
     EXPECT_TRUE(gl_screenshot_ppm(path.c_str()));
     return tvtest::read_ppm(path);
 }
@@ -61,10 +63,9 @@ int mean_level(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
     return n ? (int)(sum / (3 * n)) : 0;
 }
 
-TEST(SettingsPagesGl, TabsSubPagesAndCalibration) {
-    tvtest::TmpDir dir("tv-settings-gl");
-    tvtest::EnvGuard appdata("APPDATA", dir.path.c_str());
-    ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("Tavrin Vero settings", W, H));
+// The open window with the theme, the bindings, default settings and the backdrop.
+void menus_open(const char* title) {
+    ASSERT_NO_FATAL_FAILURE(tvtest::gl_open(title, W, H));
     ASSERT_EQ(overlay_init("assets/kit/font"), 1);
     testing::internal::CaptureStdout();
     ui_theme_load();
@@ -73,6 +74,39 @@ TEST(SettingsPagesGl, TabsSubPagesAndCalibration) {
     settings_defaults();
     backdrop = tex_from_png("assets/app/backdrop.png", false);
     ASSERT_NE(backdrop, 0);
+}
+
+// Bright pixels (text and buttons) within a rectangle.
+int bright(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2] > 540;
+    return n;
+}
+
+TEST(MenuScreensGl, TitleAndPauseOverTheBackdrop) {
+    tvtest::TmpDir dir("tv-menus-gl");
+    tvtest::EnvGuard appdata("APPDATA", dir.path.c_str());
+    ASSERT_NO_FATAL_FAILURE(menus_open("Tavrin Vero menus"));
+    saved_trip_summary();
+    ui_screen_reset(0);
+    const tvtest::Shot title = frames("menu_title", [] { return title_menu(); }, 30);
+    ASSERT_EQ(title.w, W);
+    // The menu's buttons stand on the left, darkened side; the right shows the backdrop.
+    EXPECT_GT(bright(title, 0, H / 4, W * 45 / 100, H), 1500) << "the title's texts and buttons";
+    EXPECT_LT(mean_level(title, 0, H / 3, W / 4, H * 2 / 3), mean_level(title, W * 3 / 4, H / 3, W, H * 2 / 3));
+    ui_screen_reset(2);
+    const tvtest::Shot pause = frames("menu_pause", [] { return pause_menu(); }, 30);
+    ASSERT_EQ(pause.w, W);
+    EXPECT_GT(differing(title, pause, 0, 0, W, H), 5000) << "the pause menu is not the title";
+    EXPECT_GT(bright(pause, W / 4, H / 5, W * 3 / 4, H * 4 / 5), 1500) << "the pause menu's buttons";
+    tvtest::gl_close();
+}
+
+TEST(MenuScreensGl, SettingsTabsSubPagesAndCalibration) {
+    tvtest::TmpDir dir("tv-settings-gl");
+    tvtest::EnvGuard appdata("APPDATA", dir.path.c_str());
+    ASSERT_NO_FATAL_FAILURE(menus_open("Tavrin Vero settings"));
     video_subpage_pin = 0;
 
     // The panel is centred: its inside is darker than the bright backdrop at the screen's edge.
@@ -88,7 +122,7 @@ TEST(SettingsPagesGl, TabsSubPagesAndCalibration) {
         SCOPED_TRACE(pages[i].name);
         settings_tab = pages[i].tab;
         video_subpage = pages[i].sub;
-        shots[i] = frames(pages[i].name);
+        shots[i] = frames(std::string("settings_") + pages[i].name);
         ASSERT_EQ(shots[i].w, W);
         EXPECT_LT(mean_level(shots[i], W / 2 - 300, 200, W / 2 + 300, 700), 110) << "the panel stands in the middle";
     }
@@ -105,7 +139,7 @@ TEST(SettingsPagesGl, TabsSubPagesAndCalibration) {
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(hdr_step_name(s));
         hdr_calibration_step = s;
-        steps[s] = frames(std::string("hdr_step") + std::to_string(s));
+        steps[s] = frames(std::string("settings_hdr_step") + std::to_string(s));
         ASSERT_EQ(steps[s].w, W);
         EXPECT_TRUE(hdr_calibration_is_open);
         EXPECT_GT(differing(steps[s], shots[2], W / 2 - 440, 200, W / 2 + 440, 760), 800)
