@@ -26,7 +26,8 @@ tvtest::Shot shot(const char* name, int yaw) {
     tvtest::TmpDir tree(name);
     const tvtest::CmdRun r = tvtest::run_game_in(
         tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=hud R3D_WINTEST=3 R3D_SHOT=40 R3D_BENCH=41 R3D_ORBIT_YAW=" +
-                  std::to_string(yaw));
+                  std::to_string(yaw),
+        "--play", tvtest::ShotScene::interface);
     EXPECT_EQ(r.rc, 0) << r.out;
     const std::string path = tree.path + "/build/valley.ppm";
     std::error_code ec;

@@ -20,8 +20,10 @@ namespace {
 
 const std::string kFrames = " R3D_SHOT=40 R3D_BENCH=41";
 
-tvtest::Shot run_shot(const tvtest::TmpDir& tree, const std::string& env, const char* keep) {
-    const tvtest::CmdRun r = tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=3 " + env + kFrames);
+tvtest::Shot run_shot(const tvtest::TmpDir& tree, const std::string& env, const char* keep,
+                      tvtest::ShotScene scene = tvtest::ShotScene::full) {
+    const tvtest::CmdRun r =
+        tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=3 " + env + kFrames, "--play", scene);
     EXPECT_EQ(r.rc, 0) << r.out;
     tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
     if (s.w > 0) png_write(std::string(TV_BINARY_DIR) + "/" + keep, s.rgb.data(), s.w, s.h, keep);
@@ -34,7 +36,7 @@ bool near_colour(const uint8_t* p, int r, int g, int b, int tol) {
 
 TEST(HouseExeGl, TheHomeAndTheYardTabs) {
     tvtest::TmpDir home_tree("house-home");
-    const tvtest::Shot h = run_shot(home_tree, "R3D_GAME=home", "house_home.png");
+    const tvtest::Shot h = run_shot(home_tree, "R3D_GAME=home", "house_home.png", tvtest::ShotScene::interface);
     ASSERT_EQ(h.w, 1920);
     ASSERT_EQ(h.h, 1080);
     // The wall's first frame (slot 0 at x 376) holds a picture, the second frame stays an empty box.
@@ -51,7 +53,7 @@ TEST(HouseExeGl, TheHomeAndTheYardTabs) {
     EXPECT_TRUE(near_colour(box, box2[0], box2[1], box2[2], 12)) << "the second frame is an even box";
 
     tvtest::TmpDir yard_tree("house-yard");
-    const tvtest::Shot y = run_shot(yard_tree, "R3D_GAME=yard", "house_yard.png");
+    const tvtest::Shot y = run_shot(yard_tree, "R3D_GAME=yard", "house_yard.png", tvtest::ShotScene::interface);
     ASSERT_EQ(y.w, 1920);
     // The purse's gold line at the top of the tab.
     bool gold = false;

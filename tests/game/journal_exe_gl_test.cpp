@@ -17,9 +17,7 @@ tvtest::Shot journal_shot(int tab) {
     for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
     fs::create_directories(tree / "build", ec);
     const std::string home = tree / "home";
-    fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
-    std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
-        << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"win\":3}\n";
+    tvtest::write_interface_shot_settings(home);
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
                             "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_SHOT=8 R3D_BENCH=9 "
                             "R3D_GAME=journal R3D_TAB=" +

@@ -47,18 +47,35 @@ inline void write_full_scale_settings(const std::string& home) {
            "\"aa\":0,\"stream_q\":1}\n";
 }
 
+// For shots of the interface: the scene behind it at half scale and the lowest preset's distances, so
+// a run's frames cost a fraction of a full-scale scene; the interface itself stays at full size.
+inline void write_interface_shot_settings(const std::string& home) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::path(home) / "Tavrin Vero";
+    fs::create_directories(dir, ec);
+    std::ofstream(dir / "settings.json")
+        << "{\"preset\":4,\"rscale\":500,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
+           "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0}\n";
+}
+
+enum class ShotScene { full, interface };
+
 #ifdef TV_GAME_EXE
 // Runs the built game in tree, with the run folder's assets and packages linked in, a build folder for
 // its screenshots (tree / "build/valley.ppm") and a home folder of its own. env comes before the
 // game's command line, args after it; the output is both streams.
-inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std::string& args = "--play") {
+// scene: ShotScene::interface for shots of a screen or the HUD, whose scene needs no full scale.
+inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std::string& args = "--play",
+                          ShotScene scene = ShotScene::full) {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
     fs::create_directories(tree / "build", ec);
     fs::create_directories(tree / "home", ec);
     const std::string home = tree / "home";
-    write_full_scale_settings(home);
+    if (scene == ShotScene::interface) write_interface_shot_settings(home);
+    else write_full_scale_settings(home);
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home + "' " + env +
                             " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args + " 2>&1";
     return run_command(cmd);
