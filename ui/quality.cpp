@@ -164,9 +164,11 @@ void quality_apply() {
         const float k = shadow_distance_factor(settings_shadow_q);
         for (int i = 1; i < SHADOW_CASCADES; ++i) cascade_split[i] = b.cascade_far[i] * k;
     }
-    // Reflections: the target is made again at a new divisor.
+    // Reflections: the target is made again at a new divisor. The quarter-size target stays at half
+    // size: under the software renderer a quarter-size mirror pass seen from high above the valley
+    // takes minutes a frame, where the half-size one takes seconds.
     r3d_no_refl = settings_water_q == 0 || (r3d_dev() && r3d_dev_has("R3D_NOREFL"));
-    const int div = settings_water_q == 1 ? 4 : 2;
+    const int div = 2;
     if (div != quality_refl_div_last) {
         quality_refl_div_last = div;
         water_refl_divider_set(div);

@@ -107,7 +107,7 @@ TEST(Quality, BaselineScalingAndSwitches) {
     EXPECT_EQ(vol_steps, 40.0f);
     EXPECT_EQ(post_fxaa, 0.0f);
     EXPECT_EQ(post_samples, 4);
-    EXPECT_EQ(water_refl_div, 4);
+    EXPECT_EQ(water_refl_div, 2) << "the quarter-size reflection stays at half size";
     EXPECT_FALSE(r3d_no_refl);
     EXPECT_EQ(post_gi_strength, 0.0f) << "ambient occlusion without the bounce";
     EXPECT_EQ(stream_budget_us, 1500);
@@ -134,7 +134,7 @@ TEST(Quality, BaselineScalingAndSwitches) {
     EXPECT_EQ(late.cull, 700.0f);
     EXPECT_NEAR(tree.cull, 350.0f, 0.1f);
 
-    // Reflections: Half resolution keeps the divisor, Sky only turns the pass off.
+    // Reflections: Sky only turns the pass off and keeps the divisor.
     settings_water_q = 2;
     quality_apply();
     EXPECT_EQ(water_refl_div, 2);
