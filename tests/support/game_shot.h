@@ -47,15 +47,15 @@ inline void write_full_scale_settings(const std::string& home) {
            "\"aa\":0,\"stream_q\":1}\n";
 }
 
-// For shots of the interface: the scene behind it at half scale and the lowest preset's distances, so
-// a run's frames cost a fraction of a full-scale scene; the interface itself stays at full size.
+// For shots of the interface: the scene behind it with the lowest preset's distances, no reflection
+// and no bounce light, so a run's frames cost a fraction of the full scene; frames keep their size.
 inline void write_interface_shot_settings(const std::string& home) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir = fs::path(home) / "Tavrin Vero";
     fs::create_directories(dir, ec);
     std::ofstream(dir / "settings.json")
-        << "{\"preset\":4,\"rscale\":500,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
+        << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
            "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0}\n";
 }
 
