@@ -56,7 +56,7 @@ inline void write_interface_shot_settings(const std::string& home) {
     fs::create_directories(dir, ec);
     std::ofstream(dir / "settings.json")
         << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
-           "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0}\n";
+           "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0,\"win\":3}\n";
 }
 
 enum class ShotScene { full, interface };
