@@ -30,6 +30,7 @@
 #include "runtime/userdir.h"
 #include "support/game_shot.h"
 #include "support/gl_window.h"
+#include "support/overlay_frames.h"
 #include "ui/bindings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
@@ -56,19 +57,7 @@ int backdrop = 0;
 
 // Frames of a screen over the backdrop, the last written as build/<name>.ppm and read back.
 tvtest::Shot frames(const char* name, void (*draw)(), int n = 12) {
-    for (int f = 0; f < n; ++f) {
-        gpu_clear_color(0, 0, 0, 65536);
-        gpu_clear(16384);
-        overlay_begin();
-        ui_frame_begin(1.0f / 60.0f);
-        overlay_image(backdrop, 0, 0, W, H, 1.0f);
-        draw();
-        ui_frame_end();
-        overlay_end();
-    }
-    const std::string path = std::string(TV_BINARY_DIR) + "/" + name + ".ppm";
-    EXPECT_TRUE(gl_screenshot_ppm(path.c_str()));
-    return tvtest::read_ppm(path);
+    return tvtest::overlay_frames(name, backdrop, W, H, draw, n);
 }
 
 // Gold pixels (the legend crown, the prices, the wall grade) within a rectangle.

@@ -14,6 +14,7 @@
 #include "render3d/scene/overlay.h"
 #include "support/game_shot.h"
 #include "support/gl_window.h"
+#include "support/overlay_frames.h"
 #include "support/tmpdir.h"
 #include "ui/bindings.h"
 #include "ui/settings.h"
@@ -29,19 +30,7 @@ const int W = 1600, H = 900;
 int backdrop = 0;
 
 tvtest::Shot frames(const std::string& name, int (*draw)() = settings_screen_draw, int n = 3) {
-    for (int f = 0; f < n; ++f) {
-        gpu_clear_color(0, 0, 0, 65536);
-        gpu_clear(16384);
-        overlay_begin();
-        ui_frame_begin(1.0f / 60.0f);
-        overlay_image(backdrop, 0, 0, W, H, 1.0f);
-        draw();
-        ui_frame_end();
-        overlay_end();
-    }
-    const std::string path = std::string(TV_BINARY_DIR) + "/" + name + ".ppm";
-    EXPECT_TRUE(gl_screenshot_ppm(path.c_str()));
-    return tvtest::read_ppm(path);
+    return tvtest::overlay_frames(name, backdrop, W, H, draw, n);
 }
 
 // Pixels that differ between two frames of one size within a rectangle.
