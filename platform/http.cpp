@@ -1,5 +1,7 @@
 #include "platform/http.h"
 
+#include "runtime/devswitch.h"
+
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -372,7 +374,8 @@ void http_thread_start(HttpSlot& s) {
     w->connect_seconds = http_connect_seconds;
     w->receive_seconds = http_receive_seconds;
     w->body_cap = http_body_cap;
-    w->ca_file = http_ca_file;
+    // Developer switch R3D_CA_FILE: the authorities of a test server's own certificate.
+    w->ca_file = dev_switch_set("R3D_CA_FILE") ? std::string(dev_switch_value("R3D_CA_FILE")) : http_ca_file;
     s.started = 1;
     try {
         std::thread(http_thread_main, w).detach();

@@ -164,7 +164,7 @@ void app_startup() {
     // 6. Renderer choice.
     const char* backend_name = "opengl";
     if (!launcher) {
-        if (app_safe_mode_arg(argc, argv) || dev_switch_set("R3D_SAFE")) safe_mode = 1;
+        if (safe_mode_arg() || dev_switch_set("R3D_SAFE")) safe_mode = 1;
         boot_counter_start();
         if (!safe_mode) {
             Val settings = settings_read();

@@ -45,7 +45,8 @@ static const int64_t pack_name_max = 1024;
 // Each name's terminator is found in one forward sweep over the names in offset order (names that share
 // bytes share their terminator), and neighbours compare at most pack_name_max bytes: the check is
 // linear in the file's size and the entry count.
-static const char* pack_check(const uint8_t* base, int64_t len) {
+const char* pack_check(const uint8_t* base, int64_t len) {
+    if (len < pack_header_len) return "shorter than a pack header";
     if (memcmp(base, "KPAK", 4) != 0) return "not a pack";
     int32_t n = rd_i32(base + 8);
     if (n <= 0) return nullptr;
@@ -108,6 +109,16 @@ int pack_mount(const std::string& path) {
     pack_table.len[pack_table.count] = len;
     pack_table.count++;
     return 1;
+}
+
+int32_t pack_view_count(const uint8_t* base) {
+    const int32_t n = rd_i32(base + 8);
+    return n > 0 ? n : 0;
+}
+
+PackView pack_view_entry(const uint8_t* base, int32_t i) {
+    const uint8_t* e = base + pack_header_len + pack_entry_len * i;
+    return {(const char*)base + rd_i32(e), base + rd_i32(e + 4), (int64_t)rd_i32(e + 8)};
 }
 
 const char* strip_dot_slash(const char* name) {

@@ -26,6 +26,16 @@ void resources_init_from(const std::string& exe_path);
 int packs_index_read(const std::string& folder);
 // 1 when the pack was mounted; a damaged pack is refused with a log line.
 int pack_mount(const std::string& path);
+// Checks a whole pack held in memory: the reason it is refused, or null.
+const char* pack_check(const uint8_t* base, int64_t len);
+// The entries of a pack that passed pack_check.
+struct PackView {
+    const char* name;
+    const uint8_t* data;
+    int64_t size;
+};
+int32_t pack_view_count(const uint8_t* base);
+PackView pack_view_entry(const uint8_t* base, int32_t i);
 // The name after every leading "./".
 const char* strip_dot_slash(const char* name);
 const uint8_t* pack_find(int pack, const char* name, int64_t* size);

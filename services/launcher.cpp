@@ -23,7 +23,7 @@ int arg_present(const char* text) {
     return 0;
 }
 
-int safe_mode_arg() { return arg_present("--safe-mode"); }
+int safe_mode_arg() { return app_safe_mode_arg((int)program_args.size(), program_args.data()); }
 
 int launcher_decide() {
     if (arg_present("--play")) return 0;
@@ -63,12 +63,7 @@ std::string exe_dir() {
     return path_dir(program_args[0]);
 }
 
-int installer_hook_arg() {
-    for (size_t i = 1; i < program_args.size(); ++i)
-        if (program_args[i] && strlen(program_args[i]) >= 10 && strncmp(program_args[i], "--veloapp-", 10) == 0)
-            return 1;
-    return 0;
-}
+int installer_hook_arg() { return app_installer_hook((int)program_args.size(), program_args.data()); }
 
 int update_installed() {
     if (dev_switch_set("R3D_UPDATE_ROOT")) return 1;

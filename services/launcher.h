@@ -10,8 +10,7 @@ extern int in_launcher;
 // 1 when an argument after the program path equals text exactly.
 int arg_present(const char* text);
 int safe_mode_arg();
-// 1 when the launcher window opens at start.
-// The start rules in order; launcher_wanted follows them once the launcher window is built.
+// 1 when the launcher window opens at start: the start rules in order, the first that applies decides.
 int launcher_decide();
 int launcher_wanted();
 // The launcher's own loop: 0 end the program, 1 play chosen but the child did not start,

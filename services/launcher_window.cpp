@@ -40,7 +40,7 @@
 
 LauncherState launcher = {0, -1, -1, 0, 0, 0, 0, 0, -1, 0, 0};
 
-static const char* const kTitle = "TAVRIN VERO";
+static const char* const kTitle = "TAVRIN ZOZA";
 
 void launcher_log(const std::string& text) {
     printf("%s\n", text.c_str());

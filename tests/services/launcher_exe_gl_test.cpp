@@ -2,6 +2,7 @@
 // the rescue start.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -123,6 +124,64 @@ TEST(LauncherExeGl, TwoUnfinishedStartsOpenTheRescuePage) {
     EXPECT_NE(r.out.find("launcher: the game ended with 0\n"), std::string::npos) << r.out;
     const std::string q = read_file(tree / "home/Tavrin Vero/telemetry-queue-launcher.txt");
     EXPECT_NE(q.find("\"mode\":\"rescue\""), std::string::npos) << q;
+}
+
+// Runs the launcher with its program path set to a stand-in game script (bash's exec -a), so the
+// child it starts is the script: it records its arguments and ends with $FAKE_EXIT.
+tvtest::CmdRun run_launcher_with_fake_child(const tvtest::TmpDir& tree, const std::string& env) {
+    const std::string script = tree / "fakegame.sh";
+    file_write_atomic(script, "#!/bin/sh\necho \"$@\" >> '" + (tree / "child-args.txt") + "'\nexit ${FAKE_EXIT:-0}\n");
+    chmod(script.c_str(), 0755);
+    std::error_code ec;
+    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
+    fs::create_directories(tree / "build", ec);
+    fs::create_directories(tree / "home/Tavrin Vero", ec);
+    const std::string home = tree / "home";
+    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
+                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=launcher " + env + " bash -c \"exec -a '" +
+                            script + "' '" TV_GAME_EXE "'\" 2>&1";
+    return tvtest::run_command(cmd);
+}
+
+TEST(LauncherExeGl, ChildExitCodesAndTheRescueStart) {
+    struct Case {
+        const char* what;
+        const char* env;
+        const char* pending;   // boot.pending before the launcher opens, null for none
+        const char* args;      // what the child was started with
+        const char* ended;     // the launcher's line
+        const char* shot;      // kept under this name, null for none
+    } cases[] = {
+        {"exit 1 shows the crash page with its code", "FAKE_EXIT=1 R3D_LAUNCHER_ACT=play R3D_LAUNCHER_SHOT=12", nullptr,
+         "--play\n", "launcher: the game ended with 1\n", "launcher-page3-code1.ppm"},
+        {"two unfinished starts: rescue starts --play --safe-mode", "FAKE_EXIT=0 R3D_LAUNCHER_ACT=rescue", "2",
+         "--play --safe-mode\n", "launcher: the game ended with 0\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        tvtest::TmpDir tree("tvfake");
+        fs::create_directories(tree / "home/Tavrin Vero");
+        if (c.pending) file_write_atomic(tree / "home/Tavrin Vero/boot.pending", c.pending);
+        tvtest::CmdRun r = run_launcher_with_fake_child(tree, c.env);
+        EXPECT_EQ(r.rc, 0) << c.what << "\n" << r.out;
+        EXPECT_EQ(read_file(tree / "child-args.txt"), c.args) << c.what;
+        EXPECT_NE(r.out.find(c.ended), std::string::npos) << c.what << "\n" << r.out;
+        // The launcher deletes the count right after it started the child.
+        EXPECT_FALSE(file_exists(tree / "home/Tavrin Vero/boot.pending")) << c.what;
+        if (c.shot) {
+            EXPECT_NE(r.out.find("launcher: shot build/launcher.ppm\n"), std::string::npos) << r.out;
+            keep_shot(tree, c.shot);
+        }
+    }
+}
+
+TEST(LauncherExeGl, KeyTestBindsAKeyOnTheSettingsPage) {
+    tvtest::TmpDir tree("tvkeys");
+    tvtest::CmdRun r = run_launcher_with_fake_child(tree, "R3D_KEYTEST=1 R3D_LAUNCHER_LOG='" + (tree / "log.txt") + "'");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    const std::string line = "key test: use=103 gear=101 capture=-1 page=1 1\n";
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(tree / "log.txt"), line);
+    EXPECT_FALSE(file_exists(tree / "child-args.txt"));
 }
 
 }  // namespace

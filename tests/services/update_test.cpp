@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -13,6 +14,7 @@
 #include "services/launcher.h"
 #include "services/telemetry.h"
 #include "services/update.h"
+#include "services/update_pkg.h"
 #include "support/loopback_http.h"
 #include "support/tmpdir.h"
 #include "ui/lang.h"
@@ -32,6 +34,7 @@ struct UpdateTest : ::testing::Test {
     EnvGuard feed{"R3D_UPDATE_FEED", nullptr};
     EnvGuard packid{"R3D_UPDATE_PACKID", nullptr};
     EnvGuard noupdate{"R3D_NO_UPDATE", nullptr};
+    EnvGuard cafile{"R3D_CA_FILE", nullptr};
 
     void SetUp() override {
         dev_switch_state = -1;
@@ -285,6 +288,91 @@ TEST_F(UpdateTest, ServerUnreachable) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(update_run.fail_reason, "The update server could not be reached.");
     EXPECT_NE(out.find("update: The update server could not be reached.\n"), std::string::npos);
+}
+
+// Over TLS with a certificate made for the test and trusted through R3D_CA_FILE: a wrong digest and
+// "Try again", a cut-off body, and two deltas patched by the real Update program.
+TEST_F(UpdateTest, FeedOverTlsRetriesCutOffsAndRealPatches) {
+    ASSERT_TRUE(tvtest::make_test_cert(tmp.path));
+    LoopbackHttp srv(tmp / "cert.pem", tmp / "key.pem");
+    setenv("R3D_CA_FILE", (tmp / "cert.pem").c_str(), 1);
+    setenv("R3D_UPDATE_FEED", srv.base().c_str(), 1);
+    dev_switch_state = -1;
+    in_launcher = 1;
+    const Upkg p051{0, "0.5.1", "", {{"tavrin-vero", "0.5.1", 0755}, {"a.txt", "a", 0644}}, {}};
+    const Upkg p060{0, "0.6.0", "", {{"tavrin-vero", "0.6.0", 0755}, {"a.txt", "a", 0644}}, {}};
+    const Upkg p070{0, "0.7.0", "", {{"tavrin-vero", "0.7.0", 0755}, {"b.txt", "b", 0644}}, {}};
+    const std::string b051 = upkg_bytes(p051), b060 = upkg_bytes(p060), b070 = upkg_bytes(p070);
+    const std::string d060 = upkg_bytes({1, "0.6.0", upkg_sha_hex(b051), {p060.files[0]}, {}});
+    const std::string d070 = upkg_bytes({1, "0.7.0", upkg_sha_hex(b060), {p070.files[0], p070.files[1]}, {"a.txt"}});
+    std::string feed_text;
+    long cut = -1;
+    srv.route = [&](const tvtest::HttpSeen& s) {
+        tvtest::HttpReply r{200, feed_text};
+        if (s.path == "/d060.nupkg") r.body = d060;
+        if (s.path == "/d070.nupkg") r.body = d070;
+        if (s.path == "/full070.nupkg") r.body = b070, r.truncate_at = cut;
+        return r;
+    };
+    const std::string full = asset("Full", "0.7.0", "full070.nupkg", (int)b070.size(), "TavrinZoza",
+                                   upkg_sha_hex(b070).c_str());
+
+    // A wrong digest, then "Try again" with the right one fetches the file anew.
+    feed_text = feed_of({asset("Full", "0.7.0", "full070.nupkg", (int)b070.size(), "TavrinZoza",
+                               std::string(64, 'b').c_str())});
+    testing::internal::CaptureStdout();
+    update_feed_fetch();
+    run_until_settled();
+    EXPECT_EQ(update_run.fail_reason, "full070.nupkg did not download correctly.");
+    EXPECT_FALSE(file_exists(tmp / "packages/full070.nupkg"));
+    feed_text = feed_of({full});
+    size_t before = srv.count();
+    update_feed_fetch();
+    run_until_settled();
+    EXPECT_EQ(srv.count(), before + 2);  // the feed and the package
+    EXPECT_EQ(update_run.fail_reason, "The update could not be installed.");  // no Update program here
+    EXPECT_EQ(file_read_text(tmp / "packages/full070.nupkg"), b070);
+
+    // A body cut short does not count as downloaded and is not kept.
+    file_delete(tmp / "packages/full070.nupkg");
+    cut = 100;
+    update_feed_fetch();
+    run_until_settled();
+    EXPECT_EQ(update_run.fail_reason, "full070.nupkg did not download.");
+    EXPECT_FALSE(file_exists(tmp / "packages/full070.nupkg"));
+    testing::internal::GetCapturedStdout();
+
+    // Two deltas patched by the real Update program from the installed version's package.
+    file_copy(TV_UPDATE_EXE, tmp / "Update");
+    chmod((tmp / "Update").c_str(), 0755);
+    file_write_atomic(tmp / "packages/TavrinZoza-0.5.1-full.nupkg", b051);
+    feed_text = feed_of({asset("Full", "0.6.0", "full060.nupkg", (int)b060.size(), "TavrinZoza",
+                               upkg_sha_hex(b060).c_str()),
+                         full,
+                         asset("Delta", "0.6.0", "d060.nupkg", (int)d060.size(), "TavrinZoza", upkg_sha_hex(d060).c_str()),
+                         asset("Delta", "0.7.0", "d070.nupkg", (int)d070.size(), "TavrinZoza", upkg_sha_hex(d070).c_str())});
+    // Full packages here are smaller than their deltas would be; the plan takes deltas only when
+    // they are smaller, so the sizes the feed lists for the fulls are raised.
+    for (const char* f : {"full060.nupkg\",\"SHA256", "full070.nupkg\",\"SHA256"}) {
+        const size_t k = feed_text.find(f);
+        ASSERT_NE(k, std::string::npos);
+        const size_t sz = feed_text.find("\"Size\":", k) + 7;
+        feed_text.replace(sz, feed_text.find('}', sz) - sz, "1000000");
+    }
+    update_feed_fetch();
+    for (int i = 0; i < 2000 && update_busy(); ++i) {
+        // Once the last patch runs, the program goes, so that the apply step cannot start and end
+        // this process.
+        if (update_run.state == 4 && update_run.step == 1) file_delete(tmp / "Update");
+        update_poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(update_run.plan.size(), 2u);
+    EXPECT_EQ(update_run.fail_reason, "The update could not be installed.");
+    EXPECT_EQ(update_run.apply_package, tmp / "packages/full070.nupkg");
+    EXPECT_EQ(file_read_text(tmp / "packages/full060.nupkg"), b060);
+    EXPECT_EQ(file_read_text(tmp / "packages/full070.nupkg"), b070);
+    unsetenv("R3D_CA_FILE");
 }
 
 TEST_F(UpdateTest, ProgressTexts) {
