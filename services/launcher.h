@@ -46,6 +46,10 @@ struct LauncherState {
     int backdrop;    // texture, 0 not loaded, -1 none
     int shot_frame;  // R3D_LAUNCHER_SHOT, -1 none
     int update_step, update_failed_frames;
+    // An update-test screenshot and its line, taken in the next frame before it is presented, so
+    // that the picture shows what the line says.
+    const char* update_shot;
+    int update_shot_end;
 };
 extern LauncherState launcher;
 

@@ -38,7 +38,7 @@
 #include "ui/video_page.h"
 #include "ui/widgets.h"
 
-LauncherState launcher = {0, -1, -1, 0, 0, 0, 0, 0, -1, 0, 0};
+LauncherState launcher = {0, -1, -1, 0, 0, 0, 0, 0, -1, 0, 0, nullptr, 0};
 
 static const char* const kTitle = "TAVRIN ZOZA";
 
@@ -84,6 +84,27 @@ std::string launcher_video_summary() {
 static void settings_write_unless_unkept() {
     if (!safe_mode_unkept()) file_write_atomic(settings_path(), json_write(settings_to_json()));
     telemetry_video_settings();
+}
+
+static void launcher_shot(const char* path) {
+    if (gpu_backend == 2)
+        gvk_screenshot(path);
+    else
+        gl_screenshot_ppm(path);
+}
+
+// The update test's pending screenshot and line, on the frame about to be presented.
+static void launcher_update_shot() {
+    if (!launcher.update_shot) return;
+    launcher_shot(launcher.update_shot);
+    if (launcher.update_shot_end) {
+        printf("update test: stopped - %s\n", update_run.fail_reason.c_str());
+        launcher.result = 0;
+    } else {
+        printf("update test: %s - %s\n", update_status_text().c_str(), update_progress_detail().c_str());
+    }
+    fflush(stdout);
+    launcher.update_shot = nullptr;
 }
 
 static void window_bind_clear(int depth) {
@@ -233,14 +254,12 @@ void launcher_frame(float dt) {
             launcher.shot_frame += 1;
         } else {
             const char* path = "build/launcher.ppm";
-            if (gpu_backend == 2)
-                gvk_screenshot(path);
-            else
-                gl_screenshot_ppm(path);
+            launcher_shot(path);
             launcher_log(std::string("launcher: shot ") + path);
             launcher.result = 0;
         }
     }
+    launcher_update_shot();
     gpu_present();
 }
 
@@ -300,9 +319,10 @@ void launcher_key_test() {
     } else if (f == 6) {
         ui_input.capture = 6;
     } else if (f == 8) {
-        input_state.keys_now[103 >> 5] |= 1u << (103 & 31);
+        // Held through the next polls, as a real key would be.
+        key_inject_down(103);
     } else if (f == 10) {
-        input_state.keys_now[103 >> 5] &= ~(1u << (103 & 31));
+        key_inject_up(103);
     } else if (f == 14) {
         const int u = key_bindings.primary[6], g = key_bindings.primary[20], c = ui_input.capture, p = launcher.page;
         const int ok = c < 0 && u == 103 && g == 101 && p == 1;
@@ -378,12 +398,6 @@ void launcher_update_test() {
         launcher.result = 0;
         return;
     }
-    auto shot = [](const char* path) {
-        if (gpu_backend == 2)
-            gvk_screenshot(path);
-        else
-            gl_screenshot_ppm(path);
-    };
     const int at = decimal_int(dev_switch_value("R3D_UPDATE_ACT"));
     switch (launcher.update_step) {
         case 0:
@@ -395,24 +409,21 @@ void launcher_update_test() {
             break;
         case 1:
             if (update_run.state == 2 && update_progress_permille() >= at) {
-                shot("build/launcher-update.ppm");
-                printf("update test: %s - %s\n", update_status_text().c_str(), update_progress_detail().c_str());
+                launcher.update_shot = "build/launcher-update.ppm";
                 launcher.update_step = 2;
             }
             break;
         case 2:
             if (update_run.state == 3) {
-                shot("build/launcher-update-check.ppm");
-                printf("update test: %s - %s\n", update_status_text().c_str(), update_progress_detail().c_str());
+                launcher.update_shot = "build/launcher-update-check.ppm";
                 launcher.update_step = 3;
             }
             break;
         default: break;
     }
     if (launcher.update_step >= 1 && update_run.state == 6 && ++launcher.update_failed_frames == 10) {
-        shot("build/launcher-update-end.ppm");
-        printf("update test: stopped - %s\n", update_run.fail_reason.c_str());
-        launcher.result = 0;
+        launcher.update_shot = "build/launcher-update-end.ppm";
+        launcher.update_shot_end = 1;
     }
     fflush(stdout);
 }

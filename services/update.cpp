@@ -643,30 +643,30 @@ static int label_need(const char* label) {
     return text_width(size, translate(label)) + ui_px(24) + size * 7 / 3;
 }
 
-void update_panel(int left, int bottom) {
-    update_check_latest();
+UpdatePanelLayout update_panel_layout(int left, int bottom) {
+    UpdatePanelLayout L{};
     const int cs = update_check_state;
-    if (cs != 3 && cs != 4) return;
     const UpdateRun& u = update_run;
-    const float a = ui_fade;
     const int W = ui_screen_w();
-    const int right = W - ui_px(90), top = ui_px(90);
-    int width = std::min(right - left, ui_px(460));
-    if (width < ui_px(320)) width = ui_px(320);
-    const int px = right - width, m = ui_px(28), inner = width - 2 * m, ix = px + m;
+    const int right = W - ui_px(90);
+    L.top = ui_px(90);
+    L.width = std::min(right - left, ui_px(460));
+    if (L.width < ui_px(320)) L.width = ui_px(320);
+    L.x = right - L.width;
+    L.inner = L.width - 2 * ui_px(28);
     const int bh = ui_px(54), gap = ui_px(12);
-    const char* first = in_launcher && update_installed() ? "Update now" : "Download";
-    const char* second = cs == 3 ? "What's new" : "All versions";
-    const int half = (inner - gap) / 2;
-    const bool stacked = label_need(first) > half || label_need(second) > half;
-    const bool progress = cs == 3 && u.state != 0 && in_launcher;
-    int c = ui_px(54);
-    if (progress)
-        c = u.state == 6 ? ui_px(130) : u.plan.size() > 1 ? ui_px(112) : ui_px(84);
-    else if (cs == 3 && stacked)
-        c = 2 * bh + gap;
+    L.first = in_launcher && update_installed() ? "Update now" : "Download";
+    L.second = cs == 3 ? "What's new" : "All versions";
+    const int half = (L.inner - gap) / 2;
+    L.stacked = label_need(L.first) > half || label_need(L.second) > half;
+    L.progress = cs == 3 && u.state != 0 && in_launcher;
+    L.block = ui_px(54);
+    if (L.progress)
+        L.block = u.state == 6 ? ui_px(130) : u.plan.size() > 1 ? ui_px(112) : ui_px(84);
+    else if (cs == 3 && L.stacked)
+        L.block = 2 * bh + gap;
 
-    const int wrap = inner - ui_px(18), size = ui_px(20);
+    const int wrap = L.inner - ui_px(18), size = ui_px(20);
     const std::string key = std::to_string(wrap) + "/" + std::to_string(size) + "/" + lang_code;
     if (key != update_notes_cache.key) {
         update_notes_cache.key = key;
@@ -680,15 +680,33 @@ void update_panel(int left, int bottom) {
             for (size_t k = 0; k < pieces.size(); ++k) update_notes_cache.lines.push_back((k ? "  " : "- ") + pieces[k]);
         }
     }
-    const int lh = size * 13 / 10, empty_h = ui_px(6);
-    int content = 0;
-    for (const std::string& l : update_notes_cache.lines) content += l.empty() ? empty_h : lh;
-    const int fixed = ui_px(24) + ui_px(34) + ui_px(28) + ui_px(40) + ui_px(20) + c + ui_px(26);
-    int area = ui_px(370);
-    if (top + fixed + area > bottom - ui_px(24)) area = bottom - ui_px(24) - top - fixed;
-    if (area < 3 * lh) area = 3 * lh;
-    if (area > content) area = content;
-    const int ph = fixed + area;
+    L.line_h = size * 13 / 10;
+    L.content = 0;
+    for (const std::string& l : update_notes_cache.lines) L.content += l.empty() ? ui_px(6) : L.line_h;
+    const int fixed = ui_px(24) + ui_px(34) + ui_px(28) + ui_px(40) + ui_px(20) + L.block + ui_px(26);
+    L.notes_area = ui_px(370);
+    if (L.top + fixed + L.notes_area > bottom - ui_px(24)) L.notes_area = bottom - ui_px(24) - L.top - fixed;
+    if (L.notes_area < 3 * L.line_h) L.notes_area = 3 * L.line_h;
+    if (L.notes_area > L.content) L.notes_area = L.content;
+    L.height = fixed + L.notes_area;
+    return L;
+}
+
+const std::vector<std::string>& update_notes_lines() { return update_notes_cache.lines; }
+
+void update_panel(int left, int bottom) {
+    update_check_latest();
+    const int cs = update_check_state;
+    if (cs != 3 && cs != 4) return;
+    const UpdateRun& u = update_run;
+    const float a = ui_fade;
+    const UpdatePanelLayout L = update_panel_layout(left, bottom);
+    const int px = L.x, top = L.top, width = L.width, inner = L.inner, ix = px + ui_px(28);
+    const int bh = ui_px(54), gap = ui_px(12), half = (inner - gap) / 2;
+    const char *first = L.first, *second = L.second;
+    const bool stacked = L.stacked, progress = L.progress;
+    const int c = L.block, lh = L.line_h, empty_h = ui_px(6), size = ui_px(20), area = L.notes_area,
+              content = L.content, ph = L.height;
     ui_panel(px, top, width, ph, a);
 
     const int ty = top + ui_px(24);

@@ -74,6 +74,16 @@ void update_fail(const std::string& reason);
 void update_now();
 
 // Panel and progress texts.
+struct UpdatePanelLayout {
+    int x, top, width, inner;
+    const char *first, *second;  // button labels
+    bool stacked, progress;
+    int block;  // height of the buttons or progress block
+    int line_h, content, notes_area, height;
+};
+// The panel's geometry for this frame; also makes the wrapped note lines when their key changed.
+UpdatePanelLayout update_panel_layout(int left, int bottom);
+const std::vector<std::string>& update_notes_lines();
 void update_panel(int left, int bottom);
 int update_progress(int x, int y, int w);
 int update_progress_permille();

@@ -49,8 +49,9 @@ void keep(const tvtest::TmpDir& tree, const char* name) {
 struct Feed {
     tvtest::TmpDir tree{"tvupd"};
     std::string root = tree / "root";
-    std::string full060 = filler(5 << 20, 1), full070 = filler(6 << 20, 2);
-    std::string d060 = filler(2 << 20, 3), d070 = filler(2 << 20, 4);
+    // Deltas above the 4 MiB the digest reads a frame, so the check shows for a frame or two.
+    std::string full060 = filler(11 << 20, 1), full070 = filler(12 << 20, 2);
+    std::string d060 = filler(5 << 20, 3), d070 = filler(5 << 20, 4);
     std::string releases;
     bool cert_ok = tvtest::make_test_cert(tree.path);
     tvtest::LoopbackHttp srv{tree / "cert.pem", tree / "key.pem"};
@@ -99,7 +100,7 @@ TEST(LauncherUpdateExeGl, TwoDeltasArePatchedAndTheNewestIsApplied) {
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("update test: pressed Update\n"), std::string::npos) << r.out;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("update test: Downloading ([0-9.]+) of 2\\.0 MB - ([0-9]+)%")))
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("update test: Downloading ([0-9.]+) of 4\\.9 MB - ([0-9]+)%")))
         << r.out;
     EXPECT_GE(std::stoi(m[2]), 5) << r.out;
     EXPECT_NE(r.out.find("update test: Checking the download - Working - "), std::string::npos) << r.out;
