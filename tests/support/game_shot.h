@@ -59,7 +59,8 @@ inline void write_interface_shot_settings(const std::string& home) {
            "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0,\"win\":3}\n";
 }
 
-enum class ShotScene { full, interface };
+// as_is: the home's settings.json is left as the test wrote it.
+enum class ShotScene { full, interface, as_is };
 
 #ifdef TV_GAME_EXE
 // Runs the built game in tree, with the run folder's assets and packages linked in, a build folder for
@@ -75,7 +76,7 @@ inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std:
     fs::create_directories(tree / "home", ec);
     const std::string home = tree / "home";
     if (scene == ShotScene::interface) write_interface_shot_settings(home);
-    else write_full_scale_settings(home);
+    else if (scene == ShotScene::full) write_full_scale_settings(home);
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home + "' " + env +
                             " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args + " 2>&1";
     return run_command(cmd);
