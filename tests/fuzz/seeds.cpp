@@ -12,6 +12,7 @@
 #include "runtime/kit/png_build.h"
 #include "runtime/kit/ttf_build.h"
 #include "runtime/packwrite.h"
+#include "services/update_pkg.h"
 
 namespace {
 
@@ -127,6 +128,11 @@ int main(int argc, char** argv) {
     e.push_back(PackEntry{"assets/kit/font.png", "png", "", 0, 0, 0});
     e.push_back(PackEntry{"z.bin", std::string(40, 'z'), "", 0, 0, 0});
     put("fuzz_pack", "three.kpak", pack_bytes(e));
+
+    put("fuzz_update_package", "full.nupkg",
+        upkg_bytes({0, "0.7.0", "", {{"tavrin-vero", "#!/bin/sh\n", 0755}, {"assets/a.txt", "alpha", 0644}}, {}}));
+    put("fuzz_update_package", "delta.nupkg",
+        upkg_bytes({1, "0.7.0", std::string(64, 'A'), {{"assets/a.txt", "beta", 0644}}, {"assets/old.txt"}}));
 
     put("fuzz_http", "ok.txt", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello");
     put("fuzz_http", "redirect.txt", "HTTP/1.0 302 Found\r\nLocation: /x\r\nX: a\r\n b\r\n\r\n");

@@ -333,6 +333,19 @@ TEST_F(UpdateTest, FeedOverTlsRetriesCutOffsAndRealPatches) {
     EXPECT_EQ(update_run.fail_reason, "The update could not be installed.");  // no Update program here
     EXPECT_EQ(file_read_text(tmp / "packages/full070.nupkg"), b070);
 
+    // A feed the server will not give.
+    const std::string feed_saved = feed_text;
+    srv.route = [&, inner = srv.route](const tvtest::HttpSeen& s) {
+        tvtest::HttpReply r = inner(s);
+        if (s.path == "/releases.win.json" && feed_text.empty()) r.status = 500;
+        return r;
+    };
+    feed_text.clear();
+    update_feed_fetch();
+    run_until_settled();
+    EXPECT_EQ(update_run.fail_reason, "The update server could not be reached.");
+    feed_text = feed_saved;
+
     // A body cut short does not count as downloaded and is not kept.
     file_delete(tmp / "packages/full070.nupkg");
     cut = 100;
@@ -373,6 +386,22 @@ TEST_F(UpdateTest, FeedOverTlsRetriesCutOffsAndRealPatches) {
     EXPECT_EQ(file_read_text(tmp / "packages/full060.nupkg"), b060);
     EXPECT_EQ(file_read_text(tmp / "packages/full070.nupkg"), b070);
     unsetenv("R3D_CA_FILE");
+}
+
+// In the game the first button never starts the feed updater: it takes the product page's path
+// (empty by default, so nothing opens) and the game goes on.
+TEST_F(UpdateTest, UpdateNowInTheGameDownloadsNothing) {
+    LoopbackHttp srv;
+    setenv("R3D_UPDATE_FEED", srv.base().c_str(), 1);
+    dev_switch_state = -1;
+    in_launcher = 0;
+    update_now();
+    EXPECT_EQ(update_run.state, 0);
+    EXPECT_EQ(srv.count(), 0u);
+    in_launcher = 1;
+    update_now();
+    EXPECT_EQ(update_run.state, 1);
+    run_until_settled();
 }
 
 TEST_F(UpdateTest, ProgressTexts) {
