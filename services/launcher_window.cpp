@@ -356,7 +356,6 @@ int launcher_run() {
     launcher.shot_frame = dev_switch_set("R3D_LAUNCHER_SHOT") ? dev_switch_int("R3D_LAUNCHER_SHOT", 30) : -1;
     ui_screen_reset(100 + launcher.page);
     launcher.result = -1;
-    update_check_start();
     do {
         if (!input_polled) input_poll();
         if (!window_is_open()) {

@@ -83,9 +83,6 @@ std::string update_feed_base() {
     return TV_UPDATE_FEED;
 }
 
-// The first step of the check (the launcher starts it when it opens).
-void update_check_start() { update_check_latest(); }
-
 void update_check_latest() {
     if (!dev_switch_set("R3D_UPDATE_FEED") && dev_switch_set("R3D_NO_UPDATE")) return;
     if (update_check_state == 0) {

@@ -17,7 +17,6 @@ extern int update_latest_has_notes;
 // 1 when version text a is newer than b (three dotted decimal parts).
 int version_newer(const std::string& a, const std::string& b);
 std::string update_feed_base();
-void update_check_start();
 void update_check_latest();
 std::vector<std::string> update_notes();
 
