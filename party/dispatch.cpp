@@ -5,6 +5,7 @@
 
 #include "game/camp/pitches.h"
 #include "game/trip/toast.h"
+#include "party/claims.h"
 #include "party/handshake.h"
 #include "party/net.h"
 #include "party/net_role.h"
@@ -188,6 +189,7 @@ void net_dispatch(int slot, int, int kind) {
         return;
     }
     default: {
+        if (claims_on_message(slot, kind, host)) return;
         const int side = dispatch_handler_side(kind);
         if (side == 3 || (side == 1 && host) || (side == 2 && !host)) party_play_on_message(slot, kind);
         return;

@@ -36,6 +36,7 @@
 #include "game/trip/valley_events.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
+#include "party/claims.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "render3d/scene/sun.h"
@@ -82,6 +83,7 @@ void trip_state_reset() {
     tools_reset();
     stash_clear();
     pcrate_clear();
+    claims_reset();
     jacket_worn = 0;
     effects_clear();
     for (int& t : gear_tiers) t = 0;
