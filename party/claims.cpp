@@ -172,7 +172,8 @@ void claim_set_holder(int cid, int pid) {
         claim_starts[(size_t)cid] = net_clock;
         return;
     }
-    if (!claim_is_tree(cid)) return;
+    // A tree the table does not have takes no slot, so it cannot push out a real tree's hold.
+    if (!claim_is_tree(cid) || !claim_tree_known(claim_tree_of(cid))) return;
     if (pid != 0) {
         claim_state.tree = claim_tree_of(cid);
         claim_state.tree_pid = pid;

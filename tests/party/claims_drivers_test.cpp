@@ -62,8 +62,9 @@ TEST(ClaimDrivers, TwoGuestsOneBush) {
     process_release(p);
     const std::string h = read_text(tmp / "h.log"), a = read_text(tmp / "a.log"), b = read_text(tmp / "b.log");
     const std::string both = a + b;
-    // One refusal between the two guests, and the bush gone on all three machines.
+    // One pick and one refusal between the two guests, and the bush gone on all three machines.
     EXPECT_EQ(count_of(both, "toast: Somebody got there first.\n"), 1) << a << b;
+    EXPECT_EQ(count_of(both, "toast: Huckleberries."), 1) << a << b;
     EXPECT_EQ(count_of(both, "is already gathering that."), 0) << a << b;
     for (const std::string* log : {&h, &a, &b}) {
         EXPECT_NE(log->find("driver: kind 5 uid "), std::string::npos) << *log;

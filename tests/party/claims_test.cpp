@@ -269,6 +269,9 @@ TEST_F(ClaimsTest, TreesAndTheProxy) {
     EXPECT_EQ(claim_holder(1000001), 2);
     claim_set_holder(1000000, 0);
     EXPECT_EQ(claim_holder(1000001), 2) << "clearing another tree";
+    claim_set_holder(1000003, 3);
+    EXPECT_EQ(claim_holder(1000001), 2) << "a tree past the table pushes nothing out";
+    EXPECT_EQ(claim_holder(1000003), 0);
     tree_proxy = saved;
 }
 
