@@ -5,6 +5,7 @@
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/pitches.h"
+#include "game/camp/stash.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -236,6 +237,8 @@ void net_guest_on_welcome() {
     party_mode = 2;
     trip_state_reset();
     camp_reset();
+    // The party crate's copy learns every count from the host's changes.
+    pcrate_clear();
     // The host's arc, with the checks of any run set; the arc is rebuilt only when it differs.
     if (arc != survey_state.arc || survey != survey_state.survey_n) run_set(arc == 1 ? 1 : 0, survey);
     ply_clear();
