@@ -12,6 +12,7 @@
 #include "party/net_state.h"
 #include "party/party_hooks.h"
 #include "party/party_play.h"
+#include "party/placed_things.h"
 #include "party/players.h"
 
 // Who handles each of the party game's own kinds: 1 the host, 2 a guest, 3 both.
@@ -189,7 +190,7 @@ void net_dispatch(int slot, int, int kind) {
         return;
     }
     default: {
-        if (claims_on_message(slot, kind, host)) return;
+        if (claims_on_message(slot, kind, host) || placed_on_message(slot, kind, host)) return;
         const int side = dispatch_handler_side(kind);
         if (side == 3 || (side == 1 && host) || (side == 2 && !host)) party_play_on_message(slot, kind);
         return;

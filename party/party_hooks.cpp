@@ -55,7 +55,6 @@ void mark_on_spot(int, float, float) {}
 void mark_tick(float) {}
 int guest_save_read() { return 0; }
 void party_play_on_message(int, int) {}
-void signs_send_all(int) {}
 
 // The sections carry no words yet; each reads back whole.
 void party_obj_state_write() {}

@@ -95,13 +95,8 @@ std::string party_obj_step_text(int) { return ""; }
 void party_obj_report() {}
 // Gifts are not sent yet.
 void gift_give(int, int) {}
-// Placed things are not shared yet.
-void placed_send(Thing*) {}
 // No remote hikers carry torches yet.
 bool remote_torch_light() { return false; }
-// No guest receives the host's sign and catches yet.
-void sign_send(int, float, float, float, int, int, float) {}
-void snare_catch_send(int, int, int, float, float) {}
 
 // No party HUD is drawn yet.
 void party_tags_draw() {}

@@ -9,6 +9,7 @@
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/placed_things.h"
 #include "party/players.h"
 
 PumpTimers pump_timers = {0.0f, 0.0f, 0.0f};
@@ -91,6 +92,7 @@ void net_update(float dt) {
             net_peer_close(i);
         }
     }
+    placed_sync(dt);
     mark_tick(dt);
 }
 
