@@ -5,6 +5,7 @@
 
 #include "game/camp/pitches.h"
 #include "game/trip/toast.h"
+#include "party/animal_copies.h"
 #include "party/claims.h"
 #include "party/handshake.h"
 #include "party/net.h"
@@ -190,7 +191,9 @@ void net_dispatch(int slot, int, int kind) {
         return;
     }
     default: {
-        if (claims_on_message(slot, kind, host) || placed_on_message(slot, kind, host)) return;
+        if (claims_on_message(slot, kind, host) || placed_on_message(slot, kind, host) ||
+            animals_on_message(slot, kind, host))
+            return;
         const int side = dispatch_handler_side(kind);
         if (side == 3 || (side == 1 && host) || (side == 2 && !host)) party_play_on_message(slot, kind);
         return;

@@ -16,6 +16,7 @@
 #include "game/trip/maps.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"
+#include "party/animal_copies.h"
 #include "party/fingerprint.h"
 #include "party/net.h"
 #include "party/net_role.h"
@@ -205,6 +206,7 @@ void net_host_on_hello(int slot) {
     }
 
     claim_snapshot_send(slot);
+    animals_send_all(slot);
     signs_send_all(slot);
 
     msg_begin();

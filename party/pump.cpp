@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/trip/toast.h"
+#include "party/animal_copies.h"
 #include "party/handshake.h"
 #include "party/matchmaker.h"
 #include "party/net.h"
@@ -92,6 +93,7 @@ void net_update(float dt) {
             net_peer_close(i);
         }
     }
+    animal_sync_host(dt);
     placed_sync(dt);
     mark_tick(dt);
 }

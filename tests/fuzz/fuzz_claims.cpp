@@ -1,4 +1,4 @@
-// Claim, station, crate, fire, placed-thing and sign messages as host and guest receive them from a peer.
+// Claim, station, crate, fire, placed-thing, sign and animal messages as host and guest receive them from a peer.
 #include <cstddef>
 #include <cstdint>
 

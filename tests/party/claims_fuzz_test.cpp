@@ -1,5 +1,5 @@
-// Many malformed and edge-valued claim, station, crate, fire, placed-thing and sign messages on both
-// sides: nothing crashes, and no count, slot or holder leaves its range.
+// Many malformed and edge-valued claim, station, crate, fire, placed-thing, sign and animal messages
+// on both sides: nothing crashes, and no count, slot or holder leaves its range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
