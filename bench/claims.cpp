@@ -1,10 +1,13 @@
 // Claims: the use prompt's per-frame claim id and holder text over 20 000 world Things, and the host's
-// handling of one claim request with 11 guests in the party.
+// handling of one claim request with 11 guests in the party. Animals: the host's sync tick with 500
+// animals and 11 guests (selection time and bytes a second per guest).
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "game/camp/world_things.h"
+#include "game/life/species.h"
+#include "party/animal_copies.h"
 #include "party/claims.h"
 #include "party/dispatch.h"
 #include "party/net.h"
@@ -83,10 +86,44 @@ void bench_requests() {
     printf("claims: host request with 11 guests: %.3f us per message\n", dt / rounds * 1e6);
 }
 
+void bench_animals() {
+    // 500 animals within 1 km of the camp, a third of them moving each tick; the guests spread out.
+    for (int i = 0; i < 500; ++i) {
+        Animal* a = new Animal();
+        a->nid = i + 1;
+        a->alive = 1;
+        a->scale = 1.0f;
+        a->x = (float)((i * 37) % 1000) - 500.0f;
+        a->z = (float)((i * 91) % 1000) - 500.0f;
+        a->sent = 1;
+        animal_list.push_back(a);
+    }
+    for (int s = 1; s <= 11; ++s) ply_set_pose(ply_find(s + 1), (float)(s * 40 - 240), 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    const int ticks = 2000;
+    long bytes = 0;
+    double busy = 0.0;
+    for (int t = 0; t < ticks; ++t) {
+        for (size_t i = (size_t)(t % 3); i < animal_list.size(); i += 3) animal_list[i]->x += 0.05f;
+        const double t0 = now_s();
+        animal_sync_host(0.1f);
+        busy += now_s() - t0;
+        for (int s = 1; s <= 11; ++s) {
+            for (NetMsg* m : net_peers[s].queue) {
+                bytes += m->len;
+                net_msg_free(m);
+            }
+            net_peers[s].queue.clear();
+        }
+    }
+    printf("claims: animal sync tick, 500 animals and 11 guests: %.1f us a tick, %.0f bytes a second per guest\n",
+           busy / ticks * 1e6, (double)bytes / 11.0 / (ticks * 0.1));
+}
+
 }  // namespace
 
 int main() {
     bench_prompt();
     bench_requests();
+    bench_animals();
     return 0;
 }
