@@ -13,6 +13,7 @@
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/people_copies.h"
 #include "party/players.h"
 #include "render3d/models/actor.h"
 
@@ -116,6 +117,7 @@ void animal_sync_host(float dt) {
         a->lstate = a->state;
         a->lyaw = a->yaw;
     }
+    people_mark_moved();
     for (int s = 1; s < NET_PEERS; ++s) {
         const NetPeer& p = net_peers[s];
         if (!p.on || p.pid < 2) continue;
@@ -124,6 +126,7 @@ void animal_sync_host(float dt) {
         const float x = ply_table[(size_t)row]->x, z = ply_table[(size_t)row]->z;
         animal_write_nearby(s, x, z, 200.0f, false);
         if (sync_ticks % 5 == 0) animal_write_nearby(s, x, z, 700.0f, true);
+        people_write_nearby(s, x, z, sync_ticks % 10 == 0);
     }
 }
 

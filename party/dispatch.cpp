@@ -13,6 +13,7 @@
 #include "party/net_state.h"
 #include "party/party_hooks.h"
 #include "party/party_play.h"
+#include "party/people_copies.h"
 #include "party/placed_things.h"
 #include "party/players.h"
 
@@ -192,7 +193,7 @@ void net_dispatch(int slot, int, int kind) {
     }
     default: {
         if (claims_on_message(slot, kind, host) || placed_on_message(slot, kind, host) ||
-            animals_on_message(slot, kind, host))
+            animals_on_message(slot, kind, host) || people_on_message(slot, kind, host))
             return;
         const int side = dispatch_handler_side(kind);
         if (side == 3 || (side == 1 && host) || (side == 2 && !host)) party_play_on_message(slot, kind);

@@ -22,6 +22,7 @@
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/people_copies.h"
 #include "party/players.h"
 #include "party/stun.h"
 #include "platform/udp.h"
@@ -207,6 +208,7 @@ void net_host_on_hello(int slot) {
 
     claim_snapshot_send(slot);
     animals_send_all(slot);
+    people_send_all(slot);
     signs_send_all(slot);
 
     msg_begin();

@@ -11,8 +11,6 @@
 PartyFlags party_flags = {0, 0.0f, 0};
 HostSettings host_settings = {1, 1};
 
-// No copies of the host's people exist yet.
-void people_copies_update(float) {}
 
 void downed_start(const char*) {
     party_flags.downed = 1;

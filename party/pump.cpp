@@ -10,6 +10,7 @@
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/people_copies.h"
 #include "party/placed_things.h"
 #include "party/players.h"
 
@@ -93,6 +94,7 @@ void net_update(float dt) {
             net_peer_close(i);
         }
     }
+    people_sync_host();
     animal_sync_host(dt);
     placed_sync(dt);
     mark_tick(dt);

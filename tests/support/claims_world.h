@@ -1,6 +1,7 @@
-// A small party world for the claim, station, crate, fire, placed-thing, sign and animal messages: a few contested Things, three
-// trees, three cache crates, a pot, a flat stone, a smoker and a work bench, with the host's two
-// guests or the guest's host as open peers. Feeds one message of a chosen kind to the dispatcher.
+// A small party world for the claim, station, crate, fire, placed-thing, sign, animal and people
+// messages: a few contested Things, three trees, three cache crates, a pot, a flat stone, a smoker
+// and a work bench, with the host's two guests or the guest's host as open peers. Feeds one message
+// of a chosen kind to the dispatcher.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -58,7 +59,7 @@ inline void make() {
     ply_init();
 }
 
-inline const int kinds[20] = {19, 20, 21, 22, 23, 24, 25, 45, 46, 48, 49, 50, 35, 36, 37, 38, 39, 32, 33, 34};
+inline const int kinds[22] = {19, 20, 21, 22, 23, 24, 25, 45, 46, 48, 49, 50, 35, 36, 37, 38, 39, 32, 33, 34, 40, 41};
 
 // Words that hit the edges of the id ranges, the item and recipe tables and the floats.
 inline uint32_t word(uint8_t b, uint8_t c) {
@@ -91,7 +92,7 @@ inline void feed(const uint8_t* data, size_t n) {
     for (size_t i = 1; i + 1 < n && len + 4 <= (int)sizeof buf; i += 2, len += 4) net_put_u32(buf, len, word(data[i], data[i + 1]));
     if (n % 2 == 0 && len < (int)sizeof buf) buf[len++] = data[n - 1];
     msg_in_load(buf, len);
-    net_dispatch(host ? 1 + ((mode >> 6) & 1) : 0, len, kinds[((mode & 15) | ((mode >> 7) << 4)) % 20]);
+    net_dispatch(host ? 1 + ((mode >> 6) & 1) : 0, len, kinds[((mode & 15) | ((mode >> 7) << 4)) % 22]);
     for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
     net_role = 0;
     party_mode = 0;
