@@ -177,6 +177,14 @@ void animals_sync_reset() {
         if (a) a->sent = 0;
 }
 
+void animal_copies_forget() {
+    copies_on = 0;
+    kept_animals.clear();
+    kept_legends = LegendState{nullptr, nullptr, nullptr};
+    nid_cursor = 0;
+    rotation_starts.clear();
+}
+
 void animal_on_snapshot() {
     const int nid = msg_read_int();
     const int sp = msg_read_int();

@@ -24,6 +24,8 @@ void animals_set_aside();
 void animals_restore();
 // After a party: the valley's animals back, every animal to be sent again.
 void animals_sync_reset();
+// A new trip builds its own animals: the copies' bookkeeping is dropped without putting anything back.
+void animal_copies_forget();
 // 1 while a guest shows the host's animals.
 int animal_copies_on();
 

@@ -241,8 +241,11 @@ void net_guest_on_welcome() {
     party_mode = 2;
     trip_state_reset();
     camp_reset();
-    // The party crate's copy learns every count from the host's changes.
+    // The party crate's copy learns every count from the host's changes; the valley's own animals and
+    // people are back until the host's first records set them aside again.
     pcrate_clear();
+    animals_sync_reset();
+    people_sync_reset();
     // The host's arc, with the checks of any run set; the arc is rebuilt only when it differs.
     if (arc != survey_state.arc || survey != survey_state.survey_n) run_set(arc == 1 ? 1 : 0, survey);
     ply_clear();

@@ -241,6 +241,12 @@ void people_sync_reset() {
         if (p) p->sent_nid = -1;
 }
 
+void people_copies_forget() {
+    people_copies = 0;
+    for (Person* p : person_list)
+        if (p) p->sent_nid = -1;
+}
+
 bool people_on_message(int, int kind, bool host) {
     switch (kind) {
     case 40: if (!host) person_on_state(); return true;

@@ -15,4 +15,6 @@ void person_on_state();
 void people_on_nearby();
 // After a party: a guest's copies go and its valley tops up at once; every person is sent again.
 void people_sync_reset();
+// A new trip builds its own people: the copies flag goes and every person is to be sent again.
+void people_copies_forget();
 bool people_on_message(int slot, int kind, bool host);

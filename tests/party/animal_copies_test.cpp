@@ -218,6 +218,28 @@ TEST_F(AnimalCopiesTest, GuestCopiesSnapAndGlide) {
     delete own;
 }
 
+// A new trip's own animals after a party's copies: the next party sets them aside, not the old ones.
+TEST_F(AnimalCopiesTest, ANewTripForgetsTheCopies) {
+    Animal* old_own = host_animal(1, 0, 0);
+    as_guest();
+    receive(record(40, 0, 0, 0, 0, 1));
+    net_dispatch(0, 36, 32);
+    ASSERT_TRUE(animal_copies_on());
+    animal_list.clear();
+    Animal* new_own = host_animal(2, 0, 0);
+    animal_copies_forget();
+    EXPECT_FALSE(animal_copies_on());
+    ASSERT_EQ(animal_list.size(), 1u);
+    receive(record(41, 0, 0, 0, 0, 1));
+    net_dispatch(0, 36, 32);
+    animals_sync_reset();
+    ASSERT_EQ(animal_list.size(), 1u);
+    EXPECT_EQ(animal_list[0], new_own);
+    animal_list.clear();
+    delete old_own;
+    delete new_own;
+}
+
 TEST_F(AnimalCopiesTest, ReleasesOnlyASnaredAnimal) {
     as_host(1);
     Animal* a = host_animal(9, 0, 0);
