@@ -5,12 +5,16 @@
 
 #include "game/camp/pitches.h"
 #include "game/trip/toast.h"
+#include "party/animal_copies.h"
+#include "party/claims.h"
 #include "party/handshake.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
 #include "party/party_play.h"
+#include "party/people_copies.h"
+#include "party/placed_things.h"
 #include "party/players.h"
 
 // Who handles each of the party game's own kinds: 1 the host, 2 a guest, 3 both.
@@ -188,6 +192,9 @@ void net_dispatch(int slot, int, int kind) {
         return;
     }
     default: {
+        if (claims_on_message(slot, kind, host) || placed_on_message(slot, kind, host) ||
+            animals_on_message(slot, kind, host) || people_on_message(slot, kind, host))
+            return;
         const int side = dispatch_handler_side(kind);
         if (side == 3 || (side == 1 && host) || (side == 2 && !host)) party_play_on_message(slot, kind);
         return;

@@ -5,6 +5,7 @@
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/pitches.h"
+#include "game/camp/stash.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -15,11 +16,13 @@
 #include "game/trip/maps.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"
+#include "party/animal_copies.h"
 #include "party/fingerprint.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/people_copies.h"
 #include "party/players.h"
 #include "party/stun.h"
 #include "platform/udp.h"
@@ -204,6 +207,8 @@ void net_host_on_hello(int slot) {
     }
 
     claim_snapshot_send(slot);
+    animals_send_all(slot);
+    people_send_all(slot);
     signs_send_all(slot);
 
     msg_begin();
@@ -236,6 +241,11 @@ void net_guest_on_welcome() {
     party_mode = 2;
     trip_state_reset();
     camp_reset();
+    // The party crate's copy learns every count from the host's changes; the valley's own animals and
+    // people are back until the host's first records set them aside again.
+    pcrate_clear();
+    animals_sync_reset();
+    people_sync_reset();
     // The host's arc, with the checks of any run set; the arc is rebuilt only when it differs.
     if (arc != survey_state.arc || survey != survey_state.survey_n) run_set(arc == 1 ? 1 : 0, survey);
     ply_clear();

@@ -25,6 +25,7 @@
 #include "party/party_hooks.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/shared_stations.h"
 #include "render3d/models/actor.h"
 #include "render3d/scene/sun.h"
 #include "ui/settings.h"
@@ -79,7 +80,8 @@ int hiker_state_flags() {
     f |= (party_flags.turned_in ? 1 : 0) << 6;
     f |= (party_flags.downed ? 1 : 0) << 7;
     f |= (screen_id & 63) << 8;
-    // No vendor talk and no cooking station in use are tracked yet: both go as none.
+    // No vendor talk is tracked yet: it goes as none.
+    f |= ((bench_in_use_now() + 1) & 15) << 18;
     const int torch = held_item.kind == 14 && held_item.light_on;
     f |= torch << 22;
     // The held kind + 1 from bit 23 unmasked: kinds up to 64 need seven bits.

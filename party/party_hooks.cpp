@@ -55,14 +55,10 @@ void mark_on_spot(int, float, float) {}
 void mark_tick(float) {}
 int guest_save_read() { return 0; }
 void party_play_on_message(int, int) {}
-void claim_snapshot_send(int) {}
-void signs_send_all(int) {}
 
 // The sections carry no words yet; each reads back whole.
 void party_obj_state_write() {}
 int party_obj_state_read(int) { return 1; }
-void bench_state_write() {}
-int bench_state_read(int) { return 1; }
 void party_task_state_write() {}
 int party_task_state_read(int) { return 1; }
 void sidejob_state_write() {}

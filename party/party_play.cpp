@@ -11,9 +11,6 @@
 PartyFlags party_flags = {0, 0.0f, 0};
 HostSettings host_settings = {1, 1};
 
-// No copies of the host's world exist yet.
-void animal_copies_update(float) {}
-void people_copies_update(float) {}
 
 void downed_start(const char*) {
     party_flags.downed = 1;
@@ -68,16 +65,6 @@ const char* party_sleep_text() {
     return line.c_str();
 }
 
-// Solo: every claim is granted at once and nobody else holds one.
-int claim_id(const Thing*) { return -1; }
-int claim_holder(int) { return 0; }
-int claim_waiting() { return -1; }
-int claim_hold_start(Thing*) { return 1; }
-void claim_hold_end() {}
-int claim_request(Thing*) { return 1; }
-void claim_done() {}
-const char* claim_holder_text(const Thing*) { return ""; }
-void claim_moved_send(const float*, const float*) {}
 
 // The host's handlers of these two kinds come with the task board; the messages go out already.
 void party_task_report(int type, int a, int b, int c) {
@@ -105,34 +92,9 @@ std::string party_obj_step_text(int) { return ""; }
 void party_obj_report() {}
 // Gifts are not sent yet.
 void gift_give(int, int) {}
-// The crate is not shared yet: solo and host keep their own.
-void crate_send_slot(int) {}
-void crate_send_money() {}
-void crate_take_items(int, int) {}
-void crate_take_money(int) {}
-// Placed things are not shared yet.
-void placed_send(Thing*) {}
 // No remote hikers carry torches yet.
 bool remote_torch_light() { return false; }
-// No guest receives the host's sign and catches yet.
-void sign_send(int, float, float, float, int, int, float) {}
-void snare_catch_send(int, int, int, float, float) {}
 
-// The player table carries no working station yet: nobody else works at a station.
-int bench_user_pid(int) { return 0; }
-const char* bench_user_text(int) { return ""; }
-// Station messages are not built yet.
-void bench_put_request(int, int) {}
-void bench_take_request(int) {}
-std::vector<Thing*> claim_list;
-
-void claim_list_build() {
-    claim_list.clear();
-    for (Thing* t : thing_list) {
-        if (!t || t->owner >= 0) continue;
-        if (t->kind == 4 || t->kind == 5 || t->kind == 10 || t->kind == 23) claim_list.push_back(t);
-    }
-}
 // No party HUD is drawn yet.
 void party_tags_draw() {}
 void vote_hud() {}

@@ -33,7 +33,7 @@ const char* party_sleep_text();
 struct Thing;
 // Claims on contested Things: the claim id of a Thing (-1 none), who holds a claim (0 nobody), the
 // claim this game waits on (-1 none).
-int claim_id(const Thing* t);
+int claim_id_of(const Thing* t);
 int claim_holder(int cid);
 int claim_waiting();
 // Announces a hold; 0 when another player already holds the Thing.

@@ -3,12 +3,15 @@
 #include <string>
 
 #include "game/trip/toast.h"
+#include "party/animal_copies.h"
 #include "party/handshake.h"
 #include "party/matchmaker.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/people_copies.h"
+#include "party/placed_things.h"
 #include "party/players.h"
 
 PumpTimers pump_timers = {0.0f, 0.0f, 0.0f};
@@ -91,6 +94,9 @@ void net_update(float dt) {
             net_peer_close(i);
         }
     }
+    people_sync_host();
+    animal_sync_host(dt);
+    placed_sync(dt);
     mark_tick(dt);
 }
 

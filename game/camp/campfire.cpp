@@ -16,6 +16,7 @@
 #include "game/trip/toast.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
+#include "party/crate_requests.h"
 #include "party/net_role.h"
 #include "render3d/models/actor.h"
 #include "render3d/scene/ibl.h"
@@ -30,7 +31,6 @@ static const float RING_SINK = 2621.0f / 65536.0f;    // 0.04
 static const float RING_REACH = 144179.0f / 65536.0f;  // 2.2
 static const float TARP_SINK = 1311.0f / 65536.0f;     // 0.02
 static const float FLAME_LIFT = 1311.0f / 65536.0f;    // 0.02
-static const float FIRE_REQUEST_LAPSE = 3.0f;
 
 static bool party_guest() { return party_mode == 2 && (net_role == 1 || net_role == 3); }
 
@@ -89,12 +89,7 @@ void fire_result_say(int code) {
 
 bool fire_tend() {
     if (party_guest()) {
-        if (fire_request.pending && fire_request.clock - fire_request.sent < FIRE_REQUEST_LAPSE) return false;
-        fire_request.pending = 1;
-        fire_request.sent = fire_request.clock;
-        msg_begin();
-        msg_write_int(pack_counts[0]);
-        net_queue(0, 45, 1);
+        fire_add_wood();
         return false;
     }
     const int code = fire_action_code(pack_counts[0]);

@@ -9,7 +9,7 @@ struct Thing;
 // A party guest's add-wood request waiting for the host's answer; it lapses after 3 s of net time.
 struct FireRequest {
     int pending;
-    float sent;   // clock when it was sent
+    float sent;   // net clock when it was sent
     float clock;  // seconds of world steps, run by the flame tick
 };
 extern FireRequest fire_request;

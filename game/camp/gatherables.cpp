@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_objects.h"
@@ -21,6 +22,7 @@
 #include "game/trip/trip_start.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
+#include "party/claims.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "party/players.h"
@@ -336,6 +338,16 @@ void camp_reset() {
 
 void plants_spread() {
     if (clock_day % 3 != 0 || party_mode == 2) return;
+    // The claim list's places before the move, so the host can tell its guests what moved.
+    std::vector<float> kept_x, kept_z;
+    if (party_mode == 1) {
+        kept_x.resize((size_t)claim_count());
+        kept_z.resize(kept_x.size());
+        for (size_t i = 0; i < kept_x.size(); ++i) {
+            kept_x[i] = claim_list[i]->x;
+            kept_z[i] = claim_list[i]->z;
+        }
+    }
     int moved = 0;
     for (Thing* t : thing_list) {
         if (moved >= 8) break;
@@ -351,7 +363,7 @@ void plants_spread() {
             break;
         }
     }
-    if (party_mode == 1 && moved > 0) claim_moved_send(nullptr, nullptr);
+    if (party_mode == 1 && moved > 0) claim_moved_send(kept_x.data(), kept_z.data());
 }
 
 void camp_day_turn() {

@@ -54,7 +54,7 @@ void use_dispatch() {
         }
         if (!h.sitting || t->kind == THING_SEAT) {
             if (dev_switch_set("R3D_USELOG")) {
-                const int cid = claim_id(t);
+                const int cid = claim_id_of(t);
                 const int guest = party_mode == 2 && (net_role == 1 || net_role == 3) ? 1 : 0;
                 uselog("use: thing kind " + std::to_string(t->kind) + " id " + std::to_string(t->id) + " owner " +
                        std::to_string(t->owner) + " cid " + std::to_string(cid) + " holder " +

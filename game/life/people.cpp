@@ -123,7 +123,7 @@ void person_rig_bind(Person* p) {
     for (int i = 0; i < PERSON_JOINTS; ++i) p->jt[i] = p->sk ? skin_joint_index(p->sk, person_joint_names[i]) : -1;
 }
 
-static Person* person_record_new() {
+Person* person_record_new() {
     Person* p = new Person{};
     p->said = -1;
     p->goal = -1;

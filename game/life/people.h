@@ -98,6 +98,8 @@ void people_clear();
 int people_target();
 void people_tick(float dt);
 Person* person_spawn(int kind);
+// A blank record: inactive, never sent, with an inactive talk spot at the camp.
+Person* person_record_new();
 void person_despawn(Person* p);
 void person_rig_bind(Person* p);
 void person_camp_build(Person* p, float yaw);

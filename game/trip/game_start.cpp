@@ -36,8 +36,11 @@
 #include "game/trip/valley_events.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
+#include "party/animal_copies.h"
+#include "party/claims.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/people_copies.h"
 #include "render3d/scene/sun.h"
 #include "runtime/devswitch.h"
 #include "runtime/rnd.h"
@@ -82,6 +85,9 @@ void trip_state_reset() {
     tools_reset();
     stash_clear();
     pcrate_clear();
+    claims_reset();
+    animal_copies_forget();
+    people_copies_forget();
     jacket_worn = 0;
     effects_clear();
     for (int& t : gear_tiers) t = 0;

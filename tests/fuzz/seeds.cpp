@@ -151,6 +151,12 @@ int main(int argc, char** argv) {
     put("fuzz_net", "ack.bin", unhex("0B" "544C0101" "4D000000" "02000000" "01000000" "00000000"));
     put("fuzz_relay", "slot.bin", unhex("08" "544C52530003" + head + "00000000"));
     put("fuzz_relay", "guest.bin", unhex("39" "544C52530000" + head + "01000000" "12000000"));
+    // Claim messages: the mode byte picks kind, side and sender; each word is two bytes.
+    put("fuzz_claims", "request.bin", unhex("00" "8000" "8100"));
+    put("fuzz_claims", "answer.bin", unhex("11" "8000" "8100" "8000" "8000"));
+    put("fuzz_claims", "station.bin", unhex("05" "8100" "8200" "0302"));
+    put("fuzz_claims", "crate.bin", unhex("09" "8000" "8000" "8500"));
+    put("fuzz_claims", "grant.bin", unhex("1A" "8000" "8000" "8300"));
     const std::string txn = "6B6B6B6B6B6B6B6B6B6B6B6B";
     put("fuzz_stun", "xor.bin", unhex("00" "0101000C2112A442" + txn + "002000080001" "3039" "5E12A443"));
     put("fuzz_stun", "two.bin", unhex("00" "010100182112A442" + txn + "000100080001" "1000" "7F000003" "002000080002" "3039" "5E12A443"));

@@ -403,17 +403,17 @@ TEST_F(CookCamp, GuestAsksTheHost) {
     party_mode = 2;
     net_role = 3;
     pack_counts[0] = 5;
-    fire_request.clock = 10.0f;
+    net_clock = 10.0f;
     EXPECT_FALSE(fire_tend());
     EXPECT_EQ(fire_request.pending, 1);
     EXPECT_FLOAT_EQ(fire_request.sent, 10.0f);
     EXPECT_EQ(fire_state.lit, 0);
     EXPECT_EQ(pack_counts[0], 5);
-    // One request at a time, until it lapses after 3 s.
-    campfire_flame_tick(2.9f);
+    // One request at a time, until it lapses after 3 s of net time.
+    net_clock += 2.9f;
     fire_tend();
     EXPECT_FLOAT_EQ(fire_request.sent, 10.0f);
-    campfire_flame_tick(0.2f);
+    net_clock += 0.2f;
     fire_tend();
     EXPECT_NEAR(fire_request.sent, 13.1f, 1e-4f);
     EXPECT_EQ(toast_lines.count, 0);

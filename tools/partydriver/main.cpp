@@ -2,13 +2,15 @@
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
-//               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T quit] ...
+//               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T use:KIND | --at T look:KIND |
+//                --at T after:S | --at T await:N | --at T quit] ...
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
 // members.
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
-// Every chat line delivered prints "driver: chat from pid P: TEXT".
+// Every chat line delivered prints "driver: chat from pid P: TEXT". "use:KIND" presses the use key on
+// the valley's first Thing of a kind, "look:KIND" prints "driver: kind K uid U active A" for it.
 // At the end it prints "driver: states from pid P: N" for every member whose hiker states arrived.
 #include <time.h>
 
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "game/camp/pitches.h"
+#include "game/camp/thing_use.h"
+#include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/trip/maps.h"
@@ -64,6 +68,16 @@ double now_s() {
 void run_cue(const std::string& a) {
     if (a.rfind("chat:", 0) == 0) {
         chat_send(a.substr(5));
+    } else if (a.rfind("use:", 0) == 0 || a.rfind("look:", 0) == 0) {
+        // The first world Thing of a kind: used as a press of the use key would, or reported.
+        const bool use = a[0] == 'u';
+        const int kind = atoi(a.c_str() + (use ? 4 : 5));
+        for (Thing* t : thing_list) {
+            if (!t || t->kind != kind || t->owner >= 0) continue;
+            if (use) thing_use_claimed(t);
+            else printf("driver: kind %d uid %d active %d\n", kind, t->uid, t->active);
+            break;
+        }
     } else if (a.rfind("pos:", 0) == 0) {
         float x = 0, z = 0;
         if (sscanf(a.c_str() + 4, "%f,%f", &x, &z) == 2) {
@@ -137,6 +151,10 @@ int main(int argc, char** argv) {
             if (t < c.at) break;
             if (c.action.rfind("await:", 0) == 0 && ply_count() < atoi(c.action.c_str() + 6)) break;
             c.done = true;
+            // "after:S" holds the later cues until S seconds from now.
+            if (c.action.rfind("after:", 0) == 0)
+                for (Cue& later : cues)
+                    if (!later.done && later.at < t + atof(c.action.c_str() + 6)) later.at = t + atof(c.action.c_str() + 6);
             if (c.action == "quit") quit = true;
             else run_cue(c.action);
         }
