@@ -174,6 +174,7 @@ static void journal_trip_under_way() {
     r.nights = 5;
     r.best_nights = 5;
     HomeState& h = home_state;
+    h.status = 0;
     h.mask[0] = 1 | 4;
     h.best[0] = 80;
     h.seen[0] = 12;
