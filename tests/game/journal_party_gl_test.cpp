@@ -1,6 +1,6 @@
 // The whole game in this process hosting on 127.0.0.1 with two headless driver guests: the journal's
 // Party tab in a party of three at 1920 x 1080, read through the recording overlay and kept as
-// build/journal_party.ppm.
+// build/journal_party.ppm; then the end of the Life list with its bests, as build/journal_bests.ppm.
 #include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +11,8 @@
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
 #include "game/quests/journal.h"
+#include "game/quests/records.h"
+#include "game/trip/home.h"
 #include "game/trip/dev_scenarios.h"
 #include "party/handshake.h"
 #include "party/net_role.h"
@@ -20,6 +22,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "runtime/kit/gfx2d.h"
+#include "ui/lists.h"
 #include "support/game_frames.h"
 #include "support/tmpdir.h"
 
@@ -104,6 +107,30 @@ TEST(JournalPartyGl, TheHostsPartyTabWithTwoGuests) {
     const tvtest::Shot s = tvtest::game_shot("journal_party.ppm");
     EXPECT_EQ(s.w, 1920);
     EXPECT_EQ(s.h, 1080);
+
+    // The end of the Life list: the last rows and the bests under them.
+    records_state.fish[0] = 38;
+    records_state.fish[2] = 22;
+    home_state.fish[3] = 71;
+    records_state.longest = 5250.0f;
+    records_state.nights = 2;
+    records_state.best_nights = 4;
+    records_state.first_day[8] = 1;
+    records_state.seen[8] = 1;
+    records_state.mask[8] = 1;
+    journal_tab = 4;
+    ui_scroll_set(9, 100000);
+    tvtest::run_frames(2);
+    texts.clear();
+    overlay_record_hook = keep_text;
+    tvtest::run_frames(1);
+    overlay_record_hook = nullptr;
+    EXPECT_TRUE(has("Bests"));
+    EXPECT_TRUE(has("longest day: 5.2 km"));
+    EXPECT_TRUE(has("nights out: 2 in a row, best 4"));
+    EXPECT_TRUE(has("standing work done: 0"));
+    const tvtest::Shot b = tvtest::game_shot("journal_bests.ppm");
+    EXPECT_EQ(b.w, 1920);
 
     for (int p : guests) {
         process_kill(p);
