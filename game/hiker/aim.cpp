@@ -5,6 +5,7 @@
 
 #include "game/camp/camp.h"
 #include "game/camp/thing_use.h"
+#include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
@@ -144,6 +145,12 @@ void aim_highlight() {
         b = ui_palette[3][2];
     } else {
         w *= 0.7f;
+    }
+    // The tree proxy stands on a tree: the tree instance itself is outlined.
+    if (aim_target.kind == 1 && aim_target.thing && aim_target.thing->kind == THING_TREE_PROXY && tree_near >= 0) {
+        aim_outline_clear();
+        tree_outline(tree_near, w, r, g, b);
+        return;
     }
     Actor* a = aim_target_actor();
     if (!a) {

@@ -37,6 +37,7 @@
 #include "ui/bindings.h"
 #include "ui/quality.h"
 #include "ui/settings.h"
+#include "ui/settings_screen.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
 
@@ -74,6 +75,17 @@ void pack_open(int page) {
 }
 
 void graphics_apply() {
+    settings_snapshot_clear();
+    // A changed renderer takes a restart: the first leave saves and asks, the next one goes.
+    if (settings_restart_pending) {
+        settings_restart_pending = 0;
+        settings_restart_declined = 1;
+    } else if (renderer_changed() && !settings_restart_declined) {
+        settings_save();
+        settings_restart_pending = 1;
+        return;
+    }
+    if (!renderer_changed()) settings_restart_declined = 0;
     settings_save();
     settings_apply();
     lighting_rebuild();
@@ -159,7 +171,10 @@ static void menu_branch(float dt, bool back) {
         return;
     }
     if (now == 3 && b) {
-        graphics_apply();
+        if (hdr_calibration_is_open)
+            settings_subpage_close();
+        else
+            graphics_apply();
         return;
     }
     ui_key_capture();
@@ -225,6 +240,7 @@ static void play_branch(float dt, bool back) {
     }
     if (action_pressed(ACT_MARK_MAP)) map_quick_mark();
     if (action_pressed(ACT_PHOTO)) shutter_press();
+    if (action_pressed(ACT_FIRST_PERSON)) view_toggle();
     if (action_pressed(ACT_LIGHT)) light_toggle();
     if (action_pressed(ACT_RADIO)) radio_toggle();
     if (action_pressed(ACT_TRACKING)) sense_ground_toggle();

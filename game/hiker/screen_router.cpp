@@ -124,10 +124,18 @@ static void pause_step() {
         telemetry_app_quit("pause_menu");
         quit_flag = 1;
         break;
+    case 6:
+        sound_click();
+        screen_go(10);
+        break;
     case 7:
         sound_click();
         if (!party_flags.downed) play_screen_enter();
         unstuck();
+        break;
+    case 9:
+        sound_click();
+        screen_go(17);
         break;
     case 10:
         sound_click();
@@ -190,13 +198,17 @@ void screen_router() {
     case 5: end_step(screen_id); break;
     case 6:
         craft_hold_tick(frame_time);
-        if (pack_screen()) play_screen_enter();
+        if (pack_screen()) {
+            sound_click();
+            play_screen_enter();
+        }
         break;
     case 7:
         if (vendor_screen()) {
             sound_click();
             vendor_current = -1;
             play_screen_enter();
+            if (settings_autosave_every != 0) trip_save();
         }
         break;
     case 8: creator_step(); break;

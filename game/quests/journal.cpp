@@ -255,6 +255,9 @@ int journal_screen() {
     case 0: journal_ledger_tab(x, y, w, h); break;
     case 1: journal_quests_tab(x, y, w, h); break;
     case 2: journal_wildlife_tab(x, y, w, h); break;
+    case 3: journal_records_tab(x, y, w, h); break;
+    case 4: journal_life_tab(x, y, w, h); break;
+    case 5: journal_party_tab(x, y, w, h); break;
     default: break;
     }
     return ui_panel_footer(left, top, pw, ph, "J or Esc closes   Tab: map   I: pack", "Close") != 0;

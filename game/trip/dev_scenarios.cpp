@@ -37,6 +37,7 @@
 #include "game/quests/journal.h"
 #include "game/quests/house.h"
 #include "game/quests/quests.h"
+#include "game/quests/records.h"
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
@@ -140,6 +141,49 @@ static void weather_force(int state, float hours_left) {
     weather_state.left = hours_left;
     weather_state.next = state;
     weather_update(1049.0f / 65536.0f, 0.0f);
+}
+
+// The Records and Life list tabs on a trip some days under way, with an earlier run on the home's list.
+static void journal_trip_under_way() {
+    clock_day = 27;
+    trip_nights = 5;
+    trip_dist = 14650.0f;
+    stat_wood = 23;
+    stat_photos = 11;
+    wildlife_masks.shot = 1 | 1 << 4 | 1 << 6;
+    wildlife_masks.legend_shot = 1 << 1;
+    trip_fish_n = 4;
+    trip_fish_big = 38;
+    trip_tracks = 6;
+    rep = 18;
+    money = 112;
+    trip_qdone = 2;
+    RecordsState& r = records_state;
+    const int seen[][5] = {{0, 3, 0, 9, 72}, {4, 14, 0, 2, 91}, {6, 22, 1, 5, 0}, {7, 24, 1, 1, 0}, {2, 25, 1, 1, 38}};
+    for (const auto& s : seen) {
+        const int i = s[0];
+        r.first_day[i] = s[1];
+        r.first_season[i] = s[2];
+        r.seen[i] = s[3];
+        r.mask[i] = s[2] == 0 ? 3 : 2;
+        r.best[i] = s[4];
+    }
+    r.fish[0] = 38;
+    r.fish[1] = 27;
+    r.longest = 4380.0f;
+    r.nights = 5;
+    r.best_nights = 5;
+    HomeState& h = home_state;
+    h.status = 0;
+    h.mask[0] = 1 | 4;
+    h.best[0] = 80;
+    h.seen[0] = 12;
+    h.mask[1] = 4 | 8;
+    h.best[1] = 64;
+    h.seen[1] = 7;
+    h.fish[0] = 44;
+    h.fish[3] = 71;
+    h.runs = {"ledger"};
 }
 
 int dev_scenario_run(const char* name) {
@@ -503,6 +547,7 @@ static int dev_scenario_run_late(const std::string& n) {
         }
         wildlife_masks.seen = 63;
         if (sw_set("R3D_TAB")) journal_tab = sw_int("R3D_TAB");
+        if (journal_tab >= 3) journal_trip_under_way();
         screen_to(10, false);
         return 1;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/aim.h"
 #include "game/hiker/hiker.h"
@@ -14,6 +15,8 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
+#include "render3d/models/outline.h"
+#include "render3d/models/scatter.h"
 #include "ui/theme.h"
 #include "tests/support/ground.h"
 
@@ -184,6 +187,46 @@ TEST_F(AimWorld, OutlineFollowsTheTargetAndClearsOnNothing) {
     aim_update();
     EXPECT_EQ(aim_target.kind, 0);
     EXPECT_EQ(b.outline, 0.0f);
+}
+
+TEST_F(AimWorld, TheTreeProxyOutlinesItsTree) {
+    Model model{};
+    Layer layer{};
+    layer.model = &model;
+    layer.count = 1;
+    layer.inst = {0.0f, 0.0f, -5.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    tree_index_init();
+    tree_layer_add(&layer);
+    tree_add(0.0f, -5.0f, 0, 0);
+    Actor proxy_actor{}, other{};
+    proxy_actor.id = 7;
+    other.id = 8;
+    // Another body outlined first, then the proxy on the tree in front.
+    Thing* before = add_thing(1, 0.0f, -2.0f, 2.5f);
+    before->actor = &other;
+    aim_update();
+    ASSERT_GT(other.outline, 0.0f);
+    before->active = 0;
+    Thing* proxy = add_thing(29, 0.0f, -5.0f, 2.5f);
+    proxy->actor = &proxy_actor;
+    tree_near = 0;
+    outline_drawn = 1;  // the last frame's requests were drawn
+    aim_update();
+    ASSERT_EQ(aim_target.thing, proxy);
+    EXPECT_EQ(other.outline, 0.0f) << "the previous body's outline is cleared";
+    EXPECT_EQ(proxy_actor.outline, 0.0f) << "the tree, not the proxy's own actor";
+    ASSERT_EQ(outline_count, 1);
+    const OutlineReq& q = *outline_list[0];
+    EXPECT_EQ(q.model, &model);
+    // 5 m out of reach: grey at 0.7 of 5 x 0.008, times the instance's scale.
+    EXPECT_NEAR(q.width, 0.04f * 0.7f * 2.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(q.r, 0.55f);
+    // With no tree under the proxy its own actor carries the outline.
+    tree_near = -1;
+    outline_drawn = 1;
+    aim_update();
+    EXPECT_GT(proxy_actor.outline, 0.0f);
+    tree_index_init();
 }
 
 TEST_F(AimWorld, UseTargetRule) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/hiker/aim.h"
+#include "game/hiker/screen_router.h"
 #include "game/hiker/game_input.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/advice.h"
@@ -18,7 +19,12 @@
 #include "runtime/devswitch.h"
 #include "tests/game/trip_fixture.h"
 #include "tests/support/tmpdir.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
 #include "ui/bindings.h"
+#include "ui/quality.h"
+#include "ui/settings.h"
+#include "ui/settings_screen.h"
 
 namespace {
 
@@ -215,6 +221,84 @@ TEST_F(InputFrames, EscFromTheTradeScreenLeavesNoVendorOpen) {
     frame();
     EXPECT_EQ(screen_id, 1);
     EXPECT_EQ(vendor_current, -1);
+}
+
+// Leaving the Settings screen: a sub-page closes first, a changed renderer asks for a restart once
+// (the settings saved, the screen kept) and the next leave applies and goes back.
+TEST_F(InputFrames, LeavingSettingsClosesTheSubPageThenAsksForARestart) {
+    tvtest::TmpDir home("settingsleave");
+    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
+    tvtest::EnvGuard xdg{"XDG_DATA_HOME", home.path.c_str()};
+    settings_apply_held = 1;
+    quality_records_take();
+    const int was = settings_renderer;
+    if (!renderer_changed()) settings_renderer = 1 - settings_renderer;
+    ASSERT_TRUE(renderer_changed());
+    settings_restart_pending = settings_restart_declined = 0;
+    settings_return_screen = 2;
+    screen_id = 3;
+    auto esc = [&] {
+        key_inject_down(KEY_ESC);
+        frame();
+        key_inject_up(KEY_ESC);
+        frame();
+    };
+    hdr_calibration_is_open = 1;
+    esc();
+    EXPECT_EQ(hdr_calibration_is_open, 0);
+    EXPECT_EQ(screen_id, 3) << "only the sub-page closed";
+    EXPECT_EQ(settings_restart_pending, 0);
+
+    std::remove(settings_path().c_str());
+    esc();
+    EXPECT_EQ(screen_id, 3) << "the restart dialog is up";
+    EXPECT_EQ(settings_restart_pending, 1);
+    EXPECT_TRUE(file_exists(settings_path())) << "the settings are saved before asking";
+    esc();
+    EXPECT_EQ(screen_id, 2);
+    EXPECT_EQ(settings_restart_pending, 0);
+    EXPECT_EQ(settings_restart_declined, 1);
+
+    // Once declined it does not ask again; the renderer put back clears the answer.
+    screen_id = 3;
+    esc();
+    EXPECT_EQ(screen_id, 2);
+    settings_renderer = 1 - settings_renderer;
+    screen_id = 3;
+    esc();
+    EXPECT_EQ(screen_id, 2);
+    EXPECT_EQ(settings_restart_declined, 0);
+    settings_renderer = was;
+    settings_apply_held = 0;
+}
+
+TEST_F(InputFrames, TheFirstPersonKeySwitchesTheView) {
+    tvtest::TmpDir home("firstperson");
+    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
+    tvtest::EnvGuard xdg{"XDG_DATA_HOME", home.path.c_str()};
+    const int key = key_bindings.primary[ACT_FIRST_PERSON];
+    ASSERT_NE(key, 0);
+    auto press = [&] {
+        key_inject_down(key);
+        frame();
+        key_inject_up(key);
+        frame();
+    };
+    hiker_state.first_person = 0;
+    press();
+    EXPECT_EQ(hiker_state.first_person, 1);
+    press();
+    EXPECT_EQ(hiker_state.first_person, 0);
+    hiker_state.sitting = 1;
+    toast_clear();
+    press();
+    EXPECT_EQ(hiker_state.first_person, 0);
+    ASSERT_GE(toast_lines.count, 1);
+    EXPECT_EQ(toast_lines.text[toast_lines.count - 1], "Stand up first.");
+    hiker_state.sitting = 0;
+    settings_first_person = 0;
 }
 
 }  // namespace

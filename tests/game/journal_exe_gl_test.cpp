@@ -1,4 +1,4 @@
-// The built game started on the journal at 1920 x 1080 ("journal" with R3D_TAB 0, 1 and 2); the frames
+// The built game started on the journal at 1920 x 1080 ("journal" with R3D_TAB 0 to 4); the frames
 // are kept as build/journal_tab<n>.ppm.
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ double light_share(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 TEST(JournalExeGl, EachTabDrawsItsBodyInThePanel) {
-    for (int tab : {0, 1, 2}) {
+    for (int tab : {0, 1, 2, 3, 4}) {
         const tvtest::Shot s = journal_shot(tab);
         ASSERT_EQ(s.w, 1920) << tab;
         ASSERT_EQ(s.h, 1080) << tab;

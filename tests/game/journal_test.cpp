@@ -10,9 +10,15 @@
 #include "game/hud/sound_cues.h"
 #include "game/life/species.h"
 #include "game/quests/journal.h"
+#include "game/quests/contracts.h"
 #include "game/quests/quest_table.h"
 #include "game/quests/records.h"
+#include "game/quests/side_jobs.h"
+#include "game/quests/standing.h"
 #include "game/story/surveys.h"
+#include "game/trip/game_start.h"
+#include "game/trip/home.h"
+#include "party/handshake.h"
 #include "platform/sound.h"
 #include "runtime/files.h"
 #include "support/tmpdir.h"
@@ -70,8 +76,11 @@ struct Journal : uirec::UiTest {
         current_look.name = "Sam";
         stat_wood = 0;
         journal_tab = 0;
+        home_reset();
         // Every icon the journal names exists, each drawn from one fake atlas.
-        ui_theme.icon_names = {"quest", "star", "paw", "info", "legend", "heart", "lock", "check", "bird"};
+        ui_theme.icon_names = {"quest", "star", "paw", "info", "legend", "heart", "lock", "check", "bird",
+                               "clock", "boots", "wood", "photo", "fish", "coin", "map", "flower", "sun",
+                               "leaf", "snow"};
         ui_theme.icons = kIconTex;
         sound_output_hold(1);
         sound_cues.loaded = 1;
@@ -90,6 +99,10 @@ struct Journal : uirec::UiTest {
         net_role = 0;
         survey_state = SurveyState{};
         journal_tab = 0;
+        home_reset();
+        for (Player* p : ply_table) *p = Player{};
+        if (!ply_table.empty()) ply_table[0]->on = 1;
+        party_flags = {0, 0.0f, 0};
     }
     int frame() {
         recs.clear();
@@ -465,6 +478,461 @@ TEST_F(Journal, SmallTextsAndTheStatsBlock) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->x, 582 - text_width(22, "14"));
     EXPECT_TRUE(in_pal(*value, 12));
+}
+
+// The value drawn right-aligned in the block whose label is label; "" when the label is missing.
+std::string block_value(const std::vector<Rec>& rs, const std::string& label) {
+    for (const Rec& l : rs) {
+        if (l.kind != OVERLAY_REC_TEXT || l.text != label) continue;
+        for (const Rec& v : rs)
+            if (v.kind == OVERLAY_REC_TEXT && &v != &l && v.y == l.y && v.x > l.x &&
+                v.x + text_width(v.size, v.text.c_str()) == l.x - 56 + CW - 18)
+                return v.text;
+    }
+    return "";
+}
+
+TEST_F(Journal, RecordsOfANewTripAndItsGrowth) {
+    trip_state_reset();
+    current_look.name = "Sam";
+    journal_tab = 3;
+    frame();
+    struct Row {
+        const char* icon;
+        const char* label;
+        const char* value;
+    } rows[] = {
+        {"clock", "Days at the lake", "1   (0 nights)"},
+        {"boots", "Walked", "0.0 km"},
+        {"wood", "Firewood gathered", "0"},
+        {"photo", "Photographs", "0  (0 species)"},
+        {"fish", "Fish landed", "0   biggest 0 cm"},
+        {"paw", "Tracks read", "0"},
+        {"star", "Reputation", "0"},
+        {"heart", "The party's reputation", "0"},
+        {"coin", "Money", "$40"},
+        {"quest", "Quests done", "0 board, 0 vendors' jobs"},
+        {"map", "Explored", "0%"},
+        {"heart", "Walked out", "0 times"},
+        {"legend", "Legends on film", "0 of 3"},
+    };
+    for (int k = 0; k < 13; ++k) {
+        const Row& r = rows[k];
+        const int top = CY + 56 * k;
+        EXPECT_EQ(count_quads(CX, top, CW, 48), 1) << r.label;
+        const Rec* l = text(r.label);
+        ASSERT_NE(l, nullptr) << r.label;
+        EXPECT_EQ(l->y, top + 11) << r.label;
+        EXPECT_EQ(block_value(recs, r.label), r.value) << r.label;
+        // The icon's cell is its key's place in the icon list.
+        int cell = -1;
+        for (size_t i = 0; i < ui_theme.icon_names.size(); ++i)
+            if (ui_theme.icon_names[i] == r.icon) cell = (int)i;
+        EXPECT_EQ(ui_icon_index(r.icon), cell) << r.icon;
+        EXPECT_EQ(count_icons(CX + 14, top + 10, 28), 1) << r.label;
+    }
+    // The thirteenth block ends 720 px below the top of the 682 px content, over the footer's divider,
+    // and the tab does not scroll.
+    EXPECT_EQ(CY + 56 * 12 + 48 - CY, 720);
+    mouse(CX + 100, CY + 100, false, -1);
+    frame();
+    mouse(5000, 5000);
+    EXPECT_EQ(count_quads(CX, CY, CW, 48), 1) << "the wheel moves nothing";
+
+    struct Case {
+        float dist;
+        int day, nights, shot, legends, collapses, money;
+        const char* label;
+        const char* value;
+    } cases[] = {
+        {2450.6f, 1, 0, 0, 0, 0, 40, "Walked", "2.4 km"},
+        {999.0f, 1, 0, 0, 0, 0, 40, "Walked", "0.9 km"},
+        {0.0f, 12, 1, 0, 0, 0, 40, "Days at the lake", "12   (1 nights)"},
+        {0.0f, 1, 0, 0b1000010011, 0, 0, 40, "Photographs", "0  (4 species)"},
+        {0.0f, 1, 0, 0, 0b1110, 0, 40, "Legends on film", "3 of 3"},
+        {0.0f, 1, 0, 0, 0, 1, 40, "Walked out", "1 times"},
+        {0.0f, 1, 0, 0, 0, 0, -5, "Money", "$-5"},
+    };
+    for (const Case& c : cases) {
+        trip_dist = c.dist;
+        clock_day = c.day;
+        trip_nights = c.nights;
+        wildlife_masks.shot = c.shot;
+        wildlife_masks.legend_shot = c.legends;
+        trip_collapses = c.collapses;
+        money = c.money;
+        frame();
+        EXPECT_EQ(block_value(recs, c.label), c.value) << c.label;
+    }
+    trip_qdone = 3;
+    side_job_state.done = 2;
+    party_rep = 12;
+    frame();
+    EXPECT_EQ(block_value(recs, "Quests done"), "3 board, 2 vendors' jobs");
+    EXPECT_EQ(block_value(recs, "The party's reputation"), "12") << "shown in solo play too";
+}
+
+TEST_F(Journal, LifeListSeasonAndSummary) {
+    journal_tab = 4;
+    struct Day {
+        int day;
+        const char* turn;
+        const char* date;
+    } days[] = {
+        {20, "1 days until it turns", "early summer, day 10 of 10 - year 1"},
+        {21, "30 days until it turns", "high summer, day 1 of 10 - year 1"},
+        {1, "20 days until it turns", "early summer, day 1 of 10 - year 1"},
+        {111, "30 days until it turns", "early summer, day 1 of 10 - year 1"},
+    };
+    for (const Day& d : days) {
+        clock_day = d.day;
+        frame();
+        const Rec* t = text(d.turn);
+        ASSERT_NE(t, nullptr) << d.day;
+        EXPECT_EQ(t->x, CR - 10 - text_width(20, d.turn));
+        EXPECT_EQ(t->y, CY);
+        const Rec* date = text(d.date);
+        ASSERT_NE(date, nullptr) << d.day;
+        EXPECT_EQ(date->x, CX);
+        EXPECT_TRUE(in_pal(*date, 3));
+    }
+    clock_day = 1;
+    // Seen this trip: the horse counts among the kinds, not among the squares.
+    records_state.first_day[9] = 1;
+    records_state.mask[9] = 1;
+    records_state.first_day[0] = 1;
+    records_state.mask[0] = 1;
+    home_state.mask[2] = 0b110;
+    frame();
+    EXPECT_NE(text("This trip: 2 of 10 kinds seen, 2 of 45 squares   -   ever: 4 squares"), nullptr);
+    EXPECT_EQ(text("horse"), nullptr);
+    EXPECT_EQ(count_text("not seen yet"), 7);
+
+    // A running event puts its line under the paragraph and moves the summary down 32 px.
+    const int sy = text("This trip: 2 of 10 kinds seen, 2 of 45 squares   -   ever: 4 squares")->y;
+    valley_event.cur = 1;
+    valley_event.left = 3;
+    frame();
+    const Rec* ev = text(valley_event_text());
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->x, CX + 34);
+    EXPECT_EQ(text("This trip: 2 of 10 kinds seen, 2 of 45 squares   -   ever: 4 squares")->y, sy + 32);
+    valley_event.cur = -1;
+
+    // In a survey the run's word changes.
+    survey_state.arc = 1;
+    survey_state.survey_n = 2;
+    frame();
+    EXPECT_NE(text("This survey: 2 of 10 kinds seen, 2 of 45 squares   -   ever: 4 squares"), nullptr);
+}
+
+TEST_F(Journal, LifeListSpeciesRows) {
+    journal_tab = 4;
+    const int sx = CR - (20 + 5 * 58);
+    auto row_y = [&](int species) {
+        const Rec* r = text(species_table.long_name[species]);
+        return r ? r->y : -100000;
+    };
+    // The square j of a row is a quad of one palette at alpha 0.8.
+    auto square_pal = [&](int ly, int j) {
+        for (const Rec& r : recs)
+            if (r.kind == OVERLAY_REC_QUAD && r.x == sx + 58 * j && r.y == ly + 6 && r.w == 52 && r.h == 40) {
+                EXPECT_FLOAT_EQ(r.a, 0.8f);
+                for (int pal : {6, 8, 13})
+                    if (in_pal(r, pal)) return pal;
+            }
+        return -1;
+    };
+    // Deer: seen on day 2 in early summer, 3 sightings, no photo, a best of 60 at home.
+    records_state.first_day[0] = 2;
+    records_state.first_season[0] = 0;
+    records_state.seen[0] = 3;
+    records_state.mask[0] = 1;
+    home_state.mask[0] = 1 | 4;
+    home_state.best[0] = 60;
+    // Elk: only in earlier runs, two seasons, 14 sightings, best 60.
+    home_state.mask[1] = 2 | 8;
+    home_state.seen[1] = 14;
+    home_state.best[1] = 60;
+    // Bear: seen and photographed, nothing better at home.
+    records_state.first_day[2] = 5;
+    records_state.first_season[2] = 1;
+    records_state.seen[2] = 1;
+    records_state.mask[2] = 2;
+    records_state.best[2] = 77;
+    home_state.best[2] = 50;
+    // Fox: seen this run, home's best above the run's photo.
+    records_state.first_day[3] = 9;
+    records_state.first_season[3] = 4;
+    records_state.seen[3] = 2;
+    records_state.mask[3] = 16;
+    records_state.best[3] = 20;
+    home_state.best[3] = 95;
+    frame();
+    struct Case {
+        int species;
+        bool seen;
+        const char* detail;
+        int squares[5];
+    } cases[] = {
+        {0, true, "first seen day 2 in early summer   3 sightings   ever 60", {6, 13, 8, 13, 13}},
+        {1, false, "not seen yet this trip - seen in 2 seasons ever, 14 sightings, best frame 60", {13, 8, 13, 8, 13}},
+        {2, true, "first seen day 5 in high summer   1 sightings   best frame 77 (fine)", {13, 6, 13, 13, 13}},
+        {3, true, "first seen day 9 in deep winter   2 sightings   best frame 20 (a record shot)   ever 95",
+         {13, 13, 13, 13, 6}},
+        {4, false, "not seen yet", {13, 13, 13, 13, 13}},
+    };
+    const int first = row_y(0);
+    for (const Case& c : cases) {
+        const int ly = row_y(c.species);
+        EXPECT_EQ(ly, first + 68 * c.species) << c.species;
+        const Rec* name = text(species_table.long_name[c.species]);
+        ASSERT_NE(name, nullptr) << c.species;
+        EXPECT_EQ(name->x, CX + 44);
+        EXPECT_TRUE(in_pal(*name, c.seen ? 4 : 5)) << c.species;
+        EXPECT_EQ(count_icons(CX + 4, ly + 10, 30), 1) << c.species;
+        bool found = false;
+        for (const Rec& r : recs)
+            if (r.kind == OVERLAY_REC_TEXT && r.text == c.detail && r.y == ly + 26 && r.x == CX + 44) found = true;
+        EXPECT_TRUE(found) << c.detail;
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(square_pal(ly, j), c.squares[j]) << c.species << " square " << j;
+            EXPECT_EQ(count_icons(sx + 58 * j + 10, ly + 12, 26), 1) << c.species << " square " << j;
+        }
+    }
+
+    // Once the home holds this run's key, its sightings are no longer added twice.
+    records_state.seen[1] = 4;
+    records_state.first_day[1] = 0;
+    frame();
+    EXPECT_NE(text("not seen yet this trip - seen in 2 seasons ever, 18 sightings, best frame 60"), nullptr);
+    home_state.runs.push_back("ledger");
+    frame();
+    EXPECT_NE(text("not seen yet this trip - seen in 2 seasons ever, 14 sightings, best frame 60"), nullptr);
+
+    // Scrolled to the end, the first rows above the band are skipped.
+    ui_scroll_set(9, 100000);
+    frame();
+    EXPECT_EQ(text(species_table.long_name[0]), nullptr);
+    EXPECT_NE(text(species_table.long_name[8]), nullptr);
+}
+
+TEST_F(Journal, GradeWords) {
+    struct Case {
+        int score;
+        const char* word;
+    } cases[] = {{100, "one for the wall"}, {90, "one for the wall"}, {89, "fine"},  {75, "fine"},
+                 {74, "good"},               {55, "good"},             {54, "fair"},  {30, "fair"},
+                 {29, "a record shot"},      {1, "a record shot"}};
+    for (const Case& c : cases) EXPECT_EQ(journal_grade_word(c.score), c.word) << c.score;
+}
+
+TEST_F(Journal, LifeListBests) {
+    journal_tab = 4;
+    ui_scroll_set(9, 100000);
+    map_current = mapdef_find("tavrin");
+    ASSERT_NE(map_current, nullptr);
+    ASSERT_FALSE(map_current->fish.empty());
+    const std::string first_fish = map_current->fish[0];
+    home_state.fish[0] = 44;
+    records_state.fish[3] = 61;
+    records_state.nights = 2;
+    records_state.best_nights = 5;
+    ct_total = 3;
+    frame();
+    const Rec* bests = text("Bests");
+    ASSERT_NE(bests, nullptr);
+    EXPECT_TRUE(in_pal(*bests, 3));
+    const Rec* f0 = text(first_fish + ": 0 cm   (ever 44 cm)");
+    ASSERT_NE(f0, nullptr) << first_fish;
+    EXPECT_EQ(f0->y, bests->y + 32);
+    EXPECT_EQ(f0->x, CX + 10);
+    const std::string legend = map_current->legend.empty() ? "Old Tavrin" : map_current->legend;
+    const Rec* f3 = text(legend + ": 61 cm   (ever 0 cm)");
+    ASSERT_NE(f3, nullptr);
+    EXPECT_EQ(f3->y, f0->y + 26);
+    EXPECT_EQ(count_text(": 0 cm   (ever 0 cm)"), 0);
+    // No walk: the nights line moves up into the longest day's place.
+    EXPECT_EQ(text("longest day: 0.0 km"), nullptr);
+    const Rec* nights = text("nights out: 2 in a row, best 5");
+    ASSERT_NE(nights, nullptr);
+    EXPECT_EQ(nights->y, f3->y + 26);
+    const Rec* work = text("standing work done: 3");
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->y, nights->y + 26);
+
+    records_state.longest = 12345.0f;
+    frame();
+    const Rec* longest = text("longest day: 12.3 km");
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(longest->y, text(legend + ": 61 cm   (ever 0 cm)")->y + 26);
+    EXPECT_EQ(text("nights out: 2 in a row, best 5")->y, longest->y + 26);
+
+    // Without a map the fish are "trout" and the legend "Old Tavrin".
+    MapDef* keep_map = map_current;
+    map_current = nullptr;
+    records_state.fish[1] = 30;
+    frame();
+    EXPECT_NE(text("trout: 0 cm   (ever 44 cm)"), nullptr);
+    EXPECT_NE(text("trout: 30 cm   (ever 0 cm)"), nullptr);
+    EXPECT_NE(text("Old Tavrin: 61 cm   (ever 0 cm)"), nullptr);
+    map_current = keep_map;
+}
+
+// A party as the table holds it: the host's game with two guests, or a guest's with the host.
+struct JournalParty : Journal {
+    void SetUp() override {
+        Journal::SetUp();
+        ply_init();
+        side_jobs_init();
+        contracts_init();
+        side_jobs_reset();
+        net_role = 1;
+        party_limit = 4;
+        party_rep = 12;
+        screen_id = 10;
+        journal_tab = 5;
+        hiker_state.x = 100.0f;
+        hiker_state.z = 50.0f;
+    }
+    Player& row(int slot, int pid, const char* name) {
+        Player& p = *ply_table[(size_t)slot];
+        p = Player{};
+        p.on = 1;
+        p.pid = pid;
+        p.name = name;
+        p.vendor = -1;
+        p.menu = 1;
+        p.x = hiker_state.x;
+        p.z = hiker_state.z;
+        return p;
+    }
+};
+
+TEST_F(JournalParty, HikersAndWhatTheyDo) {
+    row(1, 2, "Guesta");
+    row(2, 3, "Guestb");
+    frame();
+    const Rec* head = text("The party: 3 of 4, reputation 12");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->y, CY);
+    EXPECT_EQ(head->x, CX);
+    EXPECT_EQ(count_quads(CX, CY + 40, CW, 48), 1) << "the local block";
+    EXPECT_EQ(block_value(recs, "Sam (you)"), "in a menu") << "the journal itself is a menu";
+    EXPECT_EQ(text("Sam (you) (host)"), nullptr);
+    party_flags.turned_in = 1;
+    frame();
+    EXPECT_EQ(block_value(recs, "Sam (you)"), "in the tent");
+    party_flags.turned_in = 0;
+
+    struct Case {
+        int menu, vendor, sleeping, down;
+        float dx;
+        const char* value;
+    } cases[] = {
+        {1, -1, 0, 0, 37.9f, "37 m away"},
+        {1, -1, 1, 0, 37.2f, "37 m away"},
+        {1, -1, 0, 0, 0.4f, "0 m away"},
+        {10, -1, 1, 0, 5.0f, "in the tent"},
+        {10, -1, 0, 1, 5.0f, "down - needs a hand"},
+        {1, -1, 0, 1, 5.0f, "down - needs a hand"},
+        {7, 2, 1, 1, 5.0f, "down - needs a hand"},
+        {7, 2, 0, 0, 5.0f, "talking to June (marina)"},
+        {7, 0, 0, 0, 5.0f, "talking to Ranger Ada"},
+        {7, 7, 0, 0, 5.0f, "in a menu"},
+        {7, -1, 0, 0, 5.0f, "in a menu"},
+        {4, -1, 0, 0, 5.0f, "walked out"},
+        {11, -1, 0, 0, 5.0f, "in the valley"},
+        {9, 1, 0, 0, 5.0f, "in a menu"},
+        {-3, -1, 0, 0, 5.0f, "in a menu"},
+        {250, 1, 0, 0, 5.0f, "in a menu"},
+    };
+    for (const Case& c : cases) {
+        Player& p = row(2, 3, "Guestb");
+        p.menu = c.menu;
+        p.vendor = c.vendor;
+        p.sleeping = c.sleeping;
+        p.down = c.down;
+        p.x = hiker_state.x + c.dx;
+        frame();
+        EXPECT_EQ(block_value(recs, "Guestb"), c.value) << c.menu << " " << c.vendor;
+    }
+    // The local status follows the screen and the vendor.
+    struct Local {
+        int screen, vendor;
+        const char* value;
+    } locals[] = {{7, 1, "talking to Mateo (general store)"}, {1, -1, "in the valley"}, {4, -1, "walked out"}};
+    for (const Local& l : locals) EXPECT_EQ(journal_hiker_status(l.screen, l.vendor), l.value) << l.screen;
+
+    // Rows in table order, the rows that are off left out.
+    row(4, 5, "Guestd");
+    ply_table[2]->on = 0;
+    frame();
+    EXPECT_EQ(text("Guestb"), nullptr);
+    ASSERT_NE(text("Guesta"), nullptr);
+    ASSERT_NE(text("Guestd"), nullptr);
+    EXPECT_EQ(text("Guesta")->y, CY + 40 + 56 + 11);
+    EXPECT_EQ(text("Guestd")->y, CY + 40 + 112 + 11);
+    EXPECT_EQ(text("The party's jobs")->y, CY + 40 + 168 + 16);
+}
+
+TEST_F(JournalParty, TheHostOnAGuestsJournal) {
+    net_role = 3;
+    row(1, 1, "Hosta");
+    row(3, 2, "Guesta");
+    frame();
+    EXPECT_NE(text("Hosta (host)"), nullptr);
+    EXPECT_NE(text("Guesta"), nullptr);
+    EXPECT_NE(text("Sam (you)"), nullptr);
+    EXPECT_NE(text("The party: 3 of 4, reputation 12"), nullptr);
+}
+
+TEST_F(JournalParty, ThePartysJobs) {
+    row(1, 2, "Guesta");
+    for (int q = 0; q < QUEST_COUNT; ++q) quest_table[q].state = quest_table[q].party ? 2 : 0;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j) side_job_state.state[j] = side_job_table.party[j] ? 2 : 0;
+    for (int c = 0; c < CONTRACT_SLOTS; ++c) contract_slots[c].kind = -1;
+    contract_slots[0].kind = 0;
+    contract_slots[0].state = 2;
+    frame();
+    const Rec* jobs = text("The party's jobs");
+    ASSERT_NE(jobs, nullptr);
+    const Rec* none = text("Nothing the party has to do right now.");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->y, jobs->y + 36);
+    EXPECT_TRUE(in_pal(*none, 5));
+
+    int party_q = -1, solo_q = -1;
+    for (int q = 0; q < QUEST_COUNT; ++q) (quest_table[q].party ? party_q : solo_q) = q;
+    ASSERT_GE(party_q, 0);
+    int party_j = -1;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        if (side_job_table.party[j]) party_j = j;
+    ASSERT_GE(party_j, 0);
+    quest_table[party_q].state = 0;
+    quest_table[solo_q].state = 1;
+    side_job_state.state[party_j] = 0;
+    contract_slots[1] = ContractSlot{0, 0, 3, 1, 10, 2, 0, 1};
+    contract_slots[2] = ContractSlot{3, -1, 2, 2, 10, 2, 1, 1};
+    frame();
+    EXPECT_EQ(text("Nothing the party has to do right now."), nullptr);
+    EXPECT_EQ(block_value(recs, quest_table[party_q].title), "on offer");
+    EXPECT_EQ(text(quest_table[solo_q].title), nullptr) << "a solo quest is not the party's";
+    EXPECT_EQ(block_value(recs, side_job_table.title[(size_t)party_j]), "on offer");
+    EXPECT_EQ(block_value(recs, contract_text(1)), "1/3");
+    EXPECT_EQ(block_value(recs, contract_text(2)), "ready to hand in");
+    const int top = jobs->y + 36;
+    EXPECT_EQ(text(quest_table[party_q].title)->y, top + 11);
+    EXPECT_EQ(text(side_job_table.title[(size_t)party_j])->y, top + 56 + 11);
+    EXPECT_EQ(text(contract_text(1))->y, top + 112 + 11);
+
+    quest_table[party_q].state = 1;
+    quest_table[party_q].progress = 2;
+    side_job_state.state[party_j] = 1;
+    frame();
+    EXPECT_EQ(block_value(recs, quest_table[party_q].title),
+              "2/" + std::to_string(quest_table[party_q].count));
+    EXPECT_EQ(block_value(recs, side_job_table.title[(size_t)party_j]), side_job_tracker_text(party_j));
 }
 
 }  // namespace

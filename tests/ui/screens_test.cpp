@@ -2,10 +2,12 @@
 // solo and party play, where the title's focus opens, and the saved-trip card read from a trip file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/hiker/creator.h"
 #include "game/hiker/looks.h"
+#include "game/hiker/screen_router.h"
 #include "party/net_role.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
@@ -46,6 +48,28 @@ TEST_F(Screens, PauseResumeFiresOnEnterFromTheFirstFocus) {
     begin();
     EXPECT_EQ(pause_menu(), 1);
     end();
+}
+
+// The pause menu's buttons through the screen router: Enter on the focused button.
+TEST_F(Screens, PauseJournalAndPartyButtonsOpenTheirScreens) {
+    const struct {
+        int mode, focus, screen;
+        const char* button;
+    } cases[] = {{0, 2, 10, "Journal"}, {1, 1, 17, "The party"}, {2, 3, 10, "Journal"}};
+    for (const auto& c : cases) {
+        party_mode = c.mode;
+        screen_id = 2;
+        ui_input.focus = c.focus;
+        std::memset(input_state.keys_before, 0, sizeof input_state.keys_before);
+        hold(KEY_ENTER);
+        begin();
+        screen_router();
+        std::memcpy(input_state.keys_before, input_state.keys_now, sizeof input_state.keys_now);
+        std::memset(input_state.keys_now, 0, sizeof input_state.keys_now);
+        EXPECT_EQ(screen_id, c.screen) << c.button << ", party mode " << c.mode;
+        EXPECT_EQ(ui_input.focus, 0) << "the new screen starts with its widgets reset";
+    }
+    screen_id = 0;
 }
 
 TEST_F(Screens, TitleOpensOnNewTripWithoutASavedTrip) {
