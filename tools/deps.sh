@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   cmake ninja-build g++ pkg-config git
-  libsdl2-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libfreetype-dev
+  libsdl2-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libpng-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri libegl1 mesa-vulkan-drivers libvulkan-dev libvulkan1
   glslang-tools spirv-tools vulkan-validationlayers
