@@ -33,9 +33,8 @@ std::vector<int> announced(const std::string& log) {
 
 }  // namespace
 
-// Twelve copies, every name 12 bytes long. Every welcome carries the world state and the key (read
-// after it); once the host and eight guests no longer fit beside them, the welcome names the members
-// that fit and the others follow right behind it as announcements, so every guest learns of all.
+// Twelve copies, every name 12 bytes long: every welcome carries the world state and the key (read
+// after it) and names every member before it, each with its tent up.
 TEST(PartyDrivers, TwelveCopiesWithLongNames) {
     if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drv12");
@@ -88,15 +87,16 @@ TEST(PartyDrivers, TwelveCopiesWithLongNames) {
         ASSERT_GE(pid, 2) << log;
         EXPECT_NE(log.find("driver: key " + key + "\n"), std::string::npos) << log;
         EXPECT_NE(log.find("driver: members 12\n"), std::string::npos) << log;
-        // Members who joined before this guest and were announced to it came behind its welcome.
+        // Members who joined before this guest and were announced to it came behind its welcome: with
+        // names of 12 bytes the host and ten guests fit beside the world state and the key.
+        const int welcome = drv::number_after(log, "driver: welcome of ");
+        EXPECT_GT(welcome, 0) << log;
+        EXPECT_LE(welcome, 1160) << log;
+        if (g == guests) printf("the last guest's welcome: %d bytes\n", welcome);
         std::set<int> behind;
         for (int p : announced(log))
             if (p < pid) behind.insert(p);
-        if (pid <= 9) {
-            EXPECT_TRUE(behind.empty()) << "the welcome holds the host and " << pid - 2 << " guests\n" << log;
-        } else {
-            EXPECT_FALSE(behind.empty()) << "the welcome of pid " << pid << " would pass 1160 bytes\n" << log;
-        }
+        EXPECT_TRUE(behind.empty()) << log;
         // Whether named by the welcome or behind it, each earlier member has its tent up.
         EXPECT_NE(log.find("driver: member HostTheHiker tent up\n"), std::string::npos) << log;
         EXPECT_EQ(drv::count_of(log, " tent up\n"), pid - 1) << log;

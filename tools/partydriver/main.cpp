@@ -9,7 +9,7 @@
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
 // Every chat line delivered prints "driver: chat from pid P: TEXT", every member announced
-// "driver: announced pid P"; on hosting or joining it prints "driver: key KEY", the party's key.
+// "driver: announced pid P", a welcome "driver: welcome of N bytes"; on hosting or joining it prints "driver: key KEY", the party's key.
 // At the end it prints "driver: states from pid P: N" for every member whose hiker states arrived.
 #include <time.h>
 
@@ -49,6 +49,7 @@ std::map<int, int> driver_states;
 // screen at once push each other out, so they cannot be counted).
 void driver_tap(int, int len, int kind) {
     if (kind == 6 && len >= 4) driver_states[(int)net_get_u32(msg_in.buf, 0)]++;
+    if (kind == 2) printf("driver: welcome of %d bytes\n", len);
     if (kind == 4 && len >= 4) printf("driver: announced pid %d\n", (int)net_get_u32(msg_in.buf, 0));
     if (kind == 8 && len >= 8) {
         const int n = (int)net_get_u32(msg_in.buf, 4);
