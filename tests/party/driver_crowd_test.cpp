@@ -2,23 +2,16 @@
 // and hiker states relayed by distance.
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "driver_run.h"
+#include "net_fixture.h"
 #include "support/tmpdir.h"
 
 namespace {
-
-double net_wall_now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 const std::string env = "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1";
 
@@ -66,9 +59,9 @@ TEST(PartyDrivers, TwelveCopiesWithLongNames) {
             "done\n"
             "echo $M > " + t + "/rss\n"
             "kill $H 2>/dev/null\nwait\n";
-    const double t0 = net_wall_now();
+    const double t0 = net_test_now();
     ASSERT_NE(drv::run_in_netns(body, 400.0), -2);
-    printf("twelve copies ran %.0f s\n", net_wall_now() - t0);
+    printf("twelve copies ran %.0f s\n", net_test_now() - t0);
     const std::string h = drv::read_text(tmp / "h.log");
     const std::string key_mark = "driver: key ";
     const size_t at = h.find(key_mark);
@@ -92,7 +85,7 @@ TEST(PartyDrivers, TwelveCopiesWithLongNames) {
         const int welcome = drv::number_after(log, "driver: welcome of ");
         EXPECT_GT(welcome, 0) << log;
         EXPECT_LE(welcome, 1160) << log;
-        if (g == guests) printf("the last guest's welcome: %d bytes\n", welcome);
+        if (g == guests) printf("the welcome of the last guest started: %d bytes\n", welcome);
         std::set<int> behind;
         for (int p : announced(log))
             if (p < pid) behind.insert(p);
