@@ -9,8 +9,10 @@
 // members.
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
-// Every chat line delivered prints "driver: chat from pid P: TEXT". "use:KIND" presses the use key on
-// the valley's first Thing of a kind, "look:KIND" prints "driver: kind K uid U active A" for it.
+// Every chat line delivered prints "driver: chat from pid P: TEXT", every member announced
+// "driver: announced pid P", a welcome "driver: welcome of N bytes"; on hosting or joining it prints
+// "driver: key KEY", the party's key. "use:KIND" presses the use key on the valley's first Thing of a
+// kind, "look:KIND" prints "driver: kind K uid U active A" for it.
 // At the end it prints "driver: states from pid P: N" for every member whose hiker states arrived.
 #include <time.h>
 
@@ -52,6 +54,8 @@ std::map<int, int> driver_states;
 // screen at once push each other out, so they cannot be counted).
 void driver_tap(int, int len, int kind) {
     if (kind == 6 && len >= 4) driver_states[(int)net_get_u32(msg_in.buf, 0)]++;
+    if (kind == 2) printf("driver: welcome of %d bytes\n", len);
+    if (kind == 4 && len >= 4) printf("driver: announced pid %d\n", (int)net_get_u32(msg_in.buf, 0));
     if (kind == 8 && len >= 8) {
         const int n = (int)net_get_u32(msg_in.buf, 4);
         if (n >= 0 && n <= MSG_STRING_MAX && n <= len - 8)
@@ -166,6 +170,7 @@ int main(int argc, char** argv) {
             printf("driver: role %d\n", role);
             if (role == 4) printf("driver: ended: %s\n", party_end_reason.c_str());
             // The members the welcome named, and whether each one's tent stands.
+            if (role == 1 || role == 3) printf("driver: key %s\n", party_key.c_str());
             if (role == 3)
                 for (int i = 1; i < PLY_SLOTS; ++i) {
                     if (!ply_on(i)) continue;
