@@ -51,9 +51,6 @@ int vote_open(int kind, int value, const std::string& question) {
 void vote_tally() {}
 void vote_decide() { vote_state.left = 0.0f; }
 void party_night_passes() {}
-void mark_on_spot(int, float, float) {}
-void mark_tick(float) {}
-int guest_save_read() { return 0; }
 void party_play_on_message(int, int) {}
 void claim_snapshot_send(int) {}
 void signs_send_all(int) {}

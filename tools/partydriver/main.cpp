@@ -3,9 +3,17 @@
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T quit] ...
+//               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T survey:N |
+//                --at T handover:PID | --at T welcomes:N | --at T end:REASON]
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
-// members.
+// members, "welcomes:N" until this copy has taken N welcomes. "leave:REASON" leaves with party_quit,
+// "kick:PID" removes a guest, "mark" marks the own spot, "save" saves the trip (a guest its guest
+// save), "survey:N" sets out on survey N, "handover:PID" hands the valley over and "end:REASON" ends
+// the party as a lost one does.
+//
+// Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
+// spot and "driver: last screen N".
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
 // Every chat line delivered prints "driver: chat from pid P: TEXT".
@@ -22,14 +30,19 @@
 #include "game/camp/pitches.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
+#include "game/hiker/screen_router.h"
+#include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/toast.h"
+#include "game/trip/trip_file.h"
 #include "party/handshake.h"
 #include "party/join_codes.h"
+#include "party/marks.h"
 #include "party/matchmaker.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_hooks.h"
+#include "party/party_sync.h"
 #include "party/players.h"
 #include "party/pump.h"
 #include "render3d/models/world_setup.h"
@@ -70,6 +83,20 @@ void run_cue(const std::string& a) {
             hiker_state.x = x;
             hiker_state.z = z;
         }
+    } else if (a.rfind("leave:", 0) == 0) {
+        party_quit(a.substr(6));
+    } else if (a.rfind("end:", 0) == 0) {
+        party_end(a.substr(4));
+    } else if (a.rfind("kick:", 0) == 0) {
+        party_kick(atoi(a.c_str() + 5));
+    } else if (a == "mark") {
+        mark_send();
+    } else if (a == "save") {
+        trip_save();
+    } else if (a.rfind("survey:", 0) == 0) {
+        printf("driver: survey %d\n", survey_begin(atoi(a.c_str() + 7)) ? 1 : 0);
+    } else if (a.rfind("handover:", 0) == 0) {
+        printf("driver: hand over %d\n", party_hand_over(atoi(a.c_str() + 9)));
     }
 }
 
@@ -127,15 +154,18 @@ int main(int argc, char** argv) {
     const float dt = 1.0f / 60.0f;
     int shown = 0;
     int role = -1;
+    int screen = screen_id;
     double next = start;
     bool quit = false;
     while (!quit && now_s() - start < seconds) {
         net_update(dt);
+        party_frame_sync(dt);
         const double t = now_s() - start;
         for (Cue& c : cues) {
             if (c.done) continue;
             if (t < c.at) break;
             if (c.action.rfind("await:", 0) == 0 && ply_count() < atoi(c.action.c_str() + 6)) break;
+            if (c.action.rfind("welcomes:", 0) == 0 && welcome_count < atoi(c.action.c_str() + 9)) break;
             c.done = true;
             if (c.action == "quit") quit = true;
             else run_cue(c.action);
@@ -143,6 +173,10 @@ int main(int argc, char** argv) {
         for (; shown < toast_lines.count; ++shown) printf("toast: %s\n", toast_lines.text[shown].c_str());
         toast_tick(dt);
         if (shown > toast_lines.count) shown = toast_lines.count;
+        if (screen_id != screen) {
+            screen = screen_id;
+            printf("driver: screen %d\n", screen);
+        }
         if (net_role != role) {
             role = net_role;
             printf("driver: role %d\n", role);
@@ -167,6 +201,8 @@ int main(int argc, char** argv) {
         }
     }
     printf("driver: members %d\n", ply_count());
+    printf("driver: at %.2f,%.2f\n", hiker_state.x, hiker_state.z);
+    printf("driver: last screen %d\n", screen_id);
     for (const auto& s : driver_states) printf("driver: states from pid %d: %d\n", s.first, s.second);
     return 0;
 }
