@@ -28,7 +28,8 @@ void guest_save_write() {
 
 int guest_save_read() {
     std::string text;
-    if (!file_read_all(guest_save_path(), &text)) return 0;
+    // A cut file parses leniently: it counts as absent, as the trip file's check has it.
+    if (!file_read_all(guest_save_path(), &text) || !json_text_balanced(text)) return 0;
     const Val obj = json_parse(text);
     if (obj.tag != JSON_OBJ || !json_object_has(obj, "guest")) return 0;
     trip_read_player(obj);

@@ -38,15 +38,7 @@ void net_peer_drop(int i) {
     net_peer_close(i);
 }
 
-int party_hand_over(int pid) {
-    if (party_mode != 1 || (net_role != 1 && net_role != 3)) return 0;
-    const int heir = net_peer_by_pid(pid);
-    if (heir < 0) return 0;
-    // Through the relay the heir's address is the relay's: no follower could dial it.
-    if (relay_peer(heir)) return 0;
-    trip_save();
-    std::string text;
-    if (!file_read_all(trip_path(), &text)) return 0;
+int hand_over_send_chunks(int slot, const std::string& text) {
     const int len = (int)text.size();
     const int n = (len + HAND_OVER_CHUNK - 1) / HAND_OVER_CHUNK;
     for (int i = 0; i < n; ++i) {
@@ -56,8 +48,21 @@ int party_hand_over(int pid) {
         msg_write_int(i);
         msg_write_int(n);
         msg_write_blob(text.data() + at, l);
-        net_queue(heir, 43, 1);
+        net_queue(slot, 43, 1);
     }
+    return n;
+}
+
+int party_hand_over(int pid) {
+    if (party_mode != 1 || (net_role != 1 && net_role != 3)) return 0;
+    const int heir = net_peer_by_pid(pid);
+    if (heir < 0) return 0;
+    // Through the relay the heir's address is the relay's: no follower could dial it.
+    if (relay_peer(heir)) return 0;
+    trip_save();
+    std::string text;
+    if (!file_read_all(trip_path(), &text)) return 0;
+    const int n = hand_over_send_chunks(heir, text);
     const NetPeer& hp = net_peers[heir];
     const uint32_t ip = hp.ip;
     const int port = hp.port;

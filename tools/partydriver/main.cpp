@@ -3,14 +3,16 @@
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T quit] ...
-//               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T survey:N |
-//                --at T handover:PID | --at T welcomes:N | --at T end:REASON]
+//               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
+//                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
+//                --at T end:REASON]
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
-// members, "welcomes:N" until this copy has taken N welcomes. "leave:REASON" leaves with party_quit,
-// "kick:PID" removes a guest, "mark" marks the own spot, "save" saves the trip (a guest its guest
-// save), "survey:N" sets out on survey N, "handover:PID" hands the valley over and "end:REASON" ends
-// the party as a lost one does.
+// members, "welcomes:N" until this copy has taken N welcomes, "fewer:N" until it has fewer than N and
+// "wait:S" for S seconds from when it is reached. "leave:REASON" leaves with party_quit, "kick:PID"
+// removes a guest, "mark" marks the own spot, "save" saves the trip (a guest its guest save), "signed"
+// counts the ledger as signed, "survey:N" sets out on survey N, "handover:PID" hands the valley over
+// and "end:REASON" ends the party as a lost one does.
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -33,6 +35,7 @@
 #include "game/hiker/screen_router.h"
 #include "game/story/surveys.h"
 #include "game/trip/maps.h"
+#include "game/trip/home.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
 #include "party/handshake.h"
@@ -53,6 +56,7 @@ struct Cue {
     double at;
     std::string action;
     bool done;
+    double reached;  // when a wait was first reached, -1 before
 };
 
 std::map<int, int> driver_states;
@@ -93,6 +97,8 @@ void run_cue(const std::string& a) {
         mark_send();
     } else if (a == "save") {
         trip_save();
+    } else if (a == "signed") {
+        home_state.ledger_signed = 1;
     } else if (a.rfind("survey:", 0) == 0) {
         printf("driver: survey %d\n", survey_begin(atoi(a.c_str() + 7)) ? 1 : 0);
     } else if (a.rfind("handover:", 0) == 0) {
@@ -120,7 +126,7 @@ int main(int argc, char** argv) {
         else if (a == "--room" && more) room = argv[++i];
         else if (a == "--tent" && more) tent = atoi(argv[++i]);
         else if (a == "--at" && i + 2 < argc) {
-            cues.push_back(Cue{atof(argv[i + 1]), argv[i + 2], false});
+            cues.push_back(Cue{atof(argv[i + 1]), argv[i + 2], false, -1.0});
             i += 2;
         } else {
             fprintf(stderr, "partydriver: unknown argument %s\n", a.c_str());
@@ -166,6 +172,11 @@ int main(int argc, char** argv) {
             if (t < c.at) break;
             if (c.action.rfind("await:", 0) == 0 && ply_count() < atoi(c.action.c_str() + 6)) break;
             if (c.action.rfind("welcomes:", 0) == 0 && welcome_count < atoi(c.action.c_str() + 9)) break;
+            if (c.action.rfind("fewer:", 0) == 0 && ply_count() >= atoi(c.action.c_str() + 6)) break;
+            if (c.action.rfind("wait:", 0) == 0) {
+                if (c.reached < 0) c.reached = t;
+                if (t - c.reached < atof(c.action.c_str() + 5)) break;
+            }
             c.done = true;
             if (c.action == "quit") quit = true;
             else run_cue(c.action);
