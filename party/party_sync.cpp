@@ -1,12 +1,14 @@
 #include "party/party_sync.h"
 
+#include "game/camp/campfire.h"
 #include "game/hiker/screen_router.h"
+#include "game/life/species.h"
 #include "party/hand_over.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
 
-PartyRequests party_requests = {-1, 0.0f, -1, 0, 0.0f, 0.0f, -1, 0, -1, {-1, -1}};
+PartyRequests party_requests = {-1, 0.0f, -1, 0.0f, -1, 0, -1, {-1, -1}};
 
 // The remote hikers' figures, the people and animal copies, placed things and the task and legend
 // notices keep no state of their own yet: each step has nothing to do.
@@ -18,7 +20,11 @@ void party_task_watch() {}
 void legend_caught_send() {}
 void people_sync_reset() {}
 
-void party_sync_start_over() { people_sync_reset(); }
+void party_sync_start_over() {
+    for (Animal* a : animal_list)
+        if (a) a->sent = 0;
+    people_sync_reset();
+}
 
 void party_frame_sync(float dt) {
     if (screen_id != 6) party_requests.station = -1;
@@ -34,12 +40,13 @@ void party_frame_sync(float dt) {
     legend_caught_send();
     PartyRequests& r = party_requests;
     if (r.claim_pending >= 0 && net_clock - r.claim_asked > 3.0f) r.claim_pending = -1;
-    if (r.wood_pending != 0 && net_clock - r.wood_asked > 3.0f) r.wood_pending = 0;
+    if (fire_request.pending && fire_request.clock - fire_request.sent > 3.0f) fire_request.pending = 0;
 }
 
 void party_sync_reset() {
     party_sync_start_over();
     claim_list.clear();
-    party_requests = PartyRequests{-1, 0.0f, -1, 0, 0.0f, 0.0f, -1, 0, -1, {-1, -1}};
+    party_requests = PartyRequests{-1, 0.0f, -1, 0.0f, -1, 0, -1, {-1, -1}};
+    fire_request.pending = 0;
     party_flags.downed = 0;
 }

@@ -7,8 +7,6 @@ struct PartyRequests {
     int claim_pending;   // claim asked of the host, -1 none
     float claim_asked;   // net clock when it was asked
     int claim_hold;      // the local claim hold, -1 none
-    int wood_pending;    // an add-wood request waiting for the host, 0 none
-    float wood_asked;
     float help_hold;     // help-up hold progress
     int station;         // the station the local hiker works at, -1 none
     int task_copy;       // the task-watch copy taken, 0 none
@@ -20,6 +18,7 @@ extern PartyRequests party_requests;
 void party_frame_sync(float dt);
 void party_sync_reset();
 // The host's animal and people sync starts over: every animal and person is sent again as new.
+// (The add-wood request to the host is the campfire's own.)
 void party_sync_start_over();
 
 // The party-life steps the frame sync runs in order; each decides itself whether it has work here.

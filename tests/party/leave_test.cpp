@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/camp/campfire.h"
 #include "game/camp/pitches.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
@@ -631,8 +632,9 @@ TEST_F(LeaveTest, FrameSyncGivesUpOldRequestsAndResetsToIdle) {
     party_requests.station = 3;
     party_requests.claim_pending = 5;
     party_requests.claim_asked = 10.0f;
-    party_requests.wood_pending = 1;
-    party_requests.wood_asked = 11.0f;
+    fire_request.pending = 1;
+    fire_request.sent = 1.0f;
+    fire_request.clock = 3.9f;
     net_clock = 12.9f;
     party_frame_sync(0.016f);
     EXPECT_EQ(party_requests.station, -1) << "off the pack screen";
@@ -640,10 +642,10 @@ TEST_F(LeaveTest, FrameSyncGivesUpOldRequestsAndResetsToIdle) {
     net_clock = 13.1f;
     party_frame_sync(0.016f);
     EXPECT_EQ(party_requests.claim_pending, -1);
-    EXPECT_EQ(party_requests.wood_pending, 1);
-    net_clock = 14.1f;
+    EXPECT_EQ(fire_request.pending, 1);
+    fire_request.clock = 4.1f;
     party_frame_sync(0.016f);
-    EXPECT_EQ(party_requests.wood_pending, 0);
+    EXPECT_EQ(fire_request.pending, 0);
 
     party_requests.claim_hold = 4;
     party_requests.help_hold = 0.5f;
