@@ -4,6 +4,7 @@
 #include "party/handshake.h"
 #include "party/net.h"
 #include "party/net_role.h"
+#include "party/nettest.h"
 #include "party/players.h"
 
 VoteState vote_state = {0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1, 0};
@@ -18,6 +19,7 @@ void chat_send(const std::string& text) {
 }
 
 void chat_on_line(int pid, const std::string& text) {
+    if (nettest_chat_hook(pid, text)) return;
     chat_last_line = std::string(hiker_name_by_pid(pid)) + ": " + text;
     toast(chat_last_line.c_str());
 }

@@ -2,6 +2,7 @@
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
+//               [--join-delay S] [--nettest handoff]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T quit] ...
 //               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
 //                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
@@ -16,6 +17,10 @@
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
+//
+// --join-delay S waits S seconds after the valley is built before joining. --nettest handoff runs the
+// hand-over test: the test role 1 on the host, 2 on a guest, and its step every frame from the first
+// frame this copy shares a party with another hiker, ending after the verdict frame.
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
 // Every chat line delivered prints "driver: chat from pid P: TEXT".
@@ -44,6 +49,7 @@
 #include "party/matchmaker.h"
 #include "party/net.h"
 #include "party/net_role.h"
+#include "party/nettest.h"
 #include "party/party_hooks.h"
 #include "party/party_sync.h"
 #include "party/players.h"
@@ -112,7 +118,8 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string name = "Hiker", map = "tavrin", join, room;
     int host_port = -1, size = 4, tent = 1;
-    double seconds = 10.0;
+    double seconds = 10.0, join_delay = 0.0;
+    std::string nettest;
     std::vector<Cue> cues;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -125,6 +132,8 @@ int main(int argc, char** argv) {
         else if (a == "--join" && more) join = argv[++i];
         else if (a == "--room" && more) room = argv[++i];
         else if (a == "--tent" && more) tent = atoi(argv[++i]);
+        else if (a == "--join-delay" && more) join_delay = atof(argv[++i]);
+        else if (a == "--nettest" && more) nettest = argv[++i];
         else if (a == "--at" && i + 2 < argc) {
             cues.push_back(Cue{atof(argv[i + 1]), argv[i + 2], false, -1.0});
             i += 2;
@@ -144,6 +153,10 @@ int main(int argc, char** argv) {
     current_look.tent = tent;
     net_deliver_tap = driver_tap;
     int ok = 0;
+    if (join_delay > 0.0 && host_port < 0) {
+        timespec ts = {(time_t)join_delay, (long)((join_delay - (double)(time_t)join_delay) * 1e9)};
+        nanosleep(&ts, nullptr);
+    }
     if (host_port >= 0) {
         ok = party_host(host_port, size);
     } else if (!room.empty() && room_code_valid(room)) {
@@ -156,6 +169,8 @@ int main(int argc, char** argv) {
         printf("driver: ended: %s\n", party_end_reason.c_str());
         return 1;
     }
+    if (nettest == "handoff") nettest_role = host_port >= 0 ? 1 : 2;
+    int nettest_frame = -1;
     const double start = now_s();
     const float dt = 1.0f / 60.0f;
     int shown = 0;
@@ -166,6 +181,14 @@ int main(int argc, char** argv) {
     while (!quit && now_s() - start < seconds) {
         net_update(dt);
         party_frame_sync(dt);
+        // The test's frames count from the first frame this copy shares a party with another hiker.
+        if (nettest_role > 0) {
+            if (nettest_frame < 0 && (net_role == 1 || net_role == 3) && ply_count() > 1) nettest_frame = 0;
+            if (nettest_frame >= 0) {
+                nettest_handoff(nettest_frame);
+                if (nettest_frame++ == nettest_verdict_frame()) quit = true;
+            }
+        }
         const double t = now_s() - start;
         for (Cue& c : cues) {
             if (c.done) continue;

@@ -1,0 +1,126 @@
+#include "party/nettest.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/camp/world_things.h"
+#include "game/hiker/looks.h"
+#include "game/hiker/screen_router.h"
+#include "game/items/items.h"
+#include "game/life/people.h"
+#include "game/life/species.h"
+#include "game/trip/world_step.h"
+#include "party/handshake.h"
+#include "party/hand_over.h"
+#include "party/net.h"
+#include "party/net_role.h"
+#include "party/party_hooks.h"
+#include "party/party_play.h"
+#include "party/players.h"
+#include "runtime/devswitch.h"
+#include "runtime/userdir.h"
+
+int nettest_role = -1;
+std::vector<std::string> nettest_cues;
+int nettest_take_id = -1;
+int nettest_money_expected = -1;
+int nettest_handed = 0;
+int nettest_followed = 0;
+
+bool nettest_is_cue(const std::string& text) { return text.rfind("cue:", 0) == 0; }
+
+void nettest_cue_push(const std::string& text) {
+    if (nettest_cues.capacity() == 0) nettest_cues.reserve(8);
+    nettest_cues.push_back(text);
+}
+
+void nettest_cue_send(const std::string& text) { chat_send("cue:" + text); }
+
+bool nettest_chat_hook(int pid, const std::string& text) {
+    if (nettest_role <= 0 || !nettest_is_cue(text)) return false;
+    if (pid != net_self_pid) nettest_cue_push(text);
+    return true;
+}
+
+int nettest_live_animals() {
+    int n = 0;
+    for (const Animal* a : animal_list)
+        if (a && a->alive) ++n;
+    return n;
+}
+
+int nettest_animal_count() { return (int)animal_list.size(); }
+
+std::string nettest_people_text() {
+    std::string s;
+    for (size_t i = 0; i < person_list.size(); ++i)
+        if (person_list[i] && person_list[i]->active) s += std::to_string(i) + ":" + person_list[i]->name + " ";
+    return s;
+}
+
+int nettest_nth_plant(int n) {
+    if (claim_list.empty()) claim_list_build();
+    int seen = 0;
+    for (size_t i = 0; i < claim_list.size(); ++i) {
+        const Thing* t = claim_list[i];
+        if (!t || t->kind != 23 || !t->active) continue;
+        if (seen++ == n) return (int)i;
+    }
+    return -1;
+}
+
+int nettest_first_plant() { return nettest_nth_plant(0); }
+
+int nettest_verdict_frame() {
+    if (!dev_switch_set("R3D_NET_FRAMES")) return 900;
+    return atoi(dev_switch_value("R3D_NET_FRAMES"));
+}
+
+static void nettest_print(const std::string& line) {
+    printf("%s\n", line.c_str());
+    fflush(stdout);
+}
+
+static std::string nettest_money_piece() {
+    if (money == nettest_money_expected) return "";
+    return " money " + std::to_string(money) + ", not this player's " + std::to_string(nettest_money_expected);
+}
+
+void nettest_handoff(int frame) {
+    const int verdict = nettest_verdict_frame();
+    const bool live = net_role == 1 || net_role == 3;
+    if (nettest_role == 2 && nettest_money_expected < 0) {
+        if (live && ply_count() > 1) {
+            money = 300 + (int)current_look.name.size();
+            nettest_money_expected = money;
+        }
+    } else if (nettest_role == 1 && !nettest_handed && ply_count() > 2) {
+        nettest_handed = 1;
+        clock_day = 5;
+        if (party_hand_over(2)) nettest_print("nettest handoff: handing to pid 2");
+    }
+    if (nettest_role == 2 && party_mode == 1 && ply_count() > 1) nettest_followed = 1;
+    if (frame != verdict) return;
+    std::string fail, word;
+    if (nettest_role == 1) {
+        word = "HOST";
+        if (!nettest_handed) fail += " never handed over";
+        if (live || screen_id != 0)
+            fail += " still in the party (state " + std::to_string(net_role) + ", screen " + std::to_string(screen_id) + ")";
+    } else if (party_mode == 1) {
+        word = "HEIR";
+        if (!nettest_followed) fail += " nobody followed";
+        if (clock_day != 5) fail += " the valley's day is " + std::to_string(clock_day) + ", not the old host's 5";
+        fail += nettest_money_piece();
+        if (trip_path_override.empty()) fail += " playing over its own trip file";
+    } else {
+        word = "FOLLOWER";
+        if (!live || welcome_count < 2)
+            fail += " did not join the new host (welcomed " + std::to_string(welcome_count) + ")";
+        if (host_name != "Heir") fail += " the host is '" + host_name + "'";
+        fail += nettest_money_piece();
+        if (clock_day != 5) fail += " day " + std::to_string(clock_day);
+    }
+    nettest_print("NETTEST " + word + (fail.empty() ? " OK" : " FAILED:" + fail));
+    party_quit("test over");
+}

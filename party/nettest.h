@@ -1,0 +1,35 @@
+// The network test harness: the test role, the cue queue fed by the chat hook, the small reading
+// operations of the report lines, and the hand-over test step. Idle unless a driver sets the role.
+#pragma once
+#include <string>
+#include <vector>
+
+// -1 none, 1 host, 2 guest; above 0 the chat hook queues cue lines instead of showing them.
+extern int nettest_role;
+// Received cue lines, whole, in arrival order.
+extern std::vector<std::string> nettest_cues;
+extern int nettest_take_id;
+extern int nettest_money_expected;
+extern int nettest_handed;
+extern int nettest_followed;
+
+// The text begins with "cue:".
+bool nettest_is_cue(const std::string& text);
+void nettest_cue_push(const std::string& text);
+// "cue:" + text as a chat line.
+void nettest_cue_send(const std::string& text);
+// The chat hook: true when the line was a cue taken by the harness (queued, or the own echo dropped).
+bool nettest_chat_hook(int pid, const std::string& text);
+
+int nettest_live_animals();
+int nettest_animal_count();
+// "i:name " for each active person in list order.
+std::string nettest_people_text();
+// Contested-list index of the first, or the n-th from 0, active plant; -1 none.
+int nettest_first_plant();
+int nettest_nth_plant(int n);
+
+// R3D_NET_FRAMES as a decimal through the developer gate, else 900.
+int nettest_verdict_frame();
+// The hand-over test's step, once a frame with a frame number counting up from 0.
+void nettest_handoff(int frame);

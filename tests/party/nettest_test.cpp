@@ -1,0 +1,142 @@
+// The network test harness: the chat hook's cue queue, the verdict frame from the developer gate, the
+// reading operations with nothing to read, and the hand-over test between three driver copies.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "game/trip/toast.h"
+#include "party/net.h"
+#include "party/nettest.h"
+#include "party/party_hooks.h"
+#include "party/players.h"
+#include "platform/process.h"
+#include "runtime/devswitch.h"
+#include "runtime/files.h"
+#include "support/tmpdir.h"
+
+TEST(NetTest, ChatHookQueuesCuesOnlyWithARole) {
+    struct Case {
+        int role;
+        int from;
+        const char* text;
+        bool shown;
+        bool queued;
+    } cases[] = {
+        {-1, 1, "cue:take", true, false},
+        {0, 1, "cue:take", true, false},
+        {2, 1, "cue:take", false, true},
+        {2, 3, "cue:print", false, false},  // the own echo
+        {2, 1, "hello", true, false},
+        {1, 2, "cue", true, false},
+    };
+    ply_init();
+    net_self_pid = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.role);
+        nettest_role = c.role;
+        nettest_cues.clear();
+        toast_clear();
+        chat_last_line = "before";
+        chat_on_line(c.from, c.text);
+        EXPECT_EQ(toast_lines.count == 1, c.shown);
+        EXPECT_EQ(chat_last_line != "before", c.shown) << "a queued cue is never the last line heard";
+        ASSERT_EQ(nettest_cues.size(), c.queued ? 1u : 0u);
+        if (c.queued) {
+            EXPECT_EQ(nettest_cues[0], c.text);
+        }
+    }
+    nettest_role = -1;
+    net_self_pid = 0;
+}
+
+TEST(NetTest, VerdictFrameAndEmptyReadings) {
+    struct Case {
+        const char* dev;
+        const char* frames;
+        int verdict;
+    } cases[] = {{"1", "600", 600}, {"1", "x", 0}, {"1", nullptr, 900}, {nullptr, "600", 900}, {"0", "600", 900}};
+    for (const Case& c : cases) {
+        tvtest::EnvGuard dev("R3D_DEV", c.dev);
+        tvtest::EnvGuard frames("R3D_NET_FRAMES", c.frames);
+        dev_switch_state = -1;
+        r3d_dev_state = -1;
+        EXPECT_EQ(nettest_verdict_frame(), c.verdict) << (c.dev ? c.dev : "-") << " " << (c.frames ? c.frames : "-");
+    }
+    dev_switch_state = -1;
+    r3d_dev_state = -1;
+    EXPECT_EQ(nettest_people_text(), "");
+    EXPECT_EQ(nettest_first_plant(), -1);
+    EXPECT_EQ(nettest_nth_plant(3), -1);
+    EXPECT_EQ(nettest_animal_count(), 0);
+    EXPECT_EQ(nettest_live_animals(), 0);
+}
+
+namespace {
+
+std::string log_of(const std::string& path) {
+    std::string s;
+    file_read_all(path, &s);
+    return s;
+}
+
+void run_script(const std::string& body, int limit) {
+    const std::string script = "ip link set lo up || exit 3\ncd " TV_BINARY_DIR "/run\nP=\n" + body +
+                               "kill $P 2>/dev/null\nwait\n";
+    const int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
+    ASSERT_GE(p, 0);
+    int code = -1;
+    for (int i = 0; i < limit * 10 && (code = process_exit_code(p)) == -1; ++i) usleep(100000);
+    if (code == -1) process_kill(p);
+    process_release(p);
+}
+
+std::string copy(const std::string& t, const std::string& file, const std::string& frames, const std::string& args) {
+    return "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1 " + frames + " XDG_DATA_HOME=" + t + "/" + file + " " TV_BINARY_DIR
+           "/tools/partydriver --seconds 150 --nettest handoff " + args + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+}
+
+std::string wait_for(const std::string& t, const std::string& file, const std::string& text) {
+    return "for i in $(seq 1 1500); do grep -q '" + text + "' " + t + "/" + file + ".log && break; sleep 0.1; done\n";
+}
+
+}  // namespace
+
+// Host, heir and follower: each copy's verdict reads OK. The heir keeps the default verdict frame so
+// that the follower, which joins last, gives its verdict before the heir leaves.
+TEST(NetTest, HandOverTestBetweenThreeCopies) {
+    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
+        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("nettest");
+    const std::string t = tmp.path;
+    const std::string body = copy(t, "h", "R3D_NET_FRAMES=600", "--name Hosta --host 27415 --size 4") +
+                             wait_for(t, "h", "driver: role 1") +
+                             copy(t, "a", "", "--name Heir --join 127.0.0.1") +
+                             copy(t, "b", "R3D_NET_FRAMES=600", "--name Follower --join 127.0.0.1 --join-delay 3") +
+                             wait_for(t, "a", "driver: last screen") + wait_for(t, "b", "driver: last screen") +
+                             wait_for(t, "h", "driver: last screen");
+    run_script(body, 200);
+    const std::string h = log_of(tmp / "h.log"), a = log_of(tmp / "a.log"), b = log_of(tmp / "b.log");
+    EXPECT_NE(h.find("nettest handoff: handing to pid 2\n"), std::string::npos) << h;
+    EXPECT_NE(h.find("NETTEST HOST OK\n"), std::string::npos) << h;
+    EXPECT_NE(a.find("NETTEST HEIR OK\n"), std::string::npos) << a;
+    EXPECT_NE(b.find("NETTEST FOLLOWER OK\n"), std::string::npos) << b;
+}
+
+// A host whose party never holds two guests does not hand over and says so at its verdict frame.
+TEST(NetTest, HostWithOneGuestNeverHandsOver) {
+    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
+        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("nettest1");
+    const std::string t = tmp.path;
+    const std::string body = copy(t, "h", "R3D_NET_FRAMES=300", "--name Hosta --host 27415 --size 4") +
+                             wait_for(t, "h", "driver: role 1") + copy(t, "a", "", "--name Heir --join 127.0.0.1") +
+                             wait_for(t, "h", "driver: last screen");
+    run_script(body, 150);
+    const std::string h = log_of(tmp / "h.log");
+    EXPECT_EQ(h.find("nettest handoff: handing"), std::string::npos) << h;
+    EXPECT_NE(h.find("NETTEST HOST FAILED: never handed over still in the party (state 1, screen 0)\n"),
+              std::string::npos)
+        << h;
+}
