@@ -1,9 +1,12 @@
 #include "party/nettest.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
@@ -26,6 +29,8 @@ int nettest_take_id = -1;
 int nettest_money_expected = -1;
 int nettest_handed = 0;
 int nettest_followed = 0;
+int64_t nettest_load_base_bytes = 0;
+float nettest_load_base_clock = 0.0f;
 
 bool nettest_is_cue(const std::string& text) { return text.rfind("cue:", 0) == 0; }
 
@@ -71,10 +76,15 @@ int nettest_nth_plant(int n) {
 
 int nettest_first_plant() { return nettest_nth_plant(0); }
 
-int nettest_verdict_frame() {
-    if (!dev_switch_set("R3D_NET_FRAMES")) return 900;
-    return atoi(dev_switch_value("R3D_NET_FRAMES"));
+// A developer switch read as a decimal (text that is no number reads 0), else the default.
+static int nettest_switch_int(const char* name, int def) {
+    if (!dev_switch_set(name)) return def;
+    return atoi(dev_switch_value(name));
 }
+
+int nettest_verdict_frame() { return nettest_switch_int("R3D_NET_FRAMES", 900); }
+int nettest_load_from() { return nettest_switch_int("R3D_NET_LOAD_FROM", 400); }
+int nettest_load_to() { return nettest_switch_int("R3D_NET_LOAD_TO", 700); }
 
 static void nettest_print(const std::string& line) {
     printf("%s\n", line.c_str());
@@ -123,4 +133,35 @@ void nettest_handoff(int frame) {
     }
     nettest_print("NETTEST " + word + (fail.empty() ? " OK" : " FAILED:" + fail));
     party_quit("test over");
+}
+
+void nettest_load(int frame) {
+    if (nettest_role == 2) {
+        const float a = (float)frame * 0.01f;
+        hiker_place(camp_spawn.x + 40.0f * std::cos(a), camp_spawn.z + 40.0f * std::sin(a), hiker_state.yaw);
+        return;
+    }
+    const int from = nettest_load_from(), to = nettest_load_to();
+    if (frame == from) {
+        if (!net_kind_bytes) net_kind_bytes = new int[64];
+        for (int k = 0; k < 64; ++k) net_kind_bytes[k] = 0;
+        nettest_load_base_bytes = net_bytes_sent;
+        nettest_load_base_clock = net_clock;
+        nettest_print("nettest load: measuring with " + std::to_string(ply_count() - 1) + " guests");
+    }
+    if (frame != to) return;
+    const int guests = ply_count() - 1;
+    const float elapsed = net_clock - nettest_load_base_clock;
+    const int64_t bytes = net_bytes_sent - nettest_load_base_bytes;
+    int64_t rate = 0;
+    if (guests != 0 && elapsed > 0.0f) rate = (int64_t)((double)(bytes / guests) / (double)elapsed);
+    std::string kinds;
+    if (net_kind_bytes)
+        for (int k = 0; k < 64; ++k)
+            if (net_kind_bytes[k] > 0) kinds += " " + std::to_string(k) + ":" + std::to_string(net_kind_bytes[k] / 1024) + "k";
+    nettest_print("nettest load: by kind" + kinds);
+    nettest_print("nettest load: " + std::to_string(guests) + " guests, " + std::to_string(bytes) + " bytes in " +
+                  std::to_string((int64_t)(elapsed * 10.0f)) + " ds - " + std::to_string(rate) +
+                  " bytes a second per guest, " + std::to_string(nettest_live_animals()) + " animals, " +
+                  nettest_people_text());
 }

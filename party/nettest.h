@@ -1,6 +1,7 @@
 // The network test harness: the test role, the cue queue fed by the chat hook, the small reading
 // operations of the report lines, and the hand-over test step. Idle unless a driver sets the role.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,12 @@ int nettest_nth_plant(int n);
 int nettest_verdict_frame();
 // The hand-over test's step, once a frame with a frame number counting up from 0.
 void nettest_handoff(int frame);
+
+extern int64_t nettest_load_base_bytes;
+extern float nettest_load_base_clock;
+// R3D_NET_LOAD_FROM and R3D_NET_LOAD_TO through the developer gate, else 400 and 700.
+int nettest_load_from();
+int nettest_load_to();
+// The load test's step: a guest walks a 40 m circle round its camp spot; the host measures what it
+// sends between the start and end frames, by message kind.
+void nettest_load(int frame);

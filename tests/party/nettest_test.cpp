@@ -140,3 +140,79 @@ TEST(NetTest, HostWithOneGuestNeverHandsOver) {
               std::string::npos)
         << h;
 }
+
+TEST(NetTest, LoadReportLines) {
+    tvtest::EnvGuard dev("R3D_DEV", "1");
+    tvtest::EnvGuard from("R3D_NET_LOAD_FROM", "5");
+    tvtest::EnvGuard to("R3D_NET_LOAD_TO", "9");
+    dev_switch_state = -1;
+    r3d_dev_state = -1;
+    ply_init();
+    ply_clear();
+    nettest_role = 1;
+    net_bytes_sent = 5000;
+    net_clock = 2.0f;
+    testing::internal::CaptureStdout();
+    nettest_load(4);
+    nettest_load(5);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "nettest load: measuring with 0 guests\n");
+    // Bytes still count for a lone host; a kind below 1024 bytes reads 0k, a kind that sent nothing is
+    // not listed.
+    net_kind_bytes[6] = 1000;
+    net_kind_bytes[7] = 5000;
+    net_kind_bytes[18] = 1024;
+    net_bytes_sent = 8100;
+    net_clock = 4.55f;
+    testing::internal::CaptureStdout();
+    nettest_load(9);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "nettest load: by kind 6:0k 7:4k 18:1k\n"
+              "nettest load: 0 guests, 3100 bytes in 25 ds - 0 bytes a second per guest, 0 animals, \n");
+    // With guests: the bytes per guest, then per second, each cut toward zero.
+    ply_add(2);
+    ply_add(3);
+    nettest_load(5);
+    net_bytes_sent += 1001;
+    net_clock += 2.0f;
+    testing::internal::CaptureStdout();
+    nettest_load(9);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("nettest load: 2 guests, 1001 bytes in 20 ds - 250 bytes a second per guest"), std::string::npos)
+        << out;
+    ply_clear();
+    nettest_role = -1;
+    dev_switch_state = -1;
+    r3d_dev_state = -1;
+}
+
+// A host and two walking guests: the host counts its frames from when both are in and measures
+// between frames 300 and 600.
+TEST(NetTest, LoadTestWithTwoGuests) {
+    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
+        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("nettestload");
+    const std::string t = tmp.path;
+    auto load_copy = [&](const std::string& file, const std::string& args) {
+        return "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1 R3D_NET_LOAD_FROM=300 R3D_NET_LOAD_TO=600 XDG_DATA_HOME=" + t +
+               "/" + file + " " TV_BINARY_DIR "/tools/partydriver --seconds 120 --nettest load " + args + " > " + t +
+               "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+    };
+    const std::string body = load_copy("h", "--name Hosta --host 27415 --size 4 --nettest-await 3") + wait_for(t, "h", "driver: role 1") +
+                             load_copy("a", "--name Guesto --join 127.0.0.1") +
+                             load_copy("b", "--name Guestb --join 127.0.0.1 --join-delay 1") +
+                             wait_for(t, "h", "driver: last screen");
+    run_script(body, 150);
+    const std::string h = log_of(tmp / "h.log");
+    EXPECT_NE(h.find("nettest load: measuring with 2 guests\n"), std::string::npos) << h;
+    const size_t kinds = h.find("nettest load: by kind");
+    ASSERT_NE(kinds, std::string::npos) << h;
+    const std::string line = h.substr(kinds, h.find('\n', kinds) - kinds);
+    for (const char* k : {" 6:", " 7:", " 18:"}) EXPECT_NE(line.find(k), std::string::npos) << line;
+    const size_t total = h.find("nettest load: 2 guests, ");
+    ASSERT_NE(total, std::string::npos) << h;
+    // The figures of a run, for comparing from run to run.
+    printf("%s\n", h.substr(total, h.find('\n', total) - total).c_str());
+    EXPECT_NE(h.find(" bytes a second per guest, ", total), std::string::npos);
+}

@@ -2,7 +2,7 @@
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
-//               [--join-delay S] [--nettest handoff]
+//               [--join-delay S] [--nettest handoff|load] [--nettest-await N]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T quit] ...
 //               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
 //                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
@@ -20,7 +20,9 @@
 //
 // --join-delay S waits S seconds after the valley is built before joining. --nettest handoff runs the
 // hand-over test: the test role 1 on the host, 2 on a guest, and its step every frame from the first
-// frame this copy shares a party with another hiker, ending after the verdict frame.
+// frame this copy shares a party with another hiker, ending after the verdict frame. --nettest load runs
+// the load test's step from frame 0, once the party has --nettest-await N hikers when that is given;
+// the host ends after its end frame.
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
 // Every chat line delivered prints "driver: chat from pid P: TEXT".
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
     int host_port = -1, size = 4, tent = 1;
     double seconds = 10.0, join_delay = 0.0;
     std::string nettest;
+    int nettest_await = 0;
     std::vector<Cue> cues;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
         else if (a == "--tent" && more) tent = atoi(argv[++i]);
         else if (a == "--join-delay" && more) join_delay = atof(argv[++i]);
         else if (a == "--nettest" && more) nettest = argv[++i];
+        else if (a == "--nettest-await" && more) nettest_await = atoi(argv[++i]);
         else if (a == "--at" && i + 2 < argc) {
             cues.push_back(Cue{atof(argv[i + 1]), argv[i + 2], false, -1.0});
             i += 2;
@@ -169,7 +173,7 @@ int main(int argc, char** argv) {
         printf("driver: ended: %s\n", party_end_reason.c_str());
         return 1;
     }
-    if (nettest == "handoff") nettest_role = host_port >= 0 ? 1 : 2;
+    if (nettest == "handoff" || nettest == "load") nettest_role = host_port >= 0 ? 1 : 2;
     int nettest_frame = -1;
     const double start = now_s();
     const float dt = 1.0f / 60.0f;
@@ -182,12 +186,17 @@ int main(int argc, char** argv) {
         net_update(dt);
         party_frame_sync(dt);
         // The test's frames count from the first frame this copy shares a party with another hiker.
-        if (nettest_role > 0) {
+        if (nettest_role > 0 && nettest == "handoff") {
             if (nettest_frame < 0 && (net_role == 1 || net_role == 3) && ply_count() > 1) nettest_frame = 0;
             if (nettest_frame >= 0) {
                 nettest_handoff(nettest_frame);
                 if (nettest_frame++ == nettest_verdict_frame()) quit = true;
             }
+        }
+        // The load test's frames count from the first frame; the host stops after its end frame.
+        if (nettest_role > 0 && nettest == "load" && (nettest_frame >= 0 || ply_count() >= nettest_await)) {
+            nettest_load(++nettest_frame);
+            if (nettest_role == 1 && nettest_frame >= nettest_load_to() && nettest_frame >= nettest_load_from()) quit = true;
         }
         const double t = now_s() - start;
         for (Cue& c : cues) {
