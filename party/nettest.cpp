@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "game/camp/camp_layout.h"
+#include "game/camp/gatherables.h"
+#include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
@@ -12,6 +14,8 @@
 #include "game/items/items.h"
 #include "game/life/people.h"
 #include "game/life/species.h"
+#include "game/quests/contracts.h"
+#include "game/quests/side_jobs.h"
 #include "game/trip/world_step.h"
 #include "party/handshake.h"
 #include "party/hand_over.h"
@@ -29,6 +33,9 @@ int nettest_take_id = -1;
 int nettest_money_expected = -1;
 int nettest_handed = 0;
 int nettest_followed = 0;
+int nettest_race_id = -1;
+int nettest_race_item = 0;
+int nettest_race_count = 0;
 int64_t nettest_load_base_bytes = 0;
 float nettest_load_base_clock = 0.0f;
 
@@ -75,6 +82,52 @@ int nettest_nth_plant(int n) {
 }
 
 int nettest_first_plant() { return nettest_nth_plant(0); }
+
+Thing* nettest_claim_thing(int id) {
+    if (id >= 0 && id <= 999999) {
+        if (claim_list.empty()) claim_list_build();
+        return id < (int)claim_list.size() ? claim_list[(size_t)id] : nullptr;
+    }
+    if (id >= 1000000 && id <= 1999999) {
+        if (!tree_proxy) return nullptr;
+        tree_proxy->n = id - 1000000;
+        return tree_proxy;
+    }
+    if (id >= 2000032 && id <= 2000047) {
+        const size_t k = (size_t)(id - 2000032);
+        return k < side_crates.size() ? side_crates[k] : nullptr;
+    }
+    if (id >= 2000064 && id <= 2000079) return side_hiker.thing;
+    return nullptr;
+}
+
+std::string nettest_board_text() {
+    if (!contract_slots) return "";
+    std::string s;
+    for (int i = 0; i < CONTRACT_SLOTS; ++i) {
+        const ContractSlot& c = contract_slots[i];
+        s += std::to_string(c.kind) + "/" + std::to_string(c.target) + "/" + std::to_string(c.money) + " ";
+    }
+    return s;
+}
+
+void nettest_race_take() {
+    if (nettest_race_id < 0) nettest_race_id = nettest_nth_plant(1);
+    if (nettest_race_id < 0) return;
+    Thing* t = nettest_claim_thing(nettest_race_id);
+    if (!t) return;
+    nettest_race_item = plant_item(t->used);
+    nettest_race_count = nettest_race_item >= 0 && nettest_race_item < ITEM_KINDS ? pack_counts[nettest_race_item] : 0;
+    if (!claim_request(t)) return;
+    thing_use(t);
+    claim_done();
+}
+
+int nettest_race_landed() {
+    if (nettest_race_id < 0) return 0;
+    if (nettest_race_item < 0 || nettest_race_item >= ITEM_KINDS) return 0;
+    return pack_counts[nettest_race_item] > nettest_race_count ? 1 : 0;
+}
 
 // A developer switch read as a decimal (text that is no number reads 0), else the default.
 static int nettest_switch_int(const char* name, int def) {

@@ -30,6 +30,20 @@ std::string nettest_people_text();
 int nettest_first_plant();
 int nettest_nth_plant(int n);
 
+struct Thing;
+extern int nettest_race_id;
+extern int nettest_race_item;
+extern int nettest_race_count;
+// The thing a claim id names: the contested index, the tree proxy on tree n (1000000 + n), a cache
+// crate (2000032..2000047) or the lost hiker (2000064..2000079); null for anything else.
+Thing* nettest_claim_thing(int id);
+// "kind/target/money " per contract slot; "" before the contracts exist.
+std::string nettest_board_text();
+// Claims the second active plant and gathers it when the claim is granted at once.
+void nettest_race_take();
+// 1 once the raced plant's item count rose above its count before the take.
+int nettest_race_landed();
+
 // R3D_NET_FRAMES as a decimal through the developer gate, else 900.
 int nettest_verdict_frame();
 // The hand-over test's step, once a frame with a frame number counting up from 0.

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "game/trip/toast.h"
+#include "game/camp/world_things.h"
 #include "party/net.h"
 #include "party/nettest.h"
 #include "party/party_hooks.h"
+#include "party/party_play.h"
 #include "party/players.h"
 #include "platform/process.h"
 #include "runtime/devswitch.h"
@@ -67,6 +69,13 @@ TEST(NetTest, VerdictFrameAndEmptyReadings) {
     dev_switch_state = -1;
     r3d_dev_state = -1;
     EXPECT_EQ(nettest_people_text(), "");
+    EXPECT_EQ(nettest_board_text(), "") << "before the contracts exist";
+    // Without a second active plant the race takes nothing and never lands.
+    nettest_race_take();
+    EXPECT_EQ(nettest_race_id, -1);
+    EXPECT_EQ(nettest_race_landed(), 0);
+    for (int id : {0, 999999, 1000000, 2000032, 2000064, 2000080, -1})
+        EXPECT_EQ(nettest_claim_thing(id), nullptr) << id;
     EXPECT_EQ(nettest_first_plant(), -1);
     EXPECT_EQ(nettest_nth_plant(3), -1);
     EXPECT_EQ(nettest_animal_count(), 0);
@@ -215,4 +224,36 @@ TEST(NetTest, LoadTestWithTwoGuests) {
     // The figures of a run, for comparing from run to run.
     printf("%s\n", h.substr(total, h.find('\n', total) - total).c_str());
     EXPECT_NE(h.find(" bytes a second per guest, ", total), std::string::npos);
+}
+
+TEST(NetTest, PlantsAndClaimIds) {
+    struct Spec {
+        int kind, active;
+    } specs[] = {{4, 1}, {23, 0}, {23, 1}, {6, 1}, {23, 1}, {23, 1}};
+    std::vector<Thing> things;
+    for (const Spec& s : specs) {
+        Thing t{};
+        t.kind = s.kind;
+        t.active = s.active;
+        t.owner = -1;
+        things.push_back(t);
+    }
+    const std::vector<Thing*> keep = thing_list;
+    thing_list.clear();
+    for (Thing& t : things) thing_list.push_back(&t);
+    claim_list.clear();
+    // The contested list skips the sign: plants sit at 1, 2, 3 and 4 of it, the first one inactive.
+    EXPECT_EQ(nettest_first_plant(), 2);
+    EXPECT_EQ(nettest_nth_plant(1), 3);
+    EXPECT_EQ(nettest_nth_plant(2), 4);
+    EXPECT_EQ(nettest_nth_plant(3), -1);
+    EXPECT_EQ(nettest_claim_thing(3), &things[4]);
+    EXPECT_EQ(nettest_claim_thing(5), nullptr) << "past the contested list";
+    Thing proxy{};
+    tree_proxy = &proxy;
+    EXPECT_EQ(nettest_claim_thing(1000042), &proxy);
+    EXPECT_EQ(proxy.n, 42);
+    tree_proxy = nullptr;
+    claim_list.clear();
+    thing_list = keep;
 }
