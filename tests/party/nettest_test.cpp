@@ -257,3 +257,31 @@ TEST(NetTest, PlantsAndClaimIds) {
     claim_list.clear();
     thing_list = keep;
 }
+
+// A host and eleven guests at the default frames 400 and 700, counted once the party is full; the
+// totals line is printed as the run's figure.
+TEST(NetTest, LoadTestWithElevenGuests) {
+    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
+        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("nettest12");
+    const std::string t = tmp.path;
+    auto load_copy = [&](const std::string& file, const std::string& args) {
+        return "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1 XDG_DATA_HOME=" + t + "/" + file + " " TV_BINARY_DIR
+               "/tools/partydriver --seconds 400 --nettest load " + args + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+    };
+    std::string body = load_copy("h", "--name Hosta --host 27415 --size 12 --nettest-await 12") +
+                       wait_for(t, "h", "driver: role 1");
+    for (int i = 0; i < 11; ++i)
+        body += load_copy("g" + std::to_string(i), "--name Guest" + std::to_string(i) + " --join 127.0.0.1");
+    body += "for i in $(seq 1 4000); do grep -q 'driver: last screen' " + t + "/h.log && break; sleep 0.1; done\n";
+    run_script(body, 480);
+    const std::string h = log_of(tmp / "h.log");
+    EXPECT_NE(h.find("nettest load: measuring with 11 guests\n"), std::string::npos) << h;
+    const size_t kinds = h.find("nettest load: by kind");
+    ASSERT_NE(kinds, std::string::npos) << h;
+    const std::string line = h.substr(kinds, h.find('\n', kinds) - kinds);
+    for (const char* k : {" 6:", " 7:", " 18:"}) EXPECT_NE(line.find(k), std::string::npos) << line;
+    const size_t total = h.find("nettest load: 11 guests, ");
+    ASSERT_NE(total, std::string::npos) << h;
+    printf("%s\n%s\n", line.c_str(), h.substr(total, h.find('\n', total) - total).c_str());
+}
