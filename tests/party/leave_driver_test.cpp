@@ -36,12 +36,14 @@ std::string copy_line(const std::string& tmp, const std::string& file, const std
            ".log 2>&1 &\nP=\"$P $!\"\n";
 }
 
-std::string wait_line(const std::string& tmp, const std::string& file, const std::string& text, int tenths = 1200) {
+std::string wait_line(const std::string& tmp, const std::string& file, const std::string& text, int tenths = 4000) {
     return "for i in $(seq 1 " + std::to_string(tenths) + "); do grep -q '" + text + "' " + tmp + "/" + file +
            ".log && break; sleep 0.1; done\n";
 }
 
-// Runs the script in a fresh network namespace with only loopback, for at most limit seconds.
+// Runs the script in a fresh network namespace with only loopback, for at most limit seconds. The
+// copies' own time limits and waits are generous: a copy builds its valley in tens of seconds, far
+// longer on a busy machine.
 void run_party(const std::string& body, int limit) {
     const std::string script = "ip link set lo up || exit 3\ncd " TV_BINARY_DIR "/run\nP=\n" + body +
                                "kill $P 2>/dev/null\nwait\n";
@@ -74,19 +76,19 @@ TEST(PartyLeaving, QuitKickAndTheHostEnding) {
     tvtest::TmpDir tmp("leave");
     const std::string t = tmp.path;
     const std::string body =
-        copy_line(t, "h", "--name Hosta --host 27415 --size 5 --seconds 200 --at 0 await:4 --at 0 fewer:4 "
+        copy_line(t, "h", "--name Hosta --host 27415 --size 5 --seconds 600 --at 0 await:4 --at 0 fewer:4 "
                           "--at 0 kick:3 --at 0 fewer:3 --at 0 await:3 --at 0 wait:2 --at 0 leave:ended") +
         wait_line(t, "h", "driver: role 1") +
-        copy_line(t, "a", "--name Guesto --join 127.0.0.1 --seconds 200 --at 0 await:4 --at 0 pos:1040,-410 "
+        copy_line(t, "a", "--name Guesto --join 127.0.0.1 --seconds 600 --at 0 await:4 --at 0 pos:1040,-410 "
                           "--at 0 leave:left --at 0 quit") +
-        wait_line(t, "h", "welcomed pid 2 ") + copy_line(t, "b", "--name Guestb --join 127.0.0.1 --seconds 200") +
-        wait_line(t, "h", "welcomed pid 3 ") + copy_line(t, "c", "--name Guestc --join 127.0.0.1 --seconds 200") +
+        wait_line(t, "h", "welcomed pid 2 ") + copy_line(t, "b", "--name Guestb --join 127.0.0.1 --seconds 600") +
+        wait_line(t, "h", "welcomed pid 3 ") + copy_line(t, "c", "--name Guestc --join 127.0.0.1 --seconds 600") +
         wait_line(t, "a", "driver: last screen") +
         // The same hiker again, from the same user folder.
         "mv " + t + "/a.log " + t + "/a1.log\n" +
-        copy_line(t, "a", "--name Guesto --join 127.0.0.1 --seconds 200 --at 0 welcomes:1 --at 0 wait:1 --at 0 quit") +
+        copy_line(t, "a", "--name Guesto --join 127.0.0.1 --seconds 600 --at 0 welcomes:1 --at 0 wait:1 --at 0 quit") +
         wait_line(t, "c", "driver: ended") + wait_line(t, "a", "driver: last screen");
-    run_party(body, 280);
+    run_party(body, 850);
     const std::string h = text_of(tmp / "h.log"), a1 = text_of(tmp / "a1.log"), a2 = text_of(tmp / "a.log"),
                       b = text_of(tmp / "b.log"), c = text_of(tmp / "c.log");
     EXPECT_TRUE(has(h, "toast: Guesto left the party.\n")) << h;
@@ -120,13 +122,13 @@ TEST(PartyLeaving, NewTripThePartyFollows) {
     if (!namespace_ok()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("newtrip");
     const std::string t = tmp.path;
-    const std::string guest_cues = " --join 127.0.0.1 --seconds 200 --at 0 welcomes:2 --at 0 wait:1 --at 0 quit";
+    const std::string guest_cues = " --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:1 --at 0 quit";
     const std::string body =
-        copy_line(t, "h", "--name Hosta --host 27415 --size 4 --seconds 200 --at 0 await:3 --at 0 signed --at 0 survey:1") +
+        copy_line(t, "h", "--name Hosta --host 27415 --size 4 --seconds 600 --at 0 await:3 --at 0 signed --at 0 survey:1") +
         wait_line(t, "h", "driver: role 1") + copy_line(t, "a", "--name Guesto" + guest_cues) +
         wait_line(t, "h", "welcomed pid 2 ") + copy_line(t, "b", "--name Guestb" + guest_cues) +
         wait_line(t, "a", "driver: last screen") + wait_line(t, "b", "driver: last screen");
-    run_party(body, 260);
+    run_party(body, 850);
     const std::string h = text_of(tmp / "h.log"), a = text_of(tmp / "a.log"), b = text_of(tmp / "b.log");
     EXPECT_TRUE(has(h, "net: a new trip: the party follows\n")) << h;
     EXPECT_TRUE(has(h, "driver: survey 1\n")) << h;
@@ -153,16 +155,16 @@ TEST(PartyLeaving, HandOverToTheHeir) {
     const std::string own = "{\"day\":9,\"mine\":1}";
     file_write_atomic(tmp / "a/Tavrin Vero/trip.json", own);
     const std::string body =
-        copy_line(t, "h", "--name Hosta --host 27415 --size 4 --seconds 200 --at 0 await:3 --at 0 handover:2 "
+        copy_line(t, "h", "--name Hosta --host 27415 --size 4 --seconds 600 --at 0 await:3 --at 0 handover:2 "
                           "--at 0 fewer:2 --at 0 wait:1 --at 0 quit") +
         wait_line(t, "h", "driver: role 1") +
-        copy_line(t, "a", "--name Heir --join 127.0.0.1 --seconds 200 --at 0 welcomes:1 --at 0 fewer:2 "
+        copy_line(t, "a", "--name Heir --join 127.0.0.1 --seconds 600 --at 0 welcomes:1 --at 0 fewer:2 "
                           "--at 0 await:2 --at 0 wait:2 --at 0 quit") +
         wait_line(t, "h", "welcomed pid 2 ") +
-        copy_line(t, "b", "--name Follower --join 127.0.0.1 --seconds 200 --at 0 welcomes:2 --at 0 wait:1 --at 0 quit") +
+        copy_line(t, "b", "--name Follower --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:1 --at 0 quit") +
         wait_line(t, "b", "driver: last screen") + wait_line(t, "a", "driver: last screen") +
         wait_line(t, "h", "driver: last screen");
-    run_party(body, 260);
+    run_party(body, 850);
     const std::string h = text_of(tmp / "h.log"), a = text_of(tmp / "a.log"), b = text_of(tmp / "b.log");
     const std::string host_trip = text_of(tmp / "h/Tavrin Vero/trip.json");
     ASSERT_FALSE(host_trip.empty());

@@ -674,3 +674,43 @@ TEST_F(LeaveTest, OldHostFinishesOnceEveryGuestIsOff) {
     EXPECT_EQ(party_end_reason, "You handed the valley over. Your own trip is as you left it.");
     rebind();
 }
+
+TEST_F(LeaveTest, HeirTakesTheValleyWithTheLimitClamped) {
+    struct Case {
+        int limit, kept;
+    } cases[] = {{40, 12}, {-3, 2}, {5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        rebind();
+        party_mode = 0;
+        net_role = 0;
+        trip_save();
+        std::string text;
+        ASSERT_TRUE(file_read_all(user_data_dir() + "/trip.json", &text));
+        const std::string own = text;
+        be_guest();
+        net_self_pid = 2;
+        host_name = "Hosta";
+        hand_over_chunks.assign(1, text);
+        hand_over_count = 1;
+        msg_begin();
+        msg_write_int(2);
+        msg_write_int((int)LOOPBACK);
+        msg_write_int(27500);
+        msg_write_int(c.limit);
+        load_written();
+        party_on_host_gone();
+        ASSERT_EQ(net_role, 1) << party_end_reason;
+        EXPECT_EQ(party_mode, 1);
+        EXPECT_EQ(net_self_pid, 1);
+        EXPECT_EQ(party_limit, c.kept);
+        EXPECT_GE(net_session, 1);
+        EXPECT_EQ(trip_path(), hand_over_path());
+        EXPECT_EQ(read_text(hand_over_path()), text);
+        EXPECT_EQ(read_text(user_data_dir() + "/trip.json"), own);
+        EXPECT_EQ(screen_id, 1);
+        EXPECT_TRUE(toasted("Hosta handed you the valley. You are the host now."));
+        party_leave();
+    }
+    rebind();
+}

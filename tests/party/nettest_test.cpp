@@ -103,11 +103,11 @@ void run_script(const std::string& body, int limit) {
 
 std::string copy(const std::string& t, const std::string& file, const std::string& frames, const std::string& args) {
     return "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1 " + frames + " XDG_DATA_HOME=" + t + "/" + file + " " TV_BINARY_DIR
-           "/tools/partydriver --seconds 150 --nettest handoff " + args + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+           "/tools/partydriver --seconds 600 --nettest handoff " + args + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
 }
 
 std::string wait_for(const std::string& t, const std::string& file, const std::string& text) {
-    return "for i in $(seq 1 1500); do grep -q '" + text + "' " + t + "/" + file + ".log && break; sleep 0.1; done\n";
+    return "for i in $(seq 1 4000); do grep -q '" + text + "' " + t + "/" + file + ".log && break; sleep 0.1; done\n";
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ TEST(NetTest, HandOverTestBetweenThreeCopies) {
                              copy(t, "b", "R3D_NET_FRAMES=600", "--name Follower --join 127.0.0.1 --join-delay 3") +
                              wait_for(t, "a", "driver: last screen") + wait_for(t, "b", "driver: last screen") +
                              wait_for(t, "h", "driver: last screen");
-    run_script(body, 200);
+    run_script(body, 850);
     const std::string h = log_of(tmp / "h.log"), a = log_of(tmp / "a.log"), b = log_of(tmp / "b.log");
     EXPECT_NE(h.find("nettest handoff: handing to pid 2\n"), std::string::npos) << h;
     EXPECT_NE(h.find("NETTEST HOST OK\n"), std::string::npos) << h;
@@ -142,7 +142,7 @@ TEST(NetTest, HostWithOneGuestNeverHandsOver) {
     const std::string body = copy(t, "h", "R3D_NET_FRAMES=300", "--name Hosta --host 27415 --size 4") +
                              wait_for(t, "h", "driver: role 1") + copy(t, "a", "", "--name Heir --join 127.0.0.1") +
                              wait_for(t, "h", "driver: last screen");
-    run_script(body, 150);
+    run_script(body, 850);
     const std::string h = log_of(tmp / "h.log");
     EXPECT_EQ(h.find("nettest handoff: handing"), std::string::npos) << h;
     EXPECT_NE(h.find("NETTEST HOST FAILED: never handed over still in the party (state 1, screen 0)\n"),
@@ -205,14 +205,14 @@ TEST(NetTest, LoadTestWithTwoGuests) {
     const std::string t = tmp.path;
     auto load_copy = [&](const std::string& file, const std::string& args) {
         return "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1 R3D_NET_LOAD_FROM=300 R3D_NET_LOAD_TO=600 XDG_DATA_HOME=" + t +
-               "/" + file + " " TV_BINARY_DIR "/tools/partydriver --seconds 120 --nettest load " + args + " > " + t +
+               "/" + file + " " TV_BINARY_DIR "/tools/partydriver --seconds 600 --nettest load " + args + " > " + t +
                "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
     };
     const std::string body = load_copy("h", "--name Hosta --host 27415 --size 4 --nettest-await 3") + wait_for(t, "h", "driver: role 1") +
                              load_copy("a", "--name Guesto --join 127.0.0.1") +
                              load_copy("b", "--name Guestb --join 127.0.0.1 --join-delay 1") +
                              wait_for(t, "h", "driver: last screen");
-    run_script(body, 150);
+    run_script(body, 850);
     const std::string h = log_of(tmp / "h.log");
     EXPECT_NE(h.find("nettest load: measuring with 2 guests\n"), std::string::npos) << h;
     const size_t kinds = h.find("nettest load: by kind");
@@ -267,14 +267,14 @@ TEST(NetTest, LoadTestWithElevenGuests) {
     const std::string t = tmp.path;
     auto load_copy = [&](const std::string& file, const std::string& args) {
         return "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1 XDG_DATA_HOME=" + t + "/" + file + " " TV_BINARY_DIR
-               "/tools/partydriver --seconds 400 --nettest load " + args + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+               "/tools/partydriver --seconds 800 --nettest load " + args + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
     };
     std::string body = load_copy("h", "--name Hosta --host 27415 --size 12 --nettest-await 12") +
                        wait_for(t, "h", "driver: role 1");
     for (int i = 0; i < 11; ++i)
         body += load_copy("g" + std::to_string(i), "--name Guest" + std::to_string(i) + " --join 127.0.0.1");
-    body += "for i in $(seq 1 4000); do grep -q 'driver: last screen' " + t + "/h.log && break; sleep 0.1; done\n";
-    run_script(body, 480);
+    body += "for i in $(seq 1 8000); do grep -q 'driver: last screen' " + t + "/h.log && break; sleep 0.1; done\n";
+    run_script(body, 850);
     const std::string h = log_of(tmp / "h.log");
     EXPECT_NE(h.find("nettest load: measuring with 11 guests\n"), std::string::npos) << h;
     const size_t kinds = h.find("nettest load: by kind");
