@@ -112,17 +112,19 @@ std::string wait_for(const std::string& t, const std::string& file, const std::s
 
 }  // namespace
 
-// Host, heir and follower: each copy's verdict reads OK. The heir keeps the default verdict frame so
-// that the follower, which joins last, gives its verdict before the heir leaves.
+// Host, heir and follower: each copy's verdict reads OK. Host and heir count their frames from when
+// all three are in; the heir keeps the default verdict frame so that the follower gives its verdict
+// before the heir leaves.
 TEST(NetTest, HandOverTestBetweenThreeCopies) {
     if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
         GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("nettest");
     const std::string t = tmp.path;
-    const std::string body = copy(t, "h", "R3D_NET_FRAMES=600", "--name Hosta --host 27415 --size 4") +
+    const std::string body = copy(t, "h", "R3D_NET_FRAMES=600", "--name Hosta --host 27415 --size 4 --nettest-await 3") +
                              wait_for(t, "h", "driver: role 1") +
-                             copy(t, "a", "", "--name Heir --join 127.0.0.1") +
-                             copy(t, "b", "R3D_NET_FRAMES=600", "--name Follower --join 127.0.0.1 --join-delay 3") +
+                             copy(t, "a", "", "--name Heir --join 127.0.0.1 --nettest-await 3") +
+                             wait_for(t, "h", "welcomed pid 2 ") +
+                             copy(t, "b", "R3D_NET_FRAMES=600", "--name Follower --join 127.0.0.1") +
                              wait_for(t, "a", "driver: last screen") + wait_for(t, "b", "driver: last screen") +
                              wait_for(t, "h", "driver: last screen");
     run_script(body, 850);

@@ -20,7 +20,8 @@
 //
 // --join-delay S waits S seconds after the valley is built before joining. --nettest handoff runs the
 // hand-over test: the test role 1 on the host, 2 on a guest, and its step every frame from the first
-// frame this copy shares a party with another hiker, ending after the verdict frame. --nettest load runs
+// frame this copy shares a party with another hiker (with --nettest-await N, with N hikers; a guest
+// that became the host starts then too), ending after the verdict frame. --nettest load runs
 // the load test's step from frame 0, once the party has --nettest-await N hikers when that is given;
 // the host ends after its end frame.
 //
@@ -187,7 +188,8 @@ int main(int argc, char** argv) {
         party_frame_sync(dt);
         // The test's frames count from the first frame this copy shares a party with another hiker.
         if (nettest_role > 0 && nettest == "handoff") {
-            if (nettest_frame < 0 && (net_role == 1 || net_role == 3) && ply_count() > 1) nettest_frame = 0;
+            const bool together = (net_role == 1 || net_role == 3) && ply_count() >= (nettest_await > 2 ? nettest_await : 2);
+            if (nettest_frame < 0 && (together || (nettest_role == 2 && party_mode == 1))) nettest_frame = 0;
             if (nettest_frame >= 0) {
                 nettest_handoff(nettest_frame);
                 if (nettest_frame++ == nettest_verdict_frame()) quit = true;
