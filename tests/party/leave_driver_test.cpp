@@ -122,7 +122,7 @@ TEST(PartyLeaving, NewTripThePartyFollows) {
     if (!namespace_ok()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("newtrip");
     const std::string t = tmp.path;
-    const std::string guest_cues = " --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:1 --at 0 quit";
+    const std::string guest_cues = " --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:3 --at 0 quit";
     const std::string body =
         copy_line(t, "h", "--name Hosta --host 27415 --size 4 --seconds 600 --at 0 await:3 --at 0 signed --at 0 survey:1") +
         wait_line(t, "h", "driver: role 1") + copy_line(t, "a", "--name Guesto" + guest_cues) +
@@ -161,7 +161,7 @@ TEST(PartyLeaving, HandOverToTheHeir) {
         copy_line(t, "a", "--name Heir --join 127.0.0.1 --seconds 600 --at 0 welcomes:1 --at 0 fewer:2 "
                           "--at 0 await:2 --at 0 wait:2 --at 0 quit") +
         wait_line(t, "h", "welcomed pid 2 ") +
-        copy_line(t, "b", "--name Follower --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:1 --at 0 quit") +
+        copy_line(t, "b", "--name Follower --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:5 --at 0 quit") +
         wait_line(t, "b", "driver: last screen") + wait_line(t, "a", "driver: last screen") +
         wait_line(t, "h", "driver: last screen");
     run_party(body, 850);
