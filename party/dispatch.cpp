@@ -11,6 +11,7 @@
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/net_state.h"
+#include "party/new_trip.h"
 #include "party/party_hooks.h"
 #include "party/party_play.h"
 #include "party/people_copies.h"
@@ -160,6 +161,15 @@ void net_dispatch(int slot, int, int kind) {
     }
     case 11:
         if (!host) party_end("The host removed you from the party.");
+        return;
+    case 42:
+        if (!host) party_on_new_trip();
+        return;
+    case 43:
+        if (!host) hand_over_on_chunk();
+        return;
+    case 44:
+        if (!host) party_on_host_gone();
         return;
     case 12:
         if (!host) return;

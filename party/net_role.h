@@ -6,26 +6,31 @@
 // 0 off, 1 hosting, 2 joining, 3 guest, 4 ended with a reason.
 extern int net_role;
 
-// Receiving a departing host's valley: the trip file becomes handoff/trip.json.
-void hand_over_take_valley();
-// Leaving the party: the trip file is the player's own again.
-void party_leave();
-
 // 0 solo, 1 host, 2 guest.
 extern int party_mode;
 
 // Made by the first party hosted on a trip or received from its host; names the guests' own save
 // files (trip key "party_key"); "" until then.
 extern std::string party_key;
-// A guest's own things (the player keys of the trip file) in guest/<party key>.json; a key that is
-// empty or holds anything but letters, digits, '-' and '_' writes nothing.
-void guest_save_write();
 
 // The player table and the party messages, for the callers that include this header.
 #include "party/net.h"
 #include "party/players.h"
 
-// Why the party ended, for the party-over screen.
+// Why the party ended, for the party-over screen; a copy of the text given to party_end.
 extern std::string party_end_reason;
-// Ends the party with a reason: role 4, the peers and the socket closed.
-void party_end(const char* reason);
+
+// Leaving by choice: the others are told (kind 5 with the reason, a guest writing its own save
+// first), then party_leave. Reasons "left", "ended", "quit".
+void party_quit(const std::string& reason);
+// Host only: removes the player with that id and tells the rest.
+void party_kick(int pid);
+// Closes the party on this machine only: peers, socket, player table, matchmaker and party copies;
+// the trip file is the player's own again. Neither the screen nor the end reason change.
+void party_leave();
+// Ends the party with a reason: party_leave, role 4 and the party-over screen.
+void party_end(const std::string& reason);
+
+// The guest save, the marks and the hand-over, for the callers that include this header.
+#include "party/guest_save.h"
+#include "party/hand_over.h"

@@ -4,6 +4,7 @@
 #include "party/handshake.h"
 #include "party/net.h"
 #include "party/net_role.h"
+#include "party/nettest.h"
 #include "party/players.h"
 
 VoteState vote_state = {0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1, 0};
@@ -18,6 +19,7 @@ void chat_send(const std::string& text) {
 }
 
 void chat_on_line(int pid, const std::string& text) {
+    if (nettest_chat_hook(pid, text)) return;
     chat_last_line = std::string(hiker_name_by_pid(pid)) + ": " + text;
     toast(chat_last_line.c_str());
 }
@@ -51,9 +53,6 @@ int vote_open(int kind, int value, const std::string& question) {
 void vote_tally() {}
 void vote_decide() { vote_state.left = 0.0f; }
 void party_night_passes() {}
-void mark_on_spot(int, float, float) {}
-void mark_tick(float) {}
-int guest_save_read() { return 0; }
 void party_play_on_message(int, int) {}
 
 // The sections carry no words yet; each reads back whole.

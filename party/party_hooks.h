@@ -3,6 +3,9 @@
 #pragma once
 #include <string>
 
+#include "party/guest_save.h"
+#include "party/marks.h"
+
 struct VoteState {
     int id;
     int kind;
@@ -28,10 +31,6 @@ int vote_open(int kind, int value, const std::string& question);
 void vote_tally();
 void vote_decide();
 void party_night_passes();
-void mark_on_spot(int pid, float x, float z);
-void mark_tick(float dt);
-// 1 when the guest save held this party's own things and put them back.
-int guest_save_read();
 
 // Handlers of the party game's own kinds; the slot is the sender.
 void party_play_on_message(int slot, int kind);

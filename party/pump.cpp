@@ -27,9 +27,7 @@ static bool pump_due(float& timer, float dt, float period) {
 static void pump_lost(int slot) {
     const int pid = net_peers[slot].pid;
     const std::string name = hiker_name_by_pid(pid);
-    const int s = ply_find(pid);
-    if (s >= 0) ply_remove(s);
-    net_peer_close(slot);
+    net_peer_drop(slot);
     msg_begin();
     msg_write_int(pid);
     msg_write_string("");
@@ -88,11 +86,7 @@ void net_update(float dt) {
             net_queue(i, 18, 0);
         }
         net_flush_peer(i);
-        if (p.on && p.close_id > 0 && (p.acked >= p.close_id || net_clock > p.close_t)) {
-            const int s = ply_find(p.pid);
-            if (s >= 0) ply_remove(s);
-            net_peer_close(i);
-        }
+        if (p.on && p.close_id > 0 && (p.acked >= p.close_id || net_clock > p.close_t)) net_peer_drop(i);
     }
     people_sync_host();
     animal_sync_host(dt);

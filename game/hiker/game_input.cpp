@@ -27,6 +27,8 @@
 #include "game/trip/toast.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/world_step.h"
+#include "party/marks.h"
+#include "party/party_sync.h"
 #include "party/pump.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
@@ -239,6 +241,7 @@ static void play_branch(float dt, bool back) {
             hiker_sit();
     }
     if (action_pressed(ACT_MARK_MAP)) map_quick_mark();
+    if (action_pressed(ACT_PARTY_MARK)) mark_send();
     if (action_pressed(ACT_PHOTO)) shutter_press();
     if (action_pressed(ACT_FIRST_PERSON)) view_toggle();
     if (action_pressed(ACT_LIGHT)) light_toggle();
@@ -278,6 +281,7 @@ static void play_branch(float dt, bool back) {
 void game_input(float dt) {
     frame_time = dt;
     net_update(dt);
+    party_frame_sync(dt);
     pad_menu_edges();
     action_mouse_sample();
     ui_frame_begin(dt);

@@ -25,6 +25,7 @@
 #include "game/trip/profile.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/trip_start.h"
+#include "party/marks.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "platform/input.h"
@@ -67,6 +68,7 @@ void title_return() {
 void creator_close_to_return() {
     profile_write();
     look_apply();
+    net_send_look();
     screen_go(creator_return_screen);
     creator_return_screen = 0;
 }
@@ -117,10 +119,12 @@ static void pause_step() {
     case 4:
         sound_click();
         if (party_mode == 0) trip_save();
+        if (net_role == 1 || net_role == 3) party_quit(net_role == 1 ? "ended" : "left");
         title_return();
         break;
     case 5:
         trip_save();
+        if (net_role == 1 || net_role == 3) party_quit("quit");
         telemetry_app_quit("pause_menu");
         quit_flag = 1;
         break;
@@ -153,6 +157,7 @@ static void creator_step() {
     telemetry_hiker_customized();
     if (creator_return_screen > 0) {
         look_apply();
+        net_send_look();
         screen_go(creator_return_screen);
         creator_return_screen = 0;
         return;

@@ -15,6 +15,7 @@
 #include "game/quests/quests.h"
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
+#include "party/marks.h"
 #include "party/net_role.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/models/actor.h"
@@ -57,6 +58,8 @@ void compass_party_points() {
         if (!pl || !pl->on) continue;
         compass_point_add(pl->x, pl->z, ui_icon_index("heart"), 8, 1, 0, pl->name.c_str());
     }
+    for (const PartyMark& m : mark_table)
+        if (m.t > 0.0f) compass_point_add(m.x, m.z, ui_icon_index("marker"), 12, 1, 1, mark_label(m.pid).c_str());
 }
 
 void map_points() {

@@ -24,6 +24,7 @@
 #include "game/trip/toast.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
+#include "party/marks.h"
 #include "party/net_role.h"
 #include "party/players.h"
 #include "render3d/gpu/camera.h"
@@ -248,6 +249,8 @@ static void marks_draw() {
             const Player* pl = ply_table[r];
             if (pl && pl->on) map_mark_draw(pl->x, pl->z, ui_icon_index("heart"), 8, pl->name.c_str(), false);
         }
+        for (const PartyMark& m : mark_table)
+            if (m.t > 0.0f) map_mark_draw(m.x, m.z, ui_icon_index("marker"), 12, mark_label(m.pid).c_str(), false);
     }
     const int tier = gear_tiers[0];
     for (const Thing* t : thing_list) {

@@ -137,8 +137,10 @@ TEST_F(TripFileTest, GuestWritesNoTripFile) {
     trip_save();
     party_mode = 0;
     EXPECT_EQ(read(trip_path()), "{\"version\":6,\"day\":9}");
+    // Only letters and digits name the file, so a key cannot leave the guest folder.
     EXPECT_FALSE(file_exists(data() + "/evil.json"));
-    const Val g = json_parse(read(data() + "/guest/k3y-1.json"));
+    EXPECT_TRUE(file_exists(data() + "/guest/evil.json"));
+    const Val g = json_parse(read(data() + "/guest/k3y1.json"));
     EXPECT_TRUE(json_object_has(g, "inv"));
     EXPECT_FALSE(json_object_has(g, "version"));
     party_key.clear();

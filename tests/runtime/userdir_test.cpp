@@ -34,7 +34,7 @@ TEST(UserDir, DataFolderAndItsPaths) {
     EXPECT_EQ(photos_dir(), d + "/photos");
     EXPECT_EQ(dir_exists(d + "/photos"), 1);
 
-    hand_over_take_valley();
+    trip_path_override = hand_over_path();
     EXPECT_EQ(trip_path(), d + "/handoff/trip.json");
     EXPECT_EQ(trip_bak_path(), d + "/handoff/trip.json.bak");
     party_leave();

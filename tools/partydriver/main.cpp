@@ -2,11 +2,29 @@
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
+//               [--join-delay S] [--nettest handoff|load] [--nettest-await N]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T use:KIND | --at T look:KIND |
 //                --at T after:S | --at T await:N | --at T quit] ...
+//               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
+//                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
+//                --at T end:REASON]
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
-// members.
+// members, "welcomes:N" until this copy has taken N welcomes, "fewer:N" until it has fewer than N and
+// "wait:S" for S seconds from when it is reached. "leave:REASON" leaves with party_quit, "kick:PID"
+// removes a guest, "mark" marks the own spot, "save" saves the trip (a guest its guest save), "signed"
+// counts the ledger as signed, "survey:N" sets out on survey N, "handover:PID" hands the valley over
+// and "end:REASON" ends the party as a lost one does.
+//
+// Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
+// spot and "driver: last screen N".
+//
+// --join-delay S waits S seconds after the valley is built before joining. --nettest handoff runs the
+// hand-over test: the test role 1 on the host, 2 on a guest, and its step every frame from the first
+// frame this copy shares a party with another hiker (with --nettest-await N, with N hikers; a guest
+// that became the host starts then too), ending after the verdict frame. --nettest load runs
+// the load test's step from frame 0, once the party has --nettest-await N hikers when that is given;
+// the host ends after its end frame.
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
 // Every chat line delivered prints "driver: chat from pid P: TEXT", every member announced
@@ -28,14 +46,21 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
+#include "game/hiker/screen_router.h"
+#include "game/story/surveys.h"
 #include "game/trip/maps.h"
+#include "game/trip/home.h"
 #include "game/trip/toast.h"
+#include "game/trip/trip_file.h"
 #include "party/handshake.h"
 #include "party/join_codes.h"
+#include "party/marks.h"
 #include "party/matchmaker.h"
 #include "party/net.h"
 #include "party/net_role.h"
+#include "party/nettest.h"
 #include "party/party_hooks.h"
+#include "party/party_sync.h"
 #include "party/players.h"
 #include "party/pump.h"
 #include "render3d/models/world_setup.h"
@@ -46,6 +71,7 @@ struct Cue {
     double at;
     std::string action;
     bool done;
+    double reached;  // when a wait was first reached, -1 before
 };
 
 std::map<int, int> driver_states;
@@ -88,6 +114,22 @@ void run_cue(const std::string& a) {
             hiker_state.x = x;
             hiker_state.z = z;
         }
+    } else if (a.rfind("leave:", 0) == 0) {
+        party_quit(a.substr(6));
+    } else if (a.rfind("end:", 0) == 0) {
+        party_end(a.substr(4));
+    } else if (a.rfind("kick:", 0) == 0) {
+        party_kick(atoi(a.c_str() + 5));
+    } else if (a == "mark") {
+        mark_send();
+    } else if (a == "save") {
+        trip_save();
+    } else if (a == "signed") {
+        home_state.ledger_signed = 1;
+    } else if (a.rfind("survey:", 0) == 0) {
+        printf("driver: survey %d\n", survey_begin(atoi(a.c_str() + 7)) ? 1 : 0);
+    } else if (a.rfind("handover:", 0) == 0) {
+        printf("driver: hand over %d\n", party_hand_over(atoi(a.c_str() + 9)));
     }
 }
 
@@ -97,7 +139,9 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string name = "Hiker", map = "tavrin", join, room;
     int host_port = -1, size = 4, tent = 1;
-    double seconds = 10.0;
+    double seconds = 10.0, join_delay = 0.0;
+    std::string nettest;
+    int nettest_await = 0;
     std::vector<Cue> cues;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -110,8 +154,11 @@ int main(int argc, char** argv) {
         else if (a == "--join" && more) join = argv[++i];
         else if (a == "--room" && more) room = argv[++i];
         else if (a == "--tent" && more) tent = atoi(argv[++i]);
+        else if (a == "--join-delay" && more) join_delay = atof(argv[++i]);
+        else if (a == "--nettest" && more) nettest = argv[++i];
+        else if (a == "--nettest-await" && more) nettest_await = atoi(argv[++i]);
         else if (a == "--at" && i + 2 < argc) {
-            cues.push_back(Cue{atof(argv[i + 1]), argv[i + 2], false});
+            cues.push_back(Cue{atof(argv[i + 1]), argv[i + 2], false, -1.0});
             i += 2;
         } else {
             fprintf(stderr, "partydriver: unknown argument %s\n", a.c_str());
@@ -129,6 +176,10 @@ int main(int argc, char** argv) {
     current_look.tent = tent;
     net_deliver_tap = driver_tap;
     int ok = 0;
+    if (join_delay > 0.0 && host_port < 0) {
+        timespec ts = {(time_t)join_delay, (long)((join_delay - (double)(time_t)join_delay) * 1e9)};
+        nanosleep(&ts, nullptr);
+    }
     if (host_port >= 0) {
         ok = party_host(host_port, size);
     } else if (!room.empty() && room_code_valid(room)) {
@@ -141,19 +192,43 @@ int main(int argc, char** argv) {
         printf("driver: ended: %s\n", party_end_reason.c_str());
         return 1;
     }
+    if (nettest == "handoff" || nettest == "load") nettest_role = host_port >= 0 ? 1 : 2;
+    int nettest_frame = -1;
     const double start = now_s();
     const float dt = 1.0f / 60.0f;
     int shown = 0;
     int role = -1;
+    int screen = screen_id;
     double next = start;
     bool quit = false;
     while (!quit && now_s() - start < seconds) {
         net_update(dt);
+        party_frame_sync(dt);
+        // The test's frames count from the first frame this copy shares a party with another hiker.
+        if (nettest_role > 0 && nettest == "handoff") {
+            const bool together = (net_role == 1 || net_role == 3) && ply_count() >= (nettest_await > 2 ? nettest_await : 2);
+            if (nettest_frame < 0 && (together || (nettest_role == 2 && party_mode == 1))) nettest_frame = 0;
+            if (nettest_frame >= 0) {
+                nettest_handoff(nettest_frame);
+                if (nettest_frame++ == nettest_verdict_frame()) quit = true;
+            }
+        }
+        // The load test's frames count from the first frame; the host stops after its end frame.
+        if (nettest_role > 0 && nettest == "load" && (nettest_frame >= 0 || ply_count() >= nettest_await)) {
+            nettest_load(++nettest_frame);
+            if (nettest_role == 1 && nettest_frame >= nettest_load_to() && nettest_frame >= nettest_load_from()) quit = true;
+        }
         const double t = now_s() - start;
         for (Cue& c : cues) {
             if (c.done) continue;
             if (t < c.at) break;
             if (c.action.rfind("await:", 0) == 0 && ply_count() < atoi(c.action.c_str() + 6)) break;
+            if (c.action.rfind("welcomes:", 0) == 0 && welcome_count < atoi(c.action.c_str() + 9)) break;
+            if (c.action.rfind("fewer:", 0) == 0 && ply_count() >= atoi(c.action.c_str() + 6)) break;
+            if (c.action.rfind("wait:", 0) == 0) {
+                if (c.reached < 0) c.reached = t;
+                if (t - c.reached < atof(c.action.c_str() + 5)) break;
+            }
             c.done = true;
             // "after:S" holds the later cues until S seconds from now.
             if (c.action.rfind("after:", 0) == 0)
@@ -165,6 +240,10 @@ int main(int argc, char** argv) {
         for (; shown < toast_lines.count; ++shown) printf("toast: %s\n", toast_lines.text[shown].c_str());
         toast_tick(dt);
         if (shown > toast_lines.count) shown = toast_lines.count;
+        if (screen_id != screen) {
+            screen = screen_id;
+            printf("driver: screen %d\n", screen);
+        }
         if (net_role != role) {
             role = net_role;
             printf("driver: role %d\n", role);
@@ -190,6 +269,8 @@ int main(int argc, char** argv) {
         }
     }
     printf("driver: members %d\n", ply_count());
+    printf("driver: at %.2f,%.2f\n", hiker_state.x, hiker_state.z);
+    printf("driver: last screen %d\n", screen_id);
     for (const auto& s : driver_states) printf("driver: states from pid %d: %d\n", s.first, s.second);
     return 0;
 }

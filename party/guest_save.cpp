@@ -1,0 +1,38 @@
+#include "party/guest_save.h"
+
+#include "game/trip/trip_file.h"
+#include "party/handshake.h"
+#include "party/net_role.h"
+#include "runtime/files.h"
+#include "runtime/json.h"
+#include "runtime/userdir.h"
+
+std::string guest_save_path() {
+    const std::string& from = party_key.empty() ? host_name : party_key;
+    std::string key;
+    for (char c : from)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) key += c;
+    if (key.empty()) key = "host";
+    return user_data_dir() + "/guest/" + key + ".json";
+}
+
+void guest_save_write() {
+    if (party_mode != 2 && net_role != 3) return;
+    mkdir_p(user_data_dir() + "/guest");
+    Val obj = json_object();
+    json_object_set(obj, "guest", json_int(1));
+    json_object_set(obj, "host", json_str(host_name));
+    trip_write_player(obj);
+    file_write_atomic(guest_save_path(), json_write(obj));
+}
+
+int guest_save_read() {
+    std::string text;
+    // A cut file parses leniently: it counts as absent, as the trip file's check has it.
+    if (!file_read_all(guest_save_path(), &text) || !json_text_balanced(text)) return 0;
+    const Val obj = json_parse(text);
+    if (obj.tag != JSON_OBJ || !json_object_has(obj, "guest")) return 0;
+    trip_read_player(obj);
+    trip_read_place(obj);
+    return 1;
+}
