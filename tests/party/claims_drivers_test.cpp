@@ -41,14 +41,14 @@ TEST(ClaimDrivers, TwoGuestsOneBush) {
     // Each guest presses once the party has three members, and looks at the bush 4 s later.
     auto guest = [&](const char* name, const char* file) {
         return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name +
-               " --join 127.0.0.1 --seconds 600 --at 0 await:3 --at 0 use:5 --at 0 after:4 --at 0 look:5 > " + t +
+               " --join 127.0.0.1 --seconds 600 --at 0 await:3 --at 0 use:5 --at 0 wait:4 --at 0 look:5 > " + t +
                "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
     };
     const std::string script =
         "ip link set lo up || exit 3\n"
         "cd " TV_BINARY_DIR "/run\n" +
         env + " XDG_DATA_HOME=" + t + "/h " + d +
-        " --name Hosta --host 27415 --size 4 --seconds 600 --at 0 await:3 --at 0 after:5 --at 0 look:5 > " + t +
+        " --name Hosta --host 27415 --size 4 --seconds 600 --at 0 await:3 --at 0 wait:5 --at 0 look:5 > " + t +
         "/h.log 2>&1 &\nP=$!\n" + wait_for("h.log", "driver: role 1", 3000) + guest("Guesta", "a") +
         guest("Guestb", "b") + wait_for("h.log", "driver: kind 5 ", 6000) +
         wait_for("a.log", "driver: kind 5 ", 600) + wait_for("b.log", "driver: kind 5 ", 600) +

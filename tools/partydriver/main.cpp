@@ -4,7 +4,7 @@
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
 //               [--join-delay S] [--nettest handoff|load] [--nettest-await N]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T use:KIND | --at T look:KIND |
-//                --at T after:S | --at T await:N | --at T quit] ...
+//                --at T await:N | --at T quit] ...
 //               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
 //                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
 //                --at T end:REASON]
@@ -230,10 +230,6 @@ int main(int argc, char** argv) {
                 if (t - c.reached < atof(c.action.c_str() + 5)) break;
             }
             c.done = true;
-            // "after:S" holds the later cues until S seconds from now.
-            if (c.action.rfind("after:", 0) == 0)
-                for (Cue& later : cues)
-                    if (!later.done && later.at < t + atof(c.action.c_str() + 6)) later.at = t + atof(c.action.c_str() + 6);
             if (c.action == "quit") quit = true;
             else run_cue(c.action);
         }
