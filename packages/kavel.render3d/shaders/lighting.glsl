@@ -135,11 +135,13 @@ vec3 sky_radiance(vec3 d, float rough) {
 
 // The sky's light mirrored by a surface facing n seen along v (towards the eye), with roughness
 // rough and reflectance f0 at normal incidence: the blurred sky along the mirror direction times
-// the split-sum table's scale and bias. Radiance, like sky_light.
+// the split-sum table's scale and bias. Radiance, like sky_light. A mirror direction under the
+// horizon meets the valley's ground, not the sky, so the light fades out below it.
 vec3 sky_specular(vec3 n, vec3 v, float rough, vec3 f0) {
     float r = clamp(rough, 0.0, 1.0);
+    vec3 d = reflect(-v, n);
     vec2 ab = texture(u_brdf, vec2(clamp(dot(n, v), 0.0, 1.0), r)).rg;
-    return sky_radiance(reflect(-v, n), r) * (f0 * ab.x + ab.y);
+    return sky_radiance(d, r) * ((f0 * ab.x + ab.y) * smoothstep(-0.15, 0.1, d.y));
 }
 
 // Henyey-Greenstein phase function for the cosine between the light and the view ray.

@@ -153,7 +153,7 @@ TEST_F(ActorGl, SolidModelsMirrorThePrefilteredSky) {
     const std::string sky = dir.path + "/flat.hdr";
     {
         std::string s = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16 +X 32\n";
-        for (int i = 0; i < 32 * 16; ++i) s += std::string("\x80\x40\x20\x82", 4);  // (2, 1, 0.5)
+        for (int i = 0; i < 32 * 16; ++i) s += std::string("\x80\x40\x20\x83", 4);  // (4, 2, 1)
         std::ofstream(sky, std::ios::binary) << s;
     }
     testing::internal::CaptureStdout();
