@@ -25,10 +25,13 @@ out vec4 frag_color;
 
 // The glint of a light arriving along l with irradiance e (on a surface facing it) off the ripples
 // facing n, seen along v: a tight normalised lobe weighted by the water's Fresnel term.
+// A light under the surface (the parked fire among them) gives none.
 vec3 water_glint(vec3 e, vec3 l, vec3 n, vec3 v, float power) {
+    float nl = dot(n, l);
+    if (nl <= 0.0) return vec3(0.0);
     vec3 h = normalize(l + v);
     float f = 0.02 + 0.98 * pow(1.0 - max(dot(v, h), 0.0), 5.0);
-    return e * (max(dot(n, l), 0.0) * pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.13 * f);
+    return e * (nl * pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.13 * f);
 }
 
 // A ripple of wave number k fades out where a pixel spans more than a fraction of its wavelength,
