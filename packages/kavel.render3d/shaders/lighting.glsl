@@ -9,6 +9,9 @@ uniform float u_cascade_range[5];
 uniform float u_cascade_texel[5];
 uniform int u_force_cascade;
 uniform sampler2D u_irradiance;
+uniform sampler2DArray u_prefilter;
+uniform sampler2D u_brdf;
+uniform float u_prefilter_levels;
 uniform vec3 u_hand_pos;
 uniform vec3 u_hand_color;
 uniform vec3 u_hand_dir;
@@ -60,26 +63,44 @@ vec3 sky_light(vec3 n) {
 
 const float LIT_PI = 3.14159265;
 
-// The hand light's irradiance on a surface at p facing n: a point light, or a spot round the hand
-// light's direction when its cone is -1 or more, fading to nothing at its reach.
-vec3 hand_light(vec3 p, vec3 n) {
+// The hand light reaching p: its irradiance on a surface facing it, with l the unit direction
+// towards the light. A point light, or a spot round the hand light's direction when its cone is -1
+// or more, fading to nothing at its reach.
+vec3 hand_light_at(vec3 p, out vec3 l) {
     vec3 d = u_hand_pos - p;
     float l2 = dot(d, d);
     float r2 = u_hand_reach * u_hand_reach;
+    l = vec3(0.0, 1.0, 0.0);
     if (l2 <= 0.0 || l2 >= r2) return vec3(0.0);
-    vec3 l = d * inversesqrt(l2);
+    l = d * inversesqrt(l2);
     float spot = 1.0;
     if (u_hand_cone >= -1.0) spot = smoothstep(u_hand_cone, u_hand_cone + 0.05, dot(-l, normalize(u_hand_dir)));
     float fade = 1.0 - l2 / r2;
-    return u_hand_color * (max(dot(n, l), 0.0) * spot * fade * fade / (1.0 + l2));
+    return u_hand_color * (spot * fade * fade / (1.0 + l2));
 }
 
-// The camp fire's irradiance on a surface at p facing n: a point light falling off with distance.
-vec3 fire_light(vec3 p, vec3 n) {
+// The camp fire reaching p: a point light falling off with distance; l as for the hand light.
+vec3 fire_light_at(vec3 p, out vec3 l) {
     vec3 d = u_fire_pos - p;
     float l2 = dot(d, d);
+    l = vec3(0.0, 1.0, 0.0);
     if (l2 <= 0.0) return vec3(0.0);
-    return u_fire_color * (max(dot(n, d * inversesqrt(l2)), 0.0) / (1.0 + l2));
+    l = d * inversesqrt(l2);
+    return u_fire_color / (1.0 + l2);
+}
+
+// The hand light's irradiance on a surface at p facing n.
+vec3 hand_light(vec3 p, vec3 n) {
+    vec3 l;
+    vec3 e = hand_light_at(p, l);
+    return e * max(dot(n, l), 0.0);
+}
+
+// The camp fire's irradiance on a surface at p facing n.
+vec3 fire_light(vec3 p, vec3 n) {
+    vec3 l;
+    vec3 e = fire_light_at(p, l);
+    return e * max(dot(n, l), 0.0);
 }
 
 // Position in view space of a screen point (uv 0..1) at a depth-buffer value.
@@ -98,6 +119,29 @@ vec3 lit_world_pos(mat4 inv_vp, vec2 uv, float depth) {
 // u = 0.5 on the horizon along -z.
 vec2 lit_equirect_uv(vec3 d) {
     return vec2(atan(d.x, -d.z) / (2.0 * LIT_PI) + 0.5, acos(clamp(d.y, -1.0, 1.0)) / LIT_PI);
+}
+
+// The sky's radiance along direction d blurred to roughness rough: the two prefiltered layers
+// round the roughness, blended. Black before the maps exist.
+vec3 sky_radiance(vec3 d, float rough) {
+    float top = max(u_prefilter_levels, 1.0) - 1.0;
+    float layer = clamp(rough, 0.0, 1.0) * top;
+    float l0 = floor(layer);
+    vec2 uv = lit_equirect_uv(d);
+    vec3 a = texture(u_prefilter, vec3(uv, l0)).rgb;
+    vec3 b = texture(u_prefilter, vec3(uv, min(l0 + 1.0, top))).rgb;
+    return mix(a, b, layer - l0);
+}
+
+// The sky's light mirrored by a surface facing n seen along v (towards the eye), with roughness
+// rough and reflectance f0 at normal incidence: the blurred sky along the mirror direction times
+// the split-sum table's scale and bias. Radiance, like sky_light. A mirror direction under the
+// horizon meets the valley's ground, not the sky, so the light fades out below it.
+vec3 sky_specular(vec3 n, vec3 v, float rough, vec3 f0) {
+    float r = clamp(rough, 0.0, 1.0);
+    vec3 d = reflect(-v, n);
+    vec2 ab = texture(u_brdf, vec2(clamp(dot(n, v), 0.0, 1.0), r)).rg;
+    return sky_radiance(d, r) * ((f0 * ab.x + ab.y) * smoothstep(-0.15, 0.1, d.y));
 }
 
 // Henyey-Greenstein phase function for the cosine between the light and the view ray.

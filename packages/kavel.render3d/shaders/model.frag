@@ -1,5 +1,5 @@
-// model.frag: lit models: base colour, normal and metallic-roughness maps, tint, key light, fire and
-// an ambient floor. Foliage forms by define: alpha-tested leaves, equal-depth after the prepass,
+// model.frag: lit models: base colour, normal and metallic-roughness maps, tint, key light, the sky's
+// diffuse and (on solid models) mirrored light, the fire and the hand light. Foliage forms by define: alpha-tested leaves, equal-depth after the prepass,
 // blades coloured base to tip, flowers, crossed cards from an atlas and their shadow form.
 in vec3 v_pos;
 in vec3 v_nrm;
@@ -76,6 +76,11 @@ void main() {
     // Out of the sun the sky's light remains (radiance times pi, as the terrain takes it).
     vec3 sky = sky_light(n) * u_ibl_scale * 3.14159265;
     vec3 col = albedo * (sky + u_sun_color * ndl) + u_sun_color * spec * ndl;
+#if !defined(FOLIAGE) && !defined(CARD)
+    // Solid models mirror the sky by their roughness; leaves, blades and cards, like the impostors
+    // that stand in for them, keep the key light's sheen only.
+    col += sky_specular(n, v, rough, vec3(0.04)) * u_ibl_scale;
+#endif
     col += albedo * (fire_light(v_pos, n) + hand_light(v_pos, n));
     col += albedo * u_emissive;
     frag_color = vec4(col, 1.0);

@@ -1,5 +1,6 @@
 // terrain.frag: layered ground materials (grass with rock, rock, snow), the orthophoto far away,
-// the carpet, wetness, the lake and sea shores, lit by the sun through its visibility texture.
+// the carpet, wetness, the lake and sea shores, lit by the sun through its visibility texture, the
+// sky's diffuse and mirrored light and the local lights.
 uniform sampler2D u_height;
 uniform sampler2D u_grass_d;
 uniform sampler2D u_grass_n;
@@ -133,6 +134,8 @@ void main() {
     // Light thrown back by the sunlit valley reaches faces turned from the sun and the sky.
     vec3 bounce = sun * max(l.y, 0.0) * 0.12 * (0.35 + 0.65 * clamp(1.0 - nn.y, 0.0, 1.0));
     vec3 c = alb * (sun * ndl + (sky + bounce) * ao + hand_light(v_pos, nn) + fire_light(v_pos, nn)) + sun * spec * ndl;
+    // The sky mirrored by the ground: a sheen on dry grass and rock, clear on the wet shore.
+    c += sky_specular(nn, v, rough, vec3(0.04)) * u_ibl_scale * ao;
 #if defined(DEBUG_ALB)
     c = alb;
 #elif defined(DEBUG_NRM)

@@ -1,6 +1,7 @@
 // water.frag: the water surface. What lies behind comes from the scene copy, thinned by the water's
-// depth; the planar reflection (or a sky tint) is mixed in by a Fresnel term; the key light's glint
-// is shadowed by the cascades; the hiker's wading sets rings around him.
+// depth; the planar reflection (or the prefiltered sky) is mixed in by a Fresnel term; the key
+// light's glint is shadowed by the cascades; the camp fire and the hand light glint on the ripples
+// and light the murk below; the hiker's wading sets rings around him.
 in vec3 v_pos;
 
 uniform mat4 u_view;
@@ -18,8 +19,20 @@ uniform sampler2D u_scene;
 uniform sampler2D u_refl;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
+uniform vec3 u_ibl_scale;
 
 out vec4 frag_color;
+
+// The glint of a light arriving along l with irradiance e (on a surface facing it) off the ripples
+// facing n, seen along v: a tight normalised lobe weighted by the water's Fresnel term.
+// A light under the surface (the parked fire among them) gives none.
+vec3 water_glint(vec3 e, vec3 l, vec3 n, vec3 v, float power) {
+    float nl = dot(n, l);
+    if (nl <= 0.0) return vec3(0.0);
+    vec3 h = normalize(l + v);
+    float f = 0.02 + 0.98 * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+    return e * (nl * pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.13 * f);
+}
 
 // A ripple of wave number k fades out where a pixel spans more than a fraction of its wavelength,
 // before it aliases into bands and rings.
@@ -56,18 +69,24 @@ void main() {
     float thick = d >= 1.0 ? 200.0 : max(distance(behind, v_pos), 0.0);
     vec2 bend = n.xz * 0.02 * clamp(thick * 0.2, 0.0, 1.0);
     vec3 under = texture(u_scene, clamp(uv + bend, 0.0, 1.0)).rgb;
-    vec3 sky = vec3(0.35, 0.5, 0.7) * (0.2 + u_sun_color * 0.8);
-    // Deep water keeps a little of the daylight scattered back out of it.
-    vec3 deep = vec3(0.015, 0.05, 0.06) * (0.3 + u_sun_color * 0.7) + sky * 0.05;
+    vec3 tint = vec3(0.35, 0.5, 0.7) * (0.2 + u_sun_color * 0.8);
+    // Deep water keeps a little of the daylight scattered back out of it, and of the local lights.
+    vec3 lf, lh;
+    vec3 ef = fire_light_at(v_pos, lf), eh = hand_light_at(v_pos, lh);
+    vec3 local = ef * max(lf.y, 0.0) + eh * max(lh.y, 0.0);
+    // Silt in the water scatters the local lights back nearly grey, so a torch keeps its warmth.
+    vec3 deep = vec3(0.015, 0.05, 0.06) * (0.3 + u_sun_color * 0.7) + tint * 0.05 + local * vec3(0.05, 0.055, 0.05);
     vec3 body = mix(under * vec3(0.8, 0.92, 0.95), deep, 1.0 - exp(-thick * 0.12));
 
-    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(uv + n.xz * 0.03, 0.0, 1.0)).rgb : sky;
+    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(uv + n.xz * 0.03, 0.0, 1.0)).rgb
+                                : sky_radiance(reflect(-v, n), 0.0) * u_ibl_scale;
     float fres = 0.02 + 0.98 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 col = mix(body, refl, fres);
 
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     float glint = pow(max(dot(reflect(-l, n), v), 0.0), 180.0) * 4.0;
     col += u_sun_color * glint * cascade_shadow(v_pos, vec3(0.0, 1.0, 0.0), l);
+    col += water_glint(ef, lf, n, v, 90.0) + water_glint(eh, lh, n, v, 90.0);
     // Shallow edges fade into the ground behind them.
     float edge = clamp(thick * 2.0, 0.0, 1.0);
     frag_color = vec4(mix(under, col, edge), 1.0);

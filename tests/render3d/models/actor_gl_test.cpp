@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "model_fixture.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
@@ -10,6 +12,7 @@
 #include "render3d/models/skin.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/scene_params.h"
+#include "render3d/scene/sky.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
 
@@ -142,4 +145,32 @@ TEST_F(ActorGl, ReflectionClipAndFireLightReachTheActor) {
     const int lit = red(frame_row());
     fire_light_set(0, -1000, 0, 0);
     EXPECT_GT(lit, dark + 20) << "dark " << dark << " lit " << lit;
+}
+
+// A solid model mirrors the sky's prefiltered light: a black crate under a bright flat sky, with the
+// key light off, shows only that light, and loses it when the prefiltered map is taken away.
+TEST_F(ActorGl, SolidModelsMirrorThePrefilteredSky) {
+    const std::string sky = dir.path + "/flat.hdr";
+    {
+        std::string s = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16 +X 32\n";
+        for (int i = 0; i < 32 * 16; ++i) s += std::string("\x80\x40\x20\x83", 4);  // (4, 2, 1)
+        std::ofstream(sky, std::ios::binary) << s;
+    }
+    testing::internal::CaptureStdout();
+    const int loaded = sky_hdri_load(sky.c_str());
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(loaded, 1) << log;
+    ASSERT_EQ(ibl_valid, 1);
+    light_state_init();
+    sun_color = {0, 0, 0};
+    Actor* a = actor_new(crate);
+    actor_place(a, 0, 0, 0, 0);
+    a->tint[0] = a->tint[1] = a->tint[2] = 0.0f;
+    auto red = [](const std::vector<unsigned char>& r) { return (int)r[4 * 480]; };
+    const int mirrored = red(frame_row());
+    const int kept = ibl_prefilter;
+    ibl_prefilter = 0;
+    const int without = red(frame_row());
+    ibl_prefilter = kept;
+    EXPECT_GT(mirrored, without + 8) << "with the map " << mirrored << ", without " << without;
 }
