@@ -10,6 +10,7 @@
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "platform/window.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
@@ -23,7 +24,13 @@ double now_us() {
 
 int main() {
     setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
-    gvk_want_surface = 0;
+    // With a display the present is timed too, on a window of its own.
+    bool window = false;
+    if (getenv("DISPLAY")) {
+        window_open(960, 540, 1, "bench vulkan");
+        window = window_handle() != nullptr;
+    }
+    gvk_want_surface = window ? 1 : 0;
     if (!gvk_device_init()) {
         printf("bench vulkan: no device (%s)\n", gvk_fail_reason.c_str());
         return 1;
@@ -119,6 +126,14 @@ int main() {
            (double)(gvk_ring.bytes - bytes0) / frames, (double)(gvk_ring.pushes - pushes0) / frames,
            (double)(gvk_prof.kept_sets - sets0) / frames);
     gvk_prof.on = 0;
+
+    // The present alone: the back buffer's blit into a swapchain image, the submit and wait.
+    if (window && gvk_swapchain_new(960, 540)) {
+        gvk_frame_end();
+        measure("present of a 960x540 back buffer (blit, submit and wait)", 100, 1, [] { gvk_frame_end(); });
+    } else {
+        printf("present: no window to time it on\n");
+    }
 
     // The start-up probe's dispatch: 1000 floats, 16 groups, submitted and waited for.
     uint32_t cp = gvk_compute_pipeline("probe", 1);
