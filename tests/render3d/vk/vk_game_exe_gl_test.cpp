@@ -50,9 +50,10 @@ void write_ppm(const std::string& path, int w, int h, const std::vector<uint8_t>
 
 TEST(VkGame, StartsOnVulkanAndDrawsSixHundredFramesCleanly) {
     tvtest::TmpDir tree;
+    // The interface shots' scene settings keep 600 frames affordable on the software rasteriser.
     tvtest::CmdRun r = tvtest::run_game_in(
-        tree, kEnv + "R3D_RES=960x540 R3D_VK_PROBE=1 R3D_VK_PROF=1 R3D_BENCH=600", "--play", tvtest::ShotScene::full,
-        kVulkan);
+        tree, kEnv + "R3D_RES=960x540 R3D_VK_PROBE=1 R3D_VK_PROF=1 R3D_BENCH=600", "--play",
+        tvtest::ShotScene::interface, kVulkan);
     const std::string& out = r.out;
     EXPECT_NE(out.find("r3d: 960x540 on "), std::string::npos) << out;
     EXPECT_NE(out.find(" (Vulkan)\n"), std::string::npos) << out;
