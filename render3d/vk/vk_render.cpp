@@ -375,6 +375,7 @@ bool gvk_backbuffer_new(int w, int h) {
     if (!gvk_backbuffer.color) gvk_backbuffer.color = gvk_image_new();
     if (!gvk_backbuffer.depth) gvk_backbuffer.depth = gvk_image_new();
     fb_colors_ensure();
+    gvk_flush();  // the old images may still be in the open frame
     gvk_backbuffer.w = w;
     gvk_backbuffer.h = h;
     gvk_viewport_rec = {0, 0, w, h};
