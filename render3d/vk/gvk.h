@@ -163,11 +163,22 @@ struct GvkSwapChoice {
     VkPresentModeKHR mode;
     uint32_t images;
     int hdr;
+    const char* why;  // why there is no choice
 };
 // The swapchain's extent, format, present mode and image count for a surface.
 GvkSwapChoice gvk_swapchain_choose(const VkSurfaceCapabilitiesKHR& caps, const std::vector<VkSurfaceFormatKHR>& formats,
                                    const std::vector<VkPresentModeKHR>& modes, int w, int h, int vsync, int hdr_wish);
+bool gvk_surface_new();
 bool gvk_swapchain_new(int w, int h);
+VkExtent2D gvk_swapchain_extent();
+extern int gvk_hdr_on;    // the last swapchain decision was HDR10
+extern int gvk_presents;  // images presented so far
+// Sends the HDR10 metadata (peak, paper white) to the current swapchain.
+void gvk_hdr_metadata();
+VkHdrMetadataEXT gvk_hdr_metadata_values();
+// Ends rendering, submits the open frame command buffer and waits; the frame counter moves on and the
+// buffers retired during the frame are freed. Nothing without an open command buffer.
+void gvk_frame_submit();
 void gvk_present();
 std::string gvk_stats_lines(const GvkProf& p, uint32_t frames);
 struct GvkCompute {
@@ -262,6 +273,8 @@ uint32_t gvk_state_word(const GvkState& s);
 VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt,
                             int samples);
 bool gvk_prof_on();
+// Makes sure a program with a variant has its shadow blocks and texture lists.
+void gvk_program_state(uint32_t program);
 int gvk_uniform_location(uint32_t program, const char* name);
 void gvk_uniform_write(int loc, const void* data, int bytes, int n);
 void gvk_sampler_bind(uint32_t program, const char* name, int texture);
@@ -271,10 +284,20 @@ extern int gvk_max_samples;
 
 // ---- Uniforms, descriptor sets, back buffer, rendering -------------------------------------------
 
-struct GvkKeptSet {
-    std::vector<uint32_t> key;
+// Kept descriptor sets: entries chained per program, newest first, keyed by three words a texture
+// slot (image slot id, its generation, the sampler) in one key store.
+struct GvkKeptEntry {
     VkDescriptorSet set;
+    size_t key_at;  // start of its key in the key store
+    int next;       // next older entry of the same program, -1 none
 };
+struct GvkKept {
+    std::vector<GvkKeptEntry> entries;
+    std::vector<uint64_t> keys;
+    std::vector<int> head;  // newest entry of each program id below 4096, -1 none
+    int buffers, images;    // descriptors the entries hold
+};
+extern GvkKept gvk_kept;
 struct GvkUniformState {
     int made = 0;
     std::vector<uint8_t> vblock, fblock;  // shadow blocks
@@ -283,13 +306,13 @@ struct GvkUniformState {
     int dirty = 0;
     uint32_t voff = 0, foff = 0;  // last ring offsets
     uint32_t frame = 0;           // frame of the last upload
-    std::vector<GvkKeptSet> kept;
 };
 struct GvkRing {
     uint32_t buffer;
     int64_t offset;
     int64_t align;
-    uint32_t pushes;
+    uint32_t pushes;  // pushes and bytes since start, for the benchmark
+    uint64_t bytes;
 };
 struct GvkSetOut {
     VkDescriptorSet set;
@@ -304,10 +327,10 @@ struct GvkBackbuffer {
 struct GvkPass {
     int active;
     uint32_t color[2];
-    int color_layer[2];
+    int color_layer[2];  // layer plus 1, 0 none chosen
     int ncol;
     uint32_t depth;
-    int depth_layer;
+    int depth_layer;     // layer plus 1, 0 none chosen
     VkFormat cfmt, dfmt;
     int samples;
     int w, h;
@@ -335,15 +358,36 @@ extern GvkRect gvk_viewport_rec;
 extern GvkScissorRec gvk_scissor_rec;
 extern float gvk_clear_rgba[4];
 extern uint32_t gvk_pending_clear;
+extern int gvk_views_made;
+// Copies bytes into the ring at the next aligned offset: the offset, or -1 when it would end past 64 MiB.
 int64_t gvk_ring_push(const void* data, int bytes);
+// Ring offset 0 and the per-frame pool emptied: done wherever a frame command buffer begins.
+void gvk_ring_reset();
 bool gvk_descriptors_init();
+// 4, 2 or 1: the largest count both the colour and the depth sample counts hold.
+int gvk_samples_of(uint32_t color_counts, uint32_t depth_counts);
 VkDescriptorPool gvk_frame_pool();
+uint32_t gvk_white_tex();
+VkSampler gvk_default_sampler();
 void gvk_kept_flush();
+// The program's kept set for its bound textures, its blocks placed in the ring when they changed or
+// the frame moved on. out->flushed: the kept pool was flushed, and the draw must begin again and ask
+// once more (the blocks are not placed yet).
 bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out);
 bool gvk_backbuffer_new(int w, int h);
 int gvk_backbuffer_gl_format();
 bool gvk_rendering_begin();
 void gvk_viewport_apply(VkCommandBuffer cmd);
+// Attachments of a framebuffer id (0 the back buffer); layers are stored plus 1, 0 none chosen.
+void gvk_fb_attachments(int fb, GvkPass* p);
+// A view of one mip level and one layer (layer plus 1; 0 none chosen), cached by slot, generation, layer.
+VkImageView gvk_image_view(uint32_t slot, int layer1);
+void gvk_attachment_barrier(VkCommandBuffer cmd, uint32_t slot, int layer1, int depth, VkImageLayout from,
+                            VkImageLayout to);
+uint32_t gvk_fb_image(int fb, int depth);
+int gvk_image_samples(uint32_t slot);
+void gvk_copy_image(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, int w, int h);
+void gvk_resolve(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, int w, int h);
 
 // ---- Draws, framebuffers, images ---------------------------------------------------------------
 

@@ -55,6 +55,7 @@ constexpr VkResult VK_ERROR_FEATURE_NOT_PRESENT = -8;
 constexpr VkResult VK_ERROR_SURFACE_LOST_KHR = -1000000000;
 constexpr VkResult VK_SUBOPTIMAL_KHR = 1000001003;
 constexpr VkResult VK_ERROR_OUT_OF_DATE_KHR = -1000001004;
+constexpr VkResult VK_ERROR_OUT_OF_POOL_MEMORY = -1000069000;
 
 constexpr uint32_t VK_TRUE = 1;
 constexpr uint32_t VK_FALSE = 0;
@@ -210,6 +211,7 @@ constexpr VkImageLayout VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL = 5;
 constexpr VkImageLayout VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL = 6;
 constexpr VkImageLayout VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL = 7;
 constexpr VkImageLayout VK_IMAGE_LAYOUT_PRESENT_SRC_KHR = 1000001002;
+constexpr VkImageLayout VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL = 1000241000;
 
 constexpr uint32_t VK_IMAGE_ASPECT_COLOR_BIT = 0x1;
 constexpr uint32_t VK_IMAGE_ASPECT_DEPTH_BIT = 0x2;

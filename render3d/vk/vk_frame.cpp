@@ -15,14 +15,13 @@ GvkSwapchain gvk_swapchain = {nullptr, 1, 0};
 
 VkCommandBuffer gvk_frame_cmd() {
     if (gvk_frame.cmd) return gvk_frame.cmd;
-    gvk_ring.offset = 0;
-    if (gvk_frame_pool()) vkf.vkResetDescriptorPool(gvk_device, gvk_frame_pool(), 0);
+    gvk_ring_reset();
     gvk_frame.cmd = gvk_cmd_begin();
     return gvk_frame.cmd;
 }
 
-// Ends rendering, submits the open frame command buffer and waits for it.
-static void frame_submit() {
+void gvk_frame_submit() {
+    if (!gvk_frame.cmd) return;
     gvk_rendering_end();
     gvk_cmd_submit_wait(gvk_frame.cmd);
     gvk_frame.cmd = nullptr;
@@ -33,20 +32,17 @@ static void frame_submit() {
 void gvk_flush() {
     if (!gvk_frame.cmd) return;
     gvk_prof.flushes++;
-    frame_submit();
+    gvk_frame_submit();
 }
 
 void gvk_frame_end() {
     gvk_frame_stats();
-    if (gvk_swapchain.handle) {
-        gvk_present();
-        return;
-    }
-    if (!gvk_frame.cmd) return;
-    frame_submit();
+    if (gvk_swapchain.handle) gvk_present();
+    else gvk_frame_submit();
 }
 
 void gvk_mesh_free(Mesh* mesh) {
+    if (!mesh) return;
     for (int i = 0; i < mesh->n_vbufs; i++)
         if (mesh->vbufs[i] > 0) gvk_buffer_free(mesh->vbufs[i]);
     mesh->n_vbufs = 0;
@@ -81,14 +77,15 @@ bool gvk_init(int w, int h, const char* title) {
 
 int gvk_read_pixels(int w, int h, void* out) {
     gvk_frame_end();
-    uint8_t* dst = static_cast<uint8_t*>(out);
-    if (w <= 0 || h <= 0) return 0;
     int bw = gvk_backbuffer.w, bh = gvk_backbuffer.h;
-    // Only the part inside the back buffer is read; the rest of the output is zero.
-    memset(dst, 0, (size_t)w * (size_t)h * 3);
     if (!gvk_image_exists(gvk_backbuffer.color) || bw <= 0 || bh <= 0) return 0;
     std::vector<uint8_t> px((size_t)bw * (size_t)bh * 4);
     if (!gvk_image_read(gvk_backbuffer.color, GL_RGBA8, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return 0;
+    if (h <= 0 || w <= 0 || !out) return 1;
+    // Rows bottom first as glReadPixels gives them. Only the part inside the back buffer is copied;
+    // the rest of the output is zero.
+    uint8_t* dst = static_cast<uint8_t*>(out);
+    memset(dst, 0, (size_t)w * (size_t)h * 3);
     int cw = w < bw ? w : bw, ch = h < bh ? h : bh;
     for (int y = 0; y < ch; y++)
         for (int x = 0; x < cw; x++)

@@ -10,6 +10,7 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/vk/gvk.h"
 #include "render3d/vk/gvk_output.h"
+#include "render3d/vk/vk_streamline.h"
 #include "runtime/devswitch.h"
 #include "runtime/pack.h"
 
@@ -17,7 +18,8 @@ static VkSurfaceKHR surface = nullptr;
 static VkFence acquire_fence = nullptr;
 static std::vector<VkImage> sc_images;
 static VkExtent2D sc_extent = {0, 0};
-static int sc_hdr = 0;
+int gvk_hdr_on = 0;
+int gvk_presents = 0;
 std::vector<GvkCompute> gvk_computes;
 
 static bool surface_make() {
@@ -50,21 +52,34 @@ static bool surface_make() {
 GvkSwapChoice gvk_swapchain_choose(const VkSurfaceCapabilitiesKHR& caps, const std::vector<VkSurfaceFormatKHR>& formats,
                                    const std::vector<VkPresentModeKHR>& modes, int w, int h, int vsync, int hdr_wish) {
     GvkSwapChoice c = {};
-    if ((int32_t)caps.currentExtent.width >= 1) c.extent = caps.currentExtent;
-    else c.extent = {(uint32_t)(w > 0 ? w : 0), (uint32_t)(h > 0 ? h : 0)};
-    if (formats.empty()) return c;
-    c.ok = 1;
-    c.format = formats[0];
-    for (const VkSurfaceFormatKHR& f : formats)
-        if ((f.format == VK_FORMAT_R8G8B8A8_UNORM || f.format == VK_FORMAT_B8G8R8A8_UNORM) &&
-            f.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR)
-            c.format = f;
+    int ew = w, eh = h;
+    if ((int32_t)caps.currentExtent.width >= 1) {
+        ew = (int32_t)caps.currentExtent.width;
+        eh = (int32_t)caps.currentExtent.height;
+    }
+    if (ew <= 0 || eh <= 0) {
+        c.why = "the window has no size to present at";
+        return c;
+    }
+    c.extent = {(uint32_t)ew, (uint32_t)eh};
+    if (!formats.empty()) {
+        c.format = formats[0];
+        for (const VkSurfaceFormatKHR& f : formats)
+            if ((f.format == VK_FORMAT_R8G8B8A8_UNORM || f.format == VK_FORMAT_B8G8R8A8_UNORM) &&
+                f.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR)
+                c.format = f;
+    }
     if (hdr_wish && gvk_colorspace_on)
         for (const VkSurfaceFormatKHR& f : formats)
             if (f.format == VK_FORMAT_A2B10G10R10_UNORM_PACK32 && f.colorSpace == VK_COLOR_SPACE_HDR10_ST2084_EXT) {
                 c.format = f;
                 c.hdr = 1;
             }
+    if (formats.empty()) {
+        c.why = "the surface offers no swapchain format";
+        return c;
+    }
+    c.ok = 1;
     c.mode = VK_PRESENT_MODE_FIFO_KHR;
     if (!vsync && !modes.empty()) {
         auto has = [&](VkPresentModeKHR m) {
@@ -80,11 +95,16 @@ GvkSwapChoice gvk_swapchain_choose(const VkSurfaceCapabilitiesKHR& caps, const s
     return c;
 }
 
-bool gvk_hdr_active() { return gpu_is_vulkan() && sc_hdr == 1; }
+bool gvk_hdr_active() { return gpu_is_vulkan() && gvk_hdr_on == 1; }
+
+bool gvk_surface_new() {
+    if (surface) return true;
+    return surface_make();
+}
 
 bool gvk_swapchain_new(int w, int h) {
-    if (!gvk_surface_on) return true;  // offscreen
-    if (!surface_make()) return false;
+    if (!gvk_surface_on) return true;  // offscreen: nothing to present to
+    if (!gvk_surface_new()) return false;
     vkf.vkDeviceWaitIdle(gvk_device);
     VkSurfaceCapabilitiesKHR caps = {};
     vkf.vkGetPhysicalDeviceSurfaceCapabilitiesKHR(gvk_phys, surface, &caps);
@@ -99,12 +119,18 @@ bool gvk_swapchain_new(int w, int h) {
     if (nm) vkf.vkGetPhysicalDeviceSurfacePresentModesKHR(gvk_phys, surface, &nm, modes.data());
     modes.resize(nm);
     GvkSwapChoice c = gvk_swapchain_choose(caps, formats, modes, w, h, gvk_swapchain.vsync, gvk_hdr_wanted);
+    if (c.extent.width == 0) return false;
+    if (gvk_hdr_wanted && !c.hdr) printf("r3d: vulkan: HDR output asked for, but this display offers no HDR10 swapchain\n");
+    // The back buffer's colour format follows the decision: RGB10_A2 for HDR10, RGBA8 otherwise.
+    if (c.hdr != gvk_hdr_on) {
+        gvk_hdr_on = c.hdr;
+        if (gvk_backbuffer.color) gvk_backbuffer_new(gvk_backbuffer.w, gvk_backbuffer.h);
+    }
     if (!c.ok) {
-        gvk_fail_reason = "the surface offers no swapchain format";
-        gvk_errlog("r3d: vulkan: " + gvk_fail_reason);
+        gvk_fail_reason = c.why;
+        printf("r3d: vulkan: %s\n", c.why);
         return false;
     }
-    if (gvk_hdr_wanted && !c.hdr) printf("r3d: vulkan: HDR output asked for, but this display offers no HDR10 swapchain\n");
     VkSwapchainCreateInfoKHR ci = {};
     ci.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
     ci.surface = surface;
@@ -125,60 +151,55 @@ bool gvk_swapchain_new(int w, int h) {
     if (r != VK_SUCCESS) return gvk_fail("vkCreateSwapchainKHR", r);
     if (gvk_swapchain.handle) vkf.vkDestroySwapchainKHR(gvk_device, gvk_swapchain.handle, nullptr);
     gvk_swapchain.handle = sc;
+    if (gvk_hdr_on && gvk_hdr_metadata_on) gvk_hdr_metadata();
     uint32_t ni = 0;
     vkf.vkGetSwapchainImagesKHR(gvk_device, sc, &ni, nullptr);
     sc_images.assign(ni, nullptr);
     if (ni) vkf.vkGetSwapchainImagesKHR(gvk_device, sc, &ni, sc_images.data());
+    sc_images.resize(ni);
     sc_extent = c.extent;
-    int was_hdr = sc_hdr;
-    sc_hdr = c.hdr;
-    if (was_hdr != sc_hdr) gvk_backbuffer_new(gvk_backbuffer.w, gvk_backbuffer.h);
     gvk_swapchain.stale = 0;
     const char* mode = c.mode == VK_PRESENT_MODE_FIFO_KHR ? "fifo" : c.mode == VK_PRESENT_MODE_MAILBOX_KHR ? "mailbox" : "immediate";
     printf("r3d: vulkan swapchain %ux%u, %u images, %s, %s\n", c.extent.width, c.extent.height, ni, mode,
-           sc_hdr ? "HDR10" : "SDR");
+           gvk_hdr_on ? "HDR10" : "SDR");
     return true;
 }
 
-// Submits what the frame recorded and counts the frame.
-static void frame_submit() {
-    gvk_rendering_end();
-    if (gvk_frame.cmd) {
-        gvk_cmd_submit_wait(gvk_frame.cmd);
-        gvk_frame.cmd = nullptr;
-    }
-    gvk_frame.counter++;
-    gvk_frame_garbage_free();
+VkExtent2D gvk_swapchain_extent() { return sc_extent; }
+
+// The frame's commands run, nothing is shown, and the swapchain is built again.
+static void present_skip() {
+    gvk_frame_submit();
+    gvk_swapchain_new((int)sc_extent.width, (int)sc_extent.height);
 }
 
 void gvk_present() {
+    VkCommandBuffer cmd = gvk_frame_cmd();
     gvk_rendering_end();
-    if (gvk_swapchain.stale) {
-        frame_submit();
-        gvk_swapchain_new(gl_window.width, gl_window.height);
+    if (gvk_swapchain.stale || !cmd) {
+        present_skip();
         return;
     }
     vkf.vkResetFences(gvk_device, 1, &acquire_fence);
     uint32_t idx = 0;
     VkResult r = vkf.vkAcquireNextImageKHR(gvk_device, gvk_swapchain.handle, UINT64_MAX, nullptr, acquire_fence, &idx);
     if (r == VK_ERROR_OUT_OF_DATE_KHR) {
-        gvk_swapchain.stale = 1;
-        frame_submit();
+        present_skip();
         return;
     }
-    if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) {
-        // No fence is signalled on this path: nothing is waited for.
-        gvk_fail("vkAcquireNextImageKHR", r);
+    if ((r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) || idx >= sc_images.size()) {
+        // No fence is signalled on this path, so nothing is waited for; the next frame rebuilds.
+        gvk_fail("vkAcquireNextImageKHR", r == VK_SUCCESS ? VK_ERROR_OUT_OF_DATE_KHR : r);
         gvk_swapchain.stale = 1;
-        frame_submit();
+        gvk_frame_submit();
         return;
     }
     vkf.vkWaitForFences(gvk_device, 1, &acquire_fence, VK_TRUE, UINT64_MAX);
-    VkCommandBuffer cmd = gvk_frame_cmd();
     VkImage bb = gvk_images[gvk_backbuffer.color].image;
     VkImage si = sc_images[idx];
     gvk_image_barrier(cmd, bb, 0, 0, 1, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     gvk_image_barrier(cmd, si, 0, 0, 1, 1, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    // From the bottom row up: the picture, stored bottom row first, arrives upright.
     VkImageBlit b = {};
     b.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     b.srcOffsets[0] = {0, gvk_backbuffer.h, 0};
@@ -189,16 +210,17 @@ void gvk_present() {
                        VK_FILTER_LINEAR);
     gvk_image_barrier(cmd, bb, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     gvk_image_barrier(cmd, si, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
-    frame_submit();
-    reflex_render_end();
+    gvk_frame_submit();
+    if (streamline_state.up) reflex_render_end();
     VkPresentInfoKHR pi = {};
     pi.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
     pi.swapchainCount = 1;
     pi.pSwapchains = &gvk_swapchain.handle;
     pi.pImageIndices = &idx;
     r = vkf.vkQueuePresentKHR(gvk_queue, &pi);
-    reflex_present_end();
     if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR) gvk_swapchain.stale = 1;
+    gvk_presents++;
+    if (streamline_state.up) reflex_present_end();
 }
 
 bool gvk_resize_check() {
@@ -210,7 +232,6 @@ bool gvk_resize_check() {
     gvk_flush();
     gl_window.width = cs[0];
     gl_window.height = cs[1];
-    gvk_frame.counter++;
     gvk_backbuffer_new(cs[0], cs[1]);
     gvk_swapchain_new(cs[0], cs[1]);
     return true;
@@ -223,13 +244,15 @@ bool gvk_screenshot(const char* path) {
     }
     gvk_frame_stats();
     if (gvk_swapchain.handle) gvk_present();
-    else frame_submit();
+    else if (gvk_frame.cmd) gvk_frame_submit();
     int w = gvk_backbuffer.w, h = gvk_backbuffer.h;
+    if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> px((size_t)w * (size_t)h * 4);
     if (!gvk_image_read(gvk_backbuffer.color, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return false;
     FILE* f = pack_fopen(path, "wb");
     if (!f) return false;
     fprintf(f, "P6\n%d %d\n255\n", w, h);
+    // The back buffer holds the picture bottom row first; the file starts with the top row.
     std::vector<uint8_t> row((size_t)w * 3);
     for (int y = h - 1; y >= 0; y--) {
         for (int x = 0; x < w; x++) memcpy(&row[(size_t)x * 3], &px[((size_t)y * (size_t)w + (size_t)x) * 4], 3);
@@ -319,7 +342,10 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
         return;
     }
     int64_t off = gvk_ring_push(data, len > 0 ? len : 0);
-    if (off < 0) return;
+    if (off < 0) {
+        printf("r3d: vulkan: the frame's uniform ring is full\n");
+        return;
+    }
     std::vector<VkDescriptorBufferInfo> bi((size_t)c.n_buffers + 1);
     std::vector<VkWriteDescriptorSet> w((size_t)c.n_buffers + 1);
     bi[0] = {gvk_buffers[gvk_ring.buffer].buffer, (VkDeviceSize)off, (VkDeviceSize)(len > 0 ? len : 16)};

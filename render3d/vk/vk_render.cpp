@@ -15,7 +15,7 @@
 #include "render3d/vk/gvk_output.h"
 
 std::vector<GvkUniformState> gvk_uniform_state;
-GvkRing gvk_ring = {0, 0, 16, 0};
+GvkRing gvk_ring = {0, 0, 16, 0, 0};
 GvkBackbuffer gvk_backbuffer = {0, 0, 0, 0};
 GvkPass gvk_pass = {};
 std::vector<int> gvk_fb_colors;
@@ -31,6 +31,9 @@ static uint32_t white_tex = 0;
 static VkSampler default_sampler = nullptr;
 static std::vector<uint8_t> no_pipeline_told;
 static std::unordered_map<std::string, VkImageView> layer_views;
+static void fb_colors_ensure();
+int gvk_views_made = 0;
+GvkKept gvk_kept;
 
 constexpr int RING_SIZE = 67108864;
 constexpr int KEPT_SETS = 8192;
@@ -52,6 +55,8 @@ static GvkUniformState* ustate(uint32_t prog) {
     }
     return &u;
 }
+
+void gvk_program_state(uint32_t program) { ustate(program); }
 
 int gvk_uniform_location(uint32_t program, const char* name) {
     const GpuVariant* v = gvk_program_variant(program);
@@ -86,8 +91,8 @@ void gvk_uniform_write(int loc, const void* data, int bytes, int n) {
     const uint8_t* src = static_cast<const uint8_t*>(data);
     for (size_t k = 0; k < v.u_name.size(); k++) {
         if (v.u_name[k] != name) continue;
-        std::vector<uint8_t>& block = v.u_stage[k] == 0 ? u->vblock : u->fblock;
-        int stride = v.u_count[k] > 1 ? v.u_stride[k] : bytes;
+        std::vector<uint8_t>& block = v.u_stage[k] == 1 ? u->fblock : u->vblock;
+        int stride = v.u_stride[k] != 0 ? v.u_stride[k] : bytes;
         int count = v.u_count[k] < n ? v.u_count[k] : n;
         for (int e = 0; e < count; e++) {
             int64_t off = (int64_t)v.u_off[k] + (int64_t)e * stride;
@@ -115,22 +120,26 @@ void gvk_sampler_bind(uint32_t program, const char* name, int texture) {
 }
 
 int64_t gvk_ring_push(const void* data, int bytes) {
-    int64_t off = (gvk_ring.offset + gvk_ring.align - 1) / gvk_ring.align * gvk_ring.align;
-    if (off + bytes > RING_SIZE) {
-        printf("r3d: vulkan: the frame's uniform ring is full\n");
-        return -1;
-    }
+    int64_t a = gvk_ring.align > 0 ? gvk_ring.align : 16;
+    int64_t off = (gvk_ring.offset + a - 1) - (gvk_ring.offset + a - 1) % a;
+    if (bytes < 0 || off + bytes > RING_SIZE) return -1;
     uint8_t* p = static_cast<uint8_t*>(gvk_buffer_mapping(gvk_ring.buffer));
     if (!p) return -1;
-    memcpy(p + off, data, (size_t)bytes);
+    if (bytes > 0) memcpy(p + off, data, (size_t)bytes);
     gvk_ring.offset = off + bytes;
     gvk_ring.pushes++;
+    gvk_ring.bytes += (uint64_t)bytes;
     return off;
+}
+
+void gvk_ring_reset() {
+    gvk_ring.offset = 0;
+    if (frame_pool) vkf.vkResetDescriptorPool(gvk_device, frame_pool, 0);
 }
 
 // ---- Descriptor sets -------------------------------------------------------------------------------
 
-static VkDescriptorPool pool_new(uint32_t sets, const std::vector<VkDescriptorPoolSize>& sizes) {
+static VkDescriptorPool pool_new(uint32_t sets, const std::vector<VkDescriptorPoolSize>& sizes, const char* what) {
     VkDescriptorPoolCreateInfo ci = {};
     ci.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
     ci.maxSets = sets;
@@ -139,171 +148,224 @@ static VkDescriptorPool pool_new(uint32_t sets, const std::vector<VkDescriptorPo
     VkDescriptorPool p = nullptr;
     VkResult r = vkf.vkCreateDescriptorPool(gvk_device, &ci, nullptr, &p);
     if (r != VK_SUCCESS) {
-        gvk_fail("vkCreateDescriptorPool", r);
+        gvk_fail(what, r);
         return nullptr;
     }
     return p;
 }
 
+int gvk_samples_of(uint32_t color_counts, uint32_t depth_counts) {
+    uint32_t c = color_counts & depth_counts;
+    return (c & 4) ? 4 : (c & 2) ? 2 : 1;
+}
+
+static void kept_clear() {
+    gvk_kept.buffers = 0;
+    gvk_kept.images = 0;
+    gvk_kept.entries.clear();
+    gvk_kept.keys.clear();
+    gvk_kept.head.assign(4096, -1);
+}
+
 bool gvk_descriptors_init() {
     if (frame_pool) return true;
+    int64_t a = (int64_t)gvk_limits.minUniformBufferOffsetAlignment;
+    gvk_ring.align = a > 16 ? a : 16;
+    gvk_max_samples = gvk_samples_of(gvk_limits.framebufferColorSampleCounts, gvk_limits.framebufferDepthSampleCounts);
     gvk_ring.buffer = gvk_buffer_new();
     if (!gvk_buffer_alloc(gvk_ring.buffer, RING_SIZE)) return false;
     gvk_buffer_pin(gvk_ring.buffer);
-    int64_t a = (int64_t)gvk_limits.minUniformBufferOffsetAlignment;
-    gvk_ring.align = a > 16 ? a : 16;
-    frame_pool = pool_new(16384, {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 32768},
-                                  {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 131072},
-                                  {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 16384}});
-    kept_pool = pool_new(KEPT_SETS, {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 16384},
-                                     {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 65536}});
-    if (!frame_pool || !kept_pool) return false;
+    frame_pool = pool_new(16384,
+                          {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 32768},
+                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 131072},
+                           {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 16384}},
+                          "vkCreateDescriptorPool");
+    if (!frame_pool) return false;
+    kept_pool = pool_new(KEPT_SETS,
+                         {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 16384},
+                          {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 65536}},
+                         "vkCreateDescriptorPool (kept sets)");
+    if (!kept_pool) return false;
+    kept_clear();
     white_tex = gvk_image_new();
     const uint8_t white[4] = {255, 255, 255, 255};
-    if (!gvk_image_create(white_tex, 0, GL_RGBA8, 1, 1, 1, 0) ||
-        !gvk_image_upload(white_tex, GL_RGBA8, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white))
-        return false;
-    default_sampler = gvk_sampler_get(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
-    VkSampleCountFlags c = gvk_limits.framebufferColorSampleCounts & gvk_limits.framebufferDepthSampleCounts;
-    gvk_max_samples = (c & 4) ? 4 : (c & 2) ? 2 : 1;
-    return default_sampler != nullptr;
+    if (!gvk_image_create(white_tex, 0, GL_RGBA8, 1, 1, 1, 0)) return false;
+    return gvk_image_upload(white_tex, GL_RGBA8, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, white);
 }
 
 VkDescriptorPool gvk_frame_pool() { return frame_pool; }
+uint32_t gvk_white_tex() { return white_tex; }
+
+VkSampler gvk_default_sampler() {
+    if (!default_sampler)
+        default_sampler = gvk_sampler_get(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
+    return default_sampler;
+}
 
 void gvk_kept_flush() {
     gvk_flush();
     if (kept_pool) vkf.vkResetDescriptorPool(gvk_device, kept_pool, 0);
-    for (GvkUniformState& u : gvk_uniform_state) u.kept.clear();
+    kept_clear();
 }
 
-static VkDescriptorSet kept_alloc(VkDescriptorSetLayout layout) {
+// A set from the kept pool. The pool's own limits are kept here too, as some drivers hand out sets
+// past them.
+static VkResult kept_alloc(VkDescriptorSetLayout layout, int buffers, int images, VkDescriptorSet* out) {
+    *out = nullptr;
+    if (gvk_kept.entries.size() >= (size_t)KEPT_SETS || gvk_kept.buffers + buffers > 16384 ||
+        gvk_kept.images + images > 65536)
+        return VK_ERROR_OUT_OF_POOL_MEMORY;
     VkDescriptorSetAllocateInfo ai = {};
     ai.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     ai.descriptorPool = kept_pool;
     ai.descriptorSetCount = 1;
     ai.pSetLayouts = &layout;
-    VkDescriptorSet s = nullptr;
-    if (vkf.vkAllocateDescriptorSets(gvk_device, &ai, &s) != VK_SUCCESS) return nullptr;
-    return s;
+    VkResult r = vkf.vkAllocateDescriptorSets(gvk_device, &ai, out);
+    if (r == VK_SUCCESS && !*out) r = VK_ERROR_OUT_OF_POOL_MEMORY;
+    if (r == VK_SUCCESS) {
+        gvk_kept.buffers += buffers;
+        gvk_kept.images += images;
+    }
+    return r;
+}
+
+// A new kept set for a program, written from its key: three words a texture slot (image slot id,
+// generation, sampler). Sets *flushed when the pool ran out and the frame was flushed.
+static VkDescriptorSet kept_set_new(uint32_t prog, const std::vector<uint64_t>& key, int* flushed) {
+    const GvkProgram& p = gvk_programs[prog];
+    const GpuVariant& v = *p.variant;
+    const int nb = (v.vblock >= 0) + (v.fblock >= 0), ni = (int)v.t_name.size();
+    VkDescriptorSet set = nullptr;
+    VkResult r = kept_alloc(p.set_layout, nb, ni, &set);
+    if (r != VK_SUCCESS) {
+        gvk_kept_flush();
+        *flushed = 1;
+        r = kept_alloc(p.set_layout, nb, ni, &set);
+        if (r != VK_SUCCESS) {
+            gvk_kept_flush();
+            gvk_fail("vkAllocateDescriptorSets (kept sets)", r);
+            return nullptr;
+        }
+    }
+    size_t nt = v.t_name.size();
+    std::vector<VkWriteDescriptorSet> w;
+    std::vector<VkDescriptorImageInfo> images(nt);
+    VkDescriptorBufferInfo bi[2] = {};
+    VkBuffer ring = gvk_buffers[gvk_ring.buffer].buffer;
+    const int blocks[2] = {v.vblock, v.fblock};
+    for (int b = 0; b < 2; b++) {
+        if (blocks[b] < 0) continue;
+        bi[b] = {ring, 0, (VkDeviceSize)(blocks[b] > 0 ? blocks[b] : 16)};
+        VkWriteDescriptorSet x = {};
+        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        x.dstSet = set;
+        x.dstBinding = (uint32_t)b;
+        x.descriptorCount = 1;
+        x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        x.pBufferInfo = &bi[b];
+        w.push_back(x);
+    }
+    for (size_t t = 0; t < nt; t++) {
+        // The view comes from the slot id itself, never from a packed word.
+        uint64_t id = key[t * 3];
+        images[t] = {reinterpret_cast<VkSampler>((uintptr_t)key[t * 3 + 2]), gvk_images[(size_t)id].view,
+                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        VkWriteDescriptorSet x = {};
+        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        x.dstSet = set;
+        x.dstBinding = (uint32_t)v.t_bind[t];
+        x.descriptorCount = 1;
+        x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        x.pImageInfo = &images[t];
+        w.push_back(x);
+    }
+    if (!w.empty()) vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+    GvkKeptEntry e = {set, gvk_kept.keys.size(), -1};
+    gvk_kept.keys.insert(gvk_kept.keys.end(), key.begin(), key.end());
+    if (prog < 4096) {
+        e.next = gvk_kept.head[prog];
+        gvk_kept.head[prog] = (int)gvk_kept.entries.size();
+    }
+    gvk_kept.entries.push_back(e);
+    gvk_prof.kept_sets++;
+    return set;
+}
+
+// The texture a sampler slot samples and its sampler: bound by name, else the unit's texture, else
+// the white texture.
+static void slot_texture(const GvkUniformState& u, size_t t, const int32_t* shadow, int fields, int count, uint64_t* id,
+                         VkSampler* smp) {
+    int tex = u.tex[t];
+    if (tex < 1 && u.unit[t] >= 1 && u.unit[t] <= 32) {
+        size_t unit = (size_t)(u.unit[t] - 1);
+        tex = unit < gpu_tex_units.unit.size() ? gpu_tex_units.unit[unit] : -1;
+    }
+    if (tex <= 0 || tex >= gvk_image_count() || !gvk_image_exists((uint32_t)tex)) {
+        *id = white_tex;
+        *smp = gvk_default_sampler();
+        return;
+    }
+    *id = (uint64_t)tex;
+    VkSampler s = nullptr;
+    if ((uint32_t)tex != white_tex && tex < count && shadow) {
+        const int32_t* r = shadow + (size_t)tex * (size_t)fields;
+        s = gvk_sampler_for_texture(tex, r[5], r[6], r[7], r[8], r[9], r[11]);
+    }
+    *smp = s ? s : gvk_default_sampler();
 }
 
 bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out) {
+    out->flushed = 0;
+    out->n_offsets = 0;
     GvkUniformState* u = ustate(prog);
-    if (!u) return false;
+    if (!u || !white_tex) return false;
     const GvkProgram& p = gvk_programs[prog];
     const GpuVariant& v = *p.variant;
     size_t nt = v.t_name.size();
-    std::vector<uint32_t> key;
-    std::vector<VkDescriptorImageInfo> images(nt);
-    key.reserve(nt * 3);
+    std::vector<uint64_t> key(nt * 3);
     for (size_t t = 0; t < nt; t++) {
-        int tex = u->tex[t];
-        if (tex <= 0 && u->unit[t] >= 1 && u->unit[t] <= 32) {
-            size_t unit = (size_t)(u->unit[t] - 1);
-            if (unit < gpu_tex_units.unit.size()) tex = gpu_tex_units.unit[unit];
-        }
-        VkImageView view = nullptr;
         VkSampler smp = nullptr;
-        uint32_t gen = 0;
-        if (tex > 0 && tex < count && gvk_image_exists((uint32_t)tex)) {
-            const GvkImage& im = gvk_images[(size_t)tex];
-            const int32_t* r = shadow + (size_t)tex * (size_t)fields;
-            smp = gvk_sampler_for_texture(tex, r[5], r[6], r[7], r[8], r[9], r[11]);
-            view = im.view;
-            gen = im.generation;
-        }
-        if (!view || !smp) {
-            tex = (int)white_tex;
-            view = gvk_images[white_tex].view;
-            smp = default_sampler;
-            gen = gvk_images[white_tex].generation;
-        }
-        images[t] = {smp, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-        // The texture id and its generation as two full words, so a set never binds another image.
-        key.push_back((uint32_t)tex);
-        key.push_back(gen);
-        key.push_back((uint32_t)(reinterpret_cast<uintptr_t>(smp) & 0xFFFFFFFFu));
+        slot_texture(*u, t, shadow, fields, count, &key[t * 3], &smp);
+        key[t * 3 + 1] = gvk_images[(size_t)key[t * 3]].generation;
+        key[t * 3 + 2] = (uint64_t)reinterpret_cast<uintptr_t>(smp);
     }
     VkDescriptorSet set = nullptr;
-    for (size_t i = u->kept.size(); i-- > 0;) {
-        if (u->kept[i].key == key) {
-            set = u->kept[i].set;
-            break;
+    if (prog < 4096 && !gvk_kept.head.empty()) {
+        for (int e = gvk_kept.head[prog]; e >= 0; e = gvk_kept.entries[(size_t)e].next) {
+            const GvkKeptEntry& k = gvk_kept.entries[(size_t)e];
+            if (key.empty() || memcmp(&gvk_kept.keys[k.key_at], key.data(), key.size() * 8) == 0) {
+                set = k.set;
+                break;
+            }
         }
     }
     if (!set) {
-        set = kept_alloc(p.set_layout);
-        if (!set) {
-            gvk_kept_flush();
-            out->flushed = 1;
-            set = kept_alloc(p.set_layout);
-            if (!set) {
-                gvk_kept_flush();
-                gvk_fail("vkAllocateDescriptorSets (kept sets)", VK_ERROR_OUT_OF_HOST_MEMORY);
-                return false;
-            }
-        }
-        std::vector<VkWriteDescriptorSet> w;
-        VkDescriptorBufferInfo bi[2] = {};
-        VkBuffer ring = gvk_buffers[gvk_ring.buffer].buffer;
-        if (v.vblock >= 0) {
-            bi[0] = {ring, 0, (VkDeviceSize)(v.vblock > 0 ? v.vblock : 16)};
-            VkWriteDescriptorSet x = {};
-            x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            x.dstSet = set;
-            x.dstBinding = 0;
-            x.descriptorCount = 1;
-            x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-            x.pBufferInfo = &bi[0];
-            w.push_back(x);
-        }
-        if (v.fblock >= 0) {
-            bi[1] = {ring, 0, (VkDeviceSize)(v.fblock > 0 ? v.fblock : 16)};
-            VkWriteDescriptorSet x = {};
-            x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            x.dstSet = set;
-            x.dstBinding = 1;
-            x.descriptorCount = 1;
-            x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-            x.pBufferInfo = &bi[1];
-            w.push_back(x);
-        }
-        for (size_t t = 0; t < nt; t++) {
-            VkWriteDescriptorSet x = {};
-            x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            x.dstSet = set;
-            x.dstBinding = (uint32_t)v.t_bind[t];
-            x.descriptorCount = 1;
-            x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-            x.pImageInfo = &images[t];
-            w.push_back(x);
-        }
-        vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
-        u->kept.push_back({key, set});
-        gvk_prof.kept_sets++;
+        set = kept_set_new(prog, key, &out->flushed);
+        if (!set) return false;
+        // The flush emptied the ring and ended the command buffer: the caller begins the draw again
+        // and asks once more, and the blocks are placed in the new frame.
+        if (out->flushed) return true;
     }
     if (u->dirty || u->frame != gvk_frame.counter) {
-        if (v.vblock >= 0) {
-            const uint8_t zero[16] = {};
-            int64_t o = v.vblock > 0 ? gvk_ring_push(u->vblock.data(), v.vblock) : gvk_ring_push(zero, 16);
-            if (o < 0) return false;
-            u->voff = (uint32_t)o;
-        }
-        if (v.fblock >= 0) {
-            const uint8_t zero[16] = {};
-            int64_t o = v.fblock > 0 ? gvk_ring_push(u->fblock.data(), v.fblock) : gvk_ring_push(zero, 16);
-            if (o < 0) return false;
-            u->foff = (uint32_t)o;
+        const int sizes[2] = {v.vblock, v.fblock};
+        const std::vector<uint8_t>* blocks[2] = {&u->vblock, &u->fblock};
+        uint32_t* offs[2] = {&u->voff, &u->foff};
+        for (int b = 0; b < 2; b++) {
+            if (sizes[b] <= 0 || blocks[b]->empty()) continue;
+            int64_t o = gvk_ring_push(blocks[b]->data(), sizes[b]);
+            if (o < 0) {
+                printf("r3d: vulkan: the frame's uniform ring is full\n");
+                return false;
+            }
+            *offs[b] = (uint32_t)o;
         }
         u->dirty = 0;
         u->frame = gvk_frame.counter;
     }
-    gvk_buffer_used(gvk_ring.buffer);
     out->set = set;
-    out->n_offsets = 0;
     if (v.vblock >= 0) out->offsets[out->n_offsets++] = u->voff;
     if (v.fblock >= 0) out->offsets[out->n_offsets++] = u->foff;
+    gvk_buffer_used(gvk_ring.buffer);
     return true;
 }
 
@@ -312,13 +374,13 @@ bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int co
 bool gvk_backbuffer_new(int w, int h) {
     if (!gvk_backbuffer.color) gvk_backbuffer.color = gvk_image_new();
     if (!gvk_backbuffer.depth) gvk_backbuffer.depth = gvk_image_new();
-    gvk_flush();
-    if (!gvk_image_create(gvk_backbuffer.color, 0, (uint32_t)gvk_backbuffer_gl_format(), w, h, 1, 0)) return false;
-    if (!gvk_image_create(gvk_backbuffer.depth, 0, GL_DEPTH_COMPONENT32F, w, h, 1, 0)) return false;
+    fb_colors_ensure();
+    gvk_flush();  // the old images may still be in the open frame
     gvk_backbuffer.w = w;
     gvk_backbuffer.h = h;
     gvk_viewport_rec = {0, 0, w, h};
-    return true;
+    if (!gvk_image_create(gvk_backbuffer.color, 0, (uint32_t)gvk_backbuffer_gl_format(), w, h, 1, 0)) return false;
+    return gvk_image_create(gvk_backbuffer.depth, 0, GL_DEPTH_COMPONENT32F, w, h, 1, 0);
 }
 
 int gvk_backbuffer_gl_format() { return gvk_backbuffer_format(); }
@@ -336,15 +398,15 @@ void gvk_fb_forget(uint32_t fb) {
     if ((int)fb == gvk_fb_bound) gvk_rendering_end();
     fb_colors_ensure();
     if (fb < 4096) gvk_fb_colors[fb] = 1;
-    int s = gpu_fb_slot((int)fb);
-    if (s >= 0 && !((int)fb & (1 << 28))) memset(&gpu_fb_shadow[(size_t)s], 0, sizeof(int32_t) * FBS_FIELDS);
+    int s = (fb & (1u << 28)) ? -1 : gpu_fb_slot((int)fb);
+    if (s >= 0) memset(&gpu_fb_shadow[(size_t)s], 0, sizeof(int32_t) * FBS_FIELDS);
 }
 
-// The view of one layer of an image, cached by slot, generation and layer.
-static VkImageView layer_view(uint32_t slot, int layer) {
+VkImageView gvk_image_view(uint32_t slot, int layer1) {
+    if (!gvk_image_exists(slot)) return nullptr;
     const GvkImage& im = gvk_images[slot];
-    if (layer < 0 || (im.layers == 1 && im.mips == 1)) return im.view;
-    std::string key = std::to_string(slot) + ":" + std::to_string(im.generation) + ":" + std::to_string(layer + 1);
+    if (layer1 <= 0 && im.mips <= 1 && im.layers <= 1) return im.view;
+    std::string key = std::to_string(slot) + ":" + std::to_string(im.generation) + ":" + std::to_string(layer1 > 0 ? layer1 : 0);
     auto it = layer_views.find(key);
     if (it != layer_views.end()) return it->second;
     VkImageViewCreateInfo vi = {};
@@ -352,59 +414,68 @@ static VkImageView layer_view(uint32_t slot, int layer) {
     vi.image = im.image;
     vi.viewType = VK_IMAGE_VIEW_TYPE_2D;
     vi.format = im.vk_format;
-    bool depth = gvk_is_depth_format(im.gl_format);
-    vi.subresourceRange = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, (uint32_t)layer, 1};
+    bool depth = im.vk_format == VK_FORMAT_D32_SFLOAT;
+    vi.subresourceRange = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 1,
+                           (uint32_t)(layer1 > 0 ? layer1 - 1 : 0), 1};
     VkImageView v = nullptr;
     if (vkf.vkCreateImageView(gvk_device, &vi, nullptr, &v) != VK_SUCCESS) return nullptr;
     layer_views[key] = v;
+    gvk_views_made++;
     return v;
 }
 
-// The attachments of a framebuffer: colour slots with their layers (-1 all), then depth.
-static void attachments_of(int fb, GvkPass* p) {
+void gvk_attachment_barrier(VkCommandBuffer cmd, uint32_t slot, int layer1, int depth, VkImageLayout from,
+                            VkImageLayout to) {
+    if (!gvk_image_exists(slot)) return;
+    const GvkImage& im = gvk_images[slot];
+    VkImageMemoryBarrier2 b = {};
+    b.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
+    b.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    b.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    b.srcAccessMask = gvk_layout_access(from);
+    b.dstAccessMask = gvk_layout_access(to);
+    b.oldLayout = from;
+    b.newLayout = to;
+    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = im.image;
+    b.subresourceRange = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 1,
+                          (uint32_t)(layer1 > 0 ? layer1 - 1 : 0), layer1 > 0 ? 1u : (uint32_t)im.layers};
+    VkDependencyInfo d = {};
+    d.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+    d.imageMemoryBarrierCount = 1;
+    d.pImageMemoryBarriers = &b;
+    vkf.vkCmdPipelineBarrier2(cmd, &d);
+}
+
+void gvk_fb_attachments(int fb, GvkPass* p) {
     p->ncol = 0;
     p->depth = 0;
-    p->depth_layer = -1;
-    if (fb <= 0) {
+    p->depth_layer = 0;
+    if (fb == 0) {
         p->color[0] = gvk_backbuffer.color;
-        p->color_layer[0] = -1;
+        p->color_layer[0] = 0;
         p->ncol = 1;
         p->depth = gvk_backbuffer.depth;
         return;
     }
+    if (fb < 0 || (fb & (1 << 28))) return;
     int s = gpu_fb_slot(fb);
     if (s < 0) return;
     const int32_t* r = &gpu_fb_shadow[(size_t)s];
     fb_colors_ensure();
     int want = fb < 4096 ? gvk_fb_colors[(size_t)fb] : 1;
-    if (want > 2) want = 2;
-    if (want >= 1 && gvk_image_exists((uint32_t)r[FBS_COLOR0])) {
+    if (want >= 1 && r[FBS_COLOR0] > 0 && gvk_image_exists((uint32_t)r[FBS_COLOR0])) {
         p->color[p->ncol] = (uint32_t)r[FBS_COLOR0];
-        p->color_layer[p->ncol++] = r[FBS_COLOR_LAYER] - 1;
+        p->color_layer[p->ncol++] = r[FBS_COLOR_LAYER];
     }
-    if (want >= 2 && gvk_image_exists((uint32_t)r[FBS_COLOR1])) {
+    if (want >= 2 && r[FBS_COLOR1] > 0 && gvk_image_exists((uint32_t)r[FBS_COLOR1])) {
         p->color[p->ncol] = (uint32_t)r[FBS_COLOR1];
-        p->color_layer[p->ncol++] = -1;
+        p->color_layer[p->ncol++] = 0;
     }
-    if (gvk_image_exists((uint32_t)r[FBS_DEPTH])) {
+    if (r[FBS_DEPTH] > 0 && gvk_image_exists((uint32_t)r[FBS_DEPTH])) {
         p->depth = (uint32_t)r[FBS_DEPTH];
-        p->depth_layer = r[FBS_DEPTH_LAYER] - 1;
-    }
-}
-
-static void pass_barriers(const GvkPass& p, bool into) {
-    VkCommandBuffer cmd = gvk_frame_cmd();
-    for (int i = 0; i < p.ncol; i++) {
-        const GvkImage& im = gvk_images[p.color[i]];
-        gvk_image_barrier(cmd, im.image, 0, 0, (uint32_t)im.mips, (uint32_t)im.layers,
-                          into ? VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                          into ? VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    }
-    if (p.depth) {
-        const GvkImage& im = gvk_images[p.depth];
-        gvk_image_barrier(cmd, im.image, 1, 0, (uint32_t)im.mips, (uint32_t)im.layers,
-                          into ? VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL : VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL,
-                          into ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+        p->depth_layer = r[FBS_DEPTH_LAYER];
     }
 }
 
@@ -413,8 +484,7 @@ bool gvk_rendering_begin() {
     VkCommandBuffer cmd = gvk_frame_cmd();
     if (!cmd) return false;
     GvkPass p = {};
-    attachments_of(gvk_fb_bound, &p);
-    pass_barriers(p, true);
+    gvk_fb_attachments(gvk_fb_bound, &p);
     VkRenderingAttachmentInfo ca[2] = {};
     VkRenderingAttachmentInfo da = {};
     int w = 0, h = 0;
@@ -422,8 +492,10 @@ bool gvk_rendering_begin() {
     p.cfmt = VK_FORMAT_UNDEFINED;
     for (int i = 0; i < p.ncol; i++) {
         const GvkImage& im = gvk_images[p.color[i]];
+        gvk_attachment_barrier(cmd, p.color[i], p.color_layer[i], 0, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                               VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
         ca[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-        ca[i].imageView = layer_view(p.color[i], p.color_layer[i]);
+        ca[i].imageView = gvk_image_view(p.color[i], p.color_layer[i]);
         ca[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
         ca[i].loadOp = (gvk_pending_clear & GL_COLOR_BUFFER_BIT) ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
         ca[i].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
@@ -433,13 +505,15 @@ bool gvk_rendering_begin() {
             h = im.height;
         }
         p.cfmt = im.vk_format;
-        p.samples = im.samples;
+        p.samples = im.samples > 1 ? im.samples : 1;
     }
     if (p.depth) {
         const GvkImage& im = gvk_images[p.depth];
+        gvk_attachment_barrier(cmd, p.depth, p.depth_layer, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                               VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL);
         da.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-        da.imageView = layer_view(p.depth, p.depth_layer);
-        da.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+        da.imageView = gvk_image_view(p.depth, p.depth_layer);
+        da.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
         da.loadOp = (gvk_pending_clear & GL_DEPTH_BUFFER_BIT) ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
         da.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         da.clearValue.depthStencil.depth = 1.0f;
@@ -447,11 +521,12 @@ bool gvk_rendering_begin() {
             w = im.width;
             h = im.height;
         }
-        p.samples = im.samples;
+        p.samples = im.samples > 1 ? im.samples : 1;
     }
     p.dfmt = p.depth ? VK_FORMAT_D32_SFLOAT : VK_FORMAT_UNDEFINED;
     p.w = w;
     p.h = h;
+    gvk_pending_clear = 0;
     VkRenderingInfo ri = {};
     ri.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
     ri.renderArea = {{0, 0}, {(uint32_t)w, (uint32_t)h}};
@@ -460,7 +535,6 @@ bool gvk_rendering_begin() {
     ri.pColorAttachments = ca;
     ri.pDepthAttachment = p.depth ? &da : nullptr;
     vkf.vkCmdBeginRendering(cmd, &ri);
-    gvk_pending_clear = 0;
     p.active = 1;
     gvk_pass = p;
     return true;
@@ -468,17 +542,21 @@ bool gvk_rendering_begin() {
 
 void gvk_rendering_end() {
     if (!gvk_pass.active) return;
-    vkf.vkCmdEndRendering(gvk_frame.cmd);
-    pass_barriers(gvk_pass, false);
+    VkCommandBuffer cmd = gvk_frame.cmd;
+    vkf.vkCmdEndRendering(cmd);
+    for (int i = 0; i < gvk_pass.ncol; i++)
+        gvk_attachment_barrier(cmd, gvk_pass.color[i], gvk_pass.color_layer[i], 0,
+                               VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    if (gvk_pass.depth)
+        gvk_attachment_barrier(cmd, gvk_pass.depth, gvk_pass.depth_layer, 1, VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL,
+                               VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     gvk_pass.active = 0;
 }
 
 void gvk_fb_bind(uint32_t fb) {
-    if (gvk_pass.active && (int)fb == gvk_fb_bound) return;
-    if (gvk_pending_clear && !gvk_pass.active && gvk_device) {
-        // Clears asked for and nothing drawn: an empty rendering makes them happen.
-        gvk_rendering_begin();
-    }
+    if ((int)fb == gvk_fb_bound) return;
+    // Clears asked for and nothing drawn: an empty rendering makes them happen.
+    if (gvk_pending_clear && !gvk_pass.active && gvk_device) gvk_rendering_begin();
     gvk_rendering_end();
     gvk_fb_bound = (int)fb;
 }
@@ -528,6 +606,7 @@ void gvk_viewport_apply(VkCommandBuffer cmd) {
     vkf.vkCmdSetViewport(cmd, 0, 1, &vp);
     VkRect2D sc;
     if (gvk_scissor_rec.on) {
+        // Vulkan refuses a negative scissor offset; the part left of or below the target is cut.
         int x = gvk_scissor_rec.x > 0 ? gvk_scissor_rec.x : 0, y = gvk_scissor_rec.y > 0 ? gvk_scissor_rec.y : 0;
         int w = gvk_scissor_rec.w - (x - gvk_scissor_rec.x), h = gvk_scissor_rec.h - (y - gvk_scissor_rec.y);
         sc = {{x, y}, {(uint32_t)(w > 0 ? w : 0), (uint32_t)(h > 0 ? h : 0)}};
@@ -537,36 +616,92 @@ void gvk_viewport_apply(VkCommandBuffer cmd) {
     vkf.vkCmdSetScissor(cmd, 0, 1, &sc);
 }
 
+int gvk_image_samples(uint32_t slot) {
+    if (slot == 0 || slot >= gvk_images.size()) return 1;
+    return gvk_images[slot].samples > 1 ? gvk_images[slot].samples : 1;
+}
+
+uint32_t gvk_fb_image(int fb, int depth) {
+    if (fb == 0) return depth ? gvk_backbuffer.depth : gvk_backbuffer.color;
+    if (fb < 0 || (fb & (1 << 28))) return 0;
+    int s = gpu_fb_slot(fb);
+    if (s < 0) return 0;
+    int32_t v = gpu_fb_shadow[(size_t)s + (depth ? FBS_DEPTH : FBS_COLOR0)];
+    return v > 0 ? (uint32_t)v : 0;
+}
+
+void gvk_resolve(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, int w, int h) {
+    if (!gvk_image_exists(src) || !gvk_image_exists(dst)) return;
+    VkImageLayout l = depth ? VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    gvk_attachment_barrier(cmd, src, 0, depth, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, l);
+    gvk_attachment_barrier(cmd, dst, 0, depth, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, l);
+    VkRenderingAttachmentInfo a = {};
+    a.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+    a.imageView = gvk_image_view(src, 0);
+    a.imageLayout = l;
+    a.resolveMode = depth ? VK_RESOLVE_MODE_SAMPLE_ZERO_BIT : VK_RESOLVE_MODE_AVERAGE_BIT;
+    a.resolveImageView = gvk_image_view(dst, 0);
+    a.resolveImageLayout = l;
+    a.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    VkRenderingInfo ri = {};
+    ri.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
+    ri.renderArea = {{0, 0}, {(uint32_t)w, (uint32_t)h}};
+    ri.layerCount = 1;
+    if (depth) {
+        ri.pDepthAttachment = &a;
+    } else {
+        ri.colorAttachmentCount = 1;
+        ri.pColorAttachments = &a;
+    }
+    vkf.vkCmdBeginRendering(cmd, &ri);
+    vkf.vkCmdEndRendering(cmd);
+    gvk_attachment_barrier(cmd, src, 0, depth, l, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    gvk_attachment_barrier(cmd, dst, 0, depth, l, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+}
+
+void gvk_copy_image(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, int w, int h) {
+    if (!gvk_image_exists(src) || !gvk_image_exists(dst) || src == dst) return;
+    if (gvk_image_samples(src) > 1 && gvk_image_samples(dst) == 1) {
+        gvk_resolve(cmd, src, dst, depth, w, h);
+        return;
+    }
+    const GvkImage& a = gvk_images[src];
+    const GvkImage& b = gvk_images[dst];
+    gvk_image_barrier(cmd, a.image, depth, 0, 1, (uint32_t)a.layers, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    gvk_image_barrier(cmd, b.image, depth, 0, 1, (uint32_t)b.layers, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    VkFlags aspect = depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
+    if (a.vk_format == b.vk_format || depth) {
+        VkImageCopy c = {};
+        c.srcSubresource = {aspect, 0, 0, 1};
+        c.dstSubresource = {aspect, 0, 0, 1};
+        c.extent = {(uint32_t)w, (uint32_t)h, 1};
+        vkf.vkCmdCopyImage(cmd, a.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, b.image,
+                           VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &c);
+    } else {
+        // Colour formats that differ convert as GL's blit does: same region, nearest, no scaling.
+        VkImageBlit bl = {};
+        bl.srcSubresource = {aspect, 0, 0, 1};
+        bl.dstSubresource = {aspect, 0, 0, 1};
+        bl.srcOffsets[1] = {w, h, 1};
+        bl.dstOffsets[1] = {w, h, 1};
+        vkf.vkCmdBlitImage(cmd, a.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, b.image,
+                           VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &bl, VK_FILTER_NEAREST);
+    }
+    gvk_image_barrier(cmd, a.image, depth, 0, 1, (uint32_t)a.layers, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    gvk_image_barrier(cmd, b.image, depth, 0, 1, (uint32_t)b.layers, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+}
+
 void gvk_blit(int w, int h, uint32_t mask) {
     gvk_rendering_end();
     VkCommandBuffer cmd = gvk_frame_cmd();
     if (!cmd) return;
-    GvkPass src = {}, dst = {};
-    attachments_of(gpu_blit_src, &src);
-    attachments_of(gpu_blit_dst, &dst);
-    auto one = [&](uint32_t s, uint32_t d, int depth) {
-        if (!s || !d) return;
-        const GvkImage& a = gvk_images[s];
-        const GvkImage& b = gvk_images[d];
-        gvk_image_barrier(cmd, a.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                          VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
-        gvk_image_barrier(cmd, b.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                          VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-        VkImageCopy c = {};
-        VkFlags aspect = depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
-        c.srcSubresource = {aspect, 0, 0, 1};
-        c.dstSubresource = {aspect, 0, 0, 1};
-        c.extent = {(uint32_t)w, (uint32_t)h, 1};
-        if (a.samples == b.samples && a.vk_format == b.vk_format)
-            vkf.vkCmdCopyImage(cmd, a.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, b.image,
-                               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &c);
-        gvk_image_barrier(cmd, a.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                          VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-        gvk_image_barrier(cmd, b.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                          VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    };
-    if ((mask & GL_COLOR_BUFFER_BIT) && src.ncol && dst.ncol) one(src.color[0], dst.color[0], 0);
-    if (mask & GL_DEPTH_BUFFER_BIT) one(src.depth, dst.depth, 1);
+    if (mask & GL_COLOR_BUFFER_BIT) gvk_copy_image(cmd, gvk_fb_image(gpu_blit_src, 0), gvk_fb_image(gpu_blit_dst, 0), 0, w, h);
+    if (mask & GL_DEPTH_BUFFER_BIT) gvk_copy_image(cmd, gvk_fb_image(gpu_blit_src, 1), gvk_fb_image(gpu_blit_dst, 1), 1, w, h);
 }
 
 // ---- Draws ---------------------------------------------------------------------------------------
@@ -593,18 +728,16 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
     vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipe);
     gvk_viewport_apply(cmd);
     GvkSetOut so = {};
-    if (!gvk_descriptor_set(prog, gpu_tex_shadow.data(), TEXS_FIELDS, (int)(gpu_tex_shadow.size() / TEXS_FIELDS), &so))
-        return;
+    const int ntex = (int)(gpu_tex_shadow.size() / TEXS_FIELDS);
+    if (!gvk_descriptor_set(prog, gpu_tex_shadow.data(), TEXS_FIELDS, ntex, &so)) return;
     if (so.flushed) {
-        // The kept pool was reset by a flush: the draw starts again in the new frame command buffer.
+        // The kept pool ran out and the frame was flushed: the draw begins again in the new frame
+        // command buffer, and its blocks go into the new frame's ring.
         if (!gvk_rendering_begin()) return;
         cmd = gvk_frame.cmd;
         vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipe);
         gvk_viewport_apply(cmd);
-        so = {};
-        if (!gvk_descriptor_set(prog, gpu_tex_shadow.data(), TEXS_FIELDS, (int)(gpu_tex_shadow.size() / TEXS_FIELDS),
-                                &so))
-            return;
+        if (!gvk_descriptor_set(prog, gpu_tex_shadow.data(), TEXS_FIELDS, ntex, &so) || so.flushed) return;
     }
     uint64_t t2 = prof ? clock_us() : 0;
     if (prof) gvk_prof.us_sets += t2 - t1;
@@ -656,14 +789,16 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
         vkf.vkCmdDraw(cmd, count > 0 ? (uint32_t)count : (mesh ? mesh->count : 0), (uint32_t)instances,
                       (uint32_t)first, 0);
     }
-    if (prof) gvk_prof.us_inside += clock_us() - t2;
-    gvk_prof.draws_made++;
+    if (prof) {
+        gvk_prof.us_inside += clock_us() - t0;
+        gvk_prof.draws_made++;
+    }
 }
 
 static void draw_entry(const Mesh* mesh, int first, int count, int instances, const GvkIndirectArgs* ind,
                        const int* tasks) {
     if (gvk_prof_on()) gvk_prof.draws_asked++;
-    if (gvk_fb_bound > 0) gpu_fb_slot(gvk_fb_bound);
+    if (gvk_fb_bound > 0 && !(gvk_fb_bound & (1 << 28))) gpu_fb_slot(gvk_fb_bound);
     draw_record(gpu_program_cur, mesh, gvk_state_snapshot(), first, count, instances, ind, tasks);
 }
 

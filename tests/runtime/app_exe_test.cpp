@@ -50,10 +50,10 @@ TEST(GameExe, RendererSettingIsNotReadInSafeMode) {
     tvtest::TmpDir home("tvexesafe");
     mkdir_p(home / "Tavrin Vero");
     file_write_atomic(home / "Tavrin Vero/settings.json", "{\"renderer\":1}");
-    // Vulkan is asked for; without the renderer's SPIR-V manifest it falls back with its line.
+    // Vulkan is asked for: the device comes up (its banner), or the fallback line says why not.
     GameRun vk = run_game("R3D_DEV=1 R3D_BENCH=3", "", TV_GAME_EXE, home.path);
     EXPECT_EQ(vk.rc, 0);
-    EXPECT_NE(vk.out.find("r3d: vulkan requested: "), std::string::npos) << vk.out;
+    EXPECT_NE(vk.out.find("r3d: vulkan "), std::string::npos) << vk.out;
     for (const char* how : {"--safe-mode", "R3D_SAFE=1"}) {
         bool arg = how[0] == '-';
         GameRun r = run_game(std::string("R3D_DEV=1 R3D_BENCH=3 ") + (arg ? "" : how), arg ? how : "", TV_GAME_EXE,
@@ -63,7 +63,7 @@ TEST(GameExe, RendererSettingIsNotReadInSafeMode) {
     }
     // Only the whole argument counts.
     GameRun partial = run_game("R3D_DEV=1 R3D_BENCH=3", "--safe-mode-please", TV_GAME_EXE, home.path);
-    EXPECT_NE(partial.out.find("r3d: vulkan requested: "), std::string::npos) << partial.out;
+    EXPECT_NE(partial.out.find("r3d: vulkan "), std::string::npos) << partial.out;
     // A settings file that is not an object gives OpenGL, with the settings line.
     file_write_atomic(home / "Tavrin Vero/settings.json", "[1]");
     GameRun bad = run_game("R3D_DEV=1 R3D_BENCH=3", "", TV_GAME_EXE, home.path);

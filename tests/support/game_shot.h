@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -67,8 +68,9 @@ enum class ShotScene { full, interface, as_is };
 // its screenshots (tree / "build/valley.ppm") and a home folder of its own. env comes before the
 // game's command line, args after it; the output is both streams.
 // scene: ShotScene::interface for shots of a screen or the HUD, whose scene needs no full scale.
+// settings_more: further "key":value pairs for the settings file, e.g. "\"renderer\":1".
 inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std::string& args = "--play",
-                          ShotScene scene = ShotScene::full) {
+                          ShotScene scene = ShotScene::full, const std::string& settings_more = "") {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
@@ -77,6 +79,13 @@ inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std:
     const std::string home = tree / "home";
     if (scene == ShotScene::interface) write_interface_shot_settings(home);
     else if (scene == ShotScene::full) write_full_scale_settings(home);
+    if (!settings_more.empty()) {
+        const fs::path file = fs::path(home) / "Tavrin Vero" / "settings.json";
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t end = text.rfind('}');
+        if (end != std::string::npos) std::ofstream(file) << text.substr(0, end) << "," << settings_more << "}\n";
+    }
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home + "' " + env +
                             " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args + " 2>&1";
     return run_command(cmd);

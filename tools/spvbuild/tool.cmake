@@ -10,3 +10,11 @@ add_custom_command(OUTPUT ${spv_out}/manifest.txt
   COMMENT "Compiling the renderer's shaders to SPIR-V"
   VERBATIM)
 add_custom_target(spirv ALL DEPENDS ${spv_out}/manifest.txt)
+
+# The game reads them from its shader tree in the run folder (packages/kavel.render3d/shaders/spv).
+add_custom_target(stage_spirv ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${spv_out} ${TV_RUN_DIR}/packages/kavel.render3d/shaders/spv
+  DEPENDS ${spv_out}/manifest.txt
+  COMMENT "Staging the SPIR-V modules in the run folder")
+add_dependencies(stage_spirv stage_shaders)
+add_dependencies(tavrin-vero stage_spirv)

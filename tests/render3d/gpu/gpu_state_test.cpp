@@ -2,6 +2,7 @@
 
 #include "gl_counting.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 #include "support/tmpdir.h"
@@ -42,6 +43,9 @@ TEST(GpuBackend, ChoiceIsMadeOnceAndVulkanFallsBack) {
         {"1", "vk", 1, true},          // R3D_GFX replaces the setting
         {"1", "gl", 2, false},
     };
+    // The source tree's shaders have no SPIR-V manifest beside them, unlike the run folder's.
+    shader_state_reset();
+    shader_roots_set(TV_SOURCE_DIR "/packages/kavel.render3d", "");
     for (const Case& c : cases) {
         r3d_dev_state = -1;
         EnvGuard dev("R3D_DEV", c.dev);
@@ -68,6 +72,7 @@ TEST(GpuBackend, ChoiceIsMadeOnceAndVulkanFallsBack) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
     EXPECT_FALSE(gpu_vulkan_reason.empty());
+    shader_state_reset();
     r3d_dev_state = -1;
     gpu_backend = 0;
     gpu_backend_wanted = 0;
