@@ -3,22 +3,22 @@
 #include "game/camp/campfire.h"
 #include "game/hiker/screen_router.h"
 #include "game/life/species.h"
+#include "party/animal_copies.h"
+#include "party/claims.h"
 #include "party/hand_over.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/people_copies.h"
+#include "party/placed_things.h"
 
 PartyRequests party_requests = {-1, 0.0f, -1, 0.0f, -1, 0, -1, {-1, -1}};
 
-// The remote hikers' figures, the people and animal copies, placed things and the task and legend
-// notices keep no state of their own yet: each step has nothing to do.
+// The remote hikers' figures and the task and legend notices keep no state of their own yet: each
+// step has nothing to do.
 void remote_hikers_update(float) {}
-void people_sync_host() {}
-void animal_sync_host(float) {}
-void placed_sync(float) {}
 void party_task_watch() {}
 void legend_caught_send() {}
-void people_sync_reset() {}
 
 void party_sync_start_over() {
     for (Animal* a : animal_list)
@@ -45,7 +45,8 @@ void party_frame_sync(float dt) {
 
 void party_sync_reset() {
     party_sync_start_over();
-    claim_list.clear();
+    animals_sync_reset();
+    claims_reset();
     party_requests = PartyRequests{-1, 0.0f, -1, 0.0f, -1, 0, -1, {-1, -1}};
     fire_request.pending = 0;
     party_flags.downed = 0;

@@ -22,10 +22,7 @@ void party_sync_reset();
 void party_sync_start_over();
 
 // The party-life steps the frame sync runs in order; each decides itself whether it has work here.
+// (The host's people, animal and placed-thing syncs are declared with their copies.)
 void remote_hikers_update(float dt);
-void people_sync_host();
-void animal_sync_host(float dt);
-void placed_sync(float dt);
 void party_task_watch();
 void legend_caught_send();
-void people_sync_reset();

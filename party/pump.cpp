@@ -88,9 +88,6 @@ void net_update(float dt) {
         net_flush_peer(i);
         if (p.on && p.close_id > 0 && (p.acked >= p.close_id || net_clock > p.close_t)) net_peer_drop(i);
     }
-    people_sync_host();
-    animal_sync_host(dt);
-    placed_sync(dt);
     mark_tick(dt);
 }
 
