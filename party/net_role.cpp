@@ -1,6 +1,7 @@
 #include "party/net_role.h"
 
 #include "game/trip/trip_file.h"
+#include "party/party_life.h"
 #include "platform/udp.h"
 #include "runtime/files.h"
 #include "runtime/json.h"
@@ -34,6 +35,7 @@ void hand_over_take_valley() {
 
 void party_leave() {
     trip_path_override.clear();
+    party_life_reset();
 }
 
 void party_end(const char* reason) {

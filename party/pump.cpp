@@ -9,6 +9,7 @@
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/party_life.h"
 #include "party/players.h"
 
 PumpTimers pump_timers = {0.0f, 0.0f, 0.0f};
@@ -64,10 +65,7 @@ void net_update(float dt) {
         world_state_write();
         for (int i = 0; i < NET_PEERS; ++i) net_queue(i, 7, 0);
     }
-    if (vote_state.left > 0.0f) {
-        vote_state.left -= dt;
-        if (host && vote_state.left <= 0.0f) vote_decide();
-    }
+    vote_timer_tick(dt);
     const bool keep = pump_due(pump_timers.keep, dt, 1.0f);
     for (int i = 0; i < NET_PEERS; ++i) {
         NetPeer& p = net_peers[i];

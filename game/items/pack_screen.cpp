@@ -193,7 +193,7 @@ static void items_page(int x, int y, int w, int h) {
     }
     if (to) {
         const std::string label = std::string(translate("Give to ")) + to->name;
-        if (ui_button(bx, by, ui_px(240), ui_px(44), label.c_str(), -1, true, false)) gift_give(k, to->pid);
+        if (ui_button(bx, by, ui_px(240), ui_px(44), label.c_str(), -1, true, false)) gift_give(to->pid, k, 1);
         bx += ui_px(250);
     }
     if (drop && ui_button(bx, by, ui_px(190), ui_px(44), feed_kind(k) ? "Leave as feed" : "Drop", -1, true, false))

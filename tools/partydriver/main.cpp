@@ -2,13 +2,14 @@
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
-//               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T quit] ...
+//               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T hour:H | --at T sleep |
+//                --at T getup | --at T clock | --at T quit] ...
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
 // members.
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
-// Every chat line delivered prints "driver: chat from pid P: TEXT".
+// Every chat line delivered prints "driver: chat from pid P: TEXT"; "clock" prints "driver: day D hour H".
 // At the end it prints "driver: states from pid P: N" for every member whose hiker states arrived.
 #include <time.h>
 
@@ -23,13 +24,16 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/trip/maps.h"
+#include "game/trip/sleep.h"
 #include "game/trip/toast.h"
+#include "game/trip/world_step.h"
 #include "party/handshake.h"
 #include "party/join_codes.h"
 #include "party/matchmaker.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_hooks.h"
+#include "party/party_life.h"
 #include "party/players.h"
 #include "party/pump.h"
 #include "render3d/models/world_setup.h"
@@ -64,6 +68,14 @@ double now_s() {
 void run_cue(const std::string& a) {
     if (a.rfind("chat:", 0) == 0) {
         chat_send(a.substr(5));
+    } else if (a.rfind("hour:", 0) == 0) {
+        clock_hour = (float)atof(a.c_str() + 5);
+    } else if (a == "sleep") {
+        sleep_now();
+    } else if (a == "getup") {
+        party_get_up();
+    } else if (a == "clock") {
+        printf("driver: day %d hour %.2f\n", clock_day, clock_hour);
     } else if (a.rfind("pos:", 0) == 0) {
         float x = 0, z = 0;
         if (sscanf(a.c_str() + 4, "%f,%f", &x, &z) == 2) {
