@@ -3,10 +3,10 @@
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T await:N | --at T hour:H | --at T sleep |
-//                --at T getup | --at T clock | --at T quit] ...
+//                --at T getup | --at T clock | --at T wait:S | --at T quit] ...
 //
-// Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
-// members.
+// Cues run in order: one waits for its time, "await:N" holds the later ones until the party has N
+// members, and "wait:S" holds them for S seconds after it ran.
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
 // Every chat line delivered prints "driver: chat from pid P: TEXT"; "clock" prints "driver: day D hour H".
@@ -141,15 +141,17 @@ int main(int argc, char** argv) {
     int role = -1;
     double next = start;
     bool quit = false;
+    double hold = 0.0;
     while (!quit && now_s() - start < seconds) {
         net_update(dt);
         const double t = now_s() - start;
         for (Cue& c : cues) {
             if (c.done) continue;
-            if (t < c.at) break;
+            if (t < c.at || t < hold) break;
             if (c.action.rfind("await:", 0) == 0 && ply_count() < atoi(c.action.c_str() + 6)) break;
             c.done = true;
             if (c.action == "quit") quit = true;
+            else if (c.action.rfind("wait:", 0) == 0) hold = t + atof(c.action.c_str() + 5);
             else run_cue(c.action);
         }
         for (; shown < toast_lines.count; ++shown) printf("toast: %s\n", toast_lines.text[shown].c_str());
