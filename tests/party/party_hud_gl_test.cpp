@@ -130,11 +130,12 @@ TEST(PartyHudGl, BannerBarVeilAndDownedPanel) {
     tvtest::gl_close();
 }
 
-// One of the built game's party scenes at 1920 x 1080, kept in build/party_<scene>.ppm for looking at.
+// One of the built game's party scenes at 1280 x 720 (the software renderer draws it in a fraction of
+// the full-size time), kept in build/party_<scene>.ppm for looking at.
 void scenario_shot(const char* scene) {
     tvtest::TmpDir tree((std::string("party-") + scene).c_str());
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, std::string("SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=") + scene + " R3D_WINTEST=3 R3D_SHOT=12 R3D_BENCH=13",
+        tree, std::string("SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=") + scene + " R3D_WINTEST=1 R3D_SHOT=12 R3D_BENCH=13",
         "--play", tvtest::ShotScene::interface);
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
@@ -142,8 +143,8 @@ void scenario_shot(const char* scene) {
     std::filesystem::copy_file(shot, std::string(TV_BINARY_DIR) + "/party_" + scene + ".ppm",
                                std::filesystem::copy_options::overwrite_existing, ec);
     const tvtest::Shot s = tvtest::read_ppm(shot);
-    ASSERT_EQ(s.w, 1920);
-    ASSERT_EQ(s.h, 1080);
+    ASSERT_EQ(s.w, 1280);
+    ASSERT_EQ(s.h, 720);
 }
 
 // The vote banner under the compass and the open chat bar near the bottom.
