@@ -131,17 +131,28 @@ TEST(PartyHudGl, BannerBarVeilAndDownedPanel) {
 }
 
 // One of the built game's party scenes at 1280 x 720 (the software renderer draws it in a fraction of
-// the full-size time), kept in build/party_<scene>.ppm for looking at.
+// the full-size time), kept in build/party_<scene>.ppm for looking at. The run is stopped once the
+// shot is whole: a hosting game's later frames are not this test's concern.
 void scenario_shot(const char* scene) {
+    namespace fs = std::filesystem;
     tvtest::TmpDir tree((std::string("party-") + scene).c_str());
-    const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, std::string("SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=") + scene + " R3D_WINTEST=1 R3D_SHOT=12 R3D_BENCH=13",
-        "--play", tvtest::ShotScene::interface);
-    ASSERT_EQ(r.rc, 0) << r.out;
-    const std::string shot = tree.path + "/build/valley.ppm";
     std::error_code ec;
-    std::filesystem::copy_file(shot, std::string(TV_BINARY_DIR) + "/party_" + scene + ".ppm",
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
+    fs::create_directories(tree / "build", ec);
+    const std::string home = tree / "home";
+    tvtest::write_interface_shot_settings(home);
+    const std::string shot = tree.path + "/build/valley.ppm";
+    const std::string whole = std::to_string(1280 * 720 * 3 + 16);  // "P6\n1280 720\n255\n" and the pixels
+    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
+                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=" + scene +
+                            " R3D_WINTEST=1 R3D_SHOT=12 timeout 1500 '" TV_GAME_SLOT "' '" TV_GAME_EXE
+                            "' --play > game.log 2>&1 & T=$!\n"
+                            "for i in $(seq 1 14000); do [ \"$(stat -c %s build/valley.ppm 2>/dev/null)\" = " + whole +
+                            " ] && break; kill -0 $T 2>/dev/null || break; sleep 0.1; done\n"
+                            "kill $T 2>/dev/null; wait $T; echo stopped";
+    const tvtest::CmdRun r = tvtest::run_command(cmd);
+    EXPECT_NE(r.out.find("stopped"), std::string::npos) << r.out;
+    fs::copy_file(shot, std::string(TV_BINARY_DIR) + "/party_" + scene + ".ppm", fs::copy_options::overwrite_existing, ec);
     const tvtest::Shot s = tvtest::read_ppm(shot);
     ASSERT_EQ(s.w, 1280);
     ASSERT_EQ(s.h, 720);
