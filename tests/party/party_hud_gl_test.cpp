@@ -131,8 +131,8 @@ TEST(PartyHudGl, BannerBarVeilAndDownedPanel) {
 }
 
 // One of the built game's party scenes at 1280 x 720 (the software renderer draws it in a fraction of
-// the full-size time), kept in build/party_<scene>.ppm for looking at. The run is stopped once the
-// shot is whole: a hosting game's later frames are not this test's concern.
+// the full-size time), kept in build/party_<scene>.ppm for looking at. Once the shot is whole the
+// run's process group is killed: the game takes SIGTERM as a quit request, which waits on a frame.
 void scenario_shot(const char* scene) {
     namespace fs = std::filesystem;
     tvtest::TmpDir tree((std::string("party-") + scene).c_str());
@@ -149,7 +149,7 @@ void scenario_shot(const char* scene) {
                             "' --play > game.log 2>&1 & T=$!\n"
                             "for i in $(seq 1 14000); do [ \"$(stat -c %s build/valley.ppm 2>/dev/null)\" = " + whole +
                             " ] && break; kill -0 $T 2>/dev/null || break; sleep 0.1; done\n"
-                            "kill $T 2>/dev/null; wait $T; echo stopped";
+                            "kill -9 -$T 2>/dev/null; wait $T; echo stopped";
     const tvtest::CmdRun r = tvtest::run_command(cmd);
     EXPECT_NE(r.out.find("stopped"), std::string::npos) << r.out;
     fs::copy_file(shot, std::string(TV_BINARY_DIR) + "/party_" + scene + ".ppm", fs::copy_options::overwrite_existing, ec);
