@@ -145,11 +145,11 @@ void scenario_shot(const char* scene) {
     const std::string whole = std::to_string(1280 * 720 * 3 + 16);  // "P6\n1280 720\n255\n" and the pixels
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
                             "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=" + scene +
-                            " R3D_WINTEST=1 R3D_SHOT=12 timeout 1500 '" TV_GAME_SLOT "' '" TV_GAME_EXE
+                            " R3D_WINTEST=1 R3D_SHOT=12 setsid timeout 1500 '" TV_GAME_SLOT "' '" TV_GAME_EXE
                             "' --play > game.log 2>&1 & T=$!\n"
                             "for i in $(seq 1 14000); do [ \"$(stat -c %s build/valley.ppm 2>/dev/null)\" = " + whole +
                             " ] && break; kill -0 $T 2>/dev/null || break; sleep 0.1; done\n"
-                            "kill -9 -$T 2>/dev/null; wait $T; echo stopped";
+                            "kill -s KILL -- -$T 2>/dev/null; wait $T; echo stopped";
     const tvtest::CmdRun r = tvtest::run_command(cmd);
     EXPECT_NE(r.out.find("stopped"), std::string::npos) << r.out;
     fs::copy_file(shot, std::string(TV_BINARY_DIR) + "/party_" + scene + ".ppm", fs::copy_options::overwrite_existing, ec);
