@@ -13,6 +13,7 @@
 #include "party/net_state.h"
 #include "party/new_trip.h"
 #include "party/party_hooks.h"
+#include "party/party_life.h"
 #include "party/party_play.h"
 #include "party/people_copies.h"
 #include "party/placed_things.h"
@@ -80,27 +81,6 @@ static void dispatch_left(int slot, bool host) {
     net_broadcast(5, 1, -1);
 }
 
-static void dispatch_vote_answer(int slot) {
-    const int id = msg_read_int();
-    const int yes = msg_read_bool();
-    VoteState& v = vote_state;
-    if (id != v.id || v.left <= 0.0f) return;
-    // One answer per player and vote, however often a guest sends it.
-    const int pid = net_peers[slot].pid;
-    if (v.answered_vote != v.id) {
-        v.answered_vote = v.id;
-        v.answered_n = 0;
-    }
-    for (int i = 0; i < v.answered_n; ++i)
-        if (v.answered[i] == pid) return;
-    if (v.answered_n < 12) v.answered[v.answered_n++] = pid;
-    if (yes)
-        v.yes++;
-    else
-        v.no++;
-    vote_tally();
-}
-
 void net_dispatch(int slot, int, int kind) {
     if (slot < 0 || slot >= NET_PEERS) return;
     const bool host = net_role == 1;
@@ -140,7 +120,7 @@ void net_dispatch(int slot, int, int kind) {
         return;
     }
     case 5: dispatch_left(slot, host); return;
-    case 8:
+    case 8: chat_on_message(slot); return;
     case 9:
     case 10: {
         const int pid = msg_read_int();
@@ -149,10 +129,6 @@ void net_dispatch(int slot, int, int kind) {
             const float x = msg_read_real(), z = msg_read_real();
             if (msg_in.over || !std::isfinite(x) || !std::isfinite(z)) return;
             mark_on_spot(pid, x, z);
-        } else if (kind == 8) {
-            const std::string text = msg_read_string();
-            if (msg_in.over) return;
-            chat_on_line(pid, text);
         } else {
             net_read_look(ply_find(pid));
         }
@@ -172,35 +148,22 @@ void net_dispatch(int slot, int, int kind) {
         if (!host) party_on_host_gone();
         return;
     case 12:
-        if (!host) return;
-        party_turned_in[slot] = msg_read_int() != 0 ? 1 : 0;
-        party_sleep_check();
+        if (host) party_on_turned_in(slot);
         return;
     case 13:
         if (!host) party_night_passes();
         return;
-    case 14: {
-        if (host) return;
-        vote_state.id = msg_read_int();
-        vote_state.kind = msg_read_int();
-        vote_state.question = msg_read_string();
-        vote_state.left = 30.0f;
-        vote_state.answer = -1;
-        toast(("A vote: " + vote_state.question + " - open the menu to answer.").c_str());
+    case 14:
+        if (!host) vote_on_open();
         return;
-    }
     case 15:
-        if (host) dispatch_vote_answer(slot);
+        if (host) vote_on_answer(slot);
         return;
-    case 16: {
-        if (host) return;
-        const int id = msg_read_int();
-        const int agreed = msg_read_bool();
-        if (id != vote_state.id) return;
-        vote_state.left = 0.0f;
-        vote_state.result = agreed ? 1 : 0;
+    case 16:
+        if (!host) vote_on_result();
         return;
-    }
+    case 17: gift_on_receive(slot); return;
+    case 31: downed_on_help(slot); return;
     default: {
         if (claims_on_message(slot, kind, host) || placed_on_message(slot, kind, host) ||
             animals_on_message(slot, kind, host) || people_on_message(slot, kind, host))

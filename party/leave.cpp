@@ -10,6 +10,7 @@
 #include "party/net_msg.h"
 #include "party/net_role.h"
 #include "party/party_hooks.h"
+#include "party/party_life.h"
 #include "party/party_play.h"
 #include "party/party_sync.h"
 #include "party/players.h"
@@ -71,8 +72,7 @@ void party_leave() {
     net_role = 0;
     party_mode = 0;
     net_self_pid = 0;
-    party_flags.turned_in = 0;
-    vote_state.left = 0.0f;
+    party_life_reset();  // turned in, down, the open vote and the chat entry
     matchmaker_close();
     party_sync_reset();
     camp_pitch_assign(0, 0);

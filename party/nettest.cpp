@@ -29,6 +29,7 @@
 
 int nettest_role = -1;
 std::vector<std::string> nettest_cues;
+std::string nettest_last_line;
 int nettest_take_id = -1;
 int nettest_money_expected = -1;
 int nettest_handed = 0;

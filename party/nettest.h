@@ -9,6 +9,8 @@
 extern int nettest_role;
 // Received cue lines, whole, in arrival order.
 extern std::vector<std::string> nettest_cues;
+// The last chat line heard from another hiker, as sent.
+extern std::string nettest_last_line;
 extern int nettest_take_id;
 extern int nettest_money_expected;
 extern int nettest_handed;

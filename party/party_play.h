@@ -57,8 +57,8 @@ int party_obj_step_done(int i);
 int party_obj_step_value(int i);
 std::string party_obj_step_text(int i);
 void party_obj_report();
-// Gives one of an item kind to another party hiker.
-void gift_give(int kind, int pid);
+// Gives up to count items of a kind to another party hiker; false when refused.
+bool gift_give(int to, int kind, int count);
 // The party crate in a party: a kind's new count or the money sent to everybody, and a guest's asks
 // to take items or money.
 void crate_send_slot(int kind);

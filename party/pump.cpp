@@ -12,6 +12,7 @@
 #include "party/party_hooks.h"
 #include "party/people_copies.h"
 #include "party/placed_things.h"
+#include "party/party_life.h"
 #include "party/players.h"
 
 PumpTimers pump_timers = {0.0f, 0.0f, 0.0f};
@@ -65,10 +66,7 @@ void net_update(float dt) {
         world_state_write();
         for (int i = 0; i < NET_PEERS; ++i) net_queue(i, 7, 0);
     }
-    if (vote_state.left > 0.0f) {
-        vote_state.left -= dt;
-        if (host && vote_state.left <= 0.0f) vote_decide();
-    }
+    vote_timer_tick(dt);
     const bool keep = pump_due(pump_timers.keep, dt, 1.0f);
     for (int i = 0; i < NET_PEERS; ++i) {
         NetPeer& p = net_peers[i];

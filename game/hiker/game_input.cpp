@@ -32,6 +32,7 @@
 #include "party/pump.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/party_life.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "runtime/app.h"
@@ -184,19 +185,8 @@ static void menu_branch(float dt, bool back) {
 
 static void play_branch(float dt, bool back) {
     HikerState& h = hiker_state;
-    if (party_flags.downed) {
-        h.control = 0;
-        party_flags.down_left -= dt;
-        if (back || party_flags.down_left < 0.0f) {
-            party_flags.downed = 0;
-            toast("A ranger found you and walked you back to your tent.");
-        }
-        world_step_fixed(dt);
-        sound_ambient_update(dt);
-        return;
-    }
-    if (party_flags.turned_in) {
-        h.control = 0;
+    // Down, turned in or typing a chat line: no movement, use or action keys.
+    if (party_life_input(dt, back)) {
         world_step_fixed(dt);
         sound_ambient_update(dt);
         return;
@@ -219,8 +209,12 @@ static void play_branch(float dt, bool back) {
     // A click that chose on the wheel is not also a use.
     const bool wheel_was_open = radial_state.open;
     radial_update(dt);
-    if (!wheel_was_open && !radial_state.open && action_pressed(ACT_USE)) use_dispatch();
-    hold_use_tick(dt);
+    const bool use_pressed = !wheel_was_open && !radial_state.open && action_pressed(ACT_USE);
+    // A hand up to a downed teammate takes the use key while it is held.
+    if (!party_life_after_input(dt, use_pressed)) {
+        if (use_pressed) use_dispatch();
+        hold_use_tick(dt);
+    }
     advice_key_cycle();
     // Keys 1 to 9 put a carried tool in the hand while the tool wheel is closed.
     if (!radial_state.open)

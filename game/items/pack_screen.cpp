@@ -113,20 +113,10 @@ void craft_input_tile(int x, int y, int size, int kind, int need) {
 }
 
 // The nearest other party hiker within 3 m; null when none.
+// The party hiker at hand for "Give to <name>", null when none.
 static const Player* give_target() {
-    if (party_mode == 0) return nullptr;
-    const Player* best = nullptr;
-    float best_d = 9.0f;
-    for (size_t i = 1; i < ply_table.size(); ++i) {
-        const Player* p = ply_table[i];
-        if (!p || !p->on) continue;
-        const float dx = p->x - hiker_state.x, dz = p->z - hiker_state.z, d = dx * dx + dz * dz;
-        if (d <= best_d) {
-            best_d = d;
-            best = p;
-        }
-    }
-    return best;
+    const int s = ply_find(party_hiker_at_hand());
+    return s >= 0 ? ply_table[s] : nullptr;
 }
 
 static bool feed_kind(int k) { return k == 1 || k == 2 || k == 3 || k == 64; }
@@ -192,8 +182,8 @@ static void items_page(int x, int y, int w, int h) {
         bx += ui_px(230);
     }
     if (to) {
-        const std::string label = std::string(translate("Give to ")) + to->name;
-        if (ui_button(bx, by, ui_px(240), ui_px(44), label.c_str(), -1, true, false)) gift_give(k, to->pid);
+        const std::string label = std::string(translate("Give to ")) + hiker_name_by_pid(to->pid);
+        if (ui_button(bx, by, ui_px(240), ui_px(44), label.c_str(), -1, true, false)) gift_give(to->pid, k, 1);
         bx += ui_px(250);
     }
     if (drop && ui_button(bx, by, ui_px(190), ui_px(44), feed_kind(k) ? "Leave as feed" : "Drop", -1, true, false))

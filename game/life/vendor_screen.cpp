@@ -24,6 +24,7 @@
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
 #include "party/party_hooks.h"
+#include "party/party_life.h"
 #include "party/players.h"
 #include "services/telemetry.h"
 #include "ui/lang.h"
@@ -266,15 +267,7 @@ static void sell_page(int x, int y, int w, int h, int vendor) {
 
 // A hand-in that a party puts to a vote: a guest is told so, a host with company opens the vote.
 static void party_hand_in(int vote_kind, int value, const char* question, int flag) {
-    if (net_role == 3 || party_mode == 2) {
-        toast("That is for the host to put to the party.");
-        return;
-    }
-    if (net_role == 1 && ply_count() > 1) {
-        vote_open(vote_kind, value, question);
-        return;
-    }
-    story_flags |= 1 << flag;
+    if (vote_ask(vote_kind, value, question)) story_flags |= 1 << flag;
 }
 
 static void talk_page(int x, int y, int w, int h, int vendor) {
@@ -309,13 +302,7 @@ static void talk_page(int x, int y, int w, int h, int vendor) {
             cy += ui_px(8);
             const std::string button = "Sign on for " + heading;
             if (ui_button(x, cy, ui_px(520), ui_px(52), button.c_str(), ui_icon_index("legend"), true, false)) {
-                if (net_role == 3 || party_mode == 2) {
-                    toast("That is for the host to put to the party.");
-                } else if (net_role == 1 && ply_count() > 1) {
-                    vote_open(1, n, button);
-                } else if (survey_begin(n)) {
-                    sound_chime();
-                }
+                if (vote_ask(1, n, button) && survey_begin(n)) sound_chime();
             }
             cy += ui_px(66);
         } else if (survey_active() && s.chapter >= s.chapter_count) {

@@ -27,6 +27,7 @@
 #include "ui/theme.h"
 #include "platform/input.h"
 #include "ui/ui_frame.h"
+#include "party/party_life.h"
 
 std::string objective_text() {
     if (guide_state.task >= 0) return first_day_task_text(guide_state.task);
@@ -80,7 +81,7 @@ void objective_panel_draw() {
     if (w > cap) w = cap;
     const int x0 = Wn / 2 - w / 2, y0 = m + ui_px(108);
     const float A = 0.92f * ui_fade;
-    if (!(story_banner.left > 0.0f)) {
+    if (!(story_banner.left > 0.0f) && !vote_banner_shown()) {
         ui_theme_button(x0, y0, w, ui_px(48), 13, 0.72f * A);
         overlay_rect(x0 + ui_px(14), y0 + ui_px(45), w - ui_px(28), ui_px(3), ui_palette_r(12), ui_palette_g(12),
                      ui_palette_b(12), A);

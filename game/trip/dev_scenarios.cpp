@@ -50,7 +50,11 @@
 #include "game/trip/trip_state.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
+#include "party/handshake.h"
 #include "party/net_role.h"
+#include "party/party_hooks.h"
+#include "party/party_life.h"
+#include "party/party_play.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/gltf.h"
@@ -184,6 +188,35 @@ static void journal_trip_under_way() {
     h.fish[0] = 44;
     h.fish[3] = 71;
     h.runs = {"ledger"};
+}
+
+// Three party members in front of the hiker: Deniz walking with an axe, Ali mounted, Mira down.
+static void dev_party_members() {
+    const HikerState& h = hiker_state;
+    const float fx = -std::sin(h.yaw), fz = -std::cos(h.yaw);
+    static const char* names[3] = {"Deniz", "Ali", "Mira"};
+    static const int menus[3] = {1, 4, 7};
+    for (int p = 2; p <= 4; ++p) {
+        const int s = ply_add(p);
+        if (s < 0) continue;
+        Player* r = ply_table[s];
+        ply_set_name(s, names[p - 2], p);
+        r->menu = menus[p - 2];
+        r->vendor = 0;
+        const float d = (float)(p + 3);
+        float x = h.x + fx * d, z = h.z + fz * d + 2.0f * (float)(p - 3);
+        if (p == 4 && sw_set("R3D_DOWNSHOT")) {
+            x = h.x + fx * 3.0f;
+            z = h.z + fz * 3.0f;
+        }
+        ply_set_pose(s, x, terrain_height(x, z), z, h.yaw + 3.14159265f, 0.0f, 0);
+    }
+    if (const int s = ply_find(2); s >= 0) {
+        ply_table[s]->speed = 1.2f;
+        ply_table[s]->hand = 13;
+    }
+    if (const int s = ply_find(3); s >= 0) ply_table[s]->still = 2;
+    if (const int s = ply_find(4); s >= 0) ply_table[s]->down = 1;
 }
 
 int dev_scenario_run(const char* name) {
@@ -357,9 +390,21 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "party" || n == "partyhud" || n == "sleepwait") {
         enter_play();
+        if (party_host(0, 6)) dev_party_members();
         if (n == "party") {
             settings_return_screen = 2;
             screen_to(17, true);
+        } else if (n == "partyhud") {
+            VoteState& v = vote_state;
+            v.id += 1;
+            v.kind = 2;
+            v.question = "Hand in the ranger's ledger";
+            v.left = 24.0f;
+            v.answer = -1;
+            chat_open = 1;
+            chat_line = "meet at the dock at noon";
+        } else {
+            party_flags.turned_in = 1;
         }
         return 1;
     }

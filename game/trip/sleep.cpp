@@ -20,7 +20,7 @@
 #include "game/trip/valley_events.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
-#include "party/party_play.h"
+#include "party/party_life.h"
 #include "render3d/scene/sun.h"
 #include "runtime/json.h"
 #include "services/telemetry.h"
@@ -47,20 +47,7 @@ bool sleep_now() {
         return false;
     }
     // 2.
-    if (party_mode != 0) {
-        if (party_flags.turned_in) return true;
-        party_flags.turned_in = 1;
-        hiker_state.control = 0;
-        if (party_mode == 2) {
-            msg_begin();
-            msg_write_int(1);
-            net_queue(0, 12, 1);
-        } else {
-            party_sleep_check();
-        }
-        toast(party_sleep_text());
-        return true;
-    }
+    if (party_mode != 0) return party_turn_in();
     // 3.
     night_pass();
     night_clock();

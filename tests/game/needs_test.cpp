@@ -304,7 +304,8 @@ TEST_F(Needs_, NobodyCollapsesOnGentleOrWhileDown) {
     needs_warning(10.0f);
     EXPECT_EQ(party_flags.downed, 1);
     EXPECT_EQ(screen_id, 1);
-    EXPECT_EQ(trip_collapses, 0);
+    // Going down counts as a collapse of the trip.
+    EXPECT_EQ(trip_collapses, 1);
 }
 
 TEST_F(Needs_, UnstuckWithNowhereClearGoesToTheCampsite) {

@@ -45,7 +45,9 @@ TEST(PartyDrivers, HostAndTwoGuests) {
     EXPECT_NE(h.find("net: welcomed pid 3 at site "), std::string::npos) << h;
     EXPECT_NE(b.find("toast: You joined Hosta's party. Your tent is the blue one.\n"), std::string::npos) << b;
     EXPECT_EQ(count_of(b, "toast: Guesta: hello-from-a\n"), 1) << b;
-    EXPECT_EQ(count_of(a, "hello-from-a"), 0) << a;
+    // The sender shows its own line once and never receives it back.
+    EXPECT_EQ(count_of(a, "hello-from-a"), 1) << a;
+    EXPECT_EQ(count_of(a, "toast: Guesta: hello-from-a\n"), 1) << a;
     EXPECT_EQ(count_of(h, "toast: Guesta: hello-from-a\n"), 1) << h;
 }
 
@@ -95,7 +97,9 @@ TEST(PartyDrivers, FiveCopiesAndStoppedMembers) {
     for (const char* name : {"Hosta", "Guesta", "Guestb", "Guestc"})
         EXPECT_NE(dd.find(std::string("driver: member ") + name + " tent up\n"), std::string::npos) << dd;
     for (const std::string* log : {&b, &c, &dd}) EXPECT_EQ(count_of(*log, "toast: Guesta: hello-from-a\n"), 1) << *log;
-    EXPECT_EQ(count_of(a, "hello-from-a"), 0) << a;
+    // The sender shows its own line once and never receives it back.
+    EXPECT_EQ(count_of(a, "hello-from-a"), 1) << a;
+    EXPECT_EQ(count_of(a, "toast: Guesta: hello-from-a\n"), 1) << a;
     EXPECT_NE(h.find("toast: Guestc lost the connection.\n"), std::string::npos) << h;
     for (const std::string* log : {&a, &b}) EXPECT_NE(log->find("toast: Guestc left the party.\n"), std::string::npos) << *log;
     EXPECT_NE(a.find("driver: ended: Lost the connection to the host.\n"), std::string::npos) << a;

@@ -44,7 +44,7 @@ struct PartyTest : NetLayerTest {
         party_open = 1;
         join_grace = 0.0f;
         pump_timers = {0.0f, 0.0f, 0.0f};
-        vote_state = VoteState{0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1};
+        vote_state = VoteState{0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1, 0};
         toast_clear();
         party_end_reason.clear();
     }

@@ -7,14 +7,15 @@
 //                --at T await:N | --at T quit] ...
 //               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
 //                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
-//                --at T end:REASON]
+//                --at T end:REASON | --at T hour:H | --at T sleep | --at T getup | --at T clock]
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
 // members, "welcomes:N" until this copy has taken N welcomes, "fewer:N" until it has fewer than N and
 // "wait:S" for S seconds from when it is reached. "leave:REASON" leaves with party_quit, "kick:PID"
 // removes a guest, "mark" marks the own spot, "save" saves the trip (a guest its guest save), "signed"
 // counts the ledger as signed, "survey:N" sets out on survey N, "handover:PID" hands the valley over
-// and "end:REASON" ends the party as a lost one does.
+// and "end:REASON" ends the party as a lost one does. "hour:H" sets the clock's hour, "sleep" turns in,
+// "getup" gets up again and "clock" prints "driver: day D hour H".
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -52,6 +53,8 @@
 #include "game/trip/home.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
+#include "game/trip/sleep.h"
+#include "game/trip/world_step.h"
 #include "party/handshake.h"
 #include "party/join_codes.h"
 #include "party/marks.h"
@@ -61,6 +64,7 @@
 #include "party/nettest.h"
 #include "party/party_hooks.h"
 #include "party/party_sync.h"
+#include "party/party_life.h"
 #include "party/players.h"
 #include "party/pump.h"
 #include "render3d/models/world_setup.h"
@@ -108,6 +112,14 @@ void run_cue(const std::string& a) {
             else printf("driver: kind %d uid %d active %d\n", kind, t->uid, t->active);
             break;
         }
+    } else if (a.rfind("hour:", 0) == 0) {
+        clock_hour = (float)atof(a.c_str() + 5);
+    } else if (a == "sleep") {
+        sleep_now();
+    } else if (a == "getup") {
+        party_get_up();
+    } else if (a == "clock") {
+        printf("driver: day %d hour %.2f\n", clock_day, clock_hour);
     } else if (a.rfind("pos:", 0) == 0) {
         float x = 0, z = 0;
         if (sscanf(a.c_str() + 4, "%f,%f", &x, &z) == 2) {
@@ -231,7 +243,7 @@ int main(int argc, char** argv) {
             }
             c.done = true;
             if (c.action == "quit") quit = true;
-            else run_cue(c.action);
+            else if (c.action.rfind("wait:", 0) != 0) run_cue(c.action);
         }
         for (; shown < toast_lines.count; ++shown) printf("toast: %s\n", toast_lines.text[shown].c_str());
         toast_tick(dt);
