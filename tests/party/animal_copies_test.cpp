@@ -16,20 +16,13 @@
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "queued_words.h"
 #include "render3d/models/actor.h"
 
 namespace {
 
-struct Sent {
-    int kind;
-    std::vector<int> w;
-};
+using namespace partytest;
 
-int bits_of(float f) {
-    int v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
 
 struct AnimalCopiesTest : ::testing::Test {
     std::vector<Animal*> saved;
@@ -84,22 +77,6 @@ struct AnimalCopiesTest : ::testing::Test {
         a->lstate = -1;
         animal_list.push_back(a);
         return a;
-    }
-    std::vector<Sent> sent(int slot) {
-        std::vector<Sent> out;
-        for (NetMsg* m : net_peers[slot].queue) {
-            Sent s{m->kind, {}};
-            for (int k = 0; k + 4 <= m->len; k += 4) s.w.push_back((int)net_get_u32(m->data, k));
-            out.push_back(s);
-            net_msg_free(m);
-        }
-        net_peers[slot].queue.clear();
-        return out;
-    }
-    static void receive(const std::vector<int>& words) {
-        std::vector<uint8_t> b(words.size() * 4 + 4);
-        for (size_t i = 0; i < words.size(); ++i) net_put_u32(b.data(), (int)i * 4, (uint32_t)words[i]);
-        msg_in_load(b.data(), (int)words.size() * 4);
     }
     static std::vector<int> record(int nid, int sp, int legend, float x, float z, int alive) {
         return {nid, sp, legend, 0, bits_of(1.0f), bits_of(0.0f), bits_of(x), bits_of(z), alive};

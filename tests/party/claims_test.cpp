@@ -33,25 +33,13 @@
 #include "party/party_hooks.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "queued_words.h"
 #include "party/shared_stations.h"
 
 namespace {
 
-struct Sent {
-    int kind;
-    std::vector<int> w;
-};
+using namespace partytest;
 
-int bits_of(float f) {
-    int v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-float float_of(int v) {
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
 
 struct ClaimsTest : ::testing::Test {
     std::vector<Thing*> saved_things;
@@ -141,25 +129,6 @@ struct ClaimsTest : ::testing::Test {
         ply_set_name(ply_add(pid), name, 0);
     }
 
-    // What was queued to a peer slot since the last look, as words.
-    std::vector<Sent> sent(int slot) {
-        std::vector<Sent> out;
-        for (NetMsg* m : net_peers[slot].queue) {
-            Sent s{m->kind, {}};
-            for (int k = 0; k + 4 <= m->len; k += 4) s.w.push_back((int)net_get_u32(m->data, k));
-            out.push_back(s);
-            net_msg_free(m);
-        }
-        net_peers[slot].queue.clear();
-        return out;
-    }
-    // Loads a message of words as received.
-    static void receive(std::vector<int> words) {
-        uint8_t b[64];
-        for (size_t i = 0; i < words.size(); ++i) net_put_u32(b, (int)i * 4, (uint32_t)words[i]);
-        msg_in_load(b, (int)words.size() * 4);
-    }
-    static std::string last_toast() { return toast_lines.count ? toast_lines.text[toast_lines.count - 1] : ""; }
 };
 
 TEST_F(ClaimsTest, ListIdsAndThings) {

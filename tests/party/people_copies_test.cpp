@@ -17,20 +17,13 @@
 #include "party/party_play.h"
 #include "party/people_copies.h"
 #include "party/players.h"
+#include "queued_words.h"
 #include "render3d/models/actor.h"
 
 namespace {
 
-struct Sent {
-    int kind;
-    std::vector<int> w;
-};
+using namespace partytest;
 
-int bits_of(float f) {
-    int v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
 
 struct PeopleCopiesTest : ::testing::Test {
     std::vector<Person*> saved;
@@ -61,17 +54,6 @@ struct PeopleCopiesTest : ::testing::Test {
         p->name = "Wren";
         person_list.push_back(p);
         return p;
-    }
-    std::vector<Sent> sent(int slot) {
-        std::vector<Sent> out;
-        for (NetMsg* m : net_peers[slot].queue) {
-            Sent s{m->kind, {}};
-            for (int k = 0; k + 4 <= m->len; k += 4) s.w.push_back((int)net_get_u32(m->data, k));
-            out.push_back(s);
-            net_msg_free(m);
-        }
-        net_peers[slot].queue.clear();
-        return out;
     }
     static void load(const std::vector<uint8_t>& b) { msg_in_load(b.data(), (int)b.size()); }
     static std::vector<uint8_t> record(int index, int nid, int active, int kind, int look_seed, const std::string& name) {

@@ -21,25 +21,13 @@
 #include "party/party_play.h"
 #include "party/placed_things.h"
 #include "party/players.h"
+#include "queued_words.h"
 #include "render3d/models/scatter.h"
 
 namespace {
 
-struct Sent {
-    int kind;
-    std::vector<int> w;
-};
+using namespace partytest;
 
-int bits_of(float f) {
-    int v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-float float_of(int v) {
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
 
 struct PlacedTest : ::testing::Test {
     std::vector<Thing*> saved;
@@ -86,23 +74,6 @@ struct PlacedTest : ::testing::Test {
         t->owner = owner;
         return t;
     }
-    std::vector<Sent> sent(int slot) {
-        std::vector<Sent> out;
-        for (NetMsg* m : net_peers[slot].queue) {
-            Sent s{m->kind, {}};
-            for (int k = 0; k + 4 <= m->len; k += 4) s.w.push_back((int)net_get_u32(m->data, k));
-            out.push_back(s);
-            net_msg_free(m);
-        }
-        net_peers[slot].queue.clear();
-        return out;
-    }
-    static void receive(std::vector<int> words) {
-        uint8_t b[64];
-        for (size_t i = 0; i < words.size(); ++i) net_put_u32(b, (int)i * 4, (uint32_t)words[i]);
-        msg_in_load(b, (int)words.size() * 4);
-    }
-    static std::string last_toast() { return toast_lines.count ? toast_lines.text[toast_lines.count - 1] : ""; }
     static std::vector<int> placed_words(int pid, int kind, float x, float z, int id, float timer) {
         return {pid, kind, bits_of(x), bits_of(z), bits_of(0.5f), id, bits_of(timer)};
     }
