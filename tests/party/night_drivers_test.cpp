@@ -1,43 +1,26 @@
 // The shared night across three party driver copies in a loopback-only network namespace: turning
 // in, getting up again, the host turning in last, and the new morning on every machine.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "platform/process.h"
+#include "driver_run.h"
 #include "support/tmpdir.h"
 
 namespace {
 
-std::string read_log(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-int count_in(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-    return n;
-}
 
 // Where a line first shows in a log; npos when never.
 size_t at_of(const std::string& text, const std::string& line) { return text.find(line); }
 
 TEST(NightDrivers, HostAndTwoGuestsTurnIn) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drvnight");
-    const std::string d = TV_BINARY_DIR "/tools/partydriver";
+    const std::string& d = drv::driver;
     const std::string t = tmp.path;
     const std::string env = "R3D_DEV=1 R3D_NET_NOSTUN=1";
     auto wait_for = [&](const std::string& file, const std::string& text, int tenths) {
-        return "for i in $(seq 1 " + std::to_string(tenths) + "); do grep -q '" + text + "' " + t + "/" + file +
-               " && break; sleep 0.1; done\n";
+        return drv::wait_for(t + "/" + file, text, tenths);
     };
     // Each copy counts from the moment it sees the whole party; three seconds between steps cover the
     // skew between the copies.
@@ -53,21 +36,14 @@ TEST(NightDrivers, HostAndTwoGuestsTurnIn) {
                " --seconds 240 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
     };
     const std::string script =
-        "ip link set lo up || exit 3\n"
-        "cd " TV_BINARY_DIR "/run\n" +
         copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
         copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
         wait_for("h.log", "driver: day ", 2400) + wait_for("a.log", "driver: day ", 600) +
         wait_for("b.log", "driver: day ", 600) +
         "kill $P 2>/dev/null\n"
         "wait\n";
-    int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
-    ASSERT_GE(p, 0);
-    int code = -1;
-    for (int i = 0; i < 3000 && (code = process_exit_code(p)) == -1; ++i) usleep(100000);
-    if (code == -1) process_kill(p);
-    process_release(p);
-    const std::string h = read_log(tmp / "h.log"), a = read_log(tmp / "a.log"), b = read_log(tmp / "b.log");
+    ASSERT_NE(drv::run_in_netns(script, 300), -2);
+    const std::string h = drv::read_text(tmp / "h.log"), a = drv::read_text(tmp / "a.log"), b = drv::read_text(tmp / "b.log");
     // The host at 08:00 is refused.
     EXPECT_NE(at_of(h, "toast: Too early to sleep. Wait for the evening.\n"), std::string::npos) << h;
     // A guest first: the host and the other guest are still up.
@@ -80,13 +56,13 @@ TEST(NightDrivers, HostAndTwoGuestsTurnIn) {
     EXPECT_NE(at_of(h, "toast: You get up again.\n"), std::string::npos) << h;
     EXPECT_NE(at_of(a, "toast: Turned in. Waiting for one more.\n"), std::string::npos) << a;
     // The host turns in last: the night passes once, with the morning after it.
-    EXPECT_EQ(count_in(h, "toast: Everyone is in. The night goes by.\n"), 1) << h;
+    EXPECT_EQ(drv::count_of(h, "toast: Everyone is in. The night goes by.\n"), 1) << h;
     const size_t in = at_of(h, "toast: Everyone is in. The night goes by.\n"), day = at_of(h, "toast: Day 2. ");
     EXPECT_NE(day, std::string::npos) << h;
     EXPECT_LT(waiting, in);
     EXPECT_LT(in, day);
     for (const std::string* g : {&a, &b})
-        EXPECT_EQ(count_in(*g, "toast: You slept well.\n") + count_in(*g, "toast: You shivered through the night.\n"), 1)
+        EXPECT_EQ(drv::count_of(*g, "toast: You slept well.\n") + drv::count_of(*g, "toast: You shivered through the night.\n"), 1)
             << *g;
     // 06:30 of the next day on every machine, after one rollover.
     for (const std::string* log : {&h, &a, &b}) EXPECT_NE(at_of(*log, "driver: day 2 hour 6.50\n"), std::string::npos) << *log;
