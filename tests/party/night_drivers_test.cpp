@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Where a line first shows in a log; npos when never.
 size_t at_of(const std::string& text, const std::string& line) { return text.find(line); }
 
