@@ -1,5 +1,6 @@
 #include "party/crate_requests.h"
 
+#include <climits>
 #include <string>
 
 #include "game/camp/campfire.h"
@@ -81,6 +82,12 @@ void crate_on_take(int slot) {
     else crate_send_slot(kind);
 }
 
+// What a host grants is added without passing the largest int.
+static int crate_add(int have, int granted) {
+    const long long sum = (long long)have + granted;
+    return sum > INT_MAX ? INT_MAX : (int)sum;
+}
+
 void crate_on_answer() {
     const int part = msg_read_int();
     const int kind = msg_read_int();
@@ -93,12 +100,12 @@ void crate_on_answer() {
         return;
     }
     if (cash) {
-        money += granted;
+        money = crate_add(money, granted);
         toast(("$" + std::to_string(granted) + " out of the party crate.").c_str());
         return;
     }
     pcrate_alloc();
-    pcrate_counts[kind] += granted;
+    pcrate_counts[kind] = crate_add(pcrate_counts[kind], granted);
     pcrate_take_granted(kind, granted);
 }
 

@@ -3,6 +3,7 @@
 // messages a handler queues are read back from the peers' outboxes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -739,6 +740,15 @@ TEST_F(ClaimsTest, GuestCrateAnswers) {
     net_dispatch(0, 12, 49);
     EXPECT_EQ(money, 12);
     EXPECT_EQ(last_toast(), "$12 out of the party crate.");
+    // A grant past the largest purse or count stops there.
+    receive({1, 0, INT_MAX - 5});
+    net_dispatch(0, 12, 49);
+    EXPECT_EQ(money, INT_MAX);
+    pcrate_counts[3] = 10;
+    receive({0, 3, INT_MAX});
+    net_dispatch(0, 12, 49);
+    EXPECT_GE(pcrate_counts[3], 0);
+    money = 12;
     // The host's kinds outside the table change nothing.
     const int before = toast_lines.count;
     for (int kind : {-1, 65}) {
