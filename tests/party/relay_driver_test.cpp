@@ -85,7 +85,9 @@ TEST(PartyDrivers, GuestsJoinThroughTheRelay) {
     EXPECT_NE(a.find("toast: You joined Hosta's party. Your tent is the orange one.\n"), std::string::npos) << a;
     EXPECT_NE(b.find("toast: You joined Hosta's party. Your tent is the blue one.\n"), std::string::npos) << b;
     EXPECT_EQ(drv::count_of(b, "toast: Guesta: through-the-relay\n"), 1) << b;
-    EXPECT_EQ(drv::count_of(a, "through-the-relay"), 0) << a;
+    // The sender shows its own line once and never hears it back.
+    EXPECT_EQ(drv::count_of(a, "toast: Guesta: through-the-relay\n"), 1) << a;
+    EXPECT_EQ(drv::count_of(a, ": through-the-relay\n"), 1) << a;
     EXPECT_NE(h.find("net: welcomed pid 2 at site "), std::string::npos) << h;
     EXPECT_NE(h.find("net: welcomed pid 3 at site "), std::string::npos) << h;
 

@@ -28,9 +28,10 @@ out vec4 frag_color;
 // A light under the surface (the parked fire among them) gives none.
 vec3 water_glint(vec3 e, vec3 l, vec3 n, vec3 v, float power) {
     float nl = dot(n, l);
-    if (nl <= 0.0) return vec3(0.0);
+    if (nl <= 0.0 || max(e.r, max(e.g, e.b)) <= 0.0) return vec3(0.0);
     vec3 h = normalize(l + v);
-    float f = 0.02 + 0.98 * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+    // pow is undefined below 0, and rounding can take the dot a hair past 1.
+    float f = 0.02 + 0.98 * pow(clamp(1.0 - dot(v, h), 0.0, 1.0), 5.0);
     return e * (nl * pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.13 * f);
 }
 

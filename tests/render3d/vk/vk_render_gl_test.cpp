@@ -169,6 +169,11 @@ struct VkRender : vklava::Clean {
         vklava::Clean::TearDown();
         gpu_backend = 1;
     }
+    // The binding of one of the program's textures, as its variant lays them out.
+    uint32_t bind_of(const char* name) {
+        const GpuVariant* v = gvk_program_variant(prog);
+        return v ? (uint32_t)gvk_variant_texture(*v, name) : ~0u;
+    }
     // The view written for a texture binding by the last set made.
     VkImageView written(uint32_t binding) {
         for (size_t i = spy.image_writes.size(); i-- > 0;)
@@ -212,8 +217,8 @@ TEST_F(VkRender, SetsTakeTheBoundTextureTheUnitsOrWhite) {
         GvkSetOut so = {};
         ASSERT_TRUE(gvk_descriptor_set(prog, nullptr, TEXS_FIELDS, 0, &so));
         EXPECT_NE(so.set, nullptr);
-        EXPECT_EQ(written(4), c.tex_view);
-        EXPECT_EQ(written(5), c.font_view);
+        EXPECT_EQ(written(bind_of("u_tex")), c.tex_view);
+        EXPECT_EQ(written(bind_of("u_font")), c.font_view);
         EXPECT_EQ(so.n_offsets, 1);  // the vertex block only
     }
 }
@@ -235,7 +240,7 @@ TEST_F(VkRender, KeptSetsArePerProgramAndFollowGenerations) {
     spy.image_writes.clear();
     ASSERT_TRUE(gvk_descriptor_set(prog, nullptr, TEXS_FIELDS, 0, &renewed));
     EXPECT_NE(renewed.set, s1.set);
-    EXPECT_EQ(written(4), gvk_images[a].view);
+    EXPECT_EQ(written(bind_of("u_tex")), gvk_images[a].view);
 }
 
 TEST_F(VkRender, ImageSlotsAndGenerationsPast16BitsBindTheirOwnView) {
@@ -250,7 +255,7 @@ TEST_F(VkRender, ImageSlotsAndGenerationsPast16BitsBindTheirOwnView) {
     spy.image_writes.clear();
     GvkSetOut so = {};
     ASSERT_TRUE(gvk_descriptor_set(prog, nullptr, TEXS_FIELDS, 0, &so));
-    EXPECT_EQ(written(4), gvk_images[slot].view);
+    EXPECT_EQ(written(bind_of("u_tex")), gvk_images[slot].view);
     // The key holds the id and the generation whole.
     ASSERT_FALSE(gvk_kept.entries.empty());
     const GvkKeptEntry& e = gvk_kept.entries.back();
