@@ -438,6 +438,9 @@ uint16_t gvk_half_from_float(uint32_t bits);
 int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type);
 void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t base_mip, uint32_t mips,
                        uint32_t layers, VkImageLayout from, VkImageLayout to);
+// One image barrier over a subresource range, every stage to every stage.
+void gvk_range_barrier(VkCommandBuffer cmd, VkImage image, const VkImageSubresourceRange& range, VkImageLayout from,
+                       VkImageLayout to);
 void* gvk_staging_new(int64_t size, uint32_t usage);
 void gvk_staging_free();
 VkBuffer gvk_staging_buffer();

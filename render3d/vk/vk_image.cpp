@@ -115,6 +115,12 @@ bool gvk_image_exists(uint32_t slot) { return slot > 0 && slot < gvk_images.size
 
 void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t base_mip, uint32_t mips,
                        uint32_t layers, VkImageLayout from, VkImageLayout to) {
+    gvk_range_barrier(cmd, image,
+                      {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, base_mip, mips, 0, layers}, from, to);
+}
+
+void gvk_range_barrier(VkCommandBuffer cmd, VkImage image, const VkImageSubresourceRange& range, VkImageLayout from,
+                       VkImageLayout to) {
     if (!image) return;
     VkImageMemoryBarrier2 b = {};
     b.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
@@ -127,7 +133,7 @@ void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t b
     b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     b.image = image;
-    b.subresourceRange = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, base_mip, mips, 0, layers};
+    b.subresourceRange = range;
     VkDependencyInfo d = {};
     d.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
     d.imageMemoryBarrierCount = 1;

@@ -428,24 +428,10 @@ void gvk_attachment_barrier(VkCommandBuffer cmd, uint32_t slot, int layer1, int 
                             VkImageLayout to) {
     if (!gvk_image_exists(slot)) return;
     const GvkImage& im = gvk_images[slot];
-    VkImageMemoryBarrier2 b = {};
-    b.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
-    b.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    b.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    b.srcAccessMask = gvk_layout_access(from);
-    b.dstAccessMask = gvk_layout_access(to);
-    b.oldLayout = from;
-    b.newLayout = to;
-    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.image = im.image;
-    b.subresourceRange = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 1,
-                          (uint32_t)(layer1 > 0 ? layer1 - 1 : 0), layer1 > 0 ? 1u : (uint32_t)im.layers};
-    VkDependencyInfo d = {};
-    d.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
-    d.imageMemoryBarrierCount = 1;
-    d.pImageMemoryBarriers = &b;
-    vkf.vkCmdPipelineBarrier2(cmd, &d);
+    gvk_range_barrier(cmd, im.image,
+                      {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 1,
+                       (uint32_t)(layer1 > 0 ? layer1 - 1 : 0), layer1 > 0 ? 1u : (uint32_t)im.layers},
+                      from, to);
 }
 
 void gvk_fb_attachments(int fb, GvkPass* p) {
