@@ -17,24 +17,11 @@
 #include "party/net_role.h"
 #include "platform/udp.h"
 
+#include "bench_net.h"
+
 namespace {
 
-constexpr uint32_t LOOP = 0x7F000001u;
 constexpr int TRIP_BYTES = 1 << 20;
-
-double now_s() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void nap_us(long us) {
-    timespec ts = {0, us * 1000};
-    nanosleep(&ts, nullptr);
-}
-
-void peers_reset() {
-    net_init();
-    for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
-}
 
 std::string trip_text() {
     std::string s;

@@ -26,24 +26,11 @@
 #include "render3d/models/world_setup.h"
 #include "runtime/rnd.h"
 
+#include "bench_net.h"
+
 namespace {
 
-constexpr uint32_t LOOP = 0x7F000001u;
 constexpr int GUESTS = 11;
-
-double now_s() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void nap_us(long us) {
-    timespec ts = {0, us * 1000};
-    nanosleep(&ts, nullptr);
-}
-
-void peers_reset() {
-    net_init();
-    for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
-}
 
 long bench_delivered = 0;
 void bench_tap(int, int, int) { ++bench_delivered; }
