@@ -1,7 +1,9 @@
 // The network test harness: the test role, the cue queue fed by the chat hook, the small reading
-// operations of the report lines, and the hand-over test step. Idle unless a driver sets the role.
+// operations of the report lines, and the hand-over, load and scripted party test steps. Idle unless
+// a driver sets the role.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,3 +61,27 @@ int nettest_load_to();
 // The load test's step: a guest walks a 40 m circle round its camp spot; the host measures what it
 // sends between the start and end frames, by message kind.
 void nettest_load(int frame);
+
+// The scripted party test. The host's flags: player 2 helped up, side job 2 taken and completed, an
+// animal sent to the guest's feed, "cue:verdict" sent; the first frame after the new trip with company
+// again (-1 before). A guest's flag: "cue:verdict" received.
+extern int nettest_helped;
+extern int nettest_job_done;
+extern int nettest_feed_sent;
+extern int nettest_rejoin_frame;
+extern int nettest_verdict_sent;
+extern int nettest_verdict_asked;
+// A guest's first snapshot check, kept; none before "cue:snapshot".
+extern std::optional<std::string> nettest_snapshot_text;
+// The guest's money when the run started, against which the party job's pay is measured.
+extern int nettest_money_start;
+// One frame of the scripted test: the host's timeline, or on a guest nettest_guest_step.
+void nettest_run(int frame);
+// A guest handles the cue lines queued since its last call, in arrival order.
+void nettest_guest_step();
+// This copy's failure pieces after the scripted events (the host's checks on role 1, else the
+// guest's), each with its leading space; empty when everything arrived.
+std::string nettest_snapshot();
+// "NETTEST HOST OK" / "NETTEST HOST FAILED:..." from the host's checks now, or on a guest
+// "NETTEST GUEST ..." from its kept snapshot.
+std::string nettest_scripted_verdict();

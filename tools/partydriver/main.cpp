@@ -2,7 +2,7 @@
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
 //   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
-//               [--join-delay S] [--nettest handoff|load] [--nettest-await N]
+//               [--join-delay S] [--nettest handoff|load|scripted] [--nettest-await N]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T use:KIND | --at T look:KIND |
 //                --at T await:N | --at T quit] ...
 //               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
@@ -25,7 +25,12 @@
 // frame this copy shares a party with another hiker (with --nettest-await N, with N hikers; a guest
 // that became the host starts then too), ending after the verdict frame. --nettest load runs
 // the load test's step from frame 0, once the party has --nettest-await N hikers when that is given;
-// the host ends after its end frame.
+// the host ends after its end frame. --nettest scripted runs the scripted party test from the first
+// frame this copy shares a party: the host's valley on day 3, then at frame 0 the chat lines "from the
+// host" and "from the guest", the first active plant as the take on both sides and the guest's money
+// at the start; the world steps on the play screen. A guest prints its verdict on "cue:verdict" and
+// leaves; the host prints "driver: together again at frame R, verdict asked at frame V" and its own
+// verdict when it sends that cue, and ends once the guest has gone (or 5 s on).
 //
 // On joining it prints "driver: member NAME tent up" (or "no tent") for every member the welcome named.
 // Every chat line delivered prints "driver: chat from pid P: TEXT", every member announced
@@ -48,6 +53,8 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
+#include "game/items/items.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/home.h"
@@ -204,8 +211,17 @@ int main(int argc, char** argv) {
         printf("driver: ended: %s\n", party_end_reason.c_str());
         return 1;
     }
-    if (nettest == "handoff" || nettest == "load") nettest_role = host_port >= 0 ? 1 : 2;
+    if (nettest == "handoff" || nettest == "load" || nettest == "scripted") nettest_role = host_port >= 0 ? 1 : 2;
+    if (nettest == "scripted") {
+        // The task boards a game start makes: the quests, the contract slots and the side-job table.
+        quests_init();
+        contracts_init();
+        side_jobs_init();
+        if (nettest_role == 1) clock_day = 3;
+        screen_id = 1;
+    }
     int nettest_frame = -1;
+    double nettest_judged = -1.0;
     const double start = now_s();
     const float dt = 1.0f / 60.0f;
     int shown = 0;
@@ -229,6 +245,30 @@ int main(int argc, char** argv) {
         if (nettest_role > 0 && nettest == "load" && (nettest_frame >= 0 || ply_count() >= nettest_await)) {
             nettest_load(++nettest_frame);
             if (nettest_role == 1 && nettest_frame >= nettest_load_to() && nettest_frame >= nettest_load_from()) quit = true;
+        }
+        if (nettest_role > 0 && nettest == "scripted") {
+            if (nettest_frame < 0 && (net_role == 1 || net_role == 3) && ply_count() >= 2) {
+                nettest_frame = 0;
+                chat_send(nettest_role == 1 ? "from the host" : "from the guest");
+                nettest_take_id = nettest_first_plant();
+                if (nettest_role == 2) nettest_money_start = money;
+            }
+            if (nettest_frame >= 0) {
+                nettest_run(nettest_frame++);
+                world_step_fixed(dt);
+                if (nettest_role == 2 && nettest_verdict_asked) {
+                    printf("%s\n", nettest_scripted_verdict().c_str());
+                    party_quit("test over");
+                    quit = true;
+                } else if (nettest_role == 1 && nettest_verdict_sent && nettest_judged < 0) {
+                    printf("driver: together again at frame %d, verdict asked at frame %d\n", nettest_rejoin_frame,
+                           nettest_frame - 1);
+                    printf("%s\n", nettest_scripted_verdict().c_str());
+                    nettest_judged = now_s();
+                } else if (nettest_judged >= 0 && (ply_count() < 2 || now_s() - nettest_judged > 5.0)) {
+                    quit = true;
+                }
+            }
         }
         const double t = now_s() - start;
         for (Cue& c : cues) {
