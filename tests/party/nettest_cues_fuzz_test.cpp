@@ -54,6 +54,9 @@ TEST(NetTestCuesFuzz, GuestTakesAnyCueLine) {
     }
     thing_list = keep;
     claim_list.clear();
+    nettest_cues.clear();
+    nettest_take_id = nettest_race_id = -1;
+    nettest_race_item = nettest_race_count = 0;
     nettest_role = -1;
     net_role = 0;
     party_mode = 0;
