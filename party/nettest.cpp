@@ -56,6 +56,10 @@ int nettest_verdict_asked = 0;
 std::optional<std::string> nettest_snapshot_text;
 int nettest_money_start = 0;
 
+// The scripted test's side jobs: "The old caches" and "Lost on the ridge", both party jobs.
+static const int NETTEST_JOB_CACHES = 2;
+static const int NETTEST_JOB_LOST = 4;
+
 bool nettest_is_cue(const std::string& text) { return text.rfind("cue:", 0) == 0; }
 
 void nettest_cue_push(const std::string& text) {
@@ -238,9 +242,6 @@ void nettest_load(int frame) {
 
 // The scripted party test.
 
-static const int NETTEST_JOB_CACHES = 2;
-static const int NETTEST_JOB_LOST = 4;
-
 static std::string nettest_side(bool host) { return host ? "host " : "guest "; }
 
 static void nettest_view_lines(bool host) {
@@ -258,8 +259,12 @@ static void nettest_hiker_line(bool host) {
     bool far = false;
     if (host) {
         const int s = ply_find(sp_leader);
-        if (s < 1) far = true;
-        else x = ply_table[(size_t)s]->x, z = ply_table[(size_t)s]->z;
+        if (s < 1) {
+            far = true;
+        } else {
+            x = ply_table[(size_t)s]->x;
+            z = ply_table[(size_t)s]->z;
+        }
     }
     const int d = far ? 9999 : (int)std::hypot(x - side_hiker.x, z - side_hiker.z);
     nettest_print("nettest hiker: " + nettest_side(host) + std::to_string(side_job_state.progress[NETTEST_JOB_LOST]) +
