@@ -307,7 +307,11 @@ static void nettest_host_step(int frame) {
     case 185: nettest_cue_send("arm"); break;
     case 250: nettest_cue_send("print"); break;
     case 260: nettest_cue_send("hiker"); break;
-    case 270: nettest_cue_send("snapshot"); break;
+    case 270:
+        nettest_cue_send("snapshot");
+        // Kept now: after the new trip the returning guest has a new player id.
+        if (!nettest_snapshot_text) nettest_snapshot_text = nettest_snapshot();
+        break;
     default: break;
     }
     const int down = ply_find(2);
@@ -453,7 +457,7 @@ std::string nettest_scripted_verdict() {
     std::string word = "GUEST", fail;
     if (nettest_role == 1) {
         word = "HOST";
-        fail = nettest_snapshot();
+        fail = nettest_snapshot_text ? *nettest_snapshot_text : nettest_snapshot();
     } else {
         // A verdict asked before any snapshot was kept has nothing to vouch for.
         fail = nettest_snapshot_text ? *nettest_snapshot_text : " no snapshot was taken";

@@ -349,8 +349,9 @@ TEST_F(ScriptedSteps, VerdictLines) {
     EXPECT_EQ(nettest_scripted_verdict(), "NETTEST GUEST OK");
     nettest_snapshot_text = " the host's body is not drawn here";
     EXPECT_EQ(nettest_scripted_verdict(), "NETTEST GUEST FAILED: the host's body is not drawn here");
-    // The host judges at the moment of asking, from what it holds now.
+    // Without a kept snapshot the host judges from what it holds now.
     nettest_role = 1;
+    nettest_snapshot_text.reset();
     Player& p = guest(3.0f, 4.0f);
     p.name = "Gus";
     nettest_last_line = "from the guest";
@@ -365,6 +366,9 @@ TEST_F(ScriptedSteps, VerdictLines) {
     EXPECT_EQ(nettest_scripted_verdict(), "NETTEST HOST FAILED: guest is called 'Gus'");
     p.name = "Guesto";
     EXPECT_EQ(nettest_scripted_verdict(), "NETTEST HOST OK");
+    // A snapshot kept before the new trip wins over the party that formed again.
+    nettest_snapshot_text = " no guest body";
+    EXPECT_EQ(nettest_scripted_verdict(), "NETTEST HOST FAILED: no guest body");
 }
 
 }  // namespace
