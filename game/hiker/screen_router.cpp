@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/camp/camp_layout.h"
+#include "game/camp/pitches.h"
+#include "game/camp/world_things.h"
 #include "game/camp/storage_screen.h"
 #include "game/hiker/cameras.h"
 #include "game/hiker/creator.h"
@@ -275,7 +277,14 @@ void creator_camera() {
     sky_set_hour(10.5f);
     const float yaw = sun_state.dir ? std::atan2(-sun_state.dir[0], -sun_state.dir[2]) : h.yaw;
     h.yaw = yaw;
-    // The camp's pitches are not built yet: the hiker stays where the trip reset put it.
+    // The hiker stands 3.2 m out from the own tent along the facing and 1.6 m to its left.
+    const int own = camp_pitches.own;
+    const Thing* tent = camp_pitches.made && own >= 0 && own < CAMP_PITCHES ? camp_pitches.slot[own].tent : nullptr;
+    if (tent) {
+        h.x = tent->x - 3.2f * std::sin(yaw) - 1.6f * std::cos(yaw);
+        h.z = tent->z - 3.2f * std::cos(yaw) + 1.6f * std::sin(yaw);
+        h.y = hiker_ground_height(h.x, h.z);
+    }
     if (h.actor) {
         h.actor->x = h.x;
         h.actor->y = h.y;
