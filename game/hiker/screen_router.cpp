@@ -242,7 +242,6 @@ void screen_router() {
         if (survey_summary_screen()) {
             sound_click();
             play_screen_enter();
-            input_cursor_mode_set(2);
         }
         break;
     case 15:
@@ -254,15 +253,17 @@ void screen_router() {
         break;
     default: break;
     }
-    ui_frame_end();
     fps_overlay();
+    ui_frame_end();
     overlay_end();
 }
 
 void title_camera(float dt) {
     title_orbit_angle += 0.06f * dt;
     if (screen_id == 0) sky_set_hour(8.2f);
-    const float fx = camp_ring.x, fz = camp_ring.z, fy = terrain_height(fx, fz);
+    const Thing* ring = camp_ring.thing;
+    const float fx = ring ? ring->x : camp_ring.x, fz = ring ? ring->z : camp_ring.z;
+    const float fy = ring ? ring->y : terrain_height(fx, fz);
     const float x = fx + 11.0f * std::sin(title_orbit_angle), z = fz + 11.0f * std::cos(title_orbit_angle);
     const float y = terrain_height(x, z) + 2.6f;
     const float dx = fx - x, dz = fz - z;
