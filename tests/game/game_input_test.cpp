@@ -15,6 +15,8 @@
 #include "game/hud/advice.h"
 #include "game/items/album.h"
 #include "game/items/photo_roll.h"
+#include "game/items/items.h"
+#include "game/items/viewfinder.h"
 #include "game/life/people.h"
 #include "party/party_life.h"
 #include "platform/input.h"
@@ -454,6 +456,64 @@ TEST_F(InputFrames, PadBInPlayNeverPauses) {
     key_inject_down(KEY_ESC);
     step(0);
     EXPECT_EQ(screen_id, 2);
+}
+
+// Which frames run the world step: play and the viewfinder do, except the frame that Esc spends
+// on a tip card, the pause menu or lowering the camera; a downed hiker's world keeps going.
+TEST_F(InputFrames, EscFramesThatSkipTheWorldStep) {
+    struct Case {
+        const char* what;
+        int screen;
+        int card;    // the focused advice card, -1 none
+        int downed;  // waiting for help in a party
+        bool esc;
+        bool world_steps;
+        int want_screen;
+    };
+    const Case cases[] = {
+        {"play", 1, -1, 0, false, true, 1},
+        {"play, Esc on a tip card: the card closes", 1, 1, 0, true, false, 1},
+        {"play, Esc: the pause menu", 1, -1, 0, true, false, 2},
+        {"viewfinder", 11, -1, 0, false, true, 11},
+        {"viewfinder, Esc: the hands are emptied", 11, -1, 0, true, false, 1},
+        {"downed, Esc: the ranger walks you back", 1, -1, 1, true, true, 1},
+    };
+    pack_counts[18] = 1;
+    for (const Case& c : cases) {
+        screen_id = c.screen;
+        advice_focus = -1;
+        frame();
+        held_item.kind = c.screen == 11 ? 18 : -1;
+        viewfinder_state.up = c.screen == 11;
+        viewfinder_state.saved_fov = camera_state.fov;
+        advice_focus = c.card;
+        party_flags.downed = c.downed;
+        party_flags.down_left = 60.0f;
+        toast_clear();
+        // Solo, the ranger's rescue wakes the hiker at 07:30 before the step.
+        clock_hour = 8.0f;
+        const float hour = c.downed ? 7.5f : clock_hour;
+        if (c.esc) key_inject_down(KEY_ESC);
+        frame();
+        key_inject_up(KEY_ESC);
+        input_poll();
+        EXPECT_EQ(clock_hour > hour, c.world_steps) << c.what;
+        EXPECT_EQ(screen_id, c.want_screen) << c.what;
+        EXPECT_EQ(advice_focus, -1) << c.what;
+        if (c.screen == 11 && c.esc) {
+            EXPECT_EQ(held_item.kind, -1) << c.what;
+            EXPECT_EQ(viewfinder_state.up, 0) << c.what;
+        }
+        if (c.downed) {
+            EXPECT_EQ(party_flags.downed, 0) << c.what;
+            ASSERT_GE(toast_lines.count, 1) << c.what;
+            EXPECT_EQ(toast_lines.text[0], "A ranger found you and walked you back to your tent.") << c.what;
+        }
+    }
+    held_item.kind = -1;
+    viewfinder_state.up = 0;
+    pack_counts[18] = 0;
+    party_flags.downed = 0;
 }
 
 // With the chat line open the back key closes the line, also after turning in for the night; only
