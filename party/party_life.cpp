@@ -385,36 +385,17 @@ bool party_life_input(float dt, bool back) {
         downed_ranger_tick(dt, back);
         return true;
     }
-    if (party_flags.turned_in) {
-        hiker_state.control = 0;
-        if (back) party_get_up();
-        return true;
-    }
     if (chat_open) {
         hiker_state.control = 0;
         chat_entry(back);
         return true;
     }
-    if (life_live() && action_pressed(ACT_TALK)) {
-        chat_open = 1;
-        chat_line.clear();
+    if (party_flags.turned_in) {
         hiker_state.control = 0;
+        if (back) party_get_up();
         return true;
     }
     return false;
-}
-
-bool party_life_after_input(float dt, bool use_pressed) {
-    if (life_live() && vote_state.left > 0.0f && vote_state.answer == -1) {
-        if (action_pressed(ACT_VOTE_YES))
-            vote_answer(true);
-        else if (action_pressed(ACT_VOTE_NO))
-            vote_answer(false);
-    }
-    const int t = downed_nearest();
-    if (!downed_help_hold(dt, action_down(ACT_USE) != 0)) return false;
-    if (use_pressed) uselog_write(("use: swallowed by a hand up to " + std::to_string(t)).c_str());
-    return true;
 }
 
 void party_life_reset() {

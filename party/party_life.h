@@ -66,10 +66,8 @@ void downed_on_help(int slot);
 float downed_help_progress();
 std::string downed_panel_line();
 
-// Party life's input on the play screen, before the hiker's own: true when it took the frame and
-// the caller only runs the world step.
+// Party life's input on the play screen, before the hiker's own: down, typing a chat line or turned
+// in. True when it took the frame and the caller only runs the world step.
 bool party_life_input(float dt, bool back);
-// The vote keys and the hold-to-help after the hiker's input; true when the use press is swallowed.
-bool party_life_after_input(float dt, bool use_pressed);
 // Leaving a party: not turned in, no vote, the entry closed, not down, no help target.
 void party_life_reset();

@@ -32,6 +32,7 @@
 #include "party/pump.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/party_hooks.h"
 #include "party/party_life.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -122,6 +123,7 @@ static void menu_branch(float dt, bool back) {
     h.control = 0;
     aim_outline_clear();
     world_step_fixed(dt);
+    sense_fade_tick(dt);
     const int s = screen_id;
     if (s == 0 || s == 4 || s == 5 || s == 16)
         title_camera(dt);
@@ -142,6 +144,7 @@ static void menu_branch(float dt, bool back) {
         ui_screen_reset(2);
         return;
     }
+    // A key being bound on the Controls page takes Esc as well.
     const bool b = back && ui_input.capture < 0;
     if ((now == 16 || now == 18 || now == 19) && b) {
         if (now == 19 && net_role == 2) {
@@ -156,12 +159,13 @@ static void menu_branch(float dt, bool back) {
         return;
     }
     if (now == 6 && photo_view_is_open()) {
-        if (back)
+        if (b)
             photo_view_close();
         else if (action_pressed(ACT_LEFT) || key_pressed(KEY_LEFT))
             photo_view_step(-1);
         else if (action_pressed(ACT_RIGHT) || key_pressed(KEY_RIGHT))
             photo_view_step(1);
+        ui_key_capture();
         return;
     }
     if (b && (now == 15 || now == 6 || now == 7 || now == 9 || now == 10 || now == 13 || now == 14)) {
@@ -183,9 +187,55 @@ static void menu_branch(float dt, bool back) {
     ui_key_capture();
 }
 
+static bool party_live() { return net_role == 1 || net_role == 3; }
+
+// The action keys of ordinary play, each on its press, in a fixed order.
+static void action_keys() {
+    if (action_pressed(ACT_PACK)) pack_open(0);
+    if (action_pressed(ACT_GEAR)) pack_open(2);
+    if (action_pressed(ACT_PACK_UP)) campobj_pack_input();
+    if (party_live() && action_pressed(ACT_TALK)) {
+        chat_open = 1;
+        chat_line.clear();
+    }
+    if (party_live() && action_pressed(ACT_PARTY_MARK)) mark_send();
+    if (party_live() && vote_state.left > 0.0f && vote_state.answer == -1) {
+        if (action_pressed(ACT_VOTE_YES)) vote_answer(true);
+        if (action_pressed(ACT_VOTE_NO)) vote_answer(false);
+    }
+    if (action_pressed(ACT_MAP)) menu_open(9);
+    if (action_pressed(ACT_JOURNAL)) menu_open(10);
+    // Keys 1 to 9 put a carried tool in the hand while the tool wheel is closed.
+    if (!radial_state.open)
+        for (int code = '1'; code <= '9'; ++code)
+            if (key_code_pressed(code)) hud_quick_slot_select(code - '1');
+    if (action_pressed(ACT_SIT)) {
+        if (ride_mode != 0)
+            vehicle_get_off();
+        else
+            hiker_sit();
+    }
+    if (action_pressed(ACT_TRACKING)) sense_ground_toggle();
+    if (action_pressed(ACT_GLASS)) sense_grows_toggle();
+    if (action_pressed(ACT_MARK_MAP)) map_quick_mark();
+    if (action_pressed(ACT_LIGHT)) light_toggle();
+    if (action_pressed(ACT_RADIO)) radio_toggle();
+    if (action_pressed(ACT_PHOTO)) shutter_press();
+    if (action_pressed(ACT_FIRST_PERSON)) view_toggle();
+    if (action_pressed(ACT_MOUSE_CAPTURE)) {
+        settings_look_always = !settings_look_always;
+        cursor_mode_refresh();
+        const std::string key = binding_text(ACT_MOUSE_CAPTURE);
+        if (settings_look_always)
+            toast(("Mouse captured (" + key + " frees it).").c_str());
+        else
+            toast(("Mouse free: hold the left button to look (" + key + " captures it).").c_str());
+    }
+}
+
 static void play_branch(float dt, bool back) {
     HikerState& h = hiker_state;
-    // Down, turned in or typing a chat line: no movement, use or action keys.
+    // Down or turned in or typing a chat line: no movement, use or action keys.
     if (party_life_input(dt, back)) {
         world_step_fixed(dt);
         sound_ambient_update(dt);
@@ -205,55 +255,23 @@ static void play_branch(float dt, bool back) {
         return;
     }
     h.control = 1;
-    hiker_input(dt);
     // A click that chose on the wheel is not also a use.
     const bool wheel_was_open = radial_state.open;
     radial_update(dt);
+    hiker_input(dt);
     const bool use_pressed = !wheel_was_open && !radial_state.open && action_pressed(ACT_USE);
-    // A hand up to a downed teammate takes the use key while it is held.
-    if (!party_life_after_input(dt, use_pressed)) {
-        if (use_pressed) use_dispatch();
-        hold_use_tick(dt);
+    // A hand up to a downed teammate takes the use key while it is held. The use acts on last
+    // frame's aim: this frame's comes later.
+    if (downed_help_hold(dt, action_down(ACT_USE) != 0)) {
+        if (use_pressed) uselog_write(("use: swallowed by a hand up to " + std::to_string(downed_nearest())).c_str());
+    } else if (use_pressed) {
+        use_dispatch();
     }
+    hold_use_tick(dt);
     advice_key_cycle();
-    // Keys 1 to 9 put a carried tool in the hand while the tool wheel is closed.
-    if (!radial_state.open)
-        for (int code = 49; code <= 57; ++code)
-            if (key_code_pressed(code)) hud_quick_slot_select(code - 49);
-
-    if (action_pressed(ACT_PACK)) {
-        pack_open(0);
-    } else if (action_pressed(ACT_GEAR)) {
-        pack_open(2);
-    }
-    if (screen_id == 1 && action_pressed(ACT_MAP)) menu_open(9);
-    if (screen_id == 1 && action_pressed(ACT_JOURNAL)) menu_open(10);
-    if (action_pressed(ACT_SIT)) {
-        if (ride_mode != 0)
-            vehicle_get_off();
-        else
-            hiker_sit();
-    }
-    if (action_pressed(ACT_MARK_MAP)) map_quick_mark();
-    if (action_pressed(ACT_PARTY_MARK)) mark_send();
-    if (action_pressed(ACT_PHOTO)) shutter_press();
-    if (action_pressed(ACT_FIRST_PERSON)) view_toggle();
-    if (action_pressed(ACT_LIGHT)) light_toggle();
-    if (action_pressed(ACT_RADIO)) radio_toggle();
-    if (action_pressed(ACT_TRACKING)) sense_ground_toggle();
-    if (action_pressed(ACT_GLASS)) sense_grows_toggle();
-    if (action_pressed(ACT_PACK_UP)) campobj_pack_input();
-    mode_hints();
-    if (action_pressed(ACT_MOUSE_CAPTURE)) {
-        settings_look_always = !settings_look_always;
-        cursor_mode_refresh();
-        const std::string key = binding_text(ACT_MOUSE_CAPTURE);
-        if (settings_look_always)
-            toast(("Mouse captured (" + key + " frees it).").c_str());
-        else
-            toast(("Mouse free: hold the left button to look (" + key + " captures it).").c_str());
-    }
+    action_keys();
     camera_ready = held_item.kind == ITEM_CAMERA && (action_down(ACT_PHOTO) || pad_button(0, PAD_RTRIGGER));
+    mode_hints();
 
     if (frame_count % 30 == 0 && dev_switch_set("R3D_PADDBG")) {
         const PadState& pad = input_state.pads[0];
@@ -267,19 +285,20 @@ static void play_branch(float dt, bool back) {
         thing_use_claimed(usable_thing());
     }
     aim_update();
+    legend_cues_tick();
     world_step_fixed(dt);
     autosave_tick(dt);
+    sense_fade_tick(dt);
     sound_ambient_update(dt);
 }
 
 void game_input(float dt) {
     frame_time = dt;
-    net_update(dt);
-    party_frame_sync(dt);
     pad_menu_edges();
     action_mouse_sample();
     ui_frame_begin(dt);
-    legend_cues_tick();
+    net_update(dt);
+    party_frame_sync(dt);
     const bool back = back_edge(screen_id);
     if (screen_id == 11)
         viewfinder_branch(dt, back);
@@ -287,6 +306,4 @@ void game_input(float dt) {
         play_branch(dt, back);
     else
         menu_branch(dt, back);
-    // After the world step, whose clock has the sky set the tonemap afresh.
-    sense_fade_tick(dt);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/camp/camp_layout.h"
+#include "game/camp/pitches.h"
+#include "game/camp/world_things.h"
 #include "game/camp/storage_screen.h"
 #include "game/hiker/cameras.h"
 #include "game/hiker/creator.h"
@@ -240,7 +242,6 @@ void screen_router() {
         if (survey_summary_screen()) {
             sound_click();
             play_screen_enter();
-            input_cursor_mode_set(2);
         }
         break;
     case 15:
@@ -252,15 +253,17 @@ void screen_router() {
         break;
     default: break;
     }
-    ui_frame_end();
     fps_overlay();
+    ui_frame_end();
     overlay_end();
 }
 
 void title_camera(float dt) {
     title_orbit_angle += 0.06f * dt;
     if (screen_id == 0) sky_set_hour(8.2f);
-    const float fx = camp_ring.x, fz = camp_ring.z, fy = terrain_height(fx, fz);
+    const Thing* ring = camp_ring.thing;
+    const float fx = ring ? ring->x : camp_ring.x, fz = ring ? ring->z : camp_ring.z;
+    const float fy = ring ? ring->y : terrain_height(fx, fz);
     const float x = fx + 11.0f * std::sin(title_orbit_angle), z = fz + 11.0f * std::cos(title_orbit_angle);
     const float y = terrain_height(x, z) + 2.6f;
     const float dx = fx - x, dz = fz - z;
@@ -275,7 +278,14 @@ void creator_camera() {
     sky_set_hour(10.5f);
     const float yaw = sun_state.dir ? std::atan2(-sun_state.dir[0], -sun_state.dir[2]) : h.yaw;
     h.yaw = yaw;
-    // The camp's pitches are not built yet: the hiker stays where the trip reset put it.
+    // The hiker stands 3.2 m out from the own tent along the facing and 1.6 m to its left.
+    const int own = camp_pitches.own;
+    const Thing* tent = camp_pitches.made && own >= 0 && own < CAMP_PITCHES ? camp_pitches.slot[own].tent : nullptr;
+    if (tent) {
+        h.x = tent->x - 3.2f * std::sin(yaw) - 1.6f * std::cos(yaw);
+        h.z = tent->z - 3.2f * std::cos(yaw) + 1.6f * std::sin(yaw);
+        h.y = hiker_ground_height(h.x, h.z);
+    }
     if (h.actor) {
         h.actor->x = h.x;
         h.actor->y = h.y;

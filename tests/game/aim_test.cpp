@@ -162,6 +162,81 @@ TEST_F(AimWorld, CandidateOrderTiesKeepTheEarlier) {
     t->actor = nullptr;
 }
 
+TEST_F(AimWorld, PickGrowthByDistanceAndView) {
+    struct Case {
+        float d, fov_deg, want;
+    };
+    // 12 pixels of a 1080-pixel-high view: d x 12/540 x tan(fov / 2).
+    const Case cases[] = {
+        {0.0f, 60.0f, 0.0f},
+        {25.0f, 60.0f, 0.320750f},
+        {50.0f, 60.0f, 0.641500f},
+        {25.0f, 90.0f, 0.555556f},
+        {9.0f, 40.0f, 0.072794f},
+    };
+    for (const Case& c : cases) {
+        camera_state.fov = c.fov_deg * PI / 180.0f;
+        EXPECT_NEAR(pick_growth(c.d), c.want, 1e-4f) << c.d << " m at " << c.fov_deg << " degrees";
+    }
+}
+
+// Things, then vehicles, then animals: the body the ray enters first wins, and a tie keeps the
+// earlier kind.
+TEST_F(AimWorld, CandidateOrderTable) {
+    struct Case {
+        const char* what;
+        float thing_z, vehicle_z, animal_z;  // 0: absent
+        int want;
+    };
+    const Case cases[] = {
+        {"Thing and vehicle tie", -8, -8, 0, 1},
+        {"vehicle and animal tie", 0, -8, -8, 3},
+        {"Thing and animal tie", -8, 0, -8, 1},
+        {"all three tie", -8, -8, -8, 1},
+        {"a nearer vehicle beats a Thing", -12, -8, 0, 3},
+        {"a nearer animal beats a vehicle", 0, -12, -8, 2},
+        {"a nearer animal beats a Thing", -12, 0, -8, 2},
+        {"a nearer Thing beats both", -6, -8, -8, 1},
+    };
+    // One cylinder for every kind: radius 0.6 m and height 1 m.
+    Model m{};
+    m.radius = 0.6f;
+    m.height = 1.0f;
+    Actor thing_actor{}, vehicle_actor, deer_actor{};
+    thing_actor.model = vehicle_actor.model = deer_actor.model = &m;
+    deer_actor.visible = 1;
+    Animal deer{};
+    deer.actor = &deer_actor;
+    deer.alive = 1;
+    deer.scale = 1.0f;
+    boat = Vehicle{};
+    boat.kind = 3;
+    boat.owner = boat.rider = -1;
+    boat.actor = &vehicle_actor;
+    for (const Case& c : cases) {
+        thing_list.clear();
+        vehicle_list.clear();
+        animal_list.clear();
+        things.clear();
+        if (c.thing_z != 0.0f) add_thing(1, 0.0f, c.thing_z)->actor = &thing_actor;
+        if (c.vehicle_z != 0.0f) {
+            boat.z = c.vehicle_z;
+            vehicle_list.push_back(&boat);
+        }
+        if (c.animal_z != 0.0f) {
+            deer.z = c.animal_z;
+            animal_list.push_back(&deer);
+        }
+        aim_update();
+        EXPECT_EQ(aim_target.kind, c.want) << c.what;
+        EXPECT_EQ(aim_target.thing != nullptr, c.want == 1) << c.what;
+        EXPECT_EQ(aim_target.vehicle != nullptr, c.want == 3) << c.what;
+        EXPECT_EQ(aim_target.animal != nullptr, c.want == 2) << c.what;
+    }
+    aim_outline_clear();
+    animal_list.clear();
+}
+
 TEST_F(AimWorld, OutlineFollowsTheTargetAndClearsOnNothing) {
     Actor a{}, b{};
     a.id = 1;

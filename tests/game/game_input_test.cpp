@@ -6,13 +6,19 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/hiker/aim.h"
 #include "game/hiker/screen_router.h"
 #include "game/hiker/game_input.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/advice.h"
+#include "game/items/album.h"
+#include "game/items/photo_roll.h"
+#include "game/items/items.h"
+#include "game/items/viewfinder.h"
 #include "game/life/people.h"
+#include "party/party_life.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
@@ -132,6 +138,39 @@ TEST_F(InputFrames, UseActsOnLastFramesAimAndLogsIt) {
               "use: nothing under the crosshair (sitting 0 swimming 0 hand -1)\n"
               "use: thing kind 9 id 4 owner -1 cid -1 holder 0 guest 0 wait -1\n"
               "use: nothing under the crosshair (sitting 0 swimming 0 hand -1)\n");
+}
+
+// A Thing that takes time: the press starts a hold and logs it, and keeping the key down completes
+// it without a refusal line.
+TEST_F(InputFrames, AHoldIsLoggedAndCompletesWhileTheKeyStaysDown) {
+    tvtest::TmpDir dir("uselog_hold");
+    const std::string log = dir.path + "/use.log";
+    tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard uselog{"R3D_USELOG", log.c_str()};
+    dev_switch_state = -1;
+    thing = Thing{};
+    thing.kind = 27;  // droppings: 1.5 s to read
+    thing.z = -2.0f;
+    thing.active = 1;
+    thing.reach = 2.5f;
+    thing.id = 2;
+    thing.owner = -1;
+    thing_list.push_back(&thing);
+    frame();
+    const int use = key_bindings.primary[ACT_USE];
+    key_inject_down(use);
+    frame();
+    EXPECT_TRUE(hold_use_active());
+    EXPECT_EQ(hold_use.thing, &thing);
+    for (int i = 0; i < 100 && hold_use_active(); ++i) frame();
+    EXPECT_FALSE(hold_use_active());
+    EXPECT_FALSE(hold_refusal_showing());
+    key_inject_up(use);
+    frame();
+    dev_switch_state = -1;
+    EXPECT_EQ(file_read_text(log),
+              "use: thing kind 27 id 2 owner -1 cid -1 holder 0 guest 0 wait -1\n"
+              "use: it is a hold - keep the key down\n");
 }
 
 TEST_F(InputFrames, HoldCompletesOnlyWhileHeldStillAndInReach) {
@@ -299,6 +338,199 @@ TEST_F(InputFrames, TheFirstPersonKeySwitchesTheView) {
     EXPECT_EQ(toast_lines.text[toast_lines.count - 1], "Stand up first.");
     hiker_state.sitting = 0;
     settings_first_person = 0;
+}
+
+// Several action keys pressed in one frame of play act one after another in their fixed order: a
+// later screen key wins over an earlier one and the toasts come in key order.
+TEST_F(InputFrames, ActionKeysOfOneFrameActInTheirOrder) {
+    tvtest::TmpDir home("actionorder");
+    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
+    tvtest::EnvGuard xdg{"XDG_DATA_HOME", home.path.c_str()};
+    const int look_was = settings_look_always;
+    const std::string capture = std::string("Mouse captured (") + binding_text(ACT_MOUSE_CAPTURE) + " frees it).";
+    struct Case {
+        const char* what;
+        std::vector<int> actions;
+        int screen, page;  // page -1: not checked
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {"Pack then Gear: the Photos page", {ACT_PACK, ACT_GEAR}, 6, 2, {}},
+        {"Gear alone: the Photos page", {ACT_GEAR}, 6, 2, {}},
+        {"Pack then Map: the map", {ACT_PACK, ACT_MAP}, 9, -1, {}},
+        {"Gear then Journal: the journal", {ACT_GEAR, ACT_JOURNAL}, 10, -1, {}},
+        {"Map then Journal: the journal", {ACT_MAP, ACT_JOURNAL}, 10, -1, {}},
+        {"reading the ground, the shutter, the view and the mouse",
+         {ACT_MOUSE_CAPTURE, ACT_FIRST_PERSON, ACT_PHOTO, ACT_TRACKING},
+         1,
+         -1,
+         {"You would not know what you were looking at. Ada keeps a field guide at the ranger station.",
+          "Hold the camera (1-6, or the pack) to take photographs.", "First person.", capture}},
+    };
+    for (const Case& c : cases) {
+        screen_id = 1;
+        pack_page = 0;
+        settings_look_always = 0;
+        hiker_state.first_person = 0;
+        frame();
+        toast_clear();
+        for (int a : c.actions) key_inject_down(key_bindings.primary[a]);
+        frame();
+        for (int a : c.actions) key_inject_up(key_bindings.primary[a]);
+        input_poll();
+        EXPECT_EQ(screen_id, c.screen) << c.what;
+        if (c.page >= 0) {
+            EXPECT_EQ(pack_page, c.page) << c.what;
+        }
+        std::vector<std::string> got;
+        for (int i = 0; i < toast_lines.count; ++i) got.push_back(toast_lines.text[i]);
+        EXPECT_EQ(got, c.toasts) << c.what;
+    }
+    settings_look_always = look_was;
+    settings_first_person = 0;
+    hiker_state.first_person = 0;
+}
+
+// Back and keys under the menus, first match wins: which screen follows and what the photo viewer
+// of the pack shows.
+TEST_F(InputFrames, MenuBackAndKeysFirstMatch) {
+    const int kEsc = -1, kPadB = -2;
+    struct Case {
+        const char* what;
+        int screen, photo;  // photo: the viewer's index, -1 the grid
+        int key;            // an action, or kEsc / kPadB
+        int want_screen, want_photo;
+    };
+    const Case cases[] = {
+        {"roster: back to the pause menu", 17, -1, kEsc, 2, -1},
+        {"pause: back resumes", 2, -1, kEsc, 1, -1},
+        {"pause: the pad's B resumes", 2, -1, kPadB, 1, -1},
+        {"map: its own key closes it", 9, -1, ACT_MAP, 1, -1},
+        {"journal: the map key does not", 10, -1, ACT_MAP, 10, -1},
+        {"pack: the pack key closes it", 6, -1, ACT_PACK, 1, -1},
+        {"pack: the gear key does not", 6, -1, ACT_GEAR, 6, -1},
+        {"pack: the pad's B is back", 6, -1, kPadB, 1, -1},
+        {"viewer: back goes to the roll, not to play", 6, 1, kEsc, 6, -1},
+        {"viewer: the pack key keeps the pack open", 6, 1, ACT_PACK, 6, 1},
+        {"viewer: left from the first wraps to the last", 6, 0, ACT_LEFT, 6, 2},
+        {"viewer: right from the last wraps to the first", 6, 2, ACT_RIGHT, 6, 0},
+        {"walked out: back is ignored", 4, -1, kEsc, 4, -1},
+        {"creator before a trip: back is ignored", 8, -1, kEsc, 8, -1},
+    };
+    // The poll reads the real pads, so the test's pad goes in after it.
+    auto step = [](int pad_buttons) {
+        input_poll();
+        pad_inject(0, 1, pad_buttons, 0, 0, 0, 0);
+        game_input(1.0f / 60.0f);
+    };
+    photo_roll.count = 3;
+    for (const Case& c : cases) {
+        screen_id = c.screen;
+        album_state.open = c.photo;
+        step(0);
+        const int code = c.key == kEsc ? KEY_ESC : c.key >= 0 ? key_bindings.primary[c.key] : 0;
+        if (code) key_inject_down(code);
+        step(c.key == kPadB ? 1 << PAD_B : 0);
+        if (code) key_inject_up(code);
+        EXPECT_EQ(screen_id, c.want_screen) << c.what;
+        EXPECT_EQ(photo_view_is_open() ? album_state.open : -1, c.want_photo) << c.what;
+        step(0);
+    }
+    album_state.open = -1;
+    photo_roll.count = 0;
+}
+
+// In play the pad's B is the sit key and never opens the pause menu; Esc does.
+TEST_F(InputFrames, PadBInPlayNeverPauses) {
+    auto step = [](int pad_buttons) {
+        input_poll();
+        pad_inject(0, 1, pad_buttons, 0, 0, 0, 0);
+        game_input(1.0f / 60.0f);
+    };
+    step(0);
+    step(1 << PAD_B);
+    EXPECT_EQ(screen_id, 1);
+    EXPECT_EQ(hiker_state.control, 1);
+    step(0);
+    key_inject_down(KEY_ESC);
+    step(0);
+    EXPECT_EQ(screen_id, 2);
+}
+
+// Which frames run the world step: play and the viewfinder do, except the frame that Esc spends
+// on a tip card, the pause menu or lowering the camera; a downed hiker's world keeps going.
+TEST_F(InputFrames, EscFramesThatSkipTheWorldStep) {
+    struct Case {
+        const char* what;
+        int screen;
+        int card;    // the focused advice card, -1 none
+        int downed;  // waiting for help in a party
+        bool esc;
+        bool world_steps;
+        int want_screen;
+    };
+    const Case cases[] = {
+        {"play", 1, -1, 0, false, true, 1},
+        {"play, Esc on a tip card: the card closes", 1, 1, 0, true, false, 1},
+        {"play, Esc: the pause menu", 1, -1, 0, true, false, 2},
+        {"viewfinder", 11, -1, 0, false, true, 11},
+        {"viewfinder, Esc: the hands are emptied", 11, -1, 0, true, false, 1},
+        {"downed, Esc: the ranger walks you back", 1, -1, 1, true, true, 1},
+    };
+    pack_counts[18] = 1;
+    for (const Case& c : cases) {
+        screen_id = c.screen;
+        advice_focus = -1;
+        frame();
+        held_item.kind = c.screen == 11 ? 18 : -1;
+        viewfinder_state.up = c.screen == 11;
+        viewfinder_state.saved_fov = camera_state.fov;
+        advice_focus = c.card;
+        party_flags.downed = c.downed;
+        party_flags.down_left = 60.0f;
+        toast_clear();
+        // Solo, the ranger's rescue wakes the hiker at 07:30 before the step.
+        clock_hour = 8.0f;
+        const float hour = c.downed ? 7.5f : clock_hour;
+        if (c.esc) key_inject_down(KEY_ESC);
+        frame();
+        key_inject_up(KEY_ESC);
+        input_poll();
+        EXPECT_EQ(clock_hour > hour, c.world_steps) << c.what;
+        EXPECT_EQ(screen_id, c.want_screen) << c.what;
+        EXPECT_EQ(advice_focus, -1) << c.what;
+        if (c.screen == 11 && c.esc) {
+            EXPECT_EQ(held_item.kind, -1) << c.what;
+            EXPECT_EQ(viewfinder_state.up, 0) << c.what;
+        }
+        if (c.downed) {
+            EXPECT_EQ(party_flags.downed, 0) << c.what;
+            ASSERT_GE(toast_lines.count, 1) << c.what;
+            EXPECT_EQ(toast_lines.text[0], "A ranger found you and walked you back to your tent.") << c.what;
+        }
+    }
+    held_item.kind = -1;
+    viewfinder_state.up = 0;
+    pack_counts[18] = 0;
+    party_flags.downed = 0;
+}
+
+// With the chat line open the back key closes the line, also after turning in for the night; only
+// then does it get the hiker up.
+TEST_F(InputFrames, BackClosesTheChatLineBeforeGettingUp) {
+    party_flags.turned_in = 1;
+    chat_open = 1;
+    chat_line = "good night";
+    frame();
+    key_inject_down(KEY_ESC);
+    frame();
+    EXPECT_EQ(chat_open, 0);
+    EXPECT_EQ(party_flags.turned_in, 1);
+    EXPECT_EQ(hiker_state.control, 0);
+    EXPECT_EQ(screen_id, 1);
+    party_flags.turned_in = 0;
+    chat_line.clear();
 }
 
 }  // namespace
