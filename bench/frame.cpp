@@ -5,7 +5,8 @@
 //   cd build/run && xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" ../bench/bench_frame [frames] [view...]
 // frames is the number of frames each run draws (40 unless given; the profiler's frame report needs
 // more than 23); views are any of start, camp and lake (all three unless given), or "presets": the start
-// view at each graphics preset from Low to Ultra.
+// view at each graphics preset from Low to Ultra, or "backends": the start view at the High preset
+// through OpenGL (llvmpipe) and then Vulkan (lavapipe).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -45,8 +46,8 @@ struct RunResult {
 };
 
 // One game run with a scratch home and the given extra switches; the output of both streams. A preset of
-// 0 or more is written into the home's settings first.
-RunResult run_game(const std::string& extra, int preset = -1) {
+// 0 or more is written into the home's settings first, with the renderer given (0 OpenGL, 1 Vulkan).
+RunResult run_game(const std::string& extra, int preset = -1, int renderer = 0) {
     RunResult r;
     char home[] = "/tmp/tvbench-XXXXXX";
     if (!mkdtemp(home)) return r;
@@ -56,6 +57,7 @@ RunResult run_game(const std::string& extra, int preset = -1) {
         settings_defaults();
         video_preset_apply(preset);
         settings_fps_target = 0;
+        settings_renderer = renderer;
         if (FILE* f = fopen((dir + "/settings.json").c_str(), "w")) {
             fputs(settings_json_text().c_str(), f);
             fclose(f);
@@ -165,13 +167,25 @@ int main(int argc, char** argv) {
     int failed = 0;
     bool presets = false;
     for (const std::string& w : wanted) presets = presets || w == "presets";
+    bool backends = false;
+    for (const std::string& w : wanted) backends = backends || w == "backends";
     std::vector<View> views = views_of_tavrin();
     std::vector<int> view_presets(views.size(), -1);
+    std::vector<int> view_renderers(views.size(), 0);
+    if (backends) {
+        for (int b = 0; b < 2; ++b) {
+            views.push_back({b ? "start-vulkan" : "start-opengl", ""});
+            view_presets.push_back(2);
+            view_renderers.push_back(b);
+            wanted.push_back(views.back().name);
+        }
+    }
     if (presets) {
         static const char* const names[4] = {"low", "balanced", "high", "ultra"};
         for (int p = 0; p < 4; ++p) {
             views.push_back({std::string("start-") + names[p], ""});
             view_presets.push_back(p);
+            view_renderers.push_back(0);
             wanted.push_back(views.back().name);
         }
     }
@@ -183,7 +197,7 @@ int main(int argc, char** argv) {
             if (!keep) continue;
         }
         RunResult r = run_game("R3D_DEV=1 R3D_PROF=1 R3D_RES=960x540 R3D_BENCH=" + std::to_string(frames) + " " + v.env,
-                               view_presets[vi]);
+                               view_presets[vi], view_renderers[vi]);
         printf("\n== view %s: exit %d, run %.1f s, peak resident %ld MB\n", v.name.c_str(), r.status, r.wall_s,
                r.peak_rss_kb / 1024);
         if (r.status != 0) {

@@ -252,12 +252,14 @@ void app_startup() {
     // 19. Vulkan warm-up frames: not presented, no counters moved.
     if (gpu_backend == 2) {
         loading_step("Warming up the renderer");
+        const R3dFrameCounters before = r3d_frame_counters();
         for (int i = 0; i < 2; ++i) {
             if (settings_loaded) dynres_tick();
             r3d_frame(app_scene_time());
             if (hiker_exists) screen_router();
             gpu_flush();
         }
+        r3d_frame_counters_set(before);
     }
 
     // 20.

@@ -112,7 +112,9 @@ void grass_init() {
         if (r3d_dev_has("R3D_GRASS_R")) grass_radius = (float)decimal_int(r3d_dev_getenv("R3D_GRASS_R"));
         if (r3d_dev_has("R3D_GRASS_DBG")) grass_dbg = decimal_int(r3d_dev_getenv("R3D_GRASS_DBG"));
     }
-    if (gpu_is_gl()) {
+    // The blades' albedo and material, on both backends: an unbound sampler would read whatever the
+    // unit last held (or white, which would make them metallic).
+    if (gpu_is_gl() || gpu_is_vulkan()) {
         if (!blade_white) blade_white = (uint32_t)tex_solid(255, 255, 255, 255);
         if (!blade_arm) blade_arm = (uint32_t)tex_solid(255, 217, 0, 255);
     }

@@ -89,6 +89,14 @@ static void shadow_rebake() {
     prof_bake_add((int64_t)(clock_us() - t0));
 }
 
+R3dFrameCounters r3d_frame_counters() { return R3dFrameCounters{r3d_frame_number, post_frame, exposure_reset}; }
+
+void r3d_frame_counters_set(const R3dFrameCounters& c) {
+    r3d_frame_number = c.frame_number;
+    post_frame = c.post_frame;
+    exposure_reset = c.exposure_reset;
+}
+
 void r3d_frame(float t) {
     gpu_check("the time between frames");
     outlines_frame_begin();

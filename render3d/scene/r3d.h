@@ -35,6 +35,15 @@ extern int prepass_done;      // 1 between the foliage prepass and the end of th
 
 // One frame at scene time t seconds into the back buffer, not presented.
 void r3d_frame(float t);
+// The frame counters and the exposure's first-frame reset, which frames drawn before the first shown
+// one (the Vulkan warm-up) save and put back, so that the shown frames run as on every backend.
+struct R3dFrameCounters {
+    int frame_number;
+    int post_frame;
+    bool exposure_reset;
+};
+R3dFrameCounters r3d_frame_counters();
+void r3d_frame_counters_set(const R3dFrameCounters& c);
 // The camera and the screen targets follow gpu_window_w x gpu_window_h.
 void r3d_resize();
 // The drawable size the developer resize cycle gives frame f (a multiple of 4).

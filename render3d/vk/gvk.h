@@ -34,6 +34,7 @@ extern int gvk_hdr_metadata_on;
 extern int gvk_multi_draw;
 extern int gvk_indirect_count;
 extern int gvk_mesh_shaders;
+extern int gvk_depth_clip_control;  // pipelines keep GL's clip depth -1..1 (VK_EXT_depth_clip_control)
 extern int gvk_timers_ok;
 
 bool vk_library_load();

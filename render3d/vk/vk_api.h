@@ -117,6 +117,8 @@ constexpr VkStructureType VK_STRUCTURE_TYPE_MEMORY_BARRIER_2 = 1000314000;
 constexpr VkStructureType VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2 = 1000314002;
 constexpr VkStructureType VK_STRUCTURE_TYPE_DEPENDENCY_INFO = 1000314003;
 constexpr VkStructureType VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MESH_SHADER_FEATURES_EXT = 1000328000;
+constexpr VkStructureType VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_CONTROL_FEATURES_EXT = 1000355000;
+constexpr VkStructureType VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_DEPTH_CLIP_CONTROL_CREATE_INFO_EXT = 1000355001;
 
 // Enumerations and flag bits.
 constexpr uint32_t VK_INSTANCE_CREATE_ENUMERATE_PORTABILITY_BIT_KHR = 0x1;
@@ -463,6 +465,26 @@ struct VkPhysicalDeviceMeshShaderFeaturesEXT {
     void* pNext;
     VkBool32 taskShader, meshShader, multiviewMeshShader, primitiveFragmentShadingRateMeshShader;
     VkBool32 meshShaderQueries;
+};
+struct VkPhysicalDeviceDepthClipControlFeaturesEXT {
+    VkStructureType sType;
+    void* pNext;
+    VkBool32 depthClipControl;
+};
+struct VkPipelineViewportDepthClipControlCreateInfoEXT {
+    VkStructureType sType;
+    const void* pNext;
+    VkBool32 negativeOneToOne;
+};
+struct VkSpecializationMapEntry {
+    uint32_t constantID, offset;
+    size_t size;
+};
+struct VkSpecializationInfo {
+    uint32_t mapEntryCount;
+    const VkSpecializationMapEntry* pMapEntries;
+    size_t dataSize;
+    const void* pData;
 };
 struct VkQueueFamilyProperties {
     VkFlags queueFlags;

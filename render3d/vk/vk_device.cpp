@@ -35,6 +35,7 @@ int gvk_hdr_metadata_on = 0;
 int gvk_multi_draw = 0;
 int gvk_indirect_count = 0;
 int gvk_mesh_shaders = 0;
+int gvk_depth_clip_control = 0;
 int gvk_timers_ok = 0;
 
 static void* vk_lib = nullptr;
@@ -102,7 +103,7 @@ void vk_library_fake(PFN_vkGetInstanceProcAddr gipa, bool (*has)(const char*)) {
     gvk_max_anisotropy = 1.0f;
     gvk_ts_period = 0.0f;
     gvk_surface_on = gvk_colorspace_on = gvk_hdr_metadata_on = 0;
-    gvk_multi_draw = gvk_indirect_count = gvk_mesh_shaders = gvk_timers_ok = 0;
+    gvk_multi_draw = gvk_indirect_count = gvk_mesh_shaders = gvk_timers_ok = gvk_depth_clip_control = 0;
     gvk_streamline_wanted = gvk_streamline_loaded = 0;
     errlog_looked = 0;
     errlog_path.clear();
@@ -334,6 +335,26 @@ static bool device_create() {
             mesh.meshShader = VK_TRUE;
             e13.pNext = &mesh;
             gvk_mesh_shaders = 1;
+        }
+    }
+    // Clip depth in GL's -1..1: the device maps it to depth as GL does, so that depth tests and
+    // shadow compares round alike on both backends.
+    VkPhysicalDeviceDepthClipControlFeaturesEXT clip = {};
+    clip.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_CONTROL_FEATURES_EXT;
+    gvk_depth_clip_control = 0;
+    if (gvk_ext_listed(e, ne, "VK_EXT_depth_clip_control")) {
+        VkPhysicalDeviceFeatures2 q = {};
+        q.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+        q.pNext = &clip;
+        vkf.vkGetPhysicalDeviceFeatures2(gvk_phys, &q);
+        if (clip.depthClipControl) {
+            names.push_back("VK_EXT_depth_clip_control");
+            clip = {};
+            clip.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_CONTROL_FEATURES_EXT;
+            clip.depthClipControl = VK_TRUE;
+            clip.pNext = e13.pNext;
+            e13.pNext = &clip;
+            gvk_depth_clip_control = 1;
         }
     }
 

@@ -234,6 +234,17 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
     vp.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
     vp.viewportCount = 1;
     vp.scissorCount = 1;
+    // With GL's clip depth kept by the device, the vertex stage leaves its depth as GL's (constant 0).
+    VkPipelineViewportDepthClipControlCreateInfoEXT clip = {};
+    const VkSpecializationMapEntry half_z_entry = {0, 0, sizeof(VkBool32)};
+    const VkBool32 half_z = VK_FALSE;
+    const VkSpecializationInfo half_z_off = {1, &half_z_entry, sizeof half_z, &half_z};
+    if (gvk_depth_clip_control) {
+        clip.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_DEPTH_CLIP_CONTROL_CREATE_INFO_EXT;
+        clip.negativeOneToOne = VK_TRUE;
+        vp.pNext = &clip;
+        if (!p.mesh) st[0].pSpecializationInfo = &half_z_off;
+    }
     VkPipelineRasterizationStateCreateInfo rs = {};
     rs.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
     rs.polygonMode = s.wireframe == 1 ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;

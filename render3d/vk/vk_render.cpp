@@ -389,9 +389,21 @@ static void fb_colors_ensure() {
     if (gvk_fb_colors.empty()) gvk_fb_colors.assign(4096, 1);
 }
 
+// Clears asked for and nothing drawn: an empty rendering makes them happen on the attachments as
+// they stand now.
+static void pending_clears_now() {
+    if (gvk_pending_clear && !gvk_pass.active && gvk_device) gvk_rendering_begin();
+}
+
 void gvk_fb_color_count(uint32_t fb, int n) {
     fb_colors_ensure();
-    if (fb < 4096) gvk_fb_colors[fb] = n;
+    if (fb >= 4096) return;
+    // The bound framebuffer's attachment list changes: clears already asked for keep to the old one.
+    if ((int)fb == gvk_fb_bound && gvk_fb_colors[fb] != n) {
+        pending_clears_now();
+        gvk_rendering_end();
+    }
+    gvk_fb_colors[fb] = n;
 }
 
 void gvk_fb_forget(uint32_t fb) {
@@ -541,8 +553,7 @@ void gvk_rendering_end() {
 
 void gvk_fb_bind(uint32_t fb) {
     if ((int)fb == gvk_fb_bound) return;
-    // Clears asked for and nothing drawn: an empty rendering makes them happen.
-    if (gvk_pending_clear && !gvk_pass.active && gvk_device) gvk_rendering_begin();
+    pending_clears_now();
     gvk_rendering_end();
     gvk_fb_bound = (int)fb;
 }
@@ -575,6 +586,12 @@ void gvk_clear(uint32_t mask) {
 }
 
 void gvk_clear_color(float r, float g, float b, float a) {
+    // A colour clear still pending takes the colour it was asked with.
+    const float c[4] = {r, g, b, a};
+    if ((gvk_pending_clear & GL_COLOR_BUFFER_BIT) && memcmp(c, gvk_clear_rgba, sizeof c) != 0) {
+        pending_clears_now();
+        gvk_rendering_end();
+    }
     gvk_clear_rgba[0] = r;
     gvk_clear_rgba[1] = g;
     gvk_clear_rgba[2] = b;

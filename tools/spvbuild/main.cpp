@@ -167,7 +167,11 @@ std::string vulkan_source(std::string src, bool vertex_stage, bool fragment, con
     if (vertex_stage) {
         std::regex main_re("void\\s+main\\s*\\(\\s*\\)");
         s = std::regex_replace(s, main_re, "void vk_clip_main()");
-        s += "void main() {\n    vk_clip_main();\n    gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;\n}\n";
+        // GL's clip depth -w..w becomes Vulkan's 0..w, unless the pipeline keeps GL's range itself
+        // (depth clip control), which leaves the depth arithmetic exactly as GL's.
+        s += "layout(constant_id = 0) const bool vk_clip_half_z = true;\n"
+             "void main() {\n    vk_clip_main();\n"
+             "    if (vk_clip_half_z) gl_Position.z = (gl_Position.z + gl_Position.w) * 0.5;\n}\n";
     }
     return s;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/game_shot.h"
@@ -48,15 +49,47 @@ void write_ppm(const std::string& path, int w, int h, const std::vector<uint8_t>
 
 }  // namespace
 
-// This run and the backend comparison below take longer than the test run's time limit on a loaded
-// software renderer; they run only when asked for (--gtest_also_run_disabled_tests).
-TEST(VkGame, DISABLED_StartsOnVulkanAndDrawsItsFramesCleanly) {
-    tvtest::TmpDir tree;
-    // The interface shots' scene settings keep 250 frames affordable on the software rasteriser.
-    tvtest::CmdRun r = tvtest::run_game_in(
-        tree, kEnv + "R3D_RES=960x540 R3D_VK_PROBE=1 R3D_VK_PROF=1 R3D_BENCH=250", "--play",
-        tvtest::ShotScene::interface, kVulkan);
-    const std::string& out = r.out;
+// The long runs, started once for all their checks and side by side (the game slots bound how many
+// run at once): the same fixed frame through OpenGL and through Vulkan at 960 x 540 with the full
+// scene, the Vulkan one also with the compute probe; and 600 frames on Vulkan with the per-frame
+// statistics, whose scene and size are the interface shots' so that its frames stay cheap.
+struct VkGameRuns : public ::testing::Test {
+    static constexpr int kShotFrame = 40;
+    static constexpr int kLongFrames = 600;
+    static tvtest::CmdRun gl, vk, longrun;
+    static tvtest::Shot shots[2];
+
+    static void SetUpTestSuite() {
+        const std::string fixed = kEnv + "R3D_FIXEDDT=1 R3D_RES=960x540 R3D_SHOT=" + std::to_string(kShotFrame) +
+                                  " R3D_BENCH=" + std::to_string(kShotFrame + 1) + " ";
+        tvtest::TmpDir trees[3];
+        std::thread runs[3] = {
+            std::thread([&] { gl = tvtest::run_game_in(trees[0], fixed, "--play", tvtest::ShotScene::full,
+                                                       "\"renderer\":0"); }),
+            std::thread([&] { vk = tvtest::run_game_in(trees[1], fixed + "R3D_VK_PROBE=1", "--play",
+                                                       tvtest::ShotScene::full, kVulkan); }),
+            std::thread([&] {
+                longrun = tvtest::run_game_in(trees[2],
+                                              kEnv + "R3D_RES=480x270 R3D_VK_PROF=1 R3D_BENCH=" +
+                                                  std::to_string(kLongFrames),
+                                              "--play", tvtest::ShotScene::interface, kVulkan);
+            })};
+        for (std::thread& t : runs) t.join();
+        for (int backend = 0; backend < 2; backend++) {
+            const std::string shot = trees[backend] / "build/valley.ppm";
+            std::error_code ec;
+            const std::string name =
+                std::string(TV_BINARY_DIR) + (backend ? "/parity_vulkan.ppm" : "/parity_gl.ppm");
+            std::filesystem::copy_file(shot, name, std::filesystem::copy_options::overwrite_existing, ec);
+            shots[backend] = tvtest::read_ppm(shot);
+        }
+    }
+};
+tvtest::CmdRun VkGameRuns::gl, VkGameRuns::vk, VkGameRuns::longrun;
+tvtest::Shot VkGameRuns::shots[2];
+
+TEST_F(VkGameRuns, StartsOnVulkanAndDrawsItsFramesCleanly) {
+    const std::string& out = vk.out;
     EXPECT_NE(out.find("r3d: 960x540 on "), std::string::npos) << out;
     EXPECT_NE(out.find(" (Vulkan)\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("; using opengl"), std::string::npos) << out;
@@ -64,53 +97,43 @@ TEST(VkGame, DISABLED_StartsOnVulkanAndDrawsItsFramesCleanly) {
     EXPECT_NE(out.find(" images, fifo, SDR\n"), std::string::npos) << out;
     EXPECT_NE(out.find("r3d: vulkan compute probe OK (1000 values)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("app: ready in "), std::string::npos) << out;
-    EXPECT_NE(out.find("bench: 250 frames"), std::string::npos) << out;
-    for (const char* bad : {"no SPIR-V variant for", "no pipeline for", "uniform ring is full", "r3d: no OpenGL context"})
-        EXPECT_EQ(out.find(bad), std::string::npos) << bad << "\n" << out;
+    // The full load and its frames, and the long run's 600 frames, draw everything they ask for.
+    for (const std::string* run : {&vk.out, &longrun.out})
+        for (const char* bad : {"no SPIR-V variant for", "no pipeline for", "uniform ring is full",
+                                "r3d: no OpenGL context", "; using opengl"})
+            EXPECT_EQ(run->find(bad), std::string::npos) << bad << "\n" << *run;
+    EXPECT_NE(vk.out.find("bench: " + std::to_string(kShotFrame + 1) + " frames"), std::string::npos) << vk.out;
+    EXPECT_NE(longrun.out.find("bench: " + std::to_string(kLongFrames) + " frames"), std::string::npos)
+        << longrun.out;
     // After the first window of 120 frames (start-up and warm-up) the start view makes no pipelines
     // and needs no flushes within a frame.
-    std::vector<std::string> stats = lines_with(out, "r3d: vulkan per frame: ");
-    ASSERT_GE(stats.size(), 2u) << out;
+    std::vector<std::string> stats = lines_with(longrun.out, "r3d: vulkan per frame: ");
+    ASSERT_GE(stats.size(), (size_t)(kLongFrames / 120 - 1)) << longrun.out;
     for (size_t i = 1; i < stats.size(); i++) {
         EXPECT_NE(stats[i].find(" 0 flushes;"), std::string::npos) << stats[i];
         EXPECT_NE(stats[i].find("; 0 pipelines made"), std::string::npos) << stats[i];
     }
 }
 
-TEST(VkGame, DISABLED_TheSameFrameThroughOpenGlAndVulkanMatches) {
-    const std::string env = kEnv + "R3D_FIXEDDT=1 R3D_RES=960x540 R3D_SHOT=40 R3D_BENCH=42";
-    tvtest::Shot shots[2];
+TEST_F(VkGameRuns, TheSameFrameThroughOpenGlAndVulkanMatches) {
     for (int backend = 0; backend < 2; backend++) {
-        tvtest::TmpDir tree;
-        tvtest::CmdRun r = tvtest::run_game_in(tree, env, "--play", tvtest::ShotScene::full,
-                                               backend ? kVulkan : "\"renderer\":0");
-        std::error_code ec;
-        const std::string name = std::string(TV_BINARY_DIR) + (backend ? "/parity_vulkan.ppm" : "/parity_gl.ppm");
-        std::filesystem::copy_file(tree / "build/valley.ppm", name, std::filesystem::copy_options::overwrite_existing,
-                                   ec);
-        shots[backend] = tvtest::read_ppm(tree / "build/valley.ppm");
+        const tvtest::CmdRun& r = backend ? vk : gl;
         ASSERT_EQ(shots[backend].w, 960) << r.out;
         ASSERT_EQ(shots[backend].h, 540) << r.out;
         ASSERT_EQ(shots[backend].rgb.size(), 1555200u);
-        if (backend) {
-            EXPECT_EQ(r.out.find("; using opengl"), std::string::npos) << r.out;
-        }
     }
-    const tvtest::Shot &gl = shots[0], &vk = shots[1];
+    const tvtest::Shot &a = shots[0], &b = shots[1];
     double se = 0;
-    std::vector<uint8_t> diff(gl.rgb.size());
-    for (size_t i = 0; i < gl.rgb.size(); i++) {
-        int d = std::abs((int)gl.rgb[i] - (int)vk.rgb[i]);
+    std::vector<uint8_t> diff(a.rgb.size());
+    for (size_t i = 0; i < a.rgb.size(); i++) {
+        int d = std::abs((int)a.rgb[i] - (int)b.rgb[i]);
         se += (double)d * d;
         diff[i] = (uint8_t)std::min(255, d * 8);
     }
     write_ppm(std::string(TV_BINARY_DIR) + "/parity_diff.ppm", 960, 540, diff);
-    const double mse = se / (double)gl.rgb.size();
+    const double mse = se / (double)a.rgb.size();
     const double psnr = mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-    // The two backends still differ in the grass, the far tree line and the hiker's outline; these bounds
-    // hold today's agreement so that a new divergence shows.
-    EXPECT_GE(psnr, 31.0);
-    // No 32 x 32 tile differs by more than 24/255 on average.
+    // No 32 x 32 tile differs by more than 6/255 on average.
     double worst = 0;
     int wx = 0, wy = 0;
     for (int ty = 0; ty + 32 <= 540; ty += 32)
@@ -118,7 +141,7 @@ TEST(VkGame, DISABLED_TheSameFrameThroughOpenGlAndVulkanMatches) {
             double sum = 0;
             for (int y = ty; y < ty + 32; y++)
                 for (int x = tx; x < tx + 32; x++)
-                    for (int c = 0; c < 3; c++) sum += std::abs((int)gl.at(x, y)[c] - (int)vk.at(x, y)[c]);
+                    for (int c = 0; c < 3; c++) sum += std::abs((int)a.at(x, y)[c] - (int)b.at(x, y)[c]);
             double mean = sum / (32.0 * 32.0 * 3.0);
             if (mean > worst) {
                 worst = mean;
@@ -126,7 +149,9 @@ TEST(VkGame, DISABLED_TheSameFrameThroughOpenGlAndVulkanMatches) {
                 wy = ty;
             }
         }
-    EXPECT_LE(worst, 24.0) << "tile at " << wx << "," << wy << "; PSNR " << psnr;
+    printf("parity: PSNR %.1f dB, worst 32 x 32 tile %.2f/255 at %d,%d\n", psnr, worst, wx, wy);
+    EXPECT_GE(psnr, 35.0);
+    EXPECT_LE(worst, 6.0) << "tile at " << wx << "," << wy << "; PSNR " << psnr;
 }
 
 TEST(VkGame, ResizesRebuildTheBackBufferAndTheSwapchain) {
