@@ -142,7 +142,7 @@ struct PartyScenes : testing::Test {
         tvtest::TmpDir tree("party-scenes");
         out = tvtest::run_game_in(tree,
                                   "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=sleepwait R3D_WINTEST=1 R3D_SHOT=8 "
-                                  "R3D_NEXT=partyhud R3D_NEXT_SHOT=12 R3D_BENCH=12 timeout 900",
+                                  "R3D_NEXT=partyhud R3D_NEXT_SHOT=12 R3D_BENCH=12 timeout 600",
                                   "--play", tvtest::ShotScene::interface)
                   .out;
         std::error_code ec;
