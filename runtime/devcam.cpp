@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/hiker/hiker.h"
+#include "game/trip/dev_scenarios.h"
 #include "game/trip/trip_state.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -17,7 +18,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 
-DevCam dev_cam = {0, 0, 0, -1, 0, 0, 0, 3, 3650.0f, 1900.0f, 1500.0f, 0, 0, 0.0f, 0.0f, 1.75f, 0.0f, 3.0f};
+DevCam dev_cam = {0, 0, 0, -1, 0, 0, 0, 3, 3650.0f, 1900.0f, 1500.0f, 0, 0, 0.0f, 0.0f, 1.75f, 0.0f, 3.0f, -1, {}};
 
 static const float pi_f = 3.14159265358979f;
 
@@ -64,6 +65,10 @@ void dev_cam_read_switches() {
     dev_cam.spin = dev_switch_set("R3D_SPIN");
     dev_cam.creep = dev_switch_set("R3D_CREEP");
     dev_cam.shot_frame = dev_switch_int("R3D_SHOT", -1);
+    dev_cam.next_shot = dev_switch_int("R3D_NEXT_SHOT", -1);
+    dev_cam.next_scene = dev_switch_value("R3D_NEXT");
+    // Read here too: a scenario that hosts a party turns the switches off before the first frame.
+    dev_cam.bench_frames = dev_switch_int("R3D_BENCH", 0);
 }
 
 void dev_cam_fly_start() {
@@ -139,6 +144,10 @@ void orbit_step(float cx, float cz, float sea) {
 
 void dev_cam_captures() {
     if (dev_cam.shot_frame >= 0 && frames_drawn == dev_cam.shot_frame) gpu_screenshot("build/valley.ppm");
+    if (!dev_cam.next_scene.empty() && dev_cam.shot_frame >= 0 && frames_drawn == dev_cam.shot_frame + 1)
+        dev_scenario_switch(dev_cam.next_scene.c_str());
+    if (dev_cam.next_shot > dev_cam.shot_frame && frames_drawn == dev_cam.next_shot)
+        gpu_screenshot("build/valley-next.ppm");
     if (frames_drawn > dev_cam.shot_frame && dev_switch_set("R3D_SHOT_BURST")) {
         int k = frames_drawn - dev_cam.shot_frame;
         if (k <= dev_switch_int("R3D_SHOT_BURST", 0)) {
@@ -166,7 +175,7 @@ void dev_cam_bench_start() {
 }
 
 void dev_cam_bench_end() {
-    if (frames_drawn == 1) dev_cam.bench_frames = dev_switch_int("R3D_BENCH", 0);
+    if (frames_drawn == 1 && dev_switch_set("R3D_BENCH")) dev_cam.bench_frames = dev_switch_int("R3D_BENCH", 0);
     if (dev_cam.bench_frames <= 0 || frames_drawn < dev_cam.bench_frames) return;
     if (hiker_exists) {
         // 64-bit microseconds: a run past 2147 s does not overflow.

@@ -9,10 +9,12 @@ struct DevCam {
     int orbit_n;            // R3D_ORBIT bearings, 0 off
     int orbit_index, orbit_settle, orbit_settle_frames;
     float orbit_r, orbit_back, orbit_h;
-    int bench_frames;  // R3D_BENCH, read at the first frame end; 0 off
+    int bench_frames;  // R3D_BENCH, read at start-up and at the first frame end; 0 off
     uint64_t bench_start_us;
     float start_x, start_z, start_h;  // where the start camera was put
     float start_yaw, start_pitch;     // and where it looked, degrees
+    int next_shot;                    // R3D_NEXT_SHOT, -1 none
+    std::string next_scene;           // R3D_NEXT: the scene applied after the R3D_SHOT frame
 };
 extern DevCam dev_cam;
 
@@ -37,12 +39,14 @@ void dev_cam_free_fly();
 void dev_cam_print();
 // Frame end: the camera for the current orbit bearing around the island centre.
 void orbit_step(float isle_cx, float isle_cz, float sea);
-// Frame end: screenshots and the orbit capture.
+// Frame end: screenshots and the orbit capture. With R3D_NEXT, the frame after the R3D_SHOT one
+// applies that scene over the running one, and R3D_NEXT_SHOT writes build/valley-next.ppm.
 void dev_cam_captures();
 // Frame end: the benchmark's start time, taken at the first frame end.
 void dev_cam_bench_start();
-// Frame end, after the captures: R3D_BENCH is read when frames_drawn is 1; at that many frames,
-// the benchmark lines and the quit flag.
+// Frame end, after the captures: R3D_BENCH is read again when frames_drawn is 1 (a party run keeps
+// the start-up value, its switches being off by then); at that many frames, the benchmark lines and
+// the quit flag.
 void dev_cam_bench_end();
 // n with leading zeros to at least three digits.
 std::string zero_pad3(int n);

@@ -219,6 +219,31 @@ static void dev_party_members() {
     if (const int s = ply_find(4); s >= 0) ply_table[s]->down = 1;
 }
 
+// The party HUD scenes: an open vote and the chat bar ("partyhud"), or turned in ("sleepwait").
+static void dev_party_hud(bool vote_and_chat) {
+    VoteState& v = vote_state;
+    party_flags.turned_in = vote_and_chat ? 0 : 1;
+    chat_open = vote_and_chat ? 1 : 0;
+    chat_line = vote_and_chat ? "meet at the dock at noon" : "";
+    if (!vote_and_chat) {
+        v.left = 0.0f;
+        return;
+    }
+    v.id += 1;
+    v.kind = 2;
+    v.question = "Hand in the ranger's ledger";
+    v.left = 24.0f;
+    v.answer = -1;
+}
+
+int dev_scenario_switch(const char* name) {
+    const std::string n = name ? name : "";
+    if (party_mode == 0 || (n != "partyhud" && n != "sleepwait")) return 0;
+    dev_party_hud(n == "partyhud");
+    advice_timer = 0.0f;  // the advice rail is chosen again at the next frame, as at the start
+    return 1;
+}
+
 int dev_scenario_run(const char* name) {
     const std::string n = name ? name : "";
     if (n == "continue" || n == "continue_map") {
@@ -394,17 +419,8 @@ int dev_scenario_run(const char* name) {
         if (n == "party") {
             settings_return_screen = 2;
             screen_to(17, true);
-        } else if (n == "partyhud") {
-            VoteState& v = vote_state;
-            v.id += 1;
-            v.kind = 2;
-            v.question = "Hand in the ranger's ledger";
-            v.left = 24.0f;
-            v.answer = -1;
-            chat_open = 1;
-            chat_line = "meet at the dock at noon";
         } else {
-            party_flags.turned_in = 1;
+            dev_party_hud(n == "partyhud");
         }
         return 1;
     }

@@ -6,6 +6,9 @@
 void dev_scenarios_run();
 // Runs the scenario of an R3D_GAME value; 1 when the value names a scenario.
 int dev_scenario_run(const char* name);
+// A running party's HUD scene ("partyhud" or "sleepwait") over the current one, for a second shot of
+// the same run; 0 for another name or outside a party.
+int dev_scenario_switch(const char* name);
 // Puts the hiker near a named place or animal and turns the camera to it; 0 when nothing is found.
 int teleport_named(const char* name);
 // Moves the hiker to one of the named places of R3D_AT; 0 for an unknown place.

@@ -6,6 +6,7 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
 #include "game/trip/maps.h"
+#include "render3d/models/impostor.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
@@ -109,6 +110,7 @@ void forest_plant() {
     for (int i = 0; i < 6; ++i) tree_layer_register(conifers[i], CONIFERS[i].trunk);
     for (const TreeKind& k : ASPENS) aspen_layers.push_back(aspen_layers_load(k.v, k.r, k.g, k.b));
     for (Layer* l : aspen_layers) tree_layer_register(l, q16(0.19));
+    impostor_cache_scratch_free();
 
     rnd_state = 7;
     const float sx = world_start.x, sz = world_start.z;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,26 @@ static void atlas_mipmaps(const Impostor* imp) {
     }
 }
 
+// The inflated level 0 of one atlas, kept for the next cache read until impostor_cache_scratch_free:
+// a fresh buffer per atlas paid its page faults and zero fill each time (a conifer's is 75 MB).
+static std::unique_ptr<uint8_t[]> cache_px;
+static size_t cache_px_size = 0;
+
+void impostor_cache_scratch_free() {
+    cache_px.reset();
+    cache_px_size = 0;
+}
+
+static bool cache_inflate(const uint8_t* src, uint32_t len, uint32_t raw) {
+    if (cache_px_size < raw) {
+        cache_px.reset();
+        cache_px.reset(new uint8_t[raw]);
+        cache_px_size = raw;
+    }
+    uLongf got = raw;
+    return uncompress(cache_px.get(), &got, src, len) == Z_OK && got == raw;
+}
+
 // The atlases of a cache file, or null when it is missing, of another size or damaged.
 static Impostor* cache_load(const std::string& path, Model* model, int n, int w, int h) {
     std::string b;
@@ -174,15 +195,8 @@ static Impostor* cache_load(const std::string& path, Model* model, int n, int w,
     if (W != (uint32_t)(n * w) || H != (uint32_t)h || views != (uint32_t)n || (uint64_t)raw != (uint64_t)W * H * 4)
         return nullptr;
     if ((uint64_t)ca + cn != b.size() - 32) return nullptr;
-    std::vector<uint8_t> px[2];
     const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data()) + 32;
-    const uint32_t clen[2] = {ca, cn};
-    for (int k = 0; k < 2; k++) {
-        px[k].resize(raw);
-        uLongf got = raw;
-        if (uncompress(px[k].data(), &got, src, clen[k]) != Z_OK || got != raw) return nullptr;
-        src += clen[k];
-    }
+    if (!cache_inflate(src, ca, raw)) return nullptr;
     Impostor* imp = new Impostor();
     imp->tiles = n;
     imp->radius = model->radius * (66847.0f / 65536.0f);
@@ -190,11 +204,17 @@ static Impostor* cache_load(const std::string& path, Model* model, int n, int w,
     imp->albedo = tex_render_new((int)W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
     imp->normal = tex_render_new((int)W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
     gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
-    const int ids[2] = {imp->albedo, imp->normal};
-    for (int k = 0; k < 2; k++) {
-        gpu_bind_texture(1, (uint32_t)ids[k]);
-        gpu_tex_upload((int)GL_RGBA8, (int)W, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px[k].data());
+    // One atlas inflated and uploaded at a time, through the one buffer.
+    gpu_bind_texture(1, (uint32_t)imp->albedo);
+    gpu_tex_upload((int)GL_RGBA8, (int)W, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, cache_px.get());
+    if (!cache_inflate(src + ca, cn, raw)) {
+        gpu_tex_free(imp->albedo);
+        gpu_tex_free(imp->normal);
+        delete imp;
+        return nullptr;
     }
+    gpu_bind_texture(1, (uint32_t)imp->normal);
+    gpu_tex_upload((int)GL_RGBA8, (int)W, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, cache_px.get());
     atlas_mipmaps(imp);
     return imp;
 }

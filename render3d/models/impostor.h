@@ -29,6 +29,8 @@ Impostor* impostor_bake_cached(Model* model, int views, int tile_w, int tile_h, 
 std::string impostor_cache_key(const std::string& model_dir, const std::string& node, int views, int tile_w,
                                int tile_h);
 extern std::string impostor_cache_dir;  // empty: the user's cache folder
+// Frees the buffer the cache reads inflate into, once a planting's reads are done.
+void impostor_cache_scratch_free();
 
 // An off-screen framebuffer for a bake: textures[0..n-1] on colour attachments 0..n-1 over a 24-bit
 // depth renderbuffer, cleared to 0, viewport over w x h, depth test (less) on, culling and blending

@@ -5,6 +5,7 @@
 
 #include "game/camp/camp_layout.h"
 #include "game/trip/maps.h"
+#include "render3d/models/impostor.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
@@ -69,7 +70,9 @@ static bool layers_load(const char* const* variants, int n, bool boulders, std::
 
 void boulders_place() {
     static const char* const V[6] = {"a", "b", "c", "e", "k", "f"};
-    if (!layers_load(V, 6, true, &boulder_layers)) return;
+    const bool loaded = layers_load(V, 6, true, &boulder_layers);
+    impostor_cache_scratch_free();
+    if (!loaded) return;
     rnd_state = 23;
     const float sx = world_start.x, sz = world_start.z;
     for (float z = sz - 900.0f; z < sz + 900.0f; z += 9.0f)

@@ -130,40 +130,70 @@ TEST(PartyHudGl, BannerBarVeilAndDownedPanel) {
     tvtest::gl_close();
 }
 
-// One of the built game's party scenes at 1280 x 720 (the software renderer draws it in a fraction of
-// the full-size time), kept in build/party_<scene>.ppm for looking at. Once the shot is whole the
-// run's process group is killed: the game takes SIGTERM as a quit request, which waits on a frame.
-void scenario_shot(const char* scene) {
-    namespace fs = std::filesystem;
-    tvtest::TmpDir tree((std::string("party-") + scene).c_str());
-    std::error_code ec;
-    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
-    fs::create_directories(tree / "build", ec);
-    const std::string home = tree / "home";
-    tvtest::write_interface_shot_settings(home);
-    const std::string shot = tree.path + "/build/valley.ppm";
-    const std::string whole = std::to_string(1280 * 720 * 3 + 16);  // "P6\n1280 720\n255\n" and the pixels
-    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
-                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=" + scene +
-                            " R3D_WINTEST=1 R3D_SHOT=12 setsid timeout 1500 '" TV_GAME_SLOT "' '" TV_GAME_EXE
-                            "' --play > game.log 2>&1 & T=$!\n"
-                            "for i in $(seq 1 14000); do [ \"$(stat -c %s build/valley.ppm 2>/dev/null)\" = " + whole +
-                            " ] && break; kill -0 $T 2>/dev/null || break; sleep 0.1; done\n"
-                            "kill -s KILL -- -$T 2>/dev/null; wait $T; echo stopped";
-    const tvtest::CmdRun r = tvtest::run_command(cmd);
-    EXPECT_NE(r.out.find("stopped"), std::string::npos) << r.out;
-    fs::copy_file(shot, std::string(TV_BINARY_DIR) + "/party_" + scene + ".ppm", fs::copy_options::overwrite_existing, ec);
-    const tvtest::Shot s = tvtest::read_ppm(shot);
-    ASSERT_EQ(s.w, 1280);
-    ASSERT_EQ(s.h, 720);
+// The built game's two party scenes from one start-up at 1280 x 720 (the software renderer draws it
+// in a fraction of the full-size time): turned in under the veil, shot at frame 8, then the open vote
+// and the chat bar over the same party from frame 9, shot at frame 12. Kept in
+// build/party_sleepwait.ppm and build/party_partyhud.ppm for looking at.
+struct PartyScenes : testing::Test {
+    static tvtest::Shot sleep, hud;
+    static std::string out;
+
+    static void SetUpTestSuite() {
+        tvtest::TmpDir tree("party-scenes");
+        out = tvtest::run_game_in(tree,
+                                  "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=sleepwait R3D_WINTEST=1 R3D_SHOT=8 "
+                                  "R3D_NEXT=partyhud R3D_NEXT_SHOT=12 R3D_BENCH=12 timeout 600",
+                                  "--play", tvtest::ShotScene::interface)
+                  .out;
+        std::error_code ec;
+        namespace fs = std::filesystem;
+        fs::copy_file(tree / "build/valley.ppm", std::string(TV_BINARY_DIR) + "/party_sleepwait.ppm",
+                      fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(tree / "build/valley-next.ppm", std::string(TV_BINARY_DIR) + "/party_partyhud.ppm",
+                      fs::copy_options::overwrite_existing, ec);
+        sleep = tvtest::read_ppm(tree / "build/valley.ppm");
+        hud = tvtest::read_ppm(tree / "build/valley-next.ppm");
+    }
+};
+tvtest::Shot PartyScenes::sleep, PartyScenes::hud;
+std::string PartyScenes::out;
+
+double mean_luma(const tvtest::Shot& s, int x0, int x1, int y0, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = s.at(x, y);
+            sum += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        }
+    return sum / ((double)(x1 - x0) * (y1 - y0));
 }
 
-// The two whole-game scenes outlast the test run's time limit on a loaded software renderer, so they
-// run only when asked for (--gtest_also_run_disabled_tests); the pieces themselves are drawn above.
-// The vote banner under the compass and the open chat bar near the bottom.
-TEST(PartyHudGl, DISABLED_PartyHudScene) { scenario_shot("partyhud"); }
+// The veil over the whole HUD: the grass and the sky keep 0.45 of their light.
+TEST_F(PartyScenes, SleepWaitScene) {
+    ASSERT_EQ(sleep.w, 1280) << out;
+    ASSERT_EQ(sleep.h, 720);
+    ASSERT_EQ(hud.w, 1280) << out;
+    for (const int y0 : {230, 690}) {
+        const double veiled = mean_luma(sleep, 560, 720, y0, y0 + 20), open = mean_luma(hud, 560, 720, y0, y0 + 20);
+        EXPECT_NEAR(veiled / open, 0.45, 0.08) << "rows from " << y0;
+    }
+}
 
-// The turned-in veil over the whole HUD.
-TEST(PartyHudGl, DISABLED_SleepWaitScene) { scenario_shot("sleepwait"); }
+// The vote banner under the compass: its light text centred on the window near the top.
+TEST_F(PartyScenes, PartyHudScene) {
+    ASSERT_EQ(hud.w, 1280) << out;
+    ASSERT_EQ(hud.h, 720);
+    long n = 0, sx = 0;
+    for (int y = 0; y < hud.h / 5; ++y)
+        for (int x = 200; x < 1080; ++x) {
+            const uint8_t* p = hud.at(x, y);
+            if (p[0] > 190 && p[1] > 150 && p[0] - p[2] > 70) {
+                ++n;
+                sx += x;
+            }
+        }
+    ASSERT_GT(n, 100) << "no banner text";
+    EXPECT_NEAR((double)sx / n, 640.0, 24.0);
+}
 
 }  // namespace

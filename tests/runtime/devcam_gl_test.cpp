@@ -48,18 +48,33 @@ bool ppm_header(const std::string& path, int* w, int* h, int* header) {
     return true;
 }
 
-TEST(DevCamGl, SingleShotIsAWholeP6Frame) {
-    tvtest::TmpDir work("tvshot");
-    mkdir((work / "build").c_str(), 0755);
-    GameRun r = run_game(work, "R3D_SHOT=3 R3D_BENCH=5");
+// One run serves the single shot, the draw statistics and the benchmark without the profiler: a shot
+// at frame 3, frames 3 and 4 counted, the benchmark's end at frame 8.
+struct DevCamShotRun : testing::Test {
+    static tvtest::TmpDir* work;
+    static GameRun r;
+    static void SetUpTestSuite() {
+        work = new tvtest::TmpDir("tvshot");
+        mkdir((*work / "build").c_str(), 0755);
+        r = run_game(*work, "R3D_SHOT=3 R3D_DRAWSTATS=2 R3D_DRAWSTATS_FROM=3 R3D_BENCH=8");
+    }
+    static void TearDownTestSuite() {
+        delete work;
+        work = nullptr;
+    }
+};
+tvtest::TmpDir* DevCamShotRun::work = nullptr;
+GameRun DevCamShotRun::r;
+
+TEST_F(DevCamShotRun, SingleShotIsAWholeP6Frame) {
     EXPECT_EQ(r.rc, 0) << r.out;
     int w = 0, h = 0, header = 0;
-    ASSERT_TRUE(ppm_header(work / "build/valley.ppm", &w, &h, &header)) << r.out;
+    ASSERT_TRUE(ppm_header(*work / "build/valley.ppm", &w, &h, &header)) << r.out;
     EXPECT_EQ(header, 15);
     EXPECT_EQ(w, 960);
     EXPECT_EQ(h, 540);
-    EXPECT_EQ(file_size(work / "build/valley.ppm"), 15 + (int64_t)w * h * 3);
-    EXPECT_EQ(file_size(work / "build/valley-1.ppm"), -1);
+    EXPECT_EQ(file_size(*work / "build/valley.ppm"), 15 + (int64_t)w * h * 3);
+    EXPECT_EQ(file_size(*work / "build/valley-1.ppm"), -1);
 }
 
 TEST(DevCamGl, BurstWithoutAShotFrame) {
@@ -124,26 +139,21 @@ TEST(DevCamGl, BenchmarkWithTheProfilerPrintsTheReports) {
     EXPECT_NE(r.out.find(" us over 31 frames: "), std::string::npos) << r.out;
 }
 
-TEST(DevCamGl, BenchmarkWithoutTheProfilerPrintsNoReport) {
-    tvtest::TmpDir work("tvbenchoff");
-    GameRun r = run_game(work, "R3D_BENCH=20");
+TEST_F(DevCamShotRun, BenchmarkWithoutTheProfilerPrintsNoReport) {
     EXPECT_EQ(r.rc, 0) << r.out;
-    EXPECT_NE(r.out.find("bench: 20 frames\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("bench: 8 frames\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("GPU time per pass"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("REAL frame time"), std::string::npos) << r.out;
 }
 
-TEST(DevCamGl, DrawStatisticsWindowAndCsv) {
-    tvtest::TmpDir work("tvdraws");
-    mkdir((work / "build").c_str(), 0755);
-    GameRun r = run_game(work, "R3D_DRAWSTATS=2 R3D_DRAWSTATS_FROM=3 R3D_BENCH=8");
+TEST_F(DevCamShotRun, DrawStatisticsWindowAndCsv) {
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("r3d: drawstats counting frames 3..4\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("draw calls per frame (opengl, 960x540, mean of 2 frames from 3): "), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("  (outside passes)  "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  wrote build/drawstats.csv ("), std::string::npos) << r.out;
-    std::ifstream f(work / "build/drawstats.csv", std::ios::binary);
+    std::ifstream f(*work / "build/drawstats.csv", std::ios::binary);
     std::string header;
     ASSERT_TRUE(std::getline(f, header)) << r.out;
     EXPECT_EQ(header,

@@ -4,6 +4,7 @@
 
 #include "game/hiker/hiker.h"
 #include "game/trip/trip_state.h"
+#include "party/net_role.h"
 #include "platform/clock.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/prof.h"
@@ -75,6 +76,29 @@ TEST(DevCam, BenchmarkEndsAtItsFrame) {
     quit_flag = 0;
     frames_drawn = drawn;
     dev_cam.bench_frames = 0;
+    dev_reset();
+}
+
+// A run that hosts a party turns the switches off before its first frame: the benchmark's frame read
+// at start-up still ends it.
+TEST(DevCam, BenchmarkReadAtStartUpEndsAPartyRun) {
+    EnvGuard dev("R3D_DEV", "1"), bench("R3D_BENCH", "3"), shot("R3D_SHOT", "2");
+    dev_reset();
+    const int32_t drawn = frames_drawn;
+    const int role = net_role;
+    dev_cam_read_switches();
+    net_role = 1;
+    quit_flag = 0;
+    testing::internal::CaptureStdout();
+    for (frames_drawn = 1; frames_drawn <= 5 && !quit_flag; ++frames_drawn) dev_cam_bench_end();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "bench: 3 frames\n");
+    EXPECT_EQ(quit_flag, 1);
+    net_role = role;
+    quit_flag = 0;
+    frames_drawn = drawn;
+    dev_cam.bench_frames = 0;
+    dev_cam.shot_frame = -1;
     dev_reset();
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "model_fixture.h"
 #include "render3d/gpu/camera.h"
@@ -153,4 +157,87 @@ TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
     }
     scatter_no_cards = 0;
     gpu_check("prepass test");
+}
+
+namespace {
+
+std::vector<unsigned char> texels(int id, int level, int w, int h) {
+    std::vector<unsigned char> px((size_t)w * h * 4);
+    gpu_bind_texture(1, (uint32_t)id);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void put_word(std::string* b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) (*b)[at + (size_t)i] = (char)((v >> (8 * i)) & 255);
+}
+
+}  // namespace
+
+// The bake cache: a file of the key is read back into the atlases it holds, level 0 and the mipmaps
+// made from it as after a bake; one cut short, of another size or with a damaged stream falls back to
+// the bake, whose atlases are the same.
+TEST_F(FoliageGl, BakeCacheReadsItsAtlasesBackAndFallsBackOnADamagedFile) {
+    const int dump = atlas_dump;
+    atlas_dump = 0;
+    impostor_cache_dir = dir / "cache";
+    Impostor* baked = impostor_bake_cached(crate, 4, 32, 48, "crate4");
+    const std::string path = dir / "cache/crate4.bin";
+    const std::string good = file_bytes(path);
+    ASSERT_GT(good.size(), 32u);
+    const auto albedo = texels(baked->albedo, 0, 128, 48), normal = texels(baked->normal, 0, 128, 48);
+    const auto albedo1 = texels(baked->albedo, 1, 64, 24);
+
+    // A valid file whose albedo's first texel differs: what is read is the file, not a new bake.
+    std::string marked = good.substr(0, 32);
+    {
+        std::vector<unsigned char> a = albedo;
+        a[0] = (unsigned char)(a[0] ^ 0x5a);
+        uLongf len = compressBound(a.size());
+        std::string z(len, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(z.data()), &len, a.data(), a.size(), 1), Z_OK);
+        z.resize(len);
+        uint32_t ca = 0;
+        for (int i = 3; i >= 0; i--) ca = (ca << 8) | (uint8_t)good[24 + (size_t)i];
+        put_word(&marked, 24, (uint32_t)len);
+        marked += z + good.substr(32 + ca);
+    }
+    std::string cut = good.substr(0, good.size() - 9);
+    std::string wide = good;
+    put_word(&wide, 8, 256);
+    std::string broken = good;
+    for (size_t i = broken.size() - 40; i < broken.size() - 8; ++i) broken[i] = (char)(broken[i] ^ 0x33);
+    struct Case {
+        const char* what;
+        const std::string* bytes;
+        bool read_back;  // the file's own atlases, else a bake's
+    } cases[] = {{"the file as written", &good, true},
+                 {"a marked albedo", &marked, true},
+                 {"cut short", &cut, false},
+                 {"another width", &wide, false},
+                 {"the normal stream damaged", &broken, false}};
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << *c.bytes;
+        Impostor* imp = impostor_bake_cached(crate, 4, 32, 48, "crate4");
+        ASSERT_NE(imp, nullptr) << c.what;
+        std::vector<unsigned char> want = albedo;
+        if (c.bytes == &marked) want[0] = (unsigned char)(want[0] ^ 0x5a);
+        EXPECT_EQ(texels(imp->albedo, 0, 128, 48), want) << c.what;
+        EXPECT_EQ(texels(imp->normal, 0, 128, 48), normal) << c.what;
+        if (c.bytes != &marked) {
+            EXPECT_EQ(texels(imp->albedo, 1, 64, 24), albedo1) << c.what;
+        }
+        // A fallback bake writes the file again.
+        if (!c.read_back) {
+            EXPECT_EQ(file_bytes(path), good) << c.what;
+        }
+    }
+    impostor_cache_scratch_free();
+    impostor_cache_dir.clear();
+    atlas_dump = dump;
 }
