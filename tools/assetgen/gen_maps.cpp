@@ -285,7 +285,7 @@ double tavrin_bench(const Tavrin& t, double x, double z, double rho, double* wei
     // Outside the lake's ellipse the bench never drops under the lake's level.
     double L = t.m->lk_lvl[0];
     h = std::fmax(h, L - 60.0 + 62.5 * gen_smooth(0.93, 1.0, rho));
-    *weight = gen_smooth(1.0, 0.75, std::hypot((s + 90.0) / 280.0, k / 170.0));
+    *weight = gen_smooth(1.7, 0.8, std::hypot((s + 90.0) / 280.0, k / 170.0));
     return h;
 }
 
@@ -304,7 +304,7 @@ double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     for (int lake = 1; lake <= 2 && lake < m->lk_n; ++lake)
         basin = std::fmin(basin, floor_of[lake] + (1.0 - floor_of[lake]) *
                                      gen_smooth(1.4, 5.0, ellipse_r(x, z, m->lk_cx[lake], m->lk_cz[lake], m->lk_ex[lake], m->lk_ez[lake])));
-    double amp = 1250.0 * gen_smooth(80.0, 1300.0, inl) * basin;
+    double amp = 1850.0 * gen_smooth(80.0, 1300.0, inl) * basin;
     // Warped ridged noise: ranges that bend and branch instead of a lattice of crests.
     double wx = x + 420.0 * gen_fbm(x / 1900.0, z / 1900.0, 3, 25);
     double wz = z + 420.0 * gen_fbm(x / 1900.0 + 5.3, z / 1900.0 - 2.9, 3, 27);
@@ -316,7 +316,7 @@ double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     double crest = gen_ridge(wx / 520.0, wz / 520.0, 4, 29);
     for (const auto& b : bells) {
         double d2 = (x - b[0]) * (x - b[0]) + (z - b[1]) * (z - b[1]);
-        h += b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.7 + 0.3 * crest) * basin;
+        h += 1.3 * b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.7 + 0.3 * crest) * basin;
     }
     // The summits round off under the top of the elevation range instead of being cut flat.
     double hi = m->dem_max - m->dem_base - 1.0, knee = hi - 300.0;
@@ -492,10 +492,14 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 double line = m->snow_line - 60.0 * north - std::fmin(24.0 * std::fmax(fl - 4.0, 0.0), 220.0) + 35.0 * big + 12.0 * n2;
                 double holds = 1.0 - gen_smooth(0.42, 0.58, slope);
                 bool snowy = h > line && holds > 0.5;
-                double tree_top = 560.0;
-                double patch = gen_fbm(x / 900.0, z / 900.0, 4, 51) + 0.25 * n2;
-                bool forest = above > 24.0 && h < tree_top && slope < 0.32 && patch > -0.18 && bw[(size_t)r * DEM_N + c] < 0.25 &&
-                              fl < 8.5;
+                // The treeline climbs on the faces toward the sun and wanders; below it the forest
+                // keeps to the valley sides, opens along the wet lines and avalanche tracks, and
+                // breaks into clumps toward its top.
+                double tree_top = 535.0 + 45.0 * big - 35.0 * north + 20.0 * n2;
+                double patch = 0.8 * gen_fbm(x / 700.0, z / 700.0, 4, 51) + 0.3 * gen_fbm(x / 120.0, z / 120.0, 3, 55) + 0.2 * n2 +
+                               0.18 * gen_smooth(0.03, 0.14, slope) - 0.5 * gen_smooth(tree_top - 140.0, tree_top, h);
+                bool track = fl > 8.5 + 1.5 * gen_fbm(x / 60.0, z / 60.0, 2, 61) || (slope < 0.03 && fl > 6.0);
+                bool forest = above > 24.0 + 10.0 * n2 && h < tree_top && slope < 0.33 && patch > -0.05 && bw[(size_t)r * DEM_N + c] < 0.25 && !track;
                 double rocky = gen_clamp(gen_smooth(0.3, 0.46, slope) + gen_smooth(900.0, 1180.0, h + 80.0 * big) * 0.8, 0.0, 1.0);
                 if (snowy) {
                     double firn = gen_smooth(0.25, 0.45, slope);
@@ -505,14 +509,15 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 } else if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
                     // Crowns with dark forest floor between them, which reads neither as forest nor
                     // as open ground: the planting puts its trees on the crowns.
-                    R = 38 + 7 * n1;
-                    B = 32 + 7 * n3;
-                    G = std::fmax(R, B) + 24 + 5 * n2;
+                    R = 44 + 6 * n1;
+                    B = 38 + 5 * n3;
+                    G = std::fmax(R, B) + 26 + 5 * n2;
                     keep_class = false;
                 } else if (forest) {
-                    R = 50 + 4 * n1;
+                    // Needles and shade under the crowns: darker than any open ground.
+                    R = 54 + 3 * n1;
                     G = R - 2;
-                    B = 38 + 5 * n2;
+                    B = 43 + 4 * n2;
                     keep_class = false;
                 } else if (rocky > 0.5 || slope > 0.38 || h > 620.0) {
                     // Rock on the faces and the heights, pale scree where it gathers below them,
