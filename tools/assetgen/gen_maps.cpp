@@ -16,7 +16,7 @@ namespace {
 constexpr int DEM_N = TERRAIN_N;
 constexpr int COVER_N = 2048;
 // Crown noise above this is canopy in the home map's forest, below it forest floor.
-constexpr double CROWN_CUT = 0.25;
+constexpr double CROWN_CUT = 0.05;
 
 double ellipse_r(double x, double z, double cx, double cz, double ex, double ez) {
     double dx = (x - cx) / ex, dz = (z - cz) / ez;
@@ -484,9 +484,9 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 // The waterline: pale gravel where the bank is steep or the water runs in, dark
                 // wet silt on the flats.
                 double gravel = gen_clamp(gen_smooth(0.05, 0.2, slope) + gen_smooth(4.0, 7.0, fl) + 0.4 * n2, 0.0, 1.0);
-                R = 96 + 58 * gravel + 10 * n1;
-                G = 90 + 54 * gravel + 10 * n1;
-                B = 72 + 52 * gravel + 8 * n3;
+                R = 84 + 40 * gravel + 10 * n1;
+                G = 80 + 37 * gravel + 10 * n1;
+                B = 64 + 34 * gravel + 8 * n3;
             } else {
                 // Snow lies above the line, longer on north faces and in gullies, never on cliffs.
                 double line = m->snow_line - 60.0 * north - std::fmin(24.0 * std::fmax(fl - 4.0, 0.0), 220.0) + 35.0 * big + 12.0 * n2;
@@ -528,20 +528,20 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                     // Weathered rock darkens in the gullies and under lichen, and shows iron here and there.
                     double stain = 0.5 + 0.5 * gen_fbm(x / 160.0, z / 160.0, 3, 59);
                     double dark = 1.0 - 0.22 * gen_smooth(5.0, 9.0, fl) - 0.18 * stain;
-                    R = (86 + 30 * strata + 6 * n2) * dark;
+                    R = (78 + 26 * strata + 6 * n2) * dark;
                     G = R - 4 - 4 * stain;
                     B = R - 10 - 6 * stain;
                     R += (134 - R) * scree * 0.7;
                     G += (130 - G) * scree * 0.7;
                     B += (122 - B) * scree * 0.7;
-                    R += (98 + 10 * n1 - R) * turf;
-                    G += (100 + 10 * n1 - G) * turf;
-                    B += (68 - B) * turf;
+                    R += (90 + 10 * n1 - R) * turf;
+                    G += (92 + 10 * n1 - G) * turf;
+                    B += (58 - B) * turf;
                 } else {
                     // Meadow, greener and darker along the wet lines where water gathers.
                     double wet = gen_smooth(5.5, 8.0, fl);
-                    R = 108 + 14 * n1 - 18 * wet;
-                    B = 76 + 10 * n2 - 8 * wet;
+                    R = 94 + 12 * n1 - 16 * wet;
+                    B = 58 + 8 * n2 - 6 * wet;
                     G = R + 1 - 2.0 * std::fabs(n3);
                 }
             }
