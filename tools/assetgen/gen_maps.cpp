@@ -237,7 +237,8 @@ double lake_lay(double h, double x, double z, double L, double cx, double cz, do
     double grain = 0.5 * gen_fbm(x / 17.0, z / 17.0, 2, seed + 5);
     if (d >= 0.0) {
         double lo = L + 0.4 + std::fmin(0.12 * d, 4.0) + grain - 0.5 * std::fmax(0.0, d - 0.45 * me);
-        double hi = L + 0.4 + 1.4 * d + 4.0 * std::fmax(0.0, d - 40.0) + std::fmax(0.0, grain);
+        // Grass down to the water for the first metres, the slope steepening behind.
+        double hi = L + 0.4 + 0.22 * d + 0.012 * d * d + 4.0 * std::fmax(0.0, d - 80.0) + std::fmax(0.0, grain);
         h = gen_clamp(h, lo, std::fmax(hi, lo));
     } else {
         double bed = L + 0.4 + std::fmax(0.2 * d, -1.5) - depth * gen_smooth(-4.0, -0.55 * me * rs, d) + grain * gen_smooth(0.0, -6.0, d);
@@ -246,11 +247,11 @@ double lake_lay(double h, double x, double z, double L, double cx, double cz, do
     return h;
 }
 
-// The lowest tenth of the ground on rings round a lake.
+// The lowest quarter of the ground on rings round a lake.
 double lake_ring_low(const std::vector<float>& samples) {
     std::vector<float> v = samples;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 10];
+    return v.empty() ? 0.0 : v[v.size() / 4];
 }
 
 // Metres inside the coast (negative out at sea), before the lakes and mountains.
@@ -308,7 +309,8 @@ double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     // Warped ridged noise: ranges that bend and branch instead of a lattice of crests.
     double wx = x + 420.0 * gen_fbm(x / 1900.0, z / 1900.0, 3, 25);
     double wz = z + 420.0 * gen_fbm(x / 1900.0 + 5.3, z / 1900.0 - 2.9, 3, 27);
-    double mnt = 0.8 * gen_ridge(wx / 2200.0, wz / 2200.0, 6, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 4, 23));
+    // Four octaves of crests: finer ones only draw thin creases across the meadows.
+    double mnt = 0.8 * gen_ridge(wx / 2200.0, wz / 2200.0, 4, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 5, 23));
     h += amp * mnt;
     // The Tavrin Bells beyond the main lake from the camp, and the southern heights under Willow Vero.
     static const double bells[][4] = {{-520, 640, 720, 620}, {60, 980, 620, 420}, {-860, 200, 560, 460},
@@ -379,7 +381,7 @@ double tavrin_facts(const Tavrin& t, double x, double z, double h, double inl, d
             double d = std::hypot(x - sx, z - sz) / rad;
             if (d > 6.0) continue;
             double top = k[3] + 6.0 * gen_ridge(x / 21.0, z / 21.0, 2, 103) - 8.0 * d * d;
-            double v = d < 1.0 ? top : k[3] - 8.0 - 3.0 * (d - 1.0) * rad;
+            double v = d < 1.0 ? top : k[3] - 8.0 - 6.0 * (d - 1.0) * rad;
             h = std::fmax(h, v);
         }
         double w;
@@ -407,9 +409,29 @@ int tavrin_make(const std::string& out, const MapDef* m) {
     erode_talus(g, 24, 0.8, 0.1);
     std::vector<float> worn(g.h.size());
     for (size_t k = 0; k < worn.size(); ++k) worn[k] = g.h[k] - g0[k];
+    // Single drops leave thin trails of silt across the flats; a light blur keeps the gullies and
+    // fans and drops the trails.
+    {
+        std::vector<float> soft(worn.size());
+        const int n = g.n;
+        gen_parallel_rows(n, [&](int r) {
+            for (int c = 0; c < n; ++c) {
+                double s = 0.0, wsum = 0.0;
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        int rr = std::clamp(r + dr, 0, n - 1), cc = std::clamp(c + dc, 0, n - 1);
+                        double w = (dr == 0 ? 2.0 : 1.0) * (dc == 0 ? 2.0 : 1.0);
+                        s += w * worn[(size_t)rr * n + cc];
+                        wsum += w;
+                    }
+                soft[(size_t)r * n + c] = (float)(s / wsum);
+            }
+        });
+        worn.swap(soft);
+    }
     std::vector<float> acc = flow_accumulate(g);
     for (float& a : acc) a = std::log2(a);
-    // Each lake's ground is moved so that the low tenth of its surroundings lies just above the water.
+    // Each lake's ground is moved so that the low quarter of its surroundings lies just above the water.
     for (int lake = 0; lake < 3; ++lake) {
         t.lift[lake] = 0.0;
         if (lake >= m->lk_n) continue;
@@ -499,7 +521,8 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 double patch = 0.8 * gen_fbm(x / 700.0, z / 700.0, 4, 51) + 0.3 * gen_fbm(x / 120.0, z / 120.0, 3, 55) + 0.2 * n2 +
                                0.18 * gen_smooth(0.03, 0.14, slope) - 0.5 * gen_smooth(tree_top - 140.0, tree_top, h);
                 bool track = fl > 8.5 + 1.5 * gen_fbm(x / 60.0, z / 60.0, 2, 61) || (slope < 0.03 && fl > 6.0);
-                bool forest = above > 24.0 + 10.0 * n2 && h < tree_top && slope < 0.33 && patch > -0.05 && bw[(size_t)r * DEM_N + c] < 0.25 && !track;
+                bool forest = above > 24.0 + 10.0 * n2 && h < tree_top && slope < 0.33 && patch > -0.05 &&
+                              bw[(size_t)r * DEM_N + c] < 0.2 + 0.35 * (0.5 + 0.5 * gen_fbm(x / 70.0, z / 70.0, 3, 63)) && !track;
                 double rocky = gen_clamp(gen_smooth(0.3, 0.46, slope) + gen_smooth(900.0, 1180.0, h + 80.0 * big) * 0.8, 0.0, 1.0);
                 if (snowy) {
                     double firn = gen_smooth(0.25, 0.45, slope);
