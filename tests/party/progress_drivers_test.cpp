@@ -1,0 +1,95 @@
+// The party's shared progress across three party driver copies in a loopback-only network namespace:
+// two guests' marks of a shared job merge on the host and come back to both, the host keeps its own
+// fire watch, a guest's ready state is taken, a reward reaches both guests, and legends are told to
+// everybody but the lucky hiker, once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver_run.h"
+#include "support/tmpdir.h"
+
+namespace {
+
+using drv::count_of;
+
+// The last "driver: money M rep R" line's two numbers, and the first one's money.
+struct Purse {
+    int first_money = -1, money = -1, rep = -1;
+};
+Purse purse_of(const std::string& log) {
+    Purse p;
+    for (size_t at = log.find("driver: money "); at != std::string::npos; at = log.find("driver: money ", at + 1)) {
+        int m = 0, r = 0;
+        if (sscanf(log.c_str() + at, "driver: money %d rep %d", &m, &r) != 2) continue;
+        if (p.first_money < 0) p.first_money = m;
+        p.money = m;
+        p.rep = r;
+    }
+    return p;
+}
+
+TEST(ProgressDrivers, BoardsRewardsAndLegends) {
+    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("progressdrv");
+    const std::string& d = drv::driver;
+    const std::string t = tmp.path;
+    const std::string env = "R3D_DEV=1 R3D_NET_NOSTUN=1";
+    auto wait_for = [&](const std::string& file, const std::string& text, int tenths) {
+        return drv::wait_for(t + "/" + file, text, tenths);
+    };
+    const std::string long_text(250, 'x');
+    // Each copy counts from the moment it sees the whole party; the steps are seconds apart to cover
+    // the skew between the copies and the world state's half second.
+    const std::string start = "--at 0 await:3 --at 0 job:1,1,0 ";
+    const std::string host_cues = start +
+                                  "--at 0 job:9,1,3 --at 0 wait:14 --at 0 announce:40,-5,Well_done --at 0 wait:1 "
+                                  "--at 0 announce:1,0," + long_text + " --at 0 wait:9 --at 0 trout --at 0 wait:10 "
+                                  "--at 0 show:1 --at 0 show:9 --at 0 wait:4 --at 0 quit";
+    const std::string a_cues = start +
+                               "--at 0 wait:4 --at 0 job:1,1,2 --at 0 wait:2 --at 0 job:9,1,7 --at 0 wait:4 "
+                               "--at 0 show:9 --at 0 rep:3 --at 0 purse --at 0 wait:8 --at 0 purse --at 0 wait:1 "
+                               "--at 0 legend:2 --at 0 wait:7 --at 0 job:9,3,3 --at 0 wait:8 --at 0 show:1 "
+                               "--at 0 show:9 --at 0 wait:4 --at 0 quit";
+    const std::string b_cues = start +
+                               "--at 0 wait:6 --at 0 job:1,1,16 --at 0 wait:4 --at 0 rep:3 --at 0 purse --at 0 wait:8 "
+                               "--at 0 purse --at 0 wait:4 --at 0 legend:2 --at 0 wait:12 --at 0 show:1 "
+                               "--at 0 show:9 --at 0 wait:4 --at 0 quit";
+    auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
+        return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
+               " --seconds 150 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+    };
+    const std::string script =
+        copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
+        copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
+        wait_for("h.log", "driver: last screen", 1500) + wait_for("a.log", "driver: last screen", 300) +
+        wait_for("b.log", "driver: last screen", 300) +
+        "kill $P 2>/dev/null\n"
+        "wait\n";
+    ASSERT_NE(drv::run_in_netns(script, 240), -2);
+    const std::string h = drv::read_text(tmp / "h.log"), a = drv::read_text(tmp / "a.log"), b = drv::read_text(tmp / "b.log");
+    // Marks 2 and 16 of the morning rounds merge to 18 everywhere; the fire watch is the host's
+    // progress with the guest's ready state.
+    for (const std::string* log : {&h, &a, &b}) {
+        EXPECT_EQ(count_of(*log, "driver: job 1 state 1 progress 18\n"), 1) << *log;
+        EXPECT_EQ(count_of(*log, "driver: job 9 state 3 progress 3\n"), 1) << *log;
+    }
+    EXPECT_EQ(count_of(a, "driver: job 9 state 1 progress 3\n"), 1) << "the guest took the host's fire watch\n" << a;
+    // Both rewards reached each guest once: $41 more and the reputation held at 0.
+    for (const std::string* log : {&a, &b}) {
+        const Purse p = purse_of(*log);
+        EXPECT_EQ(p.money - p.first_money, 41) << *log;
+        EXPECT_EQ(p.rep, 0) << *log;
+    }
+    // Legends: Guesta's is told on the host and to Guestb, not to Guesta; Guestb's same legend tells
+    // nobody; the host's trout is told to each guest once.
+    const std::string told = " got one of the valley's legends.\n";
+    EXPECT_EQ(count_of(h, "toast: Guesta" + told), 1) << h;
+    EXPECT_EQ(count_of(b, "toast: Guesta" + told), 1) << b;
+    EXPECT_EQ(count_of(a, "toast: Guesta" + told), 0) << a;
+    for (const std::string* log : {&h, &a, &b}) EXPECT_EQ(count_of(*log, "toast: Guestb" + told), 0) << *log;
+    for (const std::string* log : {&a, &b}) EXPECT_EQ(count_of(*log, "toast: Hosta" + told), 1) << *log;
+    EXPECT_EQ(count_of(h, "toast: Hosta" + told), 0) << h;
+}
+
+}  // namespace
