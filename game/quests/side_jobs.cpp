@@ -362,7 +362,8 @@ void side_job_setup(int job) {
     if (!sj_index_ok(job)) return;
     if (job == 1 || job == 2) side_job_objects_hide(job);
     const int seed = side_job_seed(job);
-    rng_seed(5, (uint32_t)(job * 13 + seed));
+    // Unsigned: a seed from the host may be any word.
+    rng_seed(5, (uint32_t)job * 13u + (uint32_t)seed);
     switch (job) {
     case 0: sj_lay_spot(); break;
     case 1: sj_lay_markers(); break;
