@@ -37,6 +37,7 @@ static int obj_slot(int i) { return story_state.chapter * STORY_STEPS + i; }
 static void obj_clear() {
     std::memset(party_obj_table.rows, 0, sizeof party_obj_table.rows);
     for (int& v : party_obj_table.last_sent) v = -1;
+    party_obj_table.last_clock = -1000.0f;
     party_requests.obj_reported = story_state.chapter;
 }
 
@@ -87,6 +88,8 @@ int party_obj_step_done(int i) {
 
 int party_obj_step_value(int i) {
     if (!obj_in_party() || !obj_step_ok(i)) return -1;
+    // A guest holds no other hiker's values: it shows what the host sent for the first open step.
+    if (party_mode == 2) return i == party_obj_first_step() ? party_obj_first_value() : -1;
     const int k = obj_slot(i);
     if (story_step_tally(story_state.kind[k], story_state.sub[k]) < 0) return -1;
     party_obj_refresh();
@@ -136,7 +139,8 @@ void party_obj_report() {
     party_obj_refresh();
     PartyObjTable& t = party_obj_table;
     if (std::memcmp(t.rows[0], t.last_sent, sizeof t.last_sent) == 0) return;
-    if (net_clock - t.last_clock < 0.25f) return;
+    // A clock that went back (a new party) does not hold the report.
+    if (net_clock >= t.last_clock && net_clock - t.last_clock < 0.25f) return;
     t.last_clock = net_clock;
     std::memcpy(t.last_sent, t.rows[0], sizeof t.last_sent);
     msg_begin();

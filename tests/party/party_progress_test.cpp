@@ -685,6 +685,32 @@ TEST_F(ObjectiveTest, GuestReportsOnlyChangesAtMostFourASecond) {
     EXPECT_EQ(out[0].w[1], 119);
 }
 
+TEST_F(ObjectiveTest, GuestShowsTheHostsValueOfTheFirstOpenStep) {
+    as_guest();
+    chapter({{0, 0, 10}, {0, 0, 20}});
+    stat_wood = 2;
+    receive({0, 0, 3 << 24, 0, 7});
+    party_obj_state_read(1);
+    EXPECT_EQ(story_step_count_text(0, 0), "7/10") << "the party's sum, not the own 2";
+    EXPECT_EQ(party_obj_step_value(1), -1);
+    receive({0, 0, 3 << 24, -1, -1});
+    party_obj_state_read(1);
+    EXPECT_EQ(story_step_count_text(0, 0), "2/10");
+}
+
+TEST_F(ObjectiveTest, ANewPartyReportsAtOnce) {
+    as_guest();
+    chapter({{0, 0, 50}});
+    net_clock = 500.0f;
+    party_obj_report();
+    EXPECT_EQ(sent(0).size(), 1u);
+    // The next party's clock starts again from 0.
+    party_sync_reset();
+    net_clock = 1.0f;
+    party_obj_report();
+    EXPECT_EQ(sent(0).size(), 1u);
+}
+
 TEST_F(ObjectiveTest, AloneEveryStepIsTheOwnCheck) {
     chapter({{5, 0, 1}, {0, 0, 3}});
     stat_wood = 3;
