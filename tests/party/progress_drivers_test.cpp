@@ -43,18 +43,18 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
     // the skew between the copies and the world state's half second.
     const std::string start = "--at 0 await:3 --at 0 job:1,1,0 ";
     const std::string host_cues = start +
-                                  "--at 0 job:9,1,3 --at 0 wait:14 --at 0 announce:40,-5,Well_done --at 0 wait:1 "
-                                  "--at 0 announce:1,0," + long_text + " --at 0 wait:9 --at 0 trout --at 0 wait:10 "
+                                  "--at 0 job:9,1,3 --at 0 job:4,1,0 --at 0 wait:14 --at 0 announce:40,-5,Well_done --at 0 wait:1 "
+                                  "--at 0 announce:1,0," + long_text + " --at 0 wait:9 --at 0 trout --at 0 job:4,0,0 --at 0 wait:10 "
                                   "--at 0 show:1 --at 0 show:9 --at 0 wait:4 --at 0 quit";
     const std::string a_cues = start +
                                "--at 0 wait:4 --at 0 job:1,1,2 --at 0 wait:2 --at 0 job:9,1,7 --at 0 wait:4 "
-                               "--at 0 show:9 --at 0 rep:3 --at 0 purse --at 0 wait:8 --at 0 purse --at 0 wait:1 "
+                               "--at 0 show:9 --at 0 look:14 --at 0 rep:3 --at 0 purse --at 0 wait:8 --at 0 purse --at 0 wait:1 "
                                "--at 0 legend:2 --at 0 wait:7 --at 0 job:9,3,3 --at 0 wait:8 --at 0 show:1 "
-                               "--at 0 show:9 --at 0 wait:4 --at 0 quit";
+                               "--at 0 show:9 --at 0 look:14 --at 0 wait:4 --at 0 quit";
     const std::string b_cues = start +
-                               "--at 0 wait:6 --at 0 job:1,1,16 --at 0 wait:4 --at 0 rep:3 --at 0 purse --at 0 wait:8 "
+                               "--at 0 wait:6 --at 0 job:1,1,16 --at 0 wait:4 --at 0 look:14 --at 0 rep:3 --at 0 purse --at 0 wait:8 "
                                "--at 0 purse --at 0 wait:4 --at 0 legend:2 --at 0 wait:12 --at 0 show:1 "
-                               "--at 0 show:9 --at 0 wait:4 --at 0 quit";
+                               "--at 0 show:9 --at 0 look:14 --at 0 wait:4 --at 0 quit";
     auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
         return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
                " --seconds 150 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
@@ -75,11 +75,19 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
         EXPECT_EQ(count_of(*log, "driver: job 9 state 3 progress 3\n"), 1) << *log;
     }
     EXPECT_EQ(count_of(a, "driver: job 9 state 1 progress 3\n"), 1) << "the guest took the host's fire watch\n" << a;
-    // Both rewards reached each guest once: $41 more and the reputation held at 0.
+    // Both rewards reached each guest once: $41 more, the reputation held at 0 and the long text's
+    // first 200 bytes on the banner.
     for (const std::string* log : {&a, &b}) {
         const Purse p = purse_of(*log);
         EXPECT_EQ(p.money - p.first_money, 41) << *log;
         EXPECT_EQ(p.rep, 0) << *log;
+        EXPECT_EQ(count_of(*log, " banner " + std::string(200, 'x') + "\n"), 1) << *log;
+        // The lost hiker the host took stood on the guest, and went when the host dropped the job.
+        const size_t up = log->find("driver: kind 14 uid "), gone = log->rfind("driver: kind 14 uid ");
+        ASSERT_NE(up, std::string::npos) << *log;
+        ASSERT_NE(up, gone) << *log;
+        EXPECT_EQ(log->substr(log->find(" active ", up), 10), " active 1\n") << *log;
+        EXPECT_EQ(log->substr(log->find(" active ", gone), 10), " active 0\n") << *log;
     }
     // Legends: Guesta's is told on the host and to Guestb, not to Guesta; Guestb's same legend tells
     // nobody; the host's trout is told to each guest once.

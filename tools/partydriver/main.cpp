@@ -19,7 +19,7 @@
 // "job:J,S,P" makes side job J a party job in state S with progress P, "show:J" prints "driver: job J
 // state S progress P", "legend:M" adds mask M to the hiker's legends on film, "trout" lands the
 // legendary trout, "rep:R" sets the reputation, "announce:M,R,TEXT" pays a party reward (host) and
-// "purse" prints "driver: money M rep R".
+// "purse" prints "driver: money M rep R banner TEXT".
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -55,6 +55,7 @@
 #include "game/items/items.h"
 #include "game/life/species.h"
 #include "game/quests/side_jobs.h"
+#include "game/story/story.h"
 #include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/home.h"
@@ -170,7 +171,7 @@ void run_cue(const std::string& a) {
         int m = 0, r = 0, at = 0;
         if (sscanf(a.c_str() + 9, "%d,%d,%n", &m, &r, &at) == 2 && at > 0) party_task_announce(m, r, a.substr(9 + (size_t)at));
     } else if (a == "purse") {
-        printf("driver: money %d rep %d\n", money, rep);
+        printf("driver: money %d rep %d banner %s\n", money, rep, story_banner.text.c_str());
     } else if (a.rfind("handover:", 0) == 0) {
         printf("driver: hand over %d\n", party_hand_over(atoi(a.c_str() + 9)));
     }
