@@ -100,4 +100,44 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
     EXPECT_EQ(count_of(h, "toast: Hosta" + told), 0) << h;
 }
 
+// A step every hiker must meet (a gear tier) in a party of three: two met, the host waits on the
+// third by name; once the third reports, the step is met with nobody named, and 3/3 reaches the guests.
+TEST(ProgressDrivers, EveryoneStepAcrossThreeCopies) {
+    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("objdrv");
+    const std::string& d = drv::driver;
+    const std::string t = tmp.path;
+    const std::string env = "R3D_DEV=1 R3D_NET_NOSTUN=1";
+    auto wait_for = [&](const std::string& file, const std::string& text, int tenths) {
+        return drv::wait_for(t + "/" + file, text, tenths);
+    };
+    const std::string start = "--at 0 await:3 --at 0 chapter:5,0,1 ";
+    const std::string host_cues = start + "--at 0 gear:0,1 --at 0 wait:6 --at 0 objtext --at 0 wait:6 --at 0 objtext "
+                                          "--at 0 wait:5 --at 0 quit";
+    const std::string a_cues = start + "--at 0 gear:0,1 --at 0 wait:2 --at 0 objreport --at 0 wait:13 --at 0 objtext "
+                                       "--at 0 wait:2 --at 0 quit";
+    const std::string b_cues = start + "--at 0 wait:2 --at 0 objreport --at 0 wait:6 --at 0 gear:0,1 --at 0 objreport "
+                                       "--at 0 wait:7 --at 0 objtext --at 0 wait:2 --at 0 quit";
+    auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
+        return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
+               " --seconds 120 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+    };
+    const std::string script =
+        copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
+        copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
+        wait_for("h.log", "driver: last screen", 1200) + wait_for("a.log", "driver: last screen", 300) +
+        wait_for("b.log", "driver: last screen", 300) +
+        "kill $P 2>/dev/null\n"
+        "wait\n";
+    ASSERT_NE(drv::run_in_netns(script, 200), -2);
+    const std::string h = drv::read_text(tmp / "h.log"), a = drv::read_text(tmp / "a.log"), b = drv::read_text(tmp / "b.log");
+    const size_t waiting = h.find("driver: step text 2/3 waiting Guestb done 0\n");
+    const size_t met = h.find("driver: step text 3/3 waiting  done 1\n");
+    EXPECT_NE(waiting, std::string::npos) << h;
+    EXPECT_NE(met, std::string::npos) << h;
+    EXPECT_LT(waiting, met) << h;
+    // A guest's text comes from the host's summary; naming the missing is the host's.
+    for (const std::string* log : {&a, &b}) EXPECT_EQ(count_of(*log, "driver: step text 3/3 waiting  done "), 1) << *log;
+}
+
 }  // namespace

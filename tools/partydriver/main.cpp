@@ -19,7 +19,10 @@
 // "job:J,S,P" makes side job J a party job in state S with progress P, "show:J" prints "driver: job J
 // state S progress P", "legend:M" adds mask M to the hiker's legends on film, "trout" lands the
 // legendary trout, "rep:R" sets the reputation, "announce:M,R,TEXT" pays a party reward (host) and
-// "purse" prints "driver: money M rep R banner TEXT".
+// "purse" prints "driver: money M rep R banner TEXT". "chapter:K,S,C" makes the arc one chapter of one
+// step of kind K, sub-kind S and count C (and a second chapter), "gear:L,T" sets gear line L's tier,
+// "objreport" sends the objective report a guest's story step would, and "objtext" prints "driver:
+// step text T waiting NAMES done D" for that step.
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -170,6 +173,25 @@ void run_cue(const std::string& a) {
     } else if (a.rfind("announce:", 0) == 0) {
         int m = 0, r = 0, at = 0;
         if (sscanf(a.c_str() + 9, "%d,%d,%n", &m, &r, &at) == 2 && at > 0) party_task_announce(m, r, a.substr(9 + (size_t)at));
+    } else if (a.rfind("chapter:", 0) == 0) {
+        int k = 0, sub = 0, count = 0;
+        if (sscanf(a.c_str() + 8, "%d,%d,%d", &k, &sub, &count) == 3) {
+            story_arc_new();
+            story_add_chapter("Trial", "A step for the party.", 0, 0);
+            story_add_step(k, sub, count, "The step", "");
+            story_add_chapter("After", "More to do.", 0, 0);
+            story_add_step(0, 0, 99, "Wood", "");
+            story_state.chapter = 0;
+            story_state.ch_done = 0;
+        }
+    } else if (a.rfind("gear:", 0) == 0) {
+        int line = -1, tier = 0;
+        if (sscanf(a.c_str() + 5, "%d,%d", &line, &tier) == 2 && line >= 0 && line < GEAR_LINES) gear_tiers[line] = tier;
+    } else if (a == "objreport") {
+        party_obj_report();
+    } else if (a == "objtext") {
+        printf("driver: step text %s waiting %s done %d\n", party_obj_step_text(0).c_str(),
+               party_obj_waiting_names(0).c_str(), party_obj_step_done(0));
     } else if (a == "purse") {
         printf("driver: money %d rep %d banner %s\n", money, rep, story_banner.text.c_str());
     } else if (a.rfind("handover:", 0) == 0) {
