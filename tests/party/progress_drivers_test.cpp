@@ -140,4 +140,42 @@ TEST(ProgressDrivers, EveryoneStepAcrossThreeCopies) {
     for (const std::string* log : {&a, &b}) EXPECT_EQ(count_of(*log, "driver: step text 3/3 waiting  done "), 1) << *log;
 }
 
+// The host closes the arc's last chapter: each guest reaches the end of its trip; the one outside a
+// survey signs its Ledger with $100 to the home purse, the one in a survey leaves the Ledger alone.
+TEST(ProgressDrivers, ArcDoneEndsEveryGuestsTrip) {
+    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("arcdrv");
+    const std::string& d = drv::driver;
+    const std::string t = tmp.path;
+    const std::string env = "R3D_DEV=1 R3D_NET_NOSTUN=1";
+    auto wait_for = [&](const std::string& file, const std::string& text, int tenths) {
+        return drv::wait_for(t + "/" + file, text, tenths);
+    };
+    const std::string host_cues = "--at 0 await:3 --at 0 arc:1,0,1 --at 0 flag:0 --at 0 wait:4 --at 0 progress "
+                                  "--at 0 wait:5 --at 0 quit";
+    const std::string a_cues = "--at 0 await:3 --at 0 home --at 0 wait:8 --at 0 home --at 0 wait:2 --at 0 quit";
+    const std::string b_cues = "--at 0 await:3 --at 0 insurvey --at 0 home --at 0 wait:8 --at 0 home --at 0 wait:2 --at 0 quit";
+    auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
+        return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
+               " --seconds 120 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+    };
+    const std::string script =
+        copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
+        copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
+        wait_for("h.log", "driver: last screen", 1200) + wait_for("a.log", "driver: last screen", 300) +
+        wait_for("b.log", "driver: last screen", 300) +
+        "kill $P 2>/dev/null\n"
+        "wait\n";
+    ASSERT_NE(drv::run_in_netns(script, 200), -2);
+    const std::string h = drv::read_text(tmp / "h.log"), a = drv::read_text(tmp / "a.log"), b = drv::read_text(tmp / "b.log");
+    EXPECT_NE(h.find("driver: screen 5\n"), std::string::npos) << h;
+    for (const std::string* log : {&a, &b}) EXPECT_NE(log->find("driver: screen 5\n"), std::string::npos) << *log;
+    const size_t before = a.find("driver: ledger 0 purse "), after = a.rfind("driver: ledger 1 purse ");
+    ASSERT_NE(before, std::string::npos) << a;
+    ASSERT_NE(after, std::string::npos) << a;
+    EXPECT_EQ(drv::number_after(a.substr(after), "purse ") - drv::number_after(a.substr(before), "purse "), 100) << a;
+    EXPECT_EQ(count_of(b, "driver: ledger 1 "), 0) << b;
+    EXPECT_EQ(count_of(b, "driver: ledger 0 "), 2) << b;
+}
+
 }  // namespace

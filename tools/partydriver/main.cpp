@@ -22,7 +22,9 @@
 // "purse" prints "driver: money M rep R banner TEXT". "chapter:K,S,C" makes the arc one chapter of one
 // step of kind K, sub-kind S and count C (and a second chapter), "gear:L,T" sets gear line L's tier,
 // "objreport" sends the objective report a guest's story step would, and "objtext" prints "driver:
-// step text T waiting NAMES done D" for that step.
+// step text T waiting NAMES done D" for that step. "arc:K,S,C" makes the arc that one chapter alone,
+// "flag:N" sets story flag N, "progress" runs one step of chapter progress, "insurvey" counts the run as
+// a survey (without leaving the valley) and "home" prints "driver: ledger L purse P".
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -184,6 +186,24 @@ void run_cue(const std::string& a) {
             story_state.chapter = 0;
             story_state.ch_done = 0;
         }
+    } else if (a.rfind("arc:", 0) == 0) {
+        int k = 0, sub = 0, count = 0;
+        if (sscanf(a.c_str() + 4, "%d,%d,%d", &k, &sub, &count) == 3) {
+            story_arc_new();
+            story_add_chapter("Trial", "A step for the party.", 0, 0);
+            story_add_step(k, sub, count, "The step", "");
+            story_state.chapter = 0;
+            story_state.ch_done = 0;
+        }
+    } else if (a.rfind("flag:", 0) == 0) {
+        story_flags |= 1 << (atoi(a.c_str() + 5) & 15);
+    } else if (a == "progress") {
+        chapter_progress(0.0f);
+    } else if (a == "insurvey") {
+        survey_state.arc = 1;
+        survey_state.survey_n = 1;
+    } else if (a == "home") {
+        printf("driver: ledger %d purse %d\n", home_state.ledger_signed, home_state.purse);
     } else if (a.rfind("gear:", 0) == 0) {
         int line = -1, tier = 0;
         if (sscanf(a.c_str() + 5, "%d,%d", &line, &tier) == 2 && line >= 0 && line < GEAR_LINES) gear_tiers[line] = tier;
