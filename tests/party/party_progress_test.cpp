@@ -3,6 +3,7 @@
 // of the world state, the party's rule per step kind, and legend catches told to the party.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -349,6 +350,34 @@ TEST_F(ProgressTest, HostAnnouncesToEveryPeerThatIsOn) {
     party_mode = 2;
     party_task_announce(1, 1, "x");
     EXPECT_TRUE(sent(1).empty());
+}
+
+TEST_F(ProgressTest, PursesAndCountsStopAtTheLargestInt) {
+    // A guest's purse near the largest int takes a reward without wrapping.
+    as_guest();
+    money = INT_MAX - 10;
+    msg_begin();
+    msg_write_int(40);
+    msg_write_int(0);
+    msg_write_string("x");
+    feed_bytes(0, 27, std::vector<uint8_t>(msg_out.buf, msg_out.buf + msg_out.pos));
+    EXPECT_EQ(money, INT_MAX);
+    TearDown();
+    SetUp();
+    // The host pays a guest's hand-in of a quest and a contract into a full purse and a full count.
+    as_host();
+    quest_table[5].party = 1;
+    quest_table[5].state = 1;
+    quest_table[5].progress = quest_table[5].count;
+    contract_slots[0] = ContractSlot{3, -1, 2, 2, 25, 2, 1, 3};
+    money = INT_MAX - 1;
+    ct_total = INT_MAX;
+    feed(1, 26, {2, 5, 0, 0});
+    EXPECT_EQ(money, INT_MAX);
+    feed(1, 26, {9, 0, 0, 0});
+    EXPECT_EQ(contract_slots[0].state == 1, false) << "handed in";
+    EXPECT_EQ(ct_total, INT_MAX);
+    EXPECT_EQ(money, INT_MAX);
 }
 
 // ---- the task watch ----
