@@ -23,8 +23,7 @@ int party_task_merge(int job, int own, int other);
 void party_task_on_report(int slot);
 // Guest: the host's announced reward (kind 27) from a peer slot.
 void party_task_on_announce(int slot);
-// Guest, every frame of a party: reports each party side job whose state or progress changed.
-void party_task_watch();
+// (The guest's per-frame party_task_watch is declared with the frame sync.)
 // The watch copies as last reported (valid once the watch has taken them).
 int party_task_watch_state(int job);
 int party_task_watch_progress(int job);
