@@ -14,35 +14,9 @@ HostSettings host_settings = {1, 1};
 
 
 
-// The host's handlers of these two kinds come with the task board; the messages go out already.
-void party_task_report(int type, int a, int b, int c) {
-    msg_begin();
-    msg_write_int(type);
-    msg_write_int(a);
-    msg_write_int(b);
-    msg_write_int(c);
-    net_queue(0, 26, 1);
-}
-
-void party_task_announce(int money, int points, const std::string& text) {
-    if (party_mode != 1 || net_role != 1) return;
-    msg_begin();
-    msg_write_int(money);
-    msg_write_int(points);
-    msg_write_string(text);
-    net_broadcast(27, 1, -1);
-}
-
-// The party's step orders are not built yet: the solo answers.
-int party_obj_step_done(int i) { return story_step_met(story_state.chapter, i); }
-int party_obj_step_value(int) { return -1; }
-std::string party_obj_step_text(int) { return ""; }
-void party_obj_report() {}
 // No remote hikers carry torches yet.
 bool remote_torch_light() { return false; }
 
 // No party HUD is drawn yet.
 void party_tags_draw() {}
 void party_hud_roster(int) {}
-// Nobody is waited on until the party's objective reports name their hikers.
-std::string party_obj_waiting_names(int) { return ""; }

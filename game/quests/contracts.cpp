@@ -183,7 +183,7 @@ void contract_hand_in(int slot) {
     reward_pay(1, c.money, c.rep);
     party_task_announce(c.money, c.rep / 2, text + " - done. +$" + std::to_string(c.money));
     c.state = 2;
-    ct_total += 1;
+    if (ct_total < 2147483647) ct_total += 1;
     toast((text + " - done. $" + std::to_string(c.money) + " and Ada's thanks.").c_str());
     sound_chime();
     contract_generate(slot);

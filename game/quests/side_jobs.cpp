@@ -17,6 +17,7 @@
 #include "game/trip/trip_file.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/sidejob_sync.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/placement.h"
@@ -360,8 +361,9 @@ static void sj_lay_hiker() {
 void side_job_setup(int job) {
     if (!sj_index_ok(job)) return;
     if (job == 1 || job == 2) side_job_objects_hide(job);
-    const int seed = side_job_table.party[job] ? sp_party_seed : sp_seed;
-    rng_seed(5, (uint32_t)(job * 13 + seed));
+    const int seed = side_job_seed(job);
+    // Unsigned: a seed from the host may be any word.
+    rng_seed(5, (uint32_t)job * 13u + (uint32_t)seed);
     switch (job) {
     case 0: sj_lay_spot(); break;
     case 1: sj_lay_markers(); break;
@@ -422,14 +424,7 @@ void side_jobs_objects_reset() {
 void sidejob_figure_pose(int moving, float dt) {
     Actor* a = lost_hiker_actor;
     if (!a) return;
-    float lx = hiker_state.x, lz = hiker_state.z;
-    if (sp_leader != 0 && sp_leader != net_self_pid) {
-        const int slot = ply_find(sp_leader);
-        if (slot >= 0 && slot < (int)ply_table.size() && ply_table[slot]) {
-            lx = ply_table[slot]->x;
-            lz = ply_table[slot]->z;
-        }
-    }
+    const float lx = lost_hiker_leader_x(), lz = lost_hiker_leader_z();
     const float x = side_hiker.x, z = side_hiker.z;
     const float y = terrain_height(x, z);
     const float facing = std::atan2(-(lx - x), -(lz - z));

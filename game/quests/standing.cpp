@@ -19,7 +19,9 @@ void party_rep_add(int points) { party_rep = standing_clamp((long long)party_rep
 int standing_get(int which) { return which == 1 ? party_rep : rep; }
 
 void reward_pay(int kind, int m, int points) {
-    money += m;
+    // Wide too: a purse near the largest int stays there.
+    const long long sum = (long long)money + m;
+    money = sum > 2147483647LL ? 2147483647 : sum < -2147483647LL ? -2147483647 : (int)sum;
     if (kind == 1) {
         party_rep_add(points);
         rep_add(points / 2);

@@ -157,6 +157,11 @@ int main(int argc, char** argv) {
     put("fuzz_claims", "station.bin", unhex("05" "8100" "8200" "0302"));
     put("fuzz_claims", "crate.bin", unhex("09" "8000" "8000" "8500"));
     put("fuzz_claims", "grant.bin", unhex("1A" "8000" "8000" "8300"));
+    // Shared-progress messages: the mode byte picks kind, side and sender, then the payload's words.
+    put("fuzz_progress", "report.bin", unhex("20" "05000000" "01000000" "01000000" "02000000"));
+    put("fuzz_progress", "announce.bin", unhex("08" "28000000" "FBFFFFFF" "02000000" "6869"));
+    put("fuzz_progress", "legend.bin", unhex("02" "02000000" "02000000" "01000000"));
+    put("fuzz_progress", "objective.bin", unhex("03" "00000000" "01000000" "00000000" "00000000" "00000000" "00000000" "00000000"));
     const std::string txn = "6B6B6B6B6B6B6B6B6B6B6B6B";
     put("fuzz_stun", "xor.bin", unhex("00" "0101000C2112A442" + txn + "002000080001" "3039" "5E12A443"));
     put("fuzz_stun", "two.bin", unhex("00" "010100182112A442" + txn + "000100080001" "1000" "7F000003" "002000080002" "3039" "5E12A443"));

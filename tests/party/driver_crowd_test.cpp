@@ -80,8 +80,9 @@ TEST(PartyDrivers, TwelveCopiesWithLongNames) {
         ASSERT_GE(pid, 2) << log;
         EXPECT_NE(log.find("driver: key " + key + "\n"), std::string::npos) << log;
         EXPECT_NE(log.find("driver: members 12\n"), std::string::npos) << log;
-        // Members who joined before this guest and were announced to it came behind its welcome: with
-        // names of 12 bytes the host and ten guests fit beside the world state and the key.
+        // Members who joined before this guest and were announced to it came behind its welcome, and
+        // only when the welcome was full: beside the world state with its sections and the key, names of
+        // 12 bytes leave room for seven members.
         const int welcome = drv::number_after(log, "driver: welcome of ");
         EXPECT_GT(welcome, 0) << log;
         EXPECT_LE(welcome, 1160) << log;
@@ -89,7 +90,9 @@ TEST(PartyDrivers, TwelveCopiesWithLongNames) {
         std::set<int> behind;
         for (int p : announced(log))
             if (p < pid) behind.insert(p);
-        EXPECT_TRUE(behind.empty()) << log;
+        if (!behind.empty()) {
+            EXPECT_GT(welcome + 72, 1160) << log;
+        }
         // Whether named by the welcome or behind it, each earlier member has its tent up.
         EXPECT_NE(log.find("driver: member HostTheHiker tent up\n"), std::string::npos) << log;
         EXPECT_EQ(drv::count_of(log, " tent up\n"), pid - 1) << log;

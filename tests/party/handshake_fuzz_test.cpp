@@ -520,14 +520,17 @@ TEST_F(PartyTest, FullWelcomeKeepsTheWorldStateAndTheKey) {
     const uint32_t fp = hello_fingerprint;
     struct Case {
         int name_len;
+        int members;          // already in
         bool all_in_welcome;  // else some members follow as announcements
     };
-    for (Case c : {Case{12, true}, Case{200, false}}) {
+    // With the world state's sections in the welcome, ten members of short names no longer fit: five do.
+    for (Case c : {Case{12, 5, true}, Case{12, 10, false}, Case{200, 10, false}}) {
         SCOPED_TRACE(c.name_len);
+        SCOPED_TRACE(c.members);
         for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
         ply_clear();
-        // Ten members already in: the newcomer fills the party of twelve.
-        for (int i = 0; i < 10; ++i) {
+        // Members already in; with ten the newcomer fills the party of twelve.
+        for (int i = 0; i < c.members; ++i) {
             const int s = ply_add(20 + i);
             ASSERT_GE(s, 1);
             ply_set_name(s, std::string((size_t)c.name_len, (char)('a' + i)).c_str(), 1);
@@ -570,10 +573,10 @@ TEST_F(PartyTest, FullWelcomeKeepsTheWorldStateAndTheKey) {
         }
         std::sort(pids.begin(), pids.end());
         std::vector<int> want;
-        for (int i = 0; i < 10; ++i) want.push_back(20 + i);
+        for (int i = 0; i < c.members; ++i) want.push_back(20 + i);
         EXPECT_EQ(pids, want);
-        EXPECT_EQ(n == 10, c.all_in_welcome) << n;
-        EXPECT_EQ(announced, 10 - n);
+        EXPECT_EQ(n == c.members, c.all_in_welcome) << n;
+        EXPECT_EQ(announced, c.members - n);
     }
     ply_clear();
 }

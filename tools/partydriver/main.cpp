@@ -16,6 +16,15 @@
 // counts the ledger as signed, "survey:N" sets out on survey N, "handover:PID" hands the valley over
 // and "end:REASON" ends the party as a lost one does. "hour:H" sets the clock's hour, "sleep" turns in,
 // "getup" gets up again and "clock" prints "driver: day D hour H".
+// "job:J,S,P" makes side job J a party job in state S with progress P, "show:J" prints "driver: job J
+// state S progress P", "legend:M" adds mask M to the hiker's legends on film, "trout" lands the
+// legendary trout, "rep:R" sets the reputation, "announce:M,R,TEXT" pays a party reward (host) and
+// "purse" prints "driver: money M rep R banner TEXT". "chapter:K,S,C" makes the arc one chapter of one
+// step of kind K, sub-kind S and count C (and a second chapter), "gear:L,T" sets gear line L's tier,
+// "objreport" sends the objective report a guest's story step would, and "objtext" prints "driver:
+// step text T waiting NAMES done D" for that step. "arc:K,S,C" makes the arc that one chapter alone,
+// "flag:N" sets story flag N, "progress" runs one step of chapter progress, "insurvey" counts the run as
+// a survey (without leaving the valley) and "home" prints "driver: ledger L purse P".
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -54,11 +63,14 @@
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
+#include "game/life/species.h"
 #include "game/quests/side_jobs.h"
+#include "game/story/story.h"
 #include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/home.h"
 #include "game/trip/toast.h"
+#include "game/trip/trip_state.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/sleep.h"
 #include "game/trip/world_step.h"
@@ -72,6 +84,7 @@
 #include "party/party_hooks.h"
 #include "party/party_sync.h"
 #include "party/party_life.h"
+#include "party/party_play.h"
 #include "party/players.h"
 #include "party/pump.h"
 #include "render3d/models/world_setup.h"
@@ -147,6 +160,65 @@ void run_cue(const std::string& a) {
         home_state.ledger_signed = 1;
     } else if (a.rfind("survey:", 0) == 0) {
         printf("driver: survey %d\n", survey_begin(atoi(a.c_str() + 7)) ? 1 : 0);
+    } else if (a.rfind("job:", 0) == 0) {
+        int j = -1, st = 0, pr = 0;
+        if (sscanf(a.c_str() + 4, "%d,%d,%d", &j, &st, &pr) == 3 && j >= 0 && j < SIDE_JOB_SLOTS) {
+            side_job_table.party[j] = 1;
+            side_job_state.state[j] = st;
+            side_job_state.progress[j] = pr;
+        }
+    } else if (a.rfind("show:", 0) == 0) {
+        const int j = atoi(a.c_str() + 5);
+        if (j >= 0 && j < SIDE_JOB_SLOTS)
+            printf("driver: job %d state %d progress %d\n", j, side_job_state.state[j], side_job_state.progress[j]);
+    } else if (a.rfind("legend:", 0) == 0) {
+        wildlife_masks.legend_shot |= atoi(a.c_str() + 7);
+    } else if (a == "trout") {
+        trip_fish_legend = 1;
+    } else if (a.rfind("rep:", 0) == 0) {
+        rep = atoi(a.c_str() + 4);
+    } else if (a.rfind("announce:", 0) == 0) {
+        int m = 0, r = 0, at = 0;
+        if (sscanf(a.c_str() + 9, "%d,%d,%n", &m, &r, &at) == 2 && at > 0) party_task_announce(m, r, a.substr(9 + (size_t)at));
+    } else if (a.rfind("chapter:", 0) == 0) {
+        int k = 0, sub = 0, count = 0;
+        if (sscanf(a.c_str() + 8, "%d,%d,%d", &k, &sub, &count) == 3) {
+            story_arc_new();
+            story_add_chapter("Trial", "A step for the party.", 0, 0);
+            story_add_step(k, sub, count, "The step", "");
+            story_add_chapter("After", "More to do.", 0, 0);
+            story_add_step(0, 0, 99, "Wood", "");
+            story_state.chapter = 0;
+            story_state.ch_done = 0;
+        }
+    } else if (a.rfind("arc:", 0) == 0) {
+        int k = 0, sub = 0, count = 0;
+        if (sscanf(a.c_str() + 4, "%d,%d,%d", &k, &sub, &count) == 3) {
+            story_arc_new();
+            story_add_chapter("Trial", "A step for the party.", 0, 0);
+            story_add_step(k, sub, count, "The step", "");
+            story_state.chapter = 0;
+            story_state.ch_done = 0;
+        }
+    } else if (a.rfind("flag:", 0) == 0) {
+        story_flags |= 1 << (atoi(a.c_str() + 5) & 15);
+    } else if (a == "progress") {
+        chapter_progress(0.0f);
+    } else if (a == "insurvey") {
+        survey_state.arc = 1;
+        survey_state.survey_n = 1;
+    } else if (a == "home") {
+        printf("driver: ledger %d purse %d\n", home_state.ledger_signed, home_state.purse);
+    } else if (a.rfind("gear:", 0) == 0) {
+        int line = -1, tier = 0;
+        if (sscanf(a.c_str() + 5, "%d,%d", &line, &tier) == 2 && line >= 0 && line < GEAR_LINES) gear_tiers[line] = tier;
+    } else if (a == "objreport") {
+        party_obj_report();
+    } else if (a == "objtext") {
+        printf("driver: step text %s waiting %s done %d\n", party_obj_step_text(0).c_str(),
+               party_obj_waiting_names(0).c_str(), party_obj_step_done(0));
+    } else if (a == "purse") {
+        printf("driver: money %d rep %d banner %s\n", money, rep, story_banner.text.c_str());
     } else if (a.rfind("handover:", 0) == 0) {
         printf("driver: hand over %d\n", party_hand_over(atoi(a.c_str() + 9)));
     }
@@ -193,6 +265,10 @@ int main(int argc, char** argv) {
     }
     current_look.name = name;
     current_look.tent = tent;
+    // The boards the party shares, as the game's start makes them.
+    quests_init();
+    contracts_init();
+    side_jobs_init();
     net_deliver_tap = driver_tap;
     int ok = 0;
     if (join_delay > 0.0 && host_port < 0) {
