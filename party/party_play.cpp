@@ -41,8 +41,7 @@ void party_obj_report() {}
 // No remote hikers carry torches yet.
 bool remote_torch_light() { return false; }
 
-// No party HUD is drawn yet.
+// No name plates are drawn yet.
 void party_tags_draw() {}
-void party_hud_roster(int) {}
 // Nobody is waited on until the party's objective reports name their hikers.
 std::string party_obj_waiting_names(int) { return ""; }

@@ -31,6 +31,7 @@
 #include "party/party_sync.h"
 #include "party/pump.h"
 #include "party/net_role.h"
+#include "party/party_lobby.h"
 #include "party/party_play.h"
 #include "party/party_life.h"
 #include "platform/input.h"
@@ -143,7 +144,7 @@ static void menu_branch(float dt, bool back) {
         return;
     }
     const bool b = back && ui_input.capture < 0;
-    if ((now == 16 || now == 18 || now == 19) && b) {
+    if (party_screen_exits_to_title(now) && b) {
         if (now == 19 && net_role == 2) {
             party_leave();
             return;

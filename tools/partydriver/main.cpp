@@ -1,7 +1,8 @@
 // A party member without a window or GPU: builds the generated valley, hosts or joins as the command
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
-//   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
+//   partydriver --name NAME [--map KEY] [--seconds S]
+//               (--host PORT [--size N] | --join ADDRESS | --room CODE | --idle)
 //               [--join-delay S] [--nettest handoff|load] [--nettest-await N]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T use:KIND | --at T look:KIND |
 //                --at T await:N | --at T quit] ...
@@ -16,6 +17,12 @@
 // counts the ledger as signed, "survey:N" sets out on survey N, "handover:PID" hands the valley over
 // and "end:REASON" ends the party as a lost one does. "hour:H" sets the clock's hour, "sleep" turns in,
 // "getup" gets up again and "clock" prints "driver: day D hour H".
+//
+// --idle starts outside any party; "joinscreen:TEXT" then joins as the join screen's Join does with TEXT
+// typed (printing "driver: join hint HINT"), "cancel" presses its Cancel while asking ("driver: after
+// cancel role R page P text TEXT"), "roster" opens the roster and prints its texts ("driver: roster
+// title: ...", the host's "driver: roster join: ...", one "driver: roster row: NAME | WORD" a row)
+// and "endparty" presses its end or leave button.
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -65,6 +72,8 @@
 #include "party/party_hooks.h"
 #include "party/party_sync.h"
 #include "party/party_life.h"
+#include "party/party_lobby.h"
+#include "party/party_roster.h"
 #include "party/players.h"
 #include "party/pump.h"
 #include "render3d/models/world_setup.h"
@@ -140,6 +149,24 @@ void run_cue(const std::string& a) {
         home_state.ledger_signed = 1;
     } else if (a.rfind("survey:", 0) == 0) {
         printf("driver: survey %d\n", survey_begin(atoi(a.c_str() + 7)) ? 1 : 0);
+    } else if (a.rfind("joinscreen:", 0) == 0) {
+        screen_id = 19;
+        party_page = 1;
+        join_text = a.substr(11);
+        printf("driver: join hint %s\n", join_hint_text(join_text).c_str());
+        join_screen_act(1);
+    } else if (a == "cancel") {
+        join_screen_act(2);
+        printf("driver: after cancel role %d page %d text %s\n", net_role, party_page, join_text.c_str());
+    } else if (a == "roster") {
+        screen_id = 17;
+        printf("driver: roster title: %s\n", roster_subtitle().c_str());
+        if (net_role == 1) printf("driver: roster join: %s\n", roster_join_line().c_str());
+        for (int s = 0; s < PLY_SLOTS; ++s)
+            if (s == 0 || ply_on(s))
+                printf("driver: roster row: %s | %s\n", roster_row_name(s).c_str(), roster_row_word(s).c_str());
+    } else if (a == "endparty") {
+        party_leave_button();
     } else if (a.rfind("handover:", 0) == 0) {
         printf("driver: hand over %d\n", party_hand_over(atoi(a.c_str() + 9)));
     }
@@ -150,7 +177,7 @@ void run_cue(const std::string& a) {
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string name = "Hiker", map = "tavrin", join, room;
-    int host_port = -1, size = 4, tent = 1;
+    int host_port = -1, size = 4, tent = 1, idle = 0;
     double seconds = 10.0, join_delay = 0.0;
     std::string nettest;
     int nettest_await = 0;
@@ -165,6 +192,7 @@ int main(int argc, char** argv) {
         else if (a == "--size" && more) size = atoi(argv[++i]);
         else if (a == "--join" && more) join = argv[++i];
         else if (a == "--room" && more) room = argv[++i];
+        else if (a == "--idle") idle = 1;
         else if (a == "--tent" && more) tent = atoi(argv[++i]);
         else if (a == "--join-delay" && more) join_delay = atof(argv[++i]);
         else if (a == "--nettest" && more) nettest = argv[++i];
@@ -192,7 +220,9 @@ int main(int argc, char** argv) {
         timespec ts = {(time_t)join_delay, (long)((join_delay - (double)(time_t)join_delay) * 1e9)};
         nanosleep(&ts, nullptr);
     }
-    if (host_port >= 0) {
+    if (idle) {
+        ok = 1;
+    } else if (host_port >= 0) {
         ok = party_host(host_port, size);
     } else if (!room.empty() && room_code_valid(room)) {
         ok = party_matchmaker_start(room);
