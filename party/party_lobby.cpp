@@ -162,7 +162,7 @@ int host_screen() {
     const int picked = ui_option_row(x, y, w, rh, "Party size", size, 11, party_size_text(size).c_str());
     party_limit = std::clamp(picked, 0, 10) + 2;
     y += step;
-    ui_text(x, y + (rh - ui_px(22)) / 2, ui_px(22), "Port", 4, ui_fade);
+    ui_text(x + ui_px(18), y + (rh - ui_px(22)) / 2, ui_px(22), "Port", 4, ui_fade);
     host_port = host_port_clamp(
         ui_number_stepper(x + w - ui_px(360), y, ui_px(360), rh, host_port_clamp(host_port), HOST_PORT_MIN, HOST_PORT_MAX));
     y += step;
