@@ -259,12 +259,15 @@ void join_screen_act(int result) {
         else if (kind == 2)
             ok = party_join_direct(parsed_addr.ip, parsed_addr.port);
         if (kind != 0 && !ok) toast(party_end_reason.c_str());
+        // The waiting panel has other widgets: focus and fade start again.
+        if (ok) ui_screen_reset(19);
         break;
     }
     case 2:
         sound_click();
         party_leave();
         party_page = 1;
+        ui_screen_reset(19);
         break;
     case 4: title_return(); break;
     default: break;
