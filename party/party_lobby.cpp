@@ -113,7 +113,7 @@ void hiker_page_draw(int x, int y, int w, int h, int top) {
     const int bottom = creator_rows(lx, top - o, lw, ui_px(54), ui_px(66));
     lobby_hiker_content_h = o + bottom - top;
     ui_scroll_end();
-    current_look.name = hiker_name;
+    if (!hiker_name.empty()) current_look.name = hiker_name;
     creator_log();
     look_apply();
 }

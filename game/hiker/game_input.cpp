@@ -146,7 +146,7 @@ static void menu_branch(float dt, bool back) {
     const bool b = back && ui_input.capture < 0;
     if (party_screen_exits_to_title(now) && b) {
         if (now == 19 && net_role == 2) {
-            party_leave();
+            join_screen_act(2);
             return;
         }
         title_return();
