@@ -148,6 +148,7 @@ static int lobby_hiker_step(const LobbyPanel& p, const char* hint, int cancel) {
     const int r = ui_panel_footer2(p.x, p.y, p.w, p.h, hint, "Cancel", "Next", true);
     if (r == 1) {
         party_page = 1;
+        ui_input.focus = 0;  // the next step's first row
         sound_click();
     }
     return r == 2 ? cancel : 0;
@@ -180,6 +181,7 @@ int host_screen() {
     if (r == 1) return saved ? 1 : 2;
     if (r == 2) {
         party_page = 0;
+        ui_input.focus = 0;
         sound_click();
         return 0;
     }
@@ -213,6 +215,7 @@ int join_screen() {
                                    kind != 0);
     if (r == 2) {
         party_page = 0;
+        ui_input.focus = 0;
         sound_click();
     }
     return r == 1 && kind != 0 ? 1 : 0;
