@@ -62,6 +62,7 @@ static void dispatch_hiker_state(int slot, bool host) {
 static void dispatch_left(int slot, bool host) {
     const int pid = msg_read_int();
     const std::string text = msg_read_string();
+    if (msg_in.over) return;
     if (!host && pid == 1) {
         party_end(text.c_str());
         return;
@@ -84,6 +85,8 @@ static void dispatch_left(int slot, bool host) {
 void net_dispatch(int slot, int, int kind) {
     if (slot < 0 || slot >= NET_PEERS) return;
     const bool host = net_role == 1;
+    // A guest hears only its host, which is peer slot 0.
+    if (!host && slot != 0) return;
     if (host && kind == 1) {
         net_host_on_hello(slot);
         return;
@@ -131,6 +134,7 @@ void net_dispatch(int slot, int, int kind) {
             mark_on_spot(pid, x, z);
         } else {
             net_read_look(ply_find(pid));
+            if (msg_in.over) return;
         }
         if (host) dispatch_relay(slot, kind);
         return;

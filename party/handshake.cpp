@@ -37,7 +37,7 @@ float hello_timer = 0.0f;
 float join_grace = 0.0f;
 int welcome_count = 0;
 int next_guest_pid = 2;
-int party_limit = 2;
+int party_limit = 4;
 int party_open = 1;
 uint32_t hello_fingerprint = 0;
 

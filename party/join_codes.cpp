@@ -16,7 +16,7 @@ std::string join_code_encode(uint32_t ip, int port) {
     return s;
 }
 
-static uint32_t join_local_ip() {
+uint32_t join_local_ip() {
     const uint32_t ip = udp_local_ip();
     return ip ? ip : 0x7F000001u;
 }

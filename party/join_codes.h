@@ -13,6 +13,8 @@ extern const char join_code_alphabet[33];
 extern NetAddr parsed_addr;
 
 std::string join_code_encode(uint32_t ip, int port);
+// The machine's outgoing IPv4 address, 127.0.0.1 when it cannot be found.
+uint32_t join_local_ip();
 std::string join_code_local();
 int join_code_letter(int c);
 int net_parse_address(const std::string& text);

@@ -17,6 +17,5 @@ HostSettings host_settings = {1, 1};
 // No remote hikers carry torches yet.
 bool remote_torch_light() { return false; }
 
-// No party HUD is drawn yet.
+// No name plates are drawn yet.
 void party_tags_draw() {}
-void party_hud_roster(int) {}

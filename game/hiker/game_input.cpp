@@ -31,6 +31,7 @@
 #include "party/party_sync.h"
 #include "party/pump.h"
 #include "party/net_role.h"
+#include "party/party_lobby.h"
 #include "party/party_play.h"
 #include "party/party_hooks.h"
 #include "party/party_life.h"
@@ -146,9 +147,9 @@ static void menu_branch(float dt, bool back) {
     }
     // A key being bound on the Controls page takes Esc as well.
     const bool b = back && ui_input.capture < 0;
-    if ((now == 16 || now == 18 || now == 19) && b) {
+    if (party_screen_exits_to_title(now) && b) {
         if (now == 19 && net_role == 2) {
-            party_leave();
+            join_screen_act(2);
             return;
         }
         title_return();

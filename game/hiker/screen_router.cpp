@@ -29,7 +29,9 @@
 #include "game/trip/trip_start.h"
 #include "party/marks.h"
 #include "party/net_role.h"
+#include "party/party_lobby.h"
 #include "party/party_play.h"
+#include "party/party_roster.h"
 #include "platform/input.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
@@ -48,7 +50,6 @@
 int screen_id = 0;
 int settings_return_screen = 0;
 int creator_return_screen = 0;
-int host_after_creating = 0;
 int photo_save_request = -1;
 float title_orbit_angle = 0.0f;
 
@@ -96,6 +97,8 @@ static void title_step() {
         telemetry_app_quit("menu");
         quit_flag = 1;
         break;
+    case 5: party_screen_enter(18); break;
+    case 6: party_screen_enter(19); break;
     default: break;
     }
 }
@@ -119,9 +122,12 @@ static void pause_step() {
         screen_go(3);
         break;
     case 4:
+        if (party_mode != 0 || net_role == 1 || net_role == 3) {
+            party_leave_button();
+            break;
+        }
         sound_click();
-        if (party_mode == 0) trip_save();
-        if (net_role == 1 || net_role == 3) party_quit(net_role == 1 ? "ended" : "left");
+        trip_save();
         title_return();
         break;
     case 5:
@@ -165,7 +171,10 @@ static void creator_step() {
         return;
     }
     trip_start_next_arc();
-    host_after_creating = 0;
+    if (host_pending) {
+        host_pending = 0;
+        host_screen_start();
+    }
 }
 
 static void end_step(int screen) {
@@ -251,6 +260,21 @@ void screen_router() {
             if (settings_autosave_every != 0) trip_save();
         }
         break;
+    case 16:
+        if (party_over_screen()) party_over_to_title();
+        break;
+    case 17:
+        switch (party_roster_screen()) {
+        case 1:
+            sound_click();
+            screen_go(2);
+            break;
+        case 2: party_leave_button(); break;
+        default: break;
+        }
+        break;
+    case 18: host_screen_act(host_screen()); break;
+    case 19: join_screen_act(join_screen()); break;
     default: break;
     }
     fps_overlay();

@@ -10,8 +10,6 @@ extern int screen_id;
 // The screen that opened the settings (0 or 2) and the creator (0 before a trip, 2 from the pause).
 extern int settings_return_screen;
 extern int creator_return_screen;
-// "Host a new trip" went through the creator: hosting starts when it is confirmed.
-extern int host_after_creating;
 // The photo save request: -1 none, else the frame is saved at the end of this frame.
 extern int photo_save_request;
 // Advanced by the title camera; only grows.

@@ -54,6 +54,7 @@
 #include "party/net_role.h"
 #include "party/party_hooks.h"
 #include "party/party_life.h"
+#include "party/party_lobby.h"
 #include "party/party_play.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/foliage_tint.h"
@@ -407,9 +408,13 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "host" || n == "join") {
         screen_to(n == "host" ? 18 : 19, false);
+        party_page = sw_set("R3D_STEP") ? std::clamp(sw_int("R3D_STEP"), 0, 1) : 0;
+        if (n == "join") join_text = join_code_encode(0xC0A80114u, NET_PORT_DEFAULT);
         return 1;
     }
     if (n == "netlost") {
+        party_end_reason = "Lost the connection to the host.";
+        net_role = 4;
         screen_to(16, false);
         return 1;
     }

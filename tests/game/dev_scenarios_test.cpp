@@ -29,7 +29,9 @@
 #include "game/trip/trip_state.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
+#include "party/join_codes.h"
 #include "party/net_role.h"
+#include "party/party_lobby.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
@@ -100,6 +102,34 @@ TEST_F(DevScenarioTest, ScenariosReachTheirScreens) {
     SetUp();
     dev_scenarios_run();
     EXPECT_EQ(settings_return_screen, 2);
+}
+
+TEST_F(DevScenarioTest, PartyScreenScenariosSetTheirStep) {
+    tvtest::EnvGuard step{"R3D_STEP", nullptr};
+    struct Case {
+        const char* name;
+        const char* step;  // null: unset
+        int page;
+    } cases[] = {{"host", nullptr, 0}, {"host", "1", 1}, {"host", "5", 1}, {"join", "1", 1}, {"join", "-3", 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        setenv("R3D_GAME", c.name, 1);
+        if (c.step) setenv("R3D_STEP", c.step, 1);
+        else unsetenv("R3D_STEP");
+        party_page = 9;
+        join_text.clear();
+        dev_scenarios_run();
+        EXPECT_EQ(party_page, c.page) << c.name << " " << (c.step ? c.step : "unset");
+        if (std::string(c.name) == "join") {
+            EXPECT_TRUE(net_parse_address(join_text)) << join_text;
+        }
+    }
+    SetUp();
+    setenv("R3D_GAME", "netlost", 1);
+    dev_scenarios_run();
+    EXPECT_EQ(net_role, 4);
+    EXPECT_EQ(party_end_reason, "Lost the connection to the host.");
+    net_role = 0;
 }
 
 TEST_F(DevScenarioTest, ScenariosSetTheirState) {

@@ -303,14 +303,17 @@ TEST_F(PartyTest, VotesCountOncePerPlayer) {
     vote_state.left = 0.0f;
     net_peer_open(2, LOOPBACK, port + 1, 3);
     EXPECT_EQ(vote_state.yes, 1);
-    // On a guest, the outcome counts only for the open vote.
+    // On a guest, the outcome counts only for the open vote; the host is the guest's peer slot 0.
     net_role = 3;
+    net_peer_close(1);
+    net_peer_close(2);
+    net_peer_open(0, LOOPBACK, port, 1);
     vote_state.left = 5.0f;
     vote_state.result = -1;
-    deliver(dgram(0, 1, 0, 1, frame(16, 1, 5, answer(4, 1))));
+    deliver(dgram(0, 1, 0, 1, frame(16, 1, 1, answer(4, 1))));
     EXPECT_EQ(vote_state.result, -1);
     EXPECT_EQ(vote_state.left, 5.0f);
-    deliver(dgram(0, 1, 0, 1, frame(16, 1, 6, answer(5, 1))));
+    deliver(dgram(0, 1, 0, 1, frame(16, 1, 2, answer(5, 1))));
     EXPECT_EQ(vote_state.result, 1);
     EXPECT_EQ(vote_state.left, 0.0f);
 }

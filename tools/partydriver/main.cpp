@@ -1,7 +1,8 @@
 // A party member without a window or GPU: builds the generated valley, hosts or joins as the command
 // line says, steps 1/60 s frames in real time and prints the party's log lines and toasts.
 //
-//   partydriver --name NAME [--map KEY] [--seconds S] (--host PORT [--size N] | --join ADDRESS | --room CODE)
+//   partydriver --name NAME [--map KEY] [--seconds S]
+//               (--host PORT [--size N] | --join ADDRESS | --room CODE | --idle)
 //               [--join-delay S] [--nettest handoff|load|scripted] [--nettest-await N]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T use:KIND | --at T look:KIND |
 //                --at T await:N | --at T quit] ...
@@ -25,6 +26,12 @@
 // step text T waiting NAMES done D" for that step. "arc:K,S,C" makes the arc that one chapter alone,
 // "flag:N" sets story flag N, "progress" runs one step of chapter progress, "insurvey" counts the run as
 // a survey (without leaving the valley) and "home" prints "driver: ledger L purse P".
+//
+// --idle starts outside any party; "joinscreen:TEXT" then joins as the join screen's Join does with TEXT
+// typed (printing "driver: join hint HINT"), "cancel" presses its Cancel while asking ("driver: after
+// cancel role R page P text TEXT"), "roster" opens the roster and prints its texts ("driver: roster
+// title: ...", the host's "driver: roster join: ...", one "driver: roster row: NAME | WORD" a row)
+// and "endparty" presses its end or leave button.
 //
 // Every change of screen prints "driver: screen N"; the end prints "driver: at X,Z" with the hiker's
 // spot and "driver: last screen N".
@@ -85,6 +92,8 @@
 #include "party/party_sync.h"
 #include "party/party_life.h"
 #include "party/party_play.h"
+#include "party/party_lobby.h"
+#include "party/party_roster.h"
 #include "party/players.h"
 #include "party/pump.h"
 #include "render3d/models/world_setup.h"
@@ -219,6 +228,24 @@ void run_cue(const std::string& a) {
                party_obj_waiting_names(0).c_str(), party_obj_step_done(0));
     } else if (a == "purse") {
         printf("driver: money %d rep %d banner %s\n", money, rep, story_banner.text.c_str());
+    } else if (a.rfind("joinscreen:", 0) == 0) {
+        screen_id = 19;
+        party_page = 1;
+        join_text = a.substr(11);
+        printf("driver: join hint %s\n", join_hint_text(join_text).c_str());
+        join_screen_act(1);
+    } else if (a == "cancel") {
+        join_screen_act(2);
+        printf("driver: after cancel role %d page %d text %s\n", net_role, party_page, join_text.c_str());
+    } else if (a == "roster") {
+        screen_id = 17;
+        printf("driver: roster title: %s\n", roster_subtitle().c_str());
+        if (net_role == 1) printf("driver: roster join: %s\n", roster_join_line().c_str());
+        for (int s = 0; s < PLY_SLOTS; ++s)
+            if (s == 0 || ply_on(s))
+                printf("driver: roster row: %s | %s\n", roster_row_name(s).c_str(), roster_row_word(s).c_str());
+    } else if (a == "endparty") {
+        party_leave_button();
     } else if (a.rfind("handover:", 0) == 0) {
         printf("driver: hand over %d\n", party_hand_over(atoi(a.c_str() + 9)));
     }
@@ -229,7 +256,7 @@ void run_cue(const std::string& a) {
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string name = "Hiker", map = "tavrin", join, room;
-    int host_port = -1, size = 4, tent = 1;
+    int host_port = -1, size = 4, tent = 1, idle = 0;
     double seconds = 10.0, join_delay = 0.0;
     std::string nettest;
     int nettest_await = 0;
@@ -244,6 +271,7 @@ int main(int argc, char** argv) {
         else if (a == "--size" && more) size = atoi(argv[++i]);
         else if (a == "--join" && more) join = argv[++i];
         else if (a == "--room" && more) room = argv[++i];
+        else if (a == "--idle") idle = 1;
         else if (a == "--tent" && more) tent = atoi(argv[++i]);
         else if (a == "--join-delay" && more) join_delay = atof(argv[++i]);
         else if (a == "--nettest" && more) nettest = argv[++i];
@@ -275,7 +303,9 @@ int main(int argc, char** argv) {
         timespec ts = {(time_t)join_delay, (long)((join_delay - (double)(time_t)join_delay) * 1e9)};
         nanosleep(&ts, nullptr);
     }
-    if (host_port >= 0) {
+    if (idle) {
+        ok = 1;
+    } else if (host_port >= 0) {
         ok = party_host(host_port, size);
     } else if (!room.empty() && room_code_valid(room)) {
         ok = party_matchmaker_start(room);
