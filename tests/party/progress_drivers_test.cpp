@@ -53,7 +53,7 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
                                "--at 0 show:9 --at 0 look:14 --at 0 wait:4 --at 0 quit";
     const std::string b_cues = start +
                                "--at 0 wait:6 --at 0 job:1,1,16 --at 0 wait:4 --at 0 look:14 --at 0 rep:3 --at 0 purse --at 0 wait:8 "
-                               "--at 0 purse --at 0 wait:4 --at 0 legend:2 --at 0 wait:12 --at 0 show:1 "
+                               "--at 0 purse --at 0 wait:4 --at 0 legend:2 --at 0 wait:1 --at 0 legendas:1,8 --at 0 wait:11 --at 0 show:1 "
                                "--at 0 show:9 --at 0 look:14 --at 0 wait:4 --at 0 quit";
     auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
         return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
@@ -90,7 +90,8 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
         EXPECT_EQ(log->substr(log->find(" active ", gone), 10), " active 0\n") << *log;
     }
     // Legends: Guesta's is told on the host and to Guestb, not to Guesta; Guestb's same legend tells
-    // nobody; the host's trout is told to each guest once.
+    // nobody; Guestb's catch in the host's name is dropped, not passed on; the host's trout is told to
+    // each guest once.
     const std::string told = " got one of the valley's legends.\n";
     EXPECT_EQ(count_of(h, "toast: Guesta" + told), 1) << h;
     EXPECT_EQ(count_of(b, "toast: Guesta" + told), 1) << b;

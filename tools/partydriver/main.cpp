@@ -25,7 +25,8 @@
 // "objreport" sends the objective report a guest's story step would, and "objtext" prints "driver:
 // step text T waiting NAMES done D" for that step. "arc:K,S,C" makes the arc that one chapter alone,
 // "flag:N" sets story flag N, "progress" runs one step of chapter progress, "insurvey" counts the run as
-// a survey (without leaving the valley) and "home" prints "driver: ledger L purse P".
+// a survey (without leaving the valley) and "home" prints "driver: ledger L purse P". "legendas:P,M"
+// sends the host a legend catch of mask M naming player id P, as a tampered copy would.
 //
 // --idle starts outside any party; "joinscreen:TEXT" then joins as the join screen's Join does with TEXT
 // typed (printing "driver: join hint HINT"), "cancel" presses its Cancel while asking ("driver: after
@@ -226,6 +227,15 @@ void run_cue(const std::string& a) {
     } else if (a == "objtext") {
         printf("driver: step text %s waiting %s done %d\n", party_obj_step_text(0).c_str(),
                party_obj_waiting_names(0).c_str(), party_obj_step_done(0));
+    } else if (a.rfind("legendas:", 0) == 0) {
+        int pid = 0, mask = 0;
+        if (sscanf(a.c_str() + 9, "%d,%d", &pid, &mask) == 2) {
+            msg_begin();
+            msg_write_int(pid);
+            msg_write_int(mask);
+            msg_write_bool(0);
+            net_queue(0, 30, 1);
+        }
     } else if (a == "purse") {
         printf("driver: money %d rep %d banner %s\n", money, rep, story_banner.text.c_str());
     } else if (a.rfind("joinscreen:", 0) == 0) {
