@@ -38,11 +38,7 @@ int party_obj_step_done(int i) { return story_step_met(story_state.chapter, i); 
 int party_obj_step_value(int) { return -1; }
 std::string party_obj_step_text(int) { return ""; }
 void party_obj_report() {}
-// No remote hikers carry torches yet.
-bool remote_torch_light() { return false; }
-
 // No party HUD is drawn yet.
-void party_tags_draw() {}
 void party_hud_roster(int) {}
 // Nobody is waited on until the party's objective reports name their hikers.
 std::string party_obj_waiting_names(int) { return ""; }

@@ -14,9 +14,7 @@
 
 PartyRequests party_requests = {-1, 0.0f, -1, 0.0f, -1, 0, -1, {-1, -1}};
 
-// The remote hikers' figures and the task and legend notices keep no state of their own yet: each
-// step has nothing to do.
-void remote_hikers_update(float) {}
+// The task and legend notices keep no state of their own yet: each step has nothing to do.
 void party_task_watch() {}
 void legend_caught_send() {}
 
