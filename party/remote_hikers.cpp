@@ -61,6 +61,23 @@ void remote_figures_init() {
     r.flame_clock = 0.0f;
 }
 
+void remote_figures_forget() {
+    RemoteHikers& r = remote_hikers;
+    if (!r.made) return;
+    for (int s = 0; s < PLY_SLOTS; ++s) {
+        Person* f = r.fig[s];
+        f->actor = nullptr;
+        f->sk = nullptr;
+        for (int& j : f->jt) j = -1;
+        f->active = false;
+        r.key[s].clear();
+        r.tool[s] = nullptr;
+        r.tool_kind[s] = -1;
+        r.flame[s] = nullptr;
+        r.flame_tried[s] = 0;
+    }
+}
+
 std::string look_key(const Player& p) {
     if (!p.has_look) return "none";
     std::string k;

@@ -25,6 +25,8 @@ struct RemoteHikers {
 extern RemoteHikers remote_hikers;
 
 void remote_figures_init();
+// A new map freed every actor: the figures, tools and flames are made again when next shown.
+void remote_figures_forget();
 // The 11 look values in field order, each followed by a comma; "none" without a look.
 std::string look_key(const Player& p);
 // Dresses and places a figure; false when no Actor could be made.

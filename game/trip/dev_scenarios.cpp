@@ -205,11 +205,14 @@ static void dev_party_members() {
         r->vendor = 0;
         const float d = (float)(p + 3);
         float x = h.x + fx * d, z = h.z + fz * d + 2.0f * (float)(p - 3);
+        float yaw = h.yaw + 3.14159265f;
+        // Down close in front, lying across the view.
         if (p == 4 && sw_set("R3D_DOWNSHOT")) {
-            x = h.x + fx * 3.0f;
-            z = h.z + fz * 3.0f;
+            x = h.x + fx * 3.5f - fz * 1.2f;
+            z = h.z + fz * 3.5f + fx * 1.2f;
+            yaw = h.yaw + 1.5707963f;
         }
-        ply_set_pose(s, x, terrain_height(x, z), z, h.yaw + 3.14159265f, 0.0f, 0);
+        ply_set_pose(s, x, terrain_height(x, z), z, yaw, 0.0f, 0);
     }
     if (const int s = ply_find(2); s >= 0) {
         ply_table[s]->speed = 1.2f;
@@ -391,7 +394,8 @@ int dev_scenario_run(const char* name) {
     if (n == "party" || n == "partyhud" || n == "sleepwait") {
         enter_play();
         if (party_host(0, 6)) dev_party_members();
-        if (n == "party") {
+        // The members' figures and plates are shot in play, the roster otherwise.
+        if (n == "party" && !sw_set("R3D_DOWNSHOT")) {
             settings_return_screen = 2;
             screen_to(17, true);
         } else if (n == "partyhud") {
