@@ -191,7 +191,7 @@ static void journal_trip_under_way() {
 }
 
 // Three party members in front of the hiker: Deniz walking with an axe, Ali mounted, Mira down.
-static void dev_party_members() {
+static void dev_party_members(bool downshot) {
     const HikerState& h = hiker_state;
     const float fx = -std::sin(h.yaw), fz = -std::cos(h.yaw);
     static const char* names[3] = {"Deniz", "Ali", "Mira"};
@@ -207,7 +207,7 @@ static void dev_party_members() {
         float x = h.x + fx * d, z = h.z + fz * d + 2.0f * (float)(p - 3);
         float yaw = h.yaw + 3.14159265f;
         // Down close in front, lying across the view.
-        if (p == 4 && sw_set("R3D_DOWNSHOT")) {
+        if (p == 4 && downshot) {
             x = h.x + fx * 3.5f - fz * 1.2f;
             z = h.z + fz * 3.5f + fx * 1.2f;
             yaw = h.yaw + 1.5707963f;
@@ -393,11 +393,15 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "party" || n == "partyhud" || n == "sleepwait") {
         enter_play();
-        if (party_host(0, 6)) dev_party_members();
+        // Read before hosting: a party honours no developer switch but the network's.
+        const bool downshot = sw_set("R3D_DOWNSHOT");
+        if (party_host(0, 6)) dev_party_members(downshot);
         // The members' figures and plates are shot in play, the roster otherwise.
-        if (n == "party" && !sw_set("R3D_DOWNSHOT")) {
-            settings_return_screen = 2;
-            screen_to(17, true);
+        if (n == "party") {
+            if (!downshot) {
+                settings_return_screen = 2;
+                screen_to(17, true);
+            }
         } else if (n == "partyhud") {
             VoteState& v = vote_state;
             v.id += 1;
@@ -475,6 +479,8 @@ int dev_scenario_run(const char* name) {
             actor_place(a->actor, a->x, a->y, a->z, a->yaw);
         }
         hiker_place(hx, hz, 0.0f);
+        // Hosting on any port, for a guest's view of the herd.
+        if (sw_set("R3D_PARTY_HOST")) party_host(0, 4);
         return 1;
     }
     if (n == "stalk" || n == "photo") {
