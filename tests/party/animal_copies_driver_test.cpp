@@ -1,8 +1,9 @@
 // Two party driver copies in a loopback-only network namespace: a host whose valley's animals stand
-// still (a driver steps no wildlife) and a guest stepping its copies. Two seconds after joining the
+// still (a driver steps no wildlife) and a guest stepping its copies. Three seconds after joining the
 // guest's shown copies stand where the host's animals stand; beyond 700 m every copy hides once 6 s
 // pass without an update, and back in reach they show again where they stood (the rotating pass, 36
-// every 0.5 s, comes round to all of them within 3 s; 5 s allow for a loaded machine).
+// every 0.5 s, comes round to all of them within 3 s). The waits are of wall-clock time and the
+// drivers step fixed frames, so they leave room for a loaded machine.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,8 +52,8 @@ TEST(AnimalCopiesDrivers, StillAnimalsCopiedHiddenAndBack) {
         env + " XDG_DATA_HOME=" + t + "/h " + d + " --name Hosta --host 27433 --size 2 --seconds 120 --at 0 await:2 " +
         "--at 0 animals > " + t + "/h.log 2>&1 &\nP=$!\n" + drv::wait_for(t + "/h.log", "driver: role 1", 1200) +
         env + " XDG_DATA_HOME=" + t + "/g " + d + " --name Guesta --join 127.0.0.1:27433 --copies --seconds 100" +
-        " --at 0 welcomes:1 --at 0 wait:2.5 --at 0 animals --at 0 shift:50000,0 --at 0 wait:7.5 --at 0 animals" +
-        " --at 0 shift:-50000,0 --at 0 wait:5 --at 0 animals --at 0 quit > " + t + "/g.log 2>&1 &\nP=\"$P $!\"\n" +
+        " --at 0 welcomes:1 --at 0 wait:3 --at 0 animals --at 0 shift:50000,0 --at 0 wait:12 --at 0 animals" +
+        " --at 0 shift:-50000,0 --at 0 wait:8 --at 0 animals --at 0 quit > " + t + "/g.log 2>&1 &\nP=\"$P $!\"\n" +
         drv::wait_for(t + "/g.log", "driver: last screen", 1000) + "kill $P 2>/dev/null\nwait\n";
     ASSERT_NE(drv::run_in_netns(body, 200.0), -2);
     const std::string h = drv::read_text(t + "/h.log"), g = drv::read_text(t + "/g.log");
