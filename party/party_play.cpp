@@ -14,8 +14,3 @@ HostSettings host_settings = {1, 1};
 
 
 
-// No remote hikers carry torches yet.
-bool remote_torch_light() { return false; }
-
-// No name plates are drawn yet.
-void party_tags_draw() {}

@@ -14,8 +14,6 @@
 
 PartyRequests party_requests = {-1, 0.0f, -1, 0.0f, -1, 0, -1, {-1, -1}};
 
-// The remote hikers' figures keep no state of their own yet: the step has nothing to do.
-void remote_hikers_update(float) {}
 
 void party_sync_start_over() {
     for (Animal* a : animal_list)

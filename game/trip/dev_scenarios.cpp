@@ -192,7 +192,7 @@ static void journal_trip_under_way() {
 }
 
 // Three party members in front of the hiker: Deniz walking with an axe, Ali mounted, Mira down.
-static void dev_party_members() {
+static void dev_party_members(bool downshot) {
     const HikerState& h = hiker_state;
     const float fx = -std::sin(h.yaw), fz = -std::cos(h.yaw);
     static const char* names[3] = {"Deniz", "Ali", "Mira"};
@@ -206,11 +206,14 @@ static void dev_party_members() {
         r->vendor = 0;
         const float d = (float)(p + 3);
         float x = h.x + fx * d, z = h.z + fz * d + 2.0f * (float)(p - 3);
-        if (p == 4 && sw_set("R3D_DOWNSHOT")) {
-            x = h.x + fx * 3.0f;
-            z = h.z + fz * 3.0f;
+        float yaw = h.yaw + 3.14159265f;
+        // Down close in front, lying across the view.
+        if (p == 4 && downshot) {
+            x = h.x + fx * 3.5f - fz * 1.2f;
+            z = h.z + fz * 3.5f + fx * 1.2f;
+            yaw = h.yaw + 1.5707963f;
         }
-        ply_set_pose(s, x, terrain_height(x, z), z, h.yaw + 3.14159265f, 0.0f, 0);
+        ply_set_pose(s, x, terrain_height(x, z), z, yaw, 0.0f, 0);
     }
     if (const int s = ply_find(2); s >= 0) {
         ply_table[s]->speed = 1.2f;
@@ -420,10 +423,15 @@ int dev_scenario_run(const char* name) {
     }
     if (n == "party" || n == "partyhud" || n == "sleepwait") {
         enter_play();
-        if (party_host(0, 6)) dev_party_members();
+        // Read before hosting: a party honours no developer switch but the network's.
+        const bool downshot = sw_set("R3D_DOWNSHOT");
+        if (party_host(0, 6)) dev_party_members(downshot);
+        // The members' figures and plates are shot in play, the roster otherwise.
         if (n == "party") {
-            settings_return_screen = 2;
-            screen_to(17, true);
+            if (!downshot) {
+                settings_return_screen = 2;
+                screen_to(17, true);
+            }
         } else {
             dev_party_hud(n == "partyhud");
         }
@@ -492,6 +500,8 @@ int dev_scenario_run(const char* name) {
             actor_place(a->actor, a->x, a->y, a->z, a->yaw);
         }
         hiker_place(hx, hz, 0.0f);
+        // Hosting on any port, for a guest's view of the herd.
+        if (sw_set("R3D_PARTY_HOST")) party_host(0, 4);
         return 1;
     }
     if (n == "stalk" || n == "photo") {

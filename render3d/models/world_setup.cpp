@@ -15,6 +15,7 @@
 #include "game/story/surveys.h"
 #include "game/trip/maps.h"
 #include "game/trip/shore_field.h"
+#include "party/remote_hikers.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/png.h"
@@ -191,6 +192,7 @@ int map_switch(const std::string& name) {
     aim_outline_clear();
     actors_reset(keep.data(), (int)keep.size());
     person_list.clear();
+    remote_figures_forget();
     survey_debris_laid = -1;
 
     map_current = map;

@@ -1,6 +1,7 @@
 // The player table and the world fingerprint on the generated "tavrin" valley.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/camp/camp_layout.h"
@@ -8,7 +9,18 @@
 #include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
+#include "game/life/people.h"
+#include "game/life/legends.h"
+#include "game/life/species.h"
 #include "game/trip/maps.h"
+#include "game/trip/world_step.h"
+#include "party/dispatch.h"
+#include "party/net.h"
+#include "party/net_msg.h"
+#include "party/net_role.h"
+#include "party/party_sync.h"
+#include "party/remote_hikers.h"
+#include "render3d/models/actor.h"
 #include "party/fingerprint.h"
 #include "party/party_play.h"
 #include "party/players.h"
@@ -196,5 +208,91 @@ TEST_F(TavrinParty, PitchesAndFingerprint) {
     {
         SCOPED_TRACE("developer line");
         fingerprint_developer_line();
+    }
+}
+
+// A guest's fish-scent lure reaches the host's valley: at night a fox comes to it, by day none, nor
+// to any other lure.
+static void lure_brings_the_fox() {
+    species_init();
+    net_init();
+    net_role = 1;
+    party_mode = 1;
+    net_self_pid = 1;
+    net_peer_open(1, 0x7F000001u, 40001, 2);
+    struct Case {
+        float hour;
+        int id;
+        bool fox;
+    } const cases[] = {{12.0f, 9, false}, {22.0f, 6, false}, {22.0f, 9, true}};
+    const float x = camp_ring.x + 30.0f, z = camp_ring.z;
+    for (const Case& c : cases) {
+        legend_state.fox = nullptr;
+        clock_hour = c.hour;
+        msg_begin();
+        for (int w : {2, 8}) msg_write_int(w);
+        msg_write_real(x);
+        msg_write_real(z);
+        msg_write_real(0.0f);
+        msg_write_int(c.id);
+        msg_write_real(40.0f);
+        msg_in_load(msg_out.buf, msg_out.pos);
+        net_dispatch(1, msg_out.pos, 35);
+        EXPECT_EQ(legend_state.fox != nullptr, c.fox) << c.hour << " " << c.id;
+        if (legend_state.fox) {
+            EXPECT_EQ(legend_state.fox->sp, 3);
+            EXPECT_LT(std::hypot(legend_state.fox->x - x, legend_state.fox->z - z), 91.0f);
+        }
+    }
+    net_peer_close(1);
+    net_role = 0;
+    party_mode = 0;
+    net_self_pid = 0;
+}
+
+// The figures' actors go with the map's; the next party frame dresses them again.
+static void figures_outlive_a_map_switch() {
+    net_role = 1;
+    party_mode = 1;
+    const int s = ply_add(2);
+    ASSERT_GE(s, 1);
+    Player& p = *ply_table[(size_t)s];
+    p.x = camp_ring.x + 4.0f;
+    p.z = camp_ring.z;
+    p.hand = 13;
+    p.torch = 1;
+    remote_hikers_update(0.016f);
+    Person* f = remote_hikers.fig[s];
+    if (!f->actor) GTEST_SKIP() << "no figure models in this folder";
+    testing::internal::CaptureStdout();
+    map_current = nullptr;
+    ASSERT_EQ(map_switch("tavrin"), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f->actor, nullptr);
+    EXPECT_EQ(remote_hikers.tool[s], nullptr);
+    EXPECT_EQ(remote_hikers.flame[s], nullptr);
+    remote_hikers_update(0.016f);
+    ASSERT_NE(f->actor, nullptr);
+    for (Actor* a : {f->actor, remote_hikers.tool[s], remote_hikers.flame[s]}) {
+        if (!a) continue;
+        bool listed = false;
+        for (const Actor* b : *actor_list) listed = listed || b == a;
+        EXPECT_TRUE(listed) << "made anew in the new map's list";
+        EXPECT_EQ(a->visible, 1);
+    }
+    net_role = 0;
+    remote_hikers_update(0.016f);
+    party_mode = 0;
+    ply_remove(s);
+}
+
+TEST_F(TavrinParty, LureAndFiguresOnTheValley) {
+    {
+        SCOPED_TRACE("fox lure");
+        lure_brings_the_fox();
+    }
+    {
+        SCOPED_TRACE("map switch");
+        figures_outlive_a_map_switch();
     }
 }

@@ -8,6 +8,8 @@
 
 #include "game/camp/animal_sign.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/hiker.h"
+#include "game/life/behaviour.h"
 #include "game/life/species.h"
 #include "game/life/tracks.h"
 #include "game/quests/standing.h"
@@ -283,6 +285,52 @@ TEST_F(PlacedTest, SnapshotOfSigns) {
                                          bits_of(22.0f)}));
     EXPECT_TRUE(sent(1).empty());
     r.layer = saved_layer;
+}
+
+}  // namespace
+
+namespace {
+
+// A host's deer eats a guest's feed: the copy goes on the host, the owner is told, and the gone feed
+// is announced to every guest.
+TEST_F(PlacedTest, HostDeerEatsAGuestsFeed) {
+    as_host();
+    hiker_state = {};
+    const std::vector<int> words = placed_words(2, 7, 500.0f, 500.0f, 6, 120.0f);
+    receive(words);
+    net_dispatch(1, (int)words.size() * 4, 35);
+    sent(2);
+    ASSERT_FALSE(thing_list.empty());
+    Thing* feed = thing_list.back();
+    ASSERT_EQ(feed->owner, 2);
+    Animal deer{};
+    deer.sp = 0;
+    deer.alive = 1;
+    deer.scale = 1.0f;
+    deer.x = deer.tx = deer.home_x = 500.5f;
+    deer.z = deer.tz = deer.home_z = 500.0f;
+    deer.rg = -1;
+    deer.state = 4;
+    deer.timer = -1.0f;
+    deer.target = feed;
+    const int rep_before = rep, party_before = party_rep;
+    animal_update(&deer, 0.016f, 0.016f / 3600.0f);
+    EXPECT_EQ(feed->active, 0);
+    EXPECT_EQ(deer.target, nullptr);
+    EXPECT_EQ(rep, rep_before) << "the owner's thanks, not the host's";
+    EXPECT_EQ(party_rep, party_before);
+    std::vector<Sent> owner = sent(1);
+    ASSERT_EQ(owner.size(), 1u);
+    EXPECT_EQ(owner[0].kind, 37);
+    EXPECT_EQ(owner[0].w, (std::vector<int>{1, 0, bits_of(500.0f), bits_of(500.0f)}));
+    EXPECT_TRUE(sent(2).empty()) << "only the owner hears of it";
+    placed_sync(0.25f);
+    for (int slot : {1, 2}) {
+        const std::vector<Sent> gone = sent(slot);
+        ASSERT_EQ(gone.size(), 1u) << slot;
+        EXPECT_EQ(gone[0].kind, 36);
+        EXPECT_EQ(gone[0].w, (std::vector<int>{2, 7, bits_of(500.0f), bits_of(500.0f)}));
+    }
 }
 
 }  // namespace

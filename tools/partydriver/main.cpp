@@ -3,12 +3,13 @@
 //
 //   partydriver --name NAME [--map KEY] [--seconds S]
 //               (--host PORT [--size N] | --join ADDRESS | --room CODE | --idle)
-//               [--join-delay S] [--nettest handoff|load|scripted] [--nettest-await N]
+//               [--join-delay S] [--nettest handoff|load|scripted] [--nettest-await N] [--copies]
 //               [--tent C] [--at T chat:TEXT | --at T pos:X,Z | --at T use:KIND | --at T look:KIND |
 //                --at T await:N | --at T quit] ...
 //               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
 //                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
-//                --at T end:REASON | --at T hour:H | --at T sleep | --at T getup | --at T clock]
+//                --at T end:REASON | --at T hour:H | --at T sleep | --at T getup | --at T clock |
+//                --at T shift:DX,DZ | --at T animals]
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
 // members, "welcomes:N" until this copy has taken N welcomes, "fewer:N" until it has fewer than N and
@@ -16,7 +17,10 @@
 // removes a guest, "mark" marks the own spot, "save" saves the trip (a guest its guest save), "signed"
 // counts the ledger as signed, "survey:N" sets out on survey N, "handover:PID" hands the valley over
 // and "end:REASON" ends the party as a lost one does. "hour:H" sets the clock's hour, "sleep" turns in,
-// "getup" gets up again and "clock" prints "driver: day D hour H".
+// "getup" gets up again and "clock" prints "driver: day D hour H". "shift:DX,DZ" moves the hiker by
+// so many metres; "animals" prints "driver: animals N", then "driver: animal NID X Z V" for each animal
+// (V its actor's visible flag, -1 without an actor). --copies steps a guest's animal copies every frame,
+// as a guest's world step does.
 // "job:J,S,P" makes side job J a party job in state S with progress P, "show:J" prints "driver: job J
 // state S progress P", "legend:M" adds mask M to the hiker's legends on film, "trout" lands the
 // legendary trout, "rep:R" sets the reputation, "announce:M,R,TEXT" pays a party reward (host) and
@@ -82,7 +86,11 @@
 #include "game/trip/trip_file.h"
 #include "game/trip/sleep.h"
 #include "game/trip/world_step.h"
+#include "game/life/species.h"
+#include "party/animal_copies.h"
 #include "party/handshake.h"
+#include "party/party_play.h"
+#include "render3d/models/actor.h"
 #include "party/join_codes.h"
 #include "party/marks.h"
 #include "party/matchmaker.h"
@@ -150,6 +158,17 @@ void run_cue(const std::string& a) {
         party_get_up();
     } else if (a == "clock") {
         printf("driver: day %d hour %.2f\n", clock_day, clock_hour);
+    } else if (a.rfind("shift:", 0) == 0) {
+        float dx = 0, dz = 0;
+        if (sscanf(a.c_str() + 6, "%f,%f", &dx, &dz) == 2) {
+            hiker_state.x += dx;
+            hiker_state.z += dz;
+        }
+    } else if (a == "animals") {
+        printf("driver: animals %d\n", (int)animal_list.size());
+        for (const Animal* an : animal_list)
+            if (an)
+                printf("driver: animal %d %.3f %.3f %d\n", an->nid, an->x, an->z, an->actor ? an->actor->visible : -1);
     } else if (a.rfind("pos:", 0) == 0) {
         float x = 0, z = 0;
         if (sscanf(a.c_str() + 4, "%f,%f", &x, &z) == 2) {
@@ -270,6 +289,7 @@ int main(int argc, char** argv) {
     double seconds = 10.0, join_delay = 0.0;
     std::string nettest;
     int nettest_await = 0;
+    bool copies = false;
     std::vector<Cue> cues;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -286,6 +306,7 @@ int main(int argc, char** argv) {
         else if (a == "--join-delay" && more) join_delay = atof(argv[++i]);
         else if (a == "--nettest" && more) nettest = argv[++i];
         else if (a == "--nettest-await" && more) nettest_await = atoi(argv[++i]);
+        else if (a == "--copies") copies = true;
         else if (a == "--at" && i + 2 < argc) {
             cues.push_back(Cue{atof(argv[i + 1]), argv[i + 2], false, -1.0});
             i += 2;
@@ -348,6 +369,7 @@ int main(int argc, char** argv) {
     while (!quit && now_s() - start < seconds) {
         net_update(dt);
         party_frame_sync(dt);
+        if (copies && net_role == 3) animal_copies_update(dt);
         // The test's frames count from the first frame this copy shares a party with another hiker.
         if (nettest_role > 0 && nettest == "handoff") {
             const bool together = (net_role == 1 || net_role == 3) && ply_count() >= (nettest_await > 2 ? nettest_await : 2);
