@@ -31,6 +31,7 @@
 #include "party/party_life.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/remote_hikers.h"
 #include "render3d/models/actor.h"
 #include "runtime/devswitch.h"
 #include "runtime/userdir.h"
@@ -403,8 +404,13 @@ static bool nettest_take_landed() {
     return t && !t->active;
 }
 
-// No figure table of the remote hikers exists yet, so the host's body is never drawn here.
-static bool nettest_host_body_drawn() { return false; }
+// The host's figure stands shown in the remote hikers' table.
+static bool nettest_host_body_drawn() {
+    const int s = ply_find(1);
+    if (s <= 0 || s >= PLY_SLOTS || !remote_hikers.made) return false;
+    const Person* f = remote_hikers.fig[s];
+    return f && f->active && f->actor && f->actor->visible;
+}
 
 std::string nettest_snapshot() {
     std::string s;

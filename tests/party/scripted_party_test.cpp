@@ -150,8 +150,7 @@ TEST_F(ScriptedPartyTest, GuestVerdictHasNoSetUpPieces) {
     EXPECT_NE(first_line(run->h, "NETTEST HOST "), "") << run->h;
 }
 
-// Waits for the party's shared boards and the remote hikers' figures.
-TEST_F(ScriptedPartyTest, DISABLED_BothVerdictsReadOk) {
+TEST_F(ScriptedPartyTest, BothVerdictsReadOk) {
     EXPECT_NE(run->g.find("NETTEST GUEST OK\n"), std::string::npos) << first_line(run->g, "NETTEST GUEST");
     EXPECT_NE(run->h.find("NETTEST HOST OK\n"), std::string::npos) << first_line(run->h, "NETTEST HOST");
     EXPECT_EQ(view_value(run->g, "board", "guest"), view_value(run->h, "board", "host"));
