@@ -92,9 +92,26 @@ int best_waterline(const Image& img, int from, int to) {
     return best;
 }
 
-TEST(LakeExeGl, StartViewNearGroundIsGrass) {
-    tvtest::TmpDir work("tvstartview");
-    std::string out = run_game(work, "R3D_SHOT=3 R3D_BENCH=4");
+// One run of the start view serves both checks: its frame, and the renderer's probe line (R3D_DEBUG
+// adds log lines only) with the ground height under the lake.
+struct LakeExeGl : testing::Test {
+    static tvtest::TmpDir* start;
+    static std::string start_out;
+    static void SetUpTestSuite() {
+        start = new tvtest::TmpDir("tvstartview");
+        start_out = run_game(*start, "R3D_DEBUG=1 R3D_SHOT=3 R3D_BENCH=4");
+    }
+    static void TearDownTestSuite() {
+        delete start;
+        start = nullptr;
+    }
+};
+tvtest::TmpDir* LakeExeGl::start = nullptr;
+std::string LakeExeGl::start_out;
+
+TEST_F(LakeExeGl, StartViewNearGroundIsGrass) {
+    const tvtest::TmpDir& work = *start;
+    const std::string& out = start_out;
     Image img;
     ASSERT_TRUE(read_ppm(work / "build/valley.ppm", &img)) << out;
     keep(work, "build/valley.ppm", "start_view.ppm");
@@ -113,7 +130,7 @@ TEST(LakeExeGl, StartViewNearGroundIsGrass) {
     EXPECT_GT(g, 40.0) << "near ground " << r << " " << g << " " << b;
 }
 
-TEST(LakeExeGl, FarShoreShowsMirroredInTheLake) {
+TEST_F(LakeExeGl, FarShoreShowsMirroredInTheLake) {
     maps_register();
     const MapDef* m = mapdef_find("tavrin");
     ASSERT_NE(m, nullptr);
@@ -122,12 +139,10 @@ TEST(LakeExeGl, FarShoreShowsMirroredInTheLake) {
     const float level = mapdef_body_level(m, lake);
 
     // The ground height under the lake's middle, from the game's own probe line.
-    tvtest::TmpDir probe("tvlakeprobe");
-    std::string out = run_game(probe, "R3D_DEBUG=1 R3D_BENCH=1");
-    size_t at = out.find("zoza centre h ");
-    ASSERT_NE(at, std::string::npos) << out;
+    size_t at = start_out.find("zoza centre h ");
+    ASSERT_NE(at, std::string::npos) << start_out;
     long long bed16 = 0;
-    ASSERT_EQ(sscanf(out.c_str() + at, "zoza centre h %lld", &bed16), 1);
+    ASSERT_EQ(sscanf(start_out.c_str() + at, "zoza centre h %lld", &bed16), 1);
     const float bed = (float)bed16 / 65536.0f;
     const float cx = 832.0f, cz = -264.0f;  // the probe's point
     ASSERT_LT(bed, level);
@@ -143,7 +158,7 @@ TEST(LakeExeGl, FarShoreShowsMirroredInTheLake) {
              "R3D_BENCH=4",
              (int)cx, (int)cz, above_bed);
     tvtest::TmpDir work("tvlake"), plain("tvlakeplain");
-    out = run_game(work, std::string(cam) + " R3D_DUMP_REFL=1");
+    const std::string out = run_game(work, std::string(cam) + " R3D_DUMP_REFL=1");
     Image img;
     ASSERT_TRUE(read_ppm(work / "build/valley.ppm", &img)) << out;
     keep(work, "build/valley.ppm", "lake_reflection.ppm");
