@@ -12,6 +12,7 @@
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
+#include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
@@ -80,7 +81,7 @@ int hiker_state_flags() {
     f |= (party_flags.turned_in ? 1 : 0) << 6;
     f |= (party_flags.downed ? 1 : 0) << 7;
     f |= (screen_id & 63) << 8;
-    // No vendor talk is tracked yet: it goes as none.
+    f |= (((screen_id == 7 ? vendor_current : -1) + 1) & 15) << 14;
     f |= ((bench_in_use_now() + 1) & 15) << 18;
     const int torch = held_item.kind == 14 && held_item.light_on;
     f |= torch << 22;

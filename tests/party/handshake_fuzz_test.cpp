@@ -9,6 +9,7 @@
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
+#include "game/life/town.h"
 #include "game/trip/maps.h"
 #include "game/trip/toast.h"
 #include "game/trip/weather.h"
@@ -352,6 +353,18 @@ TEST_F(PartyTest, HikerStateFlagsAndFields) {
     hiker_state_apply(0);
     EXPECT_EQ(ply_rest(s), 3.0f);
     EXPECT_EQ(ply_still(s), 2);
+    // The vendor talked to goes only while its screen is open.
+    vendor_current = 2;
+    for (int scr : {7, 1}) {
+        screen_id = scr;
+        msg_begin();
+        hiker_state_write();
+        msg_in_load(msg_out.buf, msg_out.pos);
+        hiker_state_apply(0);
+        EXPECT_EQ(ply_vendor(s), scr == 7 ? 2 : -1) << scr;
+    }
+    vendor_current = -1;
+    screen_id = 1;
     // Another player named, a short state, a real that is not finite: nothing changes.
     const float before = ply_table[s]->x;
     struct Case {
