@@ -186,6 +186,25 @@ std::vector<float> flow_accumulate(const Coarse& g) {
     return acc;
 }
 
+// One pass of a 3 x 3 binomial blur over an n x n field.
+void coarse_blur(int n, std::vector<float>* f) {
+    std::vector<float> soft(f->size());
+    gen_parallel_rows(n, [&](int r) {
+        for (int c = 0; c < n; ++c) {
+            double s = 0.0, wsum = 0.0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    int rr = std::clamp(r + dr, 0, n - 1), cc = std::clamp(c + dc, 0, n - 1);
+                    double w = (dr == 0 ? 2.0 : 1.0) * (dc == 0 ? 2.0 : 1.0);
+                    s += w * (*f)[(size_t)rr * n + cc];
+                    wsum += w;
+                }
+            soft[(size_t)r * n + c] = (float)(s / wsum);
+        }
+    });
+    f->swap(soft);
+}
+
 // A coarse field at world (x, z) through a uniform cubic B-spline: smooth, no cell edges.
 double coarse_smooth_at(const Coarse& g, const std::vector<float>& f, double x, double z) {
     double u = (x - g.x0) / g.cell, v = (z - g.z0) / g.cell;
@@ -411,26 +430,12 @@ int tavrin_make(const std::string& out, const MapDef* m) {
     for (size_t k = 0; k < worn.size(); ++k) worn[k] = g.h[k] - g0[k];
     // Single drops leave thin trails of silt across the flats; a light blur keeps the gullies and
     // fans and drops the trails.
-    {
-        std::vector<float> soft(worn.size());
-        const int n = g.n;
-        gen_parallel_rows(n, [&](int r) {
-            for (int c = 0; c < n; ++c) {
-                double s = 0.0, wsum = 0.0;
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        int rr = std::clamp(r + dr, 0, n - 1), cc = std::clamp(c + dc, 0, n - 1);
-                        double w = (dr == 0 ? 2.0 : 1.0) * (dc == 0 ? 2.0 : 1.0);
-                        s += w * worn[(size_t)rr * n + cc];
-                        wsum += w;
-                    }
-                soft[(size_t)r * n + c] = (float)(s / wsum);
-            }
-        });
-        worn.swap(soft);
-    }
+    coarse_blur(g.n, &worn);
     std::vector<float> acc = flow_accumulate(g);
     for (float& a : acc) a = std::log2(a);
+    // Water passed from cell to cell runs in straight lines of cells on an even slope; blurred, the
+    // wet lines keep to the hollows without ruling the faces.
+    coarse_blur(g.n, &acc);
     // Each lake's ground is moved so that the low quarter of its surroundings lies just above the water.
     for (int lake = 0; lake < 3; ++lake) {
         t.lift[lake] = 0.0;
