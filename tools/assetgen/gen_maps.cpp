@@ -186,6 +186,25 @@ std::vector<float> flow_accumulate(const Coarse& g) {
     return acc;
 }
 
+// One pass of a 3 x 3 binomial blur over an n x n field.
+void coarse_blur(int n, std::vector<float>* f) {
+    std::vector<float> soft(f->size());
+    gen_parallel_rows(n, [&](int r) {
+        for (int c = 0; c < n; ++c) {
+            double s = 0.0, wsum = 0.0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    int rr = std::clamp(r + dr, 0, n - 1), cc = std::clamp(c + dc, 0, n - 1);
+                    double w = (dr == 0 ? 2.0 : 1.0) * (dc == 0 ? 2.0 : 1.0);
+                    s += w * (*f)[(size_t)rr * n + cc];
+                    wsum += w;
+                }
+            soft[(size_t)r * n + c] = (float)(s / wsum);
+        }
+    });
+    f->swap(soft);
+}
+
 // A coarse field at world (x, z) through a uniform cubic B-spline: smooth, no cell edges.
 double coarse_smooth_at(const Coarse& g, const std::vector<float>& f, double x, double z) {
     double u = (x - g.x0) / g.cell, v = (z - g.z0) / g.cell;
@@ -411,26 +430,12 @@ int tavrin_make(const std::string& out, const MapDef* m) {
     for (size_t k = 0; k < worn.size(); ++k) worn[k] = g.h[k] - g0[k];
     // Single drops leave thin trails of silt across the flats; a light blur keeps the gullies and
     // fans and drops the trails.
-    {
-        std::vector<float> soft(worn.size());
-        const int n = g.n;
-        gen_parallel_rows(n, [&](int r) {
-            for (int c = 0; c < n; ++c) {
-                double s = 0.0, wsum = 0.0;
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        int rr = std::clamp(r + dr, 0, n - 1), cc = std::clamp(c + dc, 0, n - 1);
-                        double w = (dr == 0 ? 2.0 : 1.0) * (dc == 0 ? 2.0 : 1.0);
-                        s += w * worn[(size_t)rr * n + cc];
-                        wsum += w;
-                    }
-                soft[(size_t)r * n + c] = (float)(s / wsum);
-            }
-        });
-        worn.swap(soft);
-    }
+    coarse_blur(g.n, &worn);
     std::vector<float> acc = flow_accumulate(g);
     for (float& a : acc) a = std::log2(a);
+    // Water passed from cell to cell runs in straight lines of cells on an even slope; blurred, the
+    // wet lines keep to the hollows without ruling the faces.
+    coarse_blur(g.n, &acc);
     // Each lake's ground is moved so that the low quarter of its surroundings lies just above the water.
     for (int lake = 0; lake < 3; ++lake) {
         t.lift[lake] = 0.0;
@@ -506,9 +511,9 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 // The waterline: pale gravel where the bank is steep or the water runs in, dark
                 // wet silt on the flats.
                 double gravel = gen_clamp(gen_smooth(0.05, 0.2, slope) + gen_smooth(4.0, 7.0, fl) + 0.4 * n2, 0.0, 1.0);
-                R = 84 + 40 * gravel + 10 * n1;
-                G = 80 + 37 * gravel + 10 * n1;
-                B = 64 + 34 * gravel + 8 * n3;
+                R = 96 + 50 * gravel + 10 * n1;
+                G = 90 + 47 * gravel + 10 * n1;
+                B = 72 + 44 * gravel + 8 * n3;
             } else {
                 // Snow lies above the line, longer on north faces and in gullies, never on cliffs.
                 double line = m->snow_line - 60.0 * north - std::fmin(24.0 * std::fmax(fl - 4.0, 0.0), 220.0) + 35.0 * big + 12.0 * n2;
@@ -521,7 +526,7 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 double patch = 0.8 * gen_fbm(x / 700.0, z / 700.0, 4, 51) + 0.3 * gen_fbm(x / 120.0, z / 120.0, 3, 55) + 0.2 * n2 +
                                0.18 * gen_smooth(0.03, 0.14, slope) - 0.5 * gen_smooth(tree_top - 140.0, tree_top, h);
                 bool track = fl > 8.5 + 1.5 * gen_fbm(x / 60.0, z / 60.0, 2, 61) || (slope < 0.03 && fl > 6.0);
-                bool forest = above > 24.0 + 10.0 * n2 && h < tree_top && slope < 0.33 && patch > -0.05 &&
+                bool forest = above > 24.0 + 10.0 * n2 && h < tree_top && slope < 0.33 && patch > 0.08 &&
                               bw[(size_t)r * DEM_N + c] < 0.2 + 0.35 * (0.5 + 0.5 * gen_fbm(x / 70.0, z / 70.0, 3, 63)) && !track;
                 double rocky = gen_clamp(gen_smooth(0.3, 0.46, slope) + gen_smooth(900.0, 1180.0, h + 80.0 * big) * 0.8, 0.0, 1.0);
                 if (snowy) {
@@ -532,15 +537,15 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 } else if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
                     // Crowns with dark forest floor between them, which reads neither as forest nor
                     // as open ground: the planting puts its trees on the crowns.
-                    R = 44 + 6 * n1;
-                    B = 38 + 5 * n3;
-                    G = std::fmax(R, B) + 26 + 5 * n2;
+                    R = 46 + 6 * n1;
+                    B = 40 + 5 * n3;
+                    G = std::fmin(std::fmax(R, B) + 28 + 4 * n2, 75.0);  // dark enough after the shade
                     keep_class = false;
                 } else if (forest) {
                     // Needles and shade under the crowns: darker than any open ground.
-                    R = 54 + 3 * n1;
+                    R = 53 + 3 * n1;  // under 60 after the shade: not open ground
                     G = R - 2;
-                    B = 43 + 4 * n2;
+                    B = 45 + 4 * n2;
                     keep_class = false;
                 } else if (rocky > 0.5 || slope > 0.38 || h > 620.0) {
                     // Rock on the faces and the heights, pale scree where it gathers below them,
@@ -563,8 +568,8 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 } else {
                     // Meadow, greener and darker along the wet lines where water gathers.
                     double wet = gen_smooth(5.5, 8.0, fl);
-                    R = 94 + 12 * n1 - 16 * wet;
-                    B = 58 + 8 * n2 - 6 * wet;
+                    R = 108 + 14 * n1 - 18 * wet;
+                    B = 76 + 10 * n2 - 8 * wet;
                     G = R + 1 - 2.0 * std::fabs(n3);
                 }
             }
