@@ -4,6 +4,8 @@
 // "herd" scene on 127.0.0.1, whose copies of the herd show with the host's own figure; the guest's
 // view is kept as build/party_herd_guest.ppm. (The copies' hiding and return are the drivers' test.)
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sched.h>
 #include <signal.h>
 #include <time.h>
@@ -127,7 +129,8 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
     tvtest::run_frames(1);
     overlay_record_hook = nullptr;
     for (const char* t : {"Deniz", "Ali", "Mira - down"}) EXPECT_TRUE(has(t)) << t;
-    EXPECT_FALSE(has("Mira"));
+    // Her name alone is the HUD roster's row; her plate marks her down.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("Mira")), 1);
     const int deniz = ply_find(2), ali = ply_find(3), mira = ply_find(4);
     ASSERT_GE(deniz, 0);
     ASSERT_GE(mira, 0);

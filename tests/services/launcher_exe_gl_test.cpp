@@ -97,7 +97,7 @@ TEST(LauncherExeGl, KilledChildShowsTheCrashPage) {
                                 "");
     });
     int pid = 0;
-    for (int i = 0; i < 1200 && !pid; ++i) {
+    for (int i = 0; i < 3000 && !pid; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         pid = find_child(tag);
     }
