@@ -73,7 +73,7 @@ void overlay_begin(uint32_t prog, int w, int h, int tex) {
 }
 
 // A w x h RGBA8 texture of the pattern, nearest and clamped unless changed after.
-int texture_of(int w, int h, uint8_t (*texel)(int x, int y, int c)) {
+int texture_of(int w, int h, uint8_t (*texel)(int x, int y, int c), int ifmt = GL_RGBA8) {
     std::vector<uint8_t> px((size_t)w * h * 4);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
@@ -85,7 +85,7 @@ int texture_of(int w, int h, uint8_t (*texel)(int x, int y, int c)) {
     gpu_tex_param(1, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gpu_tex_param(1, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gpu_tex_upload(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    gpu_tex_upload(ifmt, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return tex;
 }
 
@@ -185,10 +185,10 @@ std::vector<uint8_t> scene_multisample_resolve() {
 }
 
 // A mipmapped, anisotropic texture drawn at several minifications, square and squashed, magnified
-// once with linear filtering, and repeated.
-std::vector<uint8_t> scene_mipmaps_and_filtering() {
+// once with linear filtering, and repeated; in RGBA8 or in sRGB, and with sides of odd halves.
+std::vector<uint8_t> mipmaps_and_filtering(int ifmt, int w = 64, int h = 64) {
     uint32_t prog = overlay_program();
-    int tex = texture_of(64, 64, stripes);
+    int tex = texture_of(w, h, stripes, ifmt);
     gpu_tex_param(1, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gpu_tex_param(1, GL_TEXTURE_WRAP_T, GL_REPEAT);
     gpu_tex_param(1, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -227,6 +227,10 @@ std::vector<uint8_t> scene_mipmaps_and_filtering() {
     gpu_tex_free(tex);
     return px;
 }
+
+std::vector<uint8_t> scene_mipmaps_and_filtering() { return mipmaps_and_filtering(GL_RGBA8); }
+std::vector<uint8_t> scene_srgb_mipmaps() { return mipmaps_and_filtering(0x8C43 /* GL_SRGB8_ALPHA8 */); }
+std::vector<uint8_t> scene_odd_size_mipmaps() { return mipmaps_and_filtering(GL_RGBA8, 90, 54); }
 
 float half_to_float(uint16_t h) {
     uint32_t s = (uint32_t)(h >> 15) << 31, e = (h >> 10) & 31, f = h & 1023u, bits;
@@ -345,6 +349,8 @@ const Scene kScenes[] = {
     {"blend_and_scissor", scene_blend_and_scissor},
     {"multisample_resolve", scene_multisample_resolve},
     {"mipmaps_and_filtering", scene_mipmaps_and_filtering},
+    {"srgb_mipmaps", scene_srgb_mipmaps},
+    {"odd_size_mipmaps", scene_odd_size_mipmaps},
     {"hdr_additive", scene_hdr_additive},
     {"two_attachments", scene_two_attachments},
 };
