@@ -103,6 +103,15 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
                             "' --play > '" + host_log + "' 2>&1";
     const int host = process_spawn("/usr/bin/setsid", {"/bin/sh", "-c", cmd});
     ASSERT_GE(host, 0);
+    // The host's session (its shell, the slot lock and the game) goes as one, also when a check fails.
+    struct HostSession {
+        int h;
+        ~HostSession() {
+            const int pid = process_pid(h);
+            if (pid > 0) kill(-pid, SIGKILL);
+            process_release(h);
+        }
+    } host_session{host};
 
     tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
     tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
@@ -174,8 +183,4 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
     tvtest::game_shot("party_herd_guest.ppm");
 
     party_end("test over");
-    // The host's session (its shell, the slot lock and the game) goes as one.
-    const int pid = process_pid(host);
-    if (pid > 0) kill(-pid, SIGKILL);
-    process_release(host);
 }
