@@ -42,16 +42,7 @@ void remote_figures_init() {
     if (r.made) return;
     r.made = 1;
     for (int s = 0; s < PLY_SLOTS; ++s) {
-        // The blank values of a person slot, without a talk spot.
-        Person* p = new Person{};
-        p->said = -1;
-        p->goal = -1;
-        p->shot = -1;
-        p->sent_nid = -1;
-        p->sent_active = -1;
-        p->lact = -1;
-        for (int& j : p->jt) j = -1;
-        r.fig[s] = p;
+        r.fig[s] = person_blank_new();
         r.key[s].clear();
         r.tool[s] = nullptr;
         r.tool_kind[s] = -1;

@@ -123,7 +123,7 @@ void person_rig_bind(Person* p) {
     for (int i = 0; i < PERSON_JOINTS; ++i) p->jt[i] = p->sk ? skin_joint_index(p->sk, person_joint_names[i]) : -1;
 }
 
-Person* person_record_new() {
+Person* person_blank_new() {
     Person* p = new Person{};
     p->said = -1;
     p->goal = -1;
@@ -132,6 +132,11 @@ Person* person_record_new() {
     p->sent_active = -1;
     p->lact = -1;
     for (int& j : p->jt) j = -1;
+    return p;
+}
+
+Person* person_record_new() {
+    Person* p = person_blank_new();
     p->thing = thing_new(30, nullptr, camp_spawn.x, camp_spawn.z, 0.0f, 0.0f, 3.0f, 0);
     return p;
 }

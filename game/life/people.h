@@ -100,6 +100,8 @@ void people_tick(float dt);
 Person* person_spawn(int kind);
 // A blank record: inactive, never sent, with an inactive talk spot at the camp.
 Person* person_record_new();
+// The same blank record without a talk spot.
+Person* person_blank_new();
 void person_despawn(Person* p);
 void person_rig_bind(Person* p);
 void person_camp_build(Person* p, float yaw);

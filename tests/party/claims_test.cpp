@@ -26,6 +26,7 @@
 #include "game/trip/valley_events.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
+#include "party_roles.h"
 #include "party/claims.h"
 #include "party/crate_requests.h"
 #include "party/dispatch.h"
@@ -108,27 +109,9 @@ struct ClaimsTest : ::testing::Test {
         return t;
     }
 
-    // The host with guests of player ids 2 and 3 in peer slots 1 and 2.
-    void as_host() {
-        net_role = 1;
-        party_mode = 1;
-        net_self_pid = 1;
-        member(1, 2, "Ana");
-        member(2, 3, "Ben");
-    }
-    // A guest of player id 2 whose host (id 1) is peer slot 0; id 3 is another guest.
-    void as_guest() {
-        net_role = 3;
-        party_mode = 2;
-        net_self_pid = 2;
-        net_peer_open(0, 0x7F000001u, 40000, 1);
-        ply_set_name(ply_add(1), "Hosta", 0);
-        ply_set_name(ply_add(3), "Ben", 0);
-    }
-    void member(int slot, int pid, const char* name) {
-        net_peer_open(slot, 0x7F000001u, 40000 + slot, pid);
-        ply_set_name(ply_add(pid), name, 0);
-    }
+    void as_host() { party_roles_host(); }
+    void as_guest() { party_roles_guest(); }
+    void member(int slot, int pid, const char* name) { party_roles_member(slot, pid, name); }
 
 };
 

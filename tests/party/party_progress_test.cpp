@@ -23,6 +23,7 @@
 #include "game/trip/toast.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
+#include "party_roles.h"
 #include "party/dispatch.h"
 #include "party/net.h"
 #include "party/net_role.h"
@@ -110,27 +111,9 @@ struct ProgressTest : ::testing::Test {
         own.push_back(t);
         return t;
     }
-    // The host (id 1) with guests Ana (id 2, peer slot 1) and Ben (id 3, peer slot 2).
-    void as_host() {
-        net_role = 1;
-        party_mode = 1;
-        net_self_pid = 1;
-        member(1, 2, "Ana");
-        member(2, 3, "Ben");
-    }
-    // Guest id 2 whose host (id 1) is peer slot 0; id 3 another guest.
-    void as_guest() {
-        net_role = 3;
-        party_mode = 2;
-        net_self_pid = 2;
-        net_peer_open(0, 0x7F000001u, 40000, 1);
-        ply_set_name(ply_add(1), "Hosta", 0);
-        ply_set_name(ply_add(3), "Ben", 0);
-    }
-    void member(int slot, int pid, const char* name) {
-        net_peer_open(slot, 0x7F000001u, 40000 + slot, pid);
-        ply_set_name(ply_add(pid), name, 0);
-    }
+    void as_host() { party_roles_host(); }
+    void as_guest() { party_roles_guest(); }
+    void member(int slot, int pid, const char* name) { party_roles_member(slot, pid, name); }
     // A message of words as received from a peer slot, through the dispatcher.
     static void feed(int slot, int kind, const std::vector<int>& words) {
         receive(words);
