@@ -29,15 +29,41 @@ Purse purse_of(const std::string& log) {
     return p;
 }
 
-TEST(ProgressDrivers, BoardsRewardsAndLegends) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
-    tvtest::TmpDir tmp("progressdrv");
+// A host "Hosta" and guests "Guesta" and "Guestb" on 127.0.0.1, each with its cues; the three logs.
+struct ThreeLogs {
+    bool ran = false;
+    std::string h, a, b;
+};
+ThreeLogs three_copies(const tvtest::TmpDir& tmp, int seconds, int host_tenths, int limit, const std::string& host_cues,
+                       const std::string& a_cues, const std::string& b_cues) {
     const std::string& d = drv::driver;
     const std::string t = tmp.path;
     const std::string env = "R3D_DEV=1 R3D_NET_NOSTUN=1";
     auto wait_for = [&](const std::string& file, const std::string& text, int tenths) {
         return drv::wait_for(t + "/" + file, text, tenths);
     };
+    auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
+        return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how + " --seconds " +
+               std::to_string(seconds) + " " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
+    };
+    const std::string script =
+        copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
+        copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
+        wait_for("h.log", "driver: last screen", host_tenths) + wait_for("a.log", "driver: last screen", 300) +
+        wait_for("b.log", "driver: last screen", 300) +
+        "kill $P 2>/dev/null\n"
+        "wait\n";
+    ThreeLogs logs;
+    logs.ran = drv::run_in_netns(script, limit) != -2;
+    logs.h = drv::read_text(t + "/h.log");
+    logs.a = drv::read_text(t + "/a.log");
+    logs.b = drv::read_text(t + "/b.log");
+    return logs;
+}
+
+TEST(ProgressDrivers, BoardsRewardsAndLegends) {
+    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
+    tvtest::TmpDir tmp("progressdrv");
     const std::string long_text(250, 'x');
     // Each copy counts from the moment it sees the whole party; the steps are seconds apart to cover
     // the skew between the copies and the world state's half second.
@@ -55,19 +81,9 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
                                "--at 0 wait:6 --at 0 job:1,1,16 --at 0 wait:4 --at 0 look:14 --at 0 rep:3 --at 0 purse --at 0 wait:8 "
                                "--at 0 purse --at 0 wait:4 --at 0 legend:2 --at 0 wait:1 --at 0 legendas:1,8 --at 0 wait:11 --at 0 show:1 "
                                "--at 0 show:9 --at 0 look:14 --at 0 wait:4 --at 0 quit";
-    auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
-        return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
-               " --seconds 150 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
-    };
-    const std::string script =
-        copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
-        copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
-        wait_for("h.log", "driver: last screen", 1500) + wait_for("a.log", "driver: last screen", 300) +
-        wait_for("b.log", "driver: last screen", 300) +
-        "kill $P 2>/dev/null\n"
-        "wait\n";
-    ASSERT_NE(drv::run_in_netns(script, 240), -2);
-    const std::string h = drv::read_text(tmp / "h.log"), a = drv::read_text(tmp / "a.log"), b = drv::read_text(tmp / "b.log");
+    const ThreeLogs run = three_copies(tmp, 150, 1500, 240, host_cues, a_cues, b_cues);
+    ASSERT_TRUE(run.ran);
+    const std::string &h = run.h, &a = run.a, &b = run.b;
     // Marks 2 and 16 of the morning rounds merge to 18 everywhere; the fire watch is the host's
     // progress with the guest's ready state.
     for (const std::string* log : {&h, &a, &b}) {
@@ -106,12 +122,6 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
 TEST(ProgressDrivers, EveryoneStepAcrossThreeCopies) {
     if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("objdrv");
-    const std::string& d = drv::driver;
-    const std::string t = tmp.path;
-    const std::string env = "R3D_DEV=1 R3D_NET_NOSTUN=1";
-    auto wait_for = [&](const std::string& file, const std::string& text, int tenths) {
-        return drv::wait_for(t + "/" + file, text, tenths);
-    };
     const std::string start = "--at 0 await:3 --at 0 chapter:5,0,1 ";
     const std::string host_cues = start + "--at 0 gear:0,1 --at 0 wait:6 --at 0 objtext --at 0 wait:6 --at 0 objtext "
                                           "--at 0 wait:5 --at 0 quit";
@@ -119,19 +129,9 @@ TEST(ProgressDrivers, EveryoneStepAcrossThreeCopies) {
                                        "--at 0 wait:2 --at 0 quit";
     const std::string b_cues = start + "--at 0 wait:2 --at 0 objreport --at 0 wait:6 --at 0 gear:0,1 --at 0 objreport "
                                        "--at 0 wait:7 --at 0 objtext --at 0 wait:2 --at 0 quit";
-    auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
-        return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
-               " --seconds 120 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
-    };
-    const std::string script =
-        copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
-        copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
-        wait_for("h.log", "driver: last screen", 1200) + wait_for("a.log", "driver: last screen", 300) +
-        wait_for("b.log", "driver: last screen", 300) +
-        "kill $P 2>/dev/null\n"
-        "wait\n";
-    ASSERT_NE(drv::run_in_netns(script, 200), -2);
-    const std::string h = drv::read_text(tmp / "h.log"), a = drv::read_text(tmp / "a.log"), b = drv::read_text(tmp / "b.log");
+    const ThreeLogs run = three_copies(tmp, 120, 1200, 200, host_cues, a_cues, b_cues);
+    ASSERT_TRUE(run.ran);
+    const std::string &h = run.h, &a = run.a, &b = run.b;
     const size_t waiting = h.find("driver: step text 2/3 waiting Guestb done 0\n");
     const size_t met = h.find("driver: step text 3/3 waiting  done 1\n");
     EXPECT_NE(waiting, std::string::npos) << h;
@@ -146,29 +146,13 @@ TEST(ProgressDrivers, EveryoneStepAcrossThreeCopies) {
 TEST(ProgressDrivers, ArcDoneEndsEveryGuestsTrip) {
     if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("arcdrv");
-    const std::string& d = drv::driver;
-    const std::string t = tmp.path;
-    const std::string env = "R3D_DEV=1 R3D_NET_NOSTUN=1";
-    auto wait_for = [&](const std::string& file, const std::string& text, int tenths) {
-        return drv::wait_for(t + "/" + file, text, tenths);
-    };
     const std::string host_cues = "--at 0 await:3 --at 0 arc:1,0,1 --at 0 flag:0 --at 0 wait:4 --at 0 progress "
                                   "--at 0 wait:5 --at 0 quit";
     const std::string a_cues = "--at 0 await:3 --at 0 home --at 0 wait:8 --at 0 home --at 0 wait:2 --at 0 quit";
     const std::string b_cues = "--at 0 await:3 --at 0 insurvey --at 0 home --at 0 wait:8 --at 0 home --at 0 wait:2 --at 0 quit";
-    auto copy = [&](const char* name, const char* file, const std::string& how, const std::string& cues) {
-        return env + " XDG_DATA_HOME=" + t + "/" + file + " " + d + " --name " + name + " " + how +
-               " --seconds 120 " + cues + " > " + t + "/" + file + ".log 2>&1 &\nP=\"$P $!\"\n";
-    };
-    const std::string script =
-        copy("Hosta", "h", "--host 27415 --size 4", host_cues) + wait_for("h.log", "driver: role 1", 3000) +
-        copy("Guesta", "a", "--join 127.0.0.1", a_cues) + copy("Guestb", "b", "--join 127.0.0.1", b_cues) +
-        wait_for("h.log", "driver: last screen", 1200) + wait_for("a.log", "driver: last screen", 300) +
-        wait_for("b.log", "driver: last screen", 300) +
-        "kill $P 2>/dev/null\n"
-        "wait\n";
-    ASSERT_NE(drv::run_in_netns(script, 200), -2);
-    const std::string h = drv::read_text(tmp / "h.log"), a = drv::read_text(tmp / "a.log"), b = drv::read_text(tmp / "b.log");
+    const ThreeLogs run = three_copies(tmp, 120, 1200, 200, host_cues, a_cues, b_cues);
+    ASSERT_TRUE(run.ran);
+    const std::string &h = run.h, &a = run.a, &b = run.b;
     EXPECT_NE(h.find("driver: screen 5\n"), std::string::npos) << h;
     for (const std::string* log : {&a, &b}) EXPECT_NE(log->find("driver: screen 5\n"), std::string::npos) << *log;
     const size_t before = a.find("driver: ledger 0 purse "), after = a.rfind("driver: ledger 1 purse ");
