@@ -153,6 +153,8 @@ int32_t gfx2d_png_decode_bytes(const uint8_t* d, int32_t len) {
     if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return 0;
     int32_t channels = ctype == 4 ? 2 : ctype == 6 ? 4 : ctype == 2 ? 3 : 1;
     int64_t bpp = (int64_t)depth * channels;
+    // A depth of 0 carries no samples: its rows are empty, so any size would "fit" the data.
+    if (bpp <= 0) return 0;
     int64_t row_bytes = (bpp * width + 7) / 8;
     // Both the filtered data and the pixels must fit a signed 32-bit size.
     if (row_bytes + 1 > 0x7FFFFFFF / height) return 0;
