@@ -194,7 +194,9 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
     bool expand = ctype == 3 || depth < 8;
     int out_ch = ctype == 3 ? 3 : expand ? 1 : ch;
     int64_t total = (int64_t)h * (1 + stride);
-    int64_t out_size = expand ? (int64_t)w * h * out_ch : (int64_t)h * stride;
+    // w * h alone may reach 2^62: its product with the channels is taken only once it fits an int.
+    const int64_t pixels = (int64_t)w * h;
+    int64_t out_size = expand ? (pixels > INT_MAX ? INT64_MAX : pixels * out_ch) : (int64_t)h * stride;
     // Every size must fit the decoder's and the descriptor's 32-bit ints.
     if (total > INT_MAX || stride + total + 8 > INT_MAX || out_size > INT_MAX) return nullptr;
 

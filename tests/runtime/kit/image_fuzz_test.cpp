@@ -97,7 +97,8 @@ TEST(PngDamage, HeadersThatDoNotMatchTheirData) {
 TEST(PngDamage, ClaimedSizesBeyondTheData) {
     const std::string dir = std::string(TV_TESTDATA_DIR) + "/hostile/kitpng/";
     for (const char* name : {"oom-huge-dimensions.png", "oom-fuzzer-0d6114ae.png", "ubsan-fuzzer-42781658.png",
-                             "ubsan-raw-size-overflow.png", "timeout-depth-zero.png"}) {
+                             "ubsan-raw-size-overflow.png", "timeout-depth-zero.png",
+                             "ubsan-pixel-count-overflow.png"}) {
         std::string f;
         ASSERT_TRUE(file_read_all(dir + name, &f)) << name;
         if (decode(f)) {
