@@ -21,14 +21,16 @@ struct GameRun {
     std::string out;
 };
 
-// Runs the game with the given environment assignments and arguments; stdout only.
+// Runs the game with the given environment assignments and arguments; stdout only. Without a GL
+// context a start-up holds a few hundred MB for seconds, so these runs take no game slot (a slot can
+// be held by a long game run for minutes).
 GameRun run_game(const std::string& env, const std::string& args, const std::string& exe = TV_GAME_EXE,
                  const std::string& home_dir = "") {
     tvtest::TmpDir tmp("tvexe");
     const std::string home = home_dir.empty() ? tmp.path : home_dir;
     // These runs end before their start counts as finished: each starts with a clean count.
     unlink((home + "/Tavrin Vero/boot.pending").c_str());
-    std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home + "' HOME='" + home + "' " + env + " '" TV_GAME_SLOT "' '" + exe +
+    std::string cmd = "env SDL_VIDEODRIVER=dummy APPDATA='" + home + "' HOME='" + home + "' R3D_NO_LAUNCHER=1 " + env + " '" + exe +
                       "' " + args + " 2>/dev/null";
     tvtest::CmdRun c = tvtest::run_command(cmd);
     return GameRun{c.rc, c.out};
