@@ -4,6 +4,7 @@
 #include <string>
 
 #include "party/dispatch.h"
+#include "party/hand_over.h"
 #include "party/net_role.h"
 #include "party/relay.h"
 #include "party/stun.h"
@@ -220,20 +221,31 @@ void net_handle_datagram(int len, uint32_t ip, int port) {
     if (b[0] != 'T' || b[1] != 'L' || b[2] != 1) return;
     net_init();
     int slot = net_peer_by_addr(ip, port);
+    const int session = (int)net_get_u32(b, 4);
+    const bool hello = len >= 28 && b[20] == 1;
+    // A guest told to follow a new trip comes back from the same address with a fresh hello while its
+    // old slot is still closing: that slot is done with, and the hello is admitted as a new join.
+    if (slot >= 0 && net_role == 1 && hello && session == 0 && net_peers[slot].close_id > 0) {
+        net_peer_drop(slot);
+        slot = -1;
+    }
     if (slot < 0) {
-        if (net_role != 1 || len < 28 || b[20] != 1) return;
+        if (net_role != 1 || !hello) return;
         for (int i = 1; i < NET_PEERS && slot < 0; ++i)
             if (!net_peers[i].on) slot = i;
         if (slot < 0) return;
         net_peer_open(slot, ip, port, 0);
-    } else if ((int)net_get_u32(b, 4) != net_session && net_role != 2 && net_peers[slot].pid != 0) {
+    } else if (session != net_session && net_role != 2 && net_peers[slot].pid != 0) {
         return;
     }
     NetPeer& p = net_peers[slot];
     const int gen = p.gen;
     p.heard = net_clock;
     const int ack = (int)net_get_u32(b, 12);
-    if (ack > p.acked && ack < p.next_id) p.acked = ack;
+    // While joining, the host may still be talking from the slot it is closing for this address, and
+    // that slot's acknowledgements count the messages of the earlier session: the hello stays queued,
+    // and resent, until the answer has come.
+    if (net_role != 2 && ack > p.acked && ack < p.next_id) p.acked = ack;
     if (len < 24) return;
     int count = (int)net_get_u32(b, 16);
     if (count <= 0) return;

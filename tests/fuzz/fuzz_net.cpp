@@ -1,5 +1,5 @@
 // Party datagrams as a peer sends them, and the message reader over the same bytes. The first byte
-// picks the role and whether the sender is a known peer.
+// picks the role and whether the sender is a known peer, and whether that peer's slot is closing.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
     net_role = mode & 3;
     net_session = (mode & 4) ? 0 : 77;
-    if (mode & 8) net_peer_open(mode & 16 ? 0 : 3, 0x7F000001u, 4000, (mode & 32) ? 0 : 2);
+    if (mode & 8) {
+        const int slot = mode & 16 ? 0 : 3;
+        net_peer_open(slot, 0x7F000001u, 4000, (mode & 32) ? 0 : 2);
+        // A slot told to follow a new trip, which a fresh hello from its address replaces.
+        net_peers[slot].close_id = (mode & 64) ? 1 : 0;
+    }
     const size_t len = n < (size_t)NET_BUF ? n : (size_t)NET_BUF;
     memcpy(net_recv_buf, data, len);
     net_handle_datagram((int)len, 0x7F000001u, 4000);

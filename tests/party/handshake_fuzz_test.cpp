@@ -626,3 +626,75 @@ TEST_F(PartyTest, HostWelcomesAGuestThroughTheRelay) {
     EXPECT_EQ(got[0].kind, 2);
     relay_addr = NetAddr{0, 0};
 }
+
+// A guest that follows the host to a new trip says hello again from the same address while the host's
+// slot for it is still closing. That hello is answered with a welcome in a fresh slot; a late copy of
+// the first hello, to a slot that is not closing, and anything but a hello leave the slot alone.
+TEST_F(PartyTest, RejoinFromTheAddressOfAClosingSlot) {
+    udp_close(net_socket);
+    net_socket = 0;
+    ASSERT_TRUE(party_host(0, 4));
+    layer_port = udp_local_port(net_socket);
+    const uint32_t fp = hello_fingerprint;
+    struct Case {
+        const char* what;
+        int close_id;  // the old slot's; above 0 while it closes
+        int kind;      // of the datagram's first message
+        bool welcomed;
+    };
+    const Case cases[] = {
+        {"hello while the old slot closes", 7, 1, true},
+        {"hello to a slot that is not closing", 0, 1, false},
+        {"keepalive while the old slot closes", 7, 18, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
+        ply_clear();
+        const int old = ply_add(2);
+        ASSERT_GE(old, 1);
+        next_guest_pid = 3;
+        net_peer_open(1, LOOPBACK, port, 2);
+        net_peers[1].next_id = 8;
+        net_peers[1].close_id = c.close_id;
+        net_peers[1].close_t = net_clock + 4.0f;
+        const Bytes msg = c.kind == 1 ? frame(1, 1, 1, hello("0.5.1", 418009, "tavrin", fp)) : frame(18, 0, 0, {});
+        deliver(dgram(0, 0, 0, 1, msg));
+        const int slot = net_peer_by_addr(LOOPBACK, port);
+        ASSERT_GE(slot, 1);
+        net_flush_peer(slot);
+        bool welcome = false;
+        for (const Msg& m : drain()) welcome = welcome || m.kind == 2;
+        EXPECT_EQ(welcome, c.welcomed);
+        EXPECT_EQ(net_peers[slot].pid, c.welcomed ? 3 : 2);
+        EXPECT_EQ(ply_find(2) >= 0, !c.welcomed) << "the old player goes with its slot";
+        EXPECT_EQ(ply_find(3) >= 0, c.welcomed);
+    }
+    ply_clear();
+}
+
+// While joining, the host's closing slot for this address may still send acknowledgements that count
+// the earlier session's messages; the hello must go on being resent until the join gives up.
+TEST_F(PartyTest, JoinerResendsItsHelloPastOldAcknowledgements) {
+    ASSERT_TRUE(party_join_direct(LOOPBACK, port));
+    join_grace = 50.0f;
+    int hellos = 0;
+    float last = -1.0f, widest = 0.0f;
+    while (net_role == 2 && net_clock < 70.0f) {
+        // The old slot: the same session as the host's new one, acknowledging id 1 of the old session.
+        send(dgram(424242, 1, 1, 1, frame(18, 0, 0, {})));
+        net_update(0.05f);
+        for (Bytes d = recv(0.002); !d.empty(); d = recv(0.002))
+            for (const Msg& m : messages(d)) {
+                if (m.kind != 1) continue;
+                ++hellos;
+                if (last >= 0.0f) widest = std::max(widest, net_clock - last);
+                last = net_clock;
+            }
+    }
+    EXPECT_EQ(net_role, 4);
+    EXPECT_NEAR(net_clock, 60.0f, 0.2f);
+    EXPECT_GT(hellos, 1);
+    EXPECT_GE(last, 59.0f) << "the hello went out until the end";
+    EXPECT_LE(widest, 0.35f) << "on the reliable layer's schedule";
+}

@@ -158,7 +158,8 @@ TEST(PartyLeaving, HandOverToTheHeir) {
         copy_line(t, "h", "--name Hosta --host 27415 --size 4 --seconds 600 --at 0 await:3 --at 0 handover:2 "
                           "--at 0 fewer:2 --at 0 wait:1 --at 0 quit") +
         wait_line(t, "h", "driver: role 1") +
-        copy_line(t, "a", "--name Heir --join 127.0.0.1 --seconds 600 --at 0 welcomes:1 --at 0 fewer:2 "
+        // The heir waits for its own hosting: the follower may be in already in the frame it takes over.
+        copy_line(t, "a", "--name Heir --join 127.0.0.1 --seconds 600 --at 0 welcomes:1 --at 0 role:1 "
                           "--at 0 await:2 --at 0 wait:2 --at 0 quit") +
         wait_line(t, "h", "welcomed pid 2 ") +
         copy_line(t, "b", "--name Follower --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:5 --at 0 quit") +

@@ -9,11 +9,11 @@
 //               [--at T leave:REASON | --at T kick:PID | --at T mark | --at T save | --at T signed |
 //                --at T survey:N | --at T handover:PID | --at T welcomes:N | --at T fewer:N | --at T wait:S |
 //                --at T end:REASON | --at T hour:H | --at T sleep | --at T getup | --at T clock |
-//                --at T shift:DX,DZ | --at T animals]
+//                --at T shift:DX,DZ | --at T animals | --at T role:R]
 //
 // Cues run in order: one waits for its time, and "await:N" holds the later ones until the party has N
-// members, "welcomes:N" until this copy has taken N welcomes, "fewer:N" until it has fewer than N and
-// "wait:S" for S seconds from when it is reached. "leave:REASON" leaves with party_quit, "kick:PID"
+// members, "welcomes:N" until this copy has taken N welcomes, "fewer:N" until it has fewer than N,
+// "role:R" until its party role is R and "wait:S" for S seconds from when it is reached. "leave:REASON" leaves with party_quit, "kick:PID"
 // removes a guest, "mark" marks the own spot, "save" saves the trip (a guest its guest save), "signed"
 // counts the ledger as signed, "survey:N" sets out on survey N, "handover:PID" hands the valley over
 // and "end:REASON" ends the party as a lost one does. "hour:H" sets the clock's hour, "sleep" turns in,
@@ -361,7 +361,6 @@ int main(int argc, char** argv) {
     double nettest_judged = -1.0;
     const double start = now_s();
     const float dt = 1.0f / 60.0f;
-    int shown = 0;
     int role = -1;
     int screen = screen_id;
     double next = start;
@@ -415,6 +414,7 @@ int main(int argc, char** argv) {
             if (c.action.rfind("await:", 0) == 0 && ply_count() < atoi(c.action.c_str() + 6)) break;
             if (c.action.rfind("welcomes:", 0) == 0 && welcome_count < atoi(c.action.c_str() + 9)) break;
             if (c.action.rfind("fewer:", 0) == 0 && ply_count() >= atoi(c.action.c_str() + 6)) break;
+            if (c.action.rfind("role:", 0) == 0 && net_role != atoi(c.action.c_str() + 5)) break;
             if (c.action.rfind("wait:", 0) == 0) {
                 if (c.reached < 0) c.reached = t;
                 if (t - c.reached < atof(c.action.c_str() + 5)) break;
@@ -423,9 +423,10 @@ int main(int argc, char** argv) {
             if (c.action == "quit") quit = true;
             else if (c.action.rfind("wait:", 0) != 0) run_cue(c.action);
         }
-        for (; shown < toast_lines.count; ++shown) printf("toast: %s\n", toast_lines.text[shown].c_str());
-        toast_tick(dt);
-        if (shown > toast_lines.count) shown = toast_lines.count;
+        // Every line once, in the frame it was made, then off the line: with four on it a fifth pushes
+        // the oldest out and keeps the count, so a count of lines seen would miss it.
+        for (int i = 0; i < toast_lines.count; ++i) printf("toast: %s\n", toast_lines.text[i].c_str());
+        toast_clear();
         if (screen_id != screen) {
             screen = screen_id;
             printf("driver: screen %d\n", screen);
