@@ -61,6 +61,7 @@ TEST(JournalPartyGl, TheHostsPartyTabWithTwoGuests) {
     tvtest::write_interface_shot_settings(home.path);
     gfx2d_init();
     app_text_defaults();
+    tvtest::hold_game_slot();
     app_startup();
     frame_hooks_run(5);
     tvtest::run_frames(2);

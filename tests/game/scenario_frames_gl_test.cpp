@@ -53,6 +53,7 @@ TEST(ScenarioFramesGl, EveryScenarioRunsFramesOnItsScreen) {
 
     gfx2d_init();
     app_text_defaults();
+    tvtest::hold_game_slot();
     app_startup();
     frame_hooks_run(5);
     run_frames(2);

@@ -65,6 +65,7 @@ TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
     fclose(f);
     gfx2d_init();
     app_text_defaults();
+    tvtest::hold_game_slot();
     app_startup();
     frame_hooks_run(5);
     tvtest::run_frames(2);

@@ -46,7 +46,7 @@ TEST(WildlifeShot, TrailDeerWithItsPrints) {
     ASSERT_GT(s.w, 0) << r.out;
     keep(tree, "wildlife_trail.ppm");
     // Twelve deer of the herd and the trail's deer.
-    EXPECT_GT(brown_pixels(s), 600);
+    EXPECT_GT(brown_pixels(s), 600) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
     tvtest::write_interface_shot_settings(home.path);
     gfx2d_init();
     app_text_defaults();
+    tvtest::hold_game_slot();
     app_startup();
     frame_hooks_run(5);
     tvtest::run_frames(2);
@@ -154,9 +155,9 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
     tvtest::run_frames(1);
     EXPECT_FALSE(remote_hikers.fig[deniz]->active) << "no figures outside a party";
 
-    // The herd's host names its port once it hosts.
+    // The herd's host names its port once it hosts; it may first wait minutes for a game slot.
     int port = -1;
-    const double end = now_s() + 400.0;
+    const double end = now_s() + 1200.0;
     while (port <= 0 && now_s() < end) {
         port = drv::number_after(drv::read_text(host_log), "net: hosting on port ");
         if (port <= 0) usleep(200000);

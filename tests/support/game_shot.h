@@ -1,6 +1,11 @@
 // Runs of the built game in a scratch tree, and its screenshots read back.
 #pragma once
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,6 +63,40 @@ inline void write_interface_shot_settings(const std::string& home) {
     std::ofstream(dir / "settings.json")
         << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
            "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0,\"win\":3}\n";
+}
+
+// Takes one of the game slots that support/game_slot.sh hands out, for a game started in this
+// process, and holds it until the process ends: a whole game holds gigabytes under the software
+// renderer, and ctest runs many tests side by side.
+inline void hold_game_slot() {
+    static int held = -1;
+    if (held >= 0) return;
+    int n = 0;
+    if (const char* s = getenv("TV_GAME_SLOTS"); s && *s) n = atoi(s);
+    if (n < 1) {
+        std::ifstream mem("/proc/meminfo");
+        std::string key;
+        long kb = 0;
+        while (mem >> key >> kb)
+            if (key == "MemTotal:") break;
+        n = (int)(kb / 4194304);
+    }
+    if (n < 1) n = 1;
+    const char* tmp = getenv("TMPDIR");
+    const std::string dir = tmp && *tmp ? tmp : "/tmp";
+    for (;;) {
+        for (int i = 0; i < n; ++i) {
+            // Close-on-exec: a game this test starts must not inherit the lock and keep it.
+            const int fd = open((dir + "/tv-game-slot-" + std::to_string(i)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                held = fd;
+                return;
+            }
+            close(fd);
+        }
+        usleep(200000);
+    }
 }
 
 // as_is: the home's settings.json is left as the test wrote it.
