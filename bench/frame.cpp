@@ -1,7 +1,8 @@
 // Whole-game frames at 960 x 540 from three views of "tavrin": the start view, the camp and the lake.
 // Each view is one run of ./tavrin-vero with the profiler on; the benchmark prints the frame-time
-// median and p95, the GPU time of each pass and the run's peak resident memory. Run from the run
-// folder under a display:
+// median and p95, the GPU time of each pass, the run's CPU time (on a loaded machine a steadier
+// measure of the software renderer's work than the frame times) and its peak resident memory. Run
+// from the run folder under a display:
 //   cd build/run && xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" ../bench/bench_frame [frames] [view...]
 // frames is the number of frames each run draws (40 unless given; the profiler's frame report needs
 // more than 23); views are any of start, camp and lake (all three unless given), or "presets": the start
@@ -41,6 +42,7 @@ struct View {
 struct RunResult {
     int status = -1;
     double wall_s = 0;
+    double cpu_s = 0;  // user and system time of the game and its driver threads
     long peak_rss_kb = 0;
     std::string out;
 };
@@ -105,6 +107,8 @@ RunResult run_game(const std::string& extra, int preset = -1, int renderer = 0) 
         if (wait4(pid, &status, 0, &ru) == pid) {
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             r.peak_rss_kb = ru.ru_maxrss;
+            r.cpu_s = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                      (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
         }
     }
     close(fds[0]);
@@ -198,8 +202,8 @@ int main(int argc, char** argv) {
         }
         RunResult r = run_game("R3D_DEV=1 R3D_PROF=1 R3D_RES=960x540 R3D_BENCH=" + std::to_string(frames) + " " + v.env,
                                view_presets[vi], view_renderers[vi]);
-        printf("\n== view %s: exit %d, run %.1f s, peak resident %ld MB\n", v.name.c_str(), r.status, r.wall_s,
-               r.peak_rss_kb / 1024);
+        printf("\n== view %s: exit %d, run %.1f s, CPU %.1f s, peak resident %ld MB\n", v.name.c_str(), r.status,
+               r.wall_s, r.cpu_s, r.peak_rss_kb / 1024);
         if (r.status != 0) {
             failed = 1;
             printf("%s\n", r.out.c_str());

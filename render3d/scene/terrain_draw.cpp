@@ -338,8 +338,8 @@ void terrain_uniforms_apply(uint32_t program) {
     gpu_tex_bind(program, "u_snow_d", 10, 1, (int)ground_tex[9]);
     gpu_tex_bind(program, "u_carpet", 11, 1, (int)(carpet_tex ? carpet_tex : g0));
     set1f(program, "u_carpet_on", carpet_tex ? 1.0f : 0.0f);
+    gpu_tex_bind(program, "u_cavity", 16, 1, (int)(terrain_cavity_tex ? terrain_cavity_tex : terrain_height_tex));
     set1f(program, "u_half", (float)terrain_frame.half);
-    set1f(program, "u_texel", 1.0f / 4096.0f);
     set1f(program, "u_snow_line", snow_line);
     set1f(program, "u_wet", ground_wet);
     const float lake = terrain_zoza.ex != 0.0f ? terrain_zoza.level : NO_LAKE_LEVEL;

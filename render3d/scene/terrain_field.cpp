@@ -11,6 +11,7 @@
 #include "render3d/scene/terrain_params.h"
 
 uint32_t terrain_height_tex = 0;
+uint32_t terrain_cavity_tex = 0;
 
 static Mesh* fullscreen_mesh = nullptr;
 // The field this module allocated; a field set from elsewhere is never freed here.
@@ -51,10 +52,44 @@ TerrainShape terrain_shape_current() {
 void terrain_field_release() {
     if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
     terrain_height_tex = 0;
+    if (terrain_cavity_tex) gpu_tex_free((int)terrain_cavity_tex);
+    terrain_cavity_tex = 0;
     if (field_owned && height_field == field_owned) height_field = nullptr;
     std::free(field_owned);
     field_owned = nullptr;
     terrain_texel_scale = 0.0f;
+}
+
+void terrain_cavity_compute(const float* h, int n, float* out) {
+    const int r[2] = {6, 24};
+    for (int j = 0; j < n; ++j) {
+        const float* row = h + (size_t)j * n;
+        for (int k = 0; k < 2; ++k) {
+            const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
+            const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
+            for (int i = 0; i < n; ++i) {
+                const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
+                const float m = row[ip] + row[im] + up[i] + dn[i];
+                out[((size_t)j * n + i) * 2 + k] = m * 0.25f - row[i];
+            }
+        }
+    }
+}
+
+// The hollows are linear in the heights, so their values at the texel centres, filtered like the
+// heights, equal the hollows of the filtered heights at any point.
+static void cavity_upload() {
+    float* c = (float*)std::malloc(sizeof(float) * 2 * (size_t)TERRAIN_N * TERRAIN_N);
+    if (!c) return;
+    terrain_cavity_compute(height_field, TERRAIN_N, c);
+    terrain_cavity_tex = (uint32_t)gpu_tex_new();
+    gpu_bind_texture(1, terrain_cavity_tex);
+    gpu_tex_upload((int)GL_RG16F, TERRAIN_N, TERRAIN_N, (int)GL_RG, (int)GL_FLOAT, c);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    std::free(c);
 }
 
 void terrain_generate() {
@@ -112,6 +147,7 @@ void terrain_generate() {
     gpu_bind_texture(1, terrain_height_tex);
     gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
+    cavity_upload();
 
     gpu_fb_bind(gpu_default_fb());
     gpu_fb_free(fb);

@@ -7,10 +7,15 @@
 
 // 4096 x 4096 RGBA32F: height in metres, then the terrain normal.
 extern uint32_t terrain_height_tex;
+// 4096 x 4096 RG16F, filtered like the heights: how far the ground lies below the mean of its four
+// neighbours 6 (red) and 24 (green) texels away, in metres.
+extern uint32_t terrain_cavity_tex;
 
 // Builds terrain_height_tex and height_field for the current terrain frame, elevation texture,
 // lake, sea and coast; before a GPU context exists nothing is built.
 void terrain_generate();
+// The cavity of an n x n height field h into out (2 floats a texel), clamped at the edges.
+void terrain_cavity_compute(const float* h, int n, float* out);
 // u_ts_height (unit 5), u_ts_half and u_ts_origin on the current program.
 void terrain_height_uniforms_apply(uint32_t program);
 // Frees the texture and the field and clears the cached texel scale.

@@ -143,5 +143,5 @@ void main() {
     v_uv = a_uv;
     v_h = a_pos.y;
     v_var = tone;
-    gl_Position = u_proj * u_view * vec4(world, 1.0);
+    gl_Position = u_proj * (u_view * vec4(world, 1.0));
 }

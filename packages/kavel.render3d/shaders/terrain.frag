@@ -12,10 +12,12 @@ uniform sampler2D u_rock_a;
 uniform sampler2D u_snow_d;
 uniform sampler2D u_carpet;
 uniform sampler2D u_tershadow;
+// How far the ground lies below the mean of its neighbours 6 (r) and 24 (g) texels away: positive in
+// gullies and hollows, negative on crests.
+uniform sampler2D u_cavity;
 uniform float u_ortho_on;
 uniform float u_carpet_on;
 uniform float u_half;
-uniform float u_texel;
 uniform float u_snow_line;
 uniform float u_wet;
 uniform float u_zoza_level;
@@ -44,15 +46,6 @@ vec3 detail(vec3 n, vec3 tn, float w) {
     return normalize(mix(n, tn.x * t + tn.y * b + tn.z * n, w));
 }
 
-// How far the ground at uv lies below the mean of its neighbours r texels away: positive in gullies
-// and hollows, negative on crests.
-float hollow(vec2 uv, float h0, float r) {
-    float d = r * u_texel;
-    float m = textureLod(u_height, uv + vec2(d, 0.0), 0.0).r + textureLod(u_height, uv - vec2(d, 0.0), 0.0).r +
-              textureLod(u_height, uv + vec2(0.0, d), 0.0).r + textureLod(u_height, uv - vec2(0.0, d), 0.0).r;
-    return m * 0.25 - h0;
-}
-
 void main() {
     vec4 ht = textureLod(u_height, v_tuv, 0.0);
     vec3 n = normalize(ht.gba);
@@ -60,8 +53,9 @@ void main() {
     vec2 wuv = v_pos.xz;
     float texel_m = 2.0 * u_half / 4096.0;
     // Hollows hold shade and snow; crests catch the light.
-    float cav = hollow(v_tuv, ht.r, 6.0) / (6.0 * texel_m);
-    float cav_far = hollow(v_tuv, ht.r, 24.0) / (24.0 * texel_m);
+    vec2 hollow = textureLod(u_cavity, v_tuv, 0.0).rg;
+    float cav = hollow.r / (6.0 * texel_m);
+    float cav_far = hollow.g / (24.0 * texel_m);
 
     // Near materials.
     vec2 guv = wuv / 4.0, ruv = wuv / 6.0;

@@ -30,5 +30,5 @@ void main() {
     v_tuv = ter_uv(xz);
     v_dist = distance(u_cam_pos, v_pos);
     gl_ClipDistance[0] = v_pos.y - u_clip_y;
-    gl_Position = u_proj * u_view * vec4(v_pos, 1.0);
+    gl_Position = u_proj * (u_view * vec4(v_pos, 1.0));
 }

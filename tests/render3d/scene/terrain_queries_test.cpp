@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_height.h"
 
 TEST(TerrainQueries, BeforeAFieldExistsTheGroundIsZero) {
@@ -42,4 +43,29 @@ TEST(TerrainQueries, OutsideTheSquareTheEdgeContinuesFlat) {
     const float texel = 1.25f, left = 300.0f - 2560.0f, near = -100.0f - 2560.0f;
     EXPECT_NEAR(terrain_height(left + 1000.5f * texel, near + 2000.5f * texel), 1000.0f + 4000.0f, 0.01f);
     height_field = nullptr;
+}
+
+TEST(TerrainCavity, HollowsOfARampAndAPitWithTheEdgesClamped) {
+    const int n = 64;
+    std::vector<float> ramp((size_t)n * n), pit((size_t)n * n, 0.0f);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) ramp[(size_t)j * n + i] = (float)i + 2.0f * (float)j;
+    pit[(size_t)32 * n + 32] = -4.0f;
+    std::vector<float> cr((size_t)n * n * 2), cp((size_t)n * n * 2);
+    terrain_cavity_compute(ramp.data(), n, cr.data());
+    terrain_cavity_compute(pit.data(), n, cp.data());
+    struct Case {
+        const std::vector<float>* c;
+        int i, j, k;  // k 0: 6 texels away, 1: 24
+        float want;
+    } cases[] = {
+        {&cr, 30, 30, 0, 0.0f},  {&cr, 30, 30, 1, 0.0f},   // a plane has no hollows
+        {&cr, 0, 30, 0, 1.5f},   {&cr, 63, 30, 0, -1.5f},  // beyond the edge the ground stays flat
+        {&cr, 30, 0, 1, 12.0f},  {&cr, 2, 2, 0, 3.0f},
+        {&cp, 32, 32, 0, 4.0f},  {&cp, 32, 32, 1, 4.0f},   // the pit itself
+        {&cp, 38, 32, 0, -1.0f}, {&cp, 32, 8, 1, -1.0f},   // its rim, one neighbour down
+        {&cp, 35, 32, 0, 0.0f},  {&cp, 32, 38, 1, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ((*c.c)[((size_t)c.j * n + c.i) * 2 + c.k], c.want) << c.i << "," << c.j << " k " << c.k;
 }
