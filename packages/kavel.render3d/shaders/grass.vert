@@ -56,13 +56,17 @@ void main() {
     int cells = max(u_tile_cells, 1);
     int cell = blade / per_cell;
     int k = blade - cell * per_cell;
-    vec2 cell_corner = corner + vec2(float(cell % cells), float(cell / cells)) * 16.0;
-    vec2 shift = vec2(wind_hash(cell_corner * 0.173), wind_hash(cell_corner.yx * 0.291 + 5.0));
-    vec2 xz = cell_corner + fract(vec2(0.7548777, 0.5698403) * float(k) + shift) * 16.0;
+    // Cells and blades are numbered in integers, so a blade's place and its random values come out
+    // bit for bit the same whatever the compiler fuses or reorders.
+    ivec2 ci = ivec2(floor(corner / 16.0 + 0.5)) + ivec2(cell % cells, cell / cells);
+    vec2 cell_corner = vec2(ci) * 16.0;
+    vec2 shift = wind_rand3(ivec3(ci, -1)).xy;
+    vec2 xz = cell_corner + fract(wind_seq(k) + shift) * 16.0;
 
-    float r1 = wind_hash(xz * 1.37);
-    float r2 = wind_hash(xz.yx * 2.11 + 7.0);
-    float r3 = wind_hash(xz * 0.71 + 3.0);
+    vec3 rnd = wind_rand3(ivec3(ci, k));
+    float r1 = rnd.x;
+    float r2 = rnd.y;
+    float r3 = rnd.z;
 
     vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
     vec4 hf = textureLod(u_ts_height, tuv, 0.0);

@@ -8,6 +8,26 @@ float wind_hash(vec2 p) {
     return fract((q.x + q.y) * q.z);
 }
 
+// Three 0..1 values from three integers, in integer arithmetic only, so that every compiler and
+// backend gives the same bits (a float hash of large coordinates turns rounding into new values).
+vec3 wind_rand3(ivec3 p) {
+    uvec3 v = uvec3(p) * 1664525u + 1013904223u;
+    v.x += v.y * v.z;
+    v.y += v.z * v.x;
+    v.z += v.x * v.y;
+    v ^= v >> 16u;
+    v.x += v.y * v.z;
+    v.y += v.z * v.x;
+    v.z += v.x * v.y;
+    return vec3(v >> 8u) / 16777216.0;
+}
+
+// The k-th point of the (0.7548777, 0.5698403) additive sequence, 0..1, exact for every k.
+vec2 wind_seq(int k) {
+    uint u = uint(k);
+    return vec2(uvec2(u * 3242174890u, u * 2447445414u) >> 8u) / 16777216.0;
+}
+
 // Horizontal tip offset per metre of plant height at ground point xz: a steady lean downwind,
 // gusts that travel across the valley and a quick flutter inside each gust.
 vec2 wind_bend(vec2 xz, float t, float strength) {

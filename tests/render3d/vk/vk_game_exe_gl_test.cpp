@@ -151,11 +151,10 @@ TEST_F(VkGameRuns, TheSameFrameThroughOpenGlAndVulkanMatches) {
             }
         }
     printf("parity: PSNR %.1f dB, worst 32 x 32 tile %.2f/255 at %d,%d\n", psnr, worst, wx, wy);
-    // The backends still differ in the shapes of grass blades and flower cards (the rest of the frame
-    // matches to the pixel); these bounds hold today's agreement, 33.3 dB with the worst tile at
-    // 20.4/255 in the far grass, so that a new divergence shows. The aim is 35 dB and 6/255.
-    EXPECT_GE(psnr, 33.0);
-    EXPECT_LE(worst, 22.0) << "tile at " << wx << "," << wy << "; PSNR " << psnr;
+    // Blades are placed in integer arithmetic, so both backends draw the same grass; what remains are
+    // single pixels where a blade edge or a dither lands a rounding apart.
+    EXPECT_GE(psnr, 35.0);
+    EXPECT_LE(worst, 6.0) << "tile at " << wx << "," << wy << "; PSNR " << psnr;
 }
 
 TEST(VkGame, ResizesRebuildTheBackBufferAndTheSwapchain) {
