@@ -38,6 +38,23 @@ void frame_at(const Frame& f, double x, double z, double* s, double* k) {
     *k = (x - f.sx) * f.rx + (z - f.sz) * f.rz;
 }
 
+// The far shore's point: a low grassy spit that reaches from the camp's point out over the water at
+// level L along the Far Shore trail (42 degrees left of the start facing), wide and even toward its
+// end, where the trail's sign and the far cabin stand. Its even top runs out to end + 28 m or so;
+// the height of the point, or far below any ground away from it.
+double far_point(const MapDef* m, double x, double z, double L, double end) {
+    const double y = (m->start_yaw + 42.0) * M_PI / 180.0, hx = -std::sin(y), hz = -std::cos(y);
+    const double ox = x - m->start_x, oz = z - m->start_z;
+    const double u = ox * hx + oz * hz, v = ox * hz - oz * hx;
+    const double cu = gen_clamp(u, 24.0, end);
+    const double dist = std::hypot(u - cu, v);
+    const double rad = 21.0 + 3.0 * gen_fbm(u / 37.0, 4.1, 2, 111) + 4.0 * gen_smooth(end - 34.0, end - 4.0, u);
+    if (dist > rad + 30.0) return -1.0e9;
+    const double top = L + 2.3 + 0.6 * gen_smooth(rad, 0.3 * rad, dist) + 0.25 * gen_fbm(x / 13.0, z / 13.0, 2, 113);
+    const double out = dist - rad;
+    return out <= 0.0 ? top : top - 0.45 * out - 0.03 * out * out;
+}
+
 // ---- erosion of a coarse copy of a map's ground ----
 
 // A square grid of heights over the terrain square, cell (0, 0)'s centre at (x0, z0).
@@ -376,6 +393,7 @@ double tavrin_facts(const Tavrin& t, double x, double z, double h, double inl, d
         // Ground texture at walking scale, and broken crests on the heights.
         h += (1.2 * gen_fbm(x / 45.0, z / 45.0, 3, 31) + 7.0 * gen_ridge(x / 110.0, z / 110.0, 3, 33) * gen_smooth(300.0, 800.0, h)) *
              (1.0 - wsum);
+        h = std::fmax(h, far_point(m, x, z, m->lk_lvl[0], 124.0));
     }
     // West Tarn in the broken crown of a sea stack in the bay, with skerries round it.
     if (m->lk_n >= 4) {
@@ -638,6 +656,7 @@ double videz_height(const Videz& v, double x, double z, double* valley_d) {
     double dl = ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]);
     double w = gen_smooth(2.6, 1.6, dl);
     h = w * (bench + 0.3 * gen_fbm(x / 60.0, z / 60.0, 2, 71)) + (1.0 - w) * h;
+    h = std::fmax(h, far_point(m, x, z, m->sea, 96.0));
     double lo = m->dem_min - m->dem_base + 1.0, hi = m->dem_max - m->dem_base - 1.0;
     return gen_clamp(h, lo, hi);
 }
