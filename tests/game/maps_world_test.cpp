@@ -253,6 +253,44 @@ Signs signs_place(const MapDef* m) {
     return s;
 }
 
+// ---- the far cabin behind the Far Shore sign ----
+
+struct Cabin {
+    float x, z;
+    int probed;  // 1 when a probe behind the sign passed, 0 when it stands on the sign's spot
+};
+
+Cabin far_cabin_place(const Signs& s, const MapDef* m) {
+    const float y = (m->start_yaw + 42) * PI / 180 + PI;
+    Cabin c{s.x[2], s.z[2], 0};
+    for (int d = 18; d <= 62; d += 4) {
+        float px = s.x[2] - d * std::sin(y), pz = s.z[2] - d * std::cos(y);
+        if (hs(px, pz) > wl(px, pz) + 0.9f && slope_factor(px, pz) < 0.4f) {
+            c = {px, pz, 1};
+            break;
+        }
+    }
+    return c;
+}
+
+// The far cabin stands on its own dry, even spot, well away from the camp it is the far end of.
+void expect_far_cabin_clear_of_camp(const MapDef* m) {
+    Signs s = signs_place(m);
+    Cabin k = far_cabin_place(s, m);
+    Camp c = camp_choose(m);
+    const float gap = std::hypot(k.x - c.x, k.z - c.z);
+    printf("%s: Far Shore sign at %.0f,%.0f, far cabin at %.0f,%.0f, %.0f m from the camp\n", m->key.c_str(), s.x[2],
+           s.z[2], k.x, k.z, gap);
+    EXPECT_EQ(k.probed, 1) << "no dry, even ground behind the Far Shore sign";
+    EXPECT_GT(gap, 90.0f) << "the far cabin stands by the camp";
+    // The ground it stands on is even over its whole footprint.
+    for (int a = 0; a < 8; ++a) {
+        float x = k.x + 3.2f * std::sin(a * PI / 4), z = k.z + 3.2f * std::cos(a * PI / 4);
+        EXPECT_GT(hs(x, z), wl(x, z) + 0.9f) << "footprint " << a;
+        EXPECT_LT(std::fabs(hs(x, z) - hs(k.x, k.z)), 1.2f) << "footprint " << a;
+    }
+}
+
 // ---- the town and its dock ----
 
 struct Town {
@@ -615,6 +653,8 @@ TEST_F(Tavrin, LakeshoreSignSwimAndDrink) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(dry_ground(s.x[i], s.z[i])) << "sign " << i;
 }
 
+TEST_F(Tavrin, FarCabinStandsClearOfTheCamp) { expect_far_cabin_clear_of_camp(W->m); }
+
 TEST_F(Tavrin, TownAndDockReachTheWater) {
     const MapDef* m = W->m;
     Town t = town_place(m);
@@ -704,6 +744,8 @@ TEST_F(Videz, TroutVeroOnItsBench) {
     EXPECT_LT(steps, 40);
     EXPECT_TRUE(water_reachable_at(px - steps * std::sin(yaw), pz - steps * std::cos(yaw)));
 }
+
+TEST_F(Videz, FarCabinStandsClearOfTheCamp) { expect_far_cabin_clear_of_camp(W->m); }
 
 TEST_F(Videz, SignsCampTownAndTheSound) {
     const MapDef* m = W->m;

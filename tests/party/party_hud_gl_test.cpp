@@ -179,15 +179,17 @@ TEST_F(PartyScenes, SleepWaitScene) {
     }
 }
 
-// The vote banner under the compass: its light text centred on the window near the top.
+// The vote banner under the compass: its light text centred on the window near the top. The middle
+// half of the window only: the objective tracker's orange icon and headings stand at the right, and
+// the banner's thin text takes some of the ground's colour through its backdrop.
 TEST_F(PartyScenes, PartyHudScene) {
     ASSERT_EQ(hud.w, 1280) << out;
     ASSERT_EQ(hud.h, 720);
     long n = 0, sx = 0;
     for (int y = 0; y < hud.h / 5; ++y)
-        for (int x = 200; x < 1080; ++x) {
+        for (int x = hud.w / 4; x < hud.w * 3 / 4; ++x) {
             const uint8_t* p = hud.at(x, y);
-            if (p[0] > 190 && p[1] > 150 && p[0] - p[2] > 70) {
+            if (p[0] > 170 && p[1] > 140 && p[0] - p[2] > 70) {
                 ++n;
                 sx += x;
             }

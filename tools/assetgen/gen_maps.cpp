@@ -16,7 +16,7 @@ namespace {
 constexpr int DEM_N = TERRAIN_N;
 constexpr int COVER_N = 2048;
 // Crown noise above this is canopy in the home map's forest, below it forest floor.
-constexpr double CROWN_CUT = 0.25;
+constexpr double CROWN_CUT = 0.05;
 
 double ellipse_r(double x, double z, double cx, double cz, double ex, double ez) {
     double dx = (x - cx) / ex, dz = (z - cz) / ez;
@@ -36,6 +36,23 @@ Frame frame_of(const MapDef* m) {
 void frame_at(const Frame& f, double x, double z, double* s, double* k) {
     *s = (x - f.sx) * f.dx + (z - f.sz) * f.dz;
     *k = (x - f.sx) * f.rx + (z - f.sz) * f.rz;
+}
+
+// The far shore's point: a low grassy spit that reaches from the camp's point out over the water at
+// level L along the Far Shore trail (42 degrees left of the start facing), wide and even toward its
+// end, where the trail's sign and the far cabin stand. Its even top runs out to end + 28 m or so;
+// the height of the point, or far below any ground away from it.
+double far_point(const MapDef* m, double x, double z, double L, double end) {
+    const double y = (m->start_yaw + 42.0) * M_PI / 180.0, hx = -std::sin(y), hz = -std::cos(y);
+    const double ox = x - m->start_x, oz = z - m->start_z;
+    const double u = ox * hx + oz * hz, v = ox * hz - oz * hx;
+    const double cu = gen_clamp(u, 24.0, end);
+    const double dist = std::hypot(u - cu, v);
+    const double rad = 21.0 + 3.0 * gen_fbm(u / 37.0, 4.1, 2, 111) + 4.0 * gen_smooth(end - 34.0, end - 4.0, u);
+    if (dist > rad + 30.0) return -1.0e9;
+    const double top = L + 2.3 + 0.6 * gen_smooth(rad, 0.3 * rad, dist) + 0.25 * gen_fbm(x / 13.0, z / 13.0, 2, 113);
+    const double out = dist - rad;
+    return out <= 0.0 ? top : top - 0.45 * out - 0.03 * out * out;
 }
 
 // ---- erosion of a coarse copy of a map's ground ----
@@ -186,6 +203,25 @@ std::vector<float> flow_accumulate(const Coarse& g) {
     return acc;
 }
 
+// One pass of a 3 x 3 binomial blur over an n x n field.
+void coarse_blur(int n, std::vector<float>* f) {
+    std::vector<float> soft(f->size());
+    gen_parallel_rows(n, [&](int r) {
+        for (int c = 0; c < n; ++c) {
+            double s = 0.0, wsum = 0.0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    int rr = std::clamp(r + dr, 0, n - 1), cc = std::clamp(c + dc, 0, n - 1);
+                    double w = (dr == 0 ? 2.0 : 1.0) * (dc == 0 ? 2.0 : 1.0);
+                    s += w * (*f)[(size_t)rr * n + cc];
+                    wsum += w;
+                }
+            soft[(size_t)r * n + c] = (float)(s / wsum);
+        }
+    });
+    f->swap(soft);
+}
+
 // A coarse field at world (x, z) through a uniform cubic B-spline: smooth, no cell edges.
 double coarse_smooth_at(const Coarse& g, const std::vector<float>& f, double x, double z) {
     double u = (x - g.x0) / g.cell, v = (z - g.z0) / g.cell;
@@ -215,7 +251,44 @@ struct Tavrin {
     const MapDef* m;
     Frame f;
     double bay_x, bay_z, bay_r;
+    double lift[3];  // metres the ground round lakes 0..2 is moved so that its low side meets the water
 };
+
+// A lake laid into the ground h at level L: a shore that wanders between 0.87 and 0.97 of the ellipse,
+// a shelving bed under it, a bank rising from the water, and the ground round it moved by lift, fading
+// out at reach (in ellipse radii), so that the valley's own slopes come down to the water instead of a
+// wall standing round it. *w is set to how much the lake shapes this point.
+double lake_lay(double h, double x, double z, double L, double cx, double cz, double ex, double ez, double lift, double reach,
+                double depth, uint32_t seed, double* w) {
+    double ux = (x - cx) / ex, uz = (z - cz) / ez;
+    double r = std::sqrt(ux * ux + uz * uz);
+    *w = gen_smooth(reach, 1.15, r);
+    if (r > reach) return h;
+    h += lift * *w;
+    double a = std::atan2(uz, ux);
+    double wander = gen_fbm(1.9 * std::cos(a) + 0.37 * seed, 1.9 * std::sin(a), 3, seed);
+    double rs = 0.92 + 0.05 * gen_clamp(1.6 * wander, -1.0, 1.0);
+    double me = std::sqrt(ex * ez);
+    double d = (r - rs) * me;  // metres beyond the shore, about
+    double grain = 0.5 * gen_fbm(x / 17.0, z / 17.0, 2, seed + 5);
+    if (d >= 0.0) {
+        double lo = L + 0.4 + std::fmin(0.12 * d, 4.0) + grain - 0.5 * std::fmax(0.0, d - 0.45 * me);
+        // Grass down to the water for the first metres, the slope steepening behind.
+        double hi = L + 0.4 + 0.22 * d + 0.012 * d * d + 4.0 * std::fmax(0.0, d - 80.0) + std::fmax(0.0, grain);
+        h = gen_clamp(h, lo, std::fmax(hi, lo));
+    } else {
+        double bed = L + 0.4 + std::fmax(0.2 * d, -1.5) - depth * gen_smooth(-4.0, -0.55 * me * rs, d) + grain * gen_smooth(0.0, -6.0, d);
+        h = std::fmin(h, bed);
+    }
+    return h;
+}
+
+// The lowest quarter of the ground on rings round a lake.
+double lake_ring_low(const std::vector<float>& samples) {
+    std::vector<float> v = samples;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 4];
+}
 
 // Metres inside the coast (negative out at sea), before the lakes and mountains.
 double tavrin_inland(const Tavrin& t, double x, double z) {
@@ -249,7 +322,7 @@ double tavrin_bench(const Tavrin& t, double x, double z, double rho, double* wei
     // Outside the lake's ellipse the bench never drops under the lake's level.
     double L = t.m->lk_lvl[0];
     h = std::fmax(h, L - 60.0 + 62.5 * gen_smooth(0.93, 1.0, rho));
-    *weight = gen_smooth(1.0, 0.75, std::hypot((s + 90.0) / 280.0, k / 170.0));
+    *weight = gen_smooth(1.7, 0.8, std::hypot((s + 90.0) / 280.0, k / 170.0));
     return h;
 }
 
@@ -262,12 +335,18 @@ double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     if (inl < 0.0) return std::fmax(m->sea + 0.09 * inl - 0.00008 * inl * inl, m->dem_min - m->dem_base + 4.0);
     double h = m->sea + 230.0 * (1.0 - std::exp(-inl / 900.0));
     // The ranges stand back from the main lake: lower slopes round its basin, the heights beyond.
-    double basin = 0.35 + 0.65 * gen_smooth(1.5, 7.0, ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]));
-    double amp = 900.0 * gen_smooth(80.0, 1400.0, inl) * basin;
+    double basin = 0.12 + 0.88 * gen_smooth(1.2, 6.5, ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]));
+    // The upper lakes lie in hollows of their own, opening out into the ranges.
+    static const double floor_of[] = {0.0, 1.0, 0.45};
+    for (int lake = 1; lake <= 2 && lake < m->lk_n; ++lake)
+        basin = std::fmin(basin, floor_of[lake] + (1.0 - floor_of[lake]) *
+                                     gen_smooth(1.4, 5.0, ellipse_r(x, z, m->lk_cx[lake], m->lk_cz[lake], m->lk_ex[lake], m->lk_ez[lake])));
+    double amp = 1850.0 * gen_smooth(80.0, 1300.0, inl) * basin;
     // Warped ridged noise: ranges that bend and branch instead of a lattice of crests.
     double wx = x + 420.0 * gen_fbm(x / 1900.0, z / 1900.0, 3, 25);
     double wz = z + 420.0 * gen_fbm(x / 1900.0 + 5.3, z / 1900.0 - 2.9, 3, 27);
-    double mnt = 0.8 * gen_ridge(wx / 2200.0, wz / 2200.0, 6, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 4, 23));
+    // Four octaves of crests: finer ones only draw thin creases across the meadows.
+    double mnt = 0.8 * gen_ridge(wx / 2200.0, wz / 2200.0, 4, 21) + 0.2 * (0.5 + 0.5 * gen_fbm(x / 700.0, z / 700.0, 5, 23));
     h += amp * mnt;
     // The Tavrin Bells beyond the main lake from the camp, and the southern heights under Willow Vero.
     static const double bells[][4] = {{-520, 640, 720, 620}, {60, 980, 620, 420}, {-860, 200, 560, 460},
@@ -275,11 +354,11 @@ double tavrin_natural(const Tavrin& t, double x, double z, double* inl_out) {
     double crest = gen_ridge(wx / 520.0, wz / 520.0, 4, 29);
     for (const auto& b : bells) {
         double d2 = (x - b[0]) * (x - b[0]) + (z - b[1]) * (z - b[1]);
-        h += b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.7 + 0.3 * crest) * basin;
+        h += 1.3 * b[2] * std::exp(-d2 / (2.0 * b[3] * b[3])) * (0.7 + 0.3 * crest) * basin;
     }
     // The summits round off under the top of the elevation range instead of being cut flat.
-    double hi = m->dem_max - m->dem_base - 1.0, knee = hi - 180.0;
-    if (h > knee) h = knee + 165.0 * std::tanh((h - knee) / 165.0);
+    double hi = m->dem_max - m->dem_base - 1.0, knee = hi - 300.0;
+    if (h > knee) h = knee + 285.0 * std::tanh((h - knee) / 285.0);
     return h;
 }
 
@@ -290,14 +369,11 @@ double tavrin_facts(const Tavrin& t, double x, double z, double h, double inl, d
     *bench_w = 0.0;
     if (inl >= 0.0) {
         double wsum = 0.0;
-        // Main lake, baked in: its bed under the level inside the ellipse, its rim above it.
+        // Main lake, baked in, and the camp bench on its shore.
         double rho = ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]);
         {
-            double L = m->lk_lvl[0];
-            const double xs[] = {0, 0.5, 0.8, 0.9, 0.95, 1.0, 1.1, 1.5, 2.4};
-            const double ys[] = {L - 56.5, L - 41.5, L - 13.5, L - 5.5, L - 1.7, L + 2.0, L + 5.5, L + 16.5, L + 38.5};
-            double w = gen_smooth(2.4, 1.6, rho);
-            h = w * gen_curve(xs, ys, 9, rho) + (1.0 - w) * h;
+            double w;
+            h = lake_lay(h, x, z, m->lk_lvl[0], m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0], t.lift[0], 2.6, 52.0, 301, &w);
             wsum = std::fmax(wsum, w);
         }
         {
@@ -307,44 +383,53 @@ double tavrin_facts(const Tavrin& t, double x, double z, double h, double inl, d
             *bench_w = w;
             wsum = std::fmax(wsum, w);
         }
-        // Crater Vero in the middle of the island and Willow Vero on the southern heights.
+        // Willow Vero in a hollow of the southern heights and Crater Vero in the middle of the island.
         for (int lake = 1; lake <= 2 && lake < m->lk_n; ++lake) {
-            double L = m->lk_lvl[lake];
-            double r = ellipse_r(x, z, m->lk_cx[lake], m->lk_cz[lake], m->lk_ex[lake], m->lk_ez[lake]);
-            double w, v;
-            if (lake == 1) {
-                const double xs[] = {0, 0.6, 0.88, 0.96, 1.0, 1.2, 1.8, 3.0};
-                const double ys[] = {L - 40, L - 20, L - 5.5, L - 1.5, L + 2.5, L + 11, L + 29, L + 50};
-                v = gen_curve(xs, ys, 8, r);
-                w = gen_smooth(3.0, 2.2, r);
-            } else {
-                const double xs[] = {0, 0.6, 0.88, 0.96, 1.0, 1.15, 1.5, 2.0, 2.6};
-                const double ys[] = {L - 44, L - 21, L - 6, L - 1.8, L + 2.3, L + 19, L + 84, L + 124, L + 124};
-                v = gen_curve(xs, ys, 9, r);
-                w = gen_smooth(2.6, 1.9, r);
-            }
-            h = w * v + (1.0 - w) * h;
-            wsum = std::fmax(wsum, w);
+            double w;
+            h = lake_lay(h, x, z, m->lk_lvl[lake], m->lk_cx[lake], m->lk_cz[lake], m->lk_ex[lake], m->lk_ez[lake], t.lift[lake],
+                         3.6, 38.0, 301 + 7 * lake, &w);
+            wsum = std::fmax(wsum, std::pow(w, 6.0));
         }
         // Ground texture at walking scale, and broken crests on the heights.
         h += (1.2 * gen_fbm(x / 45.0, z / 45.0, 3, 31) + 7.0 * gen_ridge(x / 110.0, z / 110.0, 3, 33) * gen_smooth(300.0, 800.0, h)) *
              (1.0 - wsum);
+        h = std::fmax(h, far_point(m, x, z, m->lk_lvl[0], 124.0));
     }
-    // West Tarn on its sea stack in the bay.
+    // West Tarn in the broken crown of a sea stack in the bay, with skerries round it.
     if (m->lk_n >= 4) {
-        double L = m->lk_lvl[3];
-        double r = ellipse_r(x, z, m->lk_cx[3], m->lk_cz[3], m->lk_ex[3], m->lk_ez[3]);
-        const double xs[] = {0, 0.8, 0.95, 1.0, 1.15, 1.3, 1.42, 1.55, 1.7};
-        const double ys[] = {L - 16, L - 5.5, L - 1.8, L + 1.8, L + 7, L + 8, -120, -300, -420};
-        double v = gen_curve(xs, ys, 9, r);
-        if (v > h) h = v;
+        const double L = m->lk_lvl[3], cx = m->lk_cx[3], cz = m->lk_cz[3], ex = m->lk_ex[3], ez = m->lk_ez[3];
+        const double me = std::sqrt(ex * ez);
+        double ux = (x - cx) / ex, uz = (z - cz) / ez, r = std::sqrt(ux * ux + uz * uz), a = std::atan2(uz, ux);
+        if (r < 4.5) {
+            double edge = 1.55 + 0.32 * gen_fbm(1.6 * std::cos(a) + 3.1, 1.6 * std::sin(a), 3, 91) + 0.14 * gen_fbm(x / 45.0, z / 45.0, 3, 93);
+            edge = std::fmax(edge, 1.38);
+            double crown = L + 2.5 + 18.0 * gen_ridge(x / 38.0, z / 38.0, 3, 95) * gen_smooth(1.0, 1.4, r) + 1.2 * gen_fbm(x / 9.0, z / 9.0, 2, 97);
+            double out = (r - edge) * me;
+            double v = crown;
+            if (out > 0.0) v = crown - 3.2 * out - 9.0 * gen_smooth(0.0, 6.0, out) * (0.6 + 0.4 * gen_fbm(x / 14.0, z / 14.0, 2, 99));
+            h = std::fmax(h, v);
+        }
+        static const double skerry[][4] = {{-200, 70, 30, -150}, {-70, 250, 42, -118}, {-260, -150, 34, -142}, {120, 230, 18, -186},
+                                           {-330, 180, 20, -176}, {40, -210, 14, -196}};
+        for (const auto& k : skerry) {
+            double sx = cx + k[0], sz = cz + k[1];
+            double ka = std::atan2(z - sz, x - sx);
+            double rad = k[2] * (1.0 + 0.35 * gen_fbm(1.4 * std::cos(ka) + k[0] * 0.01, 1.4 * std::sin(ka), 2, 101));
+            double d = std::hypot(x - sx, z - sz) / rad;
+            if (d > 6.0) continue;
+            double top = k[3] + 6.0 * gen_ridge(x / 21.0, z / 21.0, 2, 103) - 8.0 * d * d;
+            double v = d < 1.0 ? top : k[3] - 8.0 - 6.0 * (d - 1.0) * rad;
+            h = std::fmax(h, v);
+        }
+        double w;
+        h = lake_lay(h, x, z, L, cx, cz, ex, ez, 0.0, 1.25, 14.0, 331, &w);
     }
     double hi = m->dem_max - m->dem_base - 1.0;
     return gen_clamp(h, m->dem_min - m->dem_base + 1.0, hi);
 }
 
 int tavrin_make(const std::string& out, const MapDef* m) {
-    Tavrin t{m, frame_of(m), m->isle_cx - 1480.0 - 1050.0, m->isle_cz + 10.0, 1050.0};
+    Tavrin t{m, frame_of(m), m->isle_cx - 1480.0 - 1050.0, m->isle_cz + 10.0, 1050.0, {0.0, 0.0, 0.0}};
     const double texel = 2.0 * m->half / DEM_N;
     // The natural ground on an 8 m grid, worn down by rain and by rock falling to its talus slope;
     // what that took away and laid down is carried over to the full field.
@@ -361,8 +446,27 @@ int tavrin_make(const std::string& out, const MapDef* m) {
     erode_talus(g, 24, 0.8, 0.1);
     std::vector<float> worn(g.h.size());
     for (size_t k = 0; k < worn.size(); ++k) worn[k] = g.h[k] - g0[k];
+    // Single drops leave thin trails of silt across the flats; a light blur keeps the gullies and
+    // fans and drops the trails.
+    coarse_blur(g.n, &worn);
     std::vector<float> acc = flow_accumulate(g);
     for (float& a : acc) a = std::log2(a);
+    // Water passed from cell to cell runs in straight lines of cells on an even slope; blurred, the
+    // wet lines keep to the hollows without ruling the faces.
+    coarse_blur(g.n, &acc);
+    // Each lake's ground is moved so that the low quarter of its surroundings lies just above the water.
+    for (int lake = 0; lake < 3; ++lake) {
+        t.lift[lake] = 0.0;
+        if (lake >= m->lk_n) continue;
+        std::vector<float> ring;
+        for (double rr : {1.15, 1.4, 1.8})
+            for (int k = 0; k < 96; ++k) {
+                double an = k * 2.0 * M_PI / 96.0;
+                double px = m->lk_cx[lake] + rr * m->lk_ex[lake] * std::cos(an), pz = m->lk_cz[lake] + rr * m->lk_ez[lake] * std::sin(an);
+                ring.push_back((float)coarse_smooth_at(g, g.h, px, pz));
+            }
+        t.lift[lake] = m->lk_lvl[lake] + 6.0 - lake_ring_low(ring);
+    }
 
     std::vector<float> hf((size_t)DEM_N * DEM_N);
     std::vector<float> bw((size_t)DEM_N * DEM_N);
@@ -425,18 +529,23 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 // The waterline: pale gravel where the bank is steep or the water runs in, dark
                 // wet silt on the flats.
                 double gravel = gen_clamp(gen_smooth(0.05, 0.2, slope) + gen_smooth(4.0, 7.0, fl) + 0.4 * n2, 0.0, 1.0);
-                R = 96 + 58 * gravel + 10 * n1;
-                G = 90 + 54 * gravel + 10 * n1;
-                B = 72 + 52 * gravel + 8 * n3;
+                R = 96 + 50 * gravel + 10 * n1;
+                G = 90 + 47 * gravel + 10 * n1;
+                B = 72 + 44 * gravel + 8 * n3;
             } else {
                 // Snow lies above the line, longer on north faces and in gullies, never on cliffs.
                 double line = m->snow_line - 60.0 * north - std::fmin(24.0 * std::fmax(fl - 4.0, 0.0), 220.0) + 35.0 * big + 12.0 * n2;
                 double holds = 1.0 - gen_smooth(0.42, 0.58, slope);
                 bool snowy = h > line && holds > 0.5;
-                double tree_top = 560.0;
-                double patch = gen_fbm(x / 900.0, z / 900.0, 4, 51) + 0.25 * n2;
-                bool forest = above > 24.0 && h < tree_top && slope < 0.32 && patch > -0.18 && bw[(size_t)r * DEM_N + c] < 0.25 &&
-                              fl < 8.5;
+                // The treeline climbs on the faces toward the sun and wanders; below it the forest
+                // keeps to the valley sides, opens along the wet lines and avalanche tracks, and
+                // breaks into clumps toward its top.
+                double tree_top = 535.0 + 45.0 * big - 35.0 * north + 20.0 * n2;
+                double patch = 0.8 * gen_fbm(x / 700.0, z / 700.0, 4, 51) + 0.3 * gen_fbm(x / 120.0, z / 120.0, 3, 55) + 0.2 * n2 +
+                               0.18 * gen_smooth(0.03, 0.14, slope) - 0.5 * gen_smooth(tree_top - 140.0, tree_top, h);
+                bool track = fl > 8.5 + 1.5 * gen_fbm(x / 60.0, z / 60.0, 2, 61) || (slope < 0.03 && fl > 6.0);
+                bool forest = above > 24.0 + 10.0 * n2 && h < tree_top && slope < 0.33 && patch > 0.08 &&
+                              bw[(size_t)r * DEM_N + c] < 0.2 + 0.35 * (0.5 + 0.5 * gen_fbm(x / 70.0, z / 70.0, 3, 63)) && !track;
                 double rocky = gen_clamp(gen_smooth(0.3, 0.46, slope) + gen_smooth(900.0, 1180.0, h + 80.0 * big) * 0.8, 0.0, 1.0);
                 if (snowy) {
                     double firn = gen_smooth(0.25, 0.45, slope);
@@ -446,14 +555,15 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                 } else if (forest && gen_fbm(x / 6.0, z / 6.0, 2, 53) > CROWN_CUT) {
                     // Crowns with dark forest floor between them, which reads neither as forest nor
                     // as open ground: the planting puts its trees on the crowns.
-                    R = 38 + 7 * n1;
-                    B = 32 + 7 * n3;
-                    G = std::fmax(R, B) + 24 + 5 * n2;
+                    R = 46 + 6 * n1;
+                    B = 40 + 5 * n3;
+                    G = std::fmin(std::fmax(R, B) + 28 + 4 * n2, 75.0);  // dark enough after the shade
                     keep_class = false;
                 } else if (forest) {
-                    R = 50 + 4 * n1;
+                    // Needles and shade under the crowns: darker than any open ground.
+                    R = 53 + 3 * n1;  // under 60 after the shade: not open ground
                     G = R - 2;
-                    B = 38 + 5 * n2;
+                    B = 45 + 4 * n2;
                     keep_class = false;
                 } else if (rocky > 0.5 || slope > 0.38 || h > 620.0) {
                     // Rock on the faces and the heights, pale scree where it gathers below them,
@@ -464,15 +574,15 @@ int tavrin_make(const std::string& out, const MapDef* m) {
                     // Weathered rock darkens in the gullies and under lichen, and shows iron here and there.
                     double stain = 0.5 + 0.5 * gen_fbm(x / 160.0, z / 160.0, 3, 59);
                     double dark = 1.0 - 0.22 * gen_smooth(5.0, 9.0, fl) - 0.18 * stain;
-                    R = (86 + 30 * strata + 6 * n2) * dark;
+                    R = (78 + 26 * strata + 6 * n2) * dark;
                     G = R - 4 - 4 * stain;
                     B = R - 10 - 6 * stain;
                     R += (134 - R) * scree * 0.7;
                     G += (130 - G) * scree * 0.7;
                     B += (122 - B) * scree * 0.7;
-                    R += (98 + 10 * n1 - R) * turf;
-                    G += (100 + 10 * n1 - G) * turf;
-                    B += (68 - B) * turf;
+                    R += (90 + 10 * n1 - R) * turf;
+                    G += (92 + 10 * n1 - G) * turf;
+                    B += (58 - B) * turf;
                 } else {
                     // Meadow, greener and darker along the wet lines where water gathers.
                     double wet = gen_smooth(5.5, 8.0, fl);
@@ -546,6 +656,7 @@ double videz_height(const Videz& v, double x, double z, double* valley_d) {
     double dl = ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]);
     double w = gen_smooth(2.6, 1.6, dl);
     h = w * (bench + 0.3 * gen_fbm(x / 60.0, z / 60.0, 2, 71)) + (1.0 - w) * h;
+    h = std::fmax(h, far_point(m, x, z, m->sea, 96.0));
     double lo = m->dem_min - m->dem_base + 1.0, hi = m->dem_max - m->dem_base - 1.0;
     return gen_clamp(h, lo, hi);
 }

@@ -95,6 +95,8 @@ void main() {
             float lum = dot(c, vec3(0.3, 0.59, 0.11));
             float green = clamp((c.g - 0.5 * (c.r + c.b)) * 8.0 + 0.5, 0.0, 1.0);
             keep *= 1.0 - smoothstep(0.55, 0.75, lum);
+            // Needles, not grass, under the dark crowns of the forest.
+            keep *= smoothstep(0.04, 0.07, lum);
             tall *= mix(0.6, 1.1, green);
             tone = mix(tone, green, 0.4);
         }

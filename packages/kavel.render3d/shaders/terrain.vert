@@ -13,6 +13,9 @@ uniform float u_clip_y;  // the reflection drops ground below it through the fir
 out vec3 v_pos;
 out vec2 v_tuv;
 out float v_dist;
+// The sun pass and the ground pass must cover the very same pixels: the ground reads the sun's
+// visibility at its own fragment.
+invariant gl_Position;
 
 vec2 ter_uv(vec2 xz) { return (xz - (u_origin - vec2(u_half))) / (2.0 * u_half); }
 float ter_h(vec2 xz) { return textureLod(u_height, ter_uv(xz), 0.0).r; }

@@ -195,7 +195,8 @@ TEST_F(TerrainDraw, ClipPlaneDropsTheGroundBelowTheClipHeight) {
     };
     const int all = ground(-2147483648.0f);
     EXPECT_GT(all, W * H / 2);
-    EXPECT_EQ(ground(eye + 100.0f), 0);
+    // Above the highest ground of the map nothing is left to draw.
+    EXPECT_EQ(ground(m->dem_max - m->dem_base + 10.0f), 0);
 }
 
 TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
