@@ -158,8 +158,11 @@ TEST(PartyLeaving, HandOverToTheHeir) {
         copy_line(t, "h", "--name Hosta --host 27415 --size 4 --seconds 600 --at 0 await:3 --at 0 handover:2 "
                           "--at 0 fewer:2 --at 0 wait:1 --at 0 quit") +
         wait_line(t, "h", "driver: role 1") +
-        copy_line(t, "a", "--name Heir --join 127.0.0.1 --seconds 600 --at 0 welcomes:1 --at 0 fewer:2 "
-                          "--at 0 await:2 --at 0 wait:2 --at 0 quit") +
+        // The heir may take the follower back in the same step as the valley, its party never
+        // dropping to one: it holds on until the old host has gone and the follower has come back
+        // and left again, then quits.
+        copy_line(t, "a", "--name Heir --join 127.0.0.1 --seconds 600 --at 0 welcomes:1 --at 0 await:3 "
+                          "--at 0 fewer:3 --at 0 await:2 --at 0 fewer:2 --at 0 quit") +
         wait_line(t, "h", "welcomed pid 2 ") +
         copy_line(t, "b", "--name Follower --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:5 --at 0 quit") +
         wait_line(t, "b", "driver: last screen") + wait_line(t, "a", "driver: last screen") +
@@ -179,6 +182,7 @@ TEST(PartyLeaving, HandOverToTheHeir) {
     EXPECT_TRUE(has(a, "net: the valley is ours now\n")) << a;
     EXPECT_TRUE(has(a, "toast: Hosta handed you the valley. You are the host now.\n")) << a;
     EXPECT_TRUE(has(a, "driver: role 1\n")) << a;
+    EXPECT_TRUE(has(a, "driver: last screen ")) << "the heir ended its run itself" << a;
     EXPECT_TRUE(has(b, "net: the valley goes to pid 2: joining 127.0.0.1:")) << b;
     EXPECT_TRUE(has(b, "toast: The host has gone; the valley has a new host. Joining them.\n")) << b;
     const size_t first = b.find("net: joined as pid ");
