@@ -72,9 +72,18 @@ run_asan_tests() {
   if [ -z "$(ls build-asan/tests 2>/dev/null | grep _fuzz || true)" ]; then return 0; fi
   (cd build-asan && ctest --output-on-failure -j "$JOBS")
 }
+# Tests that start the game hold one of as many "game" resources as there are game slots, so ctest
+# keeps its other jobs for the rest rather than leaving them waiting for a slot.
+write_game_resources() {
+  local n
+  n=$(tests/support/game_slot.sh --count)
+  printf '{"version":{"major":1,"minor":0},"local":[{"game":[{"id":"slots","slots":%d}]}]}\n' "$n" \
+    > build/game-resources.json
+}
 run_tests() {
+  write_game_resources
   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
-    bash -c "cd build && ctest --output-on-failure -j $JOBS"
+    bash -c "cd build && ctest --output-on-failure -j $JOBS --resource-spec-file game-resources.json"
 }
 
 stage "dependencies" ./tools/deps.sh

@@ -25,7 +25,7 @@ bool gold_in(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 tvtest::Shot shot(const char* name, int yaw) {
     tvtest::TmpDir tree(name);
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=hud R3D_WINTEST=3 R3D_SHOT=40 R3D_BENCH=41 R3D_ORBIT_YAW=" +
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=hud R3D_WINTEST=3 R3D_SHOT=20 R3D_BENCH=21 R3D_ORBIT_YAW=" +
                   std::to_string(yaw),
         "--play", tvtest::ShotScene::interface);
     EXPECT_EQ(r.rc, 0) << r.out;

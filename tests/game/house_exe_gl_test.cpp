@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kFrames = " R3D_SHOT=40 R3D_BENCH=41";
+const std::string kFrames = " R3D_SHOT=20 R3D_BENCH=21";
 
 tvtest::Shot run_shot(const tvtest::TmpDir& tree, const std::string& env, const char* keep,
                       tvtest::ShotScene scene = tvtest::ShotScene::full) {

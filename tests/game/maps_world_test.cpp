@@ -428,10 +428,19 @@ protected:
     virtual const char* map_name() const = 0;
 };
 
+// Each map's field is read once for its suite; every test's set-up then points the terrain at it.
 class Tavrin : public MapsWorld {
+public:
+    static void SetUpTestSuite() { world_load("tavrin"); }
+
+protected:
     const char* map_name() const override { return "tavrin"; }
 };
 class Videz : public MapsWorld {
+public:
+    static void SetUpTestSuite() { world_load("videz"); }
+
+protected:
     const char* map_name() const override { return "videz"; }
 };
 

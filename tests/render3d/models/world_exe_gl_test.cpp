@@ -73,10 +73,28 @@ void partition_sums(const std::string& log, long long dist3, long long* near, lo
     }
 }
 
+// One start in free flight from the start camera, with the level tint, serves both tests: its frame,
+// its partition lines, and the planting lines that a second, plain start must repeat.
+struct WorldExeGl : testing::Test {
+    static tvtest::TmpDir* trees;
+    static std::string trees_log;
+    static void SetUpTestSuite() {
+        trees = new tvtest::TmpDir("tvtrees");
+        trees_log = run_world_in(*trees, "R3D_FLY=1 R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
+    }
+    static void TearDownTestSuite() {
+        delete trees;
+        trees = nullptr;
+    }
+};
+tvtest::TmpDir* WorldExeGl::trees = nullptr;
+std::string WorldExeGl::trees_log;
+
 }  // namespace
 
-TEST(WorldExeGl, TwoStartsPlantTheSameWorld) {
-    std::string a = run_game(), b = run_game();
+TEST_F(WorldExeGl, TwoStartsPlantTheSameWorld) {
+    const std::string& a = trees_log;
+    const std::string b = run_game();
     for (const char* head : {"trees: ", "boulders: ", "stones: ", "camp: "}) {
         std::string la = line_of(a, head);
         EXPECT_FALSE(la.empty()) << head << "\n" << a;
@@ -84,18 +102,19 @@ TEST(WorldExeGl, TwoStartsPlantTheSameWorld) {
     }
     EXPECT_NE(line_of(a, "trees: ").find(" in 10 layers, of which "), std::string::npos) << a;
     EXPECT_EQ(a.find("colliders: table full"), std::string::npos) << "trees and boulders all get colliders";
+    EXPECT_EQ(b.find("colliders: table full"), std::string::npos) << "trees and boulders all get colliders";
 }
 
-TEST(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
+TEST_F(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
     // The start camera in free flight, facing the Tavrin Bells over the forest.
-    tvtest::TmpDir work("tvtrees"), bare("tvnotrees");
-    std::string log = run_world_in(work, "R3D_FLY=1 R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
+    tvtest::TmpDir bare("tvnotrees");
+    const std::string& log = trees_log;
     long long near = 0, far = 0;
     partition_sums(log, 480LL * 65536, &near, &far);
     printf("conifers from the start camera: %lld as meshes, %lld as impostors\n", near, far);
     EXPECT_GT(near, 0) << log;
     EXPECT_GT(far, 0) << log;
-    const std::vector<bool> with = magenta_mask(work.path + "/build/valley.ppm");
+    const std::vector<bool> with = magenta_mask(trees->path + "/build/valley.ppm");
     run_world_in(bare, "R3D_FLY=1 R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
     const std::vector<bool> without = magenta_mask(bare.path + "/build/valley.ppm");
     ASSERT_FALSE(with.empty());

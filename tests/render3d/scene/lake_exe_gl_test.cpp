@@ -14,6 +14,7 @@
 
 #include "game/trip/maps.h"
 #include "support/game_shot.h"
+#include "support/relief.h"
 #include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
@@ -92,8 +93,8 @@ int best_waterline(const Image& img, int from, int to) {
     return best;
 }
 
-// One run of the start view serves both checks: its frame, and the renderer's probe line (R3D_DEBUG
-// adds log lines only) with the ground height under the lake.
+// One run of the start view serves these checks: its frame (also the camp view's relief), and the
+// renderer's probe line (R3D_DEBUG adds log lines only) with the ground height under the lake.
 struct LakeExeGl : testing::Test {
     static tvtest::TmpDir* start;
     static std::string start_out;
@@ -128,6 +129,18 @@ TEST_F(LakeExeGl, StartViewNearGroundIsGrass) {
     EXPECT_GT(g, b) << "near ground " << r << " " << g << " " << b;
     EXPECT_GT(g, 1.5 * r) << "near ground " << r << " " << g << " " << b;
     EXPECT_GT(g, 40.0) << "near ground " << r << " " << g << " " << b;
+}
+
+// The start run is also the valley's camp view: it must show the ground's relief.
+TEST_F(LakeExeGl, CampViewShowsTheGroundsRelief) {
+    const tvtest::Shot s = tvtest::read_ppm(*start / "build/valley.ppm");
+    ASSERT_GT(s.w, 0) << start_out;
+    keep(*start, "build/valley.ppm", "valley_camp.ppm");
+    const tvtest::Relief rel = tvtest::shot_relief(s);
+    printf("camp: mean %.1f spread %.1f relief %.2f\n", rel.mean, rel.spread, rel.step);
+    EXPECT_GT(rel.spread, 25.0);
+    EXPECT_GT(rel.step, 2.0);
+    EXPECT_LT(rel.mean, 235.0) << "washed out";
 }
 
 TEST_F(LakeExeGl, FarShoreShowsMirroredInTheLake) {

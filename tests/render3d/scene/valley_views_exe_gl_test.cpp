@@ -1,7 +1,8 @@
-// Five fixed views of the "tavrin" valley from the built game, kept under the build folder as
-// valley_<name>.ppm for a person to look at: the start view toward the Tavrin Bells, the camp, the
-// main lake from 300 m up, the camp seen from across the fire, and the start view at dusk. Each frame
-// must show the ground's relief: light and shade that change across the picture, not a flat wall.
+// Fixed views of the "tavrin" valley from the built game, kept under the build folder as
+// valley_<name>.ppm for a person to look at: the start view toward the Tavrin Bells, the main lake
+// from 300 m up, the camp seen from across the fire, and the start view at dusk (the camp view is the
+// lake tests' start run). Each frame must show the ground's relief: light and shade that change
+// across the picture, not a flat wall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "support/game_shot.h"
+#include "support/relief.h"
 #include "support/tmpdir.h"
 
 namespace fs = std::filesystem;
@@ -21,11 +23,6 @@ struct View {
     float min_spread;  // least spread of luminance over the frame
     float min_relief;  // least mean luminance step between neighbouring pixels in the upper half
 };
-
-float lum(const tvtest::Shot& s, int x, int y) {
-    const uint8_t* p = s.at(x, y);
-    return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
-}
 
 class ValleyView : public ::testing::TestWithParam<View> {};
 
@@ -41,19 +38,8 @@ TEST_P(ValleyView, ShowsTheGroundsRelief) {
     fs::copy_file(work / "build/valley.ppm", fs::path(TV_BINARY_DIR) / (std::string("valley_") + v.name + ".ppm"),
                   fs::copy_options::overwrite_existing, ec);
 
-    double sum = 0, sum2 = 0;
-    int n = 0;
-    for (int y = 0; y < s.h; y += 2)
-        for (int x = 0; x < s.w; x += 2, n++) {
-            float l = lum(s, x, y);
-            sum += l, sum2 += (double)l * l;
-        }
-    double mean = sum / n, spread = std::sqrt(std::fmax(sum2 / n - mean * mean, 0.0));
-    double step = 0;
-    int m = 0;
-    for (int y = s.h / 8; y < s.h / 2; y += 2)
-        for (int x = 1; x < s.w; x++, m++) step += std::fabs(lum(s, x, y) - lum(s, x - 1, y));
-    step /= m;
+    const tvtest::Relief rel = tvtest::shot_relief(s);
+    const double mean = rel.mean, spread = rel.spread, step = rel.step;
     printf("%s: mean %.1f spread %.1f relief %.2f\n", v.name, mean, spread, step);
     EXPECT_GT(spread, v.min_spread) << v.name;
     EXPECT_GT(step, v.min_relief) << v.name;
@@ -62,7 +48,6 @@ TEST_P(ValleyView, ShowsTheGroundsRelief) {
 
 const View views[] = {
     {"start", "R3D_FLY=1", 25.0f, 2.0f},
-    {"camp", "", 25.0f, 2.0f},
     {"lake_above", "R3D_FLY=1 R3D_CAM_H=300 R3D_CAM_PITCH=-32", 30.0f, 2.0f},
     {"camp_orbit", "R3D_ORBIT_YAW=300 R3D_ORBIT_PITCH=-18 R3D_ORBIT_DIST=18", 20.0f, 2.0f},
     {"start_dusk", "R3D_FLY=1 R3D_HOUR=20.5", 20.0f, 1.5f},
