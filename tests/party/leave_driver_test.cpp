@@ -180,6 +180,7 @@ TEST(PartyLeaving, HandOverToTheHeir) {
     EXPECT_TRUE(has(a, "net: the valley is ours now\n")) << a;
     EXPECT_TRUE(has(a, "toast: Hosta handed you the valley. You are the host now.\n")) << a;
     EXPECT_TRUE(has(a, "driver: role 1\n")) << a;
+    EXPECT_TRUE(has(a, "driver: last screen ")) << "the heir ended its run itself" << a;
     EXPECT_TRUE(has(b, "net: the valley goes to pid 2: joining 127.0.0.1:")) << b;
     EXPECT_TRUE(has(b, "toast: The host has gone; the valley has a new host. Joining them.\n")) << b;
     const size_t first = b.find("net: joined as pid ");
