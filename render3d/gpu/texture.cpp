@@ -247,6 +247,9 @@ void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
         if (gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, levels > 1))
             gvk_image_upload_bc3((uint32_t)id, w, h, levels, chain);
     } else {
+        // The level range first: the driver then sizes the storage for the whole chain at level 0's
+        // upload, instead of level 0 alone and the chain again beside it (40 % more memory).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         int lw = w, lh = h;
         size_t at = 0;
         for (int i = 0; i < levels; i++) {
