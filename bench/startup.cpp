@@ -1,6 +1,7 @@
 // A whole game start-up (renderer steps, planting, rocks, camp, first frame) as a child process, and
 // its peak resident memory: the vegetation's atlases and instance arrays live in it, and under a
-// software GPU so do the textures. Run from the run folder under a display:
+// software GPU so do the textures. Once with an empty cache folder (every tree atlas baked), once
+// with the folder that run filled (the atlases read back). Run from the run folder under a display:
 //   cd build/run && xvfb-run -a ../bench/bench_startup
 #include <benchmark/benchmark.h>
 
@@ -18,16 +19,37 @@ extern char** environ;
 
 namespace {
 
-// Runs ./tavrin-vero for one frame with a scratch home; the exit status, -1 when it could not start.
-int run_game_once() {
+// The cache folder of this process's runs: the cold start-up bakes the tree atlases into it, the
+// cached one reads them back. Made on first use, removed at exit.
+std::string cache_root;
+
+const std::string& bench_cache() {
+    if (cache_root.empty()) {
+        char dir[] = "/tmp/tvbench-cache-XXXXXX";
+        if (mkdtemp(dir)) cache_root = dir;
+    }
+    return cache_root;
+}
+
+bool cache_filled() {
+    std::error_code ec;
+    return !cache_root.empty() && !std::filesystem::is_empty(cache_root, ec) && !ec;
+}
+
+// Runs ./tavrin-vero for one frame with a scratch home and the given cache folder; the exit status
+// (-1 when it could not start) and the child's own peak resident set in kB.
+int run_game_once(const std::string& cache, long* peak_kb) {
+    *peak_kb = 0;
     char home[] = "/tmp/tvbench-XXXXXX";
     if (!mkdtemp(home)) return -1;
-    std::vector<std::string> env = {std::string("HOME=") + home, std::string("APPDATA=") + home, "R3D_DEV=1",
-                                    "R3D_BENCH=1", "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env = {std::string("HOME=") + home, std::string("APPDATA=") + home,
+                                    "XDG_CACHE_HOME=" + cache, "R3D_DEV=1", "R3D_BENCH=1", "SDL_AUDIODRIVER=dummy"};
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (v.rfind("HOME=", 0) && v.rfind("APPDATA=", 0) && v.rfind("R3D_", 0) && v.rfind("SDL_AUDIODRIVER=", 0))
-            env.push_back(v);
+        bool ours = false;
+        for (const char* p : {"HOME=", "APPDATA=", "LOCALAPPDATA=", "XDG_CACHE_HOME=", "R3D_", "SDL_AUDIODRIVER="})
+            ours = ours || v.rfind(p, 0) == 0;
+        if (!ours) env.push_back(v);
     }
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
@@ -42,31 +64,70 @@ int run_game_once() {
     int rc = posix_spawn(&pid, exe, &fa, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&fa);
     int status = -1;
-    if (rc == 0 && waitpid(pid, &status, 0) == pid) status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    else status = -1;
+    struct rusage ru = {};
+    if (rc == 0 && wait4(pid, &status, 0, &ru) == pid) {
+        status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        *peak_kb = ru.ru_maxrss;
+    } else {
+        status = -1;
+    }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return status;
 }
 
+bool game_present(benchmark::State& state) {
+    if (access("./tavrin-vero", X_OK) == 0 && !bench_cache().empty()) return true;
+    state.SkipWithError("run from the run folder: ./tavrin-vero is missing");
+    return false;
+}
+
+// A start-up that bakes every tree atlas (an empty cache folder).
 void BM_GameStartup(benchmark::State& state) {
-    if (access("./tavrin-vero", X_OK) != 0) {
-        state.SkipWithError("run from the run folder: ./tavrin-vero is missing");
-        return;
-    }
+    if (!game_present(state)) return;
+    long peak = 0;
     for (auto _ : state) {
-        if (run_game_once() != 0) {
+        state.PauseTiming();
+        std::error_code ec;
+        std::filesystem::remove_all(cache_root, ec);
+        std::filesystem::create_directories(cache_root, ec);
+        state.ResumeTiming();
+        if (run_game_once(cache_root, &peak) != 0) {
             state.SkipWithError("the game did not start and quit cleanly");
             return;
         }
     }
-    // The largest resident set of any start-up above.
-    struct rusage ru;
-    getrusage(RUSAGE_CHILDREN, &ru);
-    state.counters["peak_rss_mb"] = (double)ru.ru_maxrss / 1024.0;
+    state.counters["peak_rss_mb"] = (double)peak / 1024.0;
 }
 BENCHMARK(BM_GameStartup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A start-up that reads the tree atlases from the cache folder (the cold run's, or one filled first).
+void BM_GameStartupCached(benchmark::State& state) {
+    if (!game_present(state)) return;
+    long peak = 0;
+    for (auto _ : state) {
+        if (!cache_filled()) {
+            state.PauseTiming();
+            run_game_once(cache_root, &peak);
+            state.ResumeTiming();
+        }
+        if (run_game_once(cache_root, &peak) != 0) {
+            state.SkipWithError("the game did not start and quit cleanly");
+            return;
+        }
+    }
+    state.counters["peak_rss_mb"] = (double)peak / 1024.0;
+}
+BENCHMARK(BM_GameStartupCached)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    if (!cache_root.empty()) std::filesystem::remove_all(cache_root, ec);
+    return 0;
+}

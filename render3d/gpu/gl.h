@@ -95,6 +95,9 @@ constexpr GLenum GL_VENDOR = 0x1F00;
 constexpr GLenum GL_RENDERER = 0x1F01;
 constexpr GLenum GL_VERSION = 0x1F02;
 constexpr GLenum GL_EXTENSIONS = 0x1F03;
+constexpr GLenum GL_NUM_EXTENSIONS = 0x821D;
+constexpr GLenum GL_COMPRESSED_RGBA_S3TC_DXT5_EXT = 0x83F3;
+constexpr GLenum GL_TEXTURE_MAX_LEVEL = 0x813D;
 constexpr GLenum GL_SHADING_LANGUAGE_VERSION = 0x8B8C;
 constexpr GLenum GL_MAJOR_VERSION = 0x821B;
 constexpr GLenum GL_MINOR_VERSION = 0x821C;
@@ -488,6 +491,10 @@ TV_GLW(void, glBeginQuery, (GLenum target, GLuint id), (target, id))
 TV_GLW(void, glEndQuery, (GLenum target), (target))
 TV_GLW(void, glGetQueryObjectui64v, (GLuint id, GLenum pname, GLuint64* out), (id, pname, out))
 
+TV_GLW(const GLubyte*, glGetStringi, (GLenum name, GLuint index), (name, index))
+TV_GLW(void, glCompressedTexImage2D,
+       (GLenum target, GLint level, GLenum ifmt, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data),
+       (target, level, ifmt, w, h, border, size, data))
 #undef TV_GLW
 
 // OpenGL window state. The drawable size is the back buffer in pixels.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "render3d/gpu/bc3.h"
 #include "render3d/gpu/drawstats.h"
 #include "render3d/gpu/glcheck.h"
 #include "render3d/gpu/gpu.h"
@@ -20,6 +21,8 @@ std::vector<int32_t> gpu_tex_shadow;
 GpuTexUnits gpu_tex_units = {0, 0, 0, {}};
 int32_t tex_aniso_level = 16 << 16;
 bool ppm_alpha_as_grey = false;
+int gpu_tex_bc3_off = 0;
+static int gl_bc3_known = -1;  // the OpenGL context's S3TC extension: -1 not looked up yet
 
 namespace {
 // Formats that other modules still name locally.
@@ -217,6 +220,58 @@ void gpu_tex_free(int id) {
     }
     if (t.bound_2d == id) t.bound_2d = 0;
     if (int32_t* r = row_of(id)) memset(r, 0, sizeof(int32_t) * TEXS_FIELDS);
+}
+
+bool gpu_tex_bc3_ok() {
+    if (gpu_tex_bc3_off) return false;
+    if (gpu_is_vulkan()) return gvk_texture_bc != 0;
+    if (gl_bc3_known < 0) {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+        // No context yet: nothing is known, and nothing kept.
+        if (n <= 0) return false;
+        gl_bc3_known = 0;
+        for (GLint i = 0; i < n; i++) {
+            const GLubyte* e = glGetStringi(GL_EXTENSIONS, (GLuint)i);
+            if (e && strcmp(reinterpret_cast<const char*>(e), "GL_EXT_texture_compression_s3tc") == 0) gl_bc3_known = 1;
+        }
+    }
+    return gl_bc3_known == 1;
+}
+
+void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
+    const int id = gpu_tex_units.bound_2d;
+    const int ifmt = (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    if (gpu_is_vulkan()) {
+        gpu_flush();
+        if (gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, levels > 1))
+            gvk_image_upload_bc3((uint32_t)id, w, h, levels, chain);
+    } else {
+        // The level range first: the driver then sizes the storage for the whole chain at level 0's
+        // upload, instead of level 0 alone and the chain again beside it (40 % more memory).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        int lw = w, lh = h;
+        size_t at = 0;
+        for (int i = 0; i < levels; i++) {
+            const size_t n = bc3_size(lw, lh);
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, (GLenum)ifmt, lw, lh, 0, (GLsizei)n, chain + at);
+            at += n;
+            lw = lw / 2 > 0 ? lw / 2 : 1;
+            lh = lh / 2 > 0 ? lh / 2 : 1;
+        }
+        if (gpu_glcheck_on())
+            gpu_check(("a " + std::to_string(w) + "x" + std::to_string(h) + " BC3 upload of " +
+                       std::to_string(levels) + " levels")
+                          .c_str());
+    }
+    if (int32_t* r = row_of(id)) {
+        r[TEXS_KIND] = 1;
+        r[TEXS_W] = w;
+        r[TEXS_H] = h;
+        r[TEXS_LAYERS] = 1;
+        r[TEXS_IFMT] = ifmt;
+        r[TEXS_MIPS] = levels > 1 ? 1 : 0;
+    }
 }
 
 void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id) {

@@ -62,6 +62,13 @@ void gpu_tex_mipmaps(int kind);
 // Level 0 of the bound texture of the kind into dst, converted to format and type.
 void gpu_tex_read(int kind, int format, int type, void* dst);
 void gpu_tex_free(int id);
+// Whether the backend samples BC3 (DXT5) blocks: GL_EXT_texture_compression_s3tc under OpenGL, the
+// device's BC feature under Vulkan. Looked up once per backend; 0 while gpu_tex_bc3_off is set.
+bool gpu_tex_bc3_ok();
+extern int gpu_tex_bc3_off;
+// The bound 2D texture as BC3 blocks of a w x h image and levels mip levels: chain holds the levels'
+// blocks one after another (bc3_chain_size bytes). Not renderable, and under Vulkan not read back.
+void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain);
 // Makes texture id the one that sampler name of program reads at the next draw. Under OpenGL bind
 // after gpu_use_program(program): the sampler uniform is set on the program in use.
 void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id);

@@ -9,14 +9,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "render3d/gpu/bc3.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/vecmath.h"
 #include "render3d/models/foliage.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/scatter.h"
+#include "render3d/vk/gvk.h"
 #include "runtime/files.h"
 #include "runtime/hash.h"
 #include "runtime/userdir.h"
@@ -70,11 +73,25 @@ void impostor_target_close(BakeTarget t) {
     gpu_rb_free(t.rb);
 }
 
-Impostor* impostor_bake(Model* model, int n, int w, int h) {
+static Impostor* impostor_new(Model* model, int n) {
     Impostor* imp = new Impostor();
     imp->tiles = n;
     imp->radius = model->radius * (66847.0f / 65536.0f);
     imp->height = model->height;
+    return imp;
+}
+
+static void atlas_mipmaps(const Impostor* imp) {
+    for (int id : {imp->albedo, imp->normal}) {
+        gpu_bind_texture(1, (uint32_t)id);
+        gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
+        gpu_tex_mipmaps(1);
+    }
+}
+
+// The bake into two RGBA8 render textures; mips: their mip chains made on the GPU as well.
+static Impostor* bake_atlases(Model* model, int n, int w, int h, bool mips) {
+    Impostor* imp = impostor_new(model, n);
     const int W = n * w;
     imp->albedo = tex_render_new(W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
     imp->normal = tex_render_new(W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
@@ -100,25 +117,105 @@ Impostor* impostor_bake(Model* model, int n, int w, int h) {
         }
     }
     impostor_target_close(bt);
-    for (int id : {imp->albedo, imp->normal}) {
-        gpu_bind_texture(1, (uint32_t)id);
-        gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-        gpu_tex_mipmaps(1);
-    }
+    if (mips) atlas_mipmaps(imp);
     if (gpu_is_gl()) gpu_check("impostor bake");
-    if (atlas_dump) bake_dump(imp, W, h);
     return imp;
+}
+
+Impostor* impostor_bake(Model* model, int n, int w, int h) {
+    Impostor* imp = bake_atlases(model, n, w, h, true);
+    if (atlas_dump) bake_dump(imp, n * w, h);
+    return imp;
+}
+
+// ---- Compressed atlases ----
+//
+// Where the backend samples BC3, the cached bakes (the tree and boulder layers' far impostors, read
+// only by the impostor draws) keep their atlases as BC3 blocks: a quarter of the RGBA8 memory. The
+// bake renders RGBA8 as ever; its level 0 is read back, the mip chain is box-filtered on the CPU and
+// every level encoded, so both backends sample the very same blocks.
+
+static int encode_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : n > 8 ? 8 : (int)n;
+}
+
+// Level 0 of a W x h RGBA8 texture, read back; the texture is freed afterwards.
+static std::vector<uint8_t> atlas_take(int tex, int W, int h) {
+    std::vector<uint8_t> px((size_t)W * (size_t)h * 4);
+    gpu_bind_texture(1, (uint32_t)tex);
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+    gpu_tex_free(tex);
+    return px;
+}
+
+// The BC3 chain of an atlas whose level 0 is px (consumed). cover holds the coverage of every level,
+// one byte a texel, level after level: the albedo (make_cover) writes it from its alpha, the normal
+// atlas reads it, so that both fit their colours to the texels the alpha test keeps.
+static std::vector<uint8_t> chain_encode(std::vector<uint8_t> px, int W, int h, int levels,
+                                         std::vector<uint8_t>* cover, bool make_cover) {
+    std::vector<uint8_t> out(bc3_chain_size(W, h, levels)), next;
+    size_t cover_total = 0;
+    for (int l = 0, lw = W, lh = h; l < levels; l++, lw = lw / 2 > 0 ? lw / 2 : 1, lh = lh / 2 > 0 ? lh / 2 : 1)
+        cover_total += (size_t)lw * (size_t)lh;
+    if (make_cover) cover->assign(cover_total, 0);
+    if (cover->size() != cover_total) cover->assign(cover_total, 1);
+    size_t at = 0, cat = 0;
+    int lw = W, lh = h;
+    for (int l = 0; l < levels; l++) {
+        const size_t n = (size_t)lw * (size_t)lh;
+        if (make_cover)
+            for (size_t i = 0; i < n; i++) (*cover)[cat + i] = px[i * 4 + 3];
+        bc3_encode(px.data(), lw, lh, cover->data() + cat, out.data() + at, encode_threads());
+        at += bc3_size(lw, lh);
+        cat += n;
+        const int w2 = lw / 2 > 0 ? lw / 2 : 1, h2 = lh / 2 > 0 ? lh / 2 : 1;
+        if (l + 1 < levels) {
+            next.resize((size_t)w2 * (size_t)h2 * 4);
+            rgba_half(px.data(), lw, lh, next.data());
+            px.swap(next);
+        }
+        lw = w2;
+        lh = h2;
+    }
+    return out;
+}
+
+// A sampled texture of a W x h BC3 chain, filtered as a baked atlas after its mipmaps.
+static int atlas_from_chain(int W, int h, int levels, const uint8_t* chain) {
+    const int id = gpu_tex_new();
+    gpu_bind_texture(1, (uint32_t)id);
+    gpu_tex_upload_bc3(W, h, levels, chain);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
+    return id;
+}
+
+// Replaces a bake's RGBA8 atlases (without mips) by BC3 ones; chains gets both atlases' blocks.
+static void atlases_compress(Impostor* imp, int W, int h, std::vector<uint8_t>* chains) {
+    const int levels = gvk_mip_count(W, h);
+    std::vector<uint8_t> cover;
+    int* ids[2] = {&imp->albedo, &imp->normal};
+    for (int k = 0; k < 2; k++) {
+        chains[k] = chain_encode(atlas_take(*ids[k], W, h), W, h, levels, &cover, k == 0);
+        *ids[k] = atlas_from_chain(W, h, levels, chains[k].data());
+    }
 }
 
 // ---- Bake cache ----
 //
-// A bake's two atlases (level 0; the mipmaps are made again from it exactly as after a bake) are
-// kept in the user's cache folder under a key of everything the bake reads: the renderer, the
-// model's whole folder, its node, the view count and tile size, and the shader tree. File layout:
-// the 8-byte magic, then six little-endian 32-bit words (atlas width, height, views, bytes of one
-// atlas, compressed bytes of the albedo, of the normal), then the two zlib streams.
+// A bake's two atlases are kept in the user's cache folder under a key of everything the bake reads:
+// the renderer, the model's whole folder, its node, the view count and tile size, and the shader
+// tree. File layout: the 8-byte magic, then nine little-endian 32-bit words (atlas width, height,
+// views, format, mip levels, then for the albedo and the normal in turn the bytes of its data and of
+// its zlib stream), then the two zlib streams. Format 0: the RGBA8 level 0 (the mipmaps are made
+// again from it exactly as after a bake); format 1: the whole BC3 chain, uploaded as it is.
 
-static const char kCacheMagic[8] = {'T', 'V', 'I', 'M', 'P', '0', '0', '1'};
+static const char kCacheMagic[8] = {'T', 'V', 'I', 'M', 'P', '0', '0', '2'};
+constexpr size_t kCacheHead = 8 + 9 * 4;
 
 std::string impostor_cache_dir = "";  // empty: the user's cache folder
 
@@ -158,16 +255,37 @@ static void word_put(std::string* b, uint32_t v) {
     for (int i = 0; i < 4; i++) b->push_back((char)((v >> (8 * i)) & 255));
 }
 
-static void atlas_mipmaps(const Impostor* imp) {
-    for (int id : {imp->albedo, imp->normal}) {
-        gpu_bind_texture(1, (uint32_t)id);
-        gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-        gpu_tex_mipmaps(1);
-    }
+// Bytes of an atlas's data in a format, 0 for a format or size the cache does not hold.
+static uint64_t cache_raw_bytes(uint32_t format, uint32_t w, uint32_t h, uint32_t levels) {
+    if (w < 1 || h < 1 || w > 65536 || h > 65536) return 0;
+    if (format == 0) return levels == 1 ? (uint64_t)w * h * 4 : 0;
+    if (format == 1 && levels == (uint32_t)gvk_mip_count((int)w, (int)h)) return bc3_chain_size((int)w, (int)h, (int)levels);
+    return 0;
 }
 
-// The inflated level 0 of one atlas, kept for the next cache read until impostor_cache_scratch_free:
-// a fresh buffer per atlas paid its page faults and zero fill each time (a conifer's is 75 MB).
+bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
+    if (b.size() < kCacheHead || memcmp(b.data(), kCacheMagic, 8) != 0) return false;
+    ImpostorCacheHeader c;
+    c.w = word_at(b, 8);
+    c.h = word_at(b, 12);
+    c.views = word_at(b, 16);
+    c.format = word_at(b, 20);
+    c.levels = word_at(b, 24);
+    for (int k = 0; k < 2; k++) {
+        c.raw[k] = word_at(b, 28 + 8 * (size_t)k);
+        c.zlen[k] = word_at(b, 32 + 8 * (size_t)k);
+    }
+    const uint64_t raw = cache_raw_bytes(c.format, c.w, c.h, c.levels);
+    if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw) return false;
+    if ((uint64_t)c.zlen[0] + c.zlen[1] != b.size() - kCacheHead) return false;
+    c.at[0] = kCacheHead;
+    c.at[1] = kCacheHead + c.zlen[0];
+    *out = c;
+    return true;
+}
+
+// The inflated data of one atlas, kept for the next cache read until impostor_cache_scratch_free:
+// a fresh buffer per atlas paid its page faults and zero fill each time.
 static std::unique_ptr<uint8_t[]> cache_px;
 static size_t cache_px_size = 0;
 
@@ -186,56 +304,49 @@ static bool cache_inflate(const uint8_t* src, uint32_t len, uint32_t raw) {
     return uncompress(cache_px.get(), &got, src, len) == Z_OK && got == raw;
 }
 
-// The atlases of a cache file, or null when it is missing, of another size or damaged.
-static Impostor* cache_load(const std::string& path, Model* model, int n, int w, int h) {
+// The atlases of a cache file in the wanted format, or null when it is missing, of another size or
+// format, or damaged.
+static Impostor* cache_load(const std::string& path, Model* model, int n, int w, int h, uint32_t format) {
     std::string b;
-    if (!file_read_all(path, &b) || b.size() < 32 || memcmp(b.data(), kCacheMagic, 8) != 0) return nullptr;
-    const uint32_t W = word_at(b, 8), H = word_at(b, 12), views = word_at(b, 16), raw = word_at(b, 20);
-    const uint32_t ca = word_at(b, 24), cn = word_at(b, 28);
-    if (W != (uint32_t)(n * w) || H != (uint32_t)h || views != (uint32_t)n || (uint64_t)raw != (uint64_t)W * H * 4)
-        return nullptr;
-    if ((uint64_t)ca + cn != b.size() - 32) return nullptr;
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data()) + 32;
-    if (!cache_inflate(src, ca, raw)) return nullptr;
-    Impostor* imp = new Impostor();
-    imp->tiles = n;
-    imp->radius = model->radius * (66847.0f / 65536.0f);
-    imp->height = model->height;
-    imp->albedo = tex_render_new((int)W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
-    imp->normal = tex_render_new((int)W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
-    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
+    ImpostorCacheHeader c;
+    if (!file_read_all(path, &b) || !impostor_cache_header(b, &c)) return nullptr;
+    if (c.w != (uint32_t)(n * w) || c.h != (uint32_t)h || c.views != (uint32_t)n || c.format != format) return nullptr;
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data());
+    Impostor* imp = impostor_new(model, n);
+    int* ids[2] = {&imp->albedo, &imp->normal};
     // One atlas inflated and uploaded at a time, through the one buffer.
-    gpu_bind_texture(1, (uint32_t)imp->albedo);
-    gpu_tex_upload((int)GL_RGBA8, (int)W, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, cache_px.get());
-    if (!cache_inflate(src + ca, cn, raw)) {
-        gpu_tex_free(imp->albedo);
-        gpu_tex_free(imp->normal);
-        delete imp;
-        return nullptr;
+    for (int k = 0; k < 2; k++) {
+        if (!cache_inflate(src + c.at[k], c.zlen[k], c.raw[k])) {
+            if (k) gpu_tex_free(imp->albedo);
+            delete imp;
+            return nullptr;
+        }
+        if (format == 1) {
+            *ids[k] = atlas_from_chain((int)c.w, h, (int)c.levels, cache_px.get());
+        } else {
+            *ids[k] = tex_render_new((int)c.w, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
+            gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
+            gpu_tex_upload((int)GL_RGBA8, (int)c.w, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, cache_px.get());
+        }
     }
-    gpu_bind_texture(1, (uint32_t)imp->normal);
-    gpu_tex_upload((int)GL_RGBA8, (int)W, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, cache_px.get());
-    atlas_mipmaps(imp);
+    if (format == 0) atlas_mipmaps(imp);
     return imp;
 }
 
-static void cache_save(const std::string& path, const Impostor* imp, int W, int h) {
-    const uLong raw = (uLong)W * (uLong)h * 4;
-    std::vector<uint8_t> px(raw);
+// Writes the two atlases' data (RGBA8 level 0 or BC3 chains, per format) as a cache file.
+static void cache_save(const std::string& path, int W, int h, int views, uint32_t format, uint32_t levels,
+                       const std::vector<uint8_t>* data) {
     std::string out(kCacheMagic, 8);
     std::string streams[2];
-    const int ids[2] = {imp->albedo, imp->normal};
-    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
     for (int k = 0; k < 2; k++) {
-        gpu_bind_texture(1, (uint32_t)ids[k]);
-        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
-        uLongf len = compressBound(raw);
+        uLongf len = compressBound(data[k].size());
         streams[k].resize(len);
-        if (compress2(reinterpret_cast<Bytef*>(streams[k].data()), &len, px.data(), raw, 1) != Z_OK) return;
+        if (compress2(reinterpret_cast<Bytef*>(streams[k].data()), &len, data[k].data(), data[k].size(), 1) != Z_OK)
+            return;
         streams[k].resize(len);
     }
-    for (uint32_t v : {(uint32_t)W, (uint32_t)h, (uint32_t)imp->tiles, (uint32_t)raw, (uint32_t)streams[0].size(),
-                       (uint32_t)streams[1].size()})
+    for (uint32_t v : {(uint32_t)W, (uint32_t)h, (uint32_t)views, format, levels, (uint32_t)data[0].size(),
+                       (uint32_t)streams[0].size(), (uint32_t)data[1].size(), (uint32_t)streams[1].size()})
         word_put(&out, v);
     out += streams[0];
     out += streams[1];
@@ -248,11 +359,36 @@ static void cache_save(const std::string& path, const Impostor* imp, int W, int 
     if (fclose(f) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) unlink(tmp.c_str());
 }
 
+// The RGBA8 level 0 of both atlases, read back for a format 0 file.
+static void cache_save_rgba(const std::string& path, const Impostor* imp, int W, int h) {
+    std::vector<uint8_t> px[2];
+    const int ids[2] = {imp->albedo, imp->normal};
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    for (int k = 0; k < 2; k++) {
+        px[k].resize((size_t)W * (size_t)h * 4);
+        gpu_bind_texture(1, (uint32_t)ids[k]);
+        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px[k].data());
+    }
+    cache_save(path, W, h, imp->tiles, 0, 1, px);
+}
+
 Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std::string& key) {
-    if (!gpu_is_gl() || key.empty() || atlas_dump) return impostor_bake(model, views, w, h);
-    const std::string path = cache_path(key);
-    if (Impostor* imp = cache_load(path, model, views, w, h)) return imp;
-    Impostor* imp = impostor_bake(model, views, w, h);
-    cache_save(path, imp, views * w, h);
+    if (key.empty() || atlas_dump) return impostor_bake(model, views, w, h);
+    const int W = views * w;
+    const bool bc3 = gpu_tex_bc3_ok();
+    // The cache file is kept for OpenGL; under Vulkan the bake runs each time.
+    const bool kept = gpu_is_gl();
+    const std::string path = kept ? cache_path(key) : std::string();
+    if (kept)
+        if (Impostor* imp = cache_load(path, model, views, w, h, bc3 ? 1 : 0)) return imp;
+    if (!bc3) {
+        Impostor* imp = impostor_bake(model, views, w, h);
+        if (kept) cache_save_rgba(path, imp, W, h);
+        return imp;
+    }
+    Impostor* imp = bake_atlases(model, views, w, h, false);
+    std::vector<uint8_t> chains[2];
+    atlases_compress(imp, W, h, chains);
+    if (kept) cache_save(path, W, h, views, 1, (uint32_t)gvk_mip_count(W, h), chains);
     return imp;
 }

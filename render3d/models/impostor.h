@@ -1,13 +1,15 @@
 // Impostor atlases: a model baked from a ring of horizontal views into an albedo and a normal atlas,
 // one tile per view, for far billboards and the texture of card layers.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct Model;
 
 struct Impostor {
-    int albedo;    // RGBA8, alpha is coverage
-    int normal;    // RGBA8
+    int albedo;    // RGBA8 (BC3 for cached bakes where the backend samples it), alpha is coverage
+    int normal;    // RGBA8 (likewise BC3)
     int tiles;     // number of views; the atlas is one row of that many tiles
     float radius;  // model radius x 1.02: the half width of every tile's projection
     float height;  // model height
@@ -31,6 +33,16 @@ std::string impostor_cache_key(const std::string& model_dir, const std::string& 
 extern std::string impostor_cache_dir;  // empty: the user's cache folder
 // Frees the buffer the cache reads inflate into, once a planting's reads are done.
 void impostor_cache_scratch_free();
+// A cache file's header: atlas size, views, format (0 RGBA8 level 0, 1 BC3 mip chain), levels, and
+// per atlas (albedo, normal) the bytes of its data, of its zlib stream and where that stream starts.
+struct ImpostorCacheHeader {
+    uint32_t w, h, views, format, levels;
+    uint32_t raw[2], zlen[2];
+    size_t at[2];
+};
+// The header of a cache file's bytes when the magic is ours and every size agrees with the format and
+// with the file's length; false otherwise.
+bool impostor_cache_header(const std::string& bytes, ImpostorCacheHeader* out);
 
 // An off-screen framebuffer for a bake: textures[0..n-1] on colour attachments 0..n-1 over a 24-bit
 // depth renderbuffer, cleared to 0, viewport over w x h, depth test (less) on, culling and blending

@@ -36,6 +36,7 @@ extern int gvk_indirect_count;
 extern int gvk_mesh_shaders;
 extern int gvk_depth_clip_control;  // pipelines keep GL's clip depth -1..1 (VK_EXT_depth_clip_control)
 extern int gvk_timers_ok;
+extern int gvk_texture_bc;  // the device samples BC formats (textureCompressionBC enabled)
 
 bool vk_library_load();
 bool vk_library_has(const char* name);
@@ -467,6 +468,9 @@ int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int 
 void gvk_image_free(uint32_t slot);
 int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uint32_t format, uint32_t type,
                      const void* data);
+// The first levels mip levels of a BC3 image from chain: each level's blocks, tightly packed, one
+// level after another.
+int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain);
 int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out);
 void gvk_mipmaps(uint32_t slot, int w, int h);
 // Image slots handed out so far (slot 0 unused), and whether a slot holds an image.

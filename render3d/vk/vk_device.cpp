@@ -33,6 +33,7 @@ int gvk_surface_on = 0;
 int gvk_colorspace_on = 0;
 int gvk_hdr_metadata_on = 0;
 int gvk_multi_draw = 0;
+int gvk_texture_bc = 0;
 int gvk_indirect_count = 0;
 int gvk_mesh_shaders = 0;
 int gvk_depth_clip_control = 0;
@@ -104,6 +105,7 @@ void vk_library_fake(PFN_vkGetInstanceProcAddr gipa, bool (*has)(const char*)) {
     gvk_ts_period = 0.0f;
     gvk_surface_on = gvk_colorspace_on = gvk_hdr_metadata_on = 0;
     gvk_multi_draw = gvk_indirect_count = gvk_mesh_shaders = gvk_timers_ok = gvk_depth_clip_control = 0;
+    gvk_texture_bc = 0;
     gvk_streamline_wanted = gvk_streamline_loaded = 0;
     errlog_looked = 0;
     errlog_path.clear();
@@ -304,6 +306,9 @@ static bool device_create() {
     }
     // Wireframe draws need line polygons.
     en.features.fillModeNonSolid = sup.features.fillModeNonSolid;
+    // Block-compressed textures (the tree atlases) where the device samples them.
+    en.features.textureCompressionBC = sup.features.textureCompressionBC;
+    gvk_texture_bc = sup.features.textureCompressionBC ? 1 : 0;
 
     std::vector<VkExtensionProperties> ext = device_extensions(gvk_phys);
     const VkExtensionProperties* e = ext.data();

@@ -37,6 +37,8 @@ static const FormatRow formats[] = {
     {GL_RG16F_V, VK_FORMAT_R16G16_SFLOAT, 2, 2},         {0x8814, VK_FORMAT_R32G32B32A32_SFLOAT, 4, 4},
     {0x881A, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2},       {0x881B, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2},
     {0x81A6, VK_FORMAT_D32_SFLOAT, 1, 4},                {0x8CAC, VK_FORMAT_D32_SFLOAT, 1, 4},
+    // Blocks, not texels: no pixel upload or read-back converts into or out of them.
+    {0x83F3, VK_FORMAT_BC3_UNORM_BLOCK, 0, 0},
 };
 
 static const FormatRow* format_row(uint32_t gl) {
@@ -204,8 +206,10 @@ int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int 
         samples = (uint32_t)gvk_next_samples;
         levels = 1;
     }
-    VkFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
-                    (depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT);
+    VkFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    // Block-compressed images are sampled only, never drawn into.
+    if (fmt != VK_FORMAT_BC3_UNORM_BLOCK)
+        usage |= depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     VkImageCreateInfo ci = {};
     ci.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     ci.imageType = VK_IMAGE_TYPE_2D;
@@ -320,6 +324,10 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
     if (!gvk_image_exists(slot)) return 0;
     int dc = gvk_format_channels(ifmt), db = gvk_format_component_bytes(ifmt);
     int sc = gvk_gl_channels(format), sb = gvk_gl_type_bytes(type);
+    if (dc == 0) {
+        printf("r3d: vulkan: no pixel upload into GL format %u\n", ifmt);
+        return 0;
+    }
     int64_t pixels = (int64_t)w * h * layers;
     void* host = gvk_staging_new(pixels * dc * db, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
     if (!host) {
@@ -345,6 +353,49 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
     vkf.vkCmdCopyBufferToImage(cmd, staging.buffer, im.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &c);
     gvk_image_barrier(cmd, im.image, depth, 0, (uint32_t)im.mips, (uint32_t)im.layers,
                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    bool ok = gvk_cmd_submit_wait(cmd);
+    gvk_staging_free();
+    return ok;
+}
+
+int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain) {
+    if (!gvk_image_exists(slot)) return 0;
+    GvkImage& im = gvk_images[slot];
+    if (im.vk_format != VK_FORMAT_BC3_UNORM_BLOCK || levels < 1 || levels > im.mips) {
+        printf("r3d: vulkan: a BC3 upload of %d levels into an image of %d\n", levels, im.mips);
+        return 0;
+    }
+    std::vector<VkBufferImageCopy> regions((size_t)levels);
+    int64_t total = 0;
+    int lw = w, lh = h;
+    for (int i = 0; i < levels; i++) {
+        VkBufferImageCopy& c = regions[(size_t)i];
+        c = {};
+        c.bufferOffset = (VkDeviceSize)total;
+        c.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, (uint32_t)i, 0, 1};
+        c.imageExtent = {(uint32_t)lw, (uint32_t)lh, 1};
+        // A level's blocks, as many as its size rounds up to.
+        total += (int64_t)((lw + 3) / 4) * ((lh + 3) / 4) * 16;
+        lw = lw / 2 > 0 ? lw / 2 : 1;
+        lh = lh / 2 > 0 ? lh / 2 : 1;
+    }
+    void* host = gvk_staging_new(total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    if (!host) {
+        printf("r3d: vulkan: no staging buffer for an upload\n");
+        return 0;
+    }
+    memcpy(host, chain, (size_t)total);
+    VkCommandBuffer cmd = gvk_cmd_begin();
+    if (!cmd) {
+        gvk_staging_free();
+        return 0;
+    }
+    gvk_image_barrier(cmd, im.image, 0, 0, (uint32_t)im.mips, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    vkf.vkCmdCopyBufferToImage(cmd, staging.buffer, im.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               (uint32_t)regions.size(), regions.data());
+    gvk_image_barrier(cmd, im.image, 0, 0, (uint32_t)im.mips, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     bool ok = gvk_cmd_submit_wait(cmd);
     gvk_staging_free();
     return ok;

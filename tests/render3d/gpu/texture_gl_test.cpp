@@ -1,8 +1,10 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "render3d/gpu/bc3.h"
 #include "render3d/gpu/png.h"
 #include "runtime/files.h"
 #include "support/tmpdir.h"
@@ -305,4 +307,59 @@ TEST_F(TexGl, PngFilesToTextures) {
     EXPECT_EQ(tex_from_png((dir / "none.png").c_str(), true), 0);
     EXPECT_EQ(GetCapturedStdout(), "png: cannot read " + (dir / "none.png") + "\n");
     EXPECT_EQ(glGetError(), 0u);
+}
+
+// BC3 chains: the driver offers them on this renderer, reads every level's blocks as our decoder does
+// (the colour in its four-colour form whatever the endpoints' order), and the shadow row names the
+// format and the mips; with the switch off the backend reports no BC3.
+TEST_F(TexGl, Bc3ChainsDecodeAsOurDecoderReadsThem) {
+    ASSERT_TRUE(gpu_tex_bc3_ok());
+    const int w = 12, h = 8, levels = 4;
+    std::vector<uint8_t> img((size_t)w * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t* p = &img[((size_t)y * w + x) * 4];
+            p[0] = (uint8_t)(x * 21), p[1] = (uint8_t)(y * 30), p[2] = (uint8_t)((x ^ y) * 17);
+            p[3] = (uint8_t)(x < 6 ? 255 : y * 36);
+        }
+    std::vector<uint8_t> chain(bc3_chain_size(w, h, levels));
+    std::vector<std::vector<uint8_t>> pixels;
+    size_t at = 0;
+    for (int l = 0, lw = w, lh = h; l < levels; l++, lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1)) {
+        std::vector<uint8_t> lvl((size_t)lw * lh * 4);
+        for (int y = 0; y < lh; y++)
+            for (int x = 0; x < lw; x++) memcpy(&lvl[((size_t)y * lw + x) * 4], &img[((size_t)y * w + x) * 4], 4);
+        bc3_encode(lvl.data(), lw, lh, nullptr, &chain[at], 1);
+        at += bc3_size(lw, lh);
+        pixels.push_back(lvl);
+    }
+    // The first block written with c0 < c1: a three-colour reading of it would differ from ours.
+    chain[8] = 0x00, chain[9] = 0x10, chain[10] = 0x1f, chain[11] = 0xf8, chain[12] = 0xe4;
+    const int id = gpu_tex_new();
+    gpu_bind_texture(1, (uint32_t)id);
+    gpu_tex_upload_bc3(w, h, levels, chain.data());
+    EXPECT_EQ(glGetError(), 0u);
+    const int32_t* row = &gpu_tex_shadow[(size_t)id * TEXS_FIELDS];
+    EXPECT_EQ(row[TEXS_IFMT], (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
+    EXPECT_EQ(row[TEXS_MIPS], 1);
+    EXPECT_EQ(row[TEXS_W], w);
+    at = 0;
+    for (int l = 0, lw = w, lh = h; l < levels; l++, lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1)) {
+        std::vector<uint8_t> got((size_t)lw * lh * 4);
+        glGetTexImage(GL_TEXTURE_2D, l, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        const int bw = (lw + 3) / 4;
+        for (int y = 0; y < lh; y++)
+            for (int x = 0; x < lw; x++) {
+                uint8_t dec[64];
+                bc3_decode_block(&chain[at + ((size_t)(y / 4) * bw + (size_t)(x / 4)) * 16], dec);
+                for (int k = 0; k < 4; k++)
+                    ASSERT_NEAR(got[((size_t)y * lw + x) * 4 + k], dec[((y % 4) * 4 + x % 4) * 4 + k], 1)
+                        << "level " << l << " texel " << x << "," << y << " channel " << k;
+            }
+        at += bc3_size(lw, lh);
+    }
+    gpu_tex_free(id);
+    gpu_tex_bc3_off = 1;
+    EXPECT_FALSE(gpu_tex_bc3_ok());
+    gpu_tex_bc3_off = 0;
 }

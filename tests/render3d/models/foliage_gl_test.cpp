@@ -177,67 +177,143 @@ void put_word(std::string* b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) (*b)[at + (size_t)i] = (char)((v >> (8 * i)) & 255);
 }
 
+// The same file with the albedo's data (inflated) passed through edit and deflated again.
+std::string with_albedo(const std::string& file, void (*edit)(std::vector<unsigned char>*)) {
+    ImpostorCacheHeader c;
+    if (!impostor_cache_header(file, &c)) return "";
+    std::vector<unsigned char> a(c.raw[0]);
+    uLongf got = c.raw[0];
+    if (uncompress(a.data(), &got, reinterpret_cast<const Bytef*>(file.data()) + c.at[0], c.zlen[0]) != Z_OK) return "";
+    edit(&a);
+    uLongf len = compressBound(a.size());
+    std::string z(len, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(z.data()), &len, a.data(), a.size(), 1) != Z_OK) return "";
+    z.resize(len);
+    std::string out = file.substr(0, c.at[0]);
+    put_word(&out, 32, (uint32_t)len);
+    return out + z + file.substr(c.at[1]);
+}
+
 }  // namespace
 
-// The bake cache: a file of the key is read back into the atlases it holds, level 0 and the mipmaps
-// made from it as after a bake; one cut short, of another size or with a damaged stream falls back to
-// the bake, whose atlases are the same.
+// The bake cache, with the atlases as BC3 chains where the renderer offers them and as RGBA8 where it
+// does not: a file of the key is read back into the atlases it holds (a BC3 chain as it is, RGBA8
+// level 0 with the mipmaps made from it as after a bake); one cut short, of another size or format or
+// with a damaged stream falls back to the bake, whose atlases are the same.
 TEST_F(FoliageGl, BakeCacheReadsItsAtlasesBackAndFallsBackOnADamagedFile) {
     const int dump = atlas_dump;
     atlas_dump = 0;
     impostor_cache_dir = dir / "cache";
-    Impostor* baked = impostor_bake_cached(crate, 4, 32, 48, "crate4");
     const std::string path = dir / "cache/crate4.bin";
-    const std::string good = file_bytes(path);
-    ASSERT_GT(good.size(), 32u);
-    const auto albedo = texels(baked->albedo, 0, 128, 48), normal = texels(baked->normal, 0, 128, 48);
-    const auto albedo1 = texels(baked->albedo, 1, 64, 24);
+    std::string other;  // the file the other format wrote
+    for (int off : {0, 1}) {
+        gpu_tex_bc3_off = off;
+        const bool bc3 = gpu_tex_bc3_ok();
+        EXPECT_EQ(bc3, !off) << "llvmpipe offers S3TC";
+        std::filesystem::remove(path);
+        Impostor* baked = impostor_bake_cached(crate, 4, 32, 48, "crate4");
+        const std::string good = file_bytes(path);
+        ImpostorCacheHeader head;
+        ASSERT_TRUE(impostor_cache_header(good, &head)) << off;
+        EXPECT_EQ(head.format, bc3 ? 1u : 0u);
+        EXPECT_EQ(head.levels, bc3 ? 8u : 1u);
+        EXPECT_EQ(gpu_tex_shadow[(size_t)baked->albedo * TEXS_FIELDS + TEXS_IFMT],
+                  bc3 ? (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT : (int)GL_RGBA8);
+        const auto albedo = texels(baked->albedo, 0, 128, 48), normal = texels(baked->normal, 0, 128, 48);
+        const auto albedo1 = texels(baked->albedo, 1, 64, 24);
 
-    // A valid file whose albedo's first texel differs: what is read is the file, not a new bake.
-    std::string marked = good.substr(0, 32);
-    {
-        std::vector<unsigned char> a = albedo;
-        a[0] = (unsigned char)(a[0] ^ 0x5a);
-        uLongf len = compressBound(a.size());
-        std::string z(len, '\0');
-        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(z.data()), &len, a.data(), a.size(), 1), Z_OK);
-        z.resize(len);
-        uint32_t ca = 0;
-        for (int i = 3; i >= 0; i--) ca = (ca << 8) | (uint8_t)good[24 + (size_t)i];
-        put_word(&marked, 24, (uint32_t)len);
-        marked += z + good.substr(32 + ca);
-    }
-    std::string cut = good.substr(0, good.size() - 9);
-    std::string wide = good;
-    put_word(&wide, 8, 256);
-    std::string broken = good;
-    for (size_t i = broken.size() - 40; i < broken.size() - 8; ++i) broken[i] = (char)(broken[i] ^ 0x33);
-    struct Case {
-        const char* what;
-        const std::string* bytes;
-        bool read_back;  // the file's own atlases, else a bake's
-    } cases[] = {{"the file as written", &good, true},
-                 {"a marked albedo", &marked, true},
-                 {"cut short", &cut, false},
-                 {"another width", &wide, false},
-                 {"the normal stream damaged", &broken, false}};
-    for (const Case& c : cases) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << *c.bytes;
-        Impostor* imp = impostor_bake_cached(crate, 4, 32, 48, "crate4");
-        ASSERT_NE(imp, nullptr) << c.what;
-        std::vector<unsigned char> want = albedo;
-        if (c.bytes == &marked) want[0] = (unsigned char)(want[0] ^ 0x5a);
-        EXPECT_EQ(texels(imp->albedo, 0, 128, 48), want) << c.what;
-        EXPECT_EQ(texels(imp->normal, 0, 128, 48), normal) << c.what;
-        if (c.bytes != &marked) {
-            EXPECT_EQ(texels(imp->albedo, 1, 64, 24), albedo1) << c.what;
+        // A valid file whose albedo's first texels differ: what is read is the file, not a new bake.
+        // A BC3 file gets a first block of one colour (red, alpha 0x5a) over its 4 x 4 texels.
+        std::vector<unsigned char> want_marked = albedo;
+        std::string marked;
+        if (bc3) {
+            marked = with_albedo(good, [](std::vector<unsigned char>* a) {
+                const unsigned char red[16] = {0x5a, 0x5a, 0, 0, 0, 0, 0, 0, 0x00, 0xf8, 0x00, 0xf8, 0, 0, 0, 0};
+                memcpy(a->data(), red, 16);
+            });
+            for (int y = 0; y < 4; y++)
+                for (int x = 0; x < 4; x++) {
+                    unsigned char* p = &want_marked[((size_t)y * 128 + (size_t)x) * 4];
+                    p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 0x5a;
+                }
+        } else {
+            marked = with_albedo(good, [](std::vector<unsigned char>* a) { (*a)[0] = (unsigned char)((*a)[0] ^ 0x5a); });
+            want_marked[0] = (unsigned char)(want_marked[0] ^ 0x5a);
         }
-        // A fallback bake writes the file again.
-        if (!c.read_back) {
-            EXPECT_EQ(file_bytes(path), good) << c.what;
+        ASSERT_FALSE(marked.empty());
+        std::string cut = good.substr(0, good.size() - 9);
+        std::string wide = good;
+        put_word(&wide, 8, 256);
+        std::string broken = good;
+        for (size_t i = broken.size() - 40; i < broken.size() - 8; ++i) broken[i] = (char)(broken[i] ^ 0x33);
+        std::string old_magic = good;
+        old_magic[7] = '1';
+        struct Case {
+            const char* what;
+            const std::string* bytes;
+            bool read_back;  // the file's own atlases, else a bake's
+        } cases[] = {{"the file as written", &good, true},
+                     {"a marked albedo", &marked, true},
+                     {"cut short", &cut, false},
+                     {"another width", &wide, false},
+                     {"the normal stream damaged", &broken, false},
+                     {"an older file", &old_magic, false},
+                     {"the other format", &other, false}};
+        for (const Case& c : cases) {
+            if (c.bytes->empty()) continue;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << *c.bytes;
+            Impostor* imp = impostor_bake_cached(crate, 4, 32, 48, "crate4");
+            ASSERT_NE(imp, nullptr) << c.what;
+            EXPECT_EQ(texels(imp->albedo, 0, 128, 48), c.bytes == &marked ? want_marked : albedo) << c.what << off;
+            EXPECT_EQ(texels(imp->normal, 0, 128, 48), normal) << c.what << off;
+            if (c.bytes != &marked) {
+                EXPECT_EQ(texels(imp->albedo, 1, 64, 24), albedo1) << c.what << off;
+            }
+            // A fallback bake writes the file again.
+            if (!c.read_back) {
+                EXPECT_EQ(file_bytes(path), good) << c.what << off;
+            }
         }
+        other = good;
     }
+    gpu_tex_bc3_off = 0;
     impostor_cache_scratch_free();
+    impostor_cache_dir.clear();
+    atlas_dump = dump;
+}
+
+// A compressed bake shows what the RGBA8 bake shows: its coverage where the RGBA8 atlas has it and its
+// colours and normals within the blocks' error, on level 0 and on the CPU-made mip levels (which
+// match the GPU's to the rounding).
+TEST_F(FoliageGl, CompressedBakesMatchTheirRgbaBake) {
+    const int dump = atlas_dump;
+    atlas_dump = 0;
+    impostor_cache_dir = dir / "cache";
+    Impostor* plain = impostor_bake(crate, 4, 32, 48);
+    Impostor* packed = impostor_bake_cached(crate, 4, 32, 48, "crate-packed");
+    EXPECT_EQ(gpu_tex_shadow[(size_t)packed->normal * TEXS_FIELDS + TEXS_IFMT], (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
+    for (int level = 0; level < 3; level++) {
+        const int w = 128 >> level, h = 48 >> level;
+        const auto cover = texels(plain->albedo, level, w, h);
+        for (int k = 0; k < 2; k++) {
+            const auto a = texels(k ? plain->normal : plain->albedo, level, w, h);
+            const auto b = texels(k ? packed->normal : packed->albedo, level, w, h);
+            double err = 0;
+            int covered = 0, alpha_off = 0;
+            for (size_t i = 0; i < a.size(); i += 4) {
+                if (!k && std::abs((int)a[i + 3] - (int)b[i + 3]) > 24) alpha_off++;
+                // Colours count where the alpha test keeps the texel.
+                if (cover[i + 3] < 128) continue;
+                covered++;
+                for (int c = 0; c < 3; c++) err += std::abs((int)a[i + (size_t)c] - (int)b[i + (size_t)c]);
+            }
+            EXPECT_EQ(alpha_off, 0) << "level " << level;
+            ASSERT_GT(covered, 0);
+            // A block's four colours on a line cannot hold the crate's three faces where a small mip
+            // level puts them into one block: the normals' mean error grows there, to about 10.
+            EXPECT_LT(err / (covered * 3.0), level ? 12.0 : 6.0) << (k ? "normal" : "albedo") << " level " << level;
+        }
+    }
     impostor_cache_dir.clear();
     atlas_dump = dump;
 }

@@ -1,0 +1,25 @@
+// Tree atlas cache files from the user's cache folder: the header and both zlib streams.
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render3d/models/impostor.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
+    if (n > (1 << 22)) return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data), n);
+    ImpostorCacheHeader c;
+    if (!impostor_cache_header(bytes, &c)) return 0;
+    // The header promises the data sizes; the streams must fit the file it was checked against.
+    if (c.at[1] + c.zlen[1] > n || c.at[0] + c.zlen[0] > c.at[1]) __builtin_trap();
+    for (int k = 0; k < 2; k++) {
+        if (c.raw[k] > (1u << 24)) continue;
+        std::vector<uint8_t> out(c.raw[k]);
+        uLongf got = c.raw[k];
+        uncompress(out.data(), &got, data + c.at[k], c.zlen[k]);
+    }
+    return 0;
+}
