@@ -44,6 +44,19 @@ int32_t* row_of(int id) {
     return s < 0 ? nullptr : &gpu_tex_shadow[(size_t)s];
 }
 
+// The shadow row of a 2D texture after an upload of level 0 (or a whole chain).
+int32_t* record_2d(int id, int w, int h, int ifmt) {
+    int32_t* r = row_of(id);
+    if (r) {
+        r[TEXS_KIND] = 1;
+        r[TEXS_W] = w;
+        r[TEXS_H] = h;
+        r[TEXS_LAYERS] = 1;
+        r[TEXS_IFMT] = ifmt;
+    }
+    return r;
+}
+
 // The bound ids and the unit table after a bind of id as kind on the active unit.
 void record_bind(int kind, int id) {
     GpuTexUnits& t = gpu_tex_units;
@@ -115,13 +128,7 @@ void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* da
                        std::to_string(ifmt) + ")")
                           .c_str());
     }
-    if (int32_t* r = row_of(id)) {
-        r[TEXS_KIND] = 1;
-        r[TEXS_W] = w;
-        r[TEXS_H] = h;
-        r[TEXS_LAYERS] = 1;
-        r[TEXS_IFMT] = ifmt;
-    }
+    record_2d(id, w, h, ifmt);
 }
 
 void gpu_tex_upload_array(int ifmt, int w, int h, int layers, int format, int type, const void* data) {
@@ -264,14 +271,7 @@ void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
                        std::to_string(levels) + " levels")
                           .c_str());
     }
-    if (int32_t* r = row_of(id)) {
-        r[TEXS_KIND] = 1;
-        r[TEXS_W] = w;
-        r[TEXS_H] = h;
-        r[TEXS_LAYERS] = 1;
-        r[TEXS_IFMT] = ifmt;
-        r[TEXS_MIPS] = levels > 1 ? 1 : 0;
-    }
+    if (int32_t* r = record_2d(id, w, h, ifmt)) r[TEXS_MIPS] = levels > 1 ? 1 : 0;
 }
 
 void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id) {
