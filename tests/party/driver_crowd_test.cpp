@@ -93,9 +93,10 @@ TEST(PartyDrivers, TwelveCopiesWithLongNames) {
         if (!behind.empty()) {
             EXPECT_GT(welcome + 72, 1160) << log;
         }
-        // Whether named by the welcome or behind it, each earlier member has its tent up.
+        // Whether named by the welcome or behind it, each earlier member has its tent up. A guest that
+        // joined while this one built its valley may be listed too, with or without its tent.
         EXPECT_NE(log.find("driver: member HostTheHiker tent up\n"), std::string::npos) << log;
-        EXPECT_EQ(drv::count_of(log, " tent up\n"), pid - 1) << log;
+        EXPECT_GE(drv::count_of(log, " tent up\n"), pid - 1) << log;
     }
 }
 

@@ -1,11 +1,26 @@
-// The monotonic clock and the sleeps; bounds are loose, the machine is shared.
+// The monotonic clock and the sleeps; bounds are loose, the machine is shared. A sleep's upper bound
+// is checked on the quickest of a few tries: a loaded machine can hold any one thread back for tens of
+// milliseconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/clock.h"
 
 namespace {
+
+// The quickest of five runs of f, in microseconds.
+template <typename F>
+uint64_t quickest(F f) {
+    uint64_t best = UINT64_MAX;
+    for (int i = 0; i < 5; i++) {
+        uint64_t t0 = clock_us();
+        f();
+        best = std::min(best, clock_us() - t0);
+    }
+    return best;
+}
 
 TEST(Clock, MonotonicMicroseconds) {
     uint64_t prev = clock_us();
@@ -27,9 +42,8 @@ TEST(Clock, PreciseSleepLandsAfterItsDuration) {
     for (int64_t us : {300, 2000, 12500}) {
         uint64_t t0 = clock_us();
         sleep_precise(us);
-        uint64_t took = clock_us() - t0;
-        EXPECT_GE(took, (uint64_t)us) << us;
-        EXPECT_LT(took, (uint64_t)us + 20000) << us;
+        EXPECT_GE(clock_us() - t0, (uint64_t)us) << us;
+        EXPECT_LT(quickest([us] { sleep_precise(us); }), (uint64_t)us + 20000) << us;
     }
 }
 
@@ -38,19 +52,14 @@ TEST(Clock, NothingToSleepReturnsAtOnce) {
         void (*fn)(int64_t);
         int64_t us;
     } cases[] = {{sleep_precise, 0}, {sleep_precise, -5000}, {sleep_whole_ms, 999}, {sleep_whole_ms, -1}};
-    for (const Case& c : cases) {
-        uint64_t t0 = clock_us();
-        c.fn(c.us);
-        EXPECT_LT(clock_us() - t0, 900u) << c.us;
-    }
+    for (const Case& c : cases) EXPECT_LT(quickest([&c] { c.fn(c.us); }), 900u) << c.us;
 }
 
 TEST(Clock, WholeMillisecondFallbackDropsTheFraction) {
     uint64_t t0 = clock_us();
     sleep_whole_ms(2500);
-    uint64_t took = clock_us() - t0;
-    EXPECT_GE(took, 2000u);
-    EXPECT_LT(took, 2500u + 20000u);
+    EXPECT_GE(clock_us() - t0, 2000u);
+    EXPECT_LT(quickest([] { sleep_whole_ms(2500); }), 2500u + 20000u);
 }
 
 }  // namespace
