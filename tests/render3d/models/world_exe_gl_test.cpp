@@ -119,9 +119,12 @@ TEST_F(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
     const std::vector<bool> without = magenta_mask(bare.path + "/build/valley.ppm");
     ASSERT_FALSE(with.empty());
     ASSERT_EQ(with.size(), without.size());
-    // Purple flowers in the meadow share the debug tint: only what the trees add counts.
+    // Purple flowers in the meadow share the debug tint: only what the trees add counts, and only in
+    // the upper three fifths of the frame (the far slope over the lake, where the impostors stand), as
+    // the near meadow's flowers fill the rest.
     int added = 0, flowers = 0;
-    for (size_t i = 0; i < with.size(); ++i) added += with[i] && !without[i], flowers += without[i];
+    const size_t upper = with.size() / 5 * 3;
+    for (size_t i = 0; i < upper; ++i) added += with[i] && !without[i], flowers += without[i];
     printf("impostor pixels: %d added by the trees, %d tinted without them\n", added, flowers);
     EXPECT_GT(added, 200);
     EXPECT_GT(added, 2 * flowers);
