@@ -39,21 +39,10 @@
 
 namespace {
 
-std::vector<std::string> texts;
-void keep_text(const OverlayRecord& r) {
-    if (r.kind == OVERLAY_REC_TEXT && r.text) texts.push_back(r.text);
-}
-bool has(const std::string& t) {
-    for (const std::string& s : texts)
-        if (s == t) return true;
-    return false;
-}
-
-double now_s() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using tvtest::has;
+using tvtest::keep_text;
+using tvtest::now_s;
+using tvtest::texts;
 
 // The host's herd: the deer copies within 25 m of the spot 15 m ahead of the host's hiker.
 std::vector<const Animal*> herd_copies(float hx, float hz) {

@@ -2,19 +2,40 @@
 // screenshots of them kept in the binary folder.
 #pragma once
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/trip/game_start.h"
 #include "platform/input.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/scene/overlay.h"
 #include "runtime/app.h"
 #include "runtime/devcam.h"
 #include "support/game_shot.h"
 
 namespace tvtest {
+
+// The texts the overlay drew while keep_text was its record hook (overlay_record_hook).
+inline std::vector<std::string> texts;
+inline void keep_text(const OverlayRecord& r) {
+    if (r.kind == OVERLAY_REC_TEXT && r.text) texts.push_back(r.text);
+}
+inline bool has(const std::string& t) {
+    for (const std::string& s : texts)
+        if (s == t) return true;
+    return false;
+}
+
+// Seconds of the monotonic clock, for wall-clock limits of frame loops.
+inline double now_s() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
+}
 
 // A fixed camera, when set, replaces the game's own before each frame is drawn.
 struct FixedCam {
