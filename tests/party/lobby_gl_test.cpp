@@ -105,8 +105,10 @@ TEST(LobbyGl, ScreensAndHudRoster) {
         ply_table[(size_t)s]->vendor = 0;
     }
     ply_table[(size_t)ply_find(4)]->down = 1;
-    screen_id = 17;
-    const tvtest::Shot roster = tvtest::overlay_frames("lobby_roster", backdrop, W, H, [] { party_roster_screen(); }, 4);
+    // Opened as the game opens it: the focus back on the first widget, the fade and the focus glow
+    // given the frames to settle (the glow slides over from the join screen's widget).
+    ui_screen_reset(17);
+    const tvtest::Shot roster = tvtest::overlay_frames("lobby_roster", backdrop, W, H, [] { party_roster_screen(); }, 30);
     span_x(roster, bare, 60, &x0, &x1);
     EXPECT_GE(x0, 0) << "the screen is dimmed";
     // Inside the panel the dark body differs from the dimmed backdrop less than the veil; measure the
@@ -117,6 +119,21 @@ TEST(LobbyGl, ScreensAndHudRoster) {
         if (p[0] > 180 && p[1] > 120 && p[2] < 90) top = y;
     }
     EXPECT_NEAR(top, (H - 880) / 2, 4);
+    // The focus frame sits on "New players", the first widget, and nothing amber floats over the rows
+    // below it (the swatches left of the names and the amber Close button are outside the band).
+    EXPECT_EQ(ui_input.focus, 0);
+    EXPECT_EQ((int)ui_glow_rect.y, ui_input.focus_top);
+    EXPECT_EQ((int)ui_glow_rect.h, ui_input.focus_h);
+    const int rows_top = ui_input.focus_top + ui_input.focus_h + 8, rows_bottom = (H + 880) / 2 - 154;
+    int amber = 0, amber_y = -1;
+    for (int y = rows_top; y < rows_bottom; ++y)
+        for (int x = W / 2 - 450 + 36 + 66; x < W / 2 + 450 - 36; ++x) {
+            const uint8_t* p = roster.at(x, y);
+            if (p[0] > 80 && p[0] - p[2] > 50 && p[1] - p[2] > 25) {
+                if (amber++ == 0) amber_y = y;
+            }
+        }
+    EXPECT_EQ(amber, 0) << "a focus frame over the rows, first at y " << amber_y;
 
     // The HUD roster: three rows of 300 x 30 in the left column.
     screen_id = 1;
