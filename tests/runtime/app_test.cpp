@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/hiker/hiker.h"
 #include "platform/input.h"
+#include "render3d/models/streams.h"
 #include "render3d/gpu/camera.h"
 #include "runtime/app.h"
 #include "runtime/args.h"
@@ -147,15 +149,21 @@ void hook_adds() {
 struct Hooks : ::testing::Test {
     FrameHook saved[64];
     int32_t saved_count;
+    int saved_hiker;
     void SetUp() override {
         std::copy(frame_hooks, frame_hooks + 64, saved);
         saved_count = frame_hook_count;
         frame_hook_count = 0;
         hook_log.clear();
+        saved_hiker = hiker_exists;
     }
+    // The start-up run by program_main places the hiker and fills the ground-cover streams; later
+    // suites (the benchmark end's report) would read both.
     void TearDown() override {
         std::copy(saved, saved + 64, frame_hooks);
         frame_hook_count = saved_count;
+        hiker_exists = saved_hiker;
+        streams_free();
     }
 };
 
