@@ -79,7 +79,10 @@ void prof_collect() {
         if (!p.query_started[q]) continue;
         p.result_cell = 0;
         if (!gpu_query_result(p.queries[q], &p.result_cell)) continue;
-        p.pass_ns[i] += (int32_t)(uint32_t)(p.result_cell & 0xffffffffu);
+        // The whole 64-bit count: a pass of 2.15 s or more (a software driver compiling shaders
+        // inside it, or a coarse timestamp period) must not wrap to a negative time.
+        if (p.result_cell > (uint64_t)INT64_MAX) continue;
+        p.pass_ns[i] += (int64_t)p.result_cell;
         p.pass_samples[i] += 1;
     }
 }
