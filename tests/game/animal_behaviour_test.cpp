@@ -36,6 +36,7 @@
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/ortho.h"
 #include "support/ground.h"
+#include "tavrin_camp_fixture.h"
 #include "trip_fixture.h"
 
 namespace {
@@ -502,8 +503,14 @@ TEST_F(Life, StandingLegsStayStraightAndWalkingLegsSwing) {
     EXPECT_GT(q("neck", 0), 0.1f);
 }
 
-// The real valley: a hiker walks at a resting deer.
-TEST(LifeTavrin, DeerWatchesMovesOffAndFlees) {
+// The real valley, put back as the flat test world for the suites after it.
+struct LifeTavrin : testing::Test {
+    void SetUp() override { tavrintest::valley_save(); }
+    void TearDown() override { tavrintest::camp_leave(); }
+};
+
+// A hiker walks at a resting deer.
+TEST_F(LifeTavrin, DeerWatchesMovesOffAndFlees) {
     maps_register();
     model_kit_dir = "assets/kit";
     if (ply_table.empty()) ply_init();

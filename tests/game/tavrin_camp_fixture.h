@@ -12,6 +12,7 @@
 #include "game/items/items.h"
 #include "game/items/recipes.h"
 #include "game/life/valley.h"
+#include "game/life/vehicles.h"
 #include "game/trip/maps.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
@@ -22,11 +23,16 @@ inline MapDef* saved_map = nullptr;
 inline float* saved_field = nullptr;
 
 // True when "tavrin" was built.
+// What a suite that switches to the valley itself puts back with camp_leave.
+inline void valley_save() {
+    saved_map = map_current;
+    saved_field = height_field;
+}
+
 inline bool camp_enter() {
     maps_register();
     model_kit_dir = "assets/kit";
-    saved_map = map_current;
-    saved_field = height_field;
+    valley_save();
     map_current = nullptr;
     camp_ring = {};
     testing::internal::CaptureStdout();
@@ -44,6 +50,7 @@ inline void camp_leave() {
     thing_list.clear();
     animal_list.clear();
     range_list.clear();
+    vehicles_init();  // the valley's dock boat and horse rail
     camp_ring = {};
     campfire_reset();
     stations_init();
