@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 
@@ -30,8 +31,12 @@ inline void gl_open(const char* title, int w, int h) {
     shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
 }
 
-// Destroys the window and shuts SDL down.
+// Destroys the context and the window and shuts SDL down; the next gl_open in the same process
+// makes a fresh context (the GPU layer would otherwise keep the dead window's one).
 inline void gl_close() {
+    if (gl_window.context) SDL_GL_DeleteContext((SDL_GLContext)gl_window.context);
+    gl_window = GlWindow{};
+    gpu_state_reset();
     if (gl_game_window_sdl) SDL_DestroyWindow(gl_game_window_sdl);
     gl_game_window_sdl = nullptr;
     SDL_Quit();
