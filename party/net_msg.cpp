@@ -7,7 +7,7 @@
 
 MsgOut msg_out = {};
 MsgIn msg_in = {};
-static int net_log_state = -1;  // -1 not asked yet
+int net_log_state = -1;  // -1 not asked yet
 
 void msg_begin() { msg_out.pos = 0; }
 

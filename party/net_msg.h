@@ -41,6 +41,8 @@ std::string msg_read_blob(int max);
 
 // "net: " + text on standard output while R3D_NET_LOG is honoured (asked once per process).
 void net_log(const std::string& text);
+// Whether R3D_NET_LOG is set, read at the first line; -1 until then (tests set -1 to read it again).
+extern int net_log_state;
 
 void net_put_u8(uint8_t* buf, int pos, int v);
 void net_put_u32(uint8_t* buf, int pos, uint32_t v);

@@ -82,6 +82,7 @@ struct MatchmakerTest : NetLayerTest {
         ASSERT_TRUE(mm.start(20.0));
         setenv("R3D_DEV", "1", 1);
         setenv("R3D_NET_LOG", "1", 1);
+        net_log_state = -1;  // an earlier suite may have read the switch unset
         setenv("R3D_NET_SIGNAL", mm.base().c_str(), 1);
         setenv("R3D_NET_CA_FILE", (mm.dir / "cert.pem").c_str(), 1);
         setenv("R3D_NET_STUN", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "party/net.h"
+#include "party/net_msg.h"
 #include "party/net_role.h"
 #include "platform/udp.h"
 
@@ -92,6 +93,7 @@ struct NetLayerTest : ::testing::Test {
         udp_close(net_socket);
         net_socket = 0;
         net_role = 0;
+        net_log_state = -1;  // the log switch is read again by the next suite
     }
 
     // The next datagram at the test's socket, waiting up to a second; empty when none came.

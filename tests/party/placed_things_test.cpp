@@ -143,7 +143,7 @@ TEST_F(PlacedTest, GoneThingsAnnouncedOnce) {
     other->rep = 1;
     thing_hide(lure);
     thing_hide(other);
-    placed_sync(0.016f);
+    placed_sync(0.2f);  // a whole 0.2 s period, whatever an earlier party left on the timer
     std::vector<Sent> s = sent(0);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].w, (std::vector<int>{2, 8, bits_of(1.0f), bits_of(2.0f)}));

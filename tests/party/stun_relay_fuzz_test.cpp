@@ -19,6 +19,7 @@ struct StunRelayTest : NetLayerTest {
         setenv("R3D_DEV", "1", 1);
         setenv("R3D_NET_LOG", "1", 1);
         unsetenv("R3D_NET_STUN");
+        net_log_state = -1;  // an earlier suite may have read the switch unset
         dev_switch_state = -1;
         stun_server = NetAddr{0, 0};
         outside_addr = NetAddr{0, 0};
