@@ -8,7 +8,11 @@
 #include "game/hiker/use_dispatch.h"
 #include "support/claims_world.h"
 
-TEST(ClaimsFuzz, MessagesKeepTheTablesInRange) {
+struct ClaimsFuzz : testing::Test {
+    void TearDown() override { claims_world::clear(); }
+};
+
+TEST_F(ClaimsFuzz, MessagesKeepTheTablesInRange) {
     uint32_t r = 12345;
     auto next = [&] {
         r ^= r << 13;

@@ -3,6 +3,7 @@
 // and a work bench, with the host's two guests or the guest's host as open peers. Feeds one message
 // of a chosen kind to the dispatcher.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/items/recipes.h"
 #include "game/quests/quests.h"
 #include "game/quests/side_jobs.h"
+#include "party/animal_copies.h"
 #include "party/claims.h"
 #include "party/dispatch.h"
 #include "party/net.h"
@@ -57,6 +59,22 @@ inline void make() {
     pcrate_clear();
     net_init();
     ply_init();
+}
+
+// Takes the world out again, for the suites that run after it in the same process.
+inline void clear() {
+    std::vector<Thing*>& mine = owned();
+    std::vector<Thing*> rest;
+    for (Thing* t : thing_list)
+        if (std::find(mine.begin(), mine.end(), t) == mine.end()) rest.push_back(t);
+    thing_list.swap(rest);
+    side_crates.clear();
+    stations_init();
+    tree_index_init();
+    claims_reset();
+    animals_restore();  // a guest's animal copies give way to the host's animals again
+    for (Thing* t : mine) delete t;
+    mine.clear();
 }
 
 inline const int kinds[22] = {19, 20, 21, 22, 23, 24, 25, 45, 46, 48, 49, 50, 35, 36, 37, 38, 39, 32, 33, 34, 40, 41};

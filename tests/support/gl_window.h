@@ -1,5 +1,6 @@
 // A GL 4.1 core context on a test window of its own, the renderer's programs read from the source
-// tree's shaders. Each GL test runs in a process of its own.
+// tree's shaders. ctest runs each GL test in a process of its own; run whole, a binary's later suites
+// get a fresh context of their own.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -17,8 +18,12 @@ namespace tvtest {
 
 inline const std::string kShaderRoot = std::string(TV_SOURCE_DIR) + "/packages/kavel.render3d";
 
-// Call as ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("title", w, h)).
+inline void gl_close();
+
+// Call as ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("title", w, h)). A window an earlier suite of the
+// same process left open is closed first.
 inline void gl_open(const char* title, int w, int h) {
+    if (gl_game_window_sdl || gl_window.context) gl_close();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -31,15 +36,16 @@ inline void gl_open(const char* title, int w, int h) {
     shader_roots_set(kShaderRoot.c_str(), "assets/polyhaven");
 }
 
-// Destroys the context and the window and shuts SDL down; the next gl_open in the same process
-// makes a fresh context (the GPU layer would otherwise keep the dead window's one).
+// Deletes the context, forgets the GPU layer's window record and state cache and destroys the test
+// window, so that a later gl_open in the same process makes a fresh context (the GPU layer would
+// otherwise keep the dead window's one). SDL's video stays up: the window layer starts it once for
+// the process.
 inline void gl_close() {
     if (gl_window.context) SDL_GL_DeleteContext((SDL_GLContext)gl_window.context);
     gl_window = GlWindow{};
     gpu_state_reset();
     if (gl_game_window_sdl) SDL_DestroyWindow(gl_game_window_sdl);
     gl_game_window_sdl = nullptr;
-    SDL_Quit();
 }
 
 }  // namespace tvtest
