@@ -208,8 +208,9 @@ static void atlases_compress(Impostor* imp, int W, int h, std::vector<uint8_t>* 
 // ---- Bake cache ----
 //
 // A bake's two atlases are kept in the user's cache folder under a key of everything the bake reads:
-// the renderer, the model's whole folder, its node, the view count and tile size, and the shader
-// tree. File layout: the 8-byte magic, then nine little-endian 32-bit words (atlas width, height,
+// the renderer (its name carries the backend: the two backends' bakes differ by their rounding, so
+// each keeps files of its own), the model's whole folder, its node, the view count and tile size, and
+// the shader tree. File layout: the 8-byte magic, then nine little-endian 32-bit words (atlas width, height,
 // views, format, mip levels, then for the albedo and the normal in turn the bytes of its data and of
 // its zlib stream), then the two zlib streams. Format 0: the RGBA8 level 0 (the mipmaps are made
 // again from it exactly as after a bake); format 1: the whole BC3 chain, uploaded as it is.
@@ -376,19 +377,16 @@ Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std:
     if (key.empty() || atlas_dump) return impostor_bake(model, views, w, h);
     const int W = views * w;
     const bool bc3 = gpu_tex_bc3_ok();
-    // The cache file is kept for OpenGL; under Vulkan the bake runs each time.
-    const bool kept = gpu_is_gl();
-    const std::string path = kept ? cache_path(key) : std::string();
-    if (kept)
-        if (Impostor* imp = cache_load(path, model, views, w, h, bc3 ? 1 : 0)) return imp;
+    const std::string path = cache_path(key);
+    if (Impostor* imp = cache_load(path, model, views, w, h, bc3 ? 1 : 0)) return imp;
     if (!bc3) {
         Impostor* imp = impostor_bake(model, views, w, h);
-        if (kept) cache_save_rgba(path, imp, W, h);
+        cache_save_rgba(path, imp, W, h);
         return imp;
     }
     Impostor* imp = bake_atlases(model, views, w, h, false);
     std::vector<uint8_t> chains[2];
     atlases_compress(imp, W, h, chains);
-    if (kept) cache_save(path, W, h, views, 1, (uint32_t)gvk_mip_count(W, h), chains);
+    cache_save(path, W, h, views, 1, (uint32_t)gvk_mip_count(W, h), chains);
     return imp;
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -197,6 +198,43 @@ TEST_F(TerrainDraw, ClipPlaneDropsTheGroundBelowTheClipHeight) {
     EXPECT_GT(all, W * H / 2);
     // Above the highest ground of the map nothing is left to draw.
     EXPECT_EQ(ground(m->dem_max - m->dem_base + 10.0f), 0);
+}
+
+// After a map load the elevation texture is gone (only the field's build reads it) while the field
+// keeps its relief, and the terrain's own shadow holds its visibility in one float a texel: for a
+// low sun, lit and shadowed ground both, every value within 0..1.
+TEST_F(TerrainDraw, LoadFreesTheElevationTextureAndTheShadowBakeKeepsOneFloatATexel) {
+    load("tavrin");
+    EXPECT_EQ(dem_tex, 0u);
+    const MapDef* m = mapdef_find("tavrin");
+    float lo = 1e9f, hi = -1e9f;
+    for (int k = 0; k < 64; ++k) {
+        const float h = terrain_height(m->origin_x - 3000.0f + 93.0f * (float)k, m->origin_z + 41.0f * (float)k);
+        lo = std::min(lo, h), hi = std::max(hi, h);
+    }
+    EXPECT_GT(hi - lo, 50.0f) << "the field lost its relief";
+
+    const Vec3 sun = sun_dir;
+    sun_dir = {0.8f, 0.12f, 0.59f};
+    terrain_shadow_bake();
+    sun_dir = sun;
+    ASSERT_NE(terrain_shadow_tex, 0u);
+    const int row = gpu_tex_slot((int)terrain_shadow_tex);
+    EXPECT_EQ(gpu_tex_shadow[row + TEXS_IFMT], 0x822E) << "R32F";
+    EXPECT_EQ(gpu_tex_shadow[row + TEXS_W], 2048);
+    std::vector<float> vis((size_t)2048 * 2048);
+    gpu_bind_texture(1, terrain_shadow_tex);
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, vis.data());
+    size_t lit = 0, dark = 0, outside = 0;
+    for (float v : vis) {
+        lit += v == 1.0f;
+        dark += v < 0.5f;
+        outside += !(v >= 0.0f && v <= 1.0f);
+    }
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(lit, vis.size() / 4);
+    EXPECT_GT(dark, vis.size() / 200);
 }
 
 TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
