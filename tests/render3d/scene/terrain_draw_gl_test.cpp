@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
@@ -133,6 +135,36 @@ TEST_F(TerrainDraw, GroundTexturesFillAll15SlotsWithRepeatWrapping) {
     int before = live_textures();
     ground_materials_load();
     EXPECT_EQ(live_textures(), before);
+}
+
+// The slots the terrain samples keep the image's own format; the others, where the renderer samples
+// BC3, are BC3 chains that decode to the image within the blocks' error.
+TEST_F(TerrainDraw, GroundSlotsNothingSamplesAreKeptAsBc3) {
+    ASSERT_TRUE(gpu_tex_bc3_ok());
+    ground_materials_load();
+    for (int k = 0; k < GROUND_TEX_N; ++k) {
+        const GroundTexFile& f = ground_tex_files[k];
+        ASSERT_NE(ground_tex[k], 0u) << f.file;
+        const int row = gpu_tex_slot((int)ground_tex[k]);
+        const bool bc3 = gpu_tex_shadow[row + TEXS_IFMT] == (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        EXPECT_EQ(bc3, !f.sampled) << f.file;
+        EXPECT_EQ(gpu_tex_shadow[row + TEXS_MIN], (int)GL_LINEAR_MIPMAP_LINEAR) << f.file;
+        if (f.sampled) continue;
+        uint8_t* png = png_read((std::string("assets/polyhaven/textures/") + f.file).c_str());
+        ASSERT_NE(png, nullptr) << f.file;
+        const int w = img_w, h = img_h, ch = img_channels;
+        EXPECT_EQ(gpu_tex_shadow[row + TEXS_W], w) << f.file;
+        std::vector<uint8_t> px((size_t)w * h * 4);
+        gpu_bind_texture(1, ground_tex[k]);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+        double err = 0;
+        for (size_t i = 0, n = (size_t)w * h; i < n; ++i)
+            err += std::abs((int)px[i * 4] - (int)png[i * (size_t)ch]) +
+                   std::abs((int)px[i * 4 + 1] - (int)png[i * (size_t)ch + (ch > 1 ? 1 : 0)]);
+        std::free(png);
+        EXPECT_LT(err / (2.0 * w * h), 6.0) << f.file;
+    }
 }
 
 TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
