@@ -1,7 +1,8 @@
 // A whole game start-up (renderer steps, planting, rocks, camp, first frame) as a child process, and
 // its peak resident memory: the vegetation's atlases and instance arrays live in it, and under a
 // software GPU so do the textures. Once with an empty cache folder (every tree atlas baked), once
-// with the folder that run filled (the atlases read back). Run from the run folder under a display:
+// with the folder that run filled (the atlases read back), on OpenGL and on Vulkan (each backend
+// with a cache folder of its own). Run from the run folder under a display:
 //   cd build/run && xvfb-run -a ../bench/bench_startup
 #include <benchmark/benchmark.h>
 
@@ -19,31 +20,36 @@ extern char** environ;
 
 namespace {
 
-// The cache folder of this process's runs: the cold start-up bakes the tree atlases into it, the
-// cached one reads them back. Made on first use, removed at exit.
-std::string cache_root;
+// 0 OpenGL, 1 Vulkan: the switches a start-up on that backend adds.
+const char* const kBackendEnv[2] = {"R3D_GFX=opengl", "R3D_GFX=vulkan"};
 
-const std::string& bench_cache() {
-    if (cache_root.empty()) {
+// The cache folders of this process's runs, one a backend: the cold start-up bakes the tree atlases
+// into it, the cached one reads them back. Made on first use, removed at exit.
+std::string cache_root[2];
+
+const std::string& bench_cache(int backend) {
+    if (cache_root[backend].empty()) {
         char dir[] = "/tmp/tvbench-cache-XXXXXX";
-        if (mkdtemp(dir)) cache_root = dir;
+        if (mkdtemp(dir)) cache_root[backend] = dir;
     }
-    return cache_root;
+    return cache_root[backend];
 }
 
-bool cache_filled() {
+bool cache_filled(int backend) {
     std::error_code ec;
-    return !cache_root.empty() && !std::filesystem::is_empty(cache_root, ec) && !ec;
+    const std::string& root = cache_root[backend];
+    return !root.empty() && !std::filesystem::is_empty(root, ec) && !ec;
 }
 
 // Runs ./tavrin-vero for one frame with a scratch home and the given cache folder; the exit status
 // (-1 when it could not start) and the child's own peak resident set in kB.
-int run_game_once(const std::string& cache, long* peak_kb) {
+int run_game_once(int backend, const std::string& cache, long* peak_kb) {
     *peak_kb = 0;
     char home[] = "/tmp/tvbench-XXXXXX";
     if (!mkdtemp(home)) return -1;
     std::vector<std::string> env = {std::string("HOME=") + home, std::string("APPDATA=") + home,
-                                    "XDG_CACHE_HOME=" + cache, "R3D_DEV=1", "R3D_BENCH=1", "SDL_AUDIODRIVER=dummy"};
+                                    "XDG_CACHE_HOME=" + cache, "R3D_DEV=1", "R3D_BENCH=1", "SDL_AUDIODRIVER=dummy",
+                                    kBackendEnv[backend]};
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         bool ours = false;
@@ -76,49 +82,53 @@ int run_game_once(const std::string& cache, long* peak_kb) {
     return status;
 }
 
-bool game_present(benchmark::State& state) {
-    if (access("./tavrin-vero", X_OK) == 0 && !bench_cache().empty()) return true;
+bool game_present(benchmark::State& state, int backend) {
+    if (access("./tavrin-vero", X_OK) == 0 && !bench_cache(backend).empty()) return true;
     state.SkipWithError("run from the run folder: ./tavrin-vero is missing");
     return false;
 }
 
-// A start-up that bakes every tree atlas (an empty cache folder).
+// A start-up that bakes every tree atlas (an empty cache folder); the argument is the backend.
 void BM_GameStartup(benchmark::State& state) {
-    if (!game_present(state)) return;
+    const int backend = (int)state.range(0);
+    if (!game_present(state, backend)) return;
+    const std::string& root = cache_root[backend];
     long peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::error_code ec;
-        std::filesystem::remove_all(cache_root, ec);
-        std::filesystem::create_directories(cache_root, ec);
+        std::filesystem::remove_all(root, ec);
+        std::filesystem::create_directories(root, ec);
         state.ResumeTiming();
-        if (run_game_once(cache_root, &peak) != 0) {
+        if (run_game_once(backend, root, &peak) != 0) {
             state.SkipWithError("the game did not start and quit cleanly");
             return;
         }
     }
     state.counters["peak_rss_mb"] = (double)peak / 1024.0;
 }
-BENCHMARK(BM_GameStartup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GameStartup)->ArgName("vulkan")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A start-up that reads the tree atlases from the cache folder (the cold run's, or one filled first).
 void BM_GameStartupCached(benchmark::State& state) {
-    if (!game_present(state)) return;
+    const int backend = (int)state.range(0);
+    if (!game_present(state, backend)) return;
+    const std::string& root = cache_root[backend];
     long peak = 0;
     for (auto _ : state) {
-        if (!cache_filled()) {
+        if (!cache_filled(backend)) {
             state.PauseTiming();
-            run_game_once(cache_root, &peak);
+            run_game_once(backend, root, &peak);
             state.ResumeTiming();
         }
-        if (run_game_once(cache_root, &peak) != 0) {
+        if (run_game_once(backend, root, &peak) != 0) {
             state.SkipWithError("the game did not start and quit cleanly");
             return;
         }
     }
     state.counters["peak_rss_mb"] = (double)peak / 1024.0;
 }
-BENCHMARK(BM_GameStartupCached)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GameStartupCached)->ArgName("vulkan")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -128,6 +138,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
-    if (!cache_root.empty()) std::filesystem::remove_all(cache_root, ec);
+    for (const std::string& root : cache_root)
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
     return 0;
 }

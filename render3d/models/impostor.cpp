@@ -89,6 +89,25 @@ static void atlas_mipmaps(const Impostor* imp) {
     }
 }
 
+// View i of a bake drawn into the bound bake target at x (w x h texels).
+static void bake_view(Model* model, const Impostor* imp, int i, int x, int w, int h) {
+    for (Prim* p : model->prims) mesh_bind_instances(p->mesh, ident_instance_buf);
+    const uint32_t prog = foliage_progs[impostor_bake_flower ? FP_FLOWER_BAKE : FP_BAKE];
+    gpu_use_program(prog);
+    float view[16], proj[16];
+    impostor_view_matrices(imp, model->ymin, i, view, proj);
+    gpu_uniform_mat4(gpu_uniform_location(prog, "u_view"), view);
+    gpu_uniform_mat4(gpu_uniform_location(prog, "u_proj"), proj);
+    gpu_uniform1f(gpu_uniform_location(prog, "u_wind"), 0);
+    gpu_uniform1f(gpu_uniform_location(prog, "u_flutter"), 0);
+    gpu_viewport(x, 0, w, h);
+    for (Prim* p : model->prims) {
+        gpu_tex_bind(prog, "u_diff", 0, 1, p->diff);
+        gpu_tex_bind(prog, "u_arm", 2, 1, p->arm);
+        gpu_draw_instanced(p->mesh, 1);
+    }
+}
+
 // The bake into two RGBA8 render textures; mips: their mip chains made on the GPU as well.
 static Impostor* bake_atlases(Model* model, int n, int w, int h, bool mips) {
     Impostor* imp = impostor_new(model, n);
@@ -97,25 +116,7 @@ static Impostor* bake_atlases(Model* model, int n, int w, int h, bool mips) {
     imp->normal = tex_render_new(W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
     const int atlases[2] = {imp->albedo, imp->normal};
     const BakeTarget bt = impostor_target_open(atlases, 2, W, h);
-    for (Prim* p : model->prims) mesh_bind_instances(p->mesh, ident_instance_buf);
-    const uint32_t prog = foliage_progs[impostor_bake_flower ? FP_FLOWER_BAKE : FP_BAKE];
-    gpu_use_program(prog);
-    const int u_view = gpu_uniform_location(prog, "u_view"), u_proj = gpu_uniform_location(prog, "u_proj");
-    const int u_wind = gpu_uniform_location(prog, "u_wind"), u_flutter = gpu_uniform_location(prog, "u_flutter");
-    float view[16], proj[16];
-    for (int i = 0; i < n; i++) {
-        impostor_view_matrices(imp, model->ymin, i, view, proj);
-        gpu_uniform_mat4(u_view, view);
-        gpu_uniform_mat4(u_proj, proj);
-        gpu_uniform1f(u_wind, 0);
-        gpu_uniform1f(u_flutter, 0);
-        gpu_viewport(i * w, 0, w, h);
-        for (Prim* p : model->prims) {
-            gpu_tex_bind(prog, "u_diff", 0, 1, p->diff);
-            gpu_tex_bind(prog, "u_arm", 2, 1, p->arm);
-            gpu_draw_instanced(p->mesh, 1);
-        }
-    }
+    for (int i = 0; i < n; i++) bake_view(model, imp, i, i * w, w, h);
     impostor_target_close(bt);
     if (mips) atlas_mipmaps(imp);
     if (gpu_is_gl()) gpu_check("impostor bake");
@@ -205,11 +206,87 @@ static void atlases_compress(Impostor* imp, int W, int h, std::vector<uint8_t>* 
     }
 }
 
+// The levels of a bake whose tiles (views w texels wide) can be encoded one by one: as long as a
+// tile's width at the level is a multiple of the block width, its blocks are whole and its mip
+// texels its own. 0 when a view is not a multiple of 4 wide.
+static int tile_levels(int w, int levels) {
+    int l = 0;
+    while (l < levels && w % (4 << l) == 0) l++;
+    return l;
+}
+
+// A compressed bake drawn one view at a time into two tile-sized targets, each view's tiles folded
+// into the BC3 chains at once, so that no atlas-sized target, depth buffer or read-back exists: the
+// blocks and mip texels are those of the whole atlas made at once. The levels below tile_levels are
+// encoded tile by tile; from the first level after them the atlas is gathered whole (a few hundred
+// texels) and its chain finished as chain_encode does. chains gets both atlases' blocks.
+static Impostor* bake_compressed(Model* model, int n, int w, int h, std::vector<uint8_t>* chains) {
+    Impostor* imp = impostor_new(model, n);
+    const int W = n * w, levels = gvk_mip_count(W, h), tl = tile_levels(w, levels);
+    for (int k = 0; k < 2; k++) chains[k].assign(bc3_chain_size(W, h, levels), 0);
+    const int tiles[2] = {tex_render_new(w, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR),
+                          tex_render_new(w, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR)};
+    // The level sizes and each level's offset in a chain.
+    std::vector<int> lw(levels), lh(levels);
+    std::vector<size_t> at(levels);
+    for (int l = 0, cw = W, ch = h; l < levels; l++, cw = cw / 2 > 0 ? cw / 2 : 1, ch = ch / 2 > 0 ? ch / 2 : 1) {
+        lw[l] = cw, lh[l] = ch;
+        at[l] = l ? at[l - 1] + bc3_size(lw[l - 1], lh[l - 1]) : 0;
+    }
+    const int gw = tl < levels ? lw[tl] : 1, gh = tl < levels ? lh[tl] : 1, gtw = tl < levels ? (w >> tl) : 0;
+    std::vector<uint8_t> gathered[2] = {std::vector<uint8_t>((size_t)gw * gh * 4), std::vector<uint8_t>((size_t)gw * gh * 4)};
+    std::vector<uint8_t> px[2], next, mask, blocks;
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    for (int i = 0; i < n; i++) {
+        const BakeTarget bt = impostor_target_open(tiles, 2, w, h);
+        bake_view(model, imp, i, 0, w, h);
+        impostor_target_close(bt);
+        for (int k = 0; k < 2; k++) {
+            px[k].resize((size_t)w * (size_t)h * 4);
+            gpu_bind_texture(1, (uint32_t)tiles[k]);
+            gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px[k].data());
+        }
+        int tw = w;
+        for (int l = 0; l < tl; l++) {
+            const size_t texels = (size_t)tw * (size_t)lh[l];
+            mask.resize(texels);
+            for (size_t t = 0; t < texels; t++) mask[t] = px[0][t * 4 + 3];
+            const size_t row = (size_t)(tw / 4) * 16, rows = (size_t)(lh[l] + 3) / 4, full = (size_t)(lw[l] / 4) * 16;
+            blocks.resize(row * rows);
+            for (int k = 0; k < 2; k++) {
+                bc3_encode(px[k].data(), tw, lh[l], mask.data(), blocks.data(), encode_threads());
+                for (size_t r = 0; r < rows; r++)
+                    memcpy(chains[k].data() + at[l] + r * full + (size_t)i * row, blocks.data() + r * row, row);
+                next.resize((size_t)(tw / 2) * (size_t)(l + 1 < levels ? lh[l + 1] : 1) * 4);
+                rgba_half(px[k].data(), tw, lh[l], next.data());
+                px[k].swap(next);
+            }
+            tw /= 2;
+        }
+        if (tl < levels)
+            for (int k = 0; k < 2; k++)
+                for (int y = 0; y < gh; y++)
+                    memcpy(gathered[k].data() + ((size_t)y * gw + (size_t)i * gtw) * 4, px[k].data() + (size_t)y * gtw * 4,
+                           (size_t)gtw * 4);
+    }
+    for (int k = 0; k < 2; k++) gpu_tex_free(tiles[k]);
+    std::vector<uint8_t> cover;
+    for (int k = 0; k < 2 && tl < levels; k++) {
+        const std::vector<uint8_t> rest = chain_encode(gathered[k], gw, gh, levels - tl, &cover, k == 0);
+        memcpy(chains[k].data() + at[tl], rest.data(), rest.size());
+    }
+    if (gpu_is_gl()) gpu_check("impostor bake");
+    imp->albedo = atlas_from_chain(W, h, levels, chains[0].data());
+    imp->normal = atlas_from_chain(W, h, levels, chains[1].data());
+    return imp;
+}
+
 // ---- Bake cache ----
 //
 // A bake's two atlases are kept in the user's cache folder under a key of everything the bake reads:
-// the renderer, the model's whole folder, its node, the view count and tile size, and the shader
-// tree. File layout: the 8-byte magic, then nine little-endian 32-bit words (atlas width, height,
+// the renderer (its name carries the backend: the two backends' bakes differ by their rounding, so
+// each keeps files of its own), the model's whole folder, its node, the view count and tile size, and
+// the shader tree. File layout: the 8-byte magic, then nine little-endian 32-bit words (atlas width, height,
 // views, format, mip levels, then for the albedo and the normal in turn the bytes of its data and of
 // its zlib stream), then the two zlib streams. Format 0: the RGBA8 level 0 (the mipmaps are made
 // again from it exactly as after a bake); format 1: the whole BC3 chain, uploaded as it is.
@@ -376,19 +453,19 @@ Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std:
     if (key.empty() || atlas_dump) return impostor_bake(model, views, w, h);
     const int W = views * w;
     const bool bc3 = gpu_tex_bc3_ok();
-    // The cache file is kept for OpenGL; under Vulkan the bake runs each time.
-    const bool kept = gpu_is_gl();
-    const std::string path = kept ? cache_path(key) : std::string();
-    if (kept)
-        if (Impostor* imp = cache_load(path, model, views, w, h, bc3 ? 1 : 0)) return imp;
+    const std::string path = cache_path(key);
+    if (Impostor* imp = cache_load(path, model, views, w, h, bc3 ? 1 : 0)) return imp;
     if (!bc3) {
         Impostor* imp = impostor_bake(model, views, w, h);
-        if (kept) cache_save_rgba(path, imp, W, h);
+        cache_save_rgba(path, imp, W, h);
         return imp;
     }
-    Impostor* imp = bake_atlases(model, views, w, h, false);
     std::vector<uint8_t> chains[2];
-    atlases_compress(imp, W, h, chains);
-    if (kept) cache_save(path, W, h, views, 1, (uint32_t)gvk_mip_count(W, h), chains);
+    Impostor* imp = tile_levels(w, gvk_mip_count(W, h)) > 0 ? bake_compressed(model, views, w, h, chains) : nullptr;
+    if (!imp) {
+        imp = bake_atlases(model, views, w, h, false);
+        atlases_compress(imp, W, h, chains);
+    }
+    cache_save(path, W, h, views, 1, (uint32_t)gvk_mip_count(W, h), chains);
     return imp;
 }

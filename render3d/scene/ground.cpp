@@ -1,22 +1,27 @@
 #include "render3d/scene/ground.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "render3d/gpu/bc3.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
+#include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
 const GroundTexFile ground_tex_files[GROUND_TEX_N] = {
-    {"aerial_grass_rock_diff_2k.png", true},  {"aerial_grass_rock_nor_gl_2k.png", false},
-    {"aerial_grass_rock_arm_2k.png", false},  {"grass_path_2_diff_2k.png", true},
-    {"grass_path_2_nor_gl_2k.png", false},    {"grass_path_2_arm_2k.png", false},
-    {"gray_rocks_diff_2k.png", true},         {"gray_rocks_nor_gl_2k.png", false},
-    {"gray_rocks_arm_2k.png", false},         {"snow_02_diff_2k.png", true},
-    {"snow_02_nor_gl_2k.png", false},         {"snow_02_arm_2k.png", false},
-    {"aerial_grass_rock_disp_2k.png", false}, {"cliff_side_diff_2k.png", true},
-    {"cliff_side_nor_gl_2k.png", false},
+    {"aerial_grass_rock_diff_2k.png", true, true},    {"aerial_grass_rock_nor_gl_2k.png", false, true},
+    {"aerial_grass_rock_arm_2k.png", false, true},    {"grass_path_2_diff_2k.png", true, false},
+    {"grass_path_2_nor_gl_2k.png", false, false},     {"grass_path_2_arm_2k.png", false, false},
+    {"gray_rocks_diff_2k.png", true, true},           {"gray_rocks_nor_gl_2k.png", false, true},
+    {"gray_rocks_arm_2k.png", false, true},           {"snow_02_diff_2k.png", true, true},
+    {"snow_02_nor_gl_2k.png", false, false},          {"snow_02_arm_2k.png", false, false},
+    {"aerial_grass_rock_disp_2k.png", false, false},  {"cliff_side_diff_2k.png", true, false},
+    {"cliff_side_nor_gl_2k.png", false, false},
 };
 
 uint32_t ground_tex[GROUND_TEX_N] = {};
@@ -28,12 +33,55 @@ void ground_materials_free() {
     }
 }
 
+// An 8-bit image as a BC3 chain with box-filtered mips, left bound as the 2D texture; 0 when the file
+// cannot be read or is not 8-bit (the caller then loads it as it is).
+static int packed_from_png(const std::string& path) {
+    uint8_t* px = png_read(path.c_str());
+    if (!px) return 0;
+    const int w = img_w, h = img_h, ch = img_channels;
+    if (img_bits != 8 || w < 1 || h < 1 || ch < 1 || ch > 4) {
+        std::free(px);
+        return 0;
+    }
+    std::vector<uint8_t> rgba((size_t)w * h * 4), next;
+    for (size_t i = 0, n = (size_t)w * h; i < n; i++) {
+        const uint8_t* s = px + i * (size_t)ch;
+        uint8_t* d = &rgba[i * 4];
+        d[0] = s[0];
+        d[1] = ch == 1 ? s[0] : s[1];
+        d[2] = ch == 1 ? s[0] : ch == 2 ? 0 : s[2];
+        d[3] = ch == 4 ? s[3] : 255;
+    }
+    std::free(px);
+    const int levels = gvk_mip_count(w, h);
+    std::vector<uint8_t> chain(bc3_chain_size(w, h, levels));
+    size_t at = 0;
+    for (int l = 0, lw = w, lh = h; l < levels; l++) {
+        bc3_encode(rgba.data(), lw, lh, nullptr, chain.data() + at, 8);
+        at += bc3_size(lw, lh);
+        if (l + 1 == levels) break;
+        next.resize((size_t)(lw / 2 > 0 ? lw / 2 : 1) * (lh / 2 > 0 ? lh / 2 : 1) * 4);
+        rgba_half(rgba.data(), lw, lh, next.data());
+        rgba.swap(next);
+        lw = lw / 2 > 0 ? lw / 2 : 1;
+        lh = lh / 2 > 0 ? lh / 2 : 1;
+    }
+    const int id = gpu_tex_new();
+    gpu_bind_texture(1, (uint32_t)id);
+    gpu_tex_upload_bc3(w, h, levels, chain.data());
+    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
+    gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, tex_aniso_level);
+    return id;
+}
+
 void ground_materials_load() {
     // A second load replaces the textures instead of leaking them.
     ground_materials_free();
     for (int k = 0; k < GROUND_TEX_N; ++k) {
         std::string path = shader_asset_root + "/textures/" + ground_tex_files[k].file;
-        int id = tex_from_png(path.c_str(), ground_tex_files[k].srgb);
+        int id = !ground_tex_files[k].sampled && gpu_tex_bc3_ok() ? packed_from_png(path) : 0;
+        if (id <= 0) id = tex_from_png(path.c_str(), ground_tex_files[k].srgb);
         if (id > 0) {
             // tex_from_png leaves the texture bound as the 2D texture.
             gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);

@@ -63,6 +63,8 @@ void ortho_load(const char* path) {
     ortho_tex = terrain_image_texture(px, img_w, img_h, img_channels, 8, true);
 }
 
+void dem_texture_free() { tex_release(dem_tex); }
+
 void ortho_release() {
     tex_release(dem_tex);
     tex_release(ortho_tex);

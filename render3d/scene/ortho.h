@@ -26,6 +26,8 @@ void ortho_load(const char* path);
 bool ortho_image_set(uint8_t* pixels, int width, int height, int channels);
 // Frees the textures and the pixels and clears the cached scale.
 void ortho_release();
+// Frees dem_tex, which only the height field's build reads: once the field exists it is dead weight.
+void dem_texture_free();
 
 // Colours are 0xRRGGBB; 0 is no photograph (and also a black pixel).
 int ortho_color_at(float x, float z);

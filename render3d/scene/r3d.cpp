@@ -99,6 +99,7 @@ static void step_shape() {
                  map_render.origin_z);
     if (!map_render.ortho.empty()) ortho_load(map_render.ortho.c_str());
     terrain_generate();
+    dem_texture_free();
 }
 
 int r3d_init_step(int step) {

@@ -65,6 +65,7 @@ static int in_reflection() { return terrain_in_reflection; }
 
 namespace {
 constexpr int SHADOW_N = 2048;
+constexpr int kR32F = 0x822E;
 // 0.7 as 16.16.
 constexpr float MORPH_START = 45875.0f / 65536.0f;
 // The lake level sent for a map without a lake: 31072 m as 16.16.
@@ -372,9 +373,11 @@ void terrain_uniforms_apply(uint32_t program) {
 void terrain_shadow_bake() {
     float sd[3];
     if (!sun_direction(sd) || !gpu_live()) return;
+    // Only the red channel (the visibility) is ever sampled: one float a texel holds it exactly, at a
+    // quarter of the memory of four.
     if (!terrain_shadow_tex)
-        terrain_shadow_tex = (uint32_t)tex_render_new(SHADOW_N, SHADOW_N, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT,
-                                                      (int)GL_LINEAR);
+        terrain_shadow_tex =
+            (uint32_t)tex_render_new(SHADOW_N, SHADOW_N, kR32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
     if (!shadow_prog) shadow_prog = program_build("fullscreen.vert", "tershadow.frag", "#define NOISE_ONLY\n");
     if (!shadow_quad) shadow_quad = mesh_fullscreen_new();
     int fb = gpu_fb_new();
@@ -551,6 +554,7 @@ void terrain_reload(const char* elevation, float dem_min, float dem_max, float d
     if (elevation && *elevation) dem_load(elevation, dem_min, dem_max, dem_base, origin_x, origin_z);
     if (ortho && *ortho) ortho_load(ortho);
     terrain_generate();
+    dem_texture_free();
     terrain_shadow_bake();
     cdlod_minmax_build();
     if (gpu_is_gl()) gl_check_error("terrain reload");

@@ -3,13 +3,16 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "impostor_cache_file.h"
 #include "model_fixture.h"
+#include "render3d/gpu/bc3.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -168,31 +171,9 @@ std::vector<unsigned char> texels(int id, int level, int w, int h) {
     return px;
 }
 
-std::string file_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void put_word(std::string* b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) (*b)[at + (size_t)i] = (char)((v >> (8 * i)) & 255);
-}
-
-// The same file with the albedo's data (inflated) passed through edit and deflated again.
-std::string with_albedo(const std::string& file, void (*edit)(std::vector<unsigned char>*)) {
-    ImpostorCacheHeader c;
-    if (!impostor_cache_header(file, &c)) return "";
-    std::vector<unsigned char> a(c.raw[0]);
-    uLongf got = c.raw[0];
-    if (uncompress(a.data(), &got, reinterpret_cast<const Bytef*>(file.data()) + c.at[0], c.zlen[0]) != Z_OK) return "";
-    edit(&a);
-    uLongf len = compressBound(a.size());
-    std::string z(len, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(z.data()), &len, a.data(), a.size(), 1) != Z_OK) return "";
-    z.resize(len);
-    std::string out = file.substr(0, c.at[0]);
-    put_word(&out, 32, (uint32_t)len);
-    return out + z + file.substr(c.at[1]);
-}
+using tvtest::file_bytes;
+using tvtest::put_word;
+using tvtest::with_albedo;
 
 }  // namespace
 
@@ -313,6 +294,58 @@ TEST_F(FoliageGl, CompressedBakesMatchTheirRgbaBake) {
             // level puts them into one block: the normals' mean error grows there, to about 10.
             EXPECT_LT(err / (covered * 3.0), level ? 12.0 : 6.0) << (k ? "normal" : "albedo") << " level " << level;
         }
+    }
+    impostor_cache_dir.clear();
+    atlas_dump = dump;
+}
+
+// A compressed bake, drawn and folded into its chains view by view, holds the very blocks that
+// encoding the whole RGBA8 bake at once gives: its level 0 box-filtered level after level, each level
+// encoded with the albedo's alpha as the mask. The sizes cover views whose tiles stay whole blocks
+// for several levels, for one, and not at all (the bake then takes the whole atlas at once).
+TEST_F(FoliageGl, CompressedBakesFoldedViewByViewEqualTheWholeAtlasEncoded) {
+    const int dump = atlas_dump;
+    atlas_dump = 0;
+    impostor_cache_dir = dir / "cache";
+    struct Case {
+        int views, w, h;
+    } cases[] = {{4, 32, 48}, {3, 12, 20}, {5, 20, 17}, {2, 6, 10}};
+    for (const Case& c : cases) {
+        const int W = c.views * c.w;
+        const std::string key = "fold-" + std::to_string(c.views) + "x" + std::to_string(c.w);
+        Impostor* plain = impostor_bake(crate, c.views, c.w, c.h);
+        std::vector<unsigned char> level[2] = {texels(plain->albedo, 0, W, c.h), texels(plain->normal, 0, W, c.h)};
+        ASSERT_NE(impostor_bake_cached(crate, c.views, c.w, c.h, key), nullptr) << key;
+        const std::string file = file_bytes(dir / ("cache/" + key + ".bin"));
+        ImpostorCacheHeader head;
+        ASSERT_TRUE(impostor_cache_header(file, &head)) << key;
+        ASSERT_EQ(head.format, 1u) << key;
+        std::vector<unsigned char> got[2], want[2];
+        for (int k = 0; k < 2; k++) {
+            got[k].resize(head.raw[k]);
+            uLongf len = head.raw[k];
+            ASSERT_EQ(uncompress(got[k].data(), &len, reinterpret_cast<const Bytef*>(file.data()) + head.at[k],
+                                 head.zlen[k]),
+                      Z_OK);
+            want[k].resize(head.raw[k]);
+        }
+        size_t at = 0;
+        std::vector<unsigned char> mask, next;
+        for (int l = 0, lw = W, lh = c.h; l < (int)head.levels; l++) {
+            mask.resize((size_t)lw * lh);
+            for (size_t t = 0; t < mask.size(); t++) mask[t] = level[0][t * 4 + 3];
+            for (int k = 0; k < 2; k++) {
+                bc3_encode(level[k].data(), lw, lh, mask.data(), want[k].data() + at, 1);
+                next.resize((size_t)std::max(lw / 2, 1) * std::max(lh / 2, 1) * 4);
+                rgba_half(level[k].data(), lw, lh, next.data());
+                level[k].swap(next);
+            }
+            at += bc3_size(lw, lh);
+            lw = std::max(lw / 2, 1), lh = std::max(lh / 2, 1);
+        }
+        EXPECT_EQ(at, got[0].size()) << key;
+        EXPECT_TRUE(got[0] == want[0]) << key << ": albedo blocks differ";
+        EXPECT_TRUE(got[1] == want[1]) << key << ": normal blocks differ";
     }
     impostor_cache_dir.clear();
     atlas_dump = dump;

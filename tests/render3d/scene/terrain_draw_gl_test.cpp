@@ -2,14 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
@@ -134,6 +137,36 @@ TEST_F(TerrainDraw, GroundTexturesFillAll15SlotsWithRepeatWrapping) {
     EXPECT_EQ(live_textures(), before);
 }
 
+// The slots the terrain samples keep the image's own format; the others, where the renderer samples
+// BC3, are BC3 chains that decode to the image within the blocks' error.
+TEST_F(TerrainDraw, GroundSlotsNothingSamplesAreKeptAsBc3) {
+    ASSERT_TRUE(gpu_tex_bc3_ok());
+    ground_materials_load();
+    for (int k = 0; k < GROUND_TEX_N; ++k) {
+        const GroundTexFile& f = ground_tex_files[k];
+        ASSERT_NE(ground_tex[k], 0u) << f.file;
+        const int row = gpu_tex_slot((int)ground_tex[k]);
+        const bool bc3 = gpu_tex_shadow[row + TEXS_IFMT] == (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        EXPECT_EQ(bc3, !f.sampled) << f.file;
+        EXPECT_EQ(gpu_tex_shadow[row + TEXS_MIN], (int)GL_LINEAR_MIPMAP_LINEAR) << f.file;
+        if (f.sampled) continue;
+        uint8_t* png = png_read((std::string("assets/polyhaven/textures/") + f.file).c_str());
+        ASSERT_NE(png, nullptr) << f.file;
+        const int w = img_w, h = img_h, ch = img_channels;
+        EXPECT_EQ(gpu_tex_shadow[row + TEXS_W], w) << f.file;
+        std::vector<uint8_t> px((size_t)w * h * 4);
+        gpu_bind_texture(1, ground_tex[k]);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+        double err = 0;
+        for (size_t i = 0, n = (size_t)w * h; i < n; ++i)
+            err += std::abs((int)px[i * 4] - (int)png[i * (size_t)ch]) +
+                   std::abs((int)px[i * 4 + 1] - (int)png[i * (size_t)ch + (ch > 1 ? 1 : 0)]);
+        std::free(png);
+        EXPECT_LT(err / (2.0 * w * h), 6.0) << f.file;
+    }
+}
+
 TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
     load("tavrin");
     prepare();
@@ -197,6 +230,43 @@ TEST_F(TerrainDraw, ClipPlaneDropsTheGroundBelowTheClipHeight) {
     EXPECT_GT(all, W * H / 2);
     // Above the highest ground of the map nothing is left to draw.
     EXPECT_EQ(ground(m->dem_max - m->dem_base + 10.0f), 0);
+}
+
+// After a map load the elevation texture is gone (only the field's build reads it) while the field
+// keeps its relief, and the terrain's own shadow holds its visibility in one float a texel: for a
+// low sun, lit and shadowed ground both, every value within 0..1.
+TEST_F(TerrainDraw, LoadFreesTheElevationTextureAndTheShadowBakeKeepsOneFloatATexel) {
+    load("tavrin");
+    EXPECT_EQ(dem_tex, 0u);
+    const MapDef* m = mapdef_find("tavrin");
+    float lo = 1e9f, hi = -1e9f;
+    for (int k = 0; k < 64; ++k) {
+        const float h = terrain_height(m->origin_x - 3000.0f + 93.0f * (float)k, m->origin_z + 41.0f * (float)k);
+        lo = std::min(lo, h), hi = std::max(hi, h);
+    }
+    EXPECT_GT(hi - lo, 50.0f) << "the field lost its relief";
+
+    const Vec3 sun = sun_dir;
+    sun_dir = {0.8f, 0.12f, 0.59f};
+    terrain_shadow_bake();
+    sun_dir = sun;
+    ASSERT_NE(terrain_shadow_tex, 0u);
+    const int row = gpu_tex_slot((int)terrain_shadow_tex);
+    EXPECT_EQ(gpu_tex_shadow[row + TEXS_IFMT], 0x822E) << "R32F";
+    EXPECT_EQ(gpu_tex_shadow[row + TEXS_W], 2048);
+    std::vector<float> vis((size_t)2048 * 2048);
+    gpu_bind_texture(1, terrain_shadow_tex);
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, vis.data());
+    size_t lit = 0, dark = 0, outside = 0;
+    for (float v : vis) {
+        lit += v == 1.0f;
+        dark += v < 0.5f;
+        outside += !(v >= 0.0f && v <= 1.0f);
+    }
+    EXPECT_EQ(outside, 0u);
+    EXPECT_GT(lit, vis.size() / 4);
+    EXPECT_GT(dark, vis.size() / 200);
 }
 
 TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
