@@ -69,7 +69,9 @@ RunResult run_game(const std::string& extra, int preset = -1, int renderer = 0) 
                                     "SDL_AUDIODRIVER=dummy"};
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (v.rfind("HOME=", 0) && v.rfind("APPDATA=", 0) && v.rfind("R3D_", 0) && v.rfind("SDL_AUDIODRIVER=", 0))
+        // R3D_GPU_CULL passes, so that the backends' runs can be timed with the tree layers on the CPU.
+        if (v.rfind("HOME=", 0) && v.rfind("APPDATA=", 0) && (v.rfind("R3D_", 0) || !v.rfind("R3D_GPU_CULL=", 0)) &&
+            v.rfind("SDL_AUDIODRIVER=", 0))
             env.push_back(v);
     }
     size_t at = 0;

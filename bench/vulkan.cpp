@@ -1,6 +1,7 @@
 // The Vulkan backend on lavapipe: sub-allocator cost over mixed requests, one empty submit and
 // wait, a 2048 x 2048 RGBA8 upload with mips, an unchanged uniform setter, a ring push, offscreen
-// overlay draws split into pipeline, sets and inside (R3D_VK_PROF), and the probe dispatch.
+// overlay draws split into pipeline, sets and inside (R3D_VK_PROF), the probe dispatch, and a view
+// change of a tree layer: the CPU partition against the GPU culling's block and dispatch.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,12 @@
 #include "bench_timing.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/camera.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/models/gltf.h"
+#include "render3d/models/impostor.h"
+#include "render3d/models/lod.h"
+#include "render3d/models/scatter.h"
 #include "platform/window.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
@@ -149,5 +155,61 @@ int main() {
         gvk_compute_run(cp, &params, sizeof params, &buf, 16, 1, 1);
         gvk_flush();
     });
+
+    // A tree layer of 100,000 instances over 1.2 km, four levels of one prim each.
+    std::vector<Model*> lods;
+    for (int k = 0; k < 4; k++) {
+        const int verts = 400 >> k;
+        std::vector<float> f3((size_t)verts * 3, 0.5f), f2((size_t)verts * 2, 0.5f);
+        std::vector<uint16_t> idx;
+        for (int i = 1; i + 1 < verts; i++) idx.insert(idx.end(), {0, (uint16_t)i, (uint16_t)(i + 1)});
+        Mesh* tm = gpu_mesh_new();
+        for (int a = 0; a < 3; a++) {
+            const std::vector<float>& f = a == 2 ? f2 : f3;
+            gpu_mesh_add_vbuf(tm, f.data(), (int64_t)f.size() * 4, 0);
+            gpu_mesh_attrib(tm, a, a == 2 ? 2 : 3, 1, a == 2 ? 8 : 12, 0, 0);
+        }
+        gpu_mesh_set_ibuf(tm, idx.data(), (int64_t)idx.size() * 2, 2);
+        tm->count = (uint32_t)idx.size();
+        lods.push_back(new Model{{new Prim{tm, 1, 2, 3, verts, nullptr}}, 3, 12, 0, 0, nullptr});
+    }
+    const float dist[4] = {40, 90, 160, 300};
+    Layer* tl = layer_new(lods[0], 100000, true, 0.1f, 0, 600);
+    layer_set_lods(tl, lods, dist);
+    Impostor timp{};
+    tl->imp = &timp;
+    seed = 99;
+    for (int i = 0; i < 100000; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        const float x = (float)(seed >> 8 & 4095) * 0.3f - 600;
+        seed = seed * 1664525u + 1013904223u;
+        const float z = (float)(seed >> 8 & 4095) * 0.3f - 600;
+        layer_add(tl, x, 0, z, 1, 0, 0, 0);
+    }
+    camera_init(16.0f / 9.0f);
+    float yaw = 0;
+    auto turn = [&] {
+        yaw += 7;
+        camera_set(0, 10, 0, yaw, 0);
+        camera_update();
+    };
+    measure("tree layer view change on the CPU (100,000 instances, level split and uploads)", 10, 1, [&] {
+        turn();
+        lod_partition(tl, tl->inst.data(), tl->count);
+    });
+    if (layer_gpu_cull(tl)) {
+        measure("tree layer view change on the GPU: block and dispatch recorded (CPU)", 20, 1, [&] {
+            turn();
+            layer_gpu_cull_run(tl);
+        });
+        gvk_flush();
+        measure("tree layer view change on the GPU: dispatch with its submit and wait", 10, 1, [&] {
+            turn();
+            layer_gpu_cull_run(tl);
+            gvk_flush();
+        });
+    } else {
+        printf("tree layer: not culled on the GPU\n");
+    }
     return 0;
 }

@@ -83,7 +83,10 @@ void layer_partition_update(Layer* layer) {
     if (scatter_frozen) return;
     if (layer->view_gen == scatter_view_gen) return;
     layer->view_gen = scatter_view_gen;
-    // GPU culling exists only under the Vulkan backend; OpenGL layers partition here.
+    if (layer_gpu_cull(layer)) {
+        layer_gpu_cull_run(layer);
+        return;
+    }
     const uint64_t t0 = clock_us();
     const float* src = layer->inst.data();
     int n = layer->count;

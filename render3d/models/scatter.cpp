@@ -212,8 +212,11 @@ void scatter_reset() {
         buffer_free(l->g_counts);
         for (Prim* p : l->g_arena) {
             if (p && p->mesh) gpu_mesh_free(p->mesh);
+            if (p) delete p->mesh;
             delete p;
         }
+        delete l->g_model;
+        delete l->g_model_sh;
         impostor_free(l->imp);
         if (l->card) {
             if (Model* card = l->card_model ? l->card_model : l->n_lods == 0 ? l->model : nullptr) {

@@ -117,6 +117,27 @@ void layer_grid_build(Layer* layer, float cell);
 int layer_grid_visible(Layer* layer);
 void scatter_reset();
 
+// ---- GPU culling (Vulkan) ----
+
+// The compute program (0 = none) and whether it was tried; OpenGL never has one.
+extern uint32_t scatter_cull_prog;
+extern int scatter_cull_tried;
+// The command table: 4 i + k level k of arena prim i, 16 the impostors, 17 + 3 i + s the shadow
+// casters of prim i for level s; 20 bytes a command. The compute program's uniform block.
+enum : int { CULL_CMDS = 29, CULL_CMD_BYTES = 20, CULL_CMD_IMP = 16, CULL_CMD_SHADOW = 17, CULL_BLOCK_BYTES = 144 };
+
+// 1 when the layer is culled on the GPU; sets it up at the first call and when its count changes.
+int layer_gpu_cull(Layer* layer);
+bool layer_gpu_cull_eligible(const Layer* layer);
+bool layer_lods_mergeable(const Layer* layer);
+// One mesh per prim index over every level's prim (g_arena, g_first, g_base, g_model, g_model_sh).
+void layer_arena_build(Layer* layer);
+// The commands as uploaded, every instance count 0: CULL_CMDS x 5 words.
+void layer_gpu_cull_commands(const Layer* layer, uint32_t* out);
+// The uniform block of one dispatch for the current camera: CULL_BLOCK_BYTES.
+void layer_gpu_cull_block(const Layer* layer, uint32_t* out);
+void layer_gpu_cull_run(Layer* layer);
+
 // ---- Drawing ----
 
 // First command (-1 = plain instanced draws), draw count and commands per prim of the indirect mode.

@@ -63,9 +63,17 @@ static void lit_uniforms(uint32_t prog, const Layer* layer) {
     if (layer->foliage) gpu_uniform1f(loc(prog, "u_spec_scale"), SPEC_FOLIAGE);
 }
 
-static void draw_prim_instances(const Prim* p, int count) {
-    if (indirect_draw.first < 0) gpu_draw_instanced(p->mesh, count);
+// An instanced draw of count instances, or in the indirect mode the layer's commands for prim i.
+static void draw_prim_instances(const Layer* layer, const Prim* p, int i, int count) {
+    if (indirect_draw.first < 0) {
+        gpu_draw_instanced(p->mesh, count);
+        return;
+    }
+    const int cmd = indirect_draw.first + indirect_draw.per_prim * i;
+    gpu_draw_indirect(p->mesh, layer->g_cmds, (uint64_t)cmd * CULL_CMD_BYTES, indirect_draw.count, 0, 0);
 }
+
+static void indirect_set(int first, int count, int per_prim) { indirect_draw = {first, count, per_prim}; }
 
 void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, bool card, bool shadow,
                        const float* light_vp) {
@@ -108,7 +116,8 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
         lit_uniforms(prog, layer);
     }
     gpu_cull(0);
-    for (Prim* p : model->prims) {
+    for (size_t i = 0; i < model->prims.size(); i++) {
+        Prim* p = model->prims[i];
         mesh_bind_instances(p->mesh, buffer);
         if (!card) {
             gpu_tex_bind(prog, "u_diff", 0, 1, p->diff);
@@ -117,7 +126,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
                 gpu_tex_bind(prog, "u_arm", 2, 1, p->arm);
             }
         }
-        draw_prim_instances(p, count);
+        draw_prim_instances(layer, p, (int)i, count);
     }
     if (a2c && foliage_a2c) gpu_alpha_to_coverage(0);
     if (equal) gpu_depth_func((int)GL_LESS);
@@ -144,8 +153,13 @@ void layer_draw_impostors(Layer* layer) {
     lit_uniforms(prog, layer);
     gpu_cull(0);
     gpu_alpha_to_coverage(1);
-    mesh_bind_instances(card_mesh, layer->imp_buf);
-    gpu_draw_instanced(card_mesh, layer->n_far);
+    if (layer->g_on) {
+        mesh_bind_instances(card_mesh, layer->g_dst);
+        gpu_draw_indirect(card_mesh, layer->g_cmds, (uint64_t)CULL_CMD_IMP * CULL_CMD_BYTES, 1, 0, 0);
+    } else {
+        mesh_bind_instances(card_mesh, layer->imp_buf);
+        gpu_draw_instanced(card_mesh, layer->n_far);
+    }
     gpu_alpha_to_coverage(0);
 }
 
@@ -270,6 +284,12 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
         layer_draw_meshes(layer, layer->model, buffer, count, layer->card, shadow, light_vp);
         return;
     }
+    if (layer->g_on && !shadow) {
+        indirect_set(0, layer->n_lods, 4);
+        layer_draw_meshes(layer, layer->g_model, layer->g_dst, 1, false, false, light_vp);
+        indirect_set(-1, 1, 4);
+        return;
+    }
     for (int i = 0; i < layer->n_lods; i++) {
         if (shadow && !layer_lod_casts(layer, i)) continue;
         lod_level_cur = i;
@@ -302,7 +322,11 @@ void scatter_shadow_draw(const float* light_vp) {
         layer_partition_update(l);
         if (l->imp) {
             layer_impostor_shadows(l, light_vp);
-            if (l->n_lods > 2)
+            if (l->n_lods > 2 && l->g_on) {
+                indirect_set(CULL_CMD_SHADOW, 3, 3);
+                layer_draw_meshes(l, l->g_model_sh, l->g_dst, 1, false, true, light_vp);
+                indirect_set(-1, 1, 4);
+            } else if (l->n_lods > 2)
                 for (int i = 0; i < 3; i++)
                     layer_draw_meshes(l, l->lods[2], l->lod_buf[(size_t)i], l->n_lod[(size_t)i], false, true, light_vp);
         } else {
@@ -324,10 +348,11 @@ void layer_draw_depth(Layer* layer, Model* model, uint32_t buffer, int count) {
     camera_uniforms(prog);
     gpu_uniform1f(loc(prog, "u_clip_y"), -1.0e30f);
     gpu_cull(0);
-    for (Prim* p : model->prims) {
+    for (size_t i = 0; i < model->prims.size(); i++) {
+        const Prim* p = model->prims[i];
         mesh_bind_instances(p->mesh, buffer);
         gpu_tex_bind(prog, "u_diff", 0, 1, p->diff);
-        draw_prim_instances(p, count);
+        draw_prim_instances(layer, p, (int)i, count);
     }
 }
 
@@ -337,7 +362,11 @@ void foliage_prepass() {
         // Depth only for layers the scene pass draws too, or the skipped ones would leave holes.
         if (!l->foliage || l->blade || l->flower || layer_skipped(l)) continue;
         layer_partition_update(l);
-        if (l->n_lods > 1) {
+        if (l->n_lods > 1 && l->g_on) {
+            indirect_set(0, l->n_lods, 4);
+            layer_draw_depth(l, l->g_model, l->g_dst, 1);
+            indirect_set(-1, 1, 4);
+        } else if (l->n_lods > 1) {
             for (int i = 0; i < l->n_lods; i++)
                 if (!l->lod_card[(size_t)i])
                     layer_draw_depth(l, l->lods[(size_t)i], l->lod_buf[(size_t)i], l->n_lod[(size_t)i]);

@@ -366,6 +366,16 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
         w[(size_t)i].pBufferInfo = &bi[(size_t)i];
     }
     vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+    // Buffers the dispatch rewrites in place may still be read by draws recorded before it.
+    VkMemoryBarrier2 wb = {};
+    wb.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER_2;
+    wb.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    wb.dstStageMask = VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT;
+    VkDependencyInfo wd = {};
+    wd.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+    wd.memoryBarrierCount = 1;
+    wd.pMemoryBarriers = &wb;
+    vkf.vkCmdPipelineBarrier2(cmd, &wd);
     vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.pipeline);
     vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.layout, 0, 1, &set, 0, nullptr);
     vkf.vkCmdDispatch(cmd, (uint32_t)x, (uint32_t)y, (uint32_t)z);

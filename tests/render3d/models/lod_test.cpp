@@ -160,3 +160,18 @@ TEST_F(Lod, PartitionUploadsReachTheProfiler) {
     EXPECT_EQ(prof_state.upload_bytes - before, 4 * 32);
     prof_reset();
 }
+
+TEST_F(Lod, OpenGlTreeLayersPartitionOnTheCpu) {
+    scatter_cull_tried = 0;
+    Layer* l = line({5, 20, 60}, 0, 0, true);
+    std::vector<Model*> lods = {&model, &model};
+    const float dist[2] = {10, 50};
+    layer_set_lods(l, lods, dist);
+    repartition(l);
+    EXPECT_EQ(scatter_cull_tried, 1);
+    EXPECT_EQ(scatter_cull_prog, 0u);
+    EXPECT_FALSE(l->g_on);
+    EXPECT_EQ(l->g_src, 0u);
+    EXPECT_EQ(l->n_lod, (std::vector<int>{1, 1}));
+    EXPECT_EQ(l->n_far, 1);
+}

@@ -98,10 +98,13 @@ TEST_F(VkGameRuns, StartsOnVulkanAndDrawsItsFramesCleanly) {
     EXPECT_NE(out.find(" images, fifo, SDR\n"), std::string::npos) << out;
     EXPECT_NE(out.find("r3d: vulkan compute probe OK (1000 values)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("app: ready in "), std::string::npos) << out;
+    // The tree layers are culled on the GPU under Vulkan only.
+    EXPECT_EQ(count_of(out, "r3d: scatter: tree layers are culled on the GPU\n"), 1) << out;
+    EXPECT_EQ(gl.out.find("culled on the GPU"), std::string::npos) << gl.out;
     // The full load and its frames, and the long run's frames, draw everything they ask for.
     for (const std::string* run : {&vk.out, &longrun.out})
         for (const char* bad : {"no SPIR-V variant for", "no pipeline for", "uniform ring is full",
-                                "r3d: no OpenGL context", "; using opengl"})
+                                "r3d: no OpenGL context", "; using opengl", "were asked for and not made"})
             EXPECT_EQ(run->find(bad), std::string::npos) << bad << "\n" << *run;
     EXPECT_NE(vk.out.find("bench: " + std::to_string(kShotFrame + 1) + " frames"), std::string::npos) << vk.out;
     EXPECT_NE(longrun.out.find("bench: " + std::to_string(kLongFrames) + " frames"), std::string::npos)
