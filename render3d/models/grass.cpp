@@ -10,6 +10,7 @@
 #include "render3d/models/foliage.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/reflection.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
@@ -264,6 +265,8 @@ void grass_draw() {
     gpu_uniform1f(loc(p, "u_s0"), grass_s0);
     gpu_uniform1f(loc(p, "u_d0"), grass_d0);
     gpu_uniform1f(loc(p, "u_radius"), grass_radius);
+    // Pixels per radian on the scene target, over which a blade's height on the screen is measured.
+    gpu_uniform1f(loc(p, "u_px_rad"), 0.5f * (float)post_h * camera_matrices.proj.m[5]);
     gpu_uniform1i(loc(p, "u_dbg"), grass_dbg);
     const Vec3& c = camera_state.position;
     gpu_uniform3f(loc(p, "u_cam_pos"), c.x, c.y, c.z);

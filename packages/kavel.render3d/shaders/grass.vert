@@ -15,6 +15,7 @@ uniform float u_cull;
 uniform float u_s0;
 uniform float u_d0;
 uniform float u_radius;
+uniform float u_px_rad;  // screen pixels per radian of the vertical field of view; 0 keeps every blade
 uniform int u_dbg;
 uniform int u_tile_cells;
 #ifdef TILES
@@ -104,6 +105,10 @@ void main() {
         // Debug: every blade of the tile, toned by tile.
         tone = wind_hash(corner * 0.0137);
     }
+    // A blade under two or so pixels tall on the screen shows only as a speck of its bright tip: the far
+    // blades leave one by one, each at its own size, before they shrink to sparkle.
+    float eye = distance(u_cam_pos, vec3(xz.x, gy, xz.y));
+    if (tall * keep * u_px_rad < (1.0 + 1.5 * fract(r3 * 17.0)) * eye && u_px_rad > 0.0) keep = 0.0;
     if (keep < 0.05) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
         v_pos = vec3(0.0);

@@ -21,13 +21,26 @@ vec2 ter_uv(vec2 xz) { return (xz - (u_origin - vec2(u_half))) / (2.0 * u_half);
 float ter_h(vec2 xz) { return textureLod(u_height, ter_uv(xz), 0.0).r; }
 
 void main() {
-    vec2 xz = u_node.xy + a_uv * u_node.z;
-    float d = distance(u_cam_pos, vec3(xz.x, ter_h(xz), xz.y));
-    float k = clamp((d - u_morph.x) / max(u_morph.y - u_morph.x, 1e-3), 0.0, 1.0);
-    vec2 g = a_uv * u_grid;
-    vec2 odd = fract(g * 0.5) * 2.0;
-    g -= odd * k;
-    xz = u_node.xy + g / u_grid * u_node.z;
+    // The vertex on the grid of this level's spacing laid over the whole square, so that the vertices
+    // a patch shares with its neighbours are the same numbers in both.
+    vec2 base = u_origin - vec2(u_half);
+    float cell = u_node.z / u_grid;
+    vec2 g = floor((u_node.xy - base) / cell + 0.5) + a_uv * u_grid;
+    // Morphed toward the next coarser level, and once there, on toward the one after it with that
+    // level's own distances: a coarser neighbour morphs its side by the same steps, so the two sides keep
+    // the same vertices and no crack opens between levels.
+    float start = u_morph.x, end = u_morph.y, step = 1.0;
+    for (int m = 0; m < 3; ++m) {
+        vec2 at = base + g * cell;
+        float d = distance(u_cam_pos, vec3(at.x, ter_h(at), at.y));
+        float k = clamp((d - start) / max(end - start, 1e-3), 0.0, 1.0);
+        g -= mod(g / step, 2.0) * step * k;
+        if (k < 1.0) break;
+        step *= 2.0;
+        start = end + end * 0.69999695;
+        end *= 2.0;
+    }
+    vec2 xz = base + g * cell;
     float h = ter_h(xz);
     v_pos = vec3(xz.x, h, xz.y);
     v_tuv = ter_uv(xz);

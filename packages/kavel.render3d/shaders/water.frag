@@ -79,7 +79,17 @@ void main() {
     vec3 deep = vec3(0.015, 0.05, 0.06) * (0.3 + u_sun_color * 0.7) + tint * 0.05 + local * vec3(0.05, 0.055, 0.05);
     vec3 body = mix(under * vec3(0.8, 0.92, 0.95), deep, 1.0 - exp(-thick * 0.12));
 
-    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(uv + n.xz * 0.03, 0.0, 1.0)).rgb
+    // The reflection target is smaller than the screen: at the waterline its texels straddle the edge
+    // of the mirrored shore, beyond which it holds only sky. It is read one of its texels nearer the
+    // eye, into the mirrored shore, wherever the water lies on the screen.
+    vec2 ruv = uv + n.xz * 0.03;
+    if (u_refl_on > 0.5) {
+        float far = length(v_pos.xz - cam.xz);
+        vec2 up = vec2(dFdx(far), dFdy(far));
+        float upl = length(up);
+        if (upl > 1e-6) ruv -= up / upl / vec2(textureSize(u_refl, 0));
+    }
+    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(ruv, 0.0, 1.0)).rgb
                                 : sky_radiance(reflect(-v, n), 0.0) * u_ibl_scale;
     float fres = 0.02 + 0.98 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 col = mix(body, refl, fres);

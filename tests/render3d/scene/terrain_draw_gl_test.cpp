@@ -209,6 +209,41 @@ TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
     EXPECT_GT(sky, W / 2);
 }
 
+// Where patches of two levels meet, their sides must close: a crack between them lets the clear colour
+// (the sky in the game) through the ground as single pixels and thin lines. A pixel of clear colour
+// with ground on all four sides is such a hole.
+TEST_F(TerrainDraw, NoSkyShowsThroughTheGroundBetweenLevels) {
+    load("tavrin");
+    prepare();
+    const MapDef* m = mapdef_find("tavrin");
+    const float sx = m->start_x, sz = m->start_z, sh = terrain_height(sx, sz), yaw = (float)m->start_yaw;
+    const struct {
+        const char* name;
+        float x, y, z, yaw, pitch;
+    } views[] = {
+        {"start view", sx, sh + 1.7f, sz, yaw, 0.0f},
+        {"start view, 8 m up", sx, sh + 8.0f, sz, yaw, -2.0f},
+        {"across the lake, low", 832.0f, sh + 4.0f, -264.0f, 124.0f, -3.0f},
+        {"300 m up", sx, sh + 300.0f, sz, yaw, -32.0f},
+        {"turned round", sx, sh + 1.7f, sz, yaw + 180.0f, 2.0f},
+    };
+    for (const auto& v : views) {
+        std::vector<uint8_t> px = frame(v.x, v.y, v.z, v.yaw, v.pitch);
+        auto clear = [&](int x, int y) {
+            const uint8_t* p = &px[((size_t)y * W + x) * 4];
+            return p[0] == 0 && p[1] == 0 && p[2] == 255;
+        };
+        int holes = 0, ground = 0;
+        for (int y = 1; y < H - 1; ++y)
+            for (int x = 1; x < W - 1; ++x) {
+                ground += !clear(x, y);
+                holes += clear(x, y) && !clear(x - 1, y) && !clear(x + 1, y) && !clear(x, y - 1) && !clear(x, y + 1);
+            }
+        EXPECT_GT(ground, W * H / 4) << v.name;
+        EXPECT_EQ(holes, 0) << v.name;
+    }
+}
+
 // The reflection's clip plane drops the ground below the clip height: under it the view keeps the
 // clear colour, above it the ground is drawn as before.
 TEST_F(TerrainDraw, ClipPlaneDropsTheGroundBelowTheClipHeight) {

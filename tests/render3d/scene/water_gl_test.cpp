@@ -1,5 +1,5 @@
 // The water surface on a GL context under Xvfb: the local lights and the sky's prefiltered light
-// reach the water program.
+// reach the water program, and the planar reflection meets the shore.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
+#include "render3d/scene/reflection.h"
 #include "render3d/scene/sky.h"
 #include "render3d/scene/water.h"
 #include "support/gl_readback.h"
@@ -147,4 +148,52 @@ TEST_F(WaterGl, UnreflectedWaterMirrorsThePrefilteredSky) {
     const Rgb night = centre(0.5f, 20.0f, -4.0f);
     EXPECT_LT(night.r, grazing.r * 0.3f);
     ibl_scale = {1, 1, 1};
+}
+
+// The reflection target is half the screen's size. Above the mirrored shore's edge it holds only sky;
+// the water right below the waterline must show the mirrored shore, not a line of that sky.
+TEST_F(WaterGl, WaterlineShowsTheMirroredShoreNotTheSkyBeyondIt) {
+    water_bodies_clear();
+    water_body_add(0.0f, 0.0f, 0.0f, 50.0f, 50.0f, true);
+    ASSERT_EQ(water_plane.index, 0);
+    const int rw = W / 2, rh = H / 2;
+    water_refl = target_new(rw, rh, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_HALF_FLOAT, 1, (int)GL_LINEAR);
+    // Screen rows (from the bottom) below 2 k are the mirrored shore, green; the rows above it sky.
+    const int k = 5;
+    target_bind(water_refl);
+    glClearColor(0.0f, 0.2f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, k, rw, rh - k);
+    glClearColor(4.0f, 4.0f, 4.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    // Half a metre above the water, looking 4 degrees down: every row up to the middle is water seen at
+    // a grazing angle, where it mirrors nearly all the light.
+    camera_set(0.0f, 0.5f, 20.0f, 0.0f, -4.0f);
+    camera_update();
+    for (Target* t : {post_water_copy, post_scene}) {
+        target_bind(t);
+        gpu_depth_write(1);
+        gpu_color_write(1);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    gpu_depth_test(1);
+    water_draw(depth->color);
+    auto red = [](int y) {
+        float v[4] = {0, 0, 0, 0};
+        tvtest::target_texel(post_scene, W / 2, y, GL_RGBA, v);
+        return v[0];
+    };
+    const float sky = red(2 * k + 3), waterline = red(2 * k - 1), shore = red(2 * k - 5);
+    EXPECT_GT(sky, 0.5f) << "the reflection is read";
+    EXPECT_LT(waterline, 0.05f * sky) << "sky " << sky << " shore " << shore;
+    EXPECT_LT(shore, 0.05f * sky);
+
+    target_free(water_refl);
+    delete water_refl;
+    water_refl = nullptr;
+    water_bodies_clear();
 }
