@@ -54,11 +54,12 @@ void main() {
     int per_cell = max(u_per_cell, 1);
 #endif
     int cells = max(u_tile_cells, 1);
-    int cell = blade / per_cell;
+    int cell = wind_idiv(blade, per_cell);
     int k = blade - cell * per_cell;
     // Cells and blades are numbered in integers, so a blade's place and its random values come out
     // bit for bit the same whatever the compiler fuses or reorders.
-    ivec2 ci = ivec2(floor(corner / 16.0 + 0.5)) + ivec2(cell % cells, cell / cells);
+    int row = wind_idiv(cell, cells);
+    ivec2 ci = ivec2(floor(corner / 16.0 + 0.5)) + ivec2(cell - row * cells, row);
     vec2 cell_corner = vec2(ci) * 16.0;
     vec2 shift = wind_rand3(ivec3(ci, -1)).xy;
     vec2 xz = cell_corner + fract(wind_seq(k) + shift) * 16.0;
