@@ -105,6 +105,12 @@ void main() {
         // Debug: every blade of the tile, toned by tile.
         tone = wind_hash(corner * 0.0137);
     }
+    // A blade stays within 3 m of its root: one whose root lies farther than that outside a side of
+    // the view, or behind the camera, is dropped here rather than clipped triangle by triangle.
+    vec4 cr = u_proj * (u_view * vec4(xz.x, gy, xz.y, 1.0));
+    float nx = length(vec2(u_proj[0][0], abs(u_proj[2][0]) + 1.0));
+    float ny = length(vec2(u_proj[1][1], abs(u_proj[2][1]) + 1.0));
+    if (min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0) keep = 0.0;
     if (keep < 0.05) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
         v_pos = vec3(0.0);
