@@ -55,11 +55,12 @@ void main() {
     int per_cell = max(u_per_cell, 1);
 #endif
     int cells = max(u_tile_cells, 1);
-    int cell = blade / per_cell;
+    int cell = wind_idiv(blade, per_cell);
     int k = blade - cell * per_cell;
     // Cells and blades are numbered in integers, so a blade's place and its random values come out
     // bit for bit the same whatever the compiler fuses or reorders.
-    ivec2 ci = ivec2(floor(corner / 16.0 + 0.5)) + ivec2(cell % cells, cell / cells);
+    int row = wind_idiv(cell, cells);
+    ivec2 ci = ivec2(floor(corner / 16.0 + 0.5)) + ivec2(cell - row * cells, row);
     vec2 cell_corner = vec2(ci) * 16.0;
     vec2 shift = wind_rand3(ivec3(ci, -1)).xy;
     vec2 xz = cell_corner + fract(wind_seq(k) + shift) * 16.0;
@@ -109,6 +110,12 @@ void main() {
     // blades leave one by one, each at its own size, before they shrink to sparkle.
     float eye = distance(u_cam_pos, vec3(xz.x, gy, xz.y));
     if (tall * keep * u_px_rad < (1.0 + 1.5 * fract(r3 * 17.0)) * eye && u_px_rad > 0.0) keep = 0.0;
+    // A blade stays within 3 m of its root: one whose root lies farther than that outside a side of
+    // the view, or behind the camera, is dropped here rather than clipped triangle by triangle.
+    vec4 cr = u_proj * (u_view * vec4(xz.x, gy, xz.y, 1.0));
+    float nx = length(vec2(u_proj[0][0], abs(u_proj[2][0]) + 1.0));
+    float ny = length(vec2(u_proj[1][1], abs(u_proj[2][1]) + 1.0));
+    if (min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0) keep = 0.0;
     if (keep < 0.05) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
         v_pos = vec3(0.0);

@@ -22,6 +22,14 @@ vec3 wind_rand3(ivec3 p) {
     return vec3(v >> 8u) / 16777216.0;
 }
 
+// a / b for 0 <= a < 2^20 and b > 0, exact. A vector unit has no integer divide, so the
+// quotient comes from a float estimate (off by at most one) and one integer correction.
+int wind_idiv(int a, int b) {
+    int q = int(float(a) / float(b));
+    int r = a - q * b;
+    return q + (r >= b ? 1 : 0) - (r < 0 ? 1 : 0);
+}
+
 // The k-th point of the (0.7548777, 0.5698403) additive sequence, 0..1, exact for every k.
 vec2 wind_seq(int k) {
     uint u = uint(k);
