@@ -97,7 +97,7 @@ TEST_F(SkyAsset, RunLengthScanlinesTwoToOne) {
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(img_w, 2 * img_h);
     EXPECT_GE(img_w, 512);
-    EXPECT_LE(img_w, 2048);  // start-up stays quick on a software rasteriser
+    EXPECT_LE(img_w, 4096);  // the size the file's name gives, and no more
     std::string bytes;
     ASSERT_TRUE(file_read_all(std::string(TV_RUN_DIR) + "/" + SKY_PATH, &bytes));
     size_t p = bytes.find("\n\n");
@@ -113,17 +113,19 @@ TEST_F(SkyAsset, OneSmallSunDiscAboveTheHorizon) {
     const int w = img_w, h = img_h;
     EXPECT_LT(hdr_peak_y, h / 2);
     EXPECT_GT(hdr_peak_y, h / 20);  // not at the pole
+    // A disc under a degree and a half across, whatever the image's size.
+    const int k = w / 1024 > 1 ? w / 1024 : 1, reach = 4 * k;
     int bright = 0, far = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float* q = px + ((size_t)y * w + x) * 3;
             if (q[0] > 20 || q[1] > 20) {
                 ++bright;
-                far += abs(x - hdr_peak_x) > 4 || abs(y - hdr_peak_y) > 4;
+                far += abs(x - hdr_peak_x) > reach || abs(y - hdr_peak_y) > reach;
             }
         }
-    EXPECT_GE(bright, 5);
-    EXPECT_LE(bright, 60);
+    EXPECT_GE(bright, 5 * k * k);
+    EXPECT_LE(bright, 60 * k * k);
     EXPECT_EQ(far, 0);
     // A sun that lights the valley: the irradiance over the clip, warm and well above zero.
     EXPECT_GT(hdr_sun[0], 1.0f);
