@@ -259,28 +259,28 @@ void chain_done(void* ctx, int y) {
 }  // namespace
 
 uint32_t hdr_rgb9e5_pack(float r, float g, float b) {
-    // Nine-bit mantissas under one five-bit exponent (bias 15), rounded to nearest.
+    // Nine-bit mantissas under one five-bit exponent (bias 15), rounded to nearest; the powers of two
+    // come from the float's own exponent bits.
     const float top = 65408.0f;  // 511 / 512 x 2^16
-    auto fit = [top](float v) { return v > 0.0f ? (v < top ? v : top) : 0.0f; };  // NaN goes to 0
-    r = fit(r);
-    g = fit(g);
-    b = fit(b);
+    r = r > 0.0f ? (r < top ? r : top) : 0.0f;  // NaN goes to 0
+    g = g > 0.0f ? (g < top ? g : top) : 0.0f;
+    b = b > 0.0f ? (b < top ? b : top) : 0.0f;
     float m = r > g ? r : g;
     m = m > b ? m : b;
-    int e = -16;
-    if (m > 0.0f) {
-        int fe = 0;
-        frexpf(m, &fe);  // m = f x 2^fe with f in [0.5, 1): floor(log2 m) = fe - 1
-        e = fe - 1 > -16 ? fe - 1 : -16;
-    }
-    int shared = e + 16;  // 0 .. 31
-    float step = ldexpf(1.0f, shared - 15 - 9);
-    if ((int)floorf(m / step + 0.5f) == 512) {
+    uint32_t bits;
+    memcpy(&bits, &m, 4);
+    int e = (int)(bits >> 23) - 127;  // floor(log2 m) for a normal m
+    int shared = (e > -16 ? e : -16) + 16;  // 0 .. 31
+    // One over the step 2^(shared - 24).
+    uint32_t inv_bits = (uint32_t)(127 + 24 - shared) << 23;
+    float inv;
+    memcpy(&inv, &inv_bits, 4);
+    if ((int)(m * inv + 0.5f) == 512) {
         ++shared;
-        step *= 2.0f;
+        inv *= 0.5f;
     }
-    auto mant = [step](float v) {
-        int q = (int)floorf(v / step + 0.5f);
+    auto mant = [inv](float v) {
+        int q = (int)(v * inv + 0.5f);
         return (uint32_t)(q < 511 ? q : 511);
     };
     return mant(r) | mant(g) << 9 | mant(b) << 18 | (uint32_t)shared << 27;
