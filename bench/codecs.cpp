@@ -267,6 +267,16 @@ void bench_hdr() {
     if (!img || memcmp(img, ref_img.data(), ref_img.size() * 4) != 0) printf("hdr: MISMATCH\n");
     free(img);
     report("hdr_read 4096x2048 (float output)", w * h * 12 / 1e6, ours, "textbook", ref);
+    // What the game uploads: shared-exponent texels with the whole mip chain, against the float read.
+    int levels = 0;
+    uint32_t* tex = nullptr;
+    double chain = best_seconds(3, [&] {
+        free(tex);
+        tex = hdr_read_rgb9e5(path, &levels);
+    });
+    if (!tex || levels != 13) printf("hdr: no texel chain\n");
+    free(tex);
+    report("hdr_read_rgb9e5 4096x2048 (texels + mips)", w * h * 4 / 1e6, chain, "float read", ours);
     remove(path);
 }
 

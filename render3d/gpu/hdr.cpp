@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "render3d/gpu/png.h"
 
@@ -76,12 +77,19 @@ bool read_scanline(const uint8_t* data, int n, int* p, uint8_t* line, int width)
 
 void hdr_log(const char* what, const char* path) { printf("hdr: %s%s\n", what, path ? path : ""); }
 
-}  // namespace
+// Where the decoded rows go: begin sizes the output (false when it cannot be allocated), row returns
+// the float row y is written into, done hands it over once it is complete.
+struct RowSink {
+    void* ctx;
+    bool (*begin)(void* ctx, int w, int h);
+    float* (*row)(void* ctx, int y);
+    void (*done)(void* ctx, int y);
+};
 
-float* hdr_decode(const uint8_t* data, int n, const char* path) {
+bool hdr_decode_rows(const uint8_t* data, int n, const char* path, const RowSink& sink) {
     if (!data || n <= 0) {
         hdr_log("cannot read ", path);
-        return nullptr;
+        return false;
     }
     // The header ends at the first empty line.
     int p = -1;
@@ -112,15 +120,13 @@ float* hdr_decode(const uint8_t* data, int n, const char* path) {
     }
     if (!ok) {
         hdr_log("bad header ", path);
-        return nullptr;
+        return false;
     }
-    float* img = (float*)malloc(sizeof(float) * (size_t)width * height * 3);
     uint8_t* line = (uint8_t*)malloc((size_t)width * 4);
-    if (!img || !line) {
-        free(img);
+    if (!line || !sink.begin(sink.ctx, width, height)) {
         free(line);
         hdr_log("bad header ", path);
-        return nullptr;
+        return false;
     }
     float scale[256];
     for (int e = 0; e < 256; ++e) scale[e] = ldexpf(1.0f, e - 136);
@@ -129,16 +135,15 @@ float* hdr_decode(const uint8_t* data, int n, const char* path) {
     const float dphi = 2 * PI / (float)width, dtheta = PI / (float)height;
     for (int y = 0; y < height; ++y) {
         if (!read_scanline(data, n, &p, line, width)) {
-            free(img);
             free(line);
             hdr_log("bad header ", path);
-            return nullptr;
+            return false;
         }
         float theta = ((float)y + 0.5f) * PI / (float)height;
         float omega = dphi * dtheta * sinf(theta);
         bool upper = y < height / 2;
         float cth = cosf(theta);
-        float* o = img + (size_t)y * width * 3;
+        float* o = sink.row(sink.ctx, y);
         for (int x = 0; x < width; ++x, o += 3) {
             const uint8_t* q = line + x * 4;
             if (q[3] == 0) {
@@ -163,6 +168,7 @@ float* hdr_decode(const uint8_t* data, int n, const char* path) {
                 sun[2] += (b > SUN_THRESHOLD ? b - SUN_THRESHOLD : 0.0f) * omega;
             }
         }
+        if (sink.done) sink.done(sink.ctx, y);
     }
     free(line);
     img_w = width;
@@ -175,7 +181,164 @@ float* hdr_decode(const uint8_t* data, int n, const char* path) {
     for (int c = 0; c < 3; ++c) hdr_sun[c] = sun[c];
     printf("hdr: peak/1000 %lld sky irradiance(up) %lld sun irradiance %lld (Q16.16 = /65536)\n", q16(peak / 1000.0f),
            q16(sky), q16(sun[1]));
-    return img;
+    return true;
+}
+
+// The float image: rows are decoded in place.
+struct FloatImage {
+    float* px = nullptr;
+    int w = 0;
+};
+
+bool float_begin(void* ctx, int w, int h) {
+    FloatImage* f = (FloatImage*)ctx;
+    f->w = w;
+    f->px = (float*)malloc(sizeof(float) * (size_t)w * h * 3);
+    return f->px != nullptr;
+}
+float* float_row(void* ctx, int y) {
+    FloatImage* f = (FloatImage*)ctx;
+    return f->px + (size_t)y * f->w * 3;
+}
+
+// The texel chain: each finished row is packed into its level and, paired with the row above it, box
+// filtered into the next level, so that no level is ever held as floats beyond one row.
+constexpr int kMaxLevels = 32;
+struct Chain {
+    uint32_t* tex = nullptr;
+    int levels = 0;
+    int w[kMaxLevels] = {}, h[kMaxLevels] = {};
+    size_t off[kMaxLevels] = {};
+    std::vector<float> above[kMaxLevels];  // the even row of each level, waiting for its odd partner
+    std::vector<float> out[kMaxLevels];    // the row being built in each level below 0
+};
+
+bool chain_begin(void* ctx, int w, int h) {
+    Chain* c = (Chain*)ctx;
+    int64_t total = hdr_chain_texels(w, h, &c->levels);
+    for (int i = 0, lw = w, lh = h; i < c->levels; ++i) {
+        c->w[i] = lw;
+        c->h[i] = lh;
+        c->off[i] = i ? c->off[i - 1] + (size_t)c->w[i - 1] * c->h[i - 1] : 0;
+        if (lh > 1) c->above[i].assign((size_t)lw * 3, 0.0f);
+        c->out[i].assign((size_t)lw * 3, 0.0f);
+        lw = lw / 2 > 0 ? lw / 2 : 1;
+        lh = lh / 2 > 0 ? lh / 2 : 1;
+    }
+    c->tex = (uint32_t*)malloc(sizeof(uint32_t) * (size_t)total);
+    return c->tex != nullptr;
+}
+float* chain_row(void* ctx, int) { return ((Chain*)ctx)->out[0].data(); }
+
+void chain_put(Chain* c, int level, int y, const float* row) {
+    const int w = c->w[level];
+    uint32_t* t = c->tex + c->off[level] + (size_t)y * w;
+    for (int x = 0; x < w; ++x) t[x] = hdr_rgb9e5_pack(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
+    if (level + 1 >= c->levels) return;
+    const float* top = row;
+    if (c->h[level] > 1) {
+        // Rows pair up 0-1, 2-3, ...; the last row of an odd height has no partner and is left out.
+        if ((y & 1) == 0) {
+            if (y + 1 < c->h[level]) memcpy(c->above[level].data(), row, sizeof(float) * (size_t)w * 3);
+            return;
+        }
+        top = c->above[level].data();
+    }
+    float* o = c->out[level + 1].data();
+    for (int x = 0; x < c->w[level + 1]; ++x) {
+        const int a = (2 * x < w ? 2 * x : w - 1) * 3, b = (2 * x + 1 < w ? 2 * x + 1 : w - 1) * 3;
+        for (int k = 0; k < 3; ++k) o[x * 3 + k] = 0.25f * (top[a + k] + top[b + k] + row[a + k] + row[b + k]);
+    }
+    chain_put(c, level + 1, c->h[level] > 1 ? y / 2 : y, o);
+}
+void chain_done(void* ctx, int y) {
+    Chain* c = (Chain*)ctx;
+    chain_put(c, 0, y, c->out[0].data());
+}
+
+}  // namespace
+
+uint32_t hdr_rgb9e5_pack(float r, float g, float b) {
+    // Nine-bit mantissas under one five-bit exponent (bias 15), rounded to nearest; the powers of two
+    // come from the float's own exponent bits.
+    const float top = 65408.0f;  // 511 / 512 x 2^16
+    r = r > 0.0f ? (r < top ? r : top) : 0.0f;  // NaN goes to 0
+    g = g > 0.0f ? (g < top ? g : top) : 0.0f;
+    b = b > 0.0f ? (b < top ? b : top) : 0.0f;
+    float m = r > g ? r : g;
+    m = m > b ? m : b;
+    uint32_t bits;
+    memcpy(&bits, &m, 4);
+    int e = (int)(bits >> 23) - 127;  // floor(log2 m) for a normal m
+    int shared = (e > -16 ? e : -16) + 16;  // 0 .. 31
+    // One over the step 2^(shared - 24).
+    uint32_t inv_bits = (uint32_t)(127 + 24 - shared) << 23;
+    float inv;
+    memcpy(&inv, &inv_bits, 4);
+    if ((int)(m * inv + 0.5f) == 512) {
+        ++shared;
+        inv *= 0.5f;
+    }
+    auto mant = [inv](float v) {
+        int q = (int)(v * inv + 0.5f);
+        return (uint32_t)(q < 511 ? q : 511);
+    };
+    return mant(r) | mant(g) << 9 | mant(b) << 18 | (uint32_t)shared << 27;
+}
+
+void hdr_rgb9e5_unpack(uint32_t t, float* rgb) {
+    const float step = ldexpf(1.0f, (int)(t >> 27) - 15 - 9);
+    rgb[0] = (float)(t & 511u) * step;
+    rgb[1] = (float)(t >> 9 & 511u) * step;
+    rgb[2] = (float)(t >> 18 & 511u) * step;
+}
+
+int64_t hdr_chain_texels(int w, int h, int* levels) {
+    int64_t total = 0;
+    int n = 0;
+    if (w > 0 && h > 0) {
+        while (n < kMaxLevels) {
+            total += (int64_t)w * h;
+            ++n;
+            if (w == 1 && h == 1) break;
+            w = w / 2 > 0 ? w / 2 : 1;
+            h = h / 2 > 0 ? h / 2 : 1;
+        }
+    }
+    if (levels) *levels = n;
+    return total;
+}
+
+float* hdr_decode(const uint8_t* data, int n, const char* path) {
+    FloatImage f;
+    RowSink sink = {&f, float_begin, float_row, nullptr};
+    if (hdr_decode_rows(data, n, path, sink)) return f.px;
+    free(f.px);
+    return nullptr;
+}
+
+uint32_t* hdr_decode_rgb9e5(const uint8_t* data, int n, const char* path, int* levels) {
+    Chain c;
+    RowSink sink = {&c, chain_begin, chain_row, chain_done};
+    const bool ok = hdr_decode_rows(data, n, path, sink);
+    if (!ok) {
+        free(c.tex);
+        c.tex = nullptr;
+    }
+    if (levels) *levels = ok ? c.levels : 0;
+    return c.tex;
+}
+
+uint32_t* hdr_read_rgb9e5(const char* path, int* levels) {
+    uint8_t* data = image_file_read(path);
+    if (!data) {
+        hdr_log("cannot read ", path);
+        if (levels) *levels = 0;
+        return nullptr;
+    }
+    uint32_t* tex = hdr_decode_rgb9e5(data, img_file_len, path, levels);
+    free(data);
+    return tex;
 }
 
 float* hdr_read(const char* path) {

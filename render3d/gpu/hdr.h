@@ -1,4 +1,5 @@
-// Radiance RGBE (".hdr") sky images into 32-bit float RGB, with the brightest pixel and the sun's light.
+// Radiance RGBE (".hdr") sky images into 32-bit float RGB or shared-exponent texels with their mip chain,
+// with the brightest pixel and the sun's light.
 #pragma once
 #include <cstdint>
 
@@ -13,3 +14,15 @@ extern float hdr_sun[3];     // solid-angle weighted excess above 20 of the brig
 float* hdr_read(const char* path);
 // The same over a file already in memory; path only names it in the log lines.
 float* hdr_decode(const uint8_t* data, int n, const char* path);
+
+// The image as RGB9E5 texels (red in bits 0-8, green 9-17, blue 18-26, the shared exponent 27-31: the
+// layout GL_RGB9_E5 and E5B9G9R9 sample) followed by its whole mip chain, each level half the one above
+// (at least 1) and the 2 x 2 box average of its floats; rows from the top, in a malloc'd buffer the caller
+// frees, *levels the number of levels. Reads, measures and logs as hdr_read; no float image is held.
+uint32_t* hdr_read_rgb9e5(const char* path, int* levels);
+uint32_t* hdr_decode_rgb9e5(const uint8_t* data, int n, const char* path, int* levels);
+// One texel: each channel clamped to 0 .. 65408 and rounded to the nearest step of the shared exponent.
+uint32_t hdr_rgb9e5_pack(float r, float g, float b);
+void hdr_rgb9e5_unpack(uint32_t texel, float* rgb);
+// Texels in a w x h chain down to 1 x 1, and its level count.
+int64_t hdr_chain_texels(int w, int h, int* levels);

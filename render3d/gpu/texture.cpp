@@ -30,6 +30,8 @@ constexpr int kR16 = 0x822A;
 constexpr int kRG8 = 0x822B;
 constexpr int kSRGB8 = 0x8C41;
 constexpr int kSRGB8_ALPHA8 = 0x8C43;
+constexpr int kRGB9E5 = 0x8C3D;
+constexpr int kUINT_5_9_9_9_REV = 0x8C3E;
 
 constexpr int kUnits = 32;
 
@@ -274,6 +276,31 @@ void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
     if (int32_t* r = record_2d(id, w, h, ifmt)) r[TEXS_MIPS] = levels > 1 ? 1 : 0;
 }
 
+void gpu_tex_upload_rgb9e5(int w, int h, int levels, const uint32_t* chain) {
+    const int id = gpu_tex_units.bound_2d;
+    if (gpu_is_vulkan()) {
+        gpu_flush();
+        if (gvk_image_create((uint32_t)id, 0, (uint32_t)kRGB9E5, w, h, 1, levels > 1))
+            gvk_image_upload_rgb9e5((uint32_t)id, w, h, levels, chain);
+    } else {
+        // The level range first, so that the storage is sized once for the whole chain.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        int lw = w, lh = h;
+        size_t at = 0;
+        for (int i = 0; i < levels; i++) {
+            glTexImage2D(GL_TEXTURE_2D, i, kRGB9E5, lw, lh, 0, GL_RGB, kUINT_5_9_9_9_REV, chain + at);
+            at += (size_t)lw * lh;
+            lw = lw / 2 > 0 ? lw / 2 : 1;
+            lh = lh / 2 > 0 ? lh / 2 : 1;
+        }
+        if (gpu_glcheck_on())
+            gpu_check(("a " + std::to_string(w) + "x" + std::to_string(h) + " RGB9E5 upload of " +
+                       std::to_string(levels) + " levels")
+                          .c_str());
+    }
+    if (int32_t* r = record_2d(id, w, h, kRGB9E5)) r[TEXS_MIPS] = levels > 1 ? 1 : 0;
+}
+
 void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id) {
     if (gpu_is_vulkan()) {
         gvk_sampler_bind(program, name, id);
@@ -388,18 +415,18 @@ void tex_anisotropy_set(int n) {
 }
 
 int tex_from_hdr(const char* path) {
-    float* px = hdr_read(path);
-    if (!px) return 0;
+    int levels = 0;
+    uint32_t* chain = hdr_read_rgb9e5(path, &levels);
+    if (!chain) return 0;
     int id = gpu_tex_new();
     gpu_bind_texture(1, id);
     gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
-    gpu_tex_upload((int)GL_RGB16F, img_w, img_h, (int)GL_RGB, (int)GL_FLOAT, px);
+    gpu_tex_upload_rgb9e5(img_w, img_h, levels, chain);
+    free(chain);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
     gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-    gpu_tex_mipmaps(1);
-    free(px);
     return id;
 }
 

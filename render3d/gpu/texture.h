@@ -69,6 +69,9 @@ extern int gpu_tex_bc3_off;
 // The bound 2D texture as BC3 blocks of a w x h image and levels mip levels: chain holds the levels'
 // blocks one after another (bc3_chain_size bytes). Not renderable, and under Vulkan not read back.
 void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain);
+// The bound 2D texture as RGB9E5 texels of a w x h image and levels mip levels, chain holding the levels
+// one after another (hdr_read_rgb9e5). Sampled only: not renderable, and under Vulkan not read back.
+void gpu_tex_upload_rgb9e5(int w, int h, int levels, const uint32_t* chain);
 // Makes texture id the one that sampler name of program reads at the next draw. Under OpenGL bind
 // after gpu_use_program(program): the sampler uniform is set on the program in use.
 void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id);
@@ -92,8 +95,8 @@ int tex_solid(int r, int g, int b, int a);
 int tex_render_new(int w, int h, int ifmt, int format, int type, int filter);
 // The player's anisotropy setting applied to every mipmapped texture that has an anisotropy.
 void tex_anisotropy_set(int n);
-// A Radiance HDR sky image as an RGB16F texture, wrapped in longitude and clamped at the poles; 0 when
-// the read fails.
+// A Radiance HDR sky image as a shared-exponent (RGB9E5) texture with its box-filtered mip chain, wrapped
+// in longitude and clamped at the poles; 0 when the read fails.
 int tex_from_hdr(const char* path);
 
 // ---- PPM files and texture dumps ----

@@ -32,8 +32,12 @@ namespace {
 bool programs_built = false;
 // The sky clipped at the clip level with its own mip chain: the precompute reads it so that the
 // sun, which the key light carries, does not bleed into the blurred levels through the mips.
+// At most kSourceW wide: the maps are at most that wide, and the sky is read at the matching level.
+constexpr int kSourceW = 1024;
 int ibl_source = 0;
 int ibl_source_of = 0;  // the sky texture it was made from
+int ibl_source_w = 0;
+float ibl_pass_lod0 = 0.0f;  // the sky level the sharp (roughness 0) pass reads
 // The copy is freed after each precompute; made again for the same sky, it takes the clip level
 // of its first making, so that every precompute reads the same copy.
 int ibl_source_freed_of = 0;
@@ -41,15 +45,25 @@ float ibl_source_clip = 0.0f;
 
 void ibl_source_make() {
     if (ibl_source) gpu_tex_free(ibl_source);
-    ibl_source = tex_render_new(sky_w, sky_h, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
+    int w = sky_w, h = sky_h;
+    float lod = 0.0f;
+    while (w > kSourceW && h > 1) {
+        w /= 2;
+        h /= 2;
+        lod += 1.0f;
+    }
+    ibl_source = tex_render_new(w, h, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
     const float rot = sky_rot, clip = sky_clip;
     if (ibl_source_freed_of == sky_tex) sky_clip = ibl_source_clip;
     ibl_source_clip = sky_clip;
     sky_rotation_store(0.0f);
-    ibl_render_pass(ibl_programs[1], ibl_source, -1, sky_w, sky_h, 0.0f);
+    ibl_pass_lod0 = lod;
+    ibl_render_pass(ibl_programs[1], ibl_source, -1, w, h, 0.0f);
+    ibl_pass_lod0 = 0.0f;
     sky_rotation_store(rot);
     sky_clip = clip;
     ibl_source_of = sky_tex;
+    ibl_source_w = w;
     gpu_bind_texture(1, (uint32_t)ibl_source);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
     gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
@@ -69,11 +83,13 @@ void ibl_render_pass(uint32_t program, int texture, int layer, int width, int he
     else gpu_fb_attach_layer(0, texture, layer);
     gpu_viewport(0, 0, width, height);
     gpu_use_program(program);
-    gpu_tex_bind(program, "u_sky", 0, 1, ibl_source_of == sky_tex && ibl_source ? ibl_source : sky_tex);
+    const bool source = ibl_source_of == sky_tex && ibl_source;
+    gpu_tex_bind(program, "u_sky", 0, 1, source ? ibl_source : sky_tex);
     sky_rot_uniform(program);
     set1(program, "u_sun_clip", sky_clip);
     set1(program, "u_rough", roughness);
-    set1(program, "u_sky_w", (float)sky_w);
+    set1(program, "u_sky_w", (float)(source ? ibl_source_w : sky_w));
+    set1(program, "u_lod0", ibl_pass_lod0);
     gpu_draw(sky_mesh);
     gpu_fb_bind(0);
     gpu_fb_free(fb);

@@ -6,7 +6,7 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/vecmath.h"
 
-extern int sky_tex;            // RGB16F sky texture, 0 until a sky loads
+extern int sky_tex;            // RGB9E5 sky texture with mips, 0 until a sky loads
 extern int sky_w, sky_h;       // image size in pixels
 extern int sky_sun_x, sky_sun_y;  // the sun texel: the first brightest pixel in reading order
 extern float sky_sun_irr[3];   // the sun irradiance the reader measured above the clip level

@@ -471,6 +471,8 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
 // The first levels mip levels of a BC3 image from chain: each level's blocks, tightly packed, one
 // level after another.
 int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain);
+// The same for an RGB9E5 image: each level's texels, rows from the top.
+int gvk_image_upload_rgb9e5(uint32_t slot, int w, int h, int levels, const uint32_t* chain);
 int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out);
 void gvk_mipmaps(uint32_t slot, int w, int h);
 // Image slots handed out so far (slot 0 unused), and whether a slot holds an image.

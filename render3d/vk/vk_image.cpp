@@ -37,8 +37,8 @@ static const FormatRow formats[] = {
     {GL_RG16F_V, VK_FORMAT_R16G16_SFLOAT, 2, 2},         {0x8814, VK_FORMAT_R32G32B32A32_SFLOAT, 4, 4},
     {0x881A, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2},       {0x881B, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2},
     {0x81A6, VK_FORMAT_D32_SFLOAT, 1, 4},                {0x8CAC, VK_FORMAT_D32_SFLOAT, 1, 4},
-    // Blocks, not texels: no pixel upload or read-back converts into or out of them.
-    {0x83F3, VK_FORMAT_BC3_UNORM_BLOCK, 0, 0},
+    // Blocks and packed texels: no pixel upload or read-back converts into or out of them.
+    {0x83F3, VK_FORMAT_BC3_UNORM_BLOCK, 0, 0},           {0x8C3D, VK_FORMAT_E5B9G9R9_UFLOAT_PACK32, 0, 0},
 };
 
 static const FormatRow* format_row(uint32_t gl) {
@@ -207,8 +207,8 @@ int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int 
         levels = 1;
     }
     VkFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    // Block-compressed images are sampled only, never drawn into.
-    if (fmt != VK_FORMAT_BC3_UNORM_BLOCK)
+    // Block-compressed and shared-exponent images are sampled only, never drawn into.
+    if (fmt != VK_FORMAT_BC3_UNORM_BLOCK && fmt != VK_FORMAT_E5B9G9R9_UFLOAT_PACK32)
         usage |= depth ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     VkImageCreateInfo ci = {};
     ci.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
@@ -358,11 +358,15 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
     return ok;
 }
 
-int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain) {
+// The first levels mip levels of a sampled-only image from chain, one level after another: 4 x 4 blocks
+// of 16 bytes for BC3, texels of 4 bytes for the shared-exponent format.
+static int upload_chain(uint32_t slot, VkFormat fmt, int w, int h, int levels, const uint8_t* chain) {
     if (!gvk_image_exists(slot)) return 0;
     GvkImage& im = gvk_images[slot];
-    if (im.vk_format != VK_FORMAT_BC3_UNORM_BLOCK || levels < 1 || levels > im.mips) {
-        printf("r3d: vulkan: a BC3 upload of %d levels into an image of %d\n", levels, im.mips);
+    const bool blocks = fmt == VK_FORMAT_BC3_UNORM_BLOCK;
+    if (im.vk_format != fmt || levels < 1 || levels > im.mips) {
+        printf("r3d: vulkan: a %s upload of %d levels into an image of %d\n", blocks ? "BC3" : "RGB9E5", levels,
+               im.mips);
         return 0;
     }
     std::vector<VkBufferImageCopy> regions((size_t)levels);
@@ -374,8 +378,8 @@ int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t*
         c.bufferOffset = (VkDeviceSize)total;
         c.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, (uint32_t)i, 0, 1};
         c.imageExtent = {(uint32_t)lw, (uint32_t)lh, 1};
-        // A level's blocks, as many as its size rounds up to.
-        total += (int64_t)((lw + 3) / 4) * ((lh + 3) / 4) * 16;
+        // A level's blocks, as many as its size rounds up to, or its texels.
+        total += blocks ? (int64_t)((lw + 3) / 4) * ((lh + 3) / 4) * 16 : (int64_t)lw * lh * 4;
         lw = lw / 2 > 0 ? lw / 2 : 1;
         lh = lh / 2 > 0 ? lh / 2 : 1;
     }
@@ -399,6 +403,14 @@ int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t*
     bool ok = gvk_cmd_submit_wait(cmd);
     gvk_staging_free();
     return ok;
+}
+
+int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain) {
+    return upload_chain(slot, VK_FORMAT_BC3_UNORM_BLOCK, w, h, levels, chain);
+}
+
+int gvk_image_upload_rgb9e5(uint32_t slot, int w, int h, int levels, const uint32_t* chain) {
+    return upload_chain(slot, VK_FORMAT_E5B9G9R9_UFLOAT_PACK32, w, h, levels, (const uint8_t*)chain);
 }
 
 int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out) {

@@ -154,7 +154,21 @@ TEST(HdrRead, RefusedFiles) {
         EXPECT_EQ(img_w, 1) << c.name;
         EXPECT_EQ(img_bits, 32) << c.name;
         EXPECT_EQ(hdr_peak, 6.0f) << c.name;
+        // The texel reader refuses the same files in the same words.
+        int levels = 7;
+        testing::internal::CaptureStdout();
+        uint32_t* t = hdr_decode_rgb9e5(c.file.data(), (int)c.file.size(), "sky.hdr", &levels);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "hdr: bad header sky.hdr\n") << c.name;
+        EXPECT_EQ(t, nullptr) << c.name;
+        EXPECT_EQ(levels, 0) << c.name;
+        free(t);
+        EXPECT_EQ(img_w, 1) << c.name;
     }
+    testing::internal::CaptureStdout();
+    int levels = 7;
+    EXPECT_EQ(hdr_read_rgb9e5("/nonexistent/sky.hdr", &levels), nullptr);
+    EXPECT_EQ(levels, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "hdr: cannot read /nonexistent/sky.hdr\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(hdr_read("/nonexistent/sky.hdr"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "hdr: cannot read /nonexistent/sky.hdr\n");
@@ -175,4 +189,123 @@ TEST(HdrRead, FromAFile) {
     EXPECT_EQ(px[1], 128.0f);
     EXPECT_EQ(px[2], 64.0f);
     free(px);
+}
+
+TEST(HdrTexels, SharedExponentPacking) {
+    struct Case {
+        const char* name;
+        float in[3], out[3];
+    };
+    // Exact where the values sit on the shared exponent's steps; clamped to 0 .. 65408 otherwise.
+    const Case cases[] = {
+        {"black", {0, 0, 0}, {0, 0, 0}},
+        {"one", {1, 1, 1}, {1, 1, 1}},
+        {"powers of two", {1, 0.5f, 0.25f}, {1, 0.5f, 0.25f}},
+        {"sun", {3200, 3072, 2816}, {3200, 3072, 2816}},
+        {"the clamp of the reader", {60000, 60000, 60000}, {60032, 60032, 60032}},
+        {"beyond the largest texel", {1e9f, 0, 0}, {65408, 0, 0}},
+        {"negative and NaN", {-3, NAN, 2}, {0, 0, 2}},
+        {"rounds up into the next exponent", {511.9f, 0, 0}, {512, 0, 0}},
+        {"far below the brightest channel", {1000, 0.01f, 0.9f}, {1000, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        float got[3];
+        hdr_rgb9e5_unpack(hdr_rgb9e5_pack(c.in[0], c.in[1], c.in[2]), got);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(got[k], c.out[k]) << c.name << " channel " << k;
+    }
+    // Within half a step of the brightest channel over a wide range.
+    for (float v = 2e-5f; v < 60000; v *= 1.37f) {
+        float got[3];
+        hdr_rgb9e5_unpack(hdr_rgb9e5_pack(v, v * 0.7f, v * 0.3f), got);
+        const float tol = v / 500.0f;
+        EXPECT_NEAR(got[0], v, tol) << v;
+        EXPECT_NEAR(got[1], v * 0.7f, tol) << v;
+        EXPECT_NEAR(got[2], v * 0.3f, tol) << v;
+    }
+    // The bits: red low, then green, blue and the exponent on top.
+    EXPECT_EQ(hdr_rgb9e5_pack(1, 0, 0), 256u | 16u << 27);
+    EXPECT_EQ(hdr_rgb9e5_pack(0, 1, 0), 256u << 9 | 16u << 27);
+    EXPECT_EQ(hdr_rgb9e5_pack(0, 0, 1), 256u << 18 | 16u << 27);
+}
+
+TEST(HdrTexels, ChainLevelsAreBoxAverages) {
+    struct Size {
+        int w, h;
+        int levels;
+        int64_t texels;
+    };
+    const Size sizes[] = {{1, 1, 1, 1}, {4096, 2048, 13, 11184811}, {5, 3, 3, 18}, {1, 4, 3, 7}, {8, 1, 4, 15}};
+    for (const Size& z : sizes) {
+        int levels = 0;
+        EXPECT_EQ(hdr_chain_texels(z.w, z.h, &levels), z.texels) << z.w << "x" << z.h;
+        EXPECT_EQ(levels, z.levels) << z.w << "x" << z.h;
+    }
+
+    // 5 x 3, values on texel steps: level 1 is 2 x 1 from rows 0-1 and columns 0-3 (the odd last row and
+    // column fall out), level 2 the average of those two.
+    Bytes px;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) px.insert(px.end(), {(uint8_t)(8 * (x + 1)), (uint8_t)(16 * (y + 1)), (uint8_t)(4 * (x + y)), 136});
+    const Bytes f = hdr_file("-Y 3 +X 5", px);
+    Read r = read(f, 5, 3);
+    ASSERT_TRUE(r.ok);
+    const float peak = hdr_peak, sun1 = hdr_sun[1];
+    const int peak_x = hdr_peak_x, peak_y = hdr_peak_y;
+    img_w = img_h = 0;
+    int levels = 0;
+    testing::internal::CaptureStdout();
+    uint32_t* t = hdr_decode_rgb9e5(f.data(), (int)f.size(), "sky.hdr", &levels);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), r.log);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(levels, 3);
+    EXPECT_EQ(img_w, 5);
+    EXPECT_EQ(img_h, 3);
+    EXPECT_EQ(img_bits, 32);
+    EXPECT_EQ(hdr_peak, peak);
+    EXPECT_EQ(hdr_peak_x, peak_x);
+    EXPECT_EQ(hdr_peak_y, peak_y);
+    EXPECT_EQ(hdr_sun[1], sun1);
+    auto texel = [&](int at, int k) {
+        float v[3];
+        hdr_rgb9e5_unpack(t[at], v);
+        return v[k];
+    };
+    auto near = [](float want) { return want / 256.0f + 1e-6f; };
+    for (int i = 0; i < 15; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(texel(i, k), r.px[(size_t)i * 3 + k], near(r.px[(size_t)i * 3 + k])) << i;
+    auto at = [&](int x, int y, int k) { return r.px[((size_t)y * 5 + x) * 3 + k]; };
+    float l1[2][3];
+    for (int x = 0; x < 2; ++x)
+        for (int k = 0; k < 3; ++k) {
+            l1[x][k] = 0.25f * (at(2 * x, 0, k) + at(2 * x + 1, 0, k) + at(2 * x, 1, k) + at(2 * x + 1, 1, k));
+            EXPECT_NEAR(texel(15 + x, k), l1[x][k], near(l1[x][k])) << "level 1 column " << x;
+        }
+    for (int k = 0; k < 3; ++k) {
+        const float want = 0.5f * (l1[0][k] + l1[1][k]);
+        EXPECT_NEAR(texel(17, k), want, near(want)) << "level 2";
+    }
+    free(t);
+
+    // One row or one column: the levels halve along the long side only.
+    struct Strip {
+        const char* res;
+        Bytes px;
+        float level1[2][3];
+    };
+    const Strip strips[] = {
+        {"-Y 1 +X 4", {2, 4, 6, 136, 4, 8, 10, 136, 8, 8, 8, 136, 0, 0, 0, 0}, {{3, 6, 8}, {4, 4, 4}}},
+        {"-Y 4 +X 1", {2, 4, 6, 136, 4, 8, 10, 136, 8, 8, 8, 136, 0, 0, 0, 0}, {{3, 6, 8}, {4, 4, 4}}},
+    };
+    for (const Strip& st : strips) {
+        const Bytes sf = hdr_file(st.res, st.px);
+        testing::internal::CaptureStdout();
+        t = hdr_decode_rgb9e5(sf.data(), (int)sf.size(), "sky.hdr", &levels);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(t, nullptr) << st.res;
+        ASSERT_EQ(levels, 3) << st.res;
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(texel(4 + i, k), st.level1[i][k]) << st.res << " " << i;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(texel(6, k), 0.5f * (st.level1[0][k] + st.level1[1][k])) << st.res;
+        free(t);
+    }
 }

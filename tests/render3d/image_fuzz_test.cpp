@@ -55,6 +55,13 @@ void run(int reader, const Bytes& d, size_t n) {
             (void)sink;
             free(px);
         }
+        int levels = 0;
+        uint32_t* tex = hdr_decode_rgb9e5(in.get(), (int)n, "fuzz.hdr", &levels);
+        if (tex) {
+            volatile uint32_t sink = tex[hdr_chain_texels(img_w, img_h, nullptr) - 1];
+            (void)sink;
+            free(tex);
+        }
     } else {
         uint8_t* px = ppm_decode(in.get(), (int)n, 1 + rnd_below(4));
         if (px) {

@@ -13,9 +13,9 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int SKY_W = 1024, SKY_H = 512;
-// The sun texel and the disc around its centre.
-constexpr int SUN_COL = 307, SUN_ROW = 142;
+constexpr int SKY_W = 4096, SKY_H = 2048;
+// The sun texel and the disc around its centre: 30.0 % round from the back, 27.8 % down from the zenith.
+constexpr int SUN_COL = 1229, SUN_ROW = 569;
 constexpr double SUN_RADIUS = 0.8 * PI / 180.0;
 constexpr double SUN_RADIANCE = 3200.0;
 constexpr double TURBIDITY = 2.6;

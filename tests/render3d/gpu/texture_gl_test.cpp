@@ -152,9 +152,11 @@ TEST_F(TexGl, SkyTextureFromHdr) {
     int id = tex_from_hdr((dir / "sky.hdr").c_str());
     GetCapturedStdout();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_INTERNAL_FORMAT), (GLint)GL_RGB16F);
+    // Shared-exponent texels: a quarter of the float image, half of a half-float one.
+    constexpr GLint kRGB9E5 = 0x8C3D;
+    EXPECT_EQ(tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_INTERNAL_FORMAT), kRGB9E5);
     const int32_t* r = row(id);
-    EXPECT_EQ(r[TEXS_IFMT], (int)GL_RGB16F);
+    EXPECT_EQ(r[TEXS_IFMT], (int)kRGB9E5);
     EXPECT_EQ(r[TEXS_W], 4);
     EXPECT_EQ(r[TEXS_H], 2);
     EXPECT_EQ(r[TEXS_WRAP_S], (int)GL_REPEAT);
@@ -169,6 +171,20 @@ TEST_F(TexGl, SkyTextureFromHdr) {
     EXPECT_EQ(back[1], 0.5f);
     EXPECT_EQ(back[2], 0.25f);
     EXPECT_EQ(back[12], 2.0f);  // the second row
+    // The chain came with the image: 2 x 1 of the 2 x 2 averages (1.5, 0.75, 0.375), then 1 x 1.
+    GLint w1 = 0, h1 = 0, w2 = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &w1);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_HEIGHT, &h1);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &w2);
+    EXPECT_EQ(w1, 2);
+    EXPECT_EQ(h1, 1);
+    EXPECT_EQ(w2, 1);
+    float mip[3 * 2] = {};
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGB, GL_FLOAT, mip);
+    EXPECT_EQ(mip[0], 1.5f);
+    EXPECT_EQ(mip[1], 0.75f);
+    EXPECT_EQ(mip[5], 0.375f);
+    EXPECT_EQ(glGetError(), 0u);
     EXPECT_EQ(tex_from_hdr((dir / "missing.hdr").c_str()), 0);
 }
 

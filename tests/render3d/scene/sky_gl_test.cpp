@@ -147,6 +147,45 @@ TEST_F(SkyGl, RotationRebuildsOnlyAtANewAngle) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
+// A sky four times wider than the light's source: rows in fours of bright, dark, dark, bright. The
+// source reads the sky's level of its own size, the 4 x 4 average of 1; read at full size it would
+// take the dark middle rows of each four alone.
+TEST_F(SkyGl, WideSkyLightReadsTheLevelOfItsSize) {
+    ASSERT_EQ(loaded, 1);
+    const int w = 4096, h = 2048;
+    std::string s = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
+    for (int y = 0; y < h; ++y) {
+        const bool bright = y % 4 == 0 || y % 4 == 3;
+        s += std::string{2, 2, (char)(w >> 8), (char)(w & 255)};
+        // Mantissa 128 at exponent 130 is 2.0; exponent 0 is black.
+        for (int c = 0; c < 4; ++c)
+            for (int x = 0; x < w; x += 127) {
+                const int n = w - x < 127 ? w - x : 127;
+                s += std::string{(char)(128 + n), (char)(c < 3 ? (bright ? 128 : 0) : (bright ? 130 : 0))};
+            }
+    }
+    const std::string path = std::string(TV_BINARY_DIR) + "/sky_gl_wide_test.hdr";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(s.data(), 1, s.size(), f);
+    fclose(f);
+    CaptureStdout();
+    const int ok = sky_hdri_load(path.c_str());
+    const std::string out = GetCapturedStdout();
+    remove(path.c_str());
+    ASSERT_EQ(ok, 1) << out;
+    EXPECT_EQ(sky_w, w);
+    std::vector<float> pre = read(ibl_prefilter, 2, 512 * 256 * 6);
+    for (int y = 60; y < 200; y += 23)
+        for (int x = 0; x < 512; x += 61) {
+            const float* p = &pre[((size_t)y * 512 + x) * 4];  // layer 0: the sharp sky
+            EXPECT_NEAR(p[0], 1.0f, 0.05f) << x << "," << y;
+        }
+    std::vector<float> irr = read(ibl_irradiance, 1, 128 * 64);
+    EXPECT_NEAR(irr[((size_t)32 * 128 + 64) * 4 + 1], 1.0f, 0.05f);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 TEST_F(SkyGl, DrawFillsTheBackgroundAndRestoresDepthState) {
     ASSERT_EQ(loaded, 1);
     r3d_sky_program = program_build("fullscreen.vert", "sky.frag", "");

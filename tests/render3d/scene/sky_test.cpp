@@ -96,8 +96,7 @@ float* SkyAsset::px = nullptr;
 TEST_F(SkyAsset, RunLengthScanlinesTwoToOne) {
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(img_w, 2 * img_h);
-    EXPECT_GE(img_w, 512);
-    EXPECT_LE(img_w, 2048);  // start-up stays quick on a software rasteriser
+    EXPECT_EQ(img_w, 4096);  // the size the file's name gives
     std::string bytes;
     ASSERT_TRUE(file_read_all(std::string(TV_RUN_DIR) + "/" + SKY_PATH, &bytes));
     size_t p = bytes.find("\n\n");
@@ -113,17 +112,19 @@ TEST_F(SkyAsset, OneSmallSunDiscAboveTheHorizon) {
     const int w = img_w, h = img_h;
     EXPECT_LT(hdr_peak_y, h / 2);
     EXPECT_GT(hdr_peak_y, h / 20);  // not at the pole
+    // A disc under a degree and a half across, whatever the image's size.
+    const int k = w / 1024 > 1 ? w / 1024 : 1, reach = 4 * k;
     int bright = 0, far = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float* q = px + ((size_t)y * w + x) * 3;
             if (q[0] > 20 || q[1] > 20) {
                 ++bright;
-                far += abs(x - hdr_peak_x) > 4 || abs(y - hdr_peak_y) > 4;
+                far += abs(x - hdr_peak_x) > reach || abs(y - hdr_peak_y) > reach;
             }
         }
-    EXPECT_GE(bright, 5);
-    EXPECT_LE(bright, 60);
+    EXPECT_GE(bright, 5 * k * k);
+    EXPECT_LE(bright, 60 * k * k);
     EXPECT_EQ(far, 0);
     // A sun that lights the valley: the irradiance over the clip, warm and well above zero.
     EXPECT_GT(hdr_sun[0], 1.0f);
@@ -143,6 +144,45 @@ TEST_F(SkyAsset, BlueAboveDimBelow) {
     EXPECT_GT(up[2], up[0]);
     EXPECT_GT(up[1] + up[2], 2 * (down[1] + down[2]));
     EXPECT_GT(down[0], 0.0);
+}
+
+// The texels the game uploads: the same sun and light as the floats, and the level the image-based
+// light reads (1024 wide) the 4 x 4 averages of the floats.
+TEST_F(SkyAsset, TexelChainAgreesWithTheFloats) {
+    ASSERT_NE(px, nullptr);
+    const int w = img_w, h = img_h, peak_x = hdr_peak_x, peak_y = hdr_peak_y;
+    const float sun[3] = {hdr_sun[0], hdr_sun[1], hdr_sun[2]};
+    int levels = 0;
+    CaptureStdout();
+    uint32_t* t = hdr_read_rgb9e5((std::string(TV_RUN_DIR) + "/" + SKY_PATH).c_str(), &levels);
+    GetCapturedStdout();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(img_w, w);
+    EXPECT_EQ(img_h, h);
+    EXPECT_EQ(hdr_peak_x, peak_x);
+    EXPECT_EQ(hdr_peak_y, peak_y);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(hdr_sun[c], sun[c]) << c;
+    ASSERT_EQ(levels, 13);
+    const size_t level2 = (size_t)w * h + (size_t)(w / 2) * (h / 2);
+    const int w2 = w / 4;
+    for (int y2 = 0; y2 < h / 4; y2 += 37)
+        for (int x2 = 0; x2 < w2; x2 += 29) {
+            float want[3] = {0, 0, 0};
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx)
+                    for (int c = 0; c < 3; ++c) want[c] += px[((size_t)(4 * y2 + dy) * w + 4 * x2 + dx) * 3 + c] / 16;
+            float got[3], top[3];
+            hdr_rgb9e5_unpack(t[level2 + (size_t)y2 * w2 + x2], got);
+            hdr_rgb9e5_unpack(t[(size_t)(4 * y2) * w + 4 * x2], top);
+            const float m = fmaxf(want[0], fmaxf(want[1], want[2]));
+            const float* f = px + ((size_t)(4 * y2) * w + 4 * x2) * 3;
+            const float mf = fmaxf(f[0], fmaxf(f[1], f[2]));
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(got[c], want[c], m / 256 + 1e-6f) << x2 << "," << y2;
+                EXPECT_NEAR(top[c], f[c], mf / 256 + 1e-6f) << x2 << "," << y2;
+            }
+        }
+    free(t);
 }
 
 TEST_F(SkyAsset, GeneratorRepeatsItselfByteForByte) {
