@@ -147,6 +147,15 @@ TEST_F(StunRelayTest, AnswersSetTheOutsideAddress) {
 }
 
 TEST_F(StunRelayTest, RelayFrames) {
+    // The test's socket stands for the relay and for a direct guest, and a port from 60000 at the
+    // relay's address would make that guest a relay slot: the kernel's port must lie below.
+    for (int k = 0; k < 64 && port >= RELAY_PORT_BASE; ++k) {
+        udp_close(sock);
+        sock = udp_bind(0);
+        ASSERT_GT(sock, 0);
+        port = udp_local_port(sock);
+    }
+    ASSERT_LT(port, RELAY_PORT_BASE);
     relay_addr = NetAddr{LOOPBACK, port};
     // A relayed guest wraps every datagram to its host as a guest frame with the room code.
     relay_on = 1;
