@@ -309,6 +309,8 @@ static bool device_create() {
     // Block-compressed textures (the tree atlases) where the device samples them.
     en.features.textureCompressionBC = sup.features.textureCompressionBC;
     gvk_texture_bc = sup.features.textureCompressionBC ? 1 : 0;
+    // The reflection's programs clip what lies below the water.
+    en.features.shaderClipDistance = sup.features.shaderClipDistance;
 
     std::vector<VkExtensionProperties> ext = device_extensions(gvk_phys);
     const VkExtensionProperties* e = ext.data();

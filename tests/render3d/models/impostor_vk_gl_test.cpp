@@ -24,9 +24,7 @@
 
 namespace {
 
-// Not held to a silent validation layer: the foliage programs declare clip distances, which the
-// device does not enable (a matter of the backend's device set-up, not of the cache).
-struct ImpostorVk : ::testing::Test {
+struct ImpostorVk : vklava::Clean {
     tvtest::TmpDir dir{"impostorvk"};
     tvtest::EnvGuard dev{"R3D_DEV", "1"};
     Model* crate = nullptr;
@@ -58,6 +56,7 @@ struct ImpostorVk : ::testing::Test {
         gvk_flush();
         gpu_backend = 1;
         r3d_dev_state = -1;
+        vklava::Clean::TearDown();
     }
 };
 
