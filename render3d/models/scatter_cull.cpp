@@ -139,7 +139,10 @@ void layer_gpu_cull_commands(const Layer* layer, uint32_t* out) {
 
 int layer_gpu_cull(Layer* layer) {
     if (!scatter_cull_tried) scatter_cull_program();
-    if (!layer_gpu_cull_eligible(layer)) return 0;
+    if (!layer_gpu_cull_eligible(layer)) {
+        layer->g_on = false;  // the draws go back to the partition's lists, not the last dispatch's
+        return 0;
+    }
     if (layer->g_on && layer->g_n == layer->count) return 1;
     const int L = layer->n_lods, n = layer->count;
     if (!layer->g_src) {

@@ -274,6 +274,10 @@ TEST_F(VkScatterCull, ArenaConcatenatesEveryLevel) {
     ASSERT_EQ(layer_gpu_cull(l), 1);
     EXPECT_EQ(l->g_n, 2);
     EXPECT_EQ(l->g_arena[0], first);
+    // Emptied, it is drawn from the partition's (empty) lists, not from the last dispatch.
+    l->count = 0;
+    EXPECT_EQ(layer_gpu_cull(l), 0);
+    EXPECT_FALSE(l->g_on);
 }
 
 TEST_F(VkScatterCull, CommandTableByLevelCount) {
