@@ -37,11 +37,18 @@ constexpr int kSourceW = 1024;
 int ibl_source = 0;
 int ibl_source_of = 0;  // the sky texture it was made from
 int ibl_source_w = 0;
-float ibl_pass_lod0 = 0.0f;  // the sky level the sharp (roughness 0) pass reads
+// The source's own program, one read of the sky: the software rasteriser makes code for each program
+// and texture format it meets, and the maps' heavy programs then meet the source's format alone.
+uint32_t ibl_source_program = 0;
 // The copy is freed after each precompute; made again for the same sky, it takes the clip level
 // of its first making, so that every precompute reads the same copy.
 int ibl_source_freed_of = 0;
 float ibl_source_clip = 0.0f;
+
+void set3(uint32_t program, const char* name, const Vec3& v) {
+    gpu_uniform3f(gpu_uniform_location(program, name), v.x, v.y, v.z);
+}
+void set1(uint32_t program, const char* name, float v) { gpu_uniform1f(gpu_uniform_location(program, name), v); }
 
 void ibl_source_make() {
     if (ibl_source) gpu_tex_free(ibl_source);
@@ -53,14 +60,21 @@ void ibl_source_make() {
         lod += 1.0f;
     }
     ibl_source = tex_render_new(w, h, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
-    const float rot = sky_rot, clip = sky_clip;
+    const float clip = sky_clip;
     if (ibl_source_freed_of == sky_tex) sky_clip = ibl_source_clip;
     ibl_source_clip = sky_clip;
-    sky_rotation_store(0.0f);
-    ibl_pass_lod0 = lod;
-    ibl_render_pass(ibl_programs[1], ibl_source, -1, w, h, 0.0f);
-    ibl_pass_lod0 = 0.0f;
-    sky_rotation_store(rot);
+    // Unturned, as the maps' passes turn the source.
+    int fb = gpu_fb_new();
+    gpu_fb_bind(fb);
+    gpu_fb_attach(0, ibl_source);
+    gpu_viewport(0, 0, w, h);
+    gpu_use_program(ibl_source_program);
+    gpu_tex_bind(ibl_source_program, "u_sky", 0, 1, sky_tex);
+    set1(ibl_source_program, "u_sun_clip", sky_clip);
+    set1(ibl_source_program, "u_lod", lod);
+    gpu_draw(sky_mesh);
+    gpu_fb_bind(0);
+    gpu_fb_free(fb);
     sky_clip = clip;
     ibl_source_of = sky_tex;
     ibl_source_w = w;
@@ -70,10 +84,6 @@ void ibl_source_make() {
     gpu_tex_mipmaps(1);
 }
 
-void set3(uint32_t program, const char* name, const Vec3& v) {
-    gpu_uniform3f(gpu_uniform_location(program, name), v.x, v.y, v.z);
-}
-void set1(uint32_t program, const char* name, float v) { gpu_uniform1f(gpu_uniform_location(program, name), v); }
 }  // namespace
 
 void ibl_render_pass(uint32_t program, int texture, int layer, int width, int height, float roughness) {
@@ -89,7 +99,6 @@ void ibl_render_pass(uint32_t program, int texture, int layer, int width, int he
     set1(program, "u_sun_clip", sky_clip);
     set1(program, "u_rough", roughness);
     set1(program, "u_sky_w", (float)(source ? ibl_source_w : sky_w));
-    set1(program, "u_lod0", ibl_pass_lod0);
     gpu_draw(sky_mesh);
     gpu_fb_bind(0);
     gpu_fb_free(fb);
@@ -108,6 +117,7 @@ void sky_precompute() {
         ibl_programs[0] = program_build("fullscreen.vert", "ibl_irradiance.frag", "");
         ibl_programs[1] = program_build("fullscreen.vert", "ibl_prefilter.frag", "");
         ibl_programs[2] = program_build("fullscreen.vert", "ibl_brdf.frag", "");
+        ibl_source_program = program_build("fullscreen.vert", "ibl_source.frag", "");
     }
     if (ibl_source_of != sky_tex) ibl_source_make();
     ibl_irradiance = tex_render_new(128, 64, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);

@@ -5,7 +5,6 @@ uniform vec2 u_sky_rot;
 uniform float u_sun_clip;
 uniform float u_rough;
 uniform float u_sky_w;
-uniform float u_lod0;  // the level the sharp pass reads: the sky's at the size of the map
 out vec4 o_spec;
 
 const float IBL_PI = 3.14159265;
@@ -34,7 +33,7 @@ vec2 ibl_hammersley(uint i, uint n) {
 void main() {
     vec3 n = ibl_dir_of(v_uv);
     if (u_rough <= 0.0) {
-        o_spec = vec4(ibl_sky(n, u_lod0), 1.0);
+        o_spec = vec4(ibl_sky(n, 0.0), 1.0);
         return;
     }
     vec3 up = abs(n.y) < 0.999 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);

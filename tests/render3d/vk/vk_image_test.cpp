@@ -34,6 +34,7 @@ TEST(VkImageFormats, GlFormatTable) {
         {0x822F, VK_FORMAT_R16G16_SFLOAT, 2, 2, false},       {0x8814, VK_FORMAT_R32G32B32A32_SFLOAT, 4, 4, false},
         {0x881A, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2, false}, {0x881B, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2, false},
         {0x81A6, VK_FORMAT_D32_SFLOAT, 1, 4, true},           {0x8CAC, VK_FORMAT_D32_SFLOAT, 1, 4, true},
+        {0x8C3D, VK_FORMAT_E5B9G9R9_UFLOAT_PACK32, 0, 0, false},  // the sky's packed texels: no conversions
         {0x822D, VK_FORMAT_UNDEFINED, 0, 0, false},  // GL_R16F has none
         {0x8230, VK_FORMAT_UNDEFINED, 0, 0, false},  // nor GL_RG32F
     };
