@@ -5,10 +5,8 @@
 #include <cstring>
 
 #include "render3d/gpu/camera.h"
-#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
-#include "render3d/gpu/texture.h"
 #include "render3d/models/foliage.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/ortho.h"
@@ -248,15 +246,6 @@ static void ground_uniforms(uint32_t p) {
     gpu_uniform1f(loc(p, "u_snow_line"), snow_line);
 }
 
-// The blades read the orthophoto at level 0 in the vertex stage, where no derivatives exist for an
-// anisotropic footprint; OpenGL's software rasteriser still runs its anisotropic sampling there, for
-// the same texels and about a fifth of the pass. The pass lifts it and puts the player's level back.
-static void ortho_aniso(int32_t level) {
-    if (!gpu_is_gl() || !ortho_tex) return;
-    gpu_bind_texture(1, ortho_tex);
-    gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
-}
-
 void grass_draw() {
     if (!grass_on || terrain_in_reflection || grass_prog == 0) return;
     const uint32_t p = grass_mesh_on() ? grass_mesh_prog : grass_prog;
@@ -281,7 +270,6 @@ void grass_draw() {
     gpu_uniform1i(loc(p, "u_dbg"), grass_dbg);
     const Vec3& c = camera_state.position;
     gpu_uniform3f(loc(p, "u_cam_pos"), c.x, c.y, c.z);
-    ortho_aniso(1 << 16);
     ground_uniforms(p);
     light_uniforms_apply(p);
     shadow_uniforms_apply(p);
@@ -301,6 +289,5 @@ void grass_draw() {
     grass_tiles_select(64, 300.0f, 1200.0f);
     grass_tiles_select(256, 1200.0f, grass_radius);
     if (grass_tiled) grass_tiles_upload();
-    ortho_aniso(tex_aniso_level);
     gpu_cull(1);
 }
