@@ -248,6 +248,26 @@ bool gpu_tex_bc3_ok() {
     return gl_bc3_known == 1;
 }
 
+// A whole mip chain into the bound 2D texture under OpenGL. The level range is set first: the driver
+// then sizes the storage for the whole chain at level 0's upload, instead of level 0 alone and the
+// chain again beside it (40 % more memory). `level`(i, w, h, offset) uploads one level and returns its
+// size in the chain's units.
+template <class Upload>
+static void gl_upload_chain(int w, int h, int levels, const char* what, Upload level) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    int lw = w, lh = h;
+    size_t at = 0;
+    for (int i = 0; i < levels; i++) {
+        at += level(i, lw, lh, at);
+        lw = lw / 2 > 0 ? lw / 2 : 1;
+        lh = lh / 2 > 0 ? lh / 2 : 1;
+    }
+    if (gpu_glcheck_on())
+        gpu_check(("a " + std::to_string(w) + "x" + std::to_string(h) + " " + what + " upload of " +
+                   std::to_string(levels) + " levels")
+                      .c_str());
+}
+
 void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
     const int id = gpu_tex_units.bound_2d;
     const int ifmt = (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
@@ -256,22 +276,11 @@ void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
         if (gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, levels > 1))
             gvk_image_upload_bc3((uint32_t)id, w, h, levels, chain);
     } else {
-        // The level range first: the driver then sizes the storage for the whole chain at level 0's
-        // upload, instead of level 0 alone and the chain again beside it (40 % more memory).
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
-        int lw = w, lh = h;
-        size_t at = 0;
-        for (int i = 0; i < levels; i++) {
+        gl_upload_chain(w, h, levels, "BC3", [&](int i, int lw, int lh, size_t at) {
             const size_t n = bc3_size(lw, lh);
             glCompressedTexImage2D(GL_TEXTURE_2D, i, (GLenum)ifmt, lw, lh, 0, (GLsizei)n, chain + at);
-            at += n;
-            lw = lw / 2 > 0 ? lw / 2 : 1;
-            lh = lh / 2 > 0 ? lh / 2 : 1;
-        }
-        if (gpu_glcheck_on())
-            gpu_check(("a " + std::to_string(w) + "x" + std::to_string(h) + " BC3 upload of " +
-                       std::to_string(levels) + " levels")
-                          .c_str());
+            return n;
+        });
     }
     if (int32_t* r = record_2d(id, w, h, ifmt)) r[TEXS_MIPS] = levels > 1 ? 1 : 0;
 }
@@ -283,20 +292,10 @@ void gpu_tex_upload_rgb9e5(int w, int h, int levels, const uint32_t* chain) {
         if (gvk_image_create((uint32_t)id, 0, (uint32_t)kRGB9E5, w, h, 1, levels > 1))
             gvk_image_upload_rgb9e5((uint32_t)id, w, h, levels, chain);
     } else {
-        // The level range first, so that the storage is sized once for the whole chain.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
-        int lw = w, lh = h;
-        size_t at = 0;
-        for (int i = 0; i < levels; i++) {
+        gl_upload_chain(w, h, levels, "RGB9E5", [&](int i, int lw, int lh, size_t at) {
             glTexImage2D(GL_TEXTURE_2D, i, kRGB9E5, lw, lh, 0, GL_RGB, kUINT_5_9_9_9_REV, chain + at);
-            at += (size_t)lw * lh;
-            lw = lw / 2 > 0 ? lw / 2 : 1;
-            lh = lh / 2 > 0 ? lh / 2 : 1;
-        }
-        if (gpu_glcheck_on())
-            gpu_check(("a " + std::to_string(w) + "x" + std::to_string(h) + " RGB9E5 upload of " +
-                       std::to_string(levels) + " levels")
-                          .c_str());
+            return (size_t)lw * lh;
+        });
     }
     if (int32_t* r = record_2d(id, w, h, kRGB9E5)) r[TEXS_MIPS] = levels > 1 ? 1 : 0;
 }

@@ -287,6 +287,22 @@ void gvk_frame_stats() {
 
 // ---- Compute ---------------------------------------------------------------------------------------
 
+// One global memory dependency in the command buffer.
+static void memory_barrier(VkCommandBuffer cmd, VkFlags64 src_stage, VkFlags64 src_access, VkFlags64 dst_stage,
+                           VkFlags64 dst_access) {
+    VkMemoryBarrier2 mb = {};
+    mb.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER_2;
+    mb.srcStageMask = src_stage;
+    mb.srcAccessMask = src_access;
+    mb.dstStageMask = dst_stage;
+    mb.dstAccessMask = dst_access;
+    VkDependencyInfo d = {};
+    d.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+    d.memoryBarrierCount = 1;
+    d.pMemoryBarriers = &mb;
+    vkf.vkCmdPipelineBarrier2(cmd, &d);
+}
+
 uint32_t gvk_compute_pipeline(const char* name, int n_buffers) {
     if (!gvk_device || !name || n_buffers < 0) return 0;
     std::vector<VkDescriptorSetLayoutBinding> b;
@@ -367,31 +383,15 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
     }
     vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
     // Buffers the dispatch rewrites in place may still be read by draws recorded before it.
-    VkMemoryBarrier2 wb = {};
-    wb.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER_2;
-    wb.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    wb.dstStageMask = VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT;
-    VkDependencyInfo wd = {};
-    wd.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
-    wd.memoryBarrierCount = 1;
-    wd.pMemoryBarriers = &wb;
-    vkf.vkCmdPipelineBarrier2(cmd, &wd);
+    memory_barrier(cmd, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT, 0);
     vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.pipeline);
     vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.layout, 0, 1, &set, 0, nullptr);
     vkf.vkCmdDispatch(cmd, (uint32_t)x, (uint32_t)y, (uint32_t)z);
     // What the dispatch wrote is read by later draws and dispatches.
-    VkMemoryBarrier2 mb = {};
-    mb.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER_2;
-    mb.srcStageMask = VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT;
-    mb.srcAccessMask = VK_ACCESS_2_SHADER_WRITE_BIT;
-    mb.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    mb.dstAccessMask = VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_2_INDEX_READ_BIT |
-                       VK_ACCESS_2_INDIRECT_COMMAND_READ_BIT | VK_ACCESS_2_SHADER_READ_BIT;
-    VkDependencyInfo d = {};
-    d.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
-    d.memoryBarrierCount = 1;
-    d.pMemoryBarriers = &mb;
-    vkf.vkCmdPipelineBarrier2(cmd, &d);
+    memory_barrier(cmd, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT, VK_ACCESS_2_SHADER_WRITE_BIT,
+                   VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+                   VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_2_INDEX_READ_BIT |
+                       VK_ACCESS_2_INDIRECT_COMMAND_READ_BIT | VK_ACCESS_2_SHADER_READ_BIT);
 }
 
 int gvk_compute_probe() {

@@ -69,8 +69,8 @@ protected:
         camera_init((float)W / (float)H);
     }
 
-    // The water drawn over a black scene from the camera given; the colour at the screen's middle.
-    Rgb centre(float y, float z, float pitch) {
+    // The water drawn over a black scene from the camera given.
+    void draw_from(float y, float z, float pitch) {
         camera_set(0.0f, y, z, 0.0f, pitch);
         camera_update();
         for (Target* t : {post_water_copy, post_scene}) {
@@ -82,6 +82,10 @@ protected:
         }
         gpu_depth_test(1);
         water_draw(depth->color);
+    }
+    // The colour at the screen's middle of that drawing.
+    Rgb centre(float y, float z, float pitch) {
+        draw_from(y, z, pitch);
         float v[4] = {0, 0, 0, 0};
         tvtest::target_texel(post_scene, W / 2, H / 2, GL_RGBA, v);
         return {v[0], v[1], v[2]};
@@ -171,17 +175,7 @@ TEST_F(WaterGl, WaterlineShowsTheMirroredShoreNotTheSkyBeyondIt) {
 
     // Half a metre above the water, looking 4 degrees down: every row up to the middle is water seen at
     // a grazing angle, where it mirrors nearly all the light.
-    camera_set(0.0f, 0.5f, 20.0f, 0.0f, -4.0f);
-    camera_update();
-    for (Target* t : {post_water_copy, post_scene}) {
-        target_bind(t);
-        gpu_depth_write(1);
-        gpu_color_write(1);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    gpu_depth_test(1);
-    water_draw(depth->color);
+    draw_from(0.5f, 20.0f, -4.0f);
     auto red = [](int y) {
         float v[4] = {0, 0, 0, 0};
         tvtest::target_texel(post_scene, W / 2, y, GL_RGBA, v);
