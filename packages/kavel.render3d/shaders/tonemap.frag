@@ -30,6 +30,19 @@ vec3 filmic(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 
+// Contrast about mid-grey: a straight line of slope k through 0.5. Alone it clips every channel darker
+// than cut = 0.5 - 0.5 / k to black, so dark colours keep a floor of their own hue, scaled by a parabola
+// in their luminance that meets the line at twice the cut and fades out above it.
+vec3 contrast_curve(vec3 t, float k) {
+    vec3 line = clamp((t - 0.5) * k + 0.5, 0.0, 1.0);
+    float cut = 0.5 - 0.5 / max(k, 1.0);
+    if (cut <= 0.0) return line;
+    vec3 s = max(t, 0.0);
+    float l = dot(s, kLuma);
+    float floor_scale = k * l / (4.0 * cut) * (1.0 - smoothstep(cut, 2.0 * cut, l));
+    return max(line, s * floor_scale);
+}
+
 vec3 srgb_encode(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
@@ -70,7 +83,7 @@ void main() {
     frag = vec4(pq_encode(nits), 1.0);
 #else
     vec3 t = filmic(c);
-    t = clamp((t - 0.5) * u_contrast + 0.5, 0.0, 1.0);
+    t = contrast_curve(t, u_contrast);
     float l = dot(t, kLuma);
     t = clamp(mix(vec3(l), t, u_saturation), 0.0, 1.0);
     t = t * u_gain + u_lift * (1.0 - t);

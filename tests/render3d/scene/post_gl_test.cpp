@@ -168,6 +168,28 @@ TEST_F(PostGl, AdaptedExposureEvensOutSceneBrightness) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
+// The grade's contrast must not clip the shadows: dark greys a step apart stay a step apart on the
+// screen instead of all landing on the same black.
+TEST_F(PostGl, ContrastKeepsDarkShadesApart) {
+    post_targets_create(64, 48);
+    post_grain = 0.0f;
+    grade_contrast = 73400 / 65536.0f;
+    // Expose for a mid grey, then show ever darker greys under that exposure.
+    post_key = 0.19f;
+    exposure_reset = true;
+    fill_scene(0.5f);
+    exposure_adapt();
+    const float greys[] = {0.0f, 0.05f, 0.1f, 0.2f};
+    double below = -1.0;
+    for (float v : greys) {
+        fill_scene(v);
+        const double mean = window_mean();
+        EXPECT_GT(mean, below + 1.0) << "grey " << v;
+        below = mean;
+    }
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 TEST_F(PostGl, WaterAndPreviousColourCopies) {
     post_targets_create(8, 8);
     fill_scene(0.75f);
