@@ -17,6 +17,7 @@ int post_w = 0, post_h = 0;
 Target* post_scene = nullptr;
 uint32_t post_msaa_fb = 0;
 static uint32_t msaa_color_rb = 0, msaa_depth_rb = 0;
+static bool prev_cleared = false;  // post_prev holds the clear colour, not a frame
 Target* post_bloom[6] = {};
 Target* post_ao_raw = nullptr;
 Target* post_ao = nullptr;
@@ -193,6 +194,7 @@ void post_targets_create(int w, int h) {
     program_once(&post_prog.volumetric, &tried.volumetric, "volumetric.frag", "");
     post_prev = hdr_target(w, h);
     target_clear(post_prev, 0, 0, 0, 1);
+    prev_cleared = true;
     post_water_copy = hdr_target(w, h);
     program_once(&post_prog.sharpen, &tried.sharpen, "sharpen.frag", "");
     reset_parameters();
@@ -283,9 +285,17 @@ void water_scene_copy() {
     target_bind(post_scene);
 }
 
+// Only the GI pass reads the previous colour. While it is off the copy is skipped and the target is
+// cleared once, so the first GI frame after finds it as a new target starts, not a stale frame.
 void prev_colour_copy() {
     if (!post_scene) return;
-    blit(post_scene->fbo, post_prev->fbo, (int)GL_COLOR_BUFFER_BIT);
+    if (!post_ssao_off) {
+        blit(post_scene->fbo, post_prev->fbo, (int)GL_COLOR_BUFFER_BIT);
+        prev_cleared = false;
+    } else if (!prev_cleared) {
+        target_clear(post_prev, 0, 0, 0, 1);
+        prev_cleared = true;
+    }
     gpu_fb_bind(0);
     post_frame += 1;
 }

@@ -201,6 +201,35 @@ TEST_F(PostGl, WaterAndPreviousColourCopies) {
     EXPECT_EQ(post_frame, before + 1);
 }
 
+// Without the GI pass nothing reads the previous colour: the copy is skipped, and the GI's first frame
+// back finds the target cleared rather than a frame from before it was turned off.
+TEST_F(PostGl, PreviousColourFollowsTheGiPass) {
+    post_targets_create(8, 8);
+    const bool was_off = post_ssao_off;
+    struct Step {
+        bool gi_off;
+        float scene, prev;
+    };
+    const Step steps[] = {
+        {true, 0.75f, 0.0f},   // off from the start: the new target's clear stays
+        {false, 0.5f, 0.5f},   // on: this frame's colour
+        {false, 0.25f, 0.25f},
+        {true, 0.75f, 0.0f},   // off again: cleared, not the last GI frame
+        {true, 0.5f, 0.0f},
+        {false, 0.125f, 0.125f},
+    };
+    for (const Step& st : steps) {
+        post_ssao_off = st.gi_off;
+        fill_scene(st.scene);
+        const int before = post_frame;
+        prev_colour_copy();
+        EXPECT_NEAR(read_red(post_prev), st.prev, 1e-3) << st.gi_off << " " << st.scene;
+        EXPECT_EQ(post_frame, before + 1);
+    }
+    post_ssao_off = was_off;
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 TEST_F(PostGl, RecreationResetsTheMarkedParameters) {
     post_targets_create(8, 8);
     post_sharpen = 0.1f;
