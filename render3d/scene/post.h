@@ -19,7 +19,7 @@ extern int post_ldr_hdr;             // 1 when post_ldr was made in the HDR10 fo
 extern Target* post_depth_copy;      // the scene depth for the water surface
 extern Target* post_dof;
 extern Target* post_vol;             // half size
-extern Target* post_prev;            // the previous frame's scene colour
+extern Target* post_prev;            // the previous frame's scene colour while the GI pass runs
 extern Target* post_water_copy;      // the scene colour before the water surface
 extern Target* exposure_targets[2];  // 1 x 1 R32F, ping-ponged, kept for the run
 extern int exposure_cur;             // the one holding the newest exposure
