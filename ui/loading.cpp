@@ -24,6 +24,60 @@ std::vector<std::string> loading_titles;
 
 static const char* const loading_font_dir = "assets/kit/font";
 
+// The backdrop over the clear as the second frame of a run drew it, copied: every later frame copies
+// it back instead of filtering the full-size image again, which costs a software renderer more than
+// the rest of the frame. The first frame's filtering of the freshly made image can differ from the
+// later ones by a step, so it is never the one copied. Kept for one backdrop, window size and
+// anisotropy; OpenGL only.
+struct LoadingBackdropCopy {
+    int tex = 0, fb = 0, w = 0, h = 0, backdrop = 0;
+    int32_t aniso = 0;
+};
+static LoadingBackdropCopy loading_copy;
+static int loading_frames = 0;  // frames drawn since loading_begin
+
+static void loading_copy_free() {
+    LoadingBackdropCopy& c = loading_copy;
+    if (c.fb) gpu_fb_free(c.fb);
+    if (c.tex) gpu_tex_free(c.tex);
+    c = LoadingBackdropCopy{};
+}
+
+static bool loading_copy_fits(int backdrop, int w, int h) {
+    const LoadingBackdropCopy& c = loading_copy;
+    return c.fb && c.backdrop == backdrop && c.w == w && c.h == h && c.aniso == tex_aniso_level;
+}
+
+// Copies the whole window (the clear under the backdrop and the backdrop) into the copy.
+static void loading_copy_take(int backdrop, int w, int h) {
+    loading_copy_free();
+    LoadingBackdropCopy& c = loading_copy;
+    c.tex = tex_render_new(w, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_NEAREST);
+    c.fb = gpu_fb_new();
+    gpu_fb_bind(c.fb);
+    gpu_fb_attach(0, c.tex);
+    if (gpu_fb_status() != 0x8CD5) {
+        gpu_fb_bind(gpu_default_fb());
+        loading_copy_free();
+        return;
+    }
+    c.w = w, c.h = h, c.backdrop = backdrop, c.aniso = tex_aniso_level;
+    gpu_scissor_off();
+    gpu_fb_bind_read(gpu_default_fb());
+    gpu_fb_bind_draw(c.fb);
+    gpu_blit(w, h, 0x4000);
+    gpu_fb_bind(gpu_default_fb());
+}
+
+static void loading_copy_put() {
+    const LoadingBackdropCopy& c = loading_copy;
+    gpu_scissor_off();
+    gpu_fb_bind_read(c.fb);
+    gpu_fb_bind_draw(gpu_default_fb());
+    gpu_blit(c.w, c.h, 0x4000);
+    gpu_fb_bind(gpu_default_fb());
+}
+
 int loading_begin(int total) {
     LoadingState& s = loading_state;
     s.total = total;
@@ -33,6 +87,7 @@ int loading_begin(int total) {
     s.text.clear();
     s.has_text = false;
     loading_titles.clear();
+    loading_frames = 0;
     if (dev_switch_set("R3D_LOADSHOT")) s.shot_step = dev_switch_int("R3D_LOADSHOT", -1);
     if (!overlay_ready) {
         overlay_init(loading_font_dir);
@@ -69,6 +124,7 @@ void loading_end() {
     s.text.clear();
     printf("load: %d steps in %d ms\n", s.done, (int)((clock_us() - s.begin_us) / 1000));
     if (s.drawing) loading_draw("Getting ready", s.total, s.total);
+    loading_copy_free();
     s.active = 0;
 }
 
@@ -84,15 +140,21 @@ void loading_draw(const char* text, int step, int total) {
     gpu_viewport(0, 0, W, H);
     gpu_clear_color(2818, 5636, 8716, 65536);
     gpu_clear(0x4000 | 0x100);
-    overlay_begin();
-    if (s.backdrop) {
+    const bool copy = gpu_backend != 2 && s.backdrop;
+    if (copy && loading_copy_fits(s.backdrop, W, H)) {
+        loading_copy_put();
+    } else if (s.backdrop) {
         int bw = W, bh = W * 9 / 16;
         if (bh < H) {
             bh = H;
             bw = H * 16 / 9;
         }
+        overlay_begin();
         overlay_image(s.backdrop, (W - bw) / 2, (H - bh) / 2, bw, bh, 1.0f);
+        overlay_end();
+        if (copy && loading_frames > 0) loading_copy_take(s.backdrop, W, H);
     }
+    overlay_begin();
     const int band = H - 21 * H / 100;
     overlay_rect(0, band, W, H - band, 0.03f, 0.05f, 0.08f, 0.98f);
     for (int i = 1; i <= 8; ++i) {
@@ -116,6 +178,7 @@ void loading_draw(const char* text, int step, int total) {
             gl_screenshot_ppm("build/loading.ppm");
     }
     gpu_present();
+    loading_frames += 1;
     if (!s.splash_closed) {
         splash_close();
         s.splash_closed = true;

@@ -110,7 +110,9 @@ int r3d_init_step(int step) {
         step_shape();
         return 1;
     case 2:
-        terrain_shadow_bake();
+        // The terrain's shadow is baked by the first frame, under the sun it is drawn in (the sun path
+        // is set after these steps, and nothing drawn before that frame reads the shadow): a bake here
+        // would only be drawn over unseen.
         return 1;
     case 3:
         ground_materials_load();

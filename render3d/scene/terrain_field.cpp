@@ -140,13 +140,15 @@ void terrain_generate() {
     uniform1f(nrm, "u_half", half);
     gpu_draw(fullscreen_mesh);
     gpu_program_free(nrm);
-    gpu_tex_free(heights);
 
+    // The one-channel heights carry the very floats the normal pass copied into the red channel: read
+    // back a quarter of the bytes, without a conversion from four channels.
     field_owned = (float*)std::malloc(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
     height_field = field_owned;
-    gpu_bind_texture(1, terrain_height_tex);
+    gpu_bind_texture(1, (uint32_t)heights);
     gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
+    gpu_tex_free(heights);
     cavity_upload();
 
     gpu_fb_bind(gpu_default_fb());
