@@ -1,5 +1,6 @@
 #include "runtime/devcam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +167,7 @@ void dev_cam_captures() {
     if (dev_cam.shot_frame >= 0 && frames_drawn == dev_cam.shot_frame) gpu_screenshot("build/valley.ppm");
     // Scene k over the running one the frame after the shot before it, then its own shot.
     int prev = dev_cam.shot_frame;
-    for (size_t k = 0; k < dev_cam.next_scenes.size() + 1; ++k) {
+    for (size_t k = 0; k < std::max(dev_cam.next_scenes.size(), dev_cam.next_shots.size()); ++k) {
         if (k < dev_cam.next_scenes.size() && !dev_cam.next_scenes[k].empty() && frames_drawn == prev + 1)
             dev_scenario_switch(dev_cam.next_scenes[k].c_str());
         if (k >= dev_cam.next_shots.size()) break;
