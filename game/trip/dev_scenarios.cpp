@@ -62,6 +62,7 @@
 #include "render3d/models/grass.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/ibl.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
@@ -259,6 +260,8 @@ int dev_scenario_switch(const char* name) {
         return 1;
     }
     if (party_mode != 0 || !dev_mode_active()) return 0;
+    // The exposure meets the new view at once, as at the start of a run.
+    exposure_reset = true;
     // Single-player steps over the running scene, each changing what the next shot adds to the one before.
     if (n == "people") {
         enter_play();
@@ -275,13 +278,23 @@ int dev_scenario_switch(const char* name) {
         map_pins_clear();
         return dev_scenario_run_late(n);
     }
-    // Scenarios that put the hiker somewhere new and set up what is shown there.
+    // Scenarios that put the hiker somewhere new and set up what is shown there, without the toasts
+    // of the scene before.
+    if (n == "radial" || n == "reel" || n == "town" || n == "cache" || n == "herd") toast_clear();
     if (n == "radial" || n == "reel") return dev_scenario_run(name);
     if (n == "town") {
         dev_scenario_run(name);
         return dev_place_at("town");
     }
-    if (n == "cache") return dev_scenario_run_late(n);
+    if (n == "cache") {
+        // The old caches alone: a side job an earlier scene took is put back.
+        for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+            if (side_job_taken(j)) {
+                side_job_cleanup(j);
+                side_job_state.state[j] = side_job_state.progress[j] = 0;
+            }
+        return dev_scenario_run_late(n);
+    }
     if (n == "herd") {
         // The herd in place of the animals an earlier "zoo" or "herd" stood in a row.
         for (Animal* a : animal_list)
