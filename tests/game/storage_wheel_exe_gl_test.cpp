@@ -30,12 +30,13 @@ double share_near(const tvtest::Shot& s, int x0, int y0, int x1, int y1, int r, 
 }
 
 TEST(StorageWheelExeGl, TheStashScreenAndTheForcedWheel) {
-    // One run: the stash screen shot at frame 12, then the play view with the wheel forced open
-    // ("radial"; the wheel switches act in the play view only), shot twelve frames after it.
+    // One run: the stash screen shot at frame 8, then the play view with the wheel forced open
+    // ("radial"; the wheel switches act in the play view only), shot four frames after it; both stand
+    // as they do from frame 4 on.
     tvtest::TmpDir tree("storagewheel");
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=1 R3D_GAME=stash R3D_RADIAL=2 R3D_RADIAL_CAT=1 R3D_SHOT=12 "
-              "R3D_NEXT=radial R3D_NEXT_SHOT=25 R3D_BENCH=26");
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=1 R3D_GAME=stash R3D_RADIAL=2 R3D_RADIAL_CAT=1 R3D_SHOT=8 "
+              "R3D_NEXT=radial R3D_NEXT_SHOT=13 R3D_BENCH=14");
     EXPECT_EQ(r.rc, 0) << r.out;
     const tvtest::Shot stash = keep_shot(tree, "build/valley.ppm", "storage_stash");
     EXPECT_EQ(stash.w, 1280);

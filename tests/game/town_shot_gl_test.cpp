@@ -11,14 +11,15 @@
 namespace {
 
 // One run of the three scenes: the dock shot at frame 8, then the store ("town", placed as R3D_AT=town
-// places it) eight frames after its change, then the reel fight eight frames after its own.
+// places it) four frames after its change, then the reel fight four frames after its own (by then
+// each stands as it does eight frames on).
 struct TownShot : testing::Test {
     static tvtest::CmdRun run;
     static tvtest::Shot dock, store, reel;
 
     static void SetUpTestSuite() {
         tvtest::TmpDir tree;
-        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=dock R3D_SHOT=8 R3D_NEXT=town,reel R3D_NEXT_SHOT=17,26 R3D_BENCH=27");
+        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=dock R3D_SHOT=8 R3D_NEXT=town,reel R3D_NEXT_SHOT=13,18 R3D_BENCH=19");
         const char* files[3][2] = {{"build/valley.ppm", "town_dock.ppm"},
                                    {"build/valley-next.ppm", "town_store.ppm"},
                                    {"build/valley-next2.ppm", "town_reel.ppm"}};
