@@ -23,14 +23,14 @@ int brown_pixels(const tvtest::Shot& s) {
 }
 
 // One run: the zoo's row shot at frame 5, then the herd in its place with the trail's deer and prints
-// ("herd+trail") shot twenty frames after the change.
+// ("herd+trail") shot four frames after the change, when all of them already stand in view.
 struct WildlifeShot : testing::Test {
     static tvtest::CmdRun run;
     static tvtest::Shot zoo, trail;
 
     static void SetUpTestSuite() {
         tvtest::TmpDir tree;
-        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=zoo R3D_SHOT=5 R3D_NEXT=herd+trail R3D_NEXT_SHOT=26 R3D_BENCH=27");
+        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=zoo R3D_SHOT=5 R3D_NEXT=herd+trail R3D_NEXT_SHOT=10 R3D_BENCH=11");
         std::error_code ec;
         for (const auto& [file, keep] : {std::pair{"build/valley.ppm", "wildlife_zoo.ppm"},
                                          std::pair{"build/valley-next.ppm", "wildlife_trail.ppm"}})
