@@ -1,5 +1,6 @@
 #include "runtime/devcam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 
-DevCam dev_cam = {0, 0, 0, -1, 0, 0, 0, 3, 3650.0f, 1900.0f, 1500.0f, 0, 0, 0.0f, 0.0f, 1.75f, 0.0f, 3.0f, -1, {}};
+DevCam dev_cam = {0, 0, 0, -1, 0, 0, 0, 3, 3650.0f, 1900.0f, 1500.0f, 0, 0, 0.0f, 0.0f, 1.75f, 0.0f, 3.0f, -1, {}, {}, {}};
 
 static const float pi_f = 3.14159265358979f;
 
@@ -67,6 +68,26 @@ void dev_cam_read_switches() {
     dev_cam.shot_frame = dev_switch_int("R3D_SHOT", -1);
     dev_cam.next_shot = dev_switch_int("R3D_NEXT_SHOT", -1);
     dev_cam.next_scene = dev_switch_value("R3D_NEXT");
+    dev_cam.next_scenes.clear();
+    dev_cam.next_shots.clear();
+    const std::string scenes = dev_cam.next_scene, shots = dev_switch_set("R3D_NEXT_SHOT") ? dev_switch_value("R3D_NEXT_SHOT") : "";
+    for (size_t at = 0; at < scenes.size() && dev_cam.next_scenes.size() < 32;) {
+        size_t comma = scenes.find(',', at);
+        if (comma == std::string::npos) comma = scenes.size();
+        dev_cam.next_scenes.push_back(scenes.substr(at, comma - at));
+        at = comma + 1;
+    }
+    // At most 32 further shots; a shot frame must come after the one before it.
+    for (size_t at = 0; at < shots.size() && dev_cam.next_shots.size() < 32;) {
+        size_t comma = shots.find(',', at);
+        if (comma == std::string::npos) comma = shots.size();
+        const int f = decimal_int(shots.c_str() + at);
+        const int prev = dev_cam.next_shots.empty() ? dev_cam.shot_frame : dev_cam.next_shots.back();
+        if (f <= prev) break;
+        dev_cam.next_shots.push_back(f);
+        at = comma + 1;
+    }
+    if (!dev_cam.next_scenes.empty()) dev_cam.next_scene = dev_cam.next_scenes[0];
     // Read here too: a scenario that hosts a party turns the switches off before the first frame.
     dev_cam.bench_frames = dev_switch_int("R3D_BENCH", 0);
 }
@@ -144,10 +165,15 @@ void orbit_step(float cx, float cz, float sea) {
 
 void dev_cam_captures() {
     if (dev_cam.shot_frame >= 0 && frames_drawn == dev_cam.shot_frame) gpu_screenshot("build/valley.ppm");
-    if (!dev_cam.next_scene.empty() && dev_cam.shot_frame >= 0 && frames_drawn == dev_cam.shot_frame + 1)
-        dev_scenario_switch(dev_cam.next_scene.c_str());
-    if (dev_cam.next_shot > dev_cam.shot_frame && frames_drawn == dev_cam.next_shot)
-        gpu_screenshot("build/valley-next.ppm");
+    // Scene k over the running one the frame after the shot before it, then its own shot.
+    int prev = dev_cam.shot_frame;
+    for (size_t k = 0; k < std::max(dev_cam.next_scenes.size(), dev_cam.next_shots.size()); ++k) {
+        if (k < dev_cam.next_scenes.size() && !dev_cam.next_scenes[k].empty() && frames_drawn == prev + 1)
+            dev_scenario_switch(dev_cam.next_scenes[k].c_str());
+        if (k >= dev_cam.next_shots.size()) break;
+        if (frames_drawn == dev_cam.next_shots[k]) gpu_screenshot(dev_cam_next_shot_path((int)k).c_str());
+        prev = dev_cam.next_shots[k];
+    }
     if (frames_drawn > dev_cam.shot_frame && dev_switch_set("R3D_SHOT_BURST")) {
         int k = frames_drawn - dev_cam.shot_frame;
         if (k <= dev_switch_int("R3D_SHOT_BURST", 0)) {
@@ -195,6 +221,10 @@ void dev_cam_bench_end() {
     prof_report_slowest();
     fflush(stdout);
     quit_flag = 1;
+}
+
+std::string dev_cam_next_shot_path(int k) {
+    return k <= 0 ? "build/valley-next.ppm" : "build/valley-next" + std::to_string(k + 1) + ".ppm";
 }
 
 std::string zero_pad3(int n) {

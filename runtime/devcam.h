@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DevCam {
     int walk, spin, creep;  // fixed camera paths
@@ -15,6 +16,10 @@ struct DevCam {
     float start_yaw, start_pitch;     // and where it looked, degrees
     int next_shot;                    // R3D_NEXT_SHOT, -1 none
     std::string next_scene;           // R3D_NEXT: the scene applied after the R3D_SHOT frame
+    // R3D_NEXT and R3D_NEXT_SHOT as comma lists: scene k is applied the frame after shot k - 1 (the
+    // R3D_SHOT frame for the first), shot k is written at its frame.
+    std::vector<std::string> next_scenes;
+    std::vector<int> next_shots;
 };
 extern DevCam dev_cam;
 
@@ -40,7 +45,8 @@ void dev_cam_print();
 // Frame end: the camera for the current orbit bearing around the island centre.
 void orbit_step(float isle_cx, float isle_cz, float sea);
 // Frame end: screenshots and the orbit capture. With R3D_NEXT, the frame after the R3D_SHOT one
-// applies that scene over the running one, and R3D_NEXT_SHOT writes build/valley-next.ppm.
+// applies that scene over the running one, and R3D_NEXT_SHOT writes build/valley-next.ppm; with lists,
+// the k-th further pair (k from 2) writes build/valley-next<k>.ppm.
 void dev_cam_captures();
 // Frame end: the benchmark's start time, taken at the first frame end.
 void dev_cam_bench_start();
@@ -48,5 +54,7 @@ void dev_cam_bench_start();
 // the start-up value, its switches being off by then); at that many frames, the benchmark lines and
 // the quit flag.
 void dev_cam_bench_end();
+// The file of next shot k (0 first): build/valley-next.ppm, then build/valley-next2.ppm and on.
+std::string dev_cam_next_shot_path(int k);
 // n with leading zeros to at least three digits.
 std::string zero_pad3(int n);

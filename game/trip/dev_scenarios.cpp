@@ -59,8 +59,10 @@
 #include "render3d/models/actor.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/gltf.h"
+#include "render3d/models/grass.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/ibl.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
@@ -240,12 +242,73 @@ static void dev_party_hud(bool vote_and_chat) {
     v.answer = -1;
 }
 
+static int dev_scenario_run_late(const std::string& n);
+
+static void dev_trail();
+
 int dev_scenario_switch(const char* name) {
     const std::string n = name ? name : "";
-    if (party_mode == 0 || (n != "partyhud" && n != "sleepwait")) return 0;
-    dev_party_hud(n == "partyhud");
-    advice_timer = 0.0f;  // the advice rail is chosen again at the next frame, as at the start
-    return 1;
+    // "a+b": both scenes in that order.
+    if (const size_t plus = n.find('+'); plus != std::string::npos) {
+        const int a = dev_scenario_switch(n.substr(0, plus).c_str());
+        return dev_scenario_switch(n.substr(plus + 1).c_str()) && a;
+    }
+    if (n == "partyhud" || n == "sleepwait") {
+        if (party_mode == 0) return 0;
+        dev_party_hud(n == "partyhud");
+        advice_timer = 0.0f;  // the advice rail is chosen again at the next frame, as at the start
+        return 1;
+    }
+    if (party_mode != 0 || !dev_mode_active()) return 0;
+    // The exposure meets the new view at once, as at the start of a run.
+    exposure_reset = true;
+    // Single-player steps over the running scene, each changing what the next shot adds to the one before.
+    if (n == "people") {
+        enter_play();
+        people_scenario_row();
+        return 1;
+    }
+    if (n == "noblades") {
+        grass_on = false;
+        scatter_no_blades = 1;
+        return 1;
+    }
+    if (n == "mapzoom") {
+        // The zoomed map without the sample pins of "map".
+        map_pins_clear();
+        return dev_scenario_run_late(n);
+    }
+    // Scenarios that put the hiker somewhere new and set up what is shown there, without the toasts
+    // of the scene before.
+    if (n == "radial" || n == "reel" || n == "town" || n == "cache" || n == "herd") toast_clear();
+    if (n == "radial" || n == "reel") return dev_scenario_run(name);
+    if (n == "town") {
+        dev_scenario_run(name);
+        return dev_place_at("town");
+    }
+    if (n == "cache") {
+        // The old caches alone: a side job an earlier scene took is put back.
+        for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+            if (side_job_taken(j)) {
+                side_job_cleanup(j);
+                side_job_state.state[j] = side_job_state.progress[j] = 0;
+            }
+        return dev_scenario_run_late(n);
+    }
+    if (n == "herd") {
+        // The herd in place of the animals an earlier "zoo" or "herd" stood in a row.
+        for (Animal* a : animal_list)
+            if (a->alive && a->calm > 900.0f) {
+                a->alive = 0;
+                if (a->actor) a->actor->visible = 0;
+            }
+        return dev_scenario_run(name);
+    }
+    if (n == "trail") {
+        dev_trail();
+        return 1;
+    }
+    return 0;
 }
 
 int dev_scenario_run(const char* name) {

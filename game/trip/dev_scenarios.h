@@ -6,8 +6,12 @@
 void dev_scenarios_run();
 // Runs the scenario of an R3D_GAME value; 1 when the value names a scenario.
 int dev_scenario_run(const char* name);
-// A running party's HUD scene ("partyhud" or "sleepwait") over the current one, for a second shot of
-// the same run; 0 for another name or outside a party.
+// A scene over the current one, for a further shot of the same run: a running party's HUD scene
+// ("partyhud" or "sleepwait"), or outside a party the people row ("people"), no grass blades
+// ("noblades"), the map zoomed on the camp ("mapzoom"), the forced tool wheel ("radial"), the reel
+// fight ("reel"), the town at its store ("town", as with R3D_AT=town) or the side job's cache crate
+// ("cache"), the herd in place of an earlier row ("herd") or the trail's deer and prints ("trail");
+// "a+b" applies both. 0 for another name.
 int dev_scenario_switch(const char* name);
 // Puts the hiker near a named place or animal and turns the camera to it; 0 when nothing is found.
 int teleport_named(const char* name);

@@ -24,7 +24,7 @@ int near_colour(const tvtest::Shot& s, int r, int g, int b, int d, int x0, int y
 TEST(CookingExeGl, TimersOverTheFlatStone) {
     tvtest::TmpDir tree("cooking");
     const tvtest::CmdRun r =
-        tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=kitchen R3D_RES=960x540 R3D_SHOT=5 R3D_BENCH=7");
+        tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=kitchen R3D_RES=960x540 R3D_SHOT=5 R3D_BENCH=6");
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
     const tvtest::Shot s = tvtest::read_ppm(shot);

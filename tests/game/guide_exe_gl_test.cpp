@@ -22,10 +22,11 @@ bool gold_in(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
     return false;
 }
 
+// The panel and the arrow stand in place from frame 6 on (the arrow pulses); the shot at frame 8.
 tvtest::Shot shot(const char* name, int yaw) {
     tvtest::TmpDir tree(name);
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=hud R3D_WINTEST=3 R3D_SHOT=20 R3D_BENCH=21 R3D_ORBIT_YAW=" +
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=hud R3D_WINTEST=3 R3D_SHOT=8 R3D_BENCH=9 R3D_ORBIT_YAW=" +
                   std::to_string(yaw),
         "--play", tvtest::ShotScene::interface);
     EXPECT_EQ(r.rc, 0) << r.out;

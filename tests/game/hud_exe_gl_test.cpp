@@ -14,9 +14,10 @@ bool near_colour(const uint8_t* p, int r, int g, int b, int tol) {
 }
 
 TEST(HudExeGl, BusyStackAt1080) {
+    // The HUD stands still from frame 6 on: the shot at frame 8.
     tvtest::TmpDir tree("hudbusy");
     const tvtest::CmdRun r =
-        tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=hudbusy R3D_WINTEST=3 R3D_SHOT=20 R3D_BENCH=21", "--play", tvtest::ShotScene::interface);
+        tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=hudbusy R3D_WINTEST=3 R3D_SHOT=8 R3D_BENCH=9", "--play", tvtest::ShotScene::interface);
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
     std::error_code ec;

@@ -1,6 +1,6 @@
-// The built game started on the map screen at 1920 x 1080: with six sample pins ("map") and zoomed in
-// on the camp after a short walk ("mapzoom"); the frames are kept as build/map_pins.ppm and
-// build/map_zoom.ppm.
+// The built game started on the map screen at 1920 x 1080, once: with six sample pins ("map"), then
+// zoomed in on the camp after a short walk ("mapzoom", without the pins) over the same run; the frames
+// are kept as build/map_pins.ppm and build/map_zoom.ppm.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,26 +11,35 @@
 
 namespace {
 
-// The game in a scratch tree as run_game_in starts it, its window at 1920 x 1080 by the settings.
-tvtest::Shot map_shot(const char* env, const char* keep) {
-    namespace fs = std::filesystem;
-    tvtest::TmpDir tree("mapshot");
-    std::error_code ec;
-    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
-    fs::create_directories(tree / "build", ec);
-    const std::string home = tree / "home";
-    fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
-    std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
-        << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"win\":3}\n";
-    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
-                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_SHOT=4 R3D_BENCH=5 " + env +
-                            " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
-    const tvtest::CmdRun r = tvtest::run_command(cmd);
-    EXPECT_EQ(r.rc, 0) << r.out;
-    std::filesystem::copy_file(tree.path + "/build/valley.ppm", std::string(TV_BINARY_DIR) + "/" + keep,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return tvtest::read_ppm(tree.path + "/build/valley.ppm");
-}
+// The game in a scratch tree as run_game_in starts it, its window at 1920 x 1080 by the settings; the
+// pins shot at frame 4, the zoomed one four frames after the scene change.
+struct MapExeGl : testing::Test {
+    static tvtest::Shot pins, zoom;
+    static tvtest::CmdRun run;
+
+    static void SetUpTestSuite() {
+        namespace fs = std::filesystem;
+        tvtest::TmpDir tree("mapshot");
+        std::error_code ec;
+        for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
+        fs::create_directories(tree / "build", ec);
+        const std::string home = tree / "home";
+        fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
+        std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
+            << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"win\":3}\n";
+        const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
+                                "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_GAME=map R3D_MAPPINS=6 "
+                                "R3D_SHOT=4 R3D_NEXT=mapzoom R3D_NEXT_SHOT=9 R3D_BENCH=10 '" TV_GAME_SLOT "' '" TV_GAME_EXE
+                                "' --play 2>&1";
+        run = tvtest::run_command(cmd);
+        for (const auto& [file, keep] : {std::pair{"valley.ppm", "map_pins.ppm"}, std::pair{"valley-next.ppm", "map_zoom.ppm"}})
+            fs::copy_file(fs::path(tree.path) / "build" / file, fs::path(TV_BINARY_DIR) / keep, fs::copy_options::overwrite_existing, ec);
+        pins = tvtest::read_ppm(tree / "build/valley.ppm");
+        zoom = tvtest::read_ppm(tree / "build/valley-next.ppm");
+    }
+};
+tvtest::Shot MapExeGl::pins, MapExeGl::zoom;
+tvtest::CmdRun MapExeGl::run;
 
 // Pixels of the rectangle that are water blue, land (green or brown) and near black.
 struct Census {
@@ -51,8 +60,9 @@ Census census(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-TEST(MapExeGl, TheValleyWithSamplePins) {
-    const tvtest::Shot s = map_shot("R3D_GAME=map R3D_MAPPINS=6", "map_pins.ppm");
+TEST_F(MapExeGl, TheValleyWithSamplePins) {
+    EXPECT_EQ(run.rc, 0) << run.out;
+    const tvtest::Shot& s = pins;
     ASSERT_EQ(s.w, 1920);
     ASSERT_EQ(s.h, 1080);
     // The view square (left of the column) shows water round land, not one flat colour.
@@ -61,8 +71,9 @@ TEST(MapExeGl, TheValleyWithSamplePins) {
     EXPECT_GT(c.land, c.n / 10);
 }
 
-TEST(MapExeGl, ZoomedOnTheCamp) {
-    const tvtest::Shot s = map_shot("R3D_GAME=mapzoom", "map_zoom.ppm");
+TEST_F(MapExeGl, ZoomedOnTheCamp) {
+    EXPECT_EQ(run.rc, 0) << run.out;
+    const tvtest::Shot& s = zoom;
     ASSERT_EQ(s.w, 1920);
     const Census c = census(s, 300, 200, 1100, 950);
     EXPECT_GT(c.land, c.n / 5);

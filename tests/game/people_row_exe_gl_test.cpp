@@ -1,6 +1,6 @@
 // The built game's developer row of other hikers: six figures in their six poses stand 4 m ahead of
-// the hiker. The frame is kept as build/people_row.ppm, and it must differ from the same start
-// without the row across the middle of the view.
+// the hiker. The frame is kept as build/people_row.ppm, and it must differ from the same view of the
+// run before the row came in across the middle of the view.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,18 +10,18 @@
 
 namespace {
 
+// One run: the start view at frame 5, then the row put in ("people") and shot five frames after it.
 TEST(PeopleRowShot, SixFiguresStandAheadOfTheHiker) {
-    tvtest::TmpDir with_row, without;
-    const std::string env = "R3D_DEV=1 R3D_GAME=play R3D_SHOT=5 R3D_BENCH=6";
-    tvtest::CmdRun a = tvtest::run_game_in(with_row, env + " R3D_PEOPLE=1");
-    tvtest::Shot s = tvtest::read_ppm(with_row / "build/valley.ppm");
-    ASSERT_GT(s.w, 0) << a.out;
+    tvtest::TmpDir tree;
+    const tvtest::CmdRun r =
+        tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=play R3D_SHOT=5 R3D_NEXT=people R3D_NEXT_SHOT=11 R3D_BENCH=12");
+    tvtest::Shot s = tvtest::read_ppm(tree / "build/valley-next.ppm");
+    ASSERT_GT(s.w, 0) << r.out;
     std::error_code ec;
-    std::filesystem::copy_file(with_row / "build/valley.ppm", std::string(TV_BINARY_DIR) + "/people_row.ppm",
+    std::filesystem::copy_file(tree / "build/valley-next.ppm", std::string(TV_BINARY_DIR) + "/people_row.ppm",
                                std::filesystem::copy_options::overwrite_existing, ec);
-    tvtest::CmdRun b = tvtest::run_game_in(without, env);
-    tvtest::Shot e = tvtest::read_ppm(without / "build/valley.ppm");
-    ASSERT_EQ(e.w, s.w) << b.out;
+    tvtest::Shot e = tvtest::read_ppm(tree / "build/valley.ppm");
+    ASSERT_EQ(e.w, s.w) << r.out;
     ASSERT_EQ(e.h, s.h);
     // The row spans most of the width a little below the middle of the frame.
     int changed = 0, total = 0;

@@ -25,11 +25,25 @@ int warm_pixels(const tvtest::Shot& s, float x0, float x1, float y0, float y1, i
     return n;
 }
 
-TEST(SideJobShot, LostHikerInTheForest) {
-    tvtest::TmpDir tree;
-    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=lost_hiker R3D_SHOT=8 R3D_BENCH=9");
+// One run: the lost hiker shot at frame 8, then the cache taken ("cache") and shot eight frames after.
+struct SideJobShot : testing::Test {
+    static tvtest::CmdRun run;
+    static tvtest::Shot lost, cache;
+
+    static void SetUpTestSuite() {
+        tvtest::TmpDir tree;
+        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=lost_hiker R3D_SHOT=8 R3D_NEXT=cache R3D_NEXT_SHOT=17 R3D_BENCH=18");
+        lost = tvtest::read_ppm(tree / "build/valley.ppm");
+        cache = tvtest::read_ppm(tree / "build/valley-next.ppm");
+    }
+};
+tvtest::CmdRun SideJobShot::run;
+tvtest::Shot SideJobShot::lost, SideJobShot::cache;
+
+TEST_F(SideJobShot, LostHikerInTheForest) {
+    const tvtest::CmdRun& r = run;
     ASSERT_NE(r.out.find("sidejob: lost hiker at "), std::string::npos) << r.out;
-    tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
+    const tvtest::Shot& s = lost;
     ASSERT_GT(s.w, 0) << r.out;
     keep(s, "side_lost_hiker.png");
     // The figure stands a few metres ahead, right of the hiker seen from behind.
@@ -38,11 +52,10 @@ TEST(SideJobShot, LostHikerInTheForest) {
     EXPECT_GT(n, s.w * s.h / 1000);
 }
 
-TEST(SideJobShot, CrateNearItsSign) {
-    tvtest::TmpDir tree;
-    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=cache R3D_SHOT=8 R3D_BENCH=9");
+TEST_F(SideJobShot, CrateNearItsSign) {
+    const tvtest::CmdRun& r = run;
     ASSERT_NE(r.out.find("sidejob: crate at "), std::string::npos) << r.out;
-    tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
+    const tvtest::Shot& s = cache;
     ASSERT_GT(s.w, 0) << r.out;
     keep(s, "side_cache.png");
     const int n = warm_pixels(s, 0.34f, 0.5f, 0.4f, 0.75f, 90);

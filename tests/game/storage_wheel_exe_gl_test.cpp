@@ -9,11 +9,9 @@
 
 namespace {
 
-tvtest::Shot shoot(const char* env, const char* keep) {
-    tvtest::TmpDir tree(keep);
-    const tvtest::CmdRun r = tvtest::run_game_in(tree, std::string("SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=1 ") + env);
-    EXPECT_EQ(r.rc, 0) << r.out;
-    const std::string shot = tree.path + "/build/valley.ppm";
+// Keeps a shot of the run as build/<keep>.ppm and reads it back.
+tvtest::Shot keep_shot(const tvtest::TmpDir& tree, const char* file, const char* keep) {
+    const std::string shot = tree / file;
     std::error_code ec;
     std::filesystem::copy_file(shot, std::string(TV_BINARY_DIR) + "/" + keep + ".ppm",
                                std::filesystem::copy_options::overwrite_existing, ec);
@@ -32,7 +30,15 @@ double share_near(const tvtest::Shot& s, int x0, int y0, int x1, int y1, int r, 
 }
 
 TEST(StorageWheelExeGl, TheStashScreenAndTheForcedWheel) {
-    const tvtest::Shot stash = shoot("R3D_GAME=stash R3D_SHOT=12 R3D_BENCH=13", "storage_stash");
+    // One run: the stash screen shot at frame 8, then the play view with the wheel forced open
+    // ("radial"; the wheel switches act in the play view only), shot four frames after it; both stand
+    // as they do from frame 4 on.
+    tvtest::TmpDir tree("storagewheel");
+    const tvtest::CmdRun r = tvtest::run_game_in(
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=1 R3D_GAME=stash R3D_RADIAL=2 R3D_RADIAL_CAT=1 R3D_SHOT=8 "
+              "R3D_NEXT=radial R3D_NEXT_SHOT=13 R3D_BENCH=14");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    const tvtest::Shot stash = keep_shot(tree, "build/valley.ppm", "storage_stash");
     EXPECT_EQ(stash.w, 1280);
     ASSERT_EQ(stash.h, 720);
     // The panel covers the middle: dark and even, not the sunny valley.
@@ -40,8 +46,7 @@ TEST(StorageWheelExeGl, TheStashScreenAndTheForcedWheel) {
     for (int x = 300; x < 980; x += 10) bright += stash.at(x, 360)[1] > 200;
     EXPECT_LT(bright, 20);
 
-    const tvtest::Shot wheel = shoot("R3D_GAME=radial R3D_RADIAL=2 R3D_RADIAL_CAT=1 R3D_SHOT=12 R3D_BENCH=13",
-                                     "radial_wheel");
+    const tvtest::Shot wheel = keep_shot(tree, "build/valley-next.ppm", "radial_wheel");
     ASSERT_EQ(wheel.w, 1280);
     ASSERT_EQ(wheel.h, 720);
     // The inner disc (palette 0, near 14 18 19) fills the centre of the ring.

@@ -99,7 +99,10 @@ TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
     const int green = count_in(a, 0, a.h / 2, a.w, a.h, [](const uint8_t* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 40; });
     EXPECT_LT(green, a.w * a.h / 40);
     senses_state.ground = 0;
-    tvtest::run_frames(30);  // the colour comes back
+    // The colour comes back as the sense fades out (at most 30 frames), and a frame is drawn without it.
+    for (int i = 0; i < 30 && senses_state.fade > 0.0f; ++i) tvtest::run_frames(1);
+    EXPECT_EQ(senses_state.fade, 0.0f) << "the sense fades out";
+    tvtest::run_frames(1);
 
     // A jay perched by a Birdseed feed in the camp's clearing, seen from 1.6 m with the hiker standing
     // off 14 m; the fire ring behind them.

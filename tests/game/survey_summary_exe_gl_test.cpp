@@ -14,8 +14,10 @@ int luma(const uint8_t* p) { return (p[0] * 3 + p[1] * 6 + p[2]) / 10; }
 
 TEST(SurveySummaryExeGl, PanelFiguresAndButtonAt1080) {
     tvtest::TmpDir tree("surveysummary");
+    // The panel covers the scene: the interface settings, and the panel stands still from frame 6 on.
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=summary R3D_WINTEST=3 R3D_SHOT=20 R3D_BENCH=21");
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=summary R3D_WINTEST=3 R3D_SHOT=8 R3D_BENCH=9", "--play",
+        tvtest::ShotScene::interface);
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
     std::error_code ec;

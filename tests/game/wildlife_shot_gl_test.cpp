@@ -22,29 +22,40 @@ int brown_pixels(const tvtest::Shot& s) {
     return n;
 }
 
-void keep(const tvtest::TmpDir& tree, const char* name) {
-    std::error_code ec;
-    std::filesystem::copy_file(tree / "build/valley.ppm", std::string(TV_BINARY_DIR) + "/" + name,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-}
+// One run: the zoo's row shot at frame 5, then the herd in its place with the trail's deer and prints
+// ("herd+trail") shot four frames after the change, when all of them already stand in view.
+struct WildlifeShot : testing::Test {
+    static tvtest::CmdRun run;
+    static tvtest::Shot zoo, trail;
 
-TEST(WildlifeShot, ZooAnimalsStandInARow) {
-    tvtest::TmpDir tree;
-    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=zoo R3D_SHOT=5 R3D_BENCH=6");
+    static void SetUpTestSuite() {
+        tvtest::TmpDir tree;
+        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=zoo R3D_SHOT=5 R3D_NEXT=herd+trail R3D_NEXT_SHOT=10 R3D_BENCH=11");
+        std::error_code ec;
+        for (const auto& [file, keep] : {std::pair{"build/valley.ppm", "wildlife_zoo.ppm"},
+                                         std::pair{"build/valley-next.ppm", "wildlife_trail.ppm"}})
+            std::filesystem::copy_file(tree / file, std::string(TV_BINARY_DIR) + "/" + keep,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        zoo = tvtest::read_ppm(tree / "build/valley.ppm");
+        trail = tvtest::read_ppm(tree / "build/valley-next.ppm");
+    }
+};
+tvtest::CmdRun WildlifeShot::run;
+tvtest::Shot WildlifeShot::zoo, WildlifeShot::trail;
+
+TEST_F(WildlifeShot, ZooAnimalsStandInARow) {
+    const tvtest::CmdRun& r = run;
     ASSERT_NE(r.out.find("gltf: assets/kit/animals: "), std::string::npos) << r.out;
     ASSERT_NE(r.out.find("animals: "), std::string::npos) << r.out;
-    tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
+    const tvtest::Shot& s = zoo;
     ASSERT_GT(s.w, 0) << r.out;
-    keep(tree, "wildlife_zoo.ppm");
     EXPECT_GT(brown_pixels(s), 150);
 }
 
-TEST(WildlifeShot, TrailDeerWithItsPrints) {
-    tvtest::TmpDir tree;
-    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=herd R3D_TRAIL=1 R3D_SHOT=20 R3D_BENCH=21");
-    tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
+TEST_F(WildlifeShot, TrailDeerWithItsPrints) {
+    const tvtest::CmdRun& r = run;
+    const tvtest::Shot& s = trail;
     ASSERT_GT(s.w, 0) << r.out;
-    keep(tree, "wildlife_trail.ppm");
     // Twelve deer of the herd and the trail's deer.
     EXPECT_GT(brown_pixels(s), 600) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/hiker/hiker.h"
 #include "game/trip/trip_state.h"
@@ -31,6 +32,38 @@ TEST(DevCam, ZeroPadAndSignedSwitches) {
     EXPECT_EQ(dev_switch_int("R3D_CAM_Z", 5), 0);
     EXPECT_EQ(dev_switch_int("R3D_CAM_UNSET", 5), 5);
     dev_reset();
+}
+
+// R3D_NEXT and R3D_NEXT_SHOT as lists: a shot frame no later than the one before it ends the list.
+TEST(DevCam, NextScenesAndShotsAsLists) {
+    struct Case {
+        const char *shot, *scenes, *shots;
+        std::vector<std::string> want_scenes;
+        std::vector<int> want_shots;
+    };
+    const Case cases[] = {
+        {"8", "partyhud", "12", {"partyhud"}, {12}},
+        {"8", "town,reel", "17,26", {"town", "reel"}, {17, 26}},
+        {"5", "herd+trail", "26", {"herd+trail"}, {26}},
+        {"8", "a,b,c", "17,12,30", {"a", "b", "c"}, {17}},
+        {"8", "a", "8", {"a"}, {}},
+        {"8", "", "10,14", {}, {10, 14}},
+    };
+    for (const Case& c : cases) {
+        EnvGuard dev("R3D_DEV", "1"), shot("R3D_SHOT", c.shot), next("R3D_NEXT", *c.scenes ? c.scenes : nullptr),
+            next_shot("R3D_NEXT_SHOT", c.shots);
+        dev_reset();
+        dev_cam_read_switches();
+        EXPECT_EQ(dev_cam.next_scenes, c.want_scenes) << c.scenes;
+        EXPECT_EQ(dev_cam.next_shots, c.want_shots) << c.shots;
+    }
+    EXPECT_EQ(dev_cam_next_shot_path(0), "build/valley-next.ppm");
+    EXPECT_EQ(dev_cam_next_shot_path(1), "build/valley-next2.ppm");
+    EXPECT_EQ(dev_cam_next_shot_path(2), "build/valley-next3.ppm");
+    dev_reset();
+    dev_cam_read_switches();
+    EXPECT_TRUE(dev_cam.next_scenes.empty());
+    EXPECT_TRUE(dev_cam.next_shots.empty());
 }
 
 TEST(DevCam, OrbitRendersSettlePlusOneFramesPerBearingThenQuits) {

@@ -1,5 +1,5 @@
 // The built game at its start point: the ground in front of the camp is covered with grass blades,
-// which R3D_NOBLADES takes away.
+// which taking the blades away (as R3D_NOBLADES does) removes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,17 +36,15 @@ int changed_pixels(const Shot& a, const Shot& b) {
     return n;
 }
 
-Shot shot_at_start(const char* extra) {
+// One run: the start view at frame 3, then the blades taken away ("noblades") and the same view again
+// three frames later.
+TEST(GrassExeGl, TheStartViewShowsGrassThatNoBladesRemoves) {
     tvtest::TmpDir tree("tvgrass");
-    tvtest::CmdRun r = tvtest::run_game_in(tree, std::string("R3D_DEV=1 R3D_SHOT=3 R3D_BENCH=4 ") + extra);
+    const tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_SHOT=3 R3D_NEXT=noblades R3D_NEXT_SHOT=6 R3D_BENCH=7");
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_EQ(r.out.find("program failed: grass"), std::string::npos) << r.out;
-    return tvtest::read_ppm(tree / "build/valley.ppm");
-}
-
-TEST(GrassExeGl, TheStartViewShowsGrassThatNoBladesRemoves) {
-    Shot with = shot_at_start("");
-    Shot without = shot_at_start("R3D_NOBLADES=1");
+    Shot with = tvtest::read_ppm(tree / "build/valley.ppm");
+    Shot without = tvtest::read_ppm(tree / "build/valley-next.ppm");
     ASSERT_GT(with.w, 0);
     ASSERT_GT(without.w, 0);
     const int quarter = with.w * (with.h / 4);
