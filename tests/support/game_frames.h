@@ -64,17 +64,20 @@ inline void run_frames(int n) {
     }
 }
 
-// Draws frames and keeps the last as <name> in the binary folder.
-inline Shot game_shot(const char* name) {
+// Draws n frames and keeps the last as <name> in the binary folder.
+inline Shot game_shot_after(int n, const char* name) {
     mkdir("build", 0755);
     std::remove("build/valley.ppm");
-    dev_cam.shot_frame = frames_drawn + 3;
-    run_frames(4);
+    dev_cam.shot_frame = frames_drawn + n - 1;
+    run_frames(n);
     dev_cam.shot_frame = -1;
     std::error_code ec;
     std::filesystem::copy_file("build/valley.ppm", std::string(TV_BINARY_DIR) + "/" + name,
                                std::filesystem::copy_options::overwrite_existing, ec);
     return read_ppm("build/valley.ppm");
 }
+
+// Draws frames and keeps the last as <name> in the binary folder.
+inline Shot game_shot(const char* name) { return game_shot_after(4, name); }
 
 }  // namespace tvtest
