@@ -2,7 +2,6 @@
 // 0 to 4) set up for each tab in turn, its frame kept as build/journal_tab<n>.ppm.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,15 +31,16 @@ double light_share(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 TEST(JournalExeGl, EachTabDrawsItsBodyInThePanel) {
-    tvtest::TmpDir home{"tvjournaltabs"};
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
+    tvtest::GameTree tree{"tvjournaltabs"};
+    const std::string& home = tree.dir.path;
+    tvtest::EnvGuard appdata{"APPDATA", home.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.c_str()};
     tvtest::EnvGuard dev{"R3D_DEV", "1"};
     tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
     tvtest::EnvGuard res{"R3D_RES", "1920x1080"};
     tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::EnvGuard tab_switch{"R3D_TAB", nullptr};
-    tvtest::write_interface_shot_settings(home.path);
+    tvtest::write_interface_shot_settings(home);
     gfx2d_init();
     app_text_defaults();
     tvtest::hold_game_slot();
@@ -49,21 +49,26 @@ TEST(JournalExeGl, EachTabDrawsItsBodyInThePanel) {
     tvtest::run_frames(2);
     ASSERT_EQ(screen_id, 0) << "the game opens on the title";
 
-    for (int tab : {0, 1, 2, 3, 4}) {
-        SCOPED_TRACE("tab " + std::to_string(tab));
-        // The scenario again for each tab: from the Records tab on it sets a trip some days under way.
+    // The scenario again for each tab, as a start with R3D_TAB sets it up: from the Records tab on it
+    // puts the trip some days under way. The first frames of a tab fade its panel in (four frames of
+    // at most 0.05 s); the shot of a fresh start is its ninth frame, as is that of the tab whose trip
+    // state moves the day on, the others come after the scene behind has settled.
+    struct Case {
+        int tab, frames;
+    } cases[] = {{0, 9}, {1, 6}, {2, 6}, {3, 9}, {4, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tab " + std::to_string(c.tab));
         setenv("R3D_GAME", "journal", 1);
-        setenv("R3D_TAB", std::to_string(tab).c_str(), 1);
+        setenv("R3D_TAB", std::to_string(c.tab).c_str(), 1);
         dev_switch_state = -1;
         dev_scenarios_run();
         ASSERT_EQ(screen_id, 10) << "the journal is open";
-        ASSERT_EQ(journal_tab, tab);
-        const int frames = getenv("TVX_FRAMES") ? atoi(getenv("TVX_FRAMES")) : 9;
-        if (getenv("TVX_FRAMES")) tvtest::game_shot_after(2, ("journal_x2_tab" + std::to_string(tab) + ".ppm").c_str());
-        const tvtest::Shot s = tvtest::game_shot_after(getenv("TVX_FRAMES") ? frames - 2 : frames, ("journal_tab" + std::to_string(tab) + ".ppm").c_str());
+        ASSERT_EQ(journal_tab, c.tab);
+        const tvtest::Shot s =
+            tvtest::game_shot_after(c.frames, ("journal_tab" + std::to_string(c.tab) + ".ppm").c_str());
         ASSERT_EQ(s.w, 1920);
         ASSERT_EQ(s.h, 1080);
-        EXPECT_EQ(journal_tab, tab) << "the tab stays while its frames are drawn";
+        EXPECT_EQ(journal_tab, c.tab) << "the tab stays while its frames are drawn";
         EXPECT_GT(light_share(s, 376, 228, 1544, 910), 0.004) << "text in the content rectangle";
         EXPECT_GT(light_share(s, 376, 162, 1544, 212), 0.01) << "the tab bar";
         EXPECT_GT(light_share(s, 1324, 942, 1544, 990), 0.01) << "the footer's button";

@@ -19,6 +19,28 @@
 
 namespace tvtest {
 
+// A scratch tree for a game started in this process, made the working folder while the object lives:
+// the run folder's assets and packages linked in and a build folder of its own, so that the frames it
+// writes (build/valley.ppm) are not those of another game test running side by side.
+struct GameTree {
+    TmpDir dir;
+    std::string was;
+    explicit GameTree(const char* tag) : dir(tag) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (const char* d : {"assets", "packages"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, fs::path(dir.path) / d, ec);
+        fs::create_directories(fs::path(dir.path) / "build", ec);
+        was = fs::current_path(ec).string();
+        fs::current_path(dir.path, ec);
+    }
+    ~GameTree() {
+        std::error_code ec;
+        std::filesystem::current_path(was, ec);
+    }
+    GameTree(const GameTree&) = delete;
+    GameTree& operator=(const GameTree&) = delete;
+};
+
 // The texts the overlay drew while keep_text was its record hook (overlay_record_hook).
 inline std::vector<std::string> texts;
 inline void keep_text(const OverlayRecord& r) {
