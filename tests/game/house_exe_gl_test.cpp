@@ -87,6 +87,8 @@ TEST(HouseExeGl, TheHomeAndTheYardTabs) {
     const uint8_t* box2 = h.at(376 + 236 + 60, wall_y + 90);
     EXPECT_TRUE(near_colour(box, box2[0], box2[1], box2[2], 12)) << "the second frame is an even box";
 
+    // The yard as a fresh start finds the home: no trophies or wall pictures from the home scenario.
+    home_reset();
     const tvtest::Shot y = scenario_shot("yard", 6, "house_yard.png");
     ASSERT_EQ(y.w, 1920);
     EXPECT_EQ(house_tab, 1) << "the yard tab";
