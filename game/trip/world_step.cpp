@@ -319,6 +319,8 @@ void autosave_tick(float dt) {
     if (!autosave_due(dt)) return;
     trip_save();
     toast("Trip saved.");
+    // R3D_AUTOSAVE_QUIT: a run that waits for the first autosave ends with it.
+    if (dev_switch_set("R3D_AUTOSAVE_QUIT")) quit_flag = 1;
 }
 
 int fire_action_code(int wood) {

@@ -17,8 +17,10 @@ bool near_colour(const uint8_t* p, int r, int g, int b, int tol) {
 
 TEST(AdviceExeGl, RailAndOpenCardAt1080) {
     tvtest::TmpDir tree("advicetips");
+    // From the sixth frame on the card and the rail are drawn the same; later frames differ only where
+    // the grass sways.
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=tips R3D_TIP=0 R3D_WINTEST=3 R3D_SHOT=20 R3D_BENCH=21", "--play", tvtest::ShotScene::interface);
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=tips R3D_TIP=0 R3D_WINTEST=3 R3D_SHOT=6 R3D_BENCH=7", "--play", tvtest::ShotScene::interface);
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
     std::error_code ec;

@@ -1,7 +1,7 @@
-// The built game at 1920 x 1080: the house screen of the "home" scenario (three trophies, two wall
-// pictures) and of the "yard" scenario, and the yard itself at 22:00 with its fire ring, torch post and
-// porch light burning, seen from in front of the door. Kept as build/house_home.png, house_yard.png
-// and yard_night.png.
+// The game at 1920 x 1080: the house screen of the "home" scenario (three trophies, two wall
+// pictures) and then of the "yard" scenario, in one start of the whole game in this process, and the
+// built game showing the yard itself at 22:00 with its fire ring, torch post and porch light burning,
+// seen from in front of the door. Kept as build/house_home.png, house_yard.png and yard_night.png.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,21 +9,26 @@
 #include <filesystem>
 #include <string>
 
+#include "game/hiker/screen_router.h"
 #include "game/items/png_write.h"
 #include "game/quests/house.h"
+#include "game/trip/dev_scenarios.h"
 #include "game/trip/home.h"
+#include "runtime/app.h"
+#include "runtime/devswitch.h"
+#include "runtime/kit/gfx2d.h"
 #include "runtime/userdir.h"
+#include "support/game_frames.h"
 #include "support/game_shot.h"
 #include "tests/game/tavrin_camp_fixture.h"
 
 namespace {
 
-const std::string kFrames = " R3D_SHOT=20 R3D_BENCH=21";
+// The night scene settles within a few frames: by the eighth its exposure is that of the twentieth.
+const std::string kFrames = " R3D_SHOT=8 R3D_BENCH=9";
 
-tvtest::Shot run_shot(const tvtest::TmpDir& tree, const std::string& env, const char* keep,
-                      tvtest::ShotScene scene = tvtest::ShotScene::full) {
-    const tvtest::CmdRun r =
-        tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=3 " + env + kFrames, "--play", scene);
+tvtest::Shot run_shot(const tvtest::TmpDir& tree, const std::string& env, const char* keep) {
+    const tvtest::CmdRun r = tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=3 " + env + kFrames);
     EXPECT_EQ(r.rc, 0) << r.out;
     tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
     if (s.w > 0) png_write(std::string(TV_BINARY_DIR) + "/" + keep, s.rgb.data(), s.w, s.h, keep);
@@ -34,9 +39,39 @@ bool near_colour(const uint8_t* p, int r, int g, int b, int tol) {
     return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
 }
 
+// The scenario set up over the running game and its shot after `frames` frames, kept as build/<keep>.
+tvtest::Shot scenario_shot(const char* scenario, int frames, const char* keep) {
+    setenv("R3D_GAME", scenario, 1);
+    dev_switch_state = -1;
+    dev_scenarios_run();
+    EXPECT_EQ(screen_id, 13) << scenario << " opens the house screen";
+    const tvtest::Shot s = tvtest::game_shot_after(frames, "house_shot.ppm");
+    if (s.w > 0) png_write(std::string(TV_BINARY_DIR) + "/" + keep, s.rgb.data(), s.w, s.h, keep);
+    return s;
+}
+
 TEST(HouseExeGl, TheHomeAndTheYardTabs) {
-    tvtest::TmpDir home_tree("house-home");
-    const tvtest::Shot h = run_shot(home_tree, "R3D_GAME=home", "house_home.png", tvtest::ShotScene::interface);
+    tvtest::GameTree tree{"house-tabs"};
+    const std::string& home = tree.dir.path;
+    tvtest::EnvGuard appdata{"APPDATA", home.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.c_str()};
+    tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
+    tvtest::EnvGuard win{"R3D_WINTEST", "3"};
+    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::write_interface_shot_settings(home);
+    gfx2d_init();
+    app_text_defaults();
+    tvtest::hold_game_slot();
+    app_startup();
+    frame_hooks_run(5);
+    tvtest::run_frames(2);
+    ASSERT_EQ(screen_id, 0) << "the game opens on the title";
+
+    // The home tab first, with the frames a fresh start draws before its shot (R3D_SHOT 20): the yard
+    // scenario turns the screen to its own tab. The scene behind has settled by then, and the yard's
+    // panel has faded in after six frames (four of at most 0.05 s).
+    const tvtest::Shot h = scenario_shot("home", 21, "house_home.png");
     ASSERT_EQ(h.w, 1920);
     ASSERT_EQ(h.h, 1080);
     // The wall's first frame (slot 0 at x 376) holds a picture, the second frame stays an empty box.
@@ -52,9 +87,11 @@ TEST(HouseExeGl, TheHomeAndTheYardTabs) {
     const uint8_t* box2 = h.at(376 + 236 + 60, wall_y + 90);
     EXPECT_TRUE(near_colour(box, box2[0], box2[1], box2[2], 12)) << "the second frame is an even box";
 
-    tvtest::TmpDir yard_tree("house-yard");
-    const tvtest::Shot y = run_shot(yard_tree, "R3D_GAME=yard", "house_yard.png", tvtest::ShotScene::interface);
+    // The yard as a fresh start finds the home: no trophies or wall pictures from the home scenario.
+    home_reset();
+    const tvtest::Shot y = scenario_shot("yard", 6, "house_yard.png");
     ASSERT_EQ(y.w, 1920);
+    EXPECT_EQ(house_tab, 1) << "the yard tab";
     // The purse's gold line at the top of the tab.
     bool gold = false;
     for (int x = 376; x < 600 && !gold; ++x)

@@ -1,34 +1,20 @@
-// The built game started on the journal at 1920 x 1080 ("journal" with R3D_TAB 0 to 4); the frames
-// are kept as build/journal_tab<n>.ppm.
+// The whole game in this process at 1920 x 1080, started once: the journal ("journal" with R3D_TAB
+// 0 to 4) set up for each tab in turn, its frame kept as build/journal_tab<n>.ppm.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 
-#include "support/game_shot.h"
+#include "game/hiker/screen_router.h"
+#include "game/quests/journal.h"
+#include "game/trip/dev_scenarios.h"
+#include "runtime/app.h"
+#include "runtime/devswitch.h"
+#include "runtime/kit/gfx2d.h"
+#include "support/game_frames.h"
+#include "support/tmpdir.h"
 
 namespace {
-
-tvtest::Shot journal_shot(int tab) {
-    namespace fs = std::filesystem;
-    tvtest::TmpDir tree("journalshot");
-    std::error_code ec;
-    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
-    fs::create_directories(tree / "build", ec);
-    const std::string home = tree / "home";
-    tvtest::write_interface_shot_settings(home);
-    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
-                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_SHOT=8 R3D_BENCH=9 "
-                            "R3D_GAME=journal R3D_TAB=" +
-                            std::to_string(tab) + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
-    const tvtest::CmdRun r = tvtest::run_command(cmd);
-    EXPECT_EQ(r.rc, 0) << r.out;
-    fs::copy_file(tree.path + "/build/valley.ppm",
-                  std::string(TV_BINARY_DIR) + "/journal_tab" + std::to_string(tab) + ".ppm",
-                  fs::copy_options::overwrite_existing, ec);
-    return tvtest::read_ppm(tree.path + "/build/valley.ppm");
-}
 
 // The share of pixels in the rectangle that are lighter than the panel: text, icons and boxes.
 double light_share(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
@@ -45,13 +31,46 @@ double light_share(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 TEST(JournalExeGl, EachTabDrawsItsBodyInThePanel) {
-    for (int tab : {0, 1, 2, 3, 4}) {
-        const tvtest::Shot s = journal_shot(tab);
-        ASSERT_EQ(s.w, 1920) << tab;
-        ASSERT_EQ(s.h, 1080) << tab;
-        // Text in the content rectangle, the tab bar and the footer's button.
-        EXPECT_GT(light_share(s, 376, 228, 1544, 910), 0.004) << tab;
-        EXPECT_GT(light_share(s, 376, 162, 1544, 212), 0.01) << tab;
-        EXPECT_GT(light_share(s, 1324, 942, 1544, 990), 0.01) << tab;
+    tvtest::GameTree tree{"tvjournaltabs"};
+    const std::string& home = tree.dir.path;
+    tvtest::EnvGuard appdata{"APPDATA", home.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.c_str()};
+    tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
+    tvtest::EnvGuard res{"R3D_RES", "1920x1080"};
+    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::EnvGuard tab_switch{"R3D_TAB", nullptr};
+    tvtest::write_interface_shot_settings(home);
+    gfx2d_init();
+    app_text_defaults();
+    tvtest::hold_game_slot();
+    app_startup();
+    frame_hooks_run(5);
+    tvtest::run_frames(2);
+    ASSERT_EQ(screen_id, 0) << "the game opens on the title";
+
+    // The scenario again for each tab, as a start with R3D_TAB sets it up: from the Records tab on it
+    // puts the trip some days under way. The first frames of a tab fade its panel in (four frames of
+    // at most 0.05 s); the shot of a fresh start is its ninth frame, as is that of the tab whose trip
+    // state moves the day on, the others come after the scene behind has settled.
+    struct Case {
+        int tab, frames;
+    } cases[] = {{0, 9}, {1, 6}, {2, 6}, {3, 9}, {4, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tab " + std::to_string(c.tab));
+        setenv("R3D_GAME", "journal", 1);
+        setenv("R3D_TAB", std::to_string(c.tab).c_str(), 1);
+        dev_switch_state = -1;
+        dev_scenarios_run();
+        ASSERT_EQ(screen_id, 10) << "the journal is open";
+        ASSERT_EQ(journal_tab, c.tab);
+        const tvtest::Shot s =
+            tvtest::game_shot_after(c.frames, ("journal_tab" + std::to_string(c.tab) + ".ppm").c_str());
+        ASSERT_EQ(s.w, 1920);
+        ASSERT_EQ(s.h, 1080);
+        EXPECT_EQ(journal_tab, c.tab) << "the tab stays while its frames are drawn";
+        EXPECT_GT(light_share(s, 376, 228, 1544, 910), 0.004) << "text in the content rectangle";
+        EXPECT_GT(light_share(s, 376, 162, 1544, 212), 0.01) << "the tab bar";
+        EXPECT_GT(light_share(s, 1324, 942, 1544, 990), 0.01) << "the footer's button";
     }
 }

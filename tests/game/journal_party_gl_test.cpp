@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ using tvtest::texts;
 }  // namespace
 
 TEST(JournalPartyGl, TheHostsPartyTabWithTwoGuests) {
-    tvtest::TmpDir home{"tvjournalparty"};
+    // A tree of its own: its shots are not those of another game test running side by side.
+    tvtest::GameTree tree{"tvjournalparty"};
+    const tvtest::TmpDir& home = tree.dir;
     tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
     tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
     tvtest::EnvGuard dev{"R3D_DEV", "1"};
@@ -75,8 +78,16 @@ TEST(JournalPartyGl, TheHostsPartyTabWithTwoGuests) {
         ASSERT_GE(p, 0);
         guests.push_back(p);
     }
+    // While the guests start, the host's frames at full size are spent on nothing: half a second
+    // between them keeps the handshake going at a fraction of their cost.
     const double end = now_s() + 360.0;
-    while (ply_count() < 3 && now_s() < end && !quit_flag) tvtest::run_frames(1);
+    int waited = 0;
+    while (ply_count() < 3 && now_s() < end && !quit_flag) {
+        tvtest::run_frames(1);
+        ++waited;
+        if (ply_count() < 3) usleep(500000);
+    }
+    printf("journalparty: %d host frames until the party was full\n", waited);
     EXPECT_EQ(ply_count(), 3);
 
     journal_tab = 5;

@@ -22,10 +22,11 @@ TEST(PlayAutosaveExeGl, NewTripIsSavedWithinFiveSeconds) {
     fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
     std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
         << "{\"preset\":0,\"rscale\":500,\"fps_target\":0}\n";
-    // Frames are at most 0.05 s of game time each: 130 of them pass the five seconds.
+    // Frames are at most 0.05 s of game time each: 130 of them pass the five seconds, and the run ends
+    // at the first autosave.
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
                             "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=480x270 R3D_BENCH=130 R3D_GAME=play "
-                            "R3D_AUTOSAVE=5 R3D_AIMDBG=1 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
+                            "R3D_AUTOSAVE=5 R3D_AUTOSAVE_QUIT=1 R3D_AIMDBG=1 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
     const tvtest::CmdRun r = tvtest::run_command(cmd);
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("\naim: "), std::string::npos) << "R3D_AIMDBG prints the aim every frame";

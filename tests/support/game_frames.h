@@ -19,6 +19,28 @@
 
 namespace tvtest {
 
+// A scratch tree for a game started in this process, made the working folder while the object lives:
+// the run folder's assets and packages linked in and a build folder of its own, so that the frames it
+// writes (build/valley.ppm) are not those of another game test running side by side.
+struct GameTree {
+    TmpDir dir;
+    std::string was;
+    explicit GameTree(const char* tag) : dir(tag) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (const char* d : {"assets", "packages"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, fs::path(dir.path) / d, ec);
+        fs::create_directories(fs::path(dir.path) / "build", ec);
+        was = fs::current_path(ec).string();
+        fs::current_path(dir.path, ec);
+    }
+    ~GameTree() {
+        std::error_code ec;
+        std::filesystem::current_path(was, ec);
+    }
+    GameTree(const GameTree&) = delete;
+    GameTree& operator=(const GameTree&) = delete;
+};
+
 // The texts the overlay drew while keep_text was its record hook (overlay_record_hook).
 inline std::vector<std::string> texts;
 inline void keep_text(const OverlayRecord& r) {
@@ -64,17 +86,20 @@ inline void run_frames(int n) {
     }
 }
 
-// Draws frames and keeps the last as <name> in the binary folder.
-inline Shot game_shot(const char* name) {
+// Draws n frames and keeps the last as <name> in the binary folder.
+inline Shot game_shot_after(int n, const char* name) {
     mkdir("build", 0755);
     std::remove("build/valley.ppm");
-    dev_cam.shot_frame = frames_drawn + 3;
-    run_frames(4);
+    dev_cam.shot_frame = frames_drawn + n - 1;
+    run_frames(n);
     dev_cam.shot_frame = -1;
     std::error_code ec;
     std::filesystem::copy_file("build/valley.ppm", std::string(TV_BINARY_DIR) + "/" + name,
                                std::filesystem::copy_options::overwrite_existing, ec);
     return read_ppm("build/valley.ppm");
 }
+
+// Draws frames and keeps the last as <name> in the binary folder.
+inline Shot game_shot(const char* name) { return game_shot_after(4, name); }
 
 }  // namespace tvtest

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string run_game() {
-    tvtest::TmpDir home("tvworld");
-    tvtest::write_full_scale_settings(home.path);
-    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_GAME=play R3D_BENCH=2 '" TV_GAME_SLOT "' '" TV_GAME_EXE
-                      "' --play 2>/dev/null";
-    return tvtest::run_command(cmd).out;
-}
-
 // A run in a scratch folder that links the run folder's assets, so its capture is its own.
 std::string run_world_in(const tvtest::TmpDir& work, const std::string& env) {
     std::error_code ec;
@@ -73,28 +65,35 @@ void partition_sums(const std::string& log, long long dist3, long long* near, lo
     }
 }
 
-// One start in free flight from the start camera, with the level tint, serves both tests: its frame,
-// its partition lines, and the planting lines that a second, plain start must repeat.
+// Two starts in free flight from the start camera, with the level tint, serve both tests: the first
+// draws the trees, the second leaves them out of its frame (R3D_NOTREES skips their draws only, not
+// their planting). Their frames, the first's partition lines, and the planting lines that the second
+// start must repeat.
 struct WorldExeGl : testing::Test {
-    static tvtest::TmpDir* trees;
-    static std::string trees_log;
+    static tvtest::TmpDir *trees, *bare;
+    static std::string trees_log, bare_log;
     static void SetUpTestSuite() {
         trees = new tvtest::TmpDir("tvtrees");
         trees_log = run_world_in(*trees, "R3D_FLY=1 R3D_LODDBG=1 R3D_SHOT=3 R3D_BENCH=4");
+        bare = new tvtest::TmpDir("tvnotrees");
+        bare_log = run_world_in(*bare, "R3D_FLY=1 R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
     }
     static void TearDownTestSuite() {
         delete trees;
-        trees = nullptr;
+        delete bare;
+        trees = bare = nullptr;
     }
 };
 tvtest::TmpDir* WorldExeGl::trees = nullptr;
+tvtest::TmpDir* WorldExeGl::bare = nullptr;
 std::string WorldExeGl::trees_log;
+std::string WorldExeGl::bare_log;
 
 }  // namespace
 
 TEST_F(WorldExeGl, TwoStartsPlantTheSameWorld) {
     const std::string& a = trees_log;
-    const std::string b = run_game();
+    const std::string& b = bare_log;
     for (const char* head : {"trees: ", "boulders: ", "stones: ", "camp: "}) {
         std::string la = line_of(a, head);
         EXPECT_FALSE(la.empty()) << head << "\n" << a;
@@ -107,7 +106,6 @@ TEST_F(WorldExeGl, TwoStartsPlantTheSameWorld) {
 
 TEST_F(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
     // The start camera in free flight, facing the Tavrin Bells over the forest.
-    tvtest::TmpDir bare("tvnotrees");
     const std::string& log = trees_log;
     long long near = 0, far = 0;
     partition_sums(log, 480LL * 65536, &near, &far);
@@ -115,8 +113,7 @@ TEST_F(WorldExeGl, StartViewDrawsTreesAsMeshesAndImpostors) {
     EXPECT_GT(near, 0) << log;
     EXPECT_GT(far, 0) << log;
     const std::vector<bool> with = magenta_mask(trees->path + "/build/valley.ppm");
-    run_world_in(bare, "R3D_FLY=1 R3D_LODDBG=1 R3D_NOTREES=1 R3D_SHOT=3 R3D_BENCH=4");
-    const std::vector<bool> without = magenta_mask(bare.path + "/build/valley.ppm");
+    const std::vector<bool> without = magenta_mask(bare->path + "/build/valley.ppm");
     ASSERT_FALSE(with.empty());
     ASSERT_EQ(with.size(), without.size());
     // Purple flowers in the meadow share the debug tint: only what the trees add counts, and only in
