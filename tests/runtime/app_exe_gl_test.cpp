@@ -1,4 +1,5 @@
-// The built game on the display: it opens its window, runs frames and ends cleanly.
+// The built game on the display: an installer hook ends it before any window opens. (Its plain run of
+// frames to the benchmark's end shares the developer captures' run, in devcam_gl_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,13 +22,6 @@ GameRun run_game(const std::string& env, const std::string& args) {
                       " 2>/dev/null";
     tvtest::CmdRun c = tvtest::run_command(cmd);
     return GameRun{c.rc, c.out};
-}
-
-TEST(GameExeGl, RunsFramesUntilTheBenchmarkEnds) {
-    GameRun r = run_game("R3D_DEV=1 R3D_BENCH=5", "--veloapp");
-    EXPECT_EQ(r.rc, 0);
-    EXPECT_NE(r.out.find("bench: 5 frames\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("r3d: no OpenGL context"), std::string::npos) << r.out;
 }
 
 TEST(GameExeGl, InstallerHookOpensNothingEvenWithADisplay) {

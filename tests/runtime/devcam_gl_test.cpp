@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/game_shot.h"
 #include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
@@ -25,8 +26,11 @@ GameRun run_game(const tvtest::TmpDir& work, const std::string& env) {
     std::error_code ec;
     for (const char* d : {"assets", "packages"})
         std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
+    // Only the captures' files, sizes and reports are looked at: the interface shots' scene keeps
+    // the frames cheap, and R3D_WINTEST=0 keeps the default 960 x 540 window.
+    tvtest::write_interface_shot_settings(work.path);
     std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>/dev/null";
+                      "' R3D_DEV=1 R3D_WINTEST=0 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>/dev/null";
     tvtest::CmdRun c = tvtest::run_command(cmd);
     return GameRun{c.rc, c.out};
 }
@@ -48,8 +52,9 @@ bool ppm_header(const std::string& path, int* w, int* h, int* header) {
     return true;
 }
 
-// One run serves the single shot, the draw statistics and the benchmark without the profiler: a shot
-// at frame 3, frames 3 and 4 counted, the benchmark's end at frame 8.
+// One run serves the single shot, the draw statistics, the benchmark without the profiler and the
+// plain run of frames to the benchmark's end: a shot at frame 3, frames 3 and 4 counted, the
+// benchmark's end at frame 8.
 struct DevCamShotRun : testing::Test {
     static tvtest::TmpDir* work;
     static GameRun r;
@@ -77,17 +82,38 @@ TEST_F(DevCamShotRun, SingleShotIsAWholeP6Frame) {
     EXPECT_EQ(file_size(*work / "build/valley-1.ppm"), -1);
 }
 
-TEST(DevCamGl, BurstWithoutAShotFrame) {
-    tvtest::TmpDir work("tvburst");
-    mkdir((work / "build").c_str(), 0755);
-    GameRun r = run_game(work, "R3D_SHOT_BURST=3 R3D_BENCH=6");
+TEST_F(DevCamShotRun, RunsFramesUntilTheBenchmarkEnds) {
     EXPECT_EQ(r.rc, 0) << r.out;
-    // Shot frame -1: frames 1 and 2 are k = 2 and 3.
-    EXPECT_GT(file_size(work / "build/valley-2.ppm"), 15);
-    EXPECT_GT(file_size(work / "build/valley-3.ppm"), 15);
-    EXPECT_EQ(file_size(work / "build/valley-1.ppm"), -1);
-    EXPECT_EQ(file_size(work / "build/valley-4.ppm"), -1);
-    EXPECT_EQ(file_size(work / "build/valley.ppm"), -1);
+    EXPECT_NE(r.out.find("bench: 8 frames\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("r3d: no OpenGL context"), std::string::npos) << r.out;
+}
+
+// One run serves the burst without a shot frame and the benchmark with the profiler: the burst's
+// shots fall in the benchmark's warm-up frames, 40 frames in all.
+struct DevCamBenchRun : testing::Test {
+    static tvtest::TmpDir* work;
+    static GameRun r;
+    static void SetUpTestSuite() {
+        work = new tvtest::TmpDir("tvbench");
+        mkdir((*work / "build").c_str(), 0755);
+        r = run_game(*work, "R3D_SHOT_BURST=3 R3D_BENCH=40 R3D_PROF=1");
+    }
+    static void TearDownTestSuite() {
+        delete work;
+        work = nullptr;
+    }
+};
+tvtest::TmpDir* DevCamBenchRun::work = nullptr;
+GameRun DevCamBenchRun::r;
+
+TEST_F(DevCamBenchRun, BurstWithoutAShotFrame) {
+    EXPECT_EQ(r.rc, 0) << r.out;
+    // Shot frame -1: frames 1 and 2 are k = 2 and 3, and no later frame is shot.
+    EXPECT_GT(file_size(*work / "build/valley-2.ppm"), 15);
+    EXPECT_GT(file_size(*work / "build/valley-3.ppm"), 15);
+    EXPECT_EQ(file_size(*work / "build/valley-1.ppm"), -1);
+    EXPECT_EQ(file_size(*work / "build/valley-4.ppm"), -1);
+    EXPECT_EQ(file_size(*work / "build/valley.ppm"), -1);
 }
 
 TEST(DevCamGl, CapturesIntoMissingFoldersWriteNothing) {
@@ -118,9 +144,7 @@ TEST(DevCamGl, OrbitWritesOneFramePerBearingAndQuits) {
     EXPECT_EQ(file_size(work / "build/demo/002.ppm"), -1);
 }
 
-TEST(DevCamGl, BenchmarkWithTheProfilerPrintsTheReports) {
-    tvtest::TmpDir work("tvbench");
-    GameRun r = run_game(work, "R3D_BENCH=40 R3D_PROF=1");
+TEST_F(DevCamBenchRun, BenchmarkWithTheProfilerPrintsTheReports) {
     EXPECT_EQ(r.rc, 0) << r.out;
     const char* in_order[] = {"bench: 40 frames\n",
                               "\nGPU time per pass (mean over the run):\n",

@@ -75,8 +75,10 @@ TEST(LauncherExeGl, PagesAreDrawnAndShot) {
 
 TEST(LauncherExeGl, ChildEndingWellEndsTheLauncher) {
     tvtest::TmpDir tree("tvlaunch");
+    // The child game draws the interface shots' scene in a 960 x 540 window: only its ending is looked at.
     tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=launcher R3D_LAUNCHER_ACT=play R3D_BENCH=5", "");
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=launcher R3D_LAUNCHER_ACT=play R3D_WINTEST=0 R3D_BENCH=5", "",
+        tvtest::ShotScene::interface);
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("launcher: started the game (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("bench: 5 frames"), std::string::npos) << r.out;
@@ -119,7 +121,8 @@ TEST(LauncherExeGl, TwoUnfinishedStartsOpenTheRescuePage) {
     fs::create_directories(tree / "home/Tavrin Vero");
     file_write_atomic(tree / "home/Tavrin Vero/boot.pending", "2");
     tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=launcher R3D_LAUNCHER_ACT=rescue R3D_BENCH=5", "");
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=launcher R3D_LAUNCHER_ACT=rescue R3D_WINTEST=0 R3D_BENCH=5",
+        "", tvtest::ShotScene::interface);
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("launcher: the game ended with 0\n"), std::string::npos) << r.out;
     const std::string q = read_file(tree / "home/Tavrin Vero/telemetry-queue-launcher.txt");

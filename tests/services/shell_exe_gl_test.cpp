@@ -35,12 +35,14 @@ TEST(ShellExeGl, TwoUnfinishedStartsGiveARescueStartThatWritesNothing) {
 
 TEST(ShellExeGl, RestartTestRelaunchesOnceAndReports) {
     tvtest::TmpDir tree("tvrestart");
-    // An early frame, as a frame of the game costs seconds under the software renderer. TEMP holds
-    // the marker and the result; the relaunched copy inherits it with the rest of the environment,
-    // and its output goes to the same pipe, so the run ends when both copies have.
-    tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy TEMP='" + tree.path + "' R3D_DEV=1 R3D_NO_LAUNCHER=1 R3D_RESTART_AT=3 R3D_BENCH=4",
-        "", tvtest::ShotScene::interface);
+    // An early frame, in a 960 x 540 window rather than the interface settings' 1920 x 1080, as a
+    // frame of the game costs seconds under the software renderer. TEMP holds the marker and the
+    // result; the relaunched copy inherits it with the rest of the environment, and its output goes
+    // to the same pipe, so the run ends when both copies have.
+    tvtest::CmdRun r = tvtest::run_game_in(tree,
+                                           "SDL_AUDIODRIVER=dummy TEMP='" + tree.path +
+                                               "' R3D_DEV=1 R3D_NO_LAUNCHER=1 R3D_WINTEST=0 R3D_RESTART_AT=3 R3D_BENCH=4",
+                                           "", tvtest::ShotScene::interface);
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("restart test: relaunching at frame 3\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("restart test: this is the relaunched game - it started, and will not restart again\n"),

@@ -157,25 +157,27 @@ TEST_F(R3dGl, GrainOffGivesAFlatPicture) {
 
 TEST_F(R3dGl, ResizeCycleAndPlayerSettingsSurviveResizes) {
     EnvGuard dev("R3D_DEV", "1");
-    EnvGuard at("R3D_RESIZE_AT", "100");
+    // The cycle starts at frame 20, after four frames (4, 8, 12 and 16) where it would have resized
+    // had it not waited for its start; every frame here costs about a second under llvmpipe.
+    EnvGuard at("R3D_RESIZE_AT", "20");
     r3d_dev_state = -1;
     ready();
     post_player_set(0.0f, 0.0f, 0.5f, 0.3f, 0.0f);
     post_vignette = 0.9f;
-    std::vector<std::string> at_frame(121);
-    for (int f = 1; f <= 120; ++f) {
+    std::vector<std::string> at_frame(41);
+    for (int f = 1; f <= 40; ++f) {
         testing::internal::CaptureStdout();
         r3d_frame((float)f / 60.0f);
         fflush(stdout);
         at_frame[(size_t)f] = testing::internal::GetCapturedStdout();
     }
-    for (int f = 1; f < 100; ++f) EXPECT_EQ(at_frame[(size_t)f].find("resized"), std::string::npos) << f;
-    EXPECT_NE(at_frame[100].find("r3d: resized to 1440x810\n"), std::string::npos) << at_frame[100];
-    EXPECT_NE(at_frame[104].find("r3d: resized to 2560x1440\n"), std::string::npos);
-    EXPECT_NE(at_frame[108].find("r3d: resized to 1281x721\n"), std::string::npos);
-    EXPECT_NE(at_frame[112].find("r3d: resized to 1920x1080\n"), std::string::npos);
-    EXPECT_NE(at_frame[116].find("r3d: resized to 1440x810\n"), std::string::npos);
-    EXPECT_NE(at_frame[120].find("r3d: resized to 2560x1440\n"), std::string::npos);
+    for (int f = 1; f < 20; ++f) EXPECT_EQ(at_frame[(size_t)f].find("resized"), std::string::npos) << f;
+    EXPECT_NE(at_frame[20].find("r3d: resized to 1440x810\n"), std::string::npos) << at_frame[20];
+    EXPECT_NE(at_frame[24].find("r3d: resized to 2560x1440\n"), std::string::npos);
+    EXPECT_NE(at_frame[28].find("r3d: resized to 1281x721\n"), std::string::npos);
+    EXPECT_NE(at_frame[32].find("r3d: resized to 1920x1080\n"), std::string::npos);
+    EXPECT_NE(at_frame[36].find("r3d: resized to 1440x810\n"), std::string::npos);
+    EXPECT_NE(at_frame[40].find("r3d: resized to 2560x1440\n"), std::string::npos);
     EXPECT_EQ(post_w, 2560);
     EXPECT_EQ(post_h, 1440);
     EXPECT_FLOAT_EQ(camera_state.aspect, 2560.0f / 1440.0f);

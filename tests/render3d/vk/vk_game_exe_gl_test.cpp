@@ -52,11 +52,13 @@ void write_ppm(const std::string& path, int w, int h, const std::vector<uint8_t>
 // The long runs, started once for all their checks and side by side (the game slots bound how many
 // run at once): the same fixed frame through OpenGL and through Vulkan at 960 x 540 with the full
 // scene, the Vulkan one also with the compute probe; and a longer run on Vulkan with the per-frame
-// statistics (two windows of 120 frames and some), whose scene and size are the interface shots' so
-// that its frames stay cheap on a loaded software renderer.
+// statistics (two windows of 120 frames and some), whose scene is the interface shots' and whose
+// window is 960 x 540 once the settings are read (R3D_WINTEST), so that its frames stay cheap on a
+// loaded software renderer. Its last frames, after the second window, go through the resize cycle.
 struct VkGameRuns : public ::testing::Test {
     static constexpr int kShotFrame = 40;
     static constexpr int kLongFrames = 250;
+    static constexpr int kResizeAt = 244;
     static tvtest::CmdRun gl, vk, longrun;
     static tvtest::Shot shots[2];
 
@@ -71,7 +73,8 @@ struct VkGameRuns : public ::testing::Test {
                                                        tvtest::ShotScene::full, kVulkan); }),
             std::thread([&] {
                 longrun = tvtest::run_game_in(trees[2],
-                                              kEnv + "R3D_RES=480x270 R3D_VK_PROF=1 R3D_BENCH=" +
+                                              kEnv + "R3D_RES=480x270 R3D_WINTEST=0 R3D_VK_PROF=1 R3D_RESIZE_AT=" +
+                                                  std::to_string(kResizeAt) + " R3D_BENCH=" +
                                                   std::to_string(kLongFrames),
                                               "--play", tvtest::ShotScene::interface, kVulkan);
             })};
@@ -160,24 +163,29 @@ TEST_F(VkGameRuns, TheSameFrameThroughOpenGlAndVulkanMatches) {
     EXPECT_LE(worst, 6.0) << "tile at " << wx << "," << wy << "; PSNR " << psnr;
 }
 
-TEST(VkGame, ResizesRebuildTheBackBufferAndTheSwapchain) {
-    tvtest::TmpDir tree;
-    tvtest::CmdRun r = tvtest::run_game_in(tree, kEnv + "R3D_RES=960x540 R3D_RESIZE_AT=8 R3D_BENCH=14", "--play",
-                                           tvtest::ShotScene::full, kVulkan);
-    EXPECT_EQ(r.out.find("; using opengl"), std::string::npos) << r.out;
-    // The first swapchain and at least one more for a new size, and the scene's targets with them.
-    EXPECT_GE(count_of(r.out, "r3d: vulkan swapchain "), 2) << r.out;
-    EXPECT_NE(r.out.find("r3d: resized to "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("bench: 14 frames"), std::string::npos) << r.out;
+TEST_F(VkGameRuns, ResizesRebuildTheBackBufferAndTheSwapchain) {
+    const std::string& out = longrun.out;
+    EXPECT_EQ(out.find("; using opengl"), std::string::npos) << out;
+    // The first swapchain, and after each resize of the cycle the scene's targets at the new size and
+    // the swapchain made again (at the window's own size); the frames after them are drawn to the
+    // benchmark's end.
+    EXPECT_EQ(count_of(out, "r3d: vulkan swapchain 480x270, "), 1) << out;
+    for (const char* size : {"1440x810", "2560x1440"}) {
+        const size_t at = out.find(std::string("r3d: resized to ") + size + "\n");
+        ASSERT_NE(at, std::string::npos) << size << "\n" << out;
+        EXPECT_NE(out.find("r3d: vulkan swapchain ", at), std::string::npos) << size << "\n" << out;
+        EXPECT_LT(at, out.find("bench: " + std::to_string(kLongFrames) + " frames")) << size << "\n" << out;
+    }
 }
 
 TEST(VkGame, TheRestartTestRelaunchesOnVulkan) {
     // The game relaunches itself at frame 3; the copy finds the marker, notes which backend it runs
-    // on in the temporary folder, and ends after its own frames.
+    // on in the temporary folder, and ends after its own frames. Both copies draw 960 x 540 frames
+    // rather than the interface settings' 1920 x 1080.
     tvtest::TmpDir tree;
     const std::string tmp = tree.path;
     tvtest::CmdRun r = tvtest::run_game_in(
-        tree, kEnv + "TEMP='" + tmp + "' R3D_NO_LAUNCHER=1 R3D_RESTART_AT=3 R3D_BENCH=5", "--play",
+        tree, kEnv + "TEMP='" + tmp + "' R3D_NO_LAUNCHER=1 R3D_WINTEST=0 R3D_RESTART_AT=3 R3D_BENCH=5", "--play",
         tvtest::ShotScene::interface, kVulkan);
     EXPECT_NE(r.out.find("restart test: relaunching at frame 3"), std::string::npos) << r.out;
     std::ifstream ok(tmp + "/tavrin-lake-restart-ok");
