@@ -1,5 +1,7 @@
 #include "render3d/scene/r3d.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "platform/window.h"
@@ -142,6 +144,12 @@ int r3d_init_step(int step) {
 }
 
 int r3d_init_step_count() { return 8; }
+
+void r3d_memory_trim() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 int r3d_init(int width, int height, const char* title) {
     if (!r3d_context_create(width, height, title)) return 0;

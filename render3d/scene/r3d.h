@@ -17,6 +17,9 @@ int r3d_context_create(int width, int height, const char* title);
 // Start-up step 0..7; 1 done, 0 failed. Other numbers do nothing and return 1.
 int r3d_init_step(int step);
 int r3d_init_step_count();
+// Hands the allocator's free pages back to the system: set-up and the first frames free large
+// scratch buffers whose pages would otherwise stay resident.
+void r3d_memory_trim();
 // The context, then steps 0..7; 0 at the first that fails, else the result of step 7.
 int r3d_init(int width, int height, const char* title);
 void r3d_switches_read();

@@ -62,7 +62,8 @@ struct GvkBlock {
     VkDeviceMemory memory;
     int32_t key;
     int32_t size;
-    void* host;
+    void* host;            // the mapping handed to allocations (host-visible requests)
+    void* pages = nullptr;  // the mapping whose freed ranges give their pages back (software devices)
 };
 struct GvkFreeRange {
     int32_t block, offset, size;
@@ -75,6 +76,10 @@ struct GvkAlloc {
     void* host;
 };
 extern int gvk_live_allocs;
+// 1 on a software (CPU) device, whose device memory is ordinary process memory.
+extern int gvk_cpu_device;
+// Gives back the whole pages of base + offset .. + size (a freed range of a mapped block).
+void gvk_pages_release(void* base, int64_t offset, int64_t size);
 extern std::vector<GvkBlock> gvk_blocks;
 extern std::vector<GvkFreeRange> gvk_free_ranges;
 extern std::vector<GvkAlloc> gvk_allocs;

@@ -236,6 +236,7 @@ static bool physical_device_choose() {
     gvk_phys = pick;
     gvk_device_name = std::string(props.deviceName, strnlen(props.deviceName, sizeof props.deviceName));
     gvk_limits = props.limits;
+    gvk_cpu_device = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU ? 1 : 0;
 
     uint32_t nf = 0;
     vkf.vkGetPhysicalDeviceQueueFamilyProperties(pick, &nf, nullptr);

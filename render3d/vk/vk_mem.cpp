@@ -1,4 +1,8 @@
 // Device memory: 64 MB blocks carved first fit, dedicated allocations for large requests.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +10,7 @@
 #include "render3d/vk/gvk.h"
 
 int gvk_live_allocs = 0;
+int gvk_cpu_device = 0;
 std::vector<GvkBlock> gvk_blocks;
 std::vector<GvkFreeRange> gvk_free_ranges;
 std::vector<GvkAlloc> gvk_allocs;
@@ -38,6 +43,13 @@ static int type_choose(uint32_t bits, uint32_t wanted) {
     for (uint32_t i = 0; i < gvk_mem_props.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; i++)
         if (bits & (1u << i)) return (int)i;
     return -1;
+}
+
+// A software device's memory is the process's own: a block of a host-visible type stays mapped so that
+// the pages of its freed ranges can be handed back (see pages_release).
+static bool block_pages_kept(int type) {
+    return gvk_cpu_device && type >= 0 && (uint32_t)type < gvk_mem_props.memoryTypeCount &&
+           (gvk_mem_props.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) != 0;
 }
 
 static VkDeviceMemory block_new(int type, int64_t size, bool map, void** host) {
@@ -116,7 +128,11 @@ int32_t gvk_alloc(const VkMemoryRequirements& req, uint32_t wanted, int kind) {
         void* host = nullptr;
         VkDeviceMemory mem = block_new(type, GVK_BLOCK_SIZE, map, &host);
         if (mem) {
-            gvk_blocks.push_back({mem, key, GVK_BLOCK_SIZE, host});
+            void* pages = host;
+            if (!pages && block_pages_kept(type) &&
+                vkf.vkMapMemory(gvk_device, mem, 0, VK_WHOLE_SIZE, 0, &pages) != VK_SUCCESS)
+                pages = nullptr;
+            gvk_blocks.push_back({mem, key, GVK_BLOCK_SIZE, host, pages});
             int32_t b = (int32_t)gvk_blocks.size() - 1;
             range_free_add(b, size, GVK_BLOCK_SIZE - size);
             return id_take({b, nullptr, 0, size, host});
@@ -126,6 +142,18 @@ int32_t gvk_alloc(const VkMemoryRequirements& req, uint32_t wanted, int kind) {
     VkDeviceMemory mem = block_new(type, size, map, &host);
     if (!mem) return 0;
     return id_take({-1, mem, 0, size, host});
+}
+
+// The whole pages inside a freed range of a block give their memory back; the range reads as zeros
+// when it is carved again, as any new allocation's contents are undefined.
+void gvk_pages_release(void* base, int64_t offset, int64_t size) {
+    if (!base || size <= 0) return;
+    const int64_t page = (int64_t)sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    const uintptr_t b = reinterpret_cast<uintptr_t>(base);
+    const uintptr_t from = (b + (uintptr_t)offset + (uintptr_t)page - 1) / (uintptr_t)page * (uintptr_t)page;
+    const uintptr_t to = (b + (uintptr_t)offset + (uintptr_t)size) / (uintptr_t)page * (uintptr_t)page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 static bool id_live(int32_t id) {
@@ -163,11 +191,13 @@ void gvk_free(int32_t id) {
         }
         GvkBlock& blk = gvk_blocks[(size_t)b];
         if (o == 0 && n == blk.size) {
-            if (blk.host) vkf.vkUnmapMemory(gvk_device, blk.memory);
+            if (blk.host || blk.pages) vkf.vkUnmapMemory(gvk_device, blk.memory);
             vkf.vkFreeMemory(gvk_device, blk.memory, nullptr);
             gvk_live_allocs--;
-            blk = {nullptr, -1, 0, nullptr};
+            blk = {nullptr, -1, 0, nullptr, nullptr};
         } else {
+            // Only the range freed now: the ranges merged into it gave their pages back already.
+            gvk_pages_release(blk.pages, a.offset, a.size);
             range_free_add(b, o, n);
         }
     }

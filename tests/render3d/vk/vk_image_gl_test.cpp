@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -193,4 +195,41 @@ TEST_F(VkImages, BuffersAreRenamedOnlyWhenUsedThisFrame) {
     EXPECT_FALSE(gvk_buffer_alloc((uint32_t)gvk_buffers.size(), 8));
     EXPECT_FALSE(gvk_buffer_fill(0, 8, "x"));
     gvk_frame_garbage_free();
+}
+
+// On the software device a freed image's pages leave the process at once, while the image beside it
+// in the same block keeps every texel.
+TEST_F(VkImages, FreedImagePagesGoBackAndTheNeighbourKeepsItsTexels) {
+    ASSERT_EQ(gvk_cpu_device, 1);
+    const int n = 512;
+    std::vector<uint8_t> px((size_t)n * n * 4);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)(i * 13 + 1);
+    uint32_t t[2];
+    for (uint32_t& id : t) {
+        id = gvk_image_new();
+        ASSERT_TRUE(gvk_image_create(id, 0, GL_RGBA8, n, n, 1, 0));
+        ASSERT_TRUE(gvk_image_upload(id, GL_RGBA8, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
+    }
+    const GvkAlloc a = gvk_allocs[(size_t)gvk_images[t[0]].alloc];
+    ASSERT_GE(a.block, 0);
+    ASSERT_EQ(gvk_allocs[(size_t)gvk_images[t[1]].alloc].block, a.block);
+    uint8_t* pages = static_cast<uint8_t*>(gvk_blocks[(size_t)a.block].pages);
+    ASSERT_NE(pages, nullptr);
+    const long page = sysconf(_SC_PAGESIZE);
+    auto resident = [&](int64_t off, int64_t size) {
+        const uintptr_t from = ((uintptr_t)(pages + off) + (uintptr_t)page - 1) / (uintptr_t)page * (uintptr_t)page;
+        const uintptr_t to = (uintptr_t)(pages + off + size) / (uintptr_t)page * (uintptr_t)page;
+        std::vector<unsigned char> in((to - from) / (uintptr_t)page);
+        EXPECT_EQ(mincore(reinterpret_cast<void*>(from), to - from, in.data()), 0);
+        size_t r = 0;
+        for (unsigned char c : in) r += c & 1;
+        return r;
+    };
+    EXPECT_GT(resident(a.offset, a.size), 0u);
+    gvk_image_free(t[0]);
+    EXPECT_EQ(resident(a.offset, a.size), 0u);
+    std::vector<uint8_t> back(px.size());
+    ASSERT_TRUE(gvk_image_read(t[1], GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    EXPECT_EQ(back, px);
+    gvk_image_free(t[1]);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
@@ -162,4 +166,51 @@ TEST_F(VkMem, MemoryTypesAndFailures) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(gvk_mem_alloc(req(100), kImage), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "r3d: vulkan: vkAllocateMemory failed (VkResult -1)\n");
+}
+
+// A freed range gives back only the whole pages inside it: the live bytes that share its first and
+// last pages with a neighbour keep their values.
+TEST(VkMemPages, OnlyWholePagesInsideTheRangeAreGivenBack) {
+    const int64_t page = (int64_t)sysconf(_SC_PAGESIZE);
+    const int pages = 8;
+    struct Case {
+        const char* name;
+        int64_t offset, size;
+        int first, count;  // the pages expected to be given back
+    } cases[] = {
+        {"exact pages", page, 3 * page, 1, 3},
+        {"unaligned at both ends", page + 1, 3 * page, 2, 2},
+        {"ends one byte short of a page", 2 * page, 2 * page - 1, 2, 1},
+        {"inside one page", page + 10, page - 20, 0, 0},
+        {"empty", 2 * page, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        void* m = mmap(nullptr, (size_t)(pages * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(m, MAP_FAILED);
+        uint8_t* p = static_cast<uint8_t*>(m);
+        memset(p, 0xAB, (size_t)(pages * page));
+        gvk_pages_release(p, c.offset, c.size);
+        std::vector<unsigned char> in(pages);
+        ASSERT_EQ(mincore(m, (size_t)(pages * page), in.data()), 0);
+        for (int i = 0; i < pages; i++) {
+            const bool given = i >= c.first && i < c.first + c.count;
+            EXPECT_EQ((in[(size_t)i] & 1) == 0, given) << c.name << ": page " << i;
+            // A page given back reads as zeros; every other byte is untouched.
+            EXPECT_EQ(p[(size_t)(i * page)], given ? 0 : 0xAB) << c.name << ": page " << i;
+            EXPECT_EQ(p[(size_t)((i + 1) * page - 1)], given ? 0 : 0xAB) << c.name << ": page " << i;
+        }
+        munmap(m, (size_t)(pages * page));
+    }
+}
+
+// A fake GPU is no software device: its blocks keep no mapping of their own.
+TEST_F(VkMem, HardwareBlocksKeepNoPageMapping) {
+    const int maps = s->maps;
+    int32_t a = gvk_alloc(req(1 << 20), kImage, 1);
+    int32_t b = gvk_alloc(req(1 << 20), kImage, 1);
+    EXPECT_EQ(gvk_cpu_device, 0);
+    EXPECT_EQ(gvk_blocks[0].pages, nullptr);
+    EXPECT_EQ(s->maps, maps);
+    gvk_free(a);
+    gvk_free(b);
 }
