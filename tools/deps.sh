@@ -9,7 +9,7 @@ PKGS=(
   xvfb xauth mesa-utils libgl1-mesa-dri libegl1 mesa-vulkan-drivers libvulkan-dev libvulkan1
   glslang-tools spirv-tools vulkan-validationlayers
   fonts-dejavu-core
-  python3 pngcheck sox gettext openssl
+  python3 pngcheck sox gettext openssl lld
 )
 missing=()
 for p in "${PKGS[@]}"; do
