@@ -65,6 +65,11 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # Game runs share one cache folder (each keeps its own home), so only the first bakes the tree atlases.
 export XDG_CACHE_HOME="${XDG_CACHE_HOME:-$PWD/build/cache}"
 export LIBGL_ALWAYS_SOFTWARE=1
+# ctest already keeps every core busy with tests side by side, so each software renderer gets a few
+# raster threads rather than one per core: fewer threads fighting for the cores cost less CPU in all.
+lp=$((JOBS / 4))
+[ "$lp" -ge 2 ] || lp=2
+export LP_NUM_THREADS="${LP_NUM_THREADS:-$lp}"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
