@@ -60,12 +60,7 @@ TEST(HouseExeGl, TheHomeAndTheYardTabs) {
     tvtest::EnvGuard win{"R3D_WINTEST", "3"};
     tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::write_interface_shot_settings(home);
-    gfx2d_init();
-    app_text_defaults();
-    tvtest::hold_game_slot();
-    app_startup();
-    frame_hooks_run(5);
-    tvtest::run_frames(2);
+    tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0) << "the game opens on the title";
 
     // The home tab first, with the frames a fresh start draws before its shot (R3D_SHOT 20): the yard

@@ -41,12 +41,7 @@ TEST(JournalExeGl, EachTabDrawsItsBodyInThePanel) {
     tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::EnvGuard tab_switch{"R3D_TAB", nullptr};
     tvtest::write_interface_shot_settings(home);
-    gfx2d_init();
-    app_text_defaults();
-    tvtest::hold_game_slot();
-    app_startup();
-    frame_hooks_run(5);
-    tvtest::run_frames(2);
+    tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0) << "the game opens on the title";
 
     // The scenario again for each tab, as a start with R3D_TAB sets it up: from the Records tab on it

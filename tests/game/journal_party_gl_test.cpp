@@ -50,12 +50,7 @@ TEST(JournalPartyGl, TheHostsPartyTabWithTwoGuests) {
     tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::EnvGuard tab{"R3D_TAB", nullptr};
     tvtest::write_interface_shot_settings(home.path);
-    gfx2d_init();
-    app_text_defaults();
-    tvtest::hold_game_slot();
-    app_startup();
-    frame_hooks_run(5);
-    tvtest::run_frames(2);
+    tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0);
 
     setenv("R3D_GAME", "journal", 1);

@@ -63,12 +63,7 @@ TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
     ASSERT_NE(f, nullptr);
     fputs("{\"preset\":2,\"rscale\":1000,\"fps_target\":0}\n", f);
     fclose(f);
-    gfx2d_init();
-    app_text_defaults();
-    tvtest::hold_game_slot();
-    app_startup();
-    frame_hooks_run(5);
-    tvtest::run_frames(2);
+    tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0);
 
     // Reading the ground: the tracking scene's animals, prints and droppings round the hiker.

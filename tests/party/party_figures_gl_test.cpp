@@ -110,12 +110,7 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
     tvtest::EnvGuard game{"R3D_GAME", "party"};
     tvtest::EnvGuard down{"R3D_DOWNSHOT", "1"};
     tvtest::write_interface_shot_settings(home.path);
-    gfx2d_init();
-    app_text_defaults();
-    tvtest::hold_game_slot();
-    app_startup();
-    frame_hooks_run(5);
-    tvtest::run_frames(2);
+    tvtest::start_game_here();
     dev_switch_state = -1;
     dev_scenarios_run();
     ASSERT_EQ(screen_id, 1);

@@ -15,6 +15,7 @@
 #include "render3d/scene/overlay.h"
 #include "runtime/app.h"
 #include "runtime/devcam.h"
+#include "runtime/kit/gfx2d.h"
 #include "support/game_shot.h"
 
 namespace tvtest {
@@ -84,6 +85,17 @@ inline void run_frames(int n) {
         frame_hooks_run(7);
         frame_count += 1;
     }
+}
+
+// Starts the whole game in this process with the settings and switches already in place: it holds a
+// game slot, runs the start-up and its first frames, and returns on the screen the game opened.
+inline void start_game_here() {
+    gfx2d_init();
+    app_text_defaults();
+    hold_game_slot();
+    app_startup();
+    frame_hooks_run(5);
+    run_frames(2);
 }
 
 // Draws n frames and keeps the last as <name> in the binary folder.
