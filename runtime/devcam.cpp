@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/hiker/hiker.h"
 #include "game/trip/dev_scenarios.h"
@@ -54,6 +56,18 @@ void dev_cam_probe_line() {
     printf("zoza centre h %d  mid %d  camera %d\n", a, b, c);
 }
 
+// The items of a comma list, empty ones kept, at most max of them.
+static std::vector<std::string> comma_items(const std::string& list, size_t max) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < list.size() && out.size() < max;) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        out.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return out;
+}
+
 void dev_cam_read_switches() {
     dev_cam.orbit_n = dev_switch_int("R3D_ORBIT", 0);
     dev_cam.orbit_index = 0;
@@ -71,21 +85,13 @@ void dev_cam_read_switches() {
     dev_cam.next_scenes.clear();
     dev_cam.next_shots.clear();
     const std::string scenes = dev_cam.next_scene, shots = dev_switch_set("R3D_NEXT_SHOT") ? dev_switch_value("R3D_NEXT_SHOT") : "";
-    for (size_t at = 0; at < scenes.size() && dev_cam.next_scenes.size() < 32;) {
-        size_t comma = scenes.find(',', at);
-        if (comma == std::string::npos) comma = scenes.size();
-        dev_cam.next_scenes.push_back(scenes.substr(at, comma - at));
-        at = comma + 1;
-    }
+    dev_cam.next_scenes = comma_items(scenes, 32);
     // At most 32 further shots; a shot frame must come after the one before it.
-    for (size_t at = 0; at < shots.size() && dev_cam.next_shots.size() < 32;) {
-        size_t comma = shots.find(',', at);
-        if (comma == std::string::npos) comma = shots.size();
-        const int f = decimal_int(shots.c_str() + at);
+    for (const std::string& item : comma_items(shots, 32)) {
+        const int f = decimal_int(item.c_str());
         const int prev = dev_cam.next_shots.empty() ? dev_cam.shot_frame : dev_cam.next_shots.back();
         if (f <= prev) break;
         dev_cam.next_shots.push_back(f);
-        at = comma + 1;
     }
     if (!dev_cam.next_scenes.empty()) dev_cam.next_scene = dev_cam.next_scenes[0];
     // Read here too: a scenario that hosts a party turns the switches off before the first frame.

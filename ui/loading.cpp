@@ -56,7 +56,7 @@ static void loading_copy_take(int backdrop, int w, int h) {
     c.fb = gpu_fb_new();
     gpu_fb_bind(c.fb);
     gpu_fb_attach(0, c.tex);
-    if (gpu_fb_status() != 0x8CD5) {
+    if (gpu_fb_status() != (int)GL_FRAMEBUFFER_COMPLETE) {
         gpu_fb_bind(gpu_default_fb());
         loading_copy_free();
         return;
@@ -140,7 +140,7 @@ void loading_draw(const char* text, int step, int total) {
     gpu_viewport(0, 0, W, H);
     gpu_clear_color(2818, 5636, 8716, 65536);
     gpu_clear(0x4000 | 0x100);
-    const bool copy = gpu_backend != 2 && s.backdrop;
+    const bool copy = gpu_is_gl() && s.backdrop;
     if (copy && loading_copy_fits(s.backdrop, W, H)) {
         loading_copy_put();
     } else if (s.backdrop) {
