@@ -457,7 +457,7 @@ TEST(MapsImages, GeneratedFilesAreValidPngs) {
 TEST(MapsImages, GeneratorRepeatsItselfByteForByte) {
     tvtest::TmpDir dir("assetgen");
     std::string exe = std::string(TV_BINARY_DIR) + "/tools/assetgen";
-    std::string cmd = exe + " " + dir.path + " >/dev/null";
+    std::string cmd = exe + " " + dir.path + " maps >/dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0);
     for (const char* f : {"tavrin_island.png", "tavrin_island_ortho.png", "videz_1m.png", "videz_cover.png"}) {
         std::string a, b;

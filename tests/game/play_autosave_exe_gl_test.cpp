@@ -1,4 +1,4 @@
-// The built game started straight into play with a five-second autosave, at a small size and the
+// The built game started straight into play with a one-second autosave, at a small size and the
 // lowest preset: within the run trip.json appears with the new trip's day, money, pack and needs, and
 // the aim's developer lines are printed every frame.
 #include <gtest/gtest.h>
@@ -12,21 +12,19 @@
 
 namespace {
 
-TEST(PlayAutosaveExeGl, NewTripIsSavedWithinFiveSeconds) {
+TEST(PlayAutosaveExeGl, NewTripIsSavedWithinASecond) {
     namespace fs = std::filesystem;
     tvtest::TmpDir tree("playautosave");
     std::error_code ec;
     for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
     fs::create_directories(tree / "build", ec);
     const std::string home = tree / "home";
-    fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
-    std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
-        << "{\"preset\":0,\"rscale\":500,\"fps_target\":0}\n";
-    // Frames are at most 0.05 s of game time each: 130 of them pass the five seconds, and the run ends
-    // at the first autosave.
+    tvtest::write_lowest_settings(home);
+    // Frames are at most 0.05 s of game time each: 20 of them pass the second here, 130 on a renderer
+    // of up to 130 frames a second, and the run ends at the first autosave.
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
                             "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=480x270 R3D_BENCH=130 R3D_GAME=play "
-                            "R3D_AUTOSAVE=5 R3D_AUTOSAVE_QUIT=1 R3D_AIMDBG=1 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
+                            "R3D_AUTOSAVE=1 R3D_AUTOSAVE_QUIT=1 R3D_AIMDBG=1 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
     const tvtest::CmdRun r = tvtest::run_command(cmd);
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("\naim: "), std::string::npos) << "R3D_AIMDBG prints the aim every frame";

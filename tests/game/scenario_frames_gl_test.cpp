@@ -44,12 +44,8 @@ TEST(ScenarioFramesGl, EveryScenarioRunsFramesOnItsScreen) {
     tvtest::EnvGuard res{"R3D_RES", "480x270"};
     tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::EnvGuard tab{"R3D_TAB", nullptr};
-    // The lowest preset at half scale: these frames are checked for running, not for their looks.
-    mkdir((home.path + "/Tavrin Vero").c_str(), 0755);
-    FILE* f = fopen((home.path + "/Tavrin Vero/settings.json").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fputs("{\"preset\":0,\"rscale\":500,\"fps_target\":0}\n", f);
-    fclose(f);
+    // These frames are checked for running, not for their looks.
+    tvtest::write_lowest_settings(home.path);
 
     gfx2d_init();
     app_text_defaults();

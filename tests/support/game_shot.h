@@ -54,15 +54,30 @@ inline void write_full_scale_settings(const std::string& home) {
 }
 
 // For shots of the interface: the scene behind it with the lowest preset's distances, no reflection
-// and no bounce light, so a run's frames cost a fraction of the full scene; frames keep their size.
+// and no bounce light, drawn at half scale with plain trilinear filtering (anisotropic filtering costs
+// the software renderer several times the rest of the ground's shading), so a run's frames cost a
+// fraction of the full scene; the interface is drawn sharp and frames keep their size.
 inline void write_interface_shot_settings(const std::string& home) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir = fs::path(home) / "Tavrin Vero";
     fs::create_directories(dir, ec);
     std::ofstream(dir / "settings.json")
-        << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
+        << "{\"preset\":4,\"rscale\":500,\"aniso\":0,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
            "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0,\"win\":3}\n";
+}
+
+// For runs whose frames are checked for running, not for their looks: the lowest preset's quality
+// (a file's "preset" alone keeps the default of every key it leaves out) at half scale, with plain
+// trilinear filtering, in the smallest window.
+inline void write_lowest_settings(const std::string& home) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::path(home) / "Tavrin Vero";
+    fs::create_directories(dir, ec);
+    std::ofstream(dir / "settings.json")
+        << "{\"preset\":0,\"rscale\":500,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
+           "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"aniso\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":0}\n";
 }
 
 // Takes one of the game slots that support/game_slot.sh hands out, for a game started in this
@@ -107,7 +122,8 @@ enum class ShotScene { full, interface, as_is };
 // its screenshots (tree / "build/valley.ppm") and a home folder of its own. env comes before the
 // game's command line, args after it; the output is both streams.
 // scene: ShotScene::interface for shots of a screen or the HUD, whose scene needs no full scale.
-// settings_more: further "key":value pairs for the settings file, e.g. "\"renderer\":1".
+// settings_more: further "key":value pairs for the settings file, e.g. "\"renderer\":1"; they go
+// first, so that they take the place of the scene's own values of the same keys.
 inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std::string& args = "--play",
                           ShotScene scene = ShotScene::full, const std::string& settings_more = "") {
     namespace fs = std::filesystem;
@@ -122,8 +138,13 @@ inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std:
         const fs::path file = fs::path(home) / "Tavrin Vero" / "settings.json";
         std::ifstream in(file);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t end = text.rfind('}');
-        if (end != std::string::npos) std::ofstream(file) << text.substr(0, end) << "," << settings_more << "}\n";
+        // The settings reader takes the first of two equal keys.
+        const size_t open = text.find('{');
+        if (open != std::string::npos) {
+            const bool empty = text.find_first_not_of(" \n", open + 1) == text.find('}', open);
+            std::ofstream(file) << text.substr(0, open + 1) << settings_more << (empty ? "" : ",")
+                                << text.substr(open + 1);
+        }
     }
     const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home + "' " + env +
                             " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args + " 2>&1";

@@ -17,6 +17,10 @@
 namespace {
 
 const char* const kVulkan = "\"renderer\":1";
+// The backends' fixed frames compare the renderer's passes; anisotropic filtering, which costs the
+// software renderer several times the rest of the ground's shading, stays off in both.
+const char* const kParityGl = "\"renderer\":0,\"aniso\":0";
+const char* const kParityVulkan = "\"renderer\":1,\"aniso\":0";
 const std::string kEnv = "VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json R3D_DEV=1 R3D_GAME=play ";
 
 int count_of(const std::string& text, const std::string& what) {
@@ -51,7 +55,7 @@ void write_ppm(const std::string& path, int w, int h, const std::vector<uint8_t>
 
 // The long runs, started once for all their checks and side by side (the game slots bound how many
 // run at once): the same fixed frame through OpenGL and through Vulkan at 960 x 540 with the full
-// scene, the Vulkan one also with the compute probe; and a longer run on Vulkan with the per-frame
+// scene but trilinear filtering, the Vulkan one also with the compute probe; and a longer run on Vulkan with the per-frame
 // statistics (two windows of 120 frames and some), whose scene is the interface shots' and whose
 // window is 960 x 540 once the settings are read (R3D_WINTEST), so that its frames stay cheap on a
 // loaded software renderer. Its last frames, after the second window, go through the resize cycle.
@@ -68,9 +72,9 @@ struct VkGameRuns : public ::testing::Test {
         tvtest::TmpDir trees[3];
         std::thread runs[3] = {
             std::thread([&] { gl = tvtest::run_game_in(trees[0], fixed, "--play", tvtest::ShotScene::full,
-                                                       "\"renderer\":0"); }),
+                                                       kParityGl); }),
             std::thread([&] { vk = tvtest::run_game_in(trees[1], fixed + "R3D_VK_PROBE=1", "--play",
-                                                       tvtest::ShotScene::full, kVulkan); }),
+                                                       tvtest::ShotScene::full, kParityVulkan); }),
             std::thread([&] {
                 longrun = tvtest::run_game_in(trees[2],
                                               kEnv + "R3D_RES=480x270 R3D_WINTEST=0 R3D_VK_PROF=1 R3D_RESIZE_AT=" +
