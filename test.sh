@@ -55,9 +55,14 @@ build_main() { cmake --build build -j "$JOBS"; }
 # (clang) each fuzz for a fixed short time, in parallel with the other tests of that tree.
 ASAN_CC=()
 if command -v clang++ >/dev/null; then ASAN_CC=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); fi
+# Each fuzz target's time is 2.5 s a core, from 5 s to 20 s, so that the fuzzing takes about the same
+# wall time on a small machine as on a large one.
+fuzz_s=$((JOBS * 5 / 2))
+[ "$fuzz_s" -le 20 ] || fuzz_s=20
+[ "$fuzz_s" -ge 5 ] || fuzz_s=5
 configure_asan() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DCMAKE_CXX_FLAGS=-O1 \
-    "${launcher[@]}" "${ASAN_CC[@]}" >/dev/null
+    -DTV_FUZZ_SECONDS="$fuzz_s" "${launcher[@]}" "${ASAN_CC[@]}" >/dev/null
 }
 build_asan() { cmake --build build-asan -j "$JOBS"; }
 
@@ -68,7 +73,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # ctest already keeps every core busy with tests side by side, so each software renderer gets a few
 # raster threads rather than one per core: fewer threads fighting for the cores cost less CPU in all.
 lp=$((JOBS / 4))
-[ "$lp" -ge 2 ] || lp=2
+[ "$lp" -ge 1 ] || lp=1
 export LP_NUM_THREADS="${LP_NUM_THREADS:-$lp}"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

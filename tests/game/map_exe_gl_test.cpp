@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/game_shot.h"
 
 namespace {
 
-// The game in a scratch tree as run_game_in starts it, its window at 1920 x 1080 by the settings; the
-// pins shot at frame 4, the zoomed one four frames after the scene change.
+// The game in a scratch tree as run_game_in starts it, at 1920 x 1080 with the interface shots'
+// settings; the pins shot at frame 4, the zoomed one four frames after the scene change.
 struct MapExeGl : testing::Test {
     static tvtest::Shot pins, zoom;
     static tvtest::CmdRun run;
@@ -24,9 +23,7 @@ struct MapExeGl : testing::Test {
         for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
         fs::create_directories(tree / "build", ec);
         const std::string home = tree / "home";
-        fs::create_directories(fs::path(home) / "Tavrin Vero", ec);
-        std::ofstream(fs::path(home) / "Tavrin Vero" / "settings.json")
-            << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"win\":3}\n";
+        tvtest::write_interface_shot_settings(home);
         const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
                                 "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_GAME=map R3D_MAPPINS=6 "
                                 "R3D_SHOT=4 R3D_NEXT=mapzoom R3D_NEXT_SHOT=9 R3D_BENCH=10 '" TV_GAME_SLOT "' '" TV_GAME_EXE

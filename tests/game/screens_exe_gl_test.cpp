@@ -12,7 +12,8 @@ namespace {
 TEST(ScreensExeGl, LoadingStepsAndTheirFrameThenThePause) {
     tvtest::TmpDir tree("screens");
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=pause R3D_LOADSHOT=9 R3D_SHOT=3 R3D_BENCH=4");
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=pause R3D_WINTEST=0 R3D_LOADSHOT=9 R3D_SHOT=3 R3D_BENCH=4",
+        "--play", tvtest::ShotScene::interface);
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::regex step("^load: [A-Z][a-z].* [0-9]+ ms$");
     int steps = 0;

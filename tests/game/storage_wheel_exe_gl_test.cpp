@@ -36,7 +36,8 @@ TEST(StorageWheelExeGl, TheStashScreenAndTheForcedWheel) {
     tvtest::TmpDir tree("storagewheel");
     const tvtest::CmdRun r = tvtest::run_game_in(
         tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=1 R3D_GAME=stash R3D_RADIAL=2 R3D_RADIAL_CAT=1 R3D_SHOT=8 "
-              "R3D_NEXT=radial R3D_NEXT_SHOT=13 R3D_BENCH=14");
+              "R3D_NEXT=radial R3D_NEXT_SHOT=13 R3D_BENCH=14",
+        "--play", tvtest::ShotScene::interface);
     EXPECT_EQ(r.rc, 0) << r.out;
     const tvtest::Shot stash = keep_shot(tree, "build/valley.ppm", "storage_stash");
     EXPECT_EQ(stash.w, 1280);

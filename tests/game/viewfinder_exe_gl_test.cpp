@@ -23,7 +23,8 @@ int white_pixels(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 TEST(ViewfinderExeGl, RaisedOverTheValley) {
     tvtest::TmpDir tree("viewfinder");
     const tvtest::CmdRun r = tvtest::run_game_in(
-        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=camera R3D_RES=960x540 R3D_SHOT=8 R3D_BENCH=9");
+        tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=camera R3D_WINTEST=0 R3D_SHOT=8 R3D_BENCH=9", "--play",
+        tvtest::ShotScene::interface);
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string shot = tree.path + "/build/valley.ppm";
     const tvtest::Shot s = tvtest::read_ppm(shot);

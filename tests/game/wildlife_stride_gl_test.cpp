@@ -53,7 +53,7 @@ TEST_F(WildlifeStrideGl, DeerMidStrideWithItsPrints) {
     mkdir((home.path + "/Tavrin Vero").c_str(), 0755);
     FILE* f = fopen((home.path + "/Tavrin Vero/settings.json").c_str(), "w");
     ASSERT_NE(f, nullptr);
-    fputs("{\"preset\":2,\"rscale\":1000,\"fps_target\":0}\n", f);
+    fputs("{\"preset\":2,\"rscale\":1000,\"fps_target\":0,\"aniso\":0}\n", f);
     fclose(f);
     tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0);

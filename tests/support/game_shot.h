@@ -41,16 +41,18 @@ inline Shot read_ppm(const std::string& path) {
 
 // A settings file in home's user folder that renders the scene at full scale with dynamic resolution
 // off, so a run's frames keep their size whatever the machine's speed, and with the quality choices
-// that leave the renderer's own distances, grass, shadows, reflection and lighting as they start.
-inline void write_full_scale_settings(const std::string& home) {
+// that leave the renderer's own distances, grass, shadows, reflection, lighting and (aniso 3) 16x
+// texture filtering as they start. aniso 0: trilinear filtering, which the software renderer draws
+// in a fraction of the time, for shots of things in the valley rather than of the ground's detail.
+inline void write_full_scale_settings(const std::string& home, int aniso = 3) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir = fs::path(home) / "Tavrin Vero";
     fs::create_directories(dir, ec);
     std::ofstream(dir / "settings.json")
         << "{\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"shadow_q\":3,\"terrain_q\":3,\"veg_q\":3,"
-           "\"grass_q\":3,\"water_q\":2,\"gi_q\":2,\"aniso\":3,\"shadow_res\":1,\"lod_q\":2,\"light_q\":1,"
-           "\"aa\":0,\"stream_q\":1}\n";
+           "\"grass_q\":3,\"water_q\":2,\"gi_q\":2,\"aniso\":"
+        << aniso << ",\"shadow_res\":1,\"lod_q\":2,\"light_q\":1,\"aa\":0,\"stream_q\":1}\n";
 }
 
 // For shots of the interface: the scene behind it with the lowest preset's distances, no reflection
@@ -115,17 +117,19 @@ inline void hold_game_slot() {
 }
 
 // as_is: the home's settings.json is left as the test wrote it.
-enum class ShotScene { full, interface, as_is };
+// full: the full-scale settings; scene: the same with trilinear filtering.
+enum class ShotScene { full, scene, interface, as_is };
 
 #ifdef TV_GAME_EXE
 // Runs the built game in tree, with the run folder's assets and packages linked in, a build folder for
 // its screenshots (tree / "build/valley.ppm") and a home folder of its own. env comes before the
 // game's command line, args after it; the output is both streams.
-// scene: ShotScene::interface for shots of a screen or the HUD, whose scene needs no full scale.
+// scene: ShotScene::scene for shots of things in the valley, ShotScene::full for those of the ground's
+// own look, ShotScene::interface for shots of a screen or the HUD, whose scene needs no full scale.
 // settings_more: further "key":value pairs for the settings file, e.g. "\"renderer\":1"; they go
 // first, so that they take the place of the scene's own values of the same keys.
 inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std::string& args = "--play",
-                          ShotScene scene = ShotScene::full, const std::string& settings_more = "") {
+                          ShotScene scene = ShotScene::scene, const std::string& settings_more = "") {
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
@@ -134,6 +138,7 @@ inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std:
     const std::string home = tree / "home";
     if (scene == ShotScene::interface) write_interface_shot_settings(home);
     else if (scene == ShotScene::full) write_full_scale_settings(home);
+    else if (scene == ShotScene::scene) write_full_scale_settings(home, 0);
     if (!settings_more.empty()) {
         const fs::path file = fs::path(home) / "Tavrin Vero" / "settings.json";
         std::ifstream in(file);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,9 +20,10 @@ namespace {
 constexpr float T_PI = 3.14159265358979f;
 constexpr int W = 64, H = 32, SUN_X = 40, SUN_Y = 8;
 
-// A flat sky of (1, 0.5, 0.25) with one sun texel of 1000, in plain (not run-length) scanlines.
+// A flat sky of (1, 0.5, 0.25) with one sun texel of 1000, in plain (not run-length) scanlines. The
+// file is this process's own: the cases run side by side, each in a process of its own.
 std::string write_fixture_sky() {
-    std::string path = std::string(TV_BINARY_DIR) + "/sky_gl_test.hdr";
+    std::string path = std::string(TV_BINARY_DIR) + "/sky_gl_test." + std::to_string((long)getpid()) + ".hdr";
     std::string s = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(H) + " +X " + std::to_string(W) + "\n";
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -40,7 +43,8 @@ struct SkyGl : TexGl {
         TexGl::SetUp();
         sky_rotation_store(1.0f);  // a rotation stored before the load
         CaptureStdout();
-        loaded = sky_hdri_load(write_fixture_sky().c_str());
+        path = write_fixture_sky();
+        loaded = sky_hdri_load(path.c_str());
         log = GetCapturedStdout();
         light_state_init();
     }
@@ -51,8 +55,12 @@ struct SkyGl : TexGl {
         gpu_tex_read(kind, GL_RGBA, GL_FLOAT, px.data());
         return px;
     }
+    void TearDown() override {
+        remove(path.c_str());
+        TexGl::TearDown();
+    }
     int loaded = 0;
-    std::string log;
+    std::string path, log;
 };
 
 TEST_F(SkyGl, LoadFindsTheSunAndLogsIt) {
@@ -164,7 +172,7 @@ TEST_F(SkyGl, WideSkyLightReadsTheLevelOfItsSize) {
                 s += std::string{(char)(128 + n), (char)(c < 3 ? (bright ? 128 : 0) : (bright ? 130 : 0))};
             }
     }
-    const std::string path = std::string(TV_BINARY_DIR) + "/sky_gl_wide_test.hdr";
+    const std::string path = std::string(TV_BINARY_DIR) + "/sky_gl_wide_test." + std::to_string((long)getpid()) + ".hdr";
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(s.data(), 1, s.size(), f);

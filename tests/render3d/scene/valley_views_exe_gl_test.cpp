@@ -52,7 +52,7 @@ TEST_P(ValleyView, ShowsTheGroundsRelief) {
     const View& v = GetParam();
     tvtest::TmpDir work("tvvalleyview");
     std::string env = std::string("R3D_DEV=1 R3D_GAME=play R3D_NOGRAIN=1 R3D_SHOT=3 R3D_BENCH=4 ") + v.env;
-    tvtest::CmdRun r = tvtest::run_game_in(work, env);
+    tvtest::CmdRun r = tvtest::run_game_in(work, env, "--play", tvtest::ShotScene::full);
     EXPECT_EQ(r.rc, 0) << r.out;
     tvtest::Shot s = tvtest::read_ppm(work / "build/valley.ppm");
     ASSERT_GT(s.w, 0) << r.out;

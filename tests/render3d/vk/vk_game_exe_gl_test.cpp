@@ -17,10 +17,6 @@
 namespace {
 
 const char* const kVulkan = "\"renderer\":1";
-// The backends' fixed frames compare the renderer's passes; anisotropic filtering, which costs the
-// software renderer several times the rest of the ground's shading, stays off in both.
-const char* const kParityGl = "\"renderer\":0,\"aniso\":0";
-const char* const kParityVulkan = "\"renderer\":1,\"aniso\":0";
 const std::string kEnv = "VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json R3D_DEV=1 R3D_GAME=play ";
 
 int count_of(const std::string& text, const std::string& what) {
@@ -71,10 +67,10 @@ struct VkGameRuns : public ::testing::Test {
                                   " R3D_BENCH=" + std::to_string(kShotFrame + 1) + " ";
         tvtest::TmpDir trees[3];
         std::thread runs[3] = {
-            std::thread([&] { gl = tvtest::run_game_in(trees[0], fixed, "--play", tvtest::ShotScene::full,
-                                                       kParityGl); }),
+            std::thread([&] { gl = tvtest::run_game_in(trees[0], fixed, "--play", tvtest::ShotScene::scene,
+                                                       "\"renderer\":0"); }),
             std::thread([&] { vk = tvtest::run_game_in(trees[1], fixed + "R3D_VK_PROBE=1", "--play",
-                                                       tvtest::ShotScene::full, kParityVulkan); }),
+                                                       tvtest::ShotScene::scene, kVulkan); }),
             std::thread([&] {
                 longrun = tvtest::run_game_in(trees[2],
                                               kEnv + "R3D_RES=480x270 R3D_WINTEST=0 R3D_VK_PROF=1 R3D_RESIZE_AT=" +
