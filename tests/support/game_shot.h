@@ -55,18 +55,20 @@ inline void write_full_scale_settings(const std::string& home, int aniso = 3) {
         << aniso << ",\"shadow_res\":1,\"lod_q\":2,\"light_q\":1,\"aa\":0,\"stream_q\":1}\n";
 }
 
-// For shots of the interface: the scene behind it with the lowest preset's distances, no reflection
-// and no bounce light, drawn at half scale with plain trilinear filtering (anisotropic filtering costs
-// the software renderer several times the rest of the ground's shading), so a run's frames cost a
-// fraction of the full scene; the interface is drawn sharp and frames keep their size.
+// For shots of the interface: the scene behind it with the lowest preset's distances, no shadows,
+// reflection, light shafts or bounce light, drawn at half scale with plain trilinear filtering
+// (anisotropic filtering costs the software renderer several times the rest of the ground's shading),
+// so a run's frames cost a fraction of the full scene; the interface is drawn sharp and frames keep
+// their size.
 inline void write_interface_shot_settings(const std::string& home) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir = fs::path(home) / "Tavrin Vero";
     fs::create_directories(dir, ec);
     std::ofstream(dir / "settings.json")
-        << "{\"preset\":4,\"rscale\":500,\"aniso\":0,\"fps_target\":0,\"shadow_q\":1,\"terrain_q\":1,\"veg_q\":1,"
-           "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0,\"win\":3}\n";
+        << "{\"preset\":4,\"rscale\":500,\"aniso\":0,\"fps_target\":0,\"shadow_q\":0,\"terrain_q\":1,\"veg_q\":1,"
+           "\"grass_q\":1,\"water_q\":0,\"gi_q\":0,\"shadow_res\":0,\"lod_q\":1,\"light_q\":1,\"aa\":0,\"vol\":0,"
+           "\"win\":3}\n";
 }
 
 // For runs whose frames are checked for running, not for their looks: the lowest preset's quality

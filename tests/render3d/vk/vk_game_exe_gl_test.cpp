@@ -51,12 +51,14 @@ void write_ppm(const std::string& path, int w, int h, const std::vector<uint8_t>
 
 // The long runs, started once for all their checks and side by side (the game slots bound how many
 // run at once): the same fixed frame through OpenGL and through Vulkan at 960 x 540 with the full
-// scene but trilinear filtering, the Vulkan one also with the compute probe; and a longer run on Vulkan with the per-frame
-// statistics (two windows of 120 frames and some), whose scene is the interface shots' and whose
+// scene but trilinear filtering, the Vulkan one also with the compute probe (the frame agrees as well
+// from the twelfth frame on as from the fortieth); and a longer run on Vulkan with the per-frame
+// statistics (two windows of 120 frames and some), whose scene is the interface shots' with the
+// shadows and light shafts put back, so that the steady state covers their pipelines too, and whose
 // window is 960 x 540 once the settings are read (R3D_WINTEST), so that its frames stay cheap on a
 // loaded software renderer. Its last frames, after the second window, go through the resize cycle.
 struct VkGameRuns : public ::testing::Test {
-    static constexpr int kShotFrame = 40;
+    static constexpr int kShotFrame = 12;
     static constexpr int kLongFrames = 250;
     static constexpr int kResizeAt = 244;
     static tvtest::CmdRun gl, vk, longrun;
@@ -76,7 +78,8 @@ struct VkGameRuns : public ::testing::Test {
                                               kEnv + "R3D_RES=480x270 R3D_WINTEST=0 R3D_VK_PROF=1 R3D_RESIZE_AT=" +
                                                   std::to_string(kResizeAt) + " R3D_BENCH=" +
                                                   std::to_string(kLongFrames),
-                                              "--play", tvtest::ShotScene::interface, kVulkan);
+                                              "--play", tvtest::ShotScene::interface,
+                                              std::string(kVulkan) + ",\"shadow_q\":1,\"vol\":2");
             })};
         for (std::thread& t : runs) t.join();
         for (int backend = 0; backend < 2; backend++) {
