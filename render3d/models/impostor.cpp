@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,9 @@
 int atlas_dump = 0;
 int atlas_dump_count = 0;
 int impostor_bake_flower = 0;
+// The file hashes of each folder a cache key named, as the key's text holds them, made once a
+// process: a start-up names the same kit and shader folders some thirty times.
+static std::map<std::string, std::string> cache_folder_hashes;
 
 void impostor_view_matrices(const Impostor* imp, float ymin, int view, float* view16, float* proj16) {
     const float r = imp->radius, h = imp->height;
@@ -297,15 +301,21 @@ constexpr size_t kCacheHead = 8 + 9 * 4;
 std::string impostor_cache_dir = "";  // empty: the user's cache folder
 
 static void hash_folder(std::string* text, const std::string& dir) {
-    std::vector<std::string> names = dir_list(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
-        std::string body;
-        if (!file_read_all(dir + "/" + n, &body)) continue;
-        uint8_t d[32];
-        sha256(body.data(), body.size(), d);
-        *text += n + ":" + hex_encode(d, 32) + "\n";
+    auto it = cache_folder_hashes.find(dir);
+    if (it == cache_folder_hashes.end()) {
+        std::string lines;
+        std::vector<std::string> names = dir_list(dir);
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) {
+            std::string body;
+            if (!file_read_all(dir + "/" + n, &body)) continue;
+            uint8_t d[32];
+            sha256(body.data(), body.size(), d);
+            lines += n + ":" + hex_encode(d, 32) + "\n";
+        }
+        it = cache_folder_hashes.emplace(dir, std::move(lines)).first;
     }
+    *text += it->second;
 }
 
 std::string impostor_cache_key(const std::string& model_dir, const std::string& node, int views, int w, int h) {
