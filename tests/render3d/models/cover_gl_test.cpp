@@ -144,7 +144,7 @@ TEST_F(CoverGl, AMissingFlowerMovesTheNextOnesUp) {
 TEST_F(CoverGl, CarpetIsRepeatableAndEmptyWithoutCards) {
     Model* grass = gltf_load("assets/kit/grass", "grass.gltf", "grass_a_LOD0");
     ASSERT_NE(grass, nullptr);
-    Layer* card = veg_card_layer(grass, 16, 0.3f, 820);
+    Layer* card = veg_card_layer(grass, 16, 0.3f, 820, "");
     Layer* plain = layer_new(veg_card_model(), 16, true, 0, 0, 0);  // no atlas: skipped
     const int size = 128;
     const int a = carpet_bake({card}, 110, 6, size);
