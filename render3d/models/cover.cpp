@@ -156,18 +156,26 @@ void cover_plant() {
     }
 
     std::vector<Layer*> carpet;
-    for (char v = 'a'; v <= 'f'; v++) carpet.push_back(grass_layer_of(v));
+    std::vector<std::string> carpet_keys;
+    for (char v = 'a'; v <= 'f'; v++) {
+        carpet.push_back(grass_layer_of(v));
+        carpet_keys.push_back(grass_keys[v - 'a']);
+    }
     for (char v = 'g'; v <= 'l'; v++) {
         const std::string node = std::string("grass_") + v + "_LOD0";
         Model* m = kit_model("grass", node);
         if (!m) continue;
-        Layer* l = veg_card_layer(m, 160000, q16(0.28), 820, kit_card_key("grass", node));
+        carpet_keys.push_back(kit_card_key("grass", node));
+        Layer* l = veg_card_layer(m, 160000, q16(0.28), 820, carpet_keys.back());
         set_tint(l, q16(0.45), q16(0.51), q16(0.41));
         l->rough = q16(1.6);
         carpet.push_back(l);
         sources.push_back(m);
     }
-    cover_carpet_tex = carpet_bake(carpet, 110, 6, 1024);
+    const int carpet_cards = 110, carpet_size = 1024;
+    const float carpet_tile = 6;
+    cover_carpet_tex = carpet_bake(carpet, carpet_cards, carpet_tile, carpet_size,
+                                   carpet_cache_key(carpet_keys, carpet_cards, carpet_tile, carpet_size));
     terrain_carpet_set((uint32_t)cover_carpet_tex);
     impostor_cache_scratch_free();
 
