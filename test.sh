@@ -67,7 +67,7 @@ configure_asan() {
 build_asan() { cmake --build build-asan -j "$JOBS"; }
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-# Game runs share one cache folder (each keeps its own home), so only the first bakes the tree atlases.
+# Game runs share one cache folder (each keeps its own home), so only the first bakes the atlases and the carpet.
 export XDG_CACHE_HOME="${XDG_CACHE_HOME:-$PWD/build/cache}"
 export LIBGL_ALWAYS_SOFTWARE=1
 # ctest already keeps every core busy with tests side by side, so each software renderer gets a few

@@ -1,8 +1,8 @@
 // A whole game start-up (renderer steps, planting, rocks, camp, first frame) as a child process, and
 // its peak resident memory: the vegetation's atlases and instance arrays live in it, and under a
-// software GPU so do the textures. Once with an empty cache folder (every tree atlas baked), once
-// with the folder that run filled (the atlases read back), on OpenGL and on Vulkan (each backend
-// with a cache folder of its own). Run from the run folder under a display:
+// software GPU so do the textures. Once with an empty cache folder (every tree atlas, card and the
+// carpet baked), once with the folder that run filled (all read back), on OpenGL and on Vulkan
+// (each backend with a cache folder of its own). Run from the run folder under a display:
 //   cd build/run && xvfb-run -a ../bench/bench_startup
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ namespace {
 // 0 OpenGL, 1 Vulkan: the switches a start-up on that backend adds.
 const char* const kBackendEnv[2] = {"R3D_GFX=opengl", "R3D_GFX=vulkan"};
 
-// The cache folders of this process's runs, one a backend: the cold start-up bakes the tree atlases
+// The cache folders of this process's runs, one a backend: the cold start-up bakes the atlases
 // into it, the cached one reads them back. Made on first use, removed at exit.
 std::string cache_root[2];
 
@@ -88,7 +88,7 @@ bool game_present(benchmark::State& state, int backend) {
     return false;
 }
 
-// A start-up that bakes every tree atlas (an empty cache folder); the argument is the backend.
+// A start-up that bakes every atlas and the carpet (an empty cache folder); the argument is the backend.
 void BM_GameStartup(benchmark::State& state) {
     const int backend = (int)state.range(0);
     if (!game_present(state, backend)) return;
@@ -109,7 +109,7 @@ void BM_GameStartup(benchmark::State& state) {
 }
 BENCHMARK(BM_GameStartup)->ArgName("vulkan")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A start-up that reads the tree atlases from the cache folder (the cold run's, or one filled first).
+// A start-up that reads the atlases and the carpet from the cache folder (the cold run's, or one filled first).
 void BM_GameStartupCached(benchmark::State& state) {
     const int backend = (int)state.range(0);
     if (!game_present(state, backend)) return;

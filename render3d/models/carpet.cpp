@@ -1,6 +1,7 @@
 #include "render3d/models/carpet.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
@@ -9,8 +10,11 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/scatter.h"
+#include "runtime/hash.h"
 
-uint32_t carpet_seed = 977;
+// Where the bake's generator starts.
+static const uint32_t carpet_seed_start = 977;
+uint32_t carpet_seed = carpet_seed_start;
 const float carpet_card_lean = 61604.0f / 65536.0f;
 
 float carpet_rand() {
@@ -23,7 +27,7 @@ float carpet_rand() {
 std::vector<float> carpet_instances(int n, float tile) {
     if (n < 0) n = 0;
     const float half = tile / 2;
-    carpet_seed = 977;
+    carpet_seed = carpet_seed_start;
     std::vector<float> out;
     out.reserve((size_t)n * 9 * INST_FLOATS);
     for (int i = 0; i < n; i++) {
@@ -40,7 +44,20 @@ std::vector<float> carpet_instances(int n, float tile) {
     return out;
 }
 
-int carpet_bake(const std::vector<Layer*>& layers, int n, float tile, int size) {
+std::string carpet_cache_key(const std::vector<std::string>& card_keys, int n, float tile, int size) {
+    std::string text = "carpet 1\n";
+    for (const std::string& k : card_keys) {
+        if (k.empty()) return "";
+        text += k + "\n";
+    }
+    char line[96];
+    snprintf(line, sizeof line, "%d %a %d %a %u\n", n, (double)tile, size, (double)carpet_card_lean,
+             (unsigned)carpet_seed_start);
+    return sha256_hex(text + line);
+}
+
+// The bake itself: the cards drawn into a new size x size RGBA8 texture, level 0 only.
+static int carpet_draw(const std::vector<Layer*>& layers, int n, float tile, int size) {
     const int tex = tex_render_new(size, size, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
     const BakeTarget bt = impostor_target_open(&tex, 1, size, size);
 
@@ -80,13 +97,20 @@ int carpet_bake(const std::vector<Layer*>& layers, int n, float tile, int size) 
 
     impostor_target_close(bt);
     gpu_buffer_free(buf);
+    return tex;
+}
 
+int carpet_bake(const std::vector<Layer*>& layers, int n, float tile, int size, const std::string& key) {
+    int tex = impostor_cache_texture_load(key, size, size);
+    const bool baked = tex == 0;
+    if (baked) tex = carpet_draw(layers, n, tile, size);
     gpu_bind_texture(1, (uint32_t)tex);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_REPEAT);
     gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
     gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, tex_aniso_level);
     gpu_tex_mipmaps(1);
+    if (baked) impostor_cache_texture_save(key, tex, size, size);
     if (gpu_is_gl()) gl_check_error("carpet bake");
     return tex;
 }

@@ -39,6 +39,11 @@ static Model* kit_model(const char* folder, const std::string& node) {
     return gltf_load(model_kit_dir + "/" + folder, std::string(folder) + ".gltf", node);
 }
 
+// The bake cache key of the card of a kit model.
+static std::string kit_card_key(const char* folder, const std::string& node) {
+    return impostor_cache_key(model_kit_dir + "/" + folder, node, 1, VEG_CARD_TEXELS, VEG_CARD_TEXELS);
+}
+
 void layer_lods_load(Layer* layer, const std::string& folder, const std::string& prefix, float d0, float d1,
                      float d2, float d3, Model* lod0) {
     const std::string dir = model_kit_dir + "/" + folder, file = folder + ".gltf";
@@ -78,9 +83,12 @@ void cover_plant() {
 
     std::vector<Model*> flower_sources;  // each flower's level 0: its card bake, then its nearest level
     Model* grass[6] = {};
+    std::string grass_keys[6];
     bool all = true;
     for (int i = 0; i < 6; i++) {
-        grass[i] = kit_model("grass", std::string("grass_") + (char)('a' + i) + "_LOD0");
+        const std::string node = std::string("grass_") + (char)('a' + i) + "_LOD0";
+        grass[i] = kit_model("grass", node);
+        grass_keys[i] = kit_card_key("grass", node);
         all = all && grass[i];
     }
     if (!all) {
@@ -99,7 +107,7 @@ void cover_plant() {
     };
     for (int i = 0; i < 6; i++) {
         const GrassKind& k = cards[i];
-        Layer* l = veg_card_layer(grass[k.v - 'a'], k.cap, k.wind, 820);
+        Layer* l = veg_card_layer(grass[k.v - 'a'], k.cap, k.wind, 820, grass_keys[k.v - 'a']);
         if (i < 3) {
             set_tint(l, k.r, k.g, k.b);
             l->rough = q16(1.6);
@@ -108,9 +116,10 @@ void cover_plant() {
     }
 
     for (char v = 'a'; v <= 'l'; v++) {
-        Model* m = kit_model("flower", std::string("flower_") + v + "_LOD0");
+        const std::string node = std::string("flower_") + v + "_LOD0";
+        Model* m = kit_model("flower", node);
         if (!m) continue;
-        Layer* l = veg_card_layer(m, 20000, q16(0.25), 110);
+        Layer* l = veg_card_layer(m, 20000, q16(0.25), 110, kit_card_key("flower", node));
         l->rough = q16(1.4);
         flower_layers.push_back(l);
         flower_variants.push_back(v);
@@ -124,7 +133,7 @@ void cover_plant() {
 
     Model* tuft = veg_tuft_model();
     impostor_bake_flower = 1;
-    blade_layer = veg_card_layer(tuft, 120000, q16(0.25), 420);
+    blade_layer = veg_card_layer(tuft, 120000, q16(0.25), 420, "");  // generated: no file to key
     impostor_bake_flower = 0;
     sources.push_back(tuft);
 
@@ -134,7 +143,7 @@ void cover_plant() {
         {'c', 400000, 0, q16(0.45), q16(0.52), q16(0.40)},
     };
     for (const GrassKind& k : cheap) {
-        Layer* l = veg_card_layer(grass[k.v - 'a'], k.cap, k.wind, 500);
+        Layer* l = veg_card_layer(grass[k.v - 'a'], k.cap, k.wind, 500, grass_keys[k.v - 'a']);
         l->cheap = true;
         set_tint(l, k.r, k.g, k.b);
     }
@@ -147,18 +156,28 @@ void cover_plant() {
     }
 
     std::vector<Layer*> carpet;
-    for (char v = 'a'; v <= 'f'; v++) carpet.push_back(grass_layer_of(v));
+    std::vector<std::string> carpet_keys;
+    for (char v = 'a'; v <= 'f'; v++) {
+        carpet.push_back(grass_layer_of(v));
+        carpet_keys.push_back(grass_keys[v - 'a']);
+    }
     for (char v = 'g'; v <= 'l'; v++) {
-        Model* m = kit_model("grass", std::string("grass_") + v + "_LOD0");
+        const std::string node = std::string("grass_") + v + "_LOD0";
+        Model* m = kit_model("grass", node);
         if (!m) continue;
-        Layer* l = veg_card_layer(m, 160000, q16(0.28), 820);
+        carpet_keys.push_back(kit_card_key("grass", node));
+        Layer* l = veg_card_layer(m, 160000, q16(0.28), 820, carpet_keys.back());
         set_tint(l, q16(0.45), q16(0.51), q16(0.41));
         l->rough = q16(1.6);
         carpet.push_back(l);
         sources.push_back(m);
     }
-    cover_carpet_tex = carpet_bake(carpet, 110, 6, 1024);
+    const int carpet_cards = 110, carpet_size = 1024;
+    const float carpet_tile = 6;
+    cover_carpet_tex = carpet_bake(carpet, carpet_cards, carpet_tile, carpet_size,
+                                   carpet_cache_key(carpet_keys, carpet_cards, carpet_tile, carpet_size));
     terrain_carpet_set((uint32_t)cover_carpet_tex);
+    impostor_cache_scratch_free();
 
     blade_stream->kind = 4;
     for (size_t i = 0; i < flower_layers.size(); i++)

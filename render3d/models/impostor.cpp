@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,9 @@
 int atlas_dump = 0;
 int atlas_dump_count = 0;
 int impostor_bake_flower = 0;
+// The file hashes of each folder a cache key named, as the key's text holds them, made once a
+// process: a start-up names the same kit and shader folders some thirty times.
+static std::map<std::string, std::string> cache_folder_hashes;
 
 void impostor_view_matrices(const Impostor* imp, float ymin, int view, float* view16, float* proj16) {
     const float r = imp->radius, h = imp->height;
@@ -141,12 +145,18 @@ static int encode_threads() {
     return n < 1 ? 1 : n > 8 ? 8 : (int)n;
 }
 
-// Level 0 of a W x h RGBA8 texture, read back; the texture is freed afterwards.
-static std::vector<uint8_t> atlas_take(int tex, int W, int h) {
+// Level 0 of a W x h RGBA8 texture, read back.
+static std::vector<uint8_t> level0_read(int tex, int W, int h) {
     std::vector<uint8_t> px((size_t)W * (size_t)h * 4);
     gpu_bind_texture(1, (uint32_t)tex);
     gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
     gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+// The same, the texture freed afterwards.
+static std::vector<uint8_t> atlas_take(int tex, int W, int h) {
+    std::vector<uint8_t> px = level0_read(tex, W, h);
     gpu_tex_free(tex);
     return px;
 }
@@ -289,7 +299,9 @@ static Impostor* bake_compressed(Model* model, int n, int w, int h, std::vector<
 // the shader tree. File layout: the 8-byte magic, then nine little-endian 32-bit words (atlas width, height,
 // views, format, mip levels, then for the albedo and the normal in turn the bytes of its data and of
 // its zlib stream), then the two zlib streams. Format 0: the RGBA8 level 0 (the mipmaps are made
-// again from it exactly as after a bake); format 1: the whole BC3 chain, uploaded as it is.
+// again from it exactly as after a bake); format 1: the whole BC3 chain, uploaded as it is. Format 2
+// holds one texture rather than two atlases (a bake of its own, such as the ground-cover carpet): its
+// RGBA8 level 0 as the first atlas, the second with no data and no stream.
 
 static const char kCacheMagic[8] = {'T', 'V', 'I', 'M', 'P', '0', '0', '2'};
 constexpr size_t kCacheHead = 8 + 9 * 4;
@@ -297,15 +309,21 @@ constexpr size_t kCacheHead = 8 + 9 * 4;
 std::string impostor_cache_dir = "";  // empty: the user's cache folder
 
 static void hash_folder(std::string* text, const std::string& dir) {
-    std::vector<std::string> names = dir_list(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
-        std::string body;
-        if (!file_read_all(dir + "/" + n, &body)) continue;
-        uint8_t d[32];
-        sha256(body.data(), body.size(), d);
-        *text += n + ":" + hex_encode(d, 32) + "\n";
+    auto it = cache_folder_hashes.find(dir);
+    if (it == cache_folder_hashes.end()) {
+        std::string lines;
+        std::vector<std::string> names = dir_list(dir);
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) {
+            std::string body;
+            if (!file_read_all(dir + "/" + n, &body)) continue;
+            uint8_t d[32];
+            sha256(body.data(), body.size(), d);
+            lines += n + ":" + hex_encode(d, 32) + "\n";
+        }
+        it = cache_folder_hashes.emplace(dir, std::move(lines)).first;
     }
+    *text += it->second;
 }
 
 std::string impostor_cache_key(const std::string& model_dir, const std::string& node, int views, int w, int h) {
@@ -335,7 +353,7 @@ static void word_put(std::string* b, uint32_t v) {
 // Bytes of an atlas's data in a format, 0 for a format or size the cache does not hold.
 static uint64_t cache_raw_bytes(uint32_t format, uint32_t w, uint32_t h, uint32_t levels) {
     if (w < 1 || h < 1 || w > 65536 || h > 65536) return 0;
-    if (format == 0) return levels == 1 ? (uint64_t)w * h * 4 : 0;
+    if (format == 0 || format == 2) return levels == 1 ? (uint64_t)w * h * 4 : 0;
     if (format == 1 && levels == (uint32_t)gvk_mip_count((int)w, (int)h)) return bc3_chain_size((int)w, (int)h, (int)levels);
     return 0;
 }
@@ -353,7 +371,9 @@ bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
         c.zlen[k] = word_at(b, 32 + 8 * (size_t)k);
     }
     const uint64_t raw = cache_raw_bytes(c.format, c.w, c.h, c.levels);
-    if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw) return false;
+    // A single texture's file has no second atlas, not even an empty stream.
+    const uint64_t raw1 = c.format == 2 ? 0 : raw;
+    if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw1 || (c.format == 2 && c.zlen[1] != 0)) return false;
     if ((uint64_t)c.zlen[0] + c.zlen[1] != b.size() - kCacheHead) return false;
     c.at[0] = kCacheHead;
     c.at[1] = kCacheHead + c.zlen[0];
@@ -381,13 +401,28 @@ static bool cache_inflate(const uint8_t* src, uint32_t len, uint32_t raw) {
     return uncompress(cache_px.get(), &got, src, len) == Z_OK && got == raw;
 }
 
+// The bytes and header of the cache file at path when it is valid and holds views in a W x h atlas
+// in the format.
+static bool cache_read(const std::string& path, int W, int h, int views, uint32_t format, std::string* b,
+                       ImpostorCacheHeader* c) {
+    return file_read_all(path, b) && impostor_cache_header(*b, c) && c->w == (uint32_t)W && c->h == (uint32_t)h &&
+           c->views == (uint32_t)views && c->format == format;
+}
+
+// A W x h render texture holding the RGBA8 level 0 px, made as a bake's target is.
+static int rgba_upload(int W, int h, const uint8_t* px) {
+    const int id = tex_render_new(W, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
+    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
+    gpu_tex_upload((int)GL_RGBA8, W, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px);
+    return id;
+}
+
 // The atlases of a cache file in the wanted format, or null when it is missing, of another size or
 // format, or damaged.
 static Impostor* cache_load(const std::string& path, Model* model, int n, int w, int h, uint32_t format) {
     std::string b;
     ImpostorCacheHeader c;
-    if (!file_read_all(path, &b) || !impostor_cache_header(b, &c)) return nullptr;
-    if (c.w != (uint32_t)(n * w) || c.h != (uint32_t)h || c.views != (uint32_t)n || c.format != format) return nullptr;
+    if (!cache_read(path, n * w, h, n, format, &b, &c)) return nullptr;
     const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data());
     Impostor* imp = impostor_new(model, n);
     int* ids[2] = {&imp->albedo, &imp->normal};
@@ -398,24 +433,21 @@ static Impostor* cache_load(const std::string& path, Model* model, int n, int w,
             delete imp;
             return nullptr;
         }
-        if (format == 1) {
-            *ids[k] = atlas_from_chain((int)c.w, h, (int)c.levels, cache_px.get());
-        } else {
-            *ids[k] = tex_render_new((int)c.w, h, (int)GL_RGBA8, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, (int)GL_LINEAR);
-            gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
-            gpu_tex_upload((int)GL_RGBA8, (int)c.w, h, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, cache_px.get());
-        }
+        *ids[k] = format == 1 ? atlas_from_chain((int)c.w, h, (int)c.levels, cache_px.get())
+                              : rgba_upload((int)c.w, h, cache_px.get());
     }
     if (format == 0) atlas_mipmaps(imp);
     return imp;
 }
 
-// Writes the two atlases' data (RGBA8 level 0 or BC3 chains, per format) as a cache file.
+// Writes the two atlases' data (RGBA8 level 0 or BC3 chains, per format) as a cache file; an atlas
+// without data (format 2's second) gets no stream.
 static void cache_save(const std::string& path, int W, int h, int views, uint32_t format, uint32_t levels,
                        const std::vector<uint8_t>* data) {
     std::string out(kCacheMagic, 8);
     std::string streams[2];
     for (int k = 0; k < 2; k++) {
+        if (data[k].empty()) continue;
         uLongf len = compressBound(data[k].size());
         streams[k].resize(len);
         if (compress2(reinterpret_cast<Bytef*>(streams[k].data()), &len, data[k].data(), data[k].size(), 1) != Z_OK)
@@ -438,21 +470,28 @@ static void cache_save(const std::string& path, int W, int h, int views, uint32_
 
 // The RGBA8 level 0 of both atlases, read back for a format 0 file.
 static void cache_save_rgba(const std::string& path, const Impostor* imp, int W, int h) {
-    std::vector<uint8_t> px[2];
-    const int ids[2] = {imp->albedo, imp->normal};
-    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
-    for (int k = 0; k < 2; k++) {
-        px[k].resize((size_t)W * (size_t)h * 4);
-        gpu_bind_texture(1, (uint32_t)ids[k]);
-        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px[k].data());
-    }
+    const std::vector<uint8_t> px[2] = {level0_read(imp->albedo, W, h), level0_read(imp->normal, W, h)};
     cache_save(path, W, h, imp->tiles, 0, 1, px);
 }
 
-Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std::string& key) {
+int impostor_cache_texture_load(const std::string& key, int w, int h) {
+    std::string b;
+    ImpostorCacheHeader c;
+    if (key.empty() || !cache_read(cache_path(key), w, h, 1, 2, &b, &c)) return 0;
+    if (!cache_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], c.zlen[0], c.raw[0])) return 0;
+    return rgba_upload(w, h, cache_px.get());
+}
+
+void impostor_cache_texture_save(const std::string& key, int tex, int w, int h) {
+    if (key.empty()) return;
+    const std::vector<uint8_t> data[2] = {level0_read(tex, w, h), {}};
+    cache_save(cache_path(key), w, h, 1, 2, 1, data);
+}
+
+Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std::string& key, bool keep_rgba) {
     if (key.empty() || atlas_dump) return impostor_bake(model, views, w, h);
     const int W = views * w;
-    const bool bc3 = gpu_tex_bc3_ok();
+    const bool bc3 = !keep_rgba && gpu_tex_bc3_ok();
     const std::string path = cache_path(key);
     if (Impostor* imp = cache_load(path, model, views, w, h, bc3 ? 1 : 0)) return imp;
     if (!bc3) {

@@ -26,15 +26,23 @@ extern int impostor_bake_flower;
 void impostor_view_matrices(const Impostor* imp, float ymin, int view, float* view16, float* proj16);
 Impostor* impostor_bake(Model* model, int views, int tile_w, int tile_h);
 // The same atlases from the user's cache folder when a bake with this key was kept there, else
-// baked and kept. The key (impostor_cache_key) names everything the bake reads.
-Impostor* impostor_bake_cached(Model* model, int views, int tile_w, int tile_h, const std::string& key);
+// baked and kept. The key (impostor_cache_key) names everything the bake reads; an empty key bakes.
+// keep_rgba keeps the atlases RGBA8 where the backend samples BC3 (card layers show their exact texels).
+Impostor* impostor_bake_cached(Model* model, int views, int tile_w, int tile_h, const std::string& key,
+                               bool keep_rgba = false);
 std::string impostor_cache_key(const std::string& model_dir, const std::string& node, int views, int tile_w,
                                int tile_h);
 extern std::string impostor_cache_dir;  // empty: the user's cache folder
 // Frees the buffer the cache reads inflate into, once a planting's reads are done.
 void impostor_cache_scratch_free();
-// A cache file's header: atlas size, views, format (0 RGBA8 level 0, 1 BC3 mip chain), levels, and
-// per atlas (albedo, normal) the bytes of its data, of its zlib stream and where that stream starts.
+// One w x h RGBA8 texture kept under a key of its own: a new render texture (as tex_render_new makes
+// it) holding the file's level 0, without mipmaps; 0 when no valid file of that size is kept.
+int impostor_cache_texture_load(const std::string& key, int w, int h);
+// Keeps level 0 of the w x h RGBA8 texture tex under key; nothing for an empty key.
+void impostor_cache_texture_save(const std::string& key, int tex, int w, int h);
+// A cache file's header: atlas size, views, format (0 RGBA8 level 0, 1 BC3 mip chain, 2 one RGBA8
+// texture's level 0 with no second atlas), levels, and per atlas (albedo, normal) the bytes of its
+// data, of its zlib stream and where that stream starts.
 struct ImpostorCacheHeader {
     uint32_t w, h, views, format, levels;
     uint32_t raw[2], zlen[2];

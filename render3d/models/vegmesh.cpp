@@ -168,11 +168,11 @@ Model* veg_blade_model() {
     return veg_model_make(v, idx, fx(0.05), 1, 8);
 }
 
-Layer* veg_card_layer(Model* model, int capacity, float wind, float cull) {
+Layer* veg_card_layer(Model* model, int capacity, float wind, float cull, const std::string& key) {
     Layer* layer = layer_new(veg_card_model(), capacity, true, wind, 0, cull);
     layer->card = true;
     layer->card_model = layer->model;
-    layer->atlas = impostor_bake(model, 1, 512, 512);
+    layer->atlas = impostor_bake_cached(model, 1, VEG_CARD_TEXELS, VEG_CARD_TEXELS, key, true);
     return layer;
 }
 

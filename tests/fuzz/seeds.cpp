@@ -93,15 +93,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3000; ++i) raw += (char)("tavrin vero "[i % 12] + (i / 500));
     std::string z = zlib_of(raw);
     put("fuzz_deflate", "zlib.bin", z);
-    // Tree atlas cache files: a 4 x 4 BC3 chain of three levels, and a 2 x 2 RGBA8 level 0.
-    for (const auto& [name, dims] : {std::pair<const char*, std::vector<uint32_t>>{"bc3.bin", {4, 4, 1, 1, 3, 48}},
-                                     {"rgba.bin", {2, 2, 1, 0, 1, 16}}}) {
-        const std::string zs = zlib_of(std::string(dims[5], '\x11'));
+    // Bake cache files: a 4 x 4 BC3 chain of three levels and a 2 x 2 RGBA8 level 0 (both atlases each),
+    // and one 2 x 2 RGBA8 texture (no second atlas, no second stream). The words: width, height, views,
+    // format, levels, then each atlas's bytes.
+    for (const auto& [name, dims] : {std::pair<const char*, std::vector<uint32_t>>{"bc3.bin", {4, 4, 1, 1, 3, 48, 48}},
+                                     {"rgba.bin", {2, 2, 1, 0, 1, 16, 16}},
+                                     {"texture.bin", {2, 2, 1, 2, 1, 16, 0}}}) {
+        const std::string zs[2] = {zlib_of(std::string(dims[5], '\x11')),
+                                   dims[6] ? zlib_of(std::string(dims[6], '\x22')) : std::string()};
         std::string f = "TVIMP002";
-        for (uint32_t v : {dims[0], dims[1], dims[2], dims[3], dims[4], dims[5], (uint32_t)zs.size(), dims[5],
-                           (uint32_t)zs.size()})
+        for (uint32_t v : {dims[0], dims[1], dims[2], dims[3], dims[4], dims[5], (uint32_t)zs[0].size(), dims[6],
+                           (uint32_t)zs[1].size()})
             for (int i = 0; i < 4; i++) f += (char)((v >> (8 * i)) & 255);
-        put("fuzz_impostor_cache", name, f + zs + zs);
+        put("fuzz_impostor_cache", name, f + zs[0] + zs[1]);
     }
     put("fuzz_deflate", "raw.bin", z.substr(2, z.size() - 6));
     put("fuzz_deflate", "gzip.bin", std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03n.txt\0", 16) + z.substr(2, z.size() - 6) + std::string(8, '\0'));

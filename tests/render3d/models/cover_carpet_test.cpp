@@ -1,8 +1,9 @@
 // The carpet's scatter: its own generator restarting at 977, and every card repeated over the 3 x 3
-// neighbouring tiles so that the baked tile wraps.
+// neighbouring tiles so that the baked tile wraps; and the key its bake is cached under.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "render3d/models/carpet.h"
 
@@ -32,6 +33,30 @@ TEST(CarpetScatter, GeneratorAndTiles) {
             }
     }
     EXPECT_TRUE(carpet_instances(0, 6).empty());
+}
+
+// The carpet's cache key names every input of its bake; a card that has no key of its own leaves the
+// carpet without one.
+TEST(CarpetScatter, CacheKeyNamesEveryInput) {
+    const std::string key = carpet_cache_key({"a", "b"}, 110, 6, 1024);
+    EXPECT_EQ(key.size(), 64u);
+    EXPECT_EQ(carpet_cache_key({"a", "b"}, 110, 6, 1024), key);
+    struct Case {
+        const char* what;
+        std::string key;
+    } others[] = {
+        {"the cards in another order", carpet_cache_key({"b", "a"}, 110, 6, 1024)},
+        {"one card less", carpet_cache_key({"a"}, 110, 6, 1024)},
+        {"two keys run together", carpet_cache_key({"ab"}, 110, 6, 1024)},
+        {"more cards a layer", carpet_cache_key({"a", "b"}, 111, 6, 1024)},
+        {"a tile a little wider", carpet_cache_key({"a", "b"}, 110, 6.0001f, 1024)},
+        {"another texture size", carpet_cache_key({"a", "b"}, 110, 6, 512)},
+    };
+    for (const Case& c : others) {
+        EXPECT_FALSE(c.key.empty()) << c.what;
+        EXPECT_NE(c.key, key) << c.what;
+    }
+    EXPECT_EQ(carpet_cache_key({"a", ""}, 110, 6, 1024), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The ground-cover set-up on the generated kit: its card layers, streams and flower levels, a kit
-// without one flower, and the carpet bake.
+// without one flower, and the carpet bake, baked and read back from the bake cache.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,15 +21,23 @@
 #include "render3d/models/vegmesh.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/sky.h"
+#include "impostor_cache_file.h"
 #include "render3d/scene/terrain_params.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
 
 namespace {
 
+using tvtest::file_bytes;
+using tvtest::put_word;
+using tvtest::texels;
+using tvtest::with_albedo;
+
 class CoverGl : public ::testing::Test {
 protected:
+    tvtest::TmpDir cache{"covercache"};
     void SetUp() override {
+        impostor_cache_dir = cache.path;
         ASSERT_NO_FATAL_FAILURE(tvtest::gl_open("cover", 320, 200));
         foliage_programs_init();
         for (int i = 0; i < FP_COUNT; i++) ASSERT_NE(foliage_progs[i], 0u) << i;
@@ -40,6 +48,8 @@ protected:
         sun_color = {2.0f, 2.0f, 2.0f};
     }
     void TearDown() override {
+        impostor_cache_scratch_free();
+        impostor_cache_dir.clear();
         scatter_reset();
         sun_dir = {0.0f, 1.0f, 0.0f};
         sun_color = {0.0f, 0.0f, 0.0f};
@@ -113,6 +123,19 @@ TEST_F(CoverGl, PlantsEveryLayerStreamAndFlowerLevel) {
     }
     EXPECT_NE(carpet_tex, 0u);
     EXPECT_EQ(flower_variants, "abcdefghijkl");
+
+    // Every kit card and the carpet leave a file in the bake cache, the cards' atlases RGBA8 though
+    // the renderer samples BC3.
+    ASSERT_TRUE(gpu_tex_bc3_ok());
+    int cards = 0, carpets = 0;
+    for (const auto& e : std::filesystem::directory_iterator(cache.path)) {
+        ImpostorCacheHeader head;
+        ASSERT_TRUE(impostor_cache_header(file_bytes(e.path()), &head)) << e.path();
+        cards += head.format == 0 && head.w == 512 && head.h == 512 ? 1 : 0;
+        carpets += head.format == 2 && head.w == 1024 && head.h == 1024 ? 1 : 0;
+    }
+    EXPECT_EQ(cards, 24);  // the grass cards, the flowers and the carpet's own grasses, each once
+    EXPECT_EQ(carpets, 1);
 }
 
 TEST_F(CoverGl, AMissingFlowerMovesTheNextOnesUp) {
@@ -144,11 +167,11 @@ TEST_F(CoverGl, AMissingFlowerMovesTheNextOnesUp) {
 TEST_F(CoverGl, CarpetIsRepeatableAndEmptyWithoutCards) {
     Model* grass = gltf_load("assets/kit/grass", "grass.gltf", "grass_a_LOD0");
     ASSERT_NE(grass, nullptr);
-    Layer* card = veg_card_layer(grass, 16, 0.3f, 820);
+    Layer* card = veg_card_layer(grass, 16, 0.3f, 820, "");
     Layer* plain = layer_new(veg_card_model(), 16, true, 0, 0, 0);  // no atlas: skipped
     const int size = 128;
-    const int a = carpet_bake({card}, 110, 6, size);
-    const int b = carpet_bake({plain, card}, 110, 6, size);
+    const int a = carpet_bake({card}, 110, 6, size, "");
+    const int b = carpet_bake({plain, card}, 110, 6, size, "");
     EXPECT_EQ(gl_check_error("carpet test"), 0);
     const std::vector<uint8_t> pa = pixels(a, size), pb = pixels(b, size);
     EXPECT_EQ(pa, pb);
@@ -157,9 +180,94 @@ TEST_F(CoverGl, CarpetIsRepeatableAndEmptyWithoutCards) {
     EXPECT_GT(covered, size * size / 10) << "the cards lie back far enough to show from above";
 
     for (auto [layers, n] : {std::pair{std::vector<Layer*>{card}, 0}, std::pair{std::vector<Layer*>{plain}, 110}}) {
-        const std::vector<uint8_t> p = pixels(carpet_bake(layers, n, 6, size), size);
+        const std::vector<uint8_t> p = pixels(carpet_bake(layers, n, 6, size, ""), size);
         EXPECT_EQ(p, std::vector<uint8_t>(p.size(), 0)) << n;
     }
+    gltf_model_discard(grass);
+}
+
+// A card layer and the carpet through the bake cache: the card's file keeps RGBA8 where the renderer
+// samples BC3, and both give back the texels of a fresh bake, level 0 and the mipmaps made from it. A
+// marked file is what is read; a carpet file cut short, damaged or of another shape falls back to a
+// bake that writes the file again, and every read leaves the texture as a bake does.
+TEST_F(CoverGl, CachedCardsAndCarpetHoldTheTexelsOfAFreshBake) {
+    ASSERT_TRUE(gpu_tex_bc3_ok());
+    Model* grass = gltf_load("assets/kit/grass", "grass.gltf", "grass_a_LOD0");
+    ASSERT_NE(grass, nullptr);
+    const std::string card_key = impostor_cache_key("assets/kit/grass", "grass_a_LOD0", 1, 512, 512);
+    const std::string card_path = cache / (card_key + ".bin");
+    const Impostor* fresh = veg_card_layer(grass, 16, 0.3f, 820, "")->atlas;
+    ASSERT_FALSE(std::filesystem::exists(card_path));
+    Layer* card = veg_card_layer(grass, 16, 0.3f, 820, card_key);
+    const std::string card_file = file_bytes(card_path);
+    ImpostorCacheHeader head;
+    ASSERT_TRUE(impostor_cache_header(card_file, &head));
+    EXPECT_EQ(head.format, 0u);
+    const std::string card_marked =
+        with_albedo(card_file, [](std::vector<unsigned char>* a) { (*a)[0] = (unsigned char)((*a)[0] ^ 0x5a); });
+    for (const std::string* file : {&card_file, &card_marked}) {
+        std::ofstream(card_path, std::ios::binary | std::ios::trunc) << *file;
+        const Impostor* read = veg_card_layer(grass, 16, 0.3f, 820, card_key)->atlas;
+        EXPECT_EQ(gpu_tex_shadow[(size_t)read->albedo * TEXS_FIELDS + TEXS_IFMT], (int)GL_RGBA8);
+        std::vector<uint8_t> want = texels(fresh->albedo, 0, 512, 512);
+        if (file == &card_marked) want[0] = (uint8_t)(want[0] ^ 0x5a);
+        EXPECT_EQ(texels(read->albedo, 0, 512, 512), want);
+        EXPECT_EQ(texels(read->normal, 0, 512, 512), texels(fresh->normal, 0, 512, 512));
+        if (file == &card_file) {
+            EXPECT_EQ(texels(read->albedo, 3, 64, 64), texels(fresh->albedo, 3, 64, 64));
+            EXPECT_EQ(texels(read->normal, 3, 64, 64), texels(fresh->normal, 3, 64, 64));
+        }
+    }
+
+    const int size = 128;
+    const std::string key = carpet_cache_key({card_key}, 110, 6, size), path = cache / (key + ".bin");
+    const int plain = carpet_bake({card}, 110, 6, size, "");
+    const std::vector<uint8_t> level0 = texels(plain, 0, size, size), level2 = texels(plain, 2, 32, 32);
+    auto shadow = [](int tex) {
+        const int32_t* row = &gpu_tex_shadow[(size_t)tex * TEXS_FIELDS];
+        return std::vector<int32_t>(row, row + TEXS_FIELDS);
+    };
+    ASSERT_FALSE(std::filesystem::exists(path));
+    gpu_tex_free(carpet_bake({card}, 110, 6, size, key));
+    const std::string good = file_bytes(path);
+    ASSERT_TRUE(impostor_cache_header(good, &head));
+    EXPECT_EQ(head.format, 2u);
+    EXPECT_EQ(head.w, (uint32_t)size);
+    EXPECT_EQ(head.raw[1], 0u);
+
+    std::vector<uint8_t> want_marked = level0;
+    want_marked[0] = (uint8_t)(want_marked[0] ^ 0x5a);
+    const std::string marked =
+        with_albedo(good, [](std::vector<unsigned char>* a) { (*a)[0] = (unsigned char)((*a)[0] ^ 0x5a); });
+    ASSERT_FALSE(marked.empty());
+    const std::string cut = good.substr(0, good.size() - 9);
+    std::string broken = good;
+    for (size_t i = broken.size() - 40; i < broken.size() - 8; ++i) broken[i] = (char)(broken[i] ^ 0x33);
+    std::string tall = good;  // 64 x 256: the same bytes, another shape
+    put_word(&tall, 8, 64);
+    put_word(&tall, 12, 256);
+    ASSERT_TRUE(impostor_cache_header(tall, &head));
+    struct Case {
+        const char* what;
+        const std::string* bytes;
+        bool read_back;  // the file's own texels, else a bake's
+    } cases[] = {{"the file as written", &good, true}, {"a marked texel", &marked, true},
+                 {"cut short", &cut, false},           {"the stream damaged", &broken, false},
+                 {"another shape", &tall, false},      {"a card's file", &card_file, false}};
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << *c.bytes;
+        const int tex = carpet_bake({card}, 110, 6, size, key);
+        EXPECT_EQ(texels(tex, 0, size, size), c.bytes == &marked ? want_marked : level0) << c.what;
+        if (c.bytes != &marked) {
+            EXPECT_EQ(texels(tex, 2, 32, 32), level2) << c.what;
+        }
+        EXPECT_EQ(shadow(tex), shadow(plain)) << c.what;
+        if (!c.read_back) {
+            EXPECT_EQ(file_bytes(path), good) << c.what;
+        }
+        gpu_tex_free(tex);
+    }
+    EXPECT_EQ(gl_check_error("carpet cache test"), 0);
     gltf_model_discard(grass);
 }
 

@@ -164,15 +164,9 @@ TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
 
 namespace {
 
-std::vector<unsigned char> texels(int id, int level, int w, int h) {
-    std::vector<unsigned char> px((size_t)w * h * 4);
-    gpu_bind_texture(1, (uint32_t)id);
-    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
-}
-
 using tvtest::file_bytes;
 using tvtest::put_word;
+using tvtest::texels;
 using tvtest::with_albedo;
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Edits of impostor bake cache files for the cache tests of both backends.
+// Edits of impostor bake cache files for the cache tests of both backends, and a texture's texels
+// read back under OpenGL.
 #pragma once
 #include <zlib.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "render3d/gpu/gl.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/models/impostor.h"
 
 namespace tvtest {
@@ -36,6 +39,14 @@ inline std::string with_albedo(const std::string& file, void (*edit)(std::vector
     std::string out = file.substr(0, c.at[0]);
     put_word(&out, 32, (uint32_t)len);
     return out + z + file.substr(c.at[1]);
+}
+
+// Level level (w x h) of a 2D texture as RGBA8, under OpenGL.
+inline std::vector<unsigned char> texels(int id, int level, int w, int h) {
+    std::vector<unsigned char> px((size_t)w * h * 4);
+    gpu_bind_texture(1, (uint32_t)id);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
 }
 
 }  // namespace tvtest

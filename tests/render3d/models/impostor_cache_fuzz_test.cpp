@@ -1,4 +1,4 @@
-// The tree atlas cache file's header: what it accepts and every size it checks before a read.
+// The bake cache file's header: what it accepts and every size it checks before a read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +27,7 @@ TEST(ImpostorCache, HeadersAgreeWithTheirFormatAndLength) {
     } cases[] = {
         {"a BC3 chain of 8 x 4", file_of({8, 4, 2, 1, 4, 32 + 16 + 16 + 16, 10, 80, 7}, 17), true},
         {"RGBA8 level 0 of 2 x 2", file_of({2, 2, 1, 0, 1, 16, 3, 16, 4}, 7), true},
+        {"one RGBA8 texture of 2 x 2", file_of({2, 2, 1, 2, 1, 16, 3, 0, 0}, 3), true},
         {"the older magic", file_of({2, 2, 1, 0, 1, 16, 3, 16, 4}, 7, "TVIMP001"), false},
         {"streams longer than the file", file_of({2, 2, 1, 0, 1, 16, 3, 16, 5}, 7), false},
         {"streams shorter than the file", file_of({2, 2, 1, 0, 1, 16, 3, 16, 3}, 7), false},
@@ -34,7 +35,13 @@ TEST(ImpostorCache, HeadersAgreeWithTheirFormatAndLength) {
         {"a chain missing its last level", file_of({8, 4, 2, 1, 3, 64, 10, 64, 7}, 17), false},
         {"RGBA8 with mip levels", file_of({2, 2, 1, 0, 2, 16, 3, 16, 4}, 7), false},
         {"data of another size", file_of({2, 2, 1, 0, 1, 12, 3, 16, 4}, 7), false},
-        {"an unknown format", file_of({2, 2, 1, 2, 1, 16, 3, 16, 4}, 7), false},
+        {"RGBA8 atlases without the normal", file_of({2, 2, 1, 0, 1, 16, 3, 0, 0}, 3), false},
+        {"one texture with a second atlas", file_of({2, 2, 1, 2, 1, 16, 3, 16, 4}, 7), false},
+        {"one texture with a second stream", file_of({2, 2, 1, 2, 1, 16, 3, 0, 4}, 7), false},
+        {"one texture with mip levels", file_of({2, 2, 1, 2, 2, 16, 3, 0, 0}, 3), false},
+        {"one texture of another size", file_of({2, 2, 1, 2, 1, 12, 3, 0, 0}, 3), false},
+        {"one texture's stream past the file", file_of({2, 2, 1, 2, 1, 16, 4, 0, 0}, 3), false},
+        {"an unknown format", file_of({2, 2, 1, 3, 1, 16, 3, 16, 4}, 7), false},
         {"no width", file_of({0, 2, 1, 0, 1, 0, 3, 0, 4}, 7), false},
         {"a width beyond any texture", file_of({0x20000, 1, 1, 0, 1, 0x80000, 3, 0x80000, 4}, 7), false},
         {"a header cut short", file_of({2, 2, 1, 0, 1, 16}, 0), false},
