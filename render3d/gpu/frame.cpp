@@ -54,6 +54,10 @@ void gpu_flush() {
     if (gpu_is_vulkan()) gvk_flush();
 }
 
+void gpu_finish() {
+    if (gpu_is_gl()) glFinish();
+}
+
 bool gpu_screenshot(const char* path) {
     if (gpu_is_vulkan()) return gvk_screenshot(path);
     return gl_screenshot_ppm(path);

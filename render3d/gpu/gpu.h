@@ -154,6 +154,9 @@ const char* gpu_renderer_name();
 bool gpu_resize_check();
 void gpu_present();
 void gpu_flush();
+// Waits until OpenGL has carried out every command given so far. Vulkan records a frame's commands
+// and submits them at its end, so there is nothing to wait for mid-frame.
+void gpu_finish();
 bool gpu_screenshot(const char* path);
 void gpu_queries_new(int n, uint32_t* ids);
 void gpu_query_begin(uint32_t id);

@@ -391,6 +391,10 @@ void terrain_shadow_bake() {
     set1f(shadow_prog, "u_half", (float)terrain_frame.half);
     set3f(shadow_prog, "u_sun", sd[0], sd[1], sd[2]);
     gpu_draw(shadow_quad);
+    // One draw that marches every texel: under a software renderer it runs for a second or more, and
+    // the frame's later passes would queue their binned commands behind it meanwhile (tens of MB at
+    // the first frame's peak).
+    gpu_finish();
     gpu_fb_bind(gpu_default_fb());
     gpu_fb_free(fb);
     gpu_viewport(0, 0, gl_width(), gl_height());
