@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,13 +25,19 @@ namespace {
 const char* const kBackendEnv[2] = {"R3D_GFX=opengl", "R3D_GFX=vulkan"};
 
 // The cache folders of this process's runs, one a backend: the cold start-up bakes the atlases
-// into it, the cached one reads them back. Made on first use, removed at exit.
+// into it, the cached one reads them back. Made on first use, removed at exit. TV_BENCH_CACHE_SEED
+// names a filled cache folder (the game runs' own) copied in first, so that a cached start-up needs
+// no cold one before it.
 std::string cache_root[2];
 
 const std::string& bench_cache(int backend) {
     if (cache_root[backend].empty()) {
         char dir[] = "/tmp/tvbench-cache-XXXXXX";
         if (mkdtemp(dir)) cache_root[backend] = dir;
+        const char* seed = getenv("TV_BENCH_CACHE_SEED");
+        std::error_code ec;
+        if (!cache_root[backend].empty() && seed && *seed)
+            std::filesystem::copy(seed, cache_root[backend], std::filesystem::copy_options::recursive, ec);
     }
     return cache_root[backend];
 }
