@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -301,8 +302,10 @@ static Impostor* bake_compressed(Model* model, int n, int w, int h, std::vector<
 // its zlib stream), then the two zlib streams. Format 0: the RGBA8 level 0 (the mipmaps are made
 // again from it exactly as after a bake); format 1: the whole BC3 chain, uploaded as it is. Format 2
 // holds one texture rather than two atlases (a bake of its own, such as the ground-cover carpet): its
-// RGBA8 level 0 as the first atlas, the second with no data and no stream.
+// RGBA8 level 0 as the first atlas, the second with no data and no stream. Format 3 is the same for
+// a texture of one float a texel (the terrain's shadow).
 
+constexpr int kR32F = 0x822E;
 static const char kCacheMagic[8] = {'T', 'V', 'I', 'M', 'P', '0', '0', '2'};
 constexpr size_t kCacheHead = 8 + 9 * 4;
 
@@ -353,7 +356,7 @@ static void word_put(std::string* b, uint32_t v) {
 // Bytes of an atlas's data in a format, 0 for a format or size the cache does not hold.
 static uint64_t cache_raw_bytes(uint32_t format, uint32_t w, uint32_t h, uint32_t levels) {
     if (w < 1 || h < 1 || w > 65536 || h > 65536) return 0;
-    if (format == 0 || format == 2) return levels == 1 ? (uint64_t)w * h * 4 : 0;
+    if (format == 0 || format == 2 || format == 3) return levels == 1 ? (uint64_t)w * h * 4 : 0;
     if (format == 1 && levels == (uint32_t)gvk_mip_count((int)w, (int)h)) return bc3_chain_size((int)w, (int)h, (int)levels);
     return 0;
 }
@@ -372,8 +375,9 @@ bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
     }
     const uint64_t raw = cache_raw_bytes(c.format, c.w, c.h, c.levels);
     // A single texture's file has no second atlas, not even an empty stream.
-    const uint64_t raw1 = c.format == 2 ? 0 : raw;
-    if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw1 || (c.format == 2 && c.zlen[1] != 0)) return false;
+    const bool single = c.format == 2 || c.format == 3;
+    const uint64_t raw1 = single ? 0 : raw;
+    if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw1 || (single && c.zlen[1] != 0)) return false;
     if ((uint64_t)c.zlen[0] + c.zlen[1] != b.size() - kCacheHead) return false;
     c.at[0] = kCacheHead;
     c.at[1] = kCacheHead + c.zlen[0];
@@ -474,18 +478,53 @@ static void cache_save_rgba(const std::string& path, const Impostor* imp, int W,
     cache_save(path, W, h, imp->tiles, 0, 1, px);
 }
 
-int impostor_cache_texture_load(const std::string& key, int w, int h) {
+int impostor_cache_texture_load(const std::string& key, int w, int h, int format) {
     std::string b;
     ImpostorCacheHeader c;
-    if (key.empty() || !cache_read(cache_path(key), w, h, 1, 2, &b, &c)) return 0;
+    if ((format != 2 && format != 3) || key.empty() || !cache_read(cache_path(key), w, h, 1, (uint32_t)format, &b, &c))
+        return 0;
     if (!cache_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], c.zlen[0], c.raw[0])) return 0;
-    return rgba_upload(w, h, cache_px.get());
+    if (format == 2) return rgba_upload(w, h, cache_px.get());
+    const int id = tex_render_new(w, h, kR32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
+    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
+    gpu_tex_upload(kR32F, w, h, (int)GL_RED, (int)GL_FLOAT, cache_px.get());
+    return id;
 }
 
-void impostor_cache_texture_save(const std::string& key, int tex, int w, int h) {
-    if (key.empty()) return;
-    const std::vector<uint8_t> data[2] = {level0_read(tex, w, h), {}};
-    cache_save(cache_path(key), w, h, 1, 2, 1, data);
+void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format) {
+    if (key.empty() || (format != 2 && format != 3)) return;
+    std::vector<uint8_t> data[2];
+    if (format == 2) {
+        data[0] = level0_read(tex, w, h);
+    } else {
+        data[0].resize((size_t)w * (size_t)h * 4);
+        gpu_bind_texture(1, (uint32_t)tex);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, data[0].data());
+    }
+    cache_save(cache_path(key), w, h, 1, (uint32_t)format, 1, data);
+}
+
+std::string impostor_cache_key_of(const std::string& what) {
+    std::string text = std::string("texture 1\n") + gpu_renderer_name() + "\n" + what + "\n";
+    hash_folder(&text, shader_root + "/shaders");
+    return sha256_hex(text);
+}
+
+void impostor_cache_trim(const std::string& prefix, int keep) {
+    namespace fs = std::filesystem;
+    const fs::path dir = impostor_cache_dir.empty() ? cache_dir("Tavrin Vero/impostors") : impostor_cache_dir;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, ".bin") != 0) continue;
+        const fs::file_time_type t = it->last_write_time(ec);
+        if (!ec) files.emplace_back(t, it->path());
+    }
+    if ((int)files.size() <= keep) return;
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = (size_t)std::max(keep, 0); i < files.size(); i++) fs::remove(files[i].second, ec);
 }
 
 Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std::string& key, bool keep_rgba) {

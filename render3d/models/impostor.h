@@ -35,13 +35,21 @@ std::string impostor_cache_key(const std::string& model_dir, const std::string& 
 extern std::string impostor_cache_dir;  // empty: the user's cache folder
 // Frees the buffer the cache reads inflate into, once a planting's reads are done.
 void impostor_cache_scratch_free();
-// One w x h RGBA8 texture kept under a key of its own: a new render texture (as tex_render_new makes
-// it) holding the file's level 0, without mipmaps; 0 when no valid file of that size is kept.
-int impostor_cache_texture_load(const std::string& key, int w, int h);
-// Keeps level 0 of the w x h RGBA8 texture tex under key; nothing for an empty key.
-void impostor_cache_texture_save(const std::string& key, int tex, int w, int h);
+// One w x h texture kept under a key of its own, RGBA8 (format 2) or one float a texel (format 3, R32F):
+// a new render texture (as tex_render_new makes it) holding the file's level 0, without mipmaps; 0
+// when no valid file of that size and format is kept.
+int impostor_cache_texture_load(const std::string& key, int w, int h, int format = 2);
+// Keeps level 0 of the w x h texture tex (RGBA8 for format 2, R32F for 3) under key; nothing for an
+// empty key.
+void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format = 2);
+// The key of a single texture's bake: what names everything the bake reads apart from the renderer
+// and the shader tree, which the key adds.
+std::string impostor_cache_key_of(const std::string& what);
+// Removes all but the keep newest cache files whose names begin with prefix (keys that vary from run
+// to run, such as a sun direction, would otherwise fill the folder).
+void impostor_cache_trim(const std::string& prefix, int keep);
 // A cache file's header: atlas size, views, format (0 RGBA8 level 0, 1 BC3 mip chain, 2 one RGBA8
-// texture's level 0 with no second atlas), levels, and per atlas (albedo, normal) the bytes of its
+// texture's level 0 with no second atlas, 3 the same for an R32F texture), levels, and per atlas (albedo, normal) the bytes of its
 // data, of its zlib stream and where that stream starts.
 struct ImpostorCacheHeader {
     uint32_t w, h, views, format, levels;

@@ -12,6 +12,7 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
+#include "render3d/models/impostor.h"
 #include "render3d/scene/ground.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/ortho.h"
@@ -54,6 +55,10 @@ static float never_rot() {
 float terrain_shadow_rot = never_rot();
 
 static uint32_t shadow_prog = 0;
+// The field (its serial) whose first shadow bake went through the bake cache; the cache keeps the
+// newest few.
+static int shadow_cached_field = 0;
+constexpr int kShadowsKept = 8;
 static Mesh* shadow_quad = nullptr;
 static Target* sun_targets[2] = {};
 static int sun_fb_tested = 0;
@@ -370,9 +375,33 @@ void terrain_uniforms_apply(uint32_t program) {
 
 // ---- Terrain shadow bake ----
 
+// The cache key of a bake over the current field for the sun direction sd.
+static std::string shadow_cache_key(const float* sd) {
+    char what[160];
+    snprintf(what, sizeof what, "terrain shadow 1\n%d %a %a %a %a %016llx", SHADOW_N, (double)terrain_frame.half,
+             (double)sd[0], (double)sd[1], (double)sd[2], (unsigned long long)terrain_field_sum);
+    return "shadow-" + impostor_cache_key_of(what);
+}
+
 void terrain_shadow_bake() {
     float sd[3];
     if (!sun_direction(sd) || !gpu_live()) return;
+    // The first bake over a newly built field goes through the bake cache: a start-up under a sun it
+    // has seen before (a save resumed) reads the visibility back instead of marching every texel. The
+    // bakes that follow the sun during play are drawn only.
+    std::string key;
+    if (terrain_field_sum && terrain_field_serial != shadow_cached_field) {
+        shadow_cached_field = terrain_field_serial;
+        key = shadow_cache_key(sd);
+        if (const int tex = impostor_cache_texture_load(key, SHADOW_N, SHADOW_N, 3)) {
+            if (terrain_shadow_tex) gpu_tex_free((int)terrain_shadow_tex);
+            terrain_shadow_tex = (uint32_t)tex;
+            gpu_viewport(0, 0, gl_width(), gl_height());
+            terrain_shadow_rot = sky_rot;
+            if (gpu_is_gl()) gl_check_error("terrain shadow from the cache");
+            return;
+        }
+    }
     // Only the red channel (the visibility) is ever sampled: one float a texel holds it exactly, at a
     // quarter of the memory of four.
     if (!terrain_shadow_tex)
@@ -399,6 +428,10 @@ void terrain_shadow_bake() {
     gpu_fb_free(fb);
     gpu_viewport(0, 0, gl_width(), gl_height());
     terrain_shadow_rot = sky_rot;
+    if (!key.empty()) {
+        impostor_cache_texture_save(key, (int)terrain_shadow_tex, SHADOW_N, SHADOW_N, 3);
+        impostor_cache_trim("shadow-", kShadowsKept);
+    }
     if (gpu_is_gl()) gl_check_error("terrain shadow bake");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
@@ -12,6 +13,8 @@
 
 uint32_t terrain_height_tex = 0;
 uint32_t terrain_cavity_tex = 0;
+uint64_t terrain_field_sum = 0;
+int terrain_field_serial = 0;
 
 static Mesh* fullscreen_mesh = nullptr;
 // The field this module allocated; a field set from elsewhere is never freed here.
@@ -19,6 +22,25 @@ static float* field_owned = nullptr;
 
 namespace {
 constexpr int GL_R32F = 0x822E;
+
+// Four multiply-xor lanes over the field's 64-bit words, folded together: the field is 64 MB and is
+// digested at every build, where a cryptographic hash would cost a tenth of a second.
+uint64_t field_digest(const float* f, size_t count) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(f);
+    const unsigned char* end = p + count * sizeof(float);
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    for (; end - p >= 32; p += 32)
+        for (int k = 0; k < 4; k++) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * 0x100000001B3ull;
+            lane[k] ^= lane[k] >> 29;
+        }
+    uint64_t h = (uint64_t)count;
+    for (; p < end; p++) h = (h ^ *p) * 0x100000001B3ull;
+    for (uint64_t l : lane) h = (h ^ l) * 0x9E3779B97F4A7C15ull, h ^= h >> 31;
+    return h ? h : 1;
+}
 
 void uniform1f(uint32_t p, const char* name, float v) { gpu_uniform1f(gpu_uniform_location(p, name), v); }
 void uniform2f(uint32_t p, const char* name, float a, float b) {
@@ -58,6 +80,7 @@ void terrain_field_release() {
     std::free(field_owned);
     field_owned = nullptr;
     terrain_texel_scale = 0.0f;
+    terrain_field_sum = 0;
 }
 
 void terrain_cavity_compute(const float* h, int n, float* out) {
@@ -148,6 +171,8 @@ void terrain_generate() {
     gpu_bind_texture(1, (uint32_t)heights);
     gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
+    terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
+    terrain_field_serial++;
     gpu_tex_free(heights);
     cavity_upload();
 

@@ -11,6 +11,12 @@ extern uint32_t terrain_height_tex;
 // neighbours 6 (red) and 24 (green) texels away, in metres.
 extern uint32_t terrain_cavity_tex;
 
+// A 64-bit digest of the heights terrain_generate read back (the very floats of terrain_height_tex's
+// red channel); 0 while no field is built. Bakes over the field key their cache files with it.
+extern uint64_t terrain_field_sum;
+// Counts the fields built, so that a bake can tell a new field (even an equal one) from the last.
+extern int terrain_field_serial;
+
 // Builds terrain_height_tex and height_field for the current terrain frame, elevation texture,
 // lake, sea and coast; before a GPU context exists nothing is built.
 void terrain_generate();

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
 #include "support/terrain_checks.h"
+#include "render3d/models/impostor_cache_file.h"
 #include "runtime/devswitch.h"
 #include "tests/support/tmpdir.h"
 
@@ -302,6 +306,60 @@ TEST_F(TerrainDraw, LoadFreesTheElevationTextureAndTheShadowBakeKeepsOneFloatATe
     EXPECT_EQ(outside, 0u);
     EXPECT_GT(lit, vis.size() / 4);
     EXPECT_GT(dark, vis.size() / 200);
+}
+
+// The first shadow bake over a field is kept in the bake cache and read back texel for texel by the
+// next load of the same field under the same sun; a bake for another sun is drawn, not kept; the
+// folder keeps the newest few shadows only.
+TEST_F(TerrainDraw, TheFirstShadowBakeOfAFieldIsKeptAndReadBackExactly) {
+    namespace fs = std::filesystem;
+    tvtest::TmpDir dir("shadowcache");
+    const std::string old_dir = impostor_cache_dir;
+    impostor_cache_dir = dir.path;
+    const Vec3 sun = sun_dir;
+    auto shadows = [&] {
+        std::vector<std::string> out;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir.path))
+            if (e.path().filename().string().rfind("shadow-", 0) == 0) out.push_back(e.path().string());
+        return out;
+    };
+    auto texels = [] {
+        std::vector<float> vis((size_t)2048 * 2048);
+        gpu_bind_texture(1, terrain_shadow_tex);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, vis.data());
+        return vis;
+    };
+    sun_dir = {0.8f, 0.12f, 0.59f};
+    load("tavrin");
+    const std::vector<float> baked = texels();
+    ASSERT_EQ(shadows().size(), 1u);
+    EXPECT_NE(terrain_field_sum, 0u);
+
+    load("tavrin");
+    EXPECT_TRUE(texels() == baked) << "the kept shadow differs from the bake";
+    // A file whose texels were changed shows that the second load read it rather than baking.
+    const std::string file = shadows()[0];
+    const std::string edited = tvtest::with_albedo(tvtest::file_bytes(file), [](std::vector<unsigned char>* a) {
+        const float quarter = 0.25f;
+        std::memcpy(a->data(), &quarter, 4);
+    });
+    ASSERT_FALSE(edited.empty());
+    std::ofstream(file, std::ios::binary) << edited;
+    load("tavrin");
+    EXPECT_EQ(texels()[0], 0.25f);
+
+    // The sun moves on: drawn again, nothing more kept.
+    sun_dir = {0.5f, 0.4f, 0.76f};
+    terrain_shadow_bake();
+    EXPECT_NE(texels()[0], 0.25f);
+    EXPECT_EQ(shadows().size(), 1u);
+
+    for (int k = 0; k < 10; k++) std::ofstream(dir / ("shadow-old" + std::to_string(k) + ".bin")) << "x";
+    impostor_cache_trim("shadow-", 8);
+    EXPECT_EQ(shadows().size(), 8u);
+    sun_dir = sun;
+    impostor_cache_dir = old_dir;
 }
 
 TEST_F(TerrainDraw, FarCameraDrawsNoPatchAndReloadLeavesNothingOfTheOtherMap) {
