@@ -27,6 +27,7 @@ const char* gpu_backend_label(int n) { return n == 2 ? "vulkan" : "opengl"; }
 const char* gpu_backend_name() { return gpu_backend_label(gpu_backend); }
 bool gpu_is_gl() { return gpu_backend != 2; }
 bool gpu_is_vulkan() { return gpu_backend == 2; }
+bool gpu_live() { return gpu_backend == 1 || gpu_backend == 2; }
 
 int gpu_backend_choose() {
     if (gpu_backend) return gpu_backend;

@@ -20,6 +20,9 @@ const char* gpu_backend_label(int n);
 const char* gpu_backend_name();
 bool gpu_is_gl();
 bool gpu_is_vulkan();
+// A backend was chosen and started (OpenGL or Vulkan); false in a headless copy of the game, where
+// gpu_is_gl() still holds.
+bool gpu_live();
 
 // ---- Render-state cache ----
 

@@ -338,6 +338,10 @@ std::string impostor_cache_key(const std::string& model_dir, const std::string& 
     return sha256_hex(text);
 }
 
+// Without a GPU (a headless copy of the game) a bake draws nothing and an upload keeps nothing: the
+// cache is neither read nor written.
+static bool cache_on() { return gpu_live(); }
+
 static std::string cache_path(const std::string& key) {
     const std::string dir = impostor_cache_dir.empty() ? cache_dir("Tavrin Vero/impostors") : impostor_cache_dir;
     return dir + "/" + key + ".bin";
@@ -481,7 +485,8 @@ static void cache_save_rgba(const std::string& path, const Impostor* imp, int W,
 int impostor_cache_texture_load(const std::string& key, int w, int h, int format) {
     std::string b;
     ImpostorCacheHeader c;
-    if ((format != 2 && format != 3) || key.empty() || !cache_read(cache_path(key), w, h, 1, (uint32_t)format, &b, &c))
+    if ((format != 2 && format != 3) || key.empty() || !cache_on() ||
+        !cache_read(cache_path(key), w, h, 1, (uint32_t)format, &b, &c))
         return 0;
     if (!cache_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], c.zlen[0], c.raw[0])) return 0;
     if (format == 2) return rgba_upload(w, h, cache_px.get());
@@ -492,7 +497,7 @@ int impostor_cache_texture_load(const std::string& key, int w, int h, int format
 }
 
 void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format) {
-    if (key.empty() || (format != 2 && format != 3)) return;
+    if (key.empty() || (format != 2 && format != 3) || !cache_on()) return;
     std::vector<uint8_t> data[2];
     if (format == 2) {
         data[0] = level0_read(tex, w, h);
@@ -528,7 +533,7 @@ void impostor_cache_trim(const std::string& prefix, int keep) {
 }
 
 Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std::string& key, bool keep_rgba) {
-    if (key.empty() || atlas_dump) return impostor_bake(model, views, w, h);
+    if (key.empty() || atlas_dump || !cache_on()) return impostor_bake(model, views, w, h);
     const int W = views * w;
     const bool bc3 = !keep_rgba && gpu_tex_bc3_ok();
     const std::string path = cache_path(key);

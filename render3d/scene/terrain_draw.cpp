@@ -80,7 +80,6 @@ int loc(uint32_t p, const char* name) { return gpu_uniform_location(p, name); }
 void set1f(uint32_t p, const char* name, float v) { gpu_uniform1f(loc(p, name), v); }
 void set2f(uint32_t p, const char* name, float a, float b) { gpu_uniform2f(loc(p, name), a, b); }
 void set3f(uint32_t p, const char* name, float a, float b, float c) { gpu_uniform3f(loc(p, name), a, b, c); }
-bool gpu_live() { return gpu_backend == 1 || gpu_backend == 2; }
 
 int dev_int(const char* name, int def) {
     const char* v = r3d_dev_getenv(name);
