@@ -130,8 +130,12 @@ void forest_plant() {
             float n = noise_fbm(px, pz, 1311);
             float g = ground_greenness(px, pz);
             float p = d * (q16(0.15) + q16(0.85) * smoothstep(q16(0.15), 0.5f, g));
-            if (ground_is_open(px, pz)) p = p * q16(0.05);
-            if (!(seed_unit() < p * q16(0.62) * (0.5f + n))) continue;
+            // Open ground takes the chance to a twentieth. Its 25 ortho reads are made only when the
+            // draw falls between the two chances, where the answer decides.
+            const float draw = seed_unit();
+            const bool grows = draw < p * q16(0.62) * (0.5f + n);
+            const bool grows_open = draw < p * q16(0.05) * q16(0.62) * (0.5f + n);
+            if (!(grows == grows_open ? grows : ground_is_open(px, pz) ? grows_open : grows)) continue;
             float size = seed_span(q16(0.6), q16(1.3)) * (0.75f + 0.5f * noise_fbm(px, pz, 655));
             float pick = seed_unit();
             float yaw = seed_unit() * TAU;
