@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render3d/gpu/gl.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
@@ -27,7 +28,10 @@ const char* gpu_backend_label(int n) { return n == 2 ? "vulkan" : "opengl"; }
 const char* gpu_backend_name() { return gpu_backend_label(gpu_backend); }
 bool gpu_is_gl() { return gpu_backend != 2; }
 bool gpu_is_vulkan() { return gpu_backend == 2; }
-bool gpu_live() { return gpu_backend == 1 || gpu_backend == 2; }
+bool gpu_live() {
+    if (gpu_backend == 2) return gvk_device != nullptr;
+    return gpu_backend == 1 && gl_window.context != nullptr;
+}
 
 int gpu_backend_choose() {
     if (gpu_backend) return gpu_backend;

@@ -20,8 +20,8 @@ const char* gpu_backend_label(int n);
 const char* gpu_backend_name();
 bool gpu_is_gl();
 bool gpu_is_vulkan();
-// A backend was chosen and started (OpenGL or Vulkan); false in a headless copy of the game, where
-// gpu_is_gl() still holds.
+// A backend was chosen and has its context or device (OpenGL or Vulkan); false in a headless copy of
+// the game and in a start-up whose context could not be made, where gpu_is_gl() still holds.
 bool gpu_live();
 
 // ---- Render-state cache ----

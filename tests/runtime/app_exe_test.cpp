@@ -52,23 +52,24 @@ TEST(GameExe, RendererSettingIsNotReadInSafeMode) {
     tvtest::TmpDir home("tvexesafe");
     mkdir_p(home / "Tavrin Vero");
     file_write_atomic(home / "Tavrin Vero/settings.json", "{\"renderer\":1}");
-    // Vulkan is asked for: the device comes up (its banner), or the fallback line says why not.
-    GameRun vk = run_game("R3D_DEV=1 R3D_BENCH=3", "", TV_GAME_EXE, home.path);
+    // Vulkan is asked for: the device comes up (its banner), or the fallback line says why not. One
+    // frame each: what is checked is settled before the first.
+    GameRun vk = run_game("R3D_DEV=1 R3D_BENCH=1", "", TV_GAME_EXE, home.path);
     EXPECT_EQ(vk.rc, 0);
     EXPECT_NE(vk.out.find("r3d: vulkan "), std::string::npos) << vk.out;
     for (const char* how : {"--safe-mode", "R3D_SAFE=1"}) {
         bool arg = how[0] == '-';
-        GameRun r = run_game(std::string("R3D_DEV=1 R3D_BENCH=3 ") + (arg ? "" : how), arg ? how : "", TV_GAME_EXE,
+        GameRun r = run_game(std::string("R3D_DEV=1 R3D_BENCH=1 ") + (arg ? "" : how), arg ? how : "", TV_GAME_EXE,
                              home.path);
         EXPECT_EQ(r.rc, 0) << how;
         EXPECT_EQ(r.out.find("vulkan"), std::string::npos) << how << ": " << r.out;
     }
     // Only the whole argument counts.
-    GameRun partial = run_game("R3D_DEV=1 R3D_BENCH=3", "--safe-mode-please", TV_GAME_EXE, home.path);
+    GameRun partial = run_game("R3D_DEV=1 R3D_BENCH=1", "--safe-mode-please", TV_GAME_EXE, home.path);
     EXPECT_NE(partial.out.find("r3d: vulkan "), std::string::npos) << partial.out;
     // A settings file that is not an object gives OpenGL, with the settings line.
     file_write_atomic(home / "Tavrin Vero/settings.json", "[1]");
-    GameRun bad = run_game("R3D_DEV=1 R3D_BENCH=3", "", TV_GAME_EXE, home.path);
+    GameRun bad = run_game("R3D_DEV=1 R3D_BENCH=1", "", TV_GAME_EXE, home.path);
     EXPECT_NE(bad.out.find("settings: settings.json could not be read; using the defaults\n"), std::string::npos)
         << bad.out;
     EXPECT_EQ(bad.out.find("vulkan"), std::string::npos) << bad.out;
