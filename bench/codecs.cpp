@@ -155,6 +155,54 @@ void bench_png() {
     if (!getenv("TV_BENCH_KEEP")) remove(path);
 }
 
+// The field's two big images as the game reads them: the whole decode from the file's bytes, and the inflate of
+// its image data alone, against libpng and zlib. Arguments name other files.
+void bench_png_assets(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        uint8_t* file = image_file_read(path.c_str());
+        if (!file) {
+            printf("png: cannot read %s\n", path.c_str());
+            continue;
+        }
+        const int n = img_file_len;
+        Bytes idat;
+        for (int64_t off = 8; off + 12 <= n;) {
+            uint32_t len = png_u32_be(file, (int)off);
+            if (off + 12 + len > n) break;
+            if (png_tag_is(file, (int)off + 4, 'I', 'D', 'A', 'T')) idat.insert(idat.end(), file + off + 8, file + off + 8 + len);
+            off += 12 + len;
+        }
+        uint8_t* px = nullptr;
+        double ours = best_seconds(5, [&] {
+            free(px);
+            px = png_decode(file, n, path.c_str());
+        });
+        const int64_t px_size = (int64_t)img_w * img_h * img_channels * (img_bits / 8);
+        Bytes ref_px;
+        double ref = best_seconds(3, [&] { libpng_read(path.c_str(), ref_px); });
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        if (!px || ref_px.size() != (size_t)px_size || memcmp(px, ref_px.data(), ref_px.size()) != 0)
+            printf("png %s: MISMATCH\n", name.c_str());
+        free(px);
+        printf("%-34s ours %8.1f ms        libpng   %8.1f ms        ratio %.2f\n", ("png_decode " + name).c_str(),
+               ours * 1e3, ref * 1e3, ref / ours);
+        Bytes raw((size_t)(img_h * (1 + (px_size / img_h))));
+        int32_t got = 0;
+        double inf = best_seconds(5, [&] {
+            got = zlib_inflate(idat.data(), (int32_t)idat.size(), raw.data(), (int32_t)raw.size());
+        });
+        Bytes zraw(raw.size());
+        double zinf = best_seconds(3, [&] {
+            uLongf dn = zraw.size();
+            uncompress(zraw.data(), &dn, idat.data(), idat.size());
+        });
+        if (got != (int32_t)raw.size() || raw != zraw) printf("png %s: inflate MISMATCH\n", name.c_str());
+        printf("%-34s ours %8.1f ms        zlib     %8.1f ms        ratio %.2f\n", "  of which inflate", inf * 1e3,
+               zinf * 1e3, zinf / inf);
+        free(file);
+    }
+}
+
 // A run-length encoded RGBE panorama: a sky gradient with a sun disc.
 Bytes make_hdr(int w, int h) {
     std::string head = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
@@ -334,6 +382,14 @@ int main(int argc, char** argv) {
     std::string only = argc > 1 ? argv[1] : "";
     if (only.empty() || only == "inflate") bench_inflate();
     if (only.empty() || only == "png") bench_png();
+    if (only.empty() || only == "assets") {
+        std::vector<std::string> paths;
+        for (int i = 2; i < argc; ++i) paths.push_back(argv[i]);
+        if (paths.empty())
+            for (const char* f : {"tavrin_island_ortho.png", "tavrin_island.png"})
+                paths.push_back(std::string(TV_RUN_DIR) + "/assets/usgs/" + f);
+        bench_png_assets(paths);
+    }
     if (only.empty() || only == "hdr") bench_hdr();
     if (only.empty() || only == "fbm") bench_fbm();
     return 0;

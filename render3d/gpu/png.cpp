@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/deflate.h"
 #include "runtime/pack.h"
 
@@ -98,6 +102,76 @@ void paeth_fixed(uint8_t* __restrict r, const uint8_t* __restrict p, int len) {
     for (; i < len; ++i) r[i] = (uint8_t)(r[i] + paeth(r[i - BPP], p[i], p[i - BPP]));
 }
 
+#if defined(__SSE2__)
+// N bytes at q zero-extended to 16-bit lanes.
+template <int N>
+inline __m128i lanes_load(const uint8_t* q) {
+    uint64_t v = 0;
+    memcpy(&v, q, N);
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)v), _mm_setzero_si128());
+}
+
+// The low bytes of the first eight lanes.
+inline uint64_t lanes_bytes(__m128i v) { return (uint64_t)_mm_cvtsi128_si64(_mm_packus_epi16(v, v)); }
+
+inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+// paeth() of every 16-bit lane, with no branch: x plus the predictor, reduced to a byte.
+inline __m128i paeth_lanes(__m128i x, __m128i a, __m128i b, __m128i c) {
+    __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+    __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(ac, bc));
+    __m128i take_b = _mm_cmpgt_epi16(pa, pb), take_c = _mm_cmpgt_epi16(_mm_min_epi16(pa, pb), pc);
+    __m128i pred = _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), take_b));
+    pred = _mm_xor_si128(pred, _mm_and_si128(_mm_xor_si128(pred, c), take_c));
+    return _mm_and_si128(_mm_add_epi16(x, pred), _mm_set1_epi16(255));
+}
+
+// A pixel of 3 or 6 bytes loads as 4 or 8; the lanes past the pixel are never stored. The pixels that
+// leave no room for the wider load are done byte by byte.
+constexpr int load_span(int bpp) { return bpp == 3 ? 4 : bpp == 6 ? 8 : bpp; }
+
+// One row, its pixels' channels side by side; from the second pixel on (the head is done).
+template <int BPP>
+void paeth_simd(uint8_t* __restrict r, const uint8_t* __restrict p, int len) {
+    constexpr int span = load_span(BPP);
+    __m128i a = lanes_load<BPP>(r), c = lanes_load<BPP>(p);
+    int i = BPP;
+    for (; i + span <= len; i += BPP) {
+        __m128i b = lanes_load<span>(p + i);
+        a = paeth_lanes(lanes_load<span>(r + i), a, b, c);
+        c = b;
+        uint64_t w = lanes_bytes(a);
+        memcpy(r + i, &w, BPP);
+    }
+    for (; i < len; ++i) r[i] = (uint8_t)(r[i] + paeth(r[i - BPP], p[i], p[i - BPP]));
+}
+
+// Two rows at once, r1 one pixel behind r0 in the upper four lanes, the pixel of r0 it needs from above
+// taken from the lanes just computed: two independent left-neighbour chains in one register. Whole rows,
+// heads included; r0's prior row is p0, r1's is r0.
+template <int BPP>
+void paeth_pair_simd(uint8_t* __restrict r0, const uint8_t* __restrict p0, uint8_t* __restrict r1, int len) {
+    constexpr int span = load_span(BPP);
+    for (int i = 0; i < BPP; ++i) r0[i] = (uint8_t)(r0[i] + p0[i]);
+    for (int i = 0; i < BPP; ++i) r1[i] = (uint8_t)(r1[i] + r0[i]);
+    for (int i = BPP; i < 2 * BPP; ++i) r0[i] = (uint8_t)(r0[i] + paeth(r0[i - BPP], p0[i], p0[i - BPP]));
+    __m128i a = _mm_unpacklo_epi64(lanes_load<BPP>(r0 + BPP), lanes_load<BPP>(r1));
+    __m128i c = _mm_unpacklo_epi64(lanes_load<BPP>(p0 + BPP), lanes_load<BPP>(r0));
+    int i = 2 * BPP;
+    for (; i + span <= len; i += BPP) {
+        __m128i b = _mm_unpacklo_epi64(lanes_load<span>(p0 + i), a);
+        __m128i x = _mm_unpacklo_epi64(lanes_load<span>(r0 + i), lanes_load<span>(r1 + i - BPP));
+        a = paeth_lanes(x, a, b, c);
+        c = b;
+        uint64_t w = lanes_bytes(a);
+        memcpy(r0 + i, &w, BPP);
+        memcpy(r1 + i - BPP, (const uint8_t*)&w + 4, BPP);
+    }
+    for (int k = i; k < len; ++k) r0[k] = (uint8_t)(r0[k] + paeth(r0[k - BPP], p0[k], p0[k - BPP]));
+    for (int k = i - BPP; k < len; ++k) r1[k] = (uint8_t)(r1[k] + paeth(r1[k - BPP], r0[k], r0[k - BPP]));
+}
+#endif
+
 void unfilter_paeth(uint8_t* __restrict r, const uint8_t* __restrict p, int len, int bpp) {
     int head = bpp < len ? bpp : len;
     // With no left neighbour the predictor is the byte above.
@@ -105,14 +179,40 @@ void unfilter_paeth(uint8_t* __restrict r, const uint8_t* __restrict p, int len,
     if (len <= bpp) return;
     switch (bpp) {
         case 1: paeth_fixed<1>(r, p, len); break;
+#if defined(__SSE2__)
+        case 2: paeth_simd<2>(r, p, len); break;
+        case 3: paeth_simd<3>(r, p, len); break;
+        case 4: paeth_simd<4>(r, p, len); break;
+        case 6: paeth_simd<6>(r, p, len); break;
+        case 8: paeth_simd<8>(r, p, len); break;
+#else
         case 2: paeth_fixed<2>(r, p, len); break;
         case 3: paeth_fixed<3>(r, p, len); break;
         case 4: paeth_fixed<4>(r, p, len); break;
         case 6: paeth_fixed<6>(r, p, len); break;
         case 8: paeth_fixed<8>(r, p, len); break;
+#endif
         default:
             for (int i = bpp; i < len; ++i) r[i] = (uint8_t)(r[i] + paeth(r[i - bpp], p[i], p[i - bpp]));
     }
+}
+
+// Two consecutive Paeth rows, r1's prior row being r0, where the filter distance has a two-row path;
+// false leaves both rows untouched.
+bool unfilter_paeth_pair(uint8_t* r0, const uint8_t* p0, uint8_t* r1, int len, int bpp) {
+#if defined(__SSE2__)
+    if (len >= 2 * bpp) {
+        switch (bpp) {
+            case 2: paeth_pair_simd<2>(r0, p0, r1, len); return true;
+            case 3: paeth_pair_simd<3>(r0, p0, r1, len); return true;
+            case 4: paeth_pair_simd<4>(r0, p0, r1, len); return true;
+            default: break;
+        }
+    }
+#else
+    (void)r0, (void)p0, (void)r1, (void)len, (void)bpp;
+#endif
+    return false;
 }
 
 // The sample of depth bits that starts at bit pos of row, most significant bit first (depth 1..16).
@@ -253,9 +353,18 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
     } else {
         // Each unfiltered row moves down over the zero row and the filter bytes, where it is the prior row of the
         // next one; output row y never overlaps scanline y + 1 or later. The buffer becomes the pixels.
+        // Two Paeth rows in a row are undone together, the second reading the first where it stands.
         for (int64_t y = 0; y < h; ++y) {
             int32_t base = (int32_t)(stride + y * (1 + stride));
             int32_t prior = y == 0 ? 0 : (int32_t)((y - 1) * stride);
+            int32_t next = base + 1 + rs;
+            if (y + 1 < h && buf[base] == 4 && buf[next] == 4 &&
+                unfilter_paeth_pair(buf + base + 1, buf + prior, buf + next + 1, rs, bpp)) {
+                memmove(buf + y * stride, buf + base + 1, (size_t)stride);
+                memmove(buf + (y + 1) * stride, buf + next + 1, (size_t)stride);
+                ++y;
+                continue;
+            }
             png_unfilter(buf, base + 1, prior, rs, bpp, buf[base]);
             memmove(buf + y * stride, buf + base + 1, (size_t)stride);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render3d/gpu/png.h"
+#include "runtime/rnd.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -64,6 +65,22 @@ Bytes make_png(uint32_t w, uint32_t h, int depth, int type, const Bytes& scanlin
     }
     chunk(f, "IEND", {});
     return f;
+}
+
+// The filters by their definition, one byte at a time: row r of len bytes after prior row p.
+void unfilter_reference(uint8_t* r, const uint8_t* p, int len, int bpp, int type) {
+    for (int i = 0; i < len; ++i) {
+        int a = i >= bpp ? r[i - bpp] : 0, b = p[i], c = i >= bpp ? p[i - bpp] : 0;
+        int pred = 0;
+        if (type == 1) pred = a;
+        if (type == 2) pred = b;
+        if (type == 3) pred = (a + b) / 2;
+        if (type == 4) {
+            int q = a + b - c, pa = abs(q - a), pb = abs(q - b), pc = abs(q - c);
+            pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        r[i] = (uint8_t)(r[i] + pred);
+    }
 }
 
 struct Image {
@@ -333,27 +350,52 @@ TEST(PngRead, Unfilter) {
         png_unfilter(buf.data(), (int)c.prior.size(), 0, (int)c.row.size(), c.bpp, c.type);
         EXPECT_EQ(Bytes(buf.begin() + (long)c.prior.size(), buf.end()), c.want) << c.name;
     }
-    // Long rows of every filter and filter distance agree with the byte-by-byte definition.
+    // Random rows of every filter and filter distance, of lengths around the pixel and vector widths,
+    // agree with the definition.
+    rnd_seed(31);
     for (int bpp : {1, 2, 3, 4, 6, 8, 5}) {
-        for (int type = 1; type <= 4; ++type) {
-            const int len = 96;
-            Bytes buf(2 * len);
-            for (int i = 0; i < 2 * len; ++i) buf[i] = (uint8_t)(i * 73 + bpp * 31 + type);
-            Bytes ref = buf;
-            png_unfilter(buf.data(), len, 0, len, bpp, type);
-            for (int i = 0; i < len; ++i) {
-                int a = i >= bpp ? ref[len + i - bpp] : 0, b = ref[i], c = i >= bpp ? ref[i - bpp] : 0;
-                int pred = 0;
-                if (type == 1) pred = a;
-                if (type == 2) pred = b;
-                if (type == 3) pred = (a + b) / 2;
-                if (type == 4) {
-                    int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
-                    pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                }
-                ref[len + i] = (uint8_t)(ref[len + i] + pred);
+        for (int type = 0; type <= 4; ++type) {
+            for (int len : {1, 2, 3, 5, 7, 8, 9, 11, 13, 16, 17, 31, 97, 250}) {
+                Bytes buf(2 * (size_t)len);
+                // Small steps as well as noise: the filters' choices and wraps both come up.
+                int spread = rnd_below(2) ? 256 : 8;
+                for (auto& v : buf) v = (uint8_t)rnd_below(spread);
+                Bytes ref = buf;
+                png_unfilter(buf.data(), len, 0, len, bpp, type);
+                unfilter_reference(ref.data() + len, ref.data(), len, bpp, type);
+                EXPECT_EQ(buf, ref) << "bpp " << bpp << " type " << type << " len " << len;
             }
-            EXPECT_EQ(buf, ref) << "bpp " << bpp << " type " << type;
+        }
+    }
+}
+
+// Whole images with a random filter on each row, runs of Paeth rows among them, decode to the rows the
+// definition gives, for every filter distance the sample layouts make.
+TEST(PngRead, RandomlyFilteredImages) {
+    struct Layout {
+        int depth, type, bpp;
+    };
+    const Layout layouts[] = {{8, 0, 1}, {8, 4, 2}, {16, 0, 2}, {8, 2, 3}, {8, 6, 4}, {16, 2, 6}, {16, 6, 8}};
+    rnd_seed(57);
+    for (const Layout& l : layouts) {
+        for (uint32_t w : {1u, 2u, 3u, 5u, 6u, 33u, 130u}) {
+            const uint32_t h = 9;
+            const size_t stride = (size_t)w * l.bpp;
+            Bytes scan, want((stride + 1) * h), prior(stride, 0);
+            for (uint32_t y = 0; y < h; ++y) {
+                int filter = rnd_below(2) ? 4 : rnd_below(5);
+                scan.push_back((uint8_t)filter);
+                Bytes row(stride);
+                for (auto& v : row) v = (uint8_t)rnd_below(256);
+                scan.insert(scan.end(), row.begin(), row.end());
+                unfilter_reference(row.data(), prior.data(), (int)stride, l.bpp, filter);
+                std::copy(row.begin(), row.end(), want.begin() + (long)(y * stride));
+                prior = row;
+            }
+            want.resize(stride * h);
+            Image im = decode(make_png(w, h, l.depth, l.type, scan));
+            ASSERT_TRUE(im.ok);
+            EXPECT_EQ(im.px, want) << "depth " << l.depth << " type " << l.type << " width " << w;
         }
     }
 }
