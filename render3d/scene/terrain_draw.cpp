@@ -392,7 +392,10 @@ void terrain_shadow_bake() {
     if (terrain_field_sum && terrain_field_serial != shadow_cached_field) {
         shadow_cached_field = terrain_field_serial;
         key = shadow_cache_key(sd);
-        if (const int tex = impostor_cache_texture_load(key, SHADOW_N, SHADOW_N, 3)) {
+        const int tex = impostor_cache_texture_load(key, SHADOW_N, SHADOW_N, 3);
+        // The 16 MB the file inflated into are not needed again until the next map.
+        impostor_cache_scratch_free();
+        if (tex) {
             if (terrain_shadow_tex) gpu_tex_free((int)terrain_shadow_tex);
             terrain_shadow_tex = (uint32_t)tex;
             gpu_viewport(0, 0, gl_width(), gl_height());
