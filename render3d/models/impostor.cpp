@@ -146,12 +146,14 @@ static int encode_threads() {
     return n < 1 ? 1 : n > 8 ? 8 : (int)n;
 }
 
-// Level 0 of a W x h RGBA8 texture, read back.
-static std::vector<uint8_t> level0_read(int tex, int W, int h) {
+// Level 0 of a W x h texture of four bytes a texel, read back as RGBA8 (or, with float_red, as the one
+// float of an R32F texture).
+static std::vector<uint8_t> level0_read(int tex, int W, int h, bool float_red = false) {
     std::vector<uint8_t> px((size_t)W * (size_t)h * 4);
     gpu_bind_texture(1, (uint32_t)tex);
     gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
-    gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+    if (float_red) gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, px.data());
+    else gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
     return px;
 }
 
@@ -342,10 +344,11 @@ std::string impostor_cache_key(const std::string& model_dir, const std::string& 
 // cache is neither read nor written.
 static bool cache_on() { return gpu_live(); }
 
-static std::string cache_path(const std::string& key) {
-    const std::string dir = impostor_cache_dir.empty() ? cache_dir("Tavrin Vero/impostors") : impostor_cache_dir;
-    return dir + "/" + key + ".bin";
+static std::string cache_folder() {
+    return impostor_cache_dir.empty() ? cache_dir("Tavrin Vero/impostors") : impostor_cache_dir;
 }
+
+static std::string cache_path(const std::string& key) { return cache_folder() + "/" + key + ".bin"; }
 
 static uint32_t word_at(const std::string& b, size_t at) {
     uint32_t v = 0;
@@ -498,15 +501,7 @@ int impostor_cache_texture_load(const std::string& key, int w, int h, int format
 
 void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format) {
     if (key.empty() || (format != 2 && format != 3) || !cache_on()) return;
-    std::vector<uint8_t> data[2];
-    if (format == 2) {
-        data[0] = level0_read(tex, w, h);
-    } else {
-        data[0].resize((size_t)w * (size_t)h * 4);
-        gpu_bind_texture(1, (uint32_t)tex);
-        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
-        gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, data[0].data());
-    }
+    const std::vector<uint8_t> data[2] = {level0_read(tex, w, h, format == 3), {}};
     cache_save(cache_path(key), w, h, 1, (uint32_t)format, 1, data);
 }
 
@@ -518,7 +513,7 @@ std::string impostor_cache_key_of(const std::string& what) {
 
 void impostor_cache_trim(const std::string& prefix, int keep) {
     namespace fs = std::filesystem;
-    const fs::path dir = impostor_cache_dir.empty() ? cache_dir("Tavrin Vero/impostors") : impostor_cache_dir;
+    const fs::path dir = cache_folder();
     std::vector<std::pair<fs::file_time_type, fs::path>> files;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
