@@ -261,6 +261,8 @@ float angle_wrap(float a) {
     return a;
 }
 
+float yaw_toward(float fx, float fz, float tx, float tz) { return std::atan2(-(tx - fx), -(tz - fz)); }
+
 float smoothstep01(float a) {
     float t = a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
     return t * t * (3.0f - 2.0f * t);

@@ -119,5 +119,7 @@ void hiker_hand_pos(Vec3* out);
 
 // Into [-pi, pi].
 float angle_wrap(float a);
+// The yaw that faces from (fx, fz) toward (tx, tz): atan2(-(tx - fx), -(tz - fz)).
+float yaw_toward(float fx, float fz, float tx, float tz);
 float smoothstep01(float a);
 float approach(float a, float b, float step);

@@ -117,8 +117,6 @@ static void camp_ring_point(float* x, float* z) {
     *z = camp_ring.z;
 }
 
-static float yaw_toward(float fx, float fz, float tx, float tz) { return atan2f(-(tx - fx), -(tz - fz)); }
-
 static void senses_toggle(int ground) {
     int& on = ground ? senses_state.ground : senses_state.grows;
     on = !on;

@@ -230,3 +230,5 @@ float water_level_at(float x, float z) {
 }
 
 bool under_water_at(float x, float z, float d) { return terrain_height(x, z) < water_level_at(x, z) - d; }
+
+float height_over_sea(float x, float z) { return terrain_height(x, z) - mapdef_sea_level(); }

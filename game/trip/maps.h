@@ -79,6 +79,8 @@ float mapdef_reflect_level(const MapDef* m);
 int water_body_at(float x, float z);
 float water_level_at(float x, float z);
 bool under_water_at(float x, float z, float d);
+// terrain_height at (x, z) minus the current map's sea.
+float height_over_sea(float x, float z);
 
 void mapdef_set_species(MapDef* m, int k, int ranges, int pop);
 // Appends a lake; a fifth lake is refused and the count stays.
