@@ -39,6 +39,8 @@
 #include "runtime/kit/gfx2d.h"
 #include "runtime/pack.h"
 #include "runtime/splash.h"
+#include "runtime/userdir.h"
+#include "selftest/selftest.h"
 #include "services/boot_counter.h"
 #include "services/launcher.h"
 #include "services/restart_test.h"
@@ -336,6 +338,8 @@ int program_main(int argc, char** argv) {
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.
     if (app_installer_hook(argc, argv)) app_exit_now();
+    // A self-test run keeps every file in a folder of its own, fixed before anything reads settings.
+    if (dev_switch_set("R3D_SELFTEST") || dev_switch_set("R3D_SELFTEST_ONLY")) test_root_make();
     // 2. The 2D kit's stores and the game window.
     gfx2d_init();
     // 3.
@@ -354,6 +358,13 @@ int program_main(int argc, char** argv) {
         frame_hooks_run(4);
         frame_hooks_run(7);
         frame_count += 1;
+        // The self-test suite runs once, on the first title frame, and the process ends after it.
+        static int selftest_called = 0;
+        if (!selftest_called && hiker_exists && screen_id == 0) {
+            selftest_called = 1;
+            selftest_run();
+            if (selftest_ran) quit_flag = 1;
+        }
     }
     // 7. A closed window loses no play since the last autosave.
     if (!quit_flag && hiker_exists) trip_save_on_close();

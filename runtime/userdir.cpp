@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/args.h"
 #include "runtime/devswitch.h"
@@ -14,6 +16,8 @@ std::string trip_path_override;
 std::vector<const char*> program_args;
 
 int migrate_done = 0;
+std::string test_root;
+std::string test_root_error;
 
 static std::string slashes(std::string s) {
     for (char& c : s)
@@ -88,6 +92,10 @@ std::string user_data_dir_main() { return user_dir("APPDATA", "Tavrin Vero"); }
 std::string user_data_dir_playtest() { return user_dir("APPDATA", "Tavrin Vero Playtest"); }
 
 std::string user_data_dir() {
+    if (!test_root.empty()) {
+        mkdir_p(test_root);
+        return test_root;
+    }
     if (playtest_number() > 0) {
         std::string d = user_data_dir_playtest();
         mkdir_p(d);
@@ -97,6 +105,28 @@ std::string user_data_dir() {
     mkdir_p(d);
     data_dir_migrate();
     return d;
+}
+
+int test_root_make() {
+    test_root.clear();
+    test_root_error.clear();
+    std::string base = temp_dir();
+    if (base.empty() || base[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            test_root_error = std::string("no working folder: ") + strerror(errno);
+            return 0;
+        }
+        base = std::string(cwd) + "/" + base;
+    }
+    std::string pattern = base + "/tavrin-vero-selftest-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        test_root_error = pattern.substr(0, pattern.size() - 6) + "XXXXXX: " + strerror(errno);
+        return 0;
+    }
+    test_root = pattern;
+    printf("userdir: test root %s\n", test_root.c_str());
+    return 1;
 }
 
 std::string settings_path() { return user_data_dir() + "/settings.json"; }

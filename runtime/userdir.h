@@ -19,6 +19,12 @@ int playtest_number();
 
 std::string user_data_dir_main();
 std::string user_data_dir_playtest();
+// The self-test run's data folder: while set, user_data_dir returns it, runs no move of an old
+// folder and ignores R3D_PLAYTEST. test_root_error says why it could not be made.
+extern std::string test_root;
+extern std::string test_root_error;
+// A fresh empty folder under the system temp folder, fixed as the test root; 0 when it cannot be made.
+int test_root_make();
 std::string user_data_dir();
 std::string settings_path();
 std::string trip_path();

@@ -1,8 +1,116 @@
-// The built-in self-tests.
+// The built-in self-test suite: the runner, the shared fresh-trip set-up and every test body.
+// Each body takes no arguments and returns non-zero for pass, 0 for fail.
 #pragma once
+#include <string>
+#include <vector>
 
-void selftest_fresh_trip(const char* key);
+// 1 once the gate has passed in this process; never cleared.
+extern int selftest_ran;
+
+// Runs the suite once per process when R3D_SELFTEST (or R3D_SELFTEST_ONLY) is honoured.
+void selftest_run();
+// A new trip on the named map under the main story, on the play screen. Switching to the map that
+// is already current rebuilds nothing.
+void selftest_fresh_trip(const char* map_key);
+
+// The verdict chain. Ids 1..73 are the tests, then the trip-file test and the map checks.
+constexpr int SELFTEST_SAVE = 74;
+constexpr int SELFTEST_MAPS = 75;
+struct SelftestChain {
+    int flag = 0;     // the running pass flag of tests 1 to 45
+    int ok44 = 0;     // test 44's line said OK
+    int ok73 = 0;     // test 73 passed
+    int save_ok = 0;  // the SAVE line said OK
+};
+// The line after test id returned result ("" when the runner prints none), the chain carried on.
+std::string selftest_verdict_step(SelftestChain* chain, int id, int result);
+// Every body's result of a whole run: test[N] for N 1..73 (test[0] unused).
+struct SelftestResults {
+    int test[74];
+    int save;
+    int maps;
+};
+// The verdict lines of a whole run, in order.
+std::vector<std::string> selftest_verdicts(const SelftestResults& r);
+// A standalone run: the id R3D_SELFTEST_ONLY names ("1".."73", "SAVE", "MAPS"; 0 for none), and its
+// one line from its own result only ("" for 55, which prints its own).
+int selftest_only_id(const char* which);
+std::string selftest_only_verdict(int id, int result);
+
+// Test 1, a first day (the runner's own code).
+int selftest_first_day();
+
 int selftest2();
+int selftest3();
 int selftest4();
+int selftest5();
+int selftest6();
+int selftest7();
+int selftest8();
+int selftest9();
+int selftest10();
+int selftest11();
+int selftest12();
+int selftest14();
+int selftest15();
+int selftest16();
+int selftest17();
+int selftest18();
+int selftest19();
+int selftest20();
+int selftest21();
+int selftest22();
+int selftest23();
+int selftest24();
+int selftest25();
+int selftest26();
+int selftest27();
+int selftest28();
+int selftest29();
+int selftest30();
+int selftest31();
+int selftest32();
+int selftest33();
+int selftest34();
+int selftest35();
+int selftest36();
+int selftest37();
+int selftest38();
+int selftest39();
+int selftest40();
+int selftest41();
+int selftest42();
+int selftest43();
+int selftest44();
+int selftest45();
+int selftest46();
+int selftest47();
+int selftest48();
+int selftest49();
+int selftest50();
+int selftest51();
+int selftest52();
+int selftest53();
+int selftest54();
+int selftest55();
+int selftest56();
+int selftest57();
+int selftest58();
+int selftest59();
+int selftest60();
+int selftest61();
+int selftest62();
+int selftest63();
+int selftest64();
+int selftest65();
+int selftest66();
+int selftest67();
+int selftest68();
+int selftest69();
+int selftest70();
+int selftest71();
+int selftest72();
+int selftest73();
+int trip_selftest();
 int maps_selfcheck();
 int videz_selfcheck();
