@@ -107,4 +107,6 @@ stage "build (sanitizer)" build_asan
 # Test stages; a stage for another tree or runner goes here, before or after the two below.
 stage "tests (sanitizer)" run_asan_tests
 stage "tests" run_tests
+# The built-in self-test suite: one start-up of the game runs every test body.
+stage "selftest" tests/selftest_job.sh build/run/tavrin-vero
 exit $status

@@ -1,5 +1,7 @@
 // Bodies not built yet: each fails, so the suite never reads a missing test as a pass. Delete a
 // line when its body gets a file of its own.
+#include <cstdio>
+
 #include "selftest/selftest.h"
 
 int selftest3() { return 0; }
@@ -52,7 +54,7 @@ int selftest51() { return 0; }
 int selftest52() { return 0; }
 int selftest53() { return 0; }
 int selftest54() { return 0; }
-int selftest55() { return 0; }
+int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
 int selftest56() { return 0; }
 int selftest57() { return 0; }
 int selftest58() { return 0; }

@@ -118,6 +118,63 @@ TEST(UserDir, SelftestTempFolder) {
     EXPECT_EQ(dir_exists(tmp / "tavrin-lake-selftest-______x_y"), 1);
 }
 
+// A self-test run's folder: fresh under the temp folder, absolute, and every data path inside it;
+// the old folder is never moved and the play-test switch does not move it.
+TEST(UserDir, TestRootHoldsTheDataFolder) {
+    TmpDir tmp;
+    mkdir_p(tmp / "temp");
+    mkdir_p(tmp / "app/TavrinZoza");
+    file_write_atomic(tmp / "app/TavrinZoza/trip.json", "old");
+    EnvGuard app("APPDATA", (tmp / "app").c_str());
+    EnvGuard t("TEMP", (tmp / "temp").c_str());
+    EnvGuard dev("R3D_DEV", "1");
+    EnvGuard pt("R3D_PLAYTEST", "2");
+    reset_gate();
+    migrate_done = 0;
+
+    ASSERT_EQ(test_root_make(), 1) << test_root_error;
+    const std::string root = test_root;
+    EXPECT_EQ(root.rfind(tmp / "temp/tavrin-vero-selftest-", 0), 0u) << root;
+    EXPECT_TRUE(dir_list(root).empty());
+    EXPECT_EQ(user_data_dir(), root);
+    EXPECT_EQ(settings_path(), root + "/settings.json");
+    EXPECT_EQ(trip_path(), root + "/trip.json");
+    EXPECT_EQ(trip_bak_path(), root + "/trip.bak.json");
+    EXPECT_EQ(photos_dir(), root + "/photos");
+    EXPECT_EQ(migrate_done, 0);
+    EXPECT_EQ(file_read_text(tmp / "app/TavrinZoza/trip.json"), "old");
+    EXPECT_EQ(file_exists(tmp / "app/Tavrin Vero"), 0);
+    EXPECT_EQ(file_exists(tmp / "app/Tavrin Vero Playtest"), 0);
+    // A second run gets a folder of its own.
+    ASSERT_EQ(test_root_make(), 1);
+    EXPECT_NE(test_root, root);
+
+    // A relative temp folder still gives an absolute root.
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(tmp.path.c_str()), 0);
+        EnvGuard rel("TEMP", "temp");
+        EXPECT_EQ(test_root_make(), 1);
+        EXPECT_EQ(test_root.rfind(tmp / "temp/tavrin-vero-selftest-", 0), 0u) << test_root;
+        ASSERT_EQ(chdir(cwd), 0);
+    }
+    // A temp folder that is a file: no root, a reason, and the data folder is the ordinary one again.
+    file_write_atomic(tmp / "afile", "x");
+    {
+        EnvGuard bad("TEMP", (tmp / "afile").c_str());
+        EXPECT_EQ(test_root_make(), 0);
+        EXPECT_TRUE(test_root.empty());
+        EXPECT_NE(test_root_error.find(tmp / "afile/tavrin-vero-selftest-"), std::string::npos) << test_root_error;
+    }
+    EnvGuard nopt("R3D_PLAYTEST", nullptr);
+    reset_gate();
+    migrate_done = 1;
+    EXPECT_EQ(user_data_dir(), tmp / "app/Tavrin Vero");
+    test_root_error.clear();
+    reset_gate();
+}
+
 // The one-time move runs once per process, so both layouts are checked through dir_move_tree
 // and one full migration run.
 TEST(UserDir, MoveTreeKeepsExistingFiles) {

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The built-in self-test suite in one start-up of the built game: R3D_DEV=1 R3D_SELFTEST=1 under Xvfb
+# with the software renderer, in a scratch HOME, XDG_DATA_HOME and TEMP that hold a seeded fake
+# player folder. Fails on a crash or a 30-minute timeout, on a line with "FAILED" that the allowed
+# list does not hold (and on a listed line that reads OK), on a missing or out-of-order verdict
+# line, on trip files left in the test root and on any change in the fake player folder. Prints the
+# start-up time, the suite's total and its five slowest tests.
+# Usage: tests/selftest_job.sh [game executable]   (default build/run/tavrin-vero)
+set -uo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+game=$(realpath "${1:-$src/build/run/tavrin-vero}")
+allowed_file=$src/tests/selftest_allowed_failed.txt
+limit_s=${TV_SELFTEST_LIMIT_S:-1800}
+
+say() { echo "selftest job: $*"; }
+fail=0
+bad() {
+  say "FAULT: $*"
+  fail=1
+}
+
+# The scratch folder lies under the system temp folder: never under the build tree (the suite's
+# check of the player's folder rejects "/build/" and ".app/").
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tv-selftest-job-XXXXXX")
+trap '[ -n "${TV_SELFTEST_KEEP:-}" ] || rm -rf "$scratch"' EXIT
+case "$scratch" in
+  */build/* | *.app/*) say "the scratch folder $scratch holds /build/ or .app/"; exit 1 ;;
+esac
+home=$scratch/home data=$scratch/data temp=$scratch/temp
+mkdir -p "$home" "$data" "$temp"
+
+# A player's folder the suite must leave alone: settings unlike the defaults, a trip, its backup, a
+# home, a photo; the old folder name a migration would move; the play-test folder beside it.
+player="$data/Tavrin Vero"
+mkdir -p "$player/photos" "$data/TavrinZoza" "$data/Tavrin Vero Playtest"
+printf '{"thirst":0,"diff":2,"autosave":0,"lang":"en"}' >"$player/settings.json"
+printf '{"format":6,"day":9,"money":345}' >"$player/trip.json"
+printf '{"format":6,"day":8,"money":300}' >"$player/trip.bak.json"
+printf '{"version":2,"money":1000}' >"$player/home.json"
+printf 'not really a picture' >"$player/photos/shot_1.png"
+printf '{"format":6,"day":3}' >"$data/TavrinZoza/trip.json"
+printf '{"format":6,"day":2}' >"$data/Tavrin Vero Playtest/trip.json"
+manifest() { (cd "$data" && find . -printf '%y %m %s %p\n' | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+before=$(manifest)
+
+out=$scratch/out.txt
+# Every line stamped with the seconds since the launch.
+stamp() { python3 -u -c '
+import sys, time
+t0 = float(sys.argv[1])
+for line in sys.stdin:
+    sys.stdout.write("%.3f %s" % (time.time() - t0, line))
+' "$1"; }
+
+t0=$(date +%s.%N)
+(
+  # Only the suite's own switches: no play-test folder, no autosave override, no other R3D_ switch.
+  for v in $(compgen -e); do case "$v" in R3D_* | APPDATA | LOCALAPPDATA | USERPROFILE) unset "$v" ;; esac; done
+  export HOME=$home XDG_DATA_HOME=$data TEMP=$temp R3D_DEV=1 R3D_SELFTEST=1
+  export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  cd "$(dirname "$game")" &&
+    timeout -k 10 "$limit_s" "$src/tests/support/game_slot.sh" \
+      xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" "$game" 2>"$scratch/err.txt"
+) | stamp "$t0" >"$out"
+rc=${PIPESTATUS[0]}
+if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+  bad "no end within $limit_s s"
+elif [ "$rc" -ne 0 ]; then
+  bad "the game ended with status $rc"
+  tail -20 "$scratch/err.txt" | sed 's/^/  stderr: /'
+fi
+text() { cut -d' ' -f2- "$out"; }
+
+# The verdict lines in their fixed order; test 55 prints its own.
+expected=$(
+  echo SELFTEST
+  for n in $(seq 2 73); do echo "SELFTEST$n"; done
+  echo SAVE
+  echo MAPS
+)
+verdicts=$(text | grep -E '^(SELFTEST[0-9]*|SAVE|MAPS) (OK|FAILED)$' || true)
+got=$(printf '%s\n' "$verdicts" | sed 's/ .*//')
+if [ "$got" != "$expected" ]; then
+  bad "the verdict lines are missing or out of order:"
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$got") | grep '^[<>]' | head -20 | sed 's/^/  /'
+fi
+
+# Test 13 prints its probe lines between the verdicts of 12 and 13.
+if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^aimprobe: /{s=3} s==3 && /^SELFTEST13 /{s=4} END{exit s==4?0:1}'; then
+  bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
+fi
+
+# The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
+allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  if ! printf '%s\n' "$allowed" | grep -qxF -- "$line"; then bad "\"$line\""; fi
+done < <(text | grep -F FAILED || true)
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  ok_line="${line% FAILED} OK"
+  if text | grep -qxF -- "$ok_line"; then bad "\"$ok_line\" is on the allowed-FAILED list: strike it off"; fi
+done <<<"$allowed"
+
+# The test root: named by the game, under the scratch temp folder, and left without trip files.
+root=$(text | sed -n 's/^userdir: test root //p' | head -1)
+if [ -z "$root" ]; then
+  bad "the game named no test root"
+else
+  case "$root" in "$temp"/*) ;; *) bad "the test root $root is not under TEMP ($temp)" ;; esac
+  for f in trip.json trip.bak.json; do
+    if [ -e "$root/$f" ]; then bad "$f left in the test root"; fi
+  done
+fi
+
+after=$(manifest)
+if [ "$before" != "$after" ]; then
+  bad "the fake player folder changed:"
+  diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") | grep '^[<>]' | head -20 | sed 's/^/  /'
+fi
+
+# Times: start-up to "app: ready"; a test's time is the gap between its verdict line and the one before.
+awk '
+  { t = $1; sub(/^[^ ]* /, "") }
+  /^app: ready/ && !ready { ready = t; last = t }
+  /^(SELFTEST[0-9]*|SAVE|MAPS) (OK|FAILED)$/ && ready {
+    name = $1; n++; secs[n] = t - last; names[n] = name; last = t; end = t
+  }
+  END {
+    if (!ready) { print "selftest job: no \"app: ready\" line"; exit }
+    printf "selftest job: start-up %.1f s to \"app: ready\", suite %.1f s from there (%d verdict lines; test 1 includes the first title frame)\n", ready, end - ready, n
+    for (i = 1; i <= n; i++) if (names[i] == "SELFTEST13") printf "selftest job: test 13 took %.1f s\n", secs[i]
+    for (k = 1; k <= 5 && k <= n; k++) {
+      best = 0
+      for (i = 1; i <= n; i++) if (!used[i] && (!best || secs[i] > secs[best])) best = i
+      used[best] = 1
+      printf "selftest job: slow %d: %-12s %6.1f s\n", k, names[best], secs[best]
+    }
+  }' "$out"
+say "$(printf '%s\n' "$verdicts" | grep -c ' OK$') OK, $(printf '%s\n' "$verdicts" | grep -c ' FAILED$') FAILED (allowed: $(printf '%s\n' "$allowed" | grep -c .))"
+if [ "$fail" -ne 0 ]; then
+  say "failed; the game's output:"
+  text | grep -vE '^gltf: ' | tail -200 | sed 's/^/  /'
+  exit 1
+fi
+say "passed"
