@@ -1,7 +1,6 @@
 // The map-registry checks and the second map's probes on the built world.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "game/camp/camp_layout.h"
@@ -21,24 +20,10 @@
 #include "render3d/models/placement.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/files.h"
+#include "selftest/report.h"
 #include "selftest/selftest.h"
 
 namespace {
-
-// A report value truncated toward zero; out-of-range and NaN values print as their nearest bound or 0.
-long long selftest_trunc(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 9.0e18) return 9000000000000000000LL;
-    if (v <= -9.0e18) return -9000000000000000000LL;
-    return (long long)v;
-}
-
-std::string num(double v) { return std::to_string(selftest_trunc(v)); }
-
-void line(const std::string& s) {
-    fputs(s.c_str(), stdout);
-    fputc('\n', stdout);
-}
 
 int lake_count(const MapDef* m) { return m->lk_n < 0 ? 0 : (m->lk_n > MAP_LAKES ? MAP_LAKES : m->lk_n); }
 
@@ -51,7 +36,7 @@ int maps_check_record(const MapDef* m) {
     int ok = 1;
     const std::string head = "maps: " + m->key;
     auto fail = [&](const std::string& text) {
-        line(head + text);
+        selftest_say(head + text);
         ok = 0;
     };
     if (m->fish.size() != 3 || m->legend.empty() || m->sea_name.empty()) fail(" fish or names incomplete");
@@ -84,7 +69,7 @@ int maps_check_overlap(const MapDef* m) {
             const bool apart = std::fabs(m->lk_cx[i] - m->lk_cx[j]) > m->lk_ex[i] + m->lk_ex[j] ||
                                std::fabs(m->lk_cz[i] - m->lk_cz[j]) > m->lk_ez[i] + m->lk_ez[j];
             if (apart) continue;
-            line("maps: " + m->key + " lakes " + lake_name(m, i) + " and " + lake_name(m, j) + " overlap");
+            selftest_say("maps: " + m->key + " lakes " + lake_name(m, i) + " and " + lake_name(m, j) + " overlap");
             ok = 0;
         }
     return ok;
@@ -101,12 +86,12 @@ int maps_check_second(const MapDef* v) {
         lines_ok = a == v->zoza_lvl && b == v->sea && c == b;
     }
     if (!lines_ok) {
-        line("maps: videz's water lines answer in the wrong places");
+        selftest_say("maps: videz's water lines answer in the wrong places");
         ok = 0;
     }
     if (std::string(mapdef_legend_fish()) != "Old Soda Butte" ||
         std::string(mapdef_fish_name(0)) != "Yellowstone cutthroat") {
-        line("maps: videz's fish are not its own");
+        selftest_say("maps: videz's fish are not its own");
         ok = 0;
     }
     return ok;
@@ -116,7 +101,7 @@ int maps_check_second(const MapDef* v) {
 int maps_check_home(const MapDef* t) {
     int ok = 1;
     auto fail = [&](const std::string& text) {
-        line("maps: " + text);
+        selftest_say("maps: " + text);
         ok = 0;
     };
     if (water_body_at(832.0f, -264.0f) != 1 || water_level_at(832.0f, -264.0f) != t->zoza_lvl)
@@ -148,18 +133,18 @@ int maps_selfcheck() {
         if (!second && m->key == "videz") second = m;
     }
     if (!home || !second) {
-        line("maps: a map is missing from the registry");
+        selftest_say("maps: a map is missing from the registry");
         return 0;
     }
     int ok = 1;
     if (map_id_hash(home->key) == map_id_hash(second->key)) {
-        line("maps: two maps share a save id");
+        selftest_say("maps: two maps share a save id");
         ok = 0;
     }
     for (MapDef* m : map_list)
         if (m && !maps_check_record(m)) ok = 0;
     if (home->lk_n != 4 || second->lk_n != 1) {
-        line("maps: water bodies tavrin " + std::to_string(home->lk_n + 1) + " videz " +
+        selftest_say("maps: water bodies tavrin " + std::to_string(home->lk_n + 1) + " videz " +
              std::to_string(second->lk_n + 1));
         ok = 0;
     }
@@ -174,15 +159,15 @@ int maps_selfcheck() {
     if (!maps_check_home(home)) ok = 0;
     map_current = entry;
 
-    line("maps: " + std::to_string(map_list.size()) + " maps, water tavrin " + std::to_string(home->lk_n + 1) +
-         " videz " + std::to_string(second->lk_n + 1) + ", videz lake " + num(second->zoza_lvl - second->sea) +
+    selftest_say("maps: " + std::to_string(map_list.size()) + " maps, water tavrin " + std::to_string(home->lk_n + 1) +
+         " videz " + std::to_string(second->lk_n + 1) + ", videz lake " + selftest_num(second->zoza_lvl - second->sea) +
          " m over its sea");
     std::string lakes = "maps: tavrin's lakes - ";
     for (int i = 0; i < lake_count(home); ++i) {
         if (i > 0) lakes += ", ";
-        lakes += std::string(lake_name(home, i)) + " " + num(home->lk_lvl[i] + 2958.0f) + " m";
+        lakes += std::string(lake_name(home, i)) + " " + selftest_num(home->lk_lvl[i] + 2958.0f) + " m";
     }
-    line(lakes);
+    selftest_say(lakes);
     return ok;
 }
 
@@ -219,7 +204,7 @@ int videz_walk_to_water(int limit) {
 int videz_selfcheck() {
     const MapDef* m = map_current;
     if (!m || map_current_id != "videz") {
-        line("videz: not the built map - skipped");
+        selftest_say("videz: not the built map - skipped");
         return 1;
     }
     const int saved_screen = screen_id;
@@ -231,8 +216,8 @@ int videz_selfcheck() {
     const float ws = water_level_at(m->start_x, m->start_z);
     const float wl = water_level_at(cx, cz);
     const float depth = l0 - terrain_height(cx, cz);
-    line("videz: water line at camp " + num(ws - sea) + " m over the sea, in Trout Vero " + num(wl - sea) +
-         " m; bed " + num(depth) + " m deep");
+    selftest_say("videz: water line at camp " + selftest_num(ws - sea) + " m over the sea, in Trout Vero " + selftest_num(wl - sea) +
+         " m; bed " + selftest_num(depth) + " m deep");
     bool lake = m->lk_n >= 1 && ws == sea && wl == l0 && depth > 1.5f;
 
     // Into the lake from its shore on the side of the start.
@@ -262,8 +247,8 @@ int videz_selfcheck() {
     const int swimming = hiker_state.swimming ? 1 : 0;
     const int on_lake = hiker_state.water_here == l0 ? 1 : 0;
     const float under = hiker_state.water_here - hiker_state.y;
-    line("videz: shore " + std::to_string(d) + " m out, walked in after " + std::to_string(n) + " steps -> swimming " +
-         std::to_string(swimming) + ", the line is the lake's " + std::to_string(on_lake) + ", " + num(under * 100.0f) +
+    selftest_say("videz: shore " + std::to_string(d) + " m out, walked in after " + std::to_string(n) + " steps -> swimming " +
+         std::to_string(swimming) + ", the line is the lake's " + std::to_string(on_lake) + ", " + selftest_num(under * 100.0f) +
          "/100 under it");
     lake = lake && shore && swimming && on_lake && under >= q16(0.2) && under <= 0.5f;
     if (swimming) water_leave();
@@ -285,7 +270,7 @@ int videz_selfcheck() {
     }
     fishing_state.state = 0;
     const std::string fish = mapdef_fish_name(0), legend = mapdef_legend_fish();
-    line("videz: at Trout Vero drink " + std::to_string(reach) + " cast " + std::to_string(cast == 1 ? 1 : 0) +
+    selftest_say("videz: at Trout Vero drink " + std::to_string(reach) + " cast " + std::to_string(cast == 1 ? 1 : 0) +
          " after " + std::to_string(s1) + " m, bobber on the lake's surface " + std::to_string(bobber) +
          ", the fish are " + fish + " / " + legend);
     lake = lake && bobber && reach == 1 && cast == 1 && fish == "Yellowstone cutthroat" && legend == "Old Soda Butte";
@@ -299,9 +284,9 @@ int videz_selfcheck() {
         for (int k = 0; k < 16; ++k) {
             const float ax = sign->x - 10.0f * (float)k * std::sin(yaw);
             const float az = sign->z - 10.0f * (float)k * std::cos(yaw);
-            profile += " " + num(10.0f * height_over_sea(ax, az));
+            profile += " " + selftest_num(10.0f * height_over_sea(ax, az));
         }
-        line(profile);
+        selftest_say(profile);
         s2 = videz_walk_to_water(150);
         spot = fishing_water_ahead() ? 1 : 0;
         fishing_use();
@@ -319,21 +304,21 @@ int videz_selfcheck() {
         const Thing* t = videz_sign(id);
         if (!t) continue;
         if (dry_ground(t->x, t->z)) ++dry;
-        signs += std::string(" ") + trail_sign_names[id] + " (" + num(t->x) + ", " + num(t->z) + ") +" +
-                 num(height_over_sea(t->x, t->z)) + " m;";
+        signs += std::string(" ") + trail_sign_names[id] + " (" + selftest_num(t->x) + ", " + selftest_num(t->z) + ") +" +
+                 selftest_num(height_over_sea(t->x, t->z)) + " m;";
     }
-    line("videz: cast into the sound from the Lakeshore sign " + std::to_string(sound) + " (spot " +
+    selftest_say("videz: cast into the sound from the Lakeshore sign " + std::to_string(sound) + " (spot " +
          std::to_string(spot) + " after " + std::to_string(s2) + " m, state " + std::to_string(state) +
          ", sea's line " + std::to_string(sea_line) + "), signs on dry ground " + std::to_string(dry) + "/4");
-    signs += " town (" + num(town_pos.x) + ", " + num(town_pos.z) + ") +" + num(height_over_sea(town_pos.x, town_pos.z)) +
+    signs += " town (" + selftest_num(town_pos.x) + ", " + selftest_num(town_pos.z) + ") +" + selftest_num(height_over_sea(town_pos.x, town_pos.z)) +
              " m";
-    line(signs);
+    selftest_say(signs);
 
     // Home ranges of the forest.
     int forest = 0;
     for (const Range* r : range_list)
         if (r && r->sp >= 0 && r->sp < SPECIES_COUNT && species_table.habitat[r->sp] == 1) ++forest;
-    line("videz: " + std::to_string(range_list.size()) + " ranges, " + std::to_string(forest) +
+    selftest_say("videz: " + std::to_string(range_list.size()) + " ranges, " + std::to_string(forest) +
          " of them in the forest; Old Bruin has a home " + std::to_string(legend_spots.made ? 1 : 0));
 
     // The camp's tent sites and the ground round the ring.
@@ -343,7 +328,7 @@ int videz_selfcheck() {
     camp_ground_score(camp_ring.x, camp_ring.z);
     const float rise = camp_ring.rise;
     const int wet = camp_ring.wet;
-    line("videz: the camp at (" + num(camp_ring.x) + ", " + num(camp_ring.z) + "), rising " + num(rise * 100.0f) +
+    selftest_say("videz: the camp at (" + selftest_num(camp_ring.x) + ", " + selftest_num(camp_ring.z) + "), rising " + selftest_num(rise * 100.0f) +
          " cm, " + std::to_string(wet) + " samples by the water, " + std::to_string(sites) + "/12 sites dry");
 
     const int ok = lake && dry == 4 && forest >= 1 && sound == 1 && wet == 0 && sites == 12 && rise <= 8.0f;

@@ -1,8 +1,6 @@
 // Test 2: a torch made and lit, a marmot snared and let go, a deer photographed, a trout landed, the
 // shoal's headings, a battery bought and a fish sold, and all of it across a reload.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "game/camp/camp_objects.h"
@@ -31,16 +29,12 @@
 #include "render3d/models/actor.h"
 #include "render3d/models/placement.h"
 #include "render3d/scene/terrain_height.h"
+#include "selftest/report.h"
 #include "selftest/selftest.h"
 
 namespace {
 
 constexpr int K_FIREWOOD = 0, K_CLOTH = 5, K_SNARE = 10, K_TORCH = 14, K_BATTERY = 16;
-
-void line(const std::string& s) {
-    fputs(s.c_str(), stdout);
-    fputc('\n', stdout);
-}
 
 std::string str(int v) { return std::to_string(v); }
 
@@ -76,15 +70,6 @@ Animal* first_animal(int sp, bool alive) {
     return nullptr;
 }
 
-// The folder photo names are formed under: TEMP with "/" for "\", "." without it.
-std::string selftest_temp_dir() {
-    const char* t = getenv("TEMP");
-    std::string s = t ? t : ".";
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
-}
-
 }  // namespace
 
 int selftest2() {
@@ -97,12 +82,12 @@ int selftest2() {
     int can = 0;
     const int torch_recipe = selftest_torch_recipe(&can);
     if (torch_recipe >= 0) recipe_make(torch_recipe);
-    line("selftest2: craft torch can " + str(can) + " -> torches " + str(pack_counts[K_TORCH]) + " wood " +
+    selftest_say("selftest2: craft torch can " + str(can) + " -> torches " + str(pack_counts[K_TORCH]) + " wood " +
          str(pack_counts[K_FIREWOOD]));
     const bool torch = can && pack_counts[K_TORCH] == 2;
     hold_item(K_TORCH);
     light_toggle();
-    line(std::string("selftest2: hand ") + held_item_name() + " lit " + str(held_item.light_on));
+    selftest_say(std::string("selftest2: hand ") + held_item_name() + " lit " + str(held_item.light_on));
     const int lit_kind = held_item.kind, lit = held_item.light_on;
 
     // A marmot walks into a snare set by the camp.
@@ -112,7 +97,7 @@ int selftest2() {
     Thing* snare = thing_list.empty() ? nullptr : thing_list.back();
     Animal* marmot = snare ? first_animal(4, false) : nullptr;
     if (!marmot) {
-        line("selftest2: no marmot");
+        selftest_say("selftest2: no marmot");
         running = 0;
     } else {
         marmot->x = snare->x + 3.0f;
@@ -123,7 +108,7 @@ int selftest2() {
         marmot->calm = 999.0f;
         hiker_place(snare->x + 14.0f, snare->z + 14.0f, hiker_state.yaw);
         for (int i = 0; i < 400; ++i) animals_tick(q16(0.05), 52.0f / 65536.0f);
-        line("selftest2: snare id " + str(snare->id) + " marmot state " + str(marmot->state));
+        selftest_say("selftest2: snare id " + str(snare->id) + " marmot state " + str(marmot->state));
         const bool caught = snare->id == 5 && marmot->state == 5 && torch && lit_kind == K_TORCH && lit != 0;
 
         // Let go for the tagging quest.
@@ -133,7 +118,7 @@ int selftest2() {
             thing_use(snare);
             claim_done();
         }
-        line("selftest2: released -> traps " + str(pack_counts[K_SNARE]) + " tag quest " + str(slot(2)->progress) + "/" +
+        selftest_say("selftest2: released -> traps " + str(pack_counts[K_SNARE]) + " tag quest " + str(slot(2)->progress) + "/" +
              str(slot(2)->count) + " rep " + str(rep));
         running = pack_counts[K_SNARE] == 1 && slot(2)->progress == 1 ? caught : 0;
     }
@@ -153,11 +138,11 @@ int selftest2() {
         }
         camera_orbit_update(1.0f);
         photo_evaluate(-1);
-        line("selftest2: photo tags '" + photo_eval.caption + "' mask " + str(photo_eval.mask));
+        selftest_say("selftest2: photo tags '" + photo_eval.caption + "' mask " + str(photo_eval.mask));
         const int tags = photo_eval.mask;
         slot(0)->state = 1;
         photo_register(selftest_temp_dir() + "/none.ppm");
-        line("selftest2: photos " + str(photo_roll.count) + " quest deer " + str(slot(0)->progress));
+        selftest_say("selftest2: photos " + str(photo_roll.count) + " quest deer " + str(slot(0)->progress));
         if (!(photo_roll.count == 1 && slot(0)->progress == 1 && (tags & 1))) running = 0;
     }
 
@@ -181,18 +166,18 @@ int selftest2() {
         }
     }
     fishing_use();
-    line("selftest2: cast state " + str(fishing_state.state) + " bait used " + str(fishing_state.bait_used) +
+    selftest_say("selftest2: cast state " + str(fishing_state.state) + " bait used " + str(fishing_state.bait_used) +
          " spot after " + str(steps) + " m");
     const int cast = fishing_state.state;
     fishing_state.timer = 0.0f;
     fishing_tick(q16(0.05));
     fishing_use();
-    line("selftest2: hooked state " + str(fishing_state.state));
+    selftest_say("selftest2: hooked state " + str(fishing_state.state));
     for (int i = 0; i < 3; ++i) {
         fishing_state.marker = fishing_state.green;
         fishing_use();
     }
-    line("selftest2: fish in pack " + str(pack_counts[ITEM_TROUT_RAW]) + " caught " + str(trip_fish_n) + " state " +
+    selftest_say("selftest2: fish in pack " + str(pack_counts[ITEM_TROUT_RAW]) + " caught " + str(trip_fish_n) + " state " +
          str(fishing_state.state));
     const int trout = pack_counts[ITEM_TROUT_RAW];
 
@@ -202,7 +187,7 @@ int selftest2() {
         heads += shoal_heading_ok(a, q16(0.6)) ? 1 : 0;
         heads += shoal_heading_ok(a, -q16(0.6)) ? 1 : 0;
     }
-    line("selftest2: the shoal swims head first - " + str(heads) + " of 16 headings");
+    selftest_say("selftest2: the shoal swims head first - " + str(heads) + " of 16 headings");
 
     // A battery bought, a trout sold for the catch quest.
     money = 50;
@@ -212,7 +197,7 @@ int selftest2() {
     if (pack_counts[ITEM_TROUT_RAW] > 0) pack_counts[ITEM_TROUT_RAW] -= 1;
     money += item_offer_price(ITEM_TROUT_RAW);
     quest_progress(4, -1, 1);
-    line("selftest2: money " + str(money) + " batteries " + str(pack_counts[K_BATTERY]) + " catch quest " +
+    selftest_say("selftest2: money " + str(money) + " batteries " + str(pack_counts[K_BATTERY]) + " catch quest " +
          str(slot(4)->progress) + "/" + str(slot(4)->count));
     const int batteries = pack_counts[K_BATTERY], caught = slot(4)->progress;
 
@@ -220,7 +205,7 @@ int selftest2() {
     pack_counts[K_BATTERY] = 0;
     money = 0;
     trip_load();
-    line("selftest2: reload money " + str(money) + " batteries " + str(pack_counts[K_BATTERY]) + " photos " +
+    selftest_say("selftest2: reload money " + str(money) + " batteries " + str(pack_counts[K_BATTERY]) + " photos " +
          str(photo_roll.count) + " quests active " + str(slot(4)->state) + " hand " + held_item_name());
 
     return pack_counts[K_BATTERY] == 2 && photo_roll.count == 1 && slot(4)->state == 1 && batteries == 2 &&

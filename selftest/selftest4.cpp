@@ -1,7 +1,6 @@
 // Test 4: freed from a collider, a branch taken at once, a plant let go early and held to the end, the
 // longest hold, and a picked branch across a reload.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "game/camp/camp.h"
@@ -18,16 +17,12 @@
 #include "party/party_play.h"
 #include "render3d/models/placement.h"
 #include "render3d/scene/colliders.h"
+#include "selftest/report.h"
 #include "selftest/selftest.h"
 
 namespace {
 
 constexpr int K_FIREWOOD = 0;
-
-void line(const std::string& s) {
-    fputs(s.c_str(), stdout);
-    fputc('\n', stdout);
-}
 
 std::string str(long long v) { return std::to_string(v); }
 
@@ -49,7 +44,7 @@ int selftest_unstuck() {
         }
     }
     if (found < 0) {
-        line("selftest4: no collider near the camp");
+        selftest_say("selftest4: no collider near the camp");
         return 0;
     }
     const float cx = c.x[found], cz = c.z[found];
@@ -58,7 +53,7 @@ int selftest_unstuck() {
     unstuck();
     const int clear = overlap_any_height(hiker_state.x, hiker_state.z, q16(0.6)) ? 0 : 1;
     const float moved = std::hypot(hiker_state.x - cx, hiker_state.z - cz);
-    line("selftest4: unstuck from a collider (was stuck " + str(stuck) + ") -> moved " + str((long long)moved) +
+    selftest_say("selftest4: unstuck from a collider (was stuck " + str(stuck) + ") -> moved " + selftest_num(moved) +
          " m, clear " + str(clear));
     return clear;
 }
@@ -90,7 +85,7 @@ int selftest4() {
     }
     const int wood = pack_counts[K_FIREWOOD];
     const int gone = branch && !branch->active ? 1 : 0;
-    line("selftest4: a branch is instant (holds " + str(holds) + ") -> wood " + str(wood) + ", gone " + str(gone));
+    selftest_say("selftest4: a branch is instant (holds " + str(holds) + ") -> wood " + str(wood) + ", gone " + str(gone));
     if (!branch || holds != 0 || wood < 1 || wood > 3 || !gone) pass = 0;
 
     // A plant that takes holding: let go after 0.4 s, then held to the end.
@@ -101,7 +96,7 @@ int selftest4() {
             break;
         }
     if (!plant) {
-        line("selftest4: nothing in the valley takes holding");
+        selftest_say("selftest4: nothing in the valley takes holding");
         return 0;
     }
     const int item = plant_item(plant->used);
@@ -112,7 +107,7 @@ int selftest4() {
     for (int i = 0; i < 4; ++i) hold_use_progress(q16(0.1));
     const int early = held ? *held : 0;
     hold_use_refuse("Let go");
-    line("selftest4: " + std::string(item_name(item)) + " started " + str(started) + ", released after 0.4 s -> " +
+    selftest_say("selftest4: " + std::string(item_name(item)) + " started " + str(started) + ", released after 0.4 s -> " +
          str(early) + ", patch still there " + str(plant->active) + ", said '" + hold_use.refusal + "'");
     if (!started || early != 0 || !plant->active) pass = 0;
     const bool told = hold_use.refusal_t > 0.0f;
@@ -120,7 +115,7 @@ int selftest4() {
     hold_use_start(usable_thing());
     for (int i = 0; i < 60; ++i) hold_use_progress(q16(0.1));
     const int got = held ? *held : 0;
-    line("selftest4: held to the end -> " + str(got) + " " + item_name(item) + ", patch gone " +
+    selftest_say("selftest4: held to the end -> " + str(got) + " " + item_name(item) + ", patch gone " +
          str(plant->active ? 0 : 1));
     if (got < 1 || plant->active || !told) pass = 0;
 
@@ -135,14 +130,14 @@ int selftest4() {
             longest_name = thing_display_name(t);
         }
     }
-    line("selftest4: the longest hold in the valley is " + str((long long)(longest * 10.0f)) + "/10 s (" +
+    selftest_say("selftest4: the longest hold in the valley is " + selftest_num(longest * 10.0f) + "/10 s (" +
          longest_name + ")");
     if (longest > q16(4.01)) pass = 0;
 
     // A branch picked by hand stays gone across a save, a camp reset and a load.
     Thing* far = first_active(4, 20);
     if (!far) {
-        line("selftest4: no branch out in the valley");
+        selftest_say("selftest4: no branch out in the valley");
         return 0;
     }
     const int id = far->id;
@@ -154,6 +149,6 @@ int selftest4() {
     for (const Thing* t : thing_list)
         if (t && t->kind == 4 && t->id == id) last = t;
     const int still_gone = last && !last->active ? 1 : 0;
-    line("selftest4: branch " + str(id) + " picked, reloaded -> still gone " + str(still_gone));
+    selftest_say("selftest4: branch " + str(id) + " picked, reloaded -> still gone " + str(still_gone));
     return pass && loaded && still_gone;
 }
