@@ -25,8 +25,6 @@
 
 namespace {
 
-int lake_count(const MapDef* m) { return m->lk_n < 0 ? 0 : (m->lk_n > MAP_LAKES ? MAP_LAKES : m->lk_n); }
-
 const char* lake_name(const MapDef* m, int i) {
     return i >= 0 && i < (int)m->lk_names.size() ? m->lk_names[(size_t)i].c_str() : "";
 }
@@ -48,14 +46,12 @@ int maps_check_record(const MapDef* m) {
     if (m->ortho.empty() && m->cover.empty()) fail(" has neither a photograph nor a cover mask");
     if (!m->cover.empty() && !file_exists(m->cover)) fail(" cover mask " + m->cover + " is missing");
     // A body past the lakes (check h) reflects the sea here.
-    const int n = lake_count(m);
-    const float water = m->reflect_body >= 1 && m->reflect_body <= n ? m->lk_lvl[m->reflect_body - 1] : m->sea;
-    if (m->fog_base != water + 38.5f) fail(" fog base is not its water's offset from the datum");
+    if (m->fog_base != mapdef_reflect_level(m) + 38.5f) fail(" fog base is not its water's offset from the datum");
     if (m->reflect_body < 0 || m->reflect_body > m->lk_n) fail(" reflects a body it does not have");
     uint32_t animals = 0;
     for (int k = 0; k < MAP_SPECIES; ++k) animals += (uint32_t)m->pop[k] * (uint32_t)m->ranges[k];
     if ((int32_t)animals == 0) fail(" has no animals");
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < mapdef_lakes(m); ++i)
         if (!(m->lk_lvl[i] > m->sea)) fail(" lake " + std::to_string(i) + " is not above its sea");
     return ok;
 }
@@ -63,7 +59,7 @@ int maps_check_record(const MapDef* m) {
 // Lakes whose bounding boxes overlap or touch; 0 when any pair does.
 int maps_check_overlap(const MapDef* m) {
     int ok = 1;
-    const int n = lake_count(m);
+    const int n = mapdef_lakes(m);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             const bool apart = std::fabs(m->lk_cx[i] - m->lk_cx[j]) > m->lk_ex[i] + m->lk_ex[j] ||
@@ -79,7 +75,7 @@ int maps_check_overlap(const MapDef* m) {
 int maps_check_second(const MapDef* v) {
     int ok = 1;
     bool lines_ok = false;
-    if (lake_count(v) >= 1) {
+    if (mapdef_lakes(v) >= 1) {
         const float a = water_level_at(v->lk_cx[0], v->lk_cz[0]);
         const float b = water_level_at(v->start_x, v->start_z);
         const float c = water_level_at(v->lk_cx[0] + q16(1.05) * v->lk_ex[0], v->lk_cz[0]);
@@ -107,7 +103,7 @@ int maps_check_home(const MapDef* t) {
     if (water_body_at(832.0f, -264.0f) != 1 || water_level_at(832.0f, -264.0f) != t->zoza_lvl)
         fail("tavrin's lake is not its own water");
     if (water_level_at(2400.0f, -1200.0f) != t->sea) fail("tavrin's lower valley is not under the sea's line");
-    const int n = lake_count(t);
+    const int n = mapdef_lakes(t);
     for (int i = 1; i < n; ++i) {
         const std::string name = lake_name(t, i);
         const float cx = t->lk_cx[i], cz = t->lk_cz[i];
@@ -163,7 +159,7 @@ int maps_selfcheck() {
          " videz " + std::to_string(second->lk_n + 1) + ", videz lake " + selftest_num(second->zoza_lvl - second->sea) +
          " m over its sea");
     std::string lakes = "maps: tavrin's lakes - ";
-    for (int i = 0; i < lake_count(home); ++i) {
+    for (int i = 0; i < mapdef_lakes(home); ++i) {
         if (i > 0) lakes += ", ";
         lakes += std::string(lake_name(home, i)) + " " + selftest_num(home->lk_lvl[i] + 2958.0f) + " m";
     }

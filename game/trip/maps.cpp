@@ -187,7 +187,9 @@ const char* mapdef_fish_name(int i) {
 
 const char* mapdef_legend_fish() { return map_current ? map_current->legend.c_str() : "Old Tavrin"; }
 
-static bool lake_ok(const MapDef* m, int i) { return i >= 1 && i <= m->lk_n; }
+int mapdef_lakes(const MapDef* m) { return m->lk_n < 0 ? 0 : (m->lk_n > MAP_LAKES ? MAP_LAKES : m->lk_n); }
+
+static bool lake_ok(const MapDef* m, int i) { return i >= 1 && i <= mapdef_lakes(m); }
 
 int mapdef_body_count(const MapDef* m) { return m->lk_n + 1; }
 
@@ -208,14 +210,14 @@ const char* mapdef_body_name(const MapDef* m, int i) {
 }
 
 float mapdef_reflect_level(const MapDef* m) {
-    if (m->reflect_body < 1 || m->reflect_body > m->lk_n) return m->sea;
+    if (!lake_ok(m, m->reflect_body)) return m->sea;
     return m->lk_lvl[m->reflect_body - 1];
 }
 
 int water_body_at(float x, float z) {
     const MapDef* m = map_current;
     if (!m) return 0;
-    for (int i = 0; i < m->lk_n; ++i) {
+    for (int i = 0; i < mapdef_lakes(m); ++i) {
         float dx = (x - m->lk_cx[i]) / m->lk_ex[i];
         float dz = (z - m->lk_cz[i]) / m->lk_ez[i];
         if (dx * dx + dz * dz < 1.0f) return i + 1;

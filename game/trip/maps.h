@@ -65,6 +65,8 @@ bool mapdef_plant_grows(int i);
 const char* mapdef_fish_name(int i);
 const char* mapdef_legend_fish();
 
+// The lakes a map's arrays hold: lk_n within 0..MAP_LAKES.
+int mapdef_lakes(const MapDef* m);
 // Water bodies of a map: 0 the sea, k >= 1 lake k.
 int mapdef_body_count(const MapDef* m);
 float mapdef_body_level(const MapDef* m, int i);
