@@ -252,6 +252,20 @@ TEST_F(Registry, BodiesOfAMap) {
     EXPECT_EQ(mapdef_reflect_level(map_list[1]), -918.0f);
 }
 
+TEST_F(Registry, ALakeCountPastTheArraysReadsOnlyTheArrays) {
+    MapDef* t = map_list[0];
+    t->lk_n = 9;
+    t->reflect_body = 7;
+    EXPECT_EQ(mapdef_lakes(t), MAP_LAKES);
+    EXPECT_EQ(mapdef_reflect_level(t), t->sea);
+    EXPECT_EQ(mapdef_body_level(t, 6), t->sea);
+    // Far from every lake the walk stops at the fourth.
+    EXPECT_EQ(water_body_at(3000.0f, 3000.0f), 0);
+    t->lk_n = -3;
+    EXPECT_EQ(mapdef_lakes(t), 0);
+    EXPECT_EQ(water_body_at(832.0f, -264.0f), 0);
+}
+
 TEST_F(Registry, LookupsWithAndWithoutAMap) {
     EXPECT_STREQ(mapdef_name(), "Tavrin Vero");
     EXPECT_EQ(mapdef_sea_level(), -213.0f);
