@@ -151,5 +151,4 @@ TEST(VidezProbesGl, TheSecondMapPassesItsProbes) {
                   "signs on dry ground 3/4");
         EXPECT_TRUE(starts(p.lines[4], "videz: signs Overlook (")) << p.lines[4];
     }
-    map_switch("tavrin");
 }
