@@ -73,4 +73,3 @@ int selftest70() { return 0; }
 int selftest71() { return 0; }
 int selftest72() { return 0; }
 int selftest73() { return 0; }
-int trip_selftest() { return 0; }

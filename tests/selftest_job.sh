@@ -90,6 +90,24 @@ if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^a
   bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
 fi
 
+# Detail lines whose verdicts a listed line still hides: test 1's and the trip-file test's.
+for line in \
+  "selftest: photo mask 1 req -1" \
+  "save: version 6 -> day 4 money 123 wood 5 migrated 0" \
+  "save: a format 3 trip with 2 fuel cans -> loaded 1 from 3 money 128 rope 3 jacket 1 rounds 0/0" \
+  "save: a format 4 trip's map -> loaded 1 from 4, 1 cell seen, moved in 1" \
+  "save: a newer format -> loaded 0 status 3 file kept 1" \
+  "save: and it says so - \"This trip was saved by a newer version of the game (format 7; this one reads 6). Update the game to open it.\"" \
+  "save: another map's trip -> loaded 0 status 4" \
+  "save: a truncated file -> loaded 1 day 6 money 77 (\"The trip file was damaged; the last good save was opened instead.\")" \
+  "save: a file that is not a trip -> loaded 0 status 2"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+text | grep -qxE 'save: format 6, table fingerprint ([0-9]+) \(SAVE_FP \1\)' || bad "the table fingerprint line is missing or differs from SAVE_FP"
+if text | grep -q '^save: the index-keyed tables changed'; then bad "the table fingerprint notice was printed"; fi
+woke=$(text | sed -nE 's/^selftest: woke -> state 1 day ([0-9]+) -> ([0-9]+) money 40 -> 20 wood 7 save 1$/\1 \2/p')
+if [ -z "$woke" ] || [ "$(( ${woke% *} + 1 ))" -ne "${woke#* }" ]; then bad "no \"selftest: woke -> state 1 day d -> d+1 money 40 -> 20 wood 7 save 1\" line"; fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do

@@ -249,7 +249,7 @@ void berries_pick() {
     pack_add(1, 3);
     berries_picked += 1;
     story_flags |= 1 << 1;
-    first_day_mark(4);
+    first_day_mark(2);
     sound_pickup();
     toast("Huckleberries. Sweet and cold. A few for the pack.");
 }

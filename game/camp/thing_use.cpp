@@ -288,6 +288,7 @@ void thing_use(Thing* t) {
         thing_pick_hide(t);
         berries_pick();
         return;
+    case 6: camera_check(t->id); return;
     case 7: case 8:
         thing_hide(t);
         pack_back(t->id);
@@ -333,7 +334,7 @@ void thing_use(Thing* t) {
     case 36: berth_use(t->id); return;
     case 37: rail_use(); return;
     default:
-        // The campfire, signs, trees and the crates act once their own parts of the game are built.
+        // The campfire, trees and the crates act once their own parts of the game are built.
         return;
     }
 }

@@ -29,6 +29,12 @@ void first_day_mark(int i) {
     if (clock_day == 1 && i >= 0 && i < 8) first_day_checklist |= 1 << i;
 }
 
+int day_task_done(int n) {
+    if (n < 0 || n > 7) return 0;
+    const int bits = clock_day == 1 ? first_day_checklist : daily_task_flags.done;
+    return bits >> n & 1;
+}
+
 std::string first_day_task_text(int i) {
     if (clock_day != 1) return daily_task_text(i);
     switch (i < 0 ? 0 : i) {

@@ -14,10 +14,13 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/aim.h"
 #include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
 #include "game/items/items.h"
+#include "game/items/photo_roll.h"
 #include "game/quests/quests.h"
 #include "game/trip/maps.h"
 #include "game/trip/toast.h"
+#include "game/trip/trip_start.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
 #include "render3d/models/actor.h"
@@ -350,6 +353,49 @@ TEST_F(FlatWorld, StumpAndBearBox) {
     thing_use(box);
     EXPECT_EQ(toast_lines.count, 0);
     EXPECT_EQ(pack_counts[2], 0);
+}
+
+// The use key on a bush marks the day's berries task; on a trail sign it takes a photo of it.
+TEST_F(FlatWorld, BushAndSignUses) {
+    thing_list.clear();
+    Thing* bush = thing_new(5, "", 0.0f, 0.0f, 0.0f, 0.0f, 2.2f, 0);
+    clock_day = 1;
+    first_day_checklist = 0;
+    thing_use(bush);
+    EXPECT_EQ(bush->active, 0);
+    EXPECT_EQ(first_day_checklist, 1 << 2);
+    EXPECT_EQ(day_task_done(2), 1);
+    EXPECT_EQ(day_task_done(4), 0);  // plant fiber is another task
+
+    Thing* sign = thing_new(6, "", 0.0f, 0.0f, 0.0f, 0.0f, 2.2f, 0);
+    sign->id = 0;
+    photos_reset();
+    struct Case {
+        int camera, count;
+        int request;  // -1 none
+        const char* toast;
+    } cases[] = {
+        {1, 0, 100, nullptr},
+        {1, 3, 103, nullptr},
+        {0, 0, -1, "You have no camera."},
+        {1, PHOTO_ROLL_MAX, -1, "The camera's card is full."},
+    };
+    for (const Case& c : cases) {
+        toast_clear();
+        pack_counts[18] = c.camera;
+        photo_roll.count = c.count;
+        photo_save_request = -1;
+        thing_use(sign);
+        EXPECT_EQ(photo_save_request, c.request) << c.camera << " " << c.count;
+        if (c.toast) {
+            ASSERT_GE(toast_lines.count, 1);
+            EXPECT_EQ(toast_lines.text[toast_lines.count - 1], c.toast);
+        }
+    }
+    photo_save_request = -1;
+    photos_reset();
+    clock_day = 1;
+    first_day_checklist = 0;
 }
 
 TEST_F(FlatWorld, OwnedByAnotherHiker) {
