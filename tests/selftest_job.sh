@@ -108,6 +108,25 @@ if text | grep -q '^save: the index-keyed tables changed'; then bad "the table f
 woke=$(text | sed -nE 's/^selftest: woke -> state 1 day ([0-9]+) -> ([0-9]+) money 40 -> 20 wood 7 save 1$/\1 \2/p')
 if [ -z "$woke" ] || [ "$(( ${woke% *} + 1 ))" -ne "${woke#* }" ]; then bad "no \"selftest: woke -> state 1 day d -> d+1 money 40 -> 20 wood 7 save 1\" line"; fi
 
+# The map-registry checks print only their two summary lines; tests 2 and 4 their detail lines.
+maps_lines=$(text | grep '^maps: ' || true)
+maps_want='maps: 2 maps, water tavrin 5 videz 2, videz lake 79 m over its sea
+maps: tavrin'"'"'s lakes - Tavrin Vero 2919 m, Willow Vero 3327 m, Crater Vero 3074 m, West Tarn 2913 m'
+[ "$maps_lines" = "$maps_want" ] || bad "the \"maps: \" lines differ: $(printf '%s' "$maps_lines" | tr '\n' '|')"
+for pat in \
+  '^selftest2: craft torch can 1 -> torches 2 wood [0-9]+$' \
+  '^selftest2: snare id 5 marmot state 5$' \
+  '^selftest2: photos 1 quest deer 1$' \
+  '^selftest2: cast state 1 bait used 1 spot after [0-9]+ m$' \
+  '^selftest2: fish in pack 1 caught 1 state 0$' \
+  '^selftest2: the shoal swims head first - 16 of 16 headings$' \
+  '^selftest4: unstuck from a collider \(was stuck [01]\) -> moved [0-9]+ m, clear 1$' \
+  '^selftest4: a branch is instant \(holds 0\) -> wood [1-3], gone 1$' \
+  '^selftest4: held to the end -> [1-9][0-9]* .+, patch gone 1$' \
+  '^selftest4: branch [0-9]+ picked, reloaded -> still gone 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
