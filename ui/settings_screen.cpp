@@ -5,6 +5,7 @@
 #include "game/hud/advice.h"
 #include "game/hud/sound_cues.h"
 #include "party/net_role.h"
+#include "party/party_play.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/r3d.h"
 #include "runtime/devcam.h"
@@ -12,11 +13,13 @@
 #include "runtime/json.h"
 #include "services/boot_counter.h"
 #include "services/launcher.h"
+#include "services/telemetry.h"
 #include "ui/advanced_video.h"
 #include "ui/bindings.h"
 #include "ui/lang.h"
 #include "ui/lists.h"
 #include "ui/quality.h"
+#include "ui/screens.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
@@ -111,6 +114,7 @@ static int controls_rows(int x, int y, int w, int h) {
     y += ui_px(8);
     if (ui_button_plain(x, y, ui_px(320), ui_px(46), "Reset keys to defaults", true)) {
         keys_default();
+        ui_input.capture = -1;
         sound_click();
     }
     int end;
@@ -133,12 +137,28 @@ static const char* diff_name(int v) {
     return "Standard (3/5)";
 }
 
+// The privacy contact and the page that says more are settings of the build.
+#ifndef TV_PRIVACY_CONTACT
+#define TV_PRIVACY_CONTACT ""
+#endif
+#ifndef TV_PRIVACY_PAGE
+#define TV_PRIVACY_PAGE ""
+#endif
+
+static std::string settings_privacy_text() {
+    const std::string contact = TV_PRIVACY_CONTACT[0] ? TV_PRIVACY_CONTACT : "the makers' privacy contact";
+    const std::string page = TV_PRIVACY_PAGE[0] ? TV_PRIVACY_PAGE : "the privacy page of the game's web site";
+    return "To see or delete what was sent under this id, write to " + contact + " with it. " + page +
+           " says more.";
+}
+
 static int game_rows(int x, int y, int w, int h) {
     int step = ui_px(64);
     int guest = party_mode == 2;
+    y = lang_picker_row(x, y, w, h);
     if (guest) {
         ui_row_label(x, y, w, h, false, "Difficulty");
-        std::string t = std::string(translate(diff_name(settings_diff))) + translate(" - the host's");
+        std::string t = std::string(translate(diff_name(host_settings.diff))) + translate(" - the host's");
         text_draw(x + w - ui_px(24) - text_width(ui_px(22), t.c_str()), y + (h - ui_px(22)) / 2, ui_px(22), t.c_str(),
                   ui_palette[5][0], ui_palette[5][1], ui_palette[5][2], 1.0f);
     } else {
@@ -149,7 +169,7 @@ static int game_rows(int x, int y, int w, int h) {
     y += step;
     if (guest) {
         ui_row_label(x, y, w, h, false, "Thirst");
-        const char* t = translate(settings_thirst ? "on - the host's" : "off - the host's");
+        const char* t = translate(host_settings.thirst ? "on - the host's" : "off - the host's");
         text_draw(x + w - ui_px(24) - text_width(ui_px(22), t), y + (h - ui_px(22)) / 2, ui_px(22), t, ui_palette[5][0],
                   ui_palette[5][1], ui_palette[5][2], 1.0f);
     } else {
@@ -208,6 +228,11 @@ static int game_rows(int x, int y, int w, int h) {
              "settings. They are sent under an id made from this computer. Turning them off deletes anything not yet "
              "sent.",
              &end);
+    if (!telemetry.player_id.empty()) {
+        const std::string id = std::string(translate("Your player id: ")) + telemetry.player_id;
+        ui_text_fit(x + ui_px(6), end + ui_px(10), ui_px(20), w - ui_px(12), id.c_str(), 4, ui_fade, false);
+        dim_text(x + ui_px(6), end + ui_px(40), w - ui_px(12), settings_privacy_text().c_str(), &end);
+    }
     return end;
 }
 
@@ -333,9 +358,11 @@ int settings_screen_draw() {
     int left = (W - pw) / 2, ptop = (H - ph) / 2;
     static const char* const labels[4] = {"Video", "Audio", "Controls", "Game"};
     int icons[4] = {ui_icon_index("eye"), ui_icon_index("radio"), ui_icon_index("arrow"), ui_icon_index("quest")};
+    const int first_tab = ui_input.count;
     int t = ui_tabs(left + ui_px(36), top, pw - ui_px(72), ui_px(50), labels, 4, icons, settings_tab);
     if (t != settings_tab) {
         settings_tab = t;
+        ui_input.focus = first_tab + t;
         sound_click();
     }
     int x = left + ui_px(36), w = pw - ui_px(72), h = ui_px(56);
