@@ -87,7 +87,7 @@ void trip_start() {
     look_apply();
     weather_new_day();
     play_screen_enter();
-    toast(("Day 1 at Tavrin Vero, " + hiker_name + ". Make camp before dark; the trailhead is behind you.").c_str());
+    toast(("Day 1 at Tavrin Vero, " + current_look.name + ". Make camp before dark; the trailhead is behind you.").c_str());
     Val props = json_object();
     telemetry_common_props(props);
     telemetry_event("trip_new", props);
