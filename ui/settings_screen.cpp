@@ -7,7 +7,9 @@
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "render3d/scene/font.h"
+#include "render3d/scene/overlay.h"
 #include "render3d/scene/r3d.h"
+#include "render3d/vk/gvk_output.h"
 #include "runtime/devcam.h"
 #include "runtime/devswitch.h"
 #include "runtime/json.h"
@@ -258,19 +260,52 @@ void settings_subpage_close() {
     ui_screen_reset(3);
 }
 
+const char* hdr_step_help(int step) {
+    switch (step) {
+    case 0:
+        return "The small square is the brightest the game will draw; the large one is brighter than any display. "
+               "Raise the value until the small square just disappears into the large one, and stop there.";
+    case 1:
+        return "How bright the picture's whites and the menus are. Choose what looks like a sheet of white paper in "
+               "a well-lit room - most displays want 150 to 250 nits.";
+    default:
+        return "Lower the value until the square on the black is only just visible. If night scenes crush to black "
+               "on your display, raise it a step.";
+    }
+}
+
+// A white square of side e centred on (cx, cy) at a brightness in nits (0 draws paper white).
+static void hdr_square(int cx, int cy, int e, float nits) {
+    overlay_hdr_nits(nits);
+    overlay_rect(cx - e / 2, cy - e / 2, e, e, 1.0f, 1.0f, 1.0f, 1.0f);
+    overlay_hdr_reset();
+}
+
 int hdr_calibration() {
     int W = r3d_window_w(), H = r3d_window_h();
     int pw = imin(ui_px(1100), W - ui_px(48)), ph = ui_px(430);
     int left = (W - pw) / 2, top = H - ui_px(60) - ph;
-    // No HDR swapchain on this platform: the page shows the black field, the panel and the request.
-    ui_dim(1.0f);
+    const bool hdr = gvk_hdr_active();
+    if (hdr_calibration_step != 1) overlay_rect(0, 0, W, H, 0.0f, 0.0f, 0.0f, 1.0f);
+    if (hdr) {
+        const int e = ui_px(320), cx = W / 2, cy = H * 32 / 100;
+        if (hdr_calibration_step == 0) {
+            hdr_square(cx, cy, e, 10000.0f);
+            hdr_square(cx, cy, e / 3, settings_hdr_peak);
+        } else if (hdr_calibration_step == 1) {
+            ui_theme_button(cx - e / 4, cy - e / 3, e / 2, 2 * e / 3, 4, 1.0f);
+        } else {
+            hdr_square(cx, cy, e / 3, settings_hdr_black + 0.05f);
+        }
+    }
     ui_panel_faded(left, top, pw, ph);
     std::string title = std::string(translate(hdr_step_name(hdr_calibration_step))) + "   " +
                         std::to_string(hdr_calibration_step + 1) + " / 3";
     text_draw(left + ui_px(36), top + ui_px(28), ui_px(30), title.c_str(), ui_palette[4][0], ui_palette[4][1],
               ui_palette[4][2], 1.0f);
     int y = text_draw_wrapped(left + ui_px(36), top + ui_px(80), ui_px(21), pw - ui_px(72),
-                              translate("Turn on HDR output to calibrate: the patterns need an HDR picture."),
+                              translate(hdr ? hdr_step_help(hdr_calibration_step)
+                                            : "Turn on HDR output to calibrate: the patterns need an HDR picture."),
                               ui_palette[4][0], ui_palette[4][1], ui_palette[4][2], 1.0f) + ui_px(14);
     int rx = left + ui_px(36), rw = pw - ui_px(72), rh = ui_px(56);
     if (hdr_calibration_step == 0) {
@@ -294,6 +329,7 @@ int hdr_calibration() {
         int n = ui_option_row(rx, y, rw, rh, "Black level", c, 10, number_or_off(c).c_str());
         if (n != c) settings_hdr_black = hdr_black_value(n);
     }
+    gvk_hdr_set(settings_hdr_peak, settings_hdr_paper, settings_hdr_black);
     int bw = (pw - ui_px(72) - ui_px(48)) / 3, by = H - ui_px(144);
     if (ui_button_plain(rx, by, bw, ui_px(56), "Reset", true)) {
         hdr_step_reset();

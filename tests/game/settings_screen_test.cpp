@@ -6,6 +6,10 @@
 #include <string>
 
 #include "party/party_play.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/scene/overlay.h"
+#include "render3d/vk/gvk.h"
+#include "render3d/vk/gvk_output.h"
 #include "services/telemetry.h"
 #include "tests/game/hud_fixture.h"
 #include "runtime/json.h"
@@ -136,6 +140,66 @@ TEST_F(SettingsPage, VideoSlidersInPercent) {
     draw();
     EXPECT_GE(find_text("50%"), 0);
     video_subpage_pin = -1;
+}
+
+// The calibration patterns with the HDR picture forced on (no display here offers HDR10): the
+// 10000-nit square with the peak square inside it, the paper-white sample, the black-level square;
+// none without HDR.
+struct HdrQuad {
+    float w, h, scale;
+};
+std::vector<HdrQuad> hdr_quads;
+void hdr_record(const OverlayRecord& r) {
+    if (r.kind == OVERLAY_REC_QUAD)
+        hdr_quads.push_back({r.x1 - r.x0, r.y1 - r.y0, overlay_hdr_scale == 0.0f ? 1.0f : overlay_hdr_scale});
+}
+
+TEST_F(SettingsPage, HdrCalibrationPatterns) {
+    const int saved_backend = gpu_backend, saved_on = gvk_hdr_on;
+    settings_hdr_peak = 1500.0f;
+    settings_hdr_paper = 250.0f;
+    settings_hdr_black = 0.5f;
+    const float e = 320.0f;
+    const struct {
+        int hdr, step;
+        std::vector<HdrQuad> want;  // squares away from paper white, in drawing order
+    } cases[] = {
+        {1, 0, {{e, e, 10000.0f / 250.0f}, {106.0f, 106.0f, 1500.0f / 250.0f}}},
+        {1, 1, {}},
+        {1, 2, {{106.0f, 106.0f, 0.55f / 250.0f}}},
+        {0, 0, {}},
+        {0, 2, {}},
+    };
+    for (const auto& c : cases) {
+        gpu_backend = c.hdr ? 2 : 1;
+        gvk_hdr_on = c.hdr;
+        hdr_calibration_is_open = 1;
+        hdr_calibration_step = c.step;
+        settings_screen_draw();  // the first frame hands the values to the output
+        hdr_quads.clear();
+        overlay_record_hook = hdr_record;
+        settings_screen_draw();
+        overlay_record_hook = hudtest::record;
+        EXPECT_EQ(gvk_hdr_paper_white, 250.0f);
+        std::vector<HdrQuad> got;
+        for (const HdrQuad& q : hdr_quads)
+            if (std::fabs(q.scale - 1.0f) > 1e-6f) got.push_back(q);
+        ASSERT_EQ(got.size(), c.want.size()) << "hdr " << c.hdr << " step " << c.step;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].w, c.want[i].w, 1.0f);
+            EXPECT_NEAR(got[i].h, c.want[i].h, 1.0f);
+            EXPECT_NEAR(got[i].scale, c.want[i].scale, 1e-5f);
+        }
+        EXPECT_EQ(overlay_hdr_scale, 1.0f) << "the scale is put back";
+        // The paper-white sample is a box of E/2 x 2E/3 at paper white.
+        bool sample = false;
+        for (const HdrQuad& q : hdr_quads) sample = sample || (std::fabs(q.w - e / 2) < 1.0f && std::fabs(q.h - 2 * e / 3) < 1.0f);
+        EXPECT_EQ(sample, c.hdr && c.step == 1) << "step " << c.step;
+    }
+    hdr_calibration_is_open = 0;
+    hdr_calibration_step = 0;
+    gpu_backend = saved_backend;
+    gvk_hdr_on = saved_on;
 }
 
 }  // namespace
