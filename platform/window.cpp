@@ -442,6 +442,8 @@ static void win_event(const SDL_Event& e) {
         window_state.wheel += y;
         break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION: pad_event(e); break;
     case SDL_MOUSEMOTION:
         // The position follows the system's reports; the relative motion sums are the raw counts
         // (in relative mouse mode SDL reports the device's own motion).

@@ -6,6 +6,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 
 // Key codes (1..255, 0 no key): printable keys by physical position as the lower-case character
 // of a US keyboard; the named keys below; any other key its unshifted character on the layout.
@@ -101,6 +102,8 @@ int32_t window_native_x11(void** display, unsigned long* xwindow);
 
 // Handles every queued event; returns the frame key.
 int32_t win_pump();
+// A game pad's button or trigger event of the pump (pads.cpp): the press is kept for the next poll.
+void pad_event(const SDL_Event& e);
 int32_t window_is_open();
 // Cursor mode 0, applied, then the close flag. The window is not destroyed.
 void window_close();

@@ -151,6 +151,32 @@ TEST_F(WindowTest, ATapBetweenTwoFramesIsPressedInTheNext) {
     input_poll();
 }
 
+// The same for a pad button: a virtual pad's A pressed and released among one pump's events.
+TEST_F(WindowTest, APadTapBetweenTwoFramesIsPressedInTheNext) {
+    // Other test windows on the display may hold the focus; SDL drops pad input of a window without it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    input_poll();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    input_poll();
+    ASSERT_EQ(pad_connected(0), 1);
+    SDL_Joystick* j = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(pad_button(0, PAD_A), 0);
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickUpdate();
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickUpdate();
+    input_poll();
+    EXPECT_EQ(pad_button(0, PAD_A), 1);
+    EXPECT_EQ(input_state.pads[0].buttons_before >> PAD_A & 1, 0);
+    input_poll();
+    EXPECT_EQ(pad_button(0, PAD_A), 0);
+    SDL_JoystickDetachVirtual(device);
+    input_poll();
+}
+
 TEST_F(WindowTest, TypedTextArrivesAsUtf16Units) {
     window_text_take(nullptr, 0);
     push_text("a\xC3\xA9\xF0\x9F\x98\x80");  // a, e acute, an emoji
