@@ -80,8 +80,6 @@ void party_screen_enter(int screen) {
     screen_id = screen;
     ui_screen_reset(screen);
     party_page = 0;
-    // The party knows the hiker by the look's name; the creator's rows edit hiker_name.
-    if (!current_look.name.empty()) hiker_name = current_look.name;
     hiker_state.control = 0;
     input_cursor_mode_set(0);
     sound_click();
@@ -113,7 +111,6 @@ void hiker_page_draw(int x, int y, int w, int h, int top) {
     const int bottom = creator_rows(lx, top - o, lw, ui_px(54), ui_px(66));
     lobby_hiker_content_h = o + bottom - top;
     ui_scroll_end();
-    if (!hiker_name.empty()) current_look.name = hiker_name;
     creator_log();
     look_apply();
 }

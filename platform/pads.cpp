@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "platform/input.h"
+#include "platform/window.h"
 
 static bool pad_sdl_tried = false, pad_sdl_ok = false;
 static SDL_GameController* pad_slot[4] = {};
@@ -54,6 +55,51 @@ static void pad_slots_update() {
     }
 }
 
+// SDL's buttons and their bits in the pad's button set.
+static const struct {
+    SDL_GameControllerButton b;
+    int32_t bit;
+} pad_button_map[] = {
+    {SDL_CONTROLLER_BUTTON_A, PAD_A},
+    {SDL_CONTROLLER_BUTTON_B, PAD_B},
+    {SDL_CONTROLLER_BUTTON_X, PAD_X},
+    {SDL_CONTROLLER_BUTTON_Y, PAD_Y},
+    {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
+    {SDL_CONTROLLER_BUTTON_START, PAD_START},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, PAD_LSTICK},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PAD_RSTICK},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_LSHOULDER},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_RSHOULDER},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_RIGHT},
+};
+
+// Buttons and triggers of each slot that went down since the last poll: a press released again
+// before the poll still reads as held in that poll.
+static int32_t pad_tapped[4] = {};
+
+static int pad_slot_of(SDL_JoystickID id) {
+    for (int i = 0; i < 4; i++)
+        if (pad_slot[i] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_slot[i])) == id) return i;
+    return -1;
+}
+
+void pad_event(const SDL_Event& e) {
+    if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        const int slot = pad_slot_of(e.cbutton.which);
+        if (slot < 0) return;
+        for (const auto& m : pad_button_map)
+            if (m.b == e.cbutton.button) pad_tapped[slot] |= 1 << m.bit;
+    } else if (e.type == SDL_CONTROLLERAXISMOTION) {
+        const int slot = pad_slot_of(e.caxis.which);
+        if (slot < 0 || pad_trigger_255(e.caxis.value) <= 30) return;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) pad_tapped[slot] |= 1 << PAD_LTRIGGER;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) pad_tapped[slot] |= 1 << PAD_RTRIGGER;
+    }
+}
+
 void pad_poll(PadState out[4]) {
     for (int i = 0; i < 4; i++) {
         out[i].connected = 0;
@@ -68,32 +114,18 @@ void pad_poll(PadState out[4]) {
     // New pads are opened first, so the update gives them their state in this same poll.
     pad_slots_update();
     SDL_GameControllerUpdate();
-    static const struct {
-        SDL_GameControllerButton b;
-        int32_t bit;
-    } map[] = {
-        {SDL_CONTROLLER_BUTTON_A, PAD_A},
-        {SDL_CONTROLLER_BUTTON_B, PAD_B},
-        {SDL_CONTROLLER_BUTTON_X, PAD_X},
-        {SDL_CONTROLLER_BUTTON_Y, PAD_Y},
-        {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
-        {SDL_CONTROLLER_BUTTON_START, PAD_START},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, PAD_LSTICK},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PAD_RSTICK},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_LSHOULDER},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_RSHOULDER},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_UP},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DOWN},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_LEFT},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_RIGHT},
-    };
     for (int i = 0; i < 4; i++) {
         SDL_GameController* c = pad_slot[i];
-        if (!c) continue;
+        if (!c) {
+            pad_tapped[i] = 0;
+            continue;
+        }
         PadState& p = out[i];
         p.connected = 1;
-        for (const auto& m : map)
+        for (const auto& m : pad_button_map)
             if (SDL_GameControllerGetButton(c, m.b)) p.buttons |= 1 << m.bit;
+        p.buttons |= pad_tapped[i];
+        pad_tapped[i] = 0;
         if (pad_trigger_255(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) > 30)
             p.buttons |= 1 << PAD_LTRIGGER;
         if (pad_trigger_255(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) > 30)

@@ -275,8 +275,10 @@ void window_fixed_size_set(int32_t flag) {
 
 static void win_release_all() {
     memset(window_state.keys, 0, sizeof window_state.keys);
+    memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
     if (window_state.buttons && window_state.handle) SDL_CaptureMouse(SDL_FALSE);
     window_state.buttons = 0;
+    window_state.buttons_tapped = 0;
 }
 
 void window_hide() {
@@ -403,6 +405,7 @@ static void win_event(const SDL_Event& e) {
         const SDL_Keysym& ks = e.key.keysym;
         int32_t code = key_code_from_scancode(ks.scancode, (ks.mod & KMOD_NUM) != 0);
         window_key_set(code, 1);
+        if (code > 0 && code < 256) window_state.keys_tapped[code / 32] |= 1u << (code % 32);
         if (ks.scancode == SDL_SCANCODE_LALT) win_lalt_down = true;
         if (ks.scancode == SDL_SCANCODE_F4 && (ks.mod & KMOD_ALT))
             window_state.close = 1;
@@ -425,6 +428,7 @@ static void win_event(const SDL_Event& e) {
         if (!bit) break;
         if (e.type == SDL_MOUSEBUTTONDOWN) {
             window_state.buttons |= bit;
+            window_state.buttons_tapped |= bit;
             SDL_CaptureMouse(SDL_TRUE);
         } else {
             window_state.buttons &= ~bit;
@@ -438,6 +442,8 @@ static void win_event(const SDL_Event& e) {
         window_state.wheel += y;
         break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION: pad_event(e); break;
     case SDL_MOUSEMOTION:
         // The position follows the system's reports; the relative motion sums are the raw counts
         // (in relative mouse mode SDL reports the device's own motion).
@@ -454,6 +460,8 @@ static void win_event(const SDL_Event& e) {
 
 int32_t win_pump() {
     window_state.frame_key = 0;
+    memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
+    window_state.buttons_tapped = 0;
     if (!window_state.handle) return 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) win_event(e);
@@ -479,7 +487,9 @@ void window_key_set(int32_t code, int32_t down) {
         window_state.keys[code / 32] &= ~bit;
 }
 
-void keyboard_state_copy(uint32_t out[8]) { memcpy(out, window_state.keys, sizeof window_state.keys); }
+void keyboard_state_copy(uint32_t out[8]) {
+    for (int i = 0; i < 8; i++) out[i] = window_state.keys[i] | window_state.keys_tapped[i];
+}
 
 int32_t window_text_take(uint16_t* out, int32_t n) {
     int32_t m = window_state.typed_n < n ? window_state.typed_n : n;
@@ -503,7 +513,7 @@ int32_t mouse_state_read(MouseState* out) {
         if (!window_state.handle) {
             out->x = x;
             out->y = y;
-            out->buttons = window_state.buttons;
+            out->buttons = window_state.buttons | window_state.buttons_tapped;
             out->wheel = window_state.wheel;
             window_state.wheel = 0;
             return out->wheel;
@@ -518,7 +528,7 @@ int32_t mouse_state_read(MouseState* out) {
     if (y < 0) y = 0;
     window_state.mouse_x = out->x = x;
     window_state.mouse_y = out->y = y;
-    out->buttons = window_state.buttons;
+    out->buttons = window_state.buttons | window_state.buttons_tapped;
     out->wheel = window_state.wheel;
     window_state.wheel = 0;
     return out->wheel;

@@ -6,6 +6,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 
 // Key codes (1..255, 0 no key): printable keys by physical position as the lower-case character
 // of a US keyboard; the named keys below; any other key its unshifted character on the layout.
@@ -47,9 +48,13 @@ struct WindowState {
     int32_t typed_n = 0;
     uint8_t close = 0;  // 1 ends the main loop; cleared at creation, never afterwards
     uint32_t keys[8] = {};  // held-key set: code n is bit n % 32 of word n / 32
+    // Keys and buttons that went down during the current pump: a tap that is already up again by the
+    // frame's snapshot still reads as held in that frame, so slow frames lose no press.
+    uint32_t keys_tapped[8] = {};
     int32_t mouse_x = 0, mouse_y = 0;  // last position read, logical pixels
     int32_t mouse_px = 0, mouse_py = 0;  // last position reported by the system, window pixels
     int32_t buttons = 0;  // bit 0 left, bit 1 right
+    int32_t buttons_tapped = 0;  // buttons that went down during the current pump
     int32_t wheel = 0;  // wheel steps since the last mouse read
     int32_t raw_dx = 0, raw_dy = 0;  // relative motion since the last mouse read
     int32_t cursor_mode = 0;  // 0 shown, 1 hidden, 2 held at the centre (mouse look), 3 clipped to the window
@@ -97,6 +102,8 @@ int32_t window_native_x11(void** display, unsigned long* xwindow);
 
 // Handles every queued event; returns the frame key.
 int32_t win_pump();
+// A game pad's button or trigger event of the pump (pads.cpp): the press is kept for the next poll.
+void pad_event(const SDL_Event& e);
 int32_t window_is_open();
 // Cursor mode 0, applied, then the close flag. The window is not destroyed.
 void window_close();

@@ -123,7 +123,6 @@ void app_text_defaults() {
     settings_lang = "en";
     lang_code = "en";
     font_default.dir = "assets/kit/font";
-    hiker_name = "Sam";
     model_kit_dir = "assets/kit";
     shader_roots_set("packages/kavel.render3d", "assets/polyhaven");
 }

@@ -40,7 +40,7 @@
 
 LauncherState launcher = {0, -1, -1, 0, 0, 0, 0, 0, -1, 0, 0, nullptr, 0};
 
-static const char* const kTitle = "TAVRIN ZOZA";
+static const char* const kTitle = "Tavrin Vero";
 
 void launcher_log(const std::string& text) {
     printf("%s\n", text.c_str());
@@ -150,9 +150,13 @@ void launcher_page() {
     ui_text(x, ui_px(150), big, kTitle, 4, a);
     const std::string version = std::string("Version ") + game_version;
     ui_text(x, ui_px(290), ui_px(22), version.c_str(), 5, a);
-    ui_text(x, ui_px(320), ui_px(20), "Launcher - the game opens in its own window when you press Play", 5, 0.85f * a);
-
     const int bw = ui_px(440), bh = ui_px(56), step = ui_px(68);
+    // The subtitle keeps to the buttons' column, beside the backdrop's peaks: two lines above Play.
+    const float* sc = ui_palette[5];
+    text_draw_wrapped(x, ui_px(312), ui_px(18), bw,
+                      translate("Launcher - the game opens in its own window when you press Play"), sc[0], sc[1],
+                      sc[2], 0.85f * a);
+
     int y = ui_px(360);
     if (launcher.page == 0) {
         if (ui_button(x, y, bw, bh, "Play", ui_icon_index("tent"), true, true)) {

@@ -429,7 +429,7 @@ void telemetry_common_props(Val& p) {
     json_object_set(p, "party_rep", json_int(party_rep));
     json_object_set(p, "role", json_str(telemetry_role()));
     json_object_set(p, "difficulty", json_int(settings_diff));
-    json_object_set(p, "hiker", json_str(hiker_name));
+    json_object_set(p, "hiker", json_str(current_look.name));
 }
 
 void telemetry_needs_props(Val& p) {
@@ -656,7 +656,7 @@ void telemetry_party_roster() {
         const Player* pl = ply_table[i];
         if (!pl || !pl->on) continue;
         if (i == 0) {
-            names.push_back(hiker_name);
+            names.push_back(current_look.name);
             looks.push_back(telemetry_look_text());
         } else {
             names.push_back(pl->name);
@@ -682,7 +682,7 @@ void telemetry_party_roster() {
 
 void telemetry_hiker_customized() {
     Val p = json_object();
-    json_object_set(p, "hiker", json_str(hiker_name));
+    json_object_set(p, "hiker", json_str(current_look.name));
     json_object_set(p, "look", json_str(telemetry_look_text()));
     telemetry_event("hiker_customized", p);
 }

@@ -294,8 +294,8 @@ int pause_menu() {
     if (party) sub += "  - the valley goes on";
     const int T = ui_panel_title(px + ui_px(36), py + ui_px(30), pw - ui_px(72), ui_icon_index("tent"),
                                  party ? "Menu" : "Paused", sub.c_str());
-    // The story's objective line: no chapters are built yet, so it stays empty.
-    ui_text_fit(px + ui_px(36), T + ui_px(4), ui_px(20), pw - ui_px(72), "", 5, a, false);
+    const std::string objective = story_open_step_label();
+    ui_text_fit(px + ui_px(36), T + ui_px(4), ui_px(20), pw - ui_px(72), objective.c_str(), 5, a, false);
 
     struct Row {
         const char* label;

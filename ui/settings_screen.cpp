@@ -5,18 +5,23 @@
 #include "game/hud/advice.h"
 #include "game/hud/sound_cues.h"
 #include "party/net_role.h"
+#include "party/party_play.h"
 #include "render3d/scene/font.h"
+#include "render3d/scene/overlay.h"
 #include "render3d/scene/r3d.h"
+#include "render3d/vk/gvk_output.h"
 #include "runtime/devcam.h"
 #include "runtime/devswitch.h"
 #include "runtime/json.h"
 #include "services/boot_counter.h"
 #include "services/launcher.h"
+#include "services/telemetry.h"
 #include "ui/advanced_video.h"
 #include "ui/bindings.h"
 #include "ui/lang.h"
 #include "ui/lists.h"
 #include "ui/quality.h"
+#include "ui/screens.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
@@ -111,6 +116,7 @@ static int controls_rows(int x, int y, int w, int h) {
     y += ui_px(8);
     if (ui_button_plain(x, y, ui_px(320), ui_px(46), "Reset keys to defaults", true)) {
         keys_default();
+        ui_input.capture = -1;
         sound_click();
     }
     int end;
@@ -133,12 +139,28 @@ static const char* diff_name(int v) {
     return "Standard (3/5)";
 }
 
+// The privacy contact and the page that says more are settings of the build.
+#ifndef TV_PRIVACY_CONTACT
+#define TV_PRIVACY_CONTACT ""
+#endif
+#ifndef TV_PRIVACY_PAGE
+#define TV_PRIVACY_PAGE ""
+#endif
+
+static std::string settings_privacy_text() {
+    const std::string contact = TV_PRIVACY_CONTACT[0] ? TV_PRIVACY_CONTACT : "the makers' privacy contact";
+    const std::string page = TV_PRIVACY_PAGE[0] ? TV_PRIVACY_PAGE : "the privacy page of the game's web site";
+    return "To see or delete what was sent under this id, write to " + contact + " with it. " + page +
+           " says more.";
+}
+
 static int game_rows(int x, int y, int w, int h) {
     int step = ui_px(64);
     int guest = party_mode == 2;
+    y = lang_picker_row(x, y, w, h);
     if (guest) {
         ui_row_label(x, y, w, h, false, "Difficulty");
-        std::string t = std::string(translate(diff_name(settings_diff))) + translate(" - the host's");
+        std::string t = std::string(translate(diff_name(host_settings.diff))) + translate(" - the host's");
         text_draw(x + w - ui_px(24) - text_width(ui_px(22), t.c_str()), y + (h - ui_px(22)) / 2, ui_px(22), t.c_str(),
                   ui_palette[5][0], ui_palette[5][1], ui_palette[5][2], 1.0f);
     } else {
@@ -149,7 +171,7 @@ static int game_rows(int x, int y, int w, int h) {
     y += step;
     if (guest) {
         ui_row_label(x, y, w, h, false, "Thirst");
-        const char* t = translate(settings_thirst ? "on - the host's" : "off - the host's");
+        const char* t = translate(host_settings.thirst ? "on - the host's" : "off - the host's");
         text_draw(x + w - ui_px(24) - text_width(ui_px(22), t), y + (h - ui_px(22)) / 2, ui_px(22), t, ui_palette[5][0],
                   ui_palette[5][1], ui_palette[5][2], 1.0f);
     } else {
@@ -208,6 +230,11 @@ static int game_rows(int x, int y, int w, int h) {
              "settings. They are sent under an id made from this computer. Turning them off deletes anything not yet "
              "sent.",
              &end);
+    if (!telemetry.player_id.empty()) {
+        const std::string id = std::string(translate("Your player id: ")) + telemetry.player_id;
+        ui_text_fit(x + ui_px(6), end + ui_px(10), ui_px(20), w - ui_px(12), id.c_str(), 4, ui_fade, false);
+        dim_text(x + ui_px(6), end + ui_px(40), w - ui_px(12), settings_privacy_text().c_str(), &end);
+    }
     return end;
 }
 
@@ -233,19 +260,52 @@ void settings_subpage_close() {
     ui_screen_reset(3);
 }
 
+const char* hdr_step_help(int step) {
+    switch (step) {
+    case 0:
+        return "The small square is the brightest the game will draw; the large one is brighter than any display. "
+               "Raise the value until the small square just disappears into the large one, and stop there.";
+    case 1:
+        return "How bright the picture's whites and the menus are. Choose what looks like a sheet of white paper in "
+               "a well-lit room - most displays want 150 to 250 nits.";
+    default:
+        return "Lower the value until the square on the black is only just visible. If night scenes crush to black "
+               "on your display, raise it a step.";
+    }
+}
+
+// A white square of side e centred on (cx, cy) at a brightness in nits (0 draws paper white).
+static void hdr_square(int cx, int cy, int e, float nits) {
+    overlay_hdr_nits(nits);
+    overlay_rect(cx - e / 2, cy - e / 2, e, e, 1.0f, 1.0f, 1.0f, 1.0f);
+    overlay_hdr_reset();
+}
+
 int hdr_calibration() {
     int W = r3d_window_w(), H = r3d_window_h();
     int pw = imin(ui_px(1100), W - ui_px(48)), ph = ui_px(430);
     int left = (W - pw) / 2, top = H - ui_px(60) - ph;
-    // No HDR swapchain on this platform: the page shows the black field, the panel and the request.
-    ui_dim(1.0f);
+    const bool hdr = gvk_hdr_active();
+    if (hdr_calibration_step != 1) overlay_rect(0, 0, W, H, 0.0f, 0.0f, 0.0f, 1.0f);
+    if (hdr) {
+        const int e = ui_px(320), cx = W / 2, cy = H * 32 / 100;
+        if (hdr_calibration_step == 0) {
+            hdr_square(cx, cy, e, 10000.0f);
+            hdr_square(cx, cy, e / 3, settings_hdr_peak);
+        } else if (hdr_calibration_step == 1) {
+            ui_theme_button(cx - e / 4, cy - e / 3, e / 2, 2 * e / 3, 4, 1.0f);
+        } else {
+            hdr_square(cx, cy, e / 3, settings_hdr_black + 0.05f);
+        }
+    }
     ui_panel_faded(left, top, pw, ph);
     std::string title = std::string(translate(hdr_step_name(hdr_calibration_step))) + "   " +
                         std::to_string(hdr_calibration_step + 1) + " / 3";
     text_draw(left + ui_px(36), top + ui_px(28), ui_px(30), title.c_str(), ui_palette[4][0], ui_palette[4][1],
               ui_palette[4][2], 1.0f);
     int y = text_draw_wrapped(left + ui_px(36), top + ui_px(80), ui_px(21), pw - ui_px(72),
-                              translate("Turn on HDR output to calibrate: the patterns need an HDR picture."),
+                              translate(hdr ? hdr_step_help(hdr_calibration_step)
+                                            : "Turn on HDR output to calibrate: the patterns need an HDR picture."),
                               ui_palette[4][0], ui_palette[4][1], ui_palette[4][2], 1.0f) + ui_px(14);
     int rx = left + ui_px(36), rw = pw - ui_px(72), rh = ui_px(56);
     if (hdr_calibration_step == 0) {
@@ -269,6 +329,7 @@ int hdr_calibration() {
         int n = ui_option_row(rx, y, rw, rh, "Black level", c, 10, number_or_off(c).c_str());
         if (n != c) settings_hdr_black = hdr_black_value(n);
     }
+    gvk_hdr_set(settings_hdr_peak, settings_hdr_paper, settings_hdr_black);
     int bw = (pw - ui_px(72) - ui_px(48)) / 3, by = H - ui_px(144);
     if (ui_button_plain(rx, by, bw, ui_px(56), "Reset", true)) {
         hdr_step_reset();
@@ -333,9 +394,11 @@ int settings_screen_draw() {
     int left = (W - pw) / 2, ptop = (H - ph) / 2;
     static const char* const labels[4] = {"Video", "Audio", "Controls", "Game"};
     int icons[4] = {ui_icon_index("eye"), ui_icon_index("radio"), ui_icon_index("arrow"), ui_icon_index("quest")};
+    const int first_tab = ui_input.count;
     int t = ui_tabs(left + ui_px(36), top, pw - ui_px(72), ui_px(50), labels, 4, icons, settings_tab);
     if (t != settings_tab) {
         settings_tab = t;
+        ui_input.focus = first_tab + t;
         sound_click();
     }
     int x = left + ui_px(36), w = pw - ui_px(72), h = ui_px(56);

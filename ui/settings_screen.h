@@ -17,4 +17,6 @@ void settings_subpage_close();
 // 1 when "Done" was pressed on the last step.
 int hdr_calibration();
 const char* hdr_step_name(int step);
+// The instruction under the step's title while the picture is in HDR.
+const char* hdr_step_help(int step);
 void hdr_step_reset();

@@ -135,10 +135,12 @@ static int display_rows(int x, int y, int w, int h) {
                    {"Brightness", &settings_bright, 0.6f, 1.4f},
                    {"Haze and fog (over the hour's own)", &settings_fog, 0.5f, 1.5f},
                    {"Interface size", &settings_hud, 0.8f, 1.3f}};
+    ui_input.percent = true;
     for (const S& s : sliders) {
         *s.key = ui_slider(x, y, w, h, s.label, *s.key, s.lo, s.hi);
         y += step;
     }
+    ui_input.percent = false;
     return y;
 }
 
@@ -163,7 +165,9 @@ static int quality_rows(int x, int y, int w, int h) {
         cycle(x, y, w, h, "Display", &settings_monitor, displays, t.c_str());
         y += step;
     }
+    ui_input.percent = true;
     settings_rscale = ui_slider(x, y, w, h, "Render scale (the interface stays sharp)", settings_rscale, 0.5f, 1.0f);
+    ui_input.percent = false;
     y += step;
     struct C {
         const char* label;

@@ -57,8 +57,8 @@ static int creator_piece_row(int x, int y, int w, int h, const char* label, int 
 
 int creator_rows(int x, int y, int w, int row_h, int step) {
     Look& l = current_look.look;
-    const std::string name = ui_text_field(x, y, w, row_h, "Name", hiker_name, HIKER_NAME_MAX);
-    if (name.size() <= (size_t)HIKER_NAME_MAX) hiker_name = name;
+    const std::string name = ui_text_field(x, y, w, row_h, "Name", current_look.name, HIKER_NAME_MAX);
+    if (name.size() <= (size_t)HIKER_NAME_MAX) current_look.name = name;
     const int y1 = y + ui_px(6);
     if (l.body < 0 || l.body > 1) l.body = 0;
     const int body = ui_option_row(x, y1 + step, w, row_h, "Body", l.body, 2, l.body == 0 ? "Male" : "Female");

@@ -27,7 +27,6 @@ const char* const hiker_joint_names[HIKER_JOINTS] = {
     "forearm_r", "thigh_l", "shin_l", "foot_l", "thigh_r", "shin_r",      "foot_r",    "hand_r",
 };
 int hiker_exists = 0;
-std::string hiker_name;
 
 static const float hiker_pi = 3.14159265358979f;
 

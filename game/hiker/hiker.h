@@ -82,9 +82,6 @@ extern int hiker_joints[HIKER_JOINTS];
 
 // Whether hiker_init made the hiker.
 extern int hiker_exists;
-// The hiker's name, "Sam" by default.
-extern std::string hiker_name;
-
 // Creates the hiker at the start point; 1, or 0 (with a log line) when no skinned model exists.
 int hiker_init(float x, float z, int yaw_degrees, float water_level);
 // Puts another model on the hiker's actor; nothing for a missing or skinless model or the same one.

@@ -56,7 +56,10 @@ void compass_party_points() {
     for (size_t r = 1; r < ply_table.size() && r < 12; ++r) {
         const Player* pl = ply_table[r];
         if (!pl || !pl->on) continue;
-        compass_point_add(pl->x, pl->z, ui_icon_index("heart"), 8, 1, 0, pl->name.c_str());
+        if (pl->down)
+            compass_point_add(pl->x, pl->z, ui_icon_index("cross"), 7, 1, 2, (pl->name + " needs a hand").c_str());
+        else
+            compass_point_add(pl->x, pl->z, ui_icon_index("heart"), 8, 1, 0, pl->name.c_str());
     }
     for (const PartyMark& m : mark_table)
         if (m.t > 0.0f) compass_point_add(m.x, m.z, ui_icon_index("marker"), 12, 1, 1, mark_label(m.pid).c_str());

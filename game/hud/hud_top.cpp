@@ -143,8 +143,8 @@ void hud_tracker(int m, bool details, float dt) {
         active += quest_table[i].state == 1;
     }
     const std::string sig = std::to_string(c) + "|" + label + "|" + progress + "|" + std::to_string(first_day_checklist) +
-                            "|" + std::to_string(daily_task_flags.done) + "|" + std::to_string(handed) + "|0|" +
-                            std::to_string(clock_day);
+                            "|" + std::to_string(daily_task_flags.done) + "|" + std::to_string(handed) + "|" +
+                            std::to_string(side_job_state.done) + "|" + std::to_string(clock_day);
     if (sig != hud_tracker_sig) {
         hud_tracker_sig = sig;
         hud_tracker_open = 8.0f;
@@ -170,7 +170,9 @@ void hud_tracker(int m, bool details, float dt) {
     const int tasks = first_day ? 8 : 3;
     if (folded) {
         // 7. One line counting what the open tracker would add.
-        int n = active < 3 ? active : 3;
+        int n = active < 3 ? active : 3, jobs = 0;
+        for (int j = 0; j < SIDE_JOB_SLOTS; ++j) jobs += side_job_state.state[j] == 1 || side_job_state.state[j] == 3;
+        n += jobs < 2 ? jobs : 2;
         if (first_day) {
             for (int i = 0; i < 8; ++i) n += !(first_day_checklist >> i & 1);
         } else if (rolled) {

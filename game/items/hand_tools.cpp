@@ -10,6 +10,8 @@
 #include "game/life/senses.h"
 #include "game/life/species.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
+#include "game/story/story.h"
 #include "game/trip/needs.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"
@@ -203,10 +205,8 @@ static const char* forecast_line(int state) {
     }
 }
 
-// The side-job board and the story's chapters are not built yet: no job's standing or chapter is
-// known to be reached, and no chapter has an open step to name.
-static bool overdue_hiker_offered() { return false; }
-static const char* ledger_next_label() { return ""; }
+// Line 4 offers the overdue hiker while that side job can still be taken.
+static bool overdue_hiker_offered() { return side_job_available(4); }
 
 void radio_message() {
     const int ev = valley_event.cur;
@@ -226,7 +226,7 @@ void radio_message() {
     case 3: line = std::string("Radio: ") + quest_radio_reminder(); break;
     case 4:
         if (overdue_hiker_offered()) line = "Radio: a hiker is overdue on the ridge. Ada is asking for help at the board.";
-        else line = std::string("Radio: ") + ledger_next_label() + " - that's the ledger's next line.";
+        else line = "Radio: " + story_open_step_label() + " - that's the ledger's next line.";
         break;
     default:
         line = std::string("Radio: ") + forecast_line(weather_state.forecast) + ".";
@@ -236,21 +236,19 @@ void radio_message() {
     toast(line.c_str());
 }
 
-// Until the HUD's quick slots are built the cycle holds the tool and clicks itself.
+// Steps through the HUD's quick slots from the held tool and takes the slot through the HUD.
 void hand_item_cycle(int direction) {
-    int list[ITEM_KINDS];
-    int n = 0;
-    for (int k = 0; k < ITEM_KINDS; ++k)
-        if (is_hand_tool(k) && pack_counts[k] > 0) list[n++] = k;
+    hud_quick_slots_build();
+    const int n = hud_quick_slot_count;
     if (n == 0) return;
     int at = -1;
     for (int i = 0; i < n; ++i)
-        if (list[i] == held_item.kind) at = i;
-    int target = at >= 0 ? at + direction : (direction < 0 ? n - 1 : 0);
+        if (hud_quick_slots[i] == held_item.kind) at = i;
+    const int step = direction > 0 ? 1 : -1;
+    int target = at >= 0 ? at + step : (step < 0 ? n - 1 : 0);
     if (target < 0) target = n - 1;
     if (target >= n) target = 0;
-    hold_item(list[target]);
-    sound_click();
+    hud_quick_slot_select(target);
 }
 
 // The held model: at the hand, turned by the hiker's yaw and tilted about its own x axis.

@@ -33,6 +33,12 @@
 #include "game/items/recipes.h"
 #include "game/items/viewfinder.h"
 #include "game/life/species.h"
+#include "party/players.h"
+#include "game/hiker/game_input.h"
+#include "game/life/vehicles.h"
+#include "game/life/town.h"
+#include "game/life/fishing.h"
+#include "game/items/pack_screen.h"
 #include "game/life/valley.h"
 #include "game/quests/journal.h"
 #include "game/quests/house.h"
@@ -115,6 +121,24 @@ static void camp_ring_point(float* x, float* z) {
     }
     *x = camp_ring.x;
     *z = camp_ring.z;
+}
+
+// The first living mule deer moved d metres in front of the hiker onto the ground and shown; null
+// when there is none.
+static Animal* deer_in_front(float d) {
+    const HikerState& h = hiker_state;
+    for (Animal* a : animal_list) {
+        if (!a || !a->alive || a->sp != 0) continue;
+        a->x = h.x - std::sin(h.yaw) * d;
+        a->z = h.z - std::cos(h.yaw) * d;
+        a->y = terrain_height(a->x, a->z);
+        if (a->actor) {
+            a->actor->visible = 1;
+            actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+        }
+        return a;
+    }
+    return nullptr;
 }
 
 static void senses_toggle(int ground) {
@@ -457,9 +481,18 @@ int dev_scenario_run(const char* name) {
         if (n == "pack") {
             pack_counts[1] = 5;
             pack_counts[2] = 2;
+            pack_page = sw_int_or("R3D_TAB", 0);
+            pack_selected = 1;
         } else {
             pack_counts[4] = 2;
             pack_counts[38] = 3;
+            pack_page = 1;
+            pack_selected = -1;
+            for (int r = 0; r < recipe_count(); ++r)
+                if (recipe_list[(size_t)r] && recipe_list[(size_t)r]->out == 4) {
+                    pack_selected = r;
+                    break;
+                }
         }
         screen_to(6, false);
         return 1;
@@ -565,16 +598,47 @@ int dev_scenario_run(const char* name) {
         if (sw_set("R3D_PARTY_HOST")) party_host(0, 4);
         return 1;
     }
-    if (n == "stalk" || n == "photo") {
+    if (n == "stalk") {
         enter_play();
-        if (n == "photo") hold_item(18);
+        const int alert = sw_int_or("R3D_ALERT", 72);
+        if (Animal* a = deer_in_front(22.0f)) {
+            a->alert = (float)alert;
+            a->state = alert >= 61 ? 13 : 12;
+            a->calm = 9999.0f;
+        }
+        // The wind box is up at once with that alertness on its bar.
+        hud_wind.alert = (float)alert;
+        hud_wind.alpha = 0.92f;
+        return 1;
+    }
+    if (n == "photo") {
+        enter_play();
+        if (Animal* a = deer_in_front(14.0f)) {
+            a->state = 0;
+            a->calm = 9999.0f;
+            a->yaw = hiker_state.yaw + PI / 2.0f;
+            if (a->actor) actor_place(a->actor, a->x, a->y, a->z, a->yaw);
+        }
+        hold_item(18);
+        viewfinder_state.yaw = hiker_state.yaw;
+        viewfinder_state.pitch = -3.0f * PI / 180.0f;
         return 1;
     }
     if (n == "fish") {
         enter_play();
         pack_counts[11] = 1;
         hold_item(11);
-        if (Thing* sign = thing_first(6, 0)) hiker_place(sign->x, sign->z, camp_ring.yaw);
+        if (Thing* sign = thing_first(6, 0)) {
+            hiker_place(sign->x, sign->z, camp_ring.yaw);
+            // Walk to the water's edge, cast, let a fish bite and strike.
+            for (int i = 0; i < 400 && !fishing_water_ahead() && !hiker_state.swimming; ++i)
+                hiker_move(0.0f, 0.4f, 0, 0, 0.0f, 0.0f, 0.05f);
+            fishing_use();
+            fishing_state.state = 2;
+            fishing_use();
+            fishing_state.reels = 1;
+            fishing_state.marker = 24904.0f / 65536.0f;
+        }
         camera_orbit_update(1.0f);
         return 1;
     }
@@ -975,6 +1039,27 @@ int dev_place_at(const char* place) {
         }
         return 1;
     }
+    if (p == "dock" || p == "zoza" || p == "boat") {
+        if (!town_dock.present) return 1;
+        const float h = town_dock.heading, fx = -sinf(h), fz = -cosf(h);
+        float x = town_dock.x, z = town_dock.z;
+        if (p == "boat") {
+            x += fx * 3.5f;
+            z += fz * 3.5f;
+        } else if (p == "zoza") {
+            // The last point along the dock's line with wading water, 0.9 to 1.5 m deep.
+            for (int d = 5; d <= 115; d += 5) {
+                const float px = town_dock.x + fx * (float)d, pz = town_dock.z + fz * (float)d;
+                const float depth = water_level_at(px, pz) - std::max(terrain_height(px, pz), dock_deck_height(px, pz));
+                if (depth > 0.9f && depth < 1.5f) {
+                    x = px;
+                    z = pz;
+                }
+            }
+        }
+        hiker_place(x, z, h);
+        return 1;
+    }
     static const char* const signs[] = {"overlook", "farshore", "summit"};
     for (int id = 1; id <= 3; ++id)
         if (p == signs[id - 1]) {
@@ -983,6 +1068,16 @@ int dev_place_at(const char* place) {
             return 1;
         }
     return 0;
+}
+
+void dev_party_campers(int n) {
+    for (int i = 1; i < n; ++i) {
+        const int slot = ply_add(500 + i);
+        if (slot < 0) continue;
+        ply_set_name(slot, ("Camper " + std::to_string(i)).c_str(), i % 8);
+        vehicle_bring(500 + i, 3, i);
+        vehicle_bring(500 + i, 1, i);
+    }
 }
 
 int dev_isle_survey() {
@@ -1092,6 +1187,7 @@ void dev_scenarios_run() {
         enter_play();
         hiker_sit();
     }
+    if (sw_set("R3D_PARTY")) dev_party_campers(sw_int("R3D_PARTY"));
     if (sw_set("R3D_AT")) dev_place_at(dev_switch_value("R3D_AT"));
     hiker_state.first_person = settings_first_person;
     if (sw_set("R3D_FPS")) hiker_state.first_person = 1;

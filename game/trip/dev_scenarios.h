@@ -17,6 +17,9 @@ int dev_scenario_switch(const char* name);
 int teleport_named(const char* name);
 // Moves the hiker to one of the named places of R3D_AT; 0 for an unknown place.
 int dev_place_at(const char* place);
+// R3D_PARTY=n: party rows for player ids 501 .. 500 + n - 1 named "Camper 1" on, each with a rowboat
+// at its dock berth and a horse at its rail bay; no party is hosted.
+void dev_party_campers(int n);
 // The island survey lines of R3D_ISLE; the number of bearings that reached the sea.
 int dev_isle_survey();
 // An integer switch value: an optional sign, then digits; anything after is ignored, no digits 0.

@@ -10,11 +10,14 @@
 #include "game/story/surveys.h"
 #include "game/trip/trip_state.h"
 #include "platform/input.h"
+#include "render3d/models/world_setup.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 #include "game/hiker/looks.h"
 #include "game/life/valley.h"
 #include "game/trip/game_start.h"
+#include "game/trip/home.h"
+#include "game/trip/maps.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/weather.h"
@@ -93,18 +96,50 @@ void trip_start() {
     look_apply();
     weather_new_day();
     play_screen_enter();
-    toast(("Day 1 at Tavrin Vero, " + hiker_name + ". Make camp before dark; the trailhead is behind you.").c_str());
+    if (survey_active()) {
+        const std::string intro = story_state.intro.empty() ? std::string() : story_state.intro[0];
+        toast(("Day 1 of " + survey_heading(survey_state.survey_n) + ", " + current_look.name + ". " + intro).c_str());
+    } else {
+        toast(("Day 1 at Tavrin Vero, " + current_look.name + ". Make camp before dark; the trailhead is behind you.")
+                  .c_str());
+    }
+    story_banner = {story_chapter_heading(0), 6.0f};
     Val props = json_object();
     telemetry_common_props(props);
     telemetry_event("trip_new", props);
 }
 
 void trip_start_main_story() {
+    map_switch("tavrin");
     run_set(0, 0);
     trip_start();
 }
 
-void trip_start_next_arc() { trip_start_main_story(); }
+int trip_next_survey() {
+    for (int n = 1; n <= 398; ++n) {
+        const std::string key = survey_run_key(n);
+        bool won = false;
+        for (const HomeTrophy& t : home_state.trophies) won = won || t.run == key;
+        if (!won) return n;
+    }
+    return 399;
+}
+
+std::string trip_survey_map(int n) {
+    if (n <= 2 || map_list.empty()) return "tavrin";
+    return map_list[(size_t)((n - 2) % (int)map_list.size())]->key;
+}
+
+void trip_start_next_arc() {
+    if (!home_state.ledger_signed) {
+        trip_start_main_story();
+        return;
+    }
+    const int n = trip_next_survey();
+    map_switch(trip_survey_map(n));
+    run_set(1, n);
+    trip_start();
+}
 
 void trip_restart() {
     trip_state_reset();

@@ -23,6 +23,10 @@ void trip_start();
 // Chooses the arc and map for a new trip, then starts it.
 void trip_start_next_arc();
 void trip_start_main_story();
+// The survey a new trip after the signed ledger runs: the lowest 1..398 without a trophy, else 399.
+int trip_next_survey();
+// Its map: "tavrin" for surveys 1 and 2, then the registered maps in turn.
+std::string trip_survey_map(int n);
 // Resets the trip and opens the character creator.
 void trip_restart();
 // Continues the saved trip; false when there is none that can be read.

@@ -14,6 +14,13 @@
 #include "game/hud/advice.h"
 #include "game/items/items.h"
 #include "game/life/species.h"
+#include "game/items/hand_tools.h"
+#include "party/players.h"
+#include "game/hud/hud.h"
+#include "game/items/viewfinder.h"
+#include "game/items/recipes.h"
+#include "game/items/pack_screen.h"
+#include "game/hiker/game_input.h"
 #include "game/quests/journal.h"
 #include "game/quests/quest_table.h"
 #include "game/quests/house.h"
@@ -193,6 +200,92 @@ TEST_F(DevScenarioTest, ScenariosSetTheirState) {
     EXPECT_EQ(rep, 40);
     EXPECT_EQ(vendor_current, 1);
     EXPECT_EQ(vendor_page, 2);
+}
+
+// "stalk" and "photo" bring the first living mule deer in front of the hiker, "pack" and "craft" open
+// their page with the item or recipe chosen, and R3D_PARTY adds its campers.
+TEST_F(DevScenarioTest, StalkPhotoPackCraftAndPartyCampers) {
+    tvtest::EnvGuard alert{"R3D_ALERT", nullptr};
+    tvtest::EnvGuard party{"R3D_PARTY", nullptr};
+    Animal fox{}, deer{};
+    fox.alive = 1;
+    fox.sp = 3;
+    deer.alive = 1;
+    deer.sp = 0;
+    animal_list = {&fox, &deer};
+    const struct {
+        const char* game;
+        const char* alert;
+        float dist;
+        int state;
+        float alertness;
+    } cases[] = {
+        {"stalk", nullptr, 22.0f, 13, 72.0f},
+        {"stalk", "40", 22.0f, 12, 40.0f},
+        {"photo", nullptr, 14.0f, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        pack_counts[18] = 1;
+        hiker_state.x = 10.0f;
+        hiker_state.z = 20.0f;
+        hiker_state.yaw = 0.5f;
+        deer.alert = 0.0f;
+        deer.state = 5;
+        if (c.alert) setenv("R3D_ALERT", c.alert, 1);
+        else unsetenv("R3D_ALERT");
+        setenv("R3D_GAME", c.game, 1);
+        dev_scenarios_run();
+        const float yaw = hiker_state.yaw;
+        EXPECT_NEAR(deer.x, hiker_state.x - std::sin(yaw) * c.dist, 1e-3f) << c.game;
+        EXPECT_NEAR(deer.z, hiker_state.z - std::cos(yaw) * c.dist, 1e-3f) << c.game;
+        EXPECT_EQ(deer.state, c.state) << c.game;
+        EXPECT_EQ(deer.calm, 9999.0f);
+        EXPECT_EQ(fox.x, 0.0f) << "only the mule deer moves";
+        if (std::string(c.game) == "stalk") {
+            EXPECT_EQ(deer.alert, c.alertness);
+            EXPECT_EQ(hud_wind.alert, c.alertness);
+        } else {
+            EXPECT_EQ(held_item.kind, 18);
+            EXPECT_NEAR(deer.yaw, yaw + 3.14159265f / 2.0f, 1e-4f);
+            EXPECT_FLOAT_EQ(viewfinder_state.yaw, yaw);
+            EXPECT_NEAR(viewfinder_state.pitch, -3.0f * 3.14159265f / 180.0f, 1e-5f);
+        }
+    }
+    animal_list.clear();
+    hold_item(-1);
+
+    recipes_init();
+    int rope = -1;
+    for (int r = 0; r < recipe_count() && rope < 0; ++r)
+        if (recipe_list[(size_t)r]->out == 4) rope = r;
+    const struct {
+        const char* game;
+        int page, selected;
+    } pages[] = {{"pack", 0, 1}, {"craft", 1, rope}};
+    for (const auto& c : pages) {
+        SetUp();
+        setenv("R3D_GAME", c.game, 1);
+        dev_scenarios_run();
+        EXPECT_EQ(screen_id, 6) << c.game;
+        EXPECT_EQ(pack_page, c.page) << c.game;
+        EXPECT_EQ(pack_selected, c.selected) << c.game;
+    }
+
+    SetUp();
+    unsetenv("R3D_GAME");
+    ply_init();
+    for (Player* p : ply_table) p->on = 0;
+    setenv("R3D_PARTY", "4", 1);
+    dev_scenarios_run();
+    for (int i = 1; i <= 3; ++i) {
+        const int slot = ply_find(500 + i);
+        ASSERT_GT(slot, 0) << i;
+        EXPECT_EQ(ply_table[(size_t)slot]->name, "Camper " + std::to_string(i));
+    }
+    EXPECT_LT(ply_find(504), 0);
+    EXPECT_EQ(net_role, 0) << "no party is hosted";
+    for (Player* p : ply_table) p->on = 0;
 }
 
 TEST_F(DevScenarioTest, ContinueLoadsTheTripOrStaysOnTheTitle) {

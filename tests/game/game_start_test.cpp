@@ -2,7 +2,13 @@
 // of the shared generator, and the trip start putting the hiker in play with the greeting.
 #include <gtest/gtest.h>
 
+#include "game/hiker/creator.h"
+#include "game/hiker/looks.h"
 #include "game/trip/game_start.h"
+#include "game/trip/profile.h"
+#include "game/trip/trip_file.h"
+#include "ui/screens.h"
+#include "ui/ui_frame.h"
 #include "runtime/rnd.h"
 #include "runtime/userdir.h"
 #include "tests/support/tmpdir.h"
@@ -65,13 +71,48 @@ TEST_F(NewTrip, MoonFromSuccessiveStates) {
 
 TEST_F(NewTrip, StartEntersPlayWithTheGreeting) {
     screen_id = 8;
-    hiker_name = "Sam";
+    current_look.name = "Sam";
     trip_start();
     EXPECT_EQ(screen_id, 1);
     EXPECT_EQ(hiker_state.control, 1);
     EXPECT_EQ(hiker_state.walk_mode, 1);
     ASSERT_FALSE(toast_texts().empty());
     EXPECT_EQ(toast_texts().back(), "Day 1 at Tavrin Vero, Sam. Make camp before dark; the trailhead is behind you.");
+}
+
+// The name typed in the creator is the look's name: the profile, the greeting, the trip file and the
+// title's card carry it, and a restart reads it back from the profile into the creator.
+TEST_F(NewTrip, TheCreatorsNameGoesEverywhereAndComesBack) {
+    tvtest::TmpDir dir("creator-name");
+    tvtest::EnvGuard appdata("APPDATA", dir.path.c_str());
+    trip_path_override = dir.path + "/trip.json";
+    looks_init();
+    current_look.name.clear();
+    ui_input = UiInput{};
+    ui_input.focus = 0;  // the name field is the creator's first row
+    ui_input.typed = "Ines";
+    creator_rows(40, 100, 700, 54, 66);
+    EXPECT_EQ(current_look.name, "Ines");
+
+    ASSERT_TRUE(profile_write());
+    screen_id = 8;
+    trip_start();
+    EXPECT_EQ(toast_texts().back(), "Day 1 at Tavrin Vero, Ines. Make camp before dark; the trailhead is behind you.");
+    trip_save();
+    saved_trip_summary();
+    EXPECT_EQ(saved_trip.name, "Ines");
+
+    // A restart: the program's start name, then the profile.
+    current_look.name = "Sam";
+    ASSERT_TRUE(profile_read());
+    EXPECT_EQ(current_look.name, "Ines");
+    ui_input = UiInput{};
+    ui_input.focus = 0;
+    ui_input.typed = "a";
+    creator_rows(40, 100, 700, 54, 66);
+    EXPECT_EQ(current_look.name, "Inesa") << "the creator edits the name read back";
+    trip_path_override.clear();
+    current_look.name = "Sam";
 }
 
 TEST_F(NewTrip, RestartOpensTheCreatorAndResumeWithoutAFileStays) {

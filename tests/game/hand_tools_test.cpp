@@ -8,7 +8,12 @@
 #include "game/hiker/screen_router.h"
 #include "game/items/gear.h"
 #include "game/items/hand_tools.h"
+#include "game/hud/hud.h"
 #include "game/items/items.h"
+#include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
+#include "game/quests/standing.h"
+#include "game/story/story.h"
 #include "game/trip/trip_file.h"
 #include "render3d/models/actor.h"
 #include "render3d/scene/ibl.h"
@@ -21,6 +26,7 @@ struct HandTools : TripTest {
     void SetUp() override {
         TripTest::SetUp();
         items_init();
+        side_jobs_init();
         tools_init();
         tools_reset();
         for (int& c : pack_counts) c = 0;
@@ -208,6 +214,64 @@ TEST_F(HandTools, BatteryGoesToTheEmptierDevice) {
     }
     pack_counts[16] = 0;
     EXPECT_EQ(battery_insert(), 0);
+}
+
+// Line 4 of the rotation: the overdue hiker while that side job can be taken, else the ledger's open
+// step by its own label.
+TEST_F(HandTools, RadioLineFourIsTheOverdueHikerOrTheLedgersNextLine) {
+    const StoryState saved_story = story_state;
+    const SideJobState saved_jobs = side_job_state;
+    const int saved_rep = rep, saved_party_rep = party_rep;
+    story_arc_new();
+    for (int c = 0; c < 4; ++c) {
+        story_add_chapter("Chapter", "", 0, 0);
+        story_add_step(0, 0, 1, "Talk to Ada", "");
+        story_add_step(0, 1, 1, "Photograph a marmot", "");
+    }
+    const std::string ledger = " - that's the ledger's next line.";
+    const std::string overdue = "Radio: a hiker is overdue on the ridge. Ada is asking for help at the board.";
+    const struct {
+        int chapter, done, reputation, job_state;
+        std::string said;
+    } cases[] = {
+        {0, 0, 50, 0, "Radio: Talk to Ada" + ledger},
+        {1, 1, 50, 0, "Radio: Photograph a marmot" + ledger},
+        {3, 0, 50, 0, overdue},
+        {3, 0, 14, 0, "Radio: Talk to Ada" + ledger},
+        {3, 1, 50, 1, "Radio: Photograph a marmot" + ledger},
+        {4, 0, 50, 1, "Radio: The ledger is signed." + ledger},
+    };
+    pack_counts[17] = 1;
+    radio_toggle();
+    for (const auto& c : cases) {
+        story_state.chapter = c.chapter;
+        story_state.ch_done = c.done;
+        rep = party_rep = c.reputation;
+        side_job_state.state[4] = c.job_state;
+        radio_state.count = 3;
+        radio_state.timer = 0.5f;
+        tools_tick(1.0f / 60.0f);
+        EXPECT_EQ(toast_texts().back(), c.said) << "chapter " << c.chapter;
+    }
+    story_state = saved_story;
+    side_job_state = saved_jobs;
+    rep = saved_rep;
+    party_rep = saved_party_rep;
+}
+
+// The cycle moves through the HUD's quick slots and takes the slot through the HUD, which rebuilds
+// its row from the pack first.
+TEST_F(HandTools, CyclingSelectsTheHudsQuickSlot) {
+    pack_counts[13] = 1;
+    pack_counts[18] = 1;
+    hud_quick_slots_build();
+    pack_counts[11] = 1;  // the row has not been rebuilt since the rod came into the pack
+    hand_item_cycle(1);
+    EXPECT_EQ(held_item.kind, 11);
+    EXPECT_EQ(hud_quick_slot_count, 3);
+    hand_item_cycle(0);
+    EXPECT_EQ(held_item.kind, 18) << "0 steps backwards, wrapping to the last slot";
+    hold_item(-1);
 }
 
 TEST_F(HandTools, CyclingWrapsRound) {

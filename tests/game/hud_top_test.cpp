@@ -4,6 +4,7 @@
 
 #include "game/hud/compass.h"
 #include "game/trip/trip_start.h"
+#include "party/players.h"
 #include "ui/bindings.h"
 #include "render3d/models/actor.h"
 #include "tests/game/hud_fixture.h"
@@ -154,6 +155,46 @@ TEST_F(Hud, CompassListTiersBearingsAndLabels) {
     animal_list.clear();
 }
 
+// In a party a downed hiker is a target on the strip and the disc: the cross, the name with
+// " needs a hand" and the distance; a hiker on their feet is a plain heart.
+TEST_F(Hud, ADownedPartyHikerIsATarget) {
+    if (ply_table.empty()) ply_init();
+    net_role = 1;
+    gear_tiers[0] = 1;
+    hiker_state.x = hiker_state.z = 0.0f;
+    Player& down = *ply_table[1];
+    Player& up = *ply_table[2];
+    down = Player{};
+    down.on = 1;
+    down.down = 1;
+    down.name = "Mira";
+    down.z = -40.0f;
+    up = Player{};
+    up.on = 1;
+    up.name = "Tom";
+    up.x = -30.0f;
+    up.z = -30.0f;
+    compass_points_clear();
+    compass_party_points();
+    ASSERT_EQ(compass_points.count, 2);
+    EXPECT_EQ(compass_points.name[0], "Mira needs a hand");
+    EXPECT_EQ(compass_points.id[0], 2);
+    EXPECT_EQ(compass_points.colour[0], 7);
+    EXPECT_EQ(compass_points.icon[0], ui_icon_index("cross"));
+    EXPECT_EQ(compass_points.id[1], 0);
+    EXPECT_EQ(compass_points.name[1], "Tom");
+    int bx = 0, by = 0;
+    EXPECT_TRUE(compass_disc_point(0, &bx, &by)) << "a target is on the disc at tier 1";
+    EXPECT_FALSE(compass_disc_point(1, &bx, &by));
+    gear_tiers[0] = 2;  // the strip names its target from tier 2
+    clear();
+    compass_strip_draw();
+    EXPECT_GE(find_text("Mira needs a hand  40m"), 0);
+    down.on = up.on = 0;
+    net_role = 0;
+    compass_points_clear();
+}
+
 TEST_F(Hud, WindBoxSubjectAlertAndArrow) {
     Actor body{};
     body.visible = 1;
@@ -259,6 +300,42 @@ TEST_F(Hud, TrackerOpensOnChangesAndFoldsIntoACount) {
     EXPECT_GE(find_text("Today"), 0);
     EXPECT_NEAR(hud_tracker_open, 8.0f - 0.016f, 1e-4f);
     first_day_checklist = 0;
+}
+
+// Folded with one active quest, two side jobs (one taken, one ready) and two of three daily tasks
+// open, the count is 5; a side job finished opens the tracker again.
+TEST_F(Hud, TrackerCountsSideJobsAndOpensWhenOneIsDone) {
+    story_init();
+    quests_init();
+    story_state.chapter = 0;
+    story_state.ch_done = 0;
+    clock_day = 2;
+    const DailyTaskFlags saved_daily = daily_task_flags;
+    const SideJobState saved_jobs = side_job_state;
+    for (int i = 0; i < 3; ++i) daily_task_flags.kind[i] = i;
+    daily_task_flags.done = 1;
+    for (int i = 0; i < QUEST_COUNT; ++i) quest_table[i].state = 0;
+    quest_table[0].state = 1;
+    side_job_state = SideJobState{};
+    side_job_state.state[2] = 1;
+    side_job_state.state[6] = 3;
+    side_job_state.state[7] = 2;  // done: not counted
+    hud_tracker_sig.clear();
+    hud_tracker_open = 0.0f;
+    hud_tracker_h = 0;
+    const int m = 27;
+    hud_tracker(m, false, 8.0f);
+    clear();
+    hud_tracker(m, false, 0.016f);
+    EXPECT_GE(find_text(std::string("+5 more  -  hold ") + binding_text(ACT_OBJECTIVES)), 0);
+    EXPECT_EQ(hud_tracker_open, 0.0f);
+    side_job_state.done += 1;
+    hud_tracker(m, false, 0.016f);
+    EXPECT_GT(hud_tracker_open, 7.9f) << "a side job done changes the signature";
+    quest_table[0].state = 0;
+    daily_task_flags = saved_daily;
+    side_job_state = saved_jobs;
+    clock_day = 1;
 }
 
 }  // namespace

@@ -7,91 +7,11 @@
 
 #include "platform/input.h"
 #include "platform/window.h"
+#include "support/sdl_events.h"
 
 namespace {
 
-// Other test processes open windows on the same display and take its focus or cross the pointer
-// at any time; only the focus changes and motion that a test pushes itself (marked) get through.
-const Sint32 kPushed = 0x7E57;
-
-int SDLCALL drop_real_focus(void*, SDL_Event* e) {
-    if (e->type == SDL_MOUSEMOTION) return e->motion.which == (Uint32)kPushed;
-    if (e->type != SDL_WINDOWEVENT || e->window.data1 == kPushed) return 1;
-    return e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
-}
-
-Uint32 win_id() { return SDL_GetWindowID(window_handle()); }
-
-void push_key(bool down, SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = 0) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = win_id();
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-}
-
-void push_window_event(Uint8 ev) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = win_id();
-    e.window.event = ev;
-    e.window.data1 = kPushed;
-    SDL_PushEvent(&e);
-}
-
-void push_motion(int x, int y, int xrel, int yrel) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = win_id();
-    e.motion.which = kPushed;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = xrel;
-    e.motion.yrel = yrel;
-    SDL_PushEvent(&e);
-}
-
-void push_button(bool down, Uint8 button) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = win_id();
-    e.button.button = button;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
-
-void push_wheel(int y, float precise, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.windowID = win_id();
-    e.wheel.y = y;
-    e.wheel.preciseY = precise;
-    e.wheel.direction = direction;
-    SDL_PushEvent(&e);
-}
-
-void push_text(const char* utf8) {
-    SDL_Event e;
-    memset(&e, 0, sizeof e);
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = win_id();
-    strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    SDL_PushEvent(&e);
-}
-
-bool key_held(int code) {
-    uint32_t k[8];
-    keyboard_state_copy(k);
-    return (k[code / 32] >> (code % 32)) & 1;
-}
+using namespace tvtest;
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -201,6 +121,62 @@ TEST_F(WindowTest, KeysByPositionAndTheFrameKey) {
     EXPECT_EQ(window_state.buttons, 0);
 }
 
+// A slow frame: a key or button that goes down and up again among one pump's events reads as held in
+// that frame's snapshot (pressed) and as up in the next (released); one held across frames is unchanged.
+TEST_F(WindowTest, ATapBetweenTwoFramesIsPressedInTheNext) {
+    input_poll();
+    push_key(true, SDL_SCANCODE_E, 'e');
+    push_key(false, SDL_SCANCODE_E, 'e');
+    push_button(true, SDL_BUTTON_LEFT);
+    push_button(false, SDL_BUTTON_LEFT);
+    push_key(true, SDL_SCANCODE_W, 'w');
+    EXPECT_EQ(input_poll(), 'w');
+    EXPECT_EQ(key_pressed('e'), 1);
+    EXPECT_EQ(key_pressed('w'), 1);
+    EXPECT_EQ(mouse_button(0), 1);
+    input_poll();
+    EXPECT_EQ(key_released('e'), 1);
+    EXPECT_EQ(key_down('e'), 0);
+    EXPECT_EQ(mouse_button(0), 0);
+    EXPECT_EQ(key_down('w'), 1);
+    EXPECT_EQ(key_pressed('w'), 0);
+    // Losing the focus in the same pump drops the tap with the held keys.
+    push_key(true, SDL_SCANCODE_E, 'e');
+    push_key(false, SDL_SCANCODE_E, 'e');
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    input_poll();
+    EXPECT_EQ(key_down('e'), 0);
+    EXPECT_EQ(key_down('w'), 0);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    input_poll();
+}
+
+// The same for a pad button: a virtual pad's A pressed and released among one pump's events.
+TEST_F(WindowTest, APadTapBetweenTwoFramesIsPressedInTheNext) {
+    // Other test windows on the display may hold the focus; SDL drops pad input of a window without it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    input_poll();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    input_poll();
+    ASSERT_EQ(pad_connected(0), 1);
+    SDL_Joystick* j = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(pad_button(0, PAD_A), 0);
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickUpdate();
+    SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickUpdate();
+    input_poll();
+    EXPECT_EQ(pad_button(0, PAD_A), 1);
+    EXPECT_EQ(input_state.pads[0].buttons_before >> PAD_A & 1, 0);
+    input_poll();
+    EXPECT_EQ(pad_button(0, PAD_A), 0);
+    SDL_JoystickDetachVirtual(device);
+    input_poll();
+}
+
 TEST_F(WindowTest, TypedTextArrivesAsUtf16Units) {
     window_text_take(nullptr, 0);
     push_text("a\xC3\xA9\xF0\x9F\x98\x80");  // a, e acute, an emoji
@@ -247,7 +223,7 @@ TEST_F(WindowTest, MouseButtonsWheelAndPosition) {
     push_motion(301, 151, 1, 1);
     win_pump();
     EXPECT_EQ(mouse_state_read(&m), -3);
-    EXPECT_EQ(m.buttons, 2);
+    EXPECT_EQ(m.buttons, 3);  // the left button's click of this pump still reads as down
     EXPECT_EQ(m.x, 100);
     EXPECT_EQ(m.y, 50);
     EXPECT_EQ(m.dx, 0);

@@ -525,7 +525,7 @@ TEST_F(TelemetryTest, VideoSettingsRosterAndCatalogue) {
     ply_table[0]->on = 1;
     ply_table[1]->on = 1;
     ply_table[1]->name = "Ana";
-    hiker_name = "Sam";
+    current_look.name = "Sam";
     telemetry.queue.clear();
     telemetry_party_roster();
     telemetry_party_roster();

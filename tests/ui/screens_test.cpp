@@ -8,6 +8,7 @@
 #include "game/hiker/creator.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
+#include "game/story/story.h"
 #include "party/net_role.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
@@ -41,6 +42,40 @@ TEST_F(Screens, PauseButtonsBySoloGuestAndHost) {
         party_mode = c.mode;
         EXPECT_EQ(widgets([] { pause_menu(); }), c.buttons) << "party mode " << c.mode;
     }
+}
+
+// The objective line under the title: the first open step of the chapter, nothing once the chapter's
+// steps are met, the ledger's end after the last chapter.
+TEST_F(Screens, PauseObjectiveLineIsTheLedgersOpenStep) {
+    const StoryState saved = story_state;
+    const SurveyState saved_survey = survey_state;
+    story_arc_new();
+    story_add_chapter("Arrival", "", 0, 0);
+    story_add_step(0, 0, 1, "Talk to Ada", "");
+    story_add_step(0, 1, 1, "Buy a map", "");
+    story_state.ch_done = 1;
+    const auto glyphs = [](const char* s) {
+        int n = 0;
+        for (; *s; s++) n += *s != ' ';
+        return n;
+    };
+    const struct {
+        int chapter, done;
+        const char* line;
+    } cases[] = {{0, 1, "Buy a map"}, {0, 3, ""}, {1, 0, "The ledger is signed."}};
+    for (const auto& c : cases) {
+        story_state.chapter = c.chapter;
+        story_state.ch_done = c.done;
+        begin();
+        pause_menu();
+        int line = 0;
+        for (const Text& t : texts(quads()))
+            if (t.size == 20 && t.pal == 5) line += t.glyphs;
+        end();
+        EXPECT_EQ(line, glyphs(c.line)) << c.line;
+    }
+    story_state = saved;
+    survey_state = saved_survey;
 }
 
 TEST_F(Screens, PauseResumeFiresOnEnterFromTheFirstFocus) {
