@@ -298,7 +298,7 @@ bool home_save() {
     if (home_state.read_only || userdir_locked_out) return false;
     const std::string text = home_to_text();
     std::string old;
-    if (file_read_all(home_path(), &old)) {
+    if (file_read_all(home_path(), &old) && !old.empty()) {
         if (home_text_is_home(old)) file_write_atomic(home_bak_path(), old);
         else home_keep_damaged();
     }
