@@ -86,6 +86,9 @@ void trip_round(const std::string& text) {
 }
 
 void home_round(const std::string& text) {
+    // The damaged homes an earlier run kept aside.
+    for (const std::string& name : dir_list(user_data_dir()))
+        if (name.compare(0, 12, "home.damaged") == 0) file_delete(user_data_dir() + "/" + name);
     file_delete(home_bak_path());
     if (!file_write_atomic(home_path(), text)) return;
     if (!home_load() || home_state.read_only) return;

@@ -79,9 +79,7 @@ void save_seeds() {
     const std::string home = out_root + "/.saves-home";
     mkdir_p(home);
     setenv("APPDATA", home.c_str(), 1);
-    maps_register();
-    map_current = map_list[0];
-    map_current_id = map_list[0]->key;
+    map_current_id = "tavrin";
     items_init();
     species_init();
     quests_init();
