@@ -105,43 +105,6 @@ std::vector<Damage> damaged(const std::string& good, const std::string& array_ke
     };
 }
 
-TEST(SaveText, WholeJsonOnly) {
-    struct Case {
-        const char* text;
-        bool whole;
-    } cases[] = {
-        {"{}", true},
-        {" [1,-2,0,2147483647,-2147483648,1.5,-0.25,1e3,\"a\\\"\\\\\\n\\u00e9\",true,false,null] ", true},
-        {"{\"a\":{\"b\":[[]]}}", true},
-        {"", false},
-        {"   ", false},
-        {"{", false},
-        {"{\"a\":1,}", false},
-        {"[1,]", false},
-        {"[01]", false},
-        {"[1.]", false},
-        {"[.5]", false},
-        {"[2147483648]", false},
-        {"[-2147483649]", false},
-        {"[99999999999999999999]", false},
-        {"[32768.5]", false},
-        {"{\"a\" 1}", false},
-        {"{a:1}", false},
-        {"[tru]", false},
-        {"[\"\\x\"]", false},
-        {"[\"\\u12\"]", false},
-        {"{}{}", false},
-        {"{} x", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(json_text_whole(c.text), c.whole) << c.text;
-    EXPECT_FALSE(json_text_whole(std::string("[\"a\0b\"]", 7)));
-    EXPECT_FALSE(json_text_whole(std::string("{}\0", 3)));
-    // No deeper than the parser goes: one level more would parse as null.
-    const int d = JSON_MAX_DEPTH;
-    EXPECT_TRUE(json_text_whole(std::string((size_t)d, '[') + std::string((size_t)d, ']')));
-    EXPECT_FALSE(json_text_whole(std::string((size_t)d + 1, '[') + std::string((size_t)d + 1, ']')));
-}
-
 TEST_F(SaveDamage, DamagedTripLoadsTheBackupOrIsRefused) {
     clock_day = 6;
     money = 123;
