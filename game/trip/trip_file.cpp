@@ -220,13 +220,13 @@ bool trip_save() {
     trip_write_world(obj);
     trip_write_player(obj);
     trip_write_stats(obj);
-    const bool ok = trip_write(json_write(obj));
-    if (ok) saved_trip_present = 1;
-    if (!ok) {
+    if (!trip_write(json_write(obj))) {
         printf("save: the trip could not be written to %s\n", trip_path().c_str());
         toast(trip_save_failed_text());
+        return false;
     }
-    return ok;
+    saved_trip_present = 1;
+    return true;
 }
 
 const char* trip_save_failed_text() {
