@@ -193,7 +193,7 @@ void animal_on_snapshot() {
     const float scale = msg_read_real(), yaw = msg_read_real(), x = msg_read_real(), z = msg_read_real();
     const int alive = msg_read_bool();
     if (msg_in.over || !animal_species_ok(sp)) return;
-    if (!std::isfinite(scale) || !std::isfinite(yaw) || !std::isfinite(x) || !std::isfinite(z)) return;
+    if (!std::isfinite(scale) || !std::isfinite(yaw) || !world_xz_ok(x, z)) return;
     if (!copies_on) animals_set_aside();
     if (animal_by_nid(nid)) return;
     Animal* a = animal_new(sp, x, z, legend, yaw, variant, scale, nid);
@@ -221,7 +221,7 @@ void animal_on_nearby() {
         const int state = word & 255;
         // A state this game does not have, or a position that is not a number, is skipped.
         if (!a || state > 14) continue;
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(yaw) || !std::isfinite(speed))
+        if (!world_xz_ok(x, z) || !std::isfinite(y) || !std::isfinite(yaw) || !std::isfinite(speed))
             continue;
         if (!a->net_on) {
             a->x = x;

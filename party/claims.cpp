@@ -205,6 +205,17 @@ int claim_grant_value(int cid, int requester) {
     return t->kind == 23 ? (int)plant_regrow_day(t) : 0;
 }
 
+// A plant's regrowth day and a tree's deadwood hour as a peer sends them: days stay far inside what
+// the trip file's thousandths hold, hours are finite.
+static bool claim_value_ok(int cid, int value) {
+    if (claim_in_list(cid) && claim_list[(size_t)cid]->kind == 23) return value >= 0 && value <= 1000000;
+    if (claim_is_tree(cid)) {
+        const float back = bits_float(value);
+        return std::isfinite(back) && std::fabs(back) <= 24.0e6f;
+    }
+    return true;
+}
+
 void claim_mark_taken(int cid, int value) {
     if (cid < 0) return;
     if (claim_is_side_job(cid)) {
@@ -367,7 +378,7 @@ void claim_on_answer() {
     const int granted = msg_read_bool();
     const int value = msg_read_int();
     const int holder = msg_read_int();
-    if (msg_in.over) return;
+    if (msg_in.over || (granted && !claim_value_ok(cid, value))) return;
     if (cid == claim_state.pending) claim_state.pending = -1;
     claim_uselog("grant: " + std::to_string(cid) + " ok " + (granted ? "1" : "0") + " holder " + std::to_string(holder));
     if (!granted) {
@@ -424,7 +435,7 @@ void claim_on_holder(int slot) {
 void claim_on_taken() {
     const int cid = msg_read_int();
     const int value = msg_read_int();
-    if (msg_in.over) return;
+    if (msg_in.over || !claim_value_ok(cid, value)) return;
     claim_mark_taken(cid, value);
     claim_clear_holder(cid);
     claim_hold_lost(cid, "Somebody got there first.");
@@ -433,7 +444,7 @@ void claim_on_taken() {
 void claim_on_moved() {
     const int i = msg_read_int();
     const float x = msg_read_real(), z = msg_read_real();
-    if (msg_in.over || !std::isfinite(x) || !std::isfinite(z)) return;
+    if (msg_in.over || !world_xz_ok(x, z)) return;
     if (!claim_in_list(i)) return;
     Thing* t = claim_list[(size_t)i];
     if (t) thing_move(t, x, z, t->yaw, 0.02f);

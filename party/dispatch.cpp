@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/camp/pitches.h"
+#include "game/camp/world_things.h"
 #include "game/trip/toast.h"
 #include "party/animal_copies.h"
 #include "party/claims.h"
@@ -130,7 +131,7 @@ void net_dispatch(int slot, int, int kind) {
         if (host && pid != net_peers[slot].pid) return;
         if (kind == 9) {
             const float x = msg_read_real(), z = msg_read_real();
-            if (msg_in.over || !std::isfinite(x) || !std::isfinite(z)) return;
+            if (msg_in.over || !world_xz_ok(x, z)) return;
             mark_on_spot(pid, x, z);
         } else {
             net_read_look(ply_find(pid));

@@ -16,20 +16,21 @@ std::string guest_save_path() {
     return user_data_dir() + "/guest/" + key + ".json";
 }
 
-void guest_save_write() {
-    if (party_mode != 2 && net_role != 3) return;
+bool guest_save_write() {
+    if (party_mode != 2 && net_role != 3) return false;
+    if (userdir_locked_out) return false;
     mkdir_p(user_data_dir() + "/guest");
     Val obj = json_object();
     json_object_set(obj, "guest", json_int(1));
     json_object_set(obj, "host", json_str(host_name));
     trip_write_player(obj);
-    file_write_atomic(guest_save_path(), json_write(obj));
+    return file_write_atomic(guest_save_path(), json_write(obj)) != 0;
 }
 
 int guest_save_read() {
     std::string text;
-    // A cut file parses leniently: it counts as absent, as the trip file's check has it.
-    if (!file_read_all(guest_save_path(), &text) || !json_text_balanced(text)) return 0;
+    // A damaged file would parse in part: it counts as absent.
+    if (!file_read_all(guest_save_path(), &text) || !json_text_whole(text)) return 0;
     const Val obj = json_parse(text);
     if (obj.tag != JSON_OBJ || !json_object_has(obj, "guest")) return 0;
     trip_read_player(obj);

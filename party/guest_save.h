@@ -4,7 +4,8 @@
 
 // The key is the party key, else the host's name, keeping ASCII letters and digits; "host" when none.
 std::string guest_save_path();
-// Writes the own player section with "guest": 1 and the host's name; only on a guest.
-void guest_save_write();
+// Writes the own player section with "guest": 1 and the host's name; only on a guest. Whether the
+// file was written.
+bool guest_save_write();
 // 1 when a guest save for this valley was read and applied (the hiker placed), else 0.
 int guest_save_read();

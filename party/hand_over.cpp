@@ -59,7 +59,8 @@ int party_hand_over(int pid) {
     if (heir < 0) return 0;
     // Through the relay the heir's address is the relay's: no follower could dial it.
     if (relay_peer(heir)) return 0;
-    trip_save();
+    // What goes to the heir is the trip as it stands now, or nothing.
+    if (!trip_save()) return 0;
     std::string text;
     if (!file_read_all(trip_path(), &text)) return 0;
     const int n = hand_over_send_chunks(heir, text);
@@ -143,15 +144,21 @@ void hand_over_take_valley(int limit) {
     for (const std::string& c : hand_over_chunks) text += c;
     hand_over_chunks.clear();
     hand_over_count = 0;
-    if (text.empty()) {
+    // A chunk that never came, or bytes changed on the way, leave a text that would load in part.
+    if (text.empty() || !json_text_whole(text)) {
         party_end("The valley did not arrive.");
         return;
     }
     guest_save_write();
     const std::string old_host = host_name;
     mkdir_p(user_data_dir() + "/handoff");
+    // The backup of an earlier hand-over is no copy of this valley.
+    file_delete(hand_over_path() + ".bak");
+    if (!file_write_atomic(hand_over_path(), text)) {
+        party_end("The valley could not be opened here.");
+        return;
+    }
     trip_path_override = hand_over_path();
-    file_write_atomic(trip_path_override, text);
     net_flush_peer(0);
     net_peer_close(0);
     party_sync_reset();

@@ -113,6 +113,7 @@ int hiker_state_apply(int required_pid) {
     // A state with a real that is not finite is dropped whole.
     for (float v : r)
         if (!std::isfinite(v)) return -1;
+    if (!world_xz_ok(r[0], r[2])) return -1;
     const int slot = ply_find(pid);
     if (slot < 0) return pid;
     const float noise = r[5] > 0.0f ? r[5] : 0.0f, scent = r[6] > 0.0f ? r[6] : 0.0f;

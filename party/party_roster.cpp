@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/camp/pitches.h"
+#include "game/trip/toast.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
@@ -151,7 +152,7 @@ int party_roster_screen() {
     ui_scroll_end();
     // The table changes only after every row was drawn from it.
     if (kick > 0) party_kick(kick);
-    else if (heir > 0) party_hand_over(heir);
+    else if (heir > 0 && !party_hand_over(heir)) toast("The valley could not be handed over.");
     const int end = ui_button(x, py + ph - ui_px(154), w, ui_px(54),
                               host ? "End the session for everyone" : "Leave the party", -1, true, false);
     const int close = ui_panel_footer(px, py, pw, ph, "Esc closes", "Close");

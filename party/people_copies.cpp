@@ -120,7 +120,7 @@ void person_on_state() {
     const float hx = msg_read_real(), hz = msg_read_real(), pitch = msg_read_real();
     // The index picks a slot and the kind the person's tables: anything outside them is dropped.
     if (msg_in.over || index < 0 || index >= PEOPLE_SLOTS || kind < 0 || kind > 4) return;
-    if (!std::isfinite(seed) || !std::isfinite(hx) || !std::isfinite(hz) || !std::isfinite(pitch)) return;
+    if (!std::isfinite(seed) || !world_xz_ok(hx, hz) || !std::isfinite(pitch)) return;
     if (!people_copies) {
         people_copies = 1;
         for (Person* p : person_list)
@@ -180,7 +180,7 @@ void people_on_nearby() {
         if (msg_in.over || index < 0 || index >= (int)person_list.size()) return;
         Person* p = person_list[(size_t)index];
         if (!p || !p->active) continue;
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(yaw) || !std::isfinite(speed))
+        if (!world_xz_ok(x, z) || !std::isfinite(y) || !std::isfinite(yaw) || !std::isfinite(speed))
             continue;
         if (!p->net_on) {
             p->x = x;

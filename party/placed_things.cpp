@@ -62,7 +62,7 @@ void placed_on_new(int slot) {
     const int id = msg_read_int();
     const float timer = msg_read_real();
     if (msg_in.over || !is_placed_kind(kind) || pid == net_self_pid) return;
-    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(yaw) || !std::isfinite(timer)) return;
+    if (!world_xz_ok(x, z) || !std::isfinite(yaw) || !std::isfinite(timer)) return;
     const bool host = net_role == 1;
     if (host && (slot < 0 || slot >= NET_PEERS || pid != net_peers[slot].pid)) return;
     static const char* models[3] = {"feed", "lure", "trap"};
@@ -157,7 +157,7 @@ void snare_on_catch(int slot) {
 
 void bear_on_encounter(int slot) {
     const float x = msg_read_real(), z = msg_read_real();
-    if (msg_in.over || slot != 0 || !std::isfinite(x) || !std::isfinite(z)) return;
+    if (msg_in.over || slot != 0 || !world_xz_ok(x, z)) return;
     bear_shove(x, z);
 }
 
@@ -187,7 +187,7 @@ void sign_on_new() {
     const int extra = msg_read_int();
     const float scale = msg_read_real(), hour = msg_read_real();
     if (msg_in.over || !placed_species_ok(species)) return;
-    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(yaw) || !std::isfinite(scale) || !std::isfinite(hour)) return;
+    if (!world_xz_ok(x, z) || !std::isfinite(yaw) || !std::isfinite(scale) || !std::isfinite(hour)) return;
     // The hour goes only on the sign just made: none is made past the limits.
     if (type == 2) {
         if (animal_sign.grass >= CRUSHED_GRASS_MAX) return;

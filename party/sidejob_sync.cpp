@@ -70,7 +70,7 @@ int sidejob_state_read(int apply) {
         for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
             if (side_job_table.party[j] && side_job_state.state[j] == 1) side_job_party_layout(j);
     }
-    if (side_job_state.state[4] == 1 && std::isfinite(x) && std::isfinite(z)) {
+    if (side_job_state.state[4] == 1 && world_xz_ok(x, z)) {
         side_hiker.x = x;
         side_hiker.z = z;
         sidejob_figure_walking = walked;

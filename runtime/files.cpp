@@ -177,7 +177,10 @@ int file_write_atomic(const std::string& name, std::string_view text) {
         unlink(tmp.c_str());
         return 0;
     }
-    if (rename(tmp.c_str(), name.c_str()) != 0) return 0;
+    if (rename(tmp.c_str(), name.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return 0;
+    }
     fsync_folder_of(name);
     return 1;
 }

@@ -400,3 +400,117 @@ Val json_parse(std::string_view text) {
     JP jp{text.data(), 0, (int32_t)n, 0};
     return json_parse_value(&jp);
 }
+
+// ---- strict check
+
+static bool jc_ws(JP* jp) {
+    json_skip_ws(jp);
+    return !jp_end(jp);
+}
+
+static bool jc_literal(JP* jp, const char* word) {
+    for (const char* w = word; *w; ++w, jp->i++)
+        if (jp_end(jp) || jp_at(jp) != *w) return false;
+    return true;
+}
+
+static bool jc_string(JP* jp) {
+    jp->i++;
+    while (!jp_end(jp)) {
+        const unsigned char c = (unsigned char)jp_at(jp);
+        jp->i++;
+        if (c == '"') return true;
+        if (c == 0) return false;
+        if (c != '\\') continue;
+        if (jp_end(jp)) return false;
+        const char e = jp_at(jp);
+        jp->i++;
+        if (e == 'u') {
+            for (int k = 0; k < 4; ++k, jp->i++)
+                if (jp_end(jp) || hexval(jp_at(jp)) < 0) return false;
+        } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't') {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Digits of a plain integer must fit 32 bits and those before a point the 16 bits of a 16.16 number,
+// since the parser would wrap them.
+static bool jc_number(JP* jp) {
+    bool neg = false;
+    if (jp_at(jp) == '-') {
+        neg = true;
+        jp->i++;
+    }
+    if (jp_end(jp) || !is_digit(jp_at(jp))) return false;
+    uint64_t a = 0;
+    const int32_t start = jp->i;
+    while (!jp_end(jp) && is_digit(jp_at(jp))) {
+        if (a <= 0xFFFFFFFFull) a = a * 10u + (uint64_t)(jp_at(jp) - '0');
+        jp->i++;
+    }
+    if (jp->i - start > 1 && jp->s[start] == '0') return false;
+    bool real = false;
+    if (!jp_end(jp) && jp_at(jp) == '.') {
+        real = true;
+        jp->i++;
+        if (jp_end(jp) || !is_digit(jp_at(jp))) return false;
+        while (!jp_end(jp) && is_digit(jp_at(jp))) jp->i++;
+    }
+    if (!jp_end(jp) && (jp_at(jp) == 'e' || jp_at(jp) == 'E')) {
+        real = true;
+        jp->i++;
+        if (!jp_end(jp) && (jp_at(jp) == '+' || jp_at(jp) == '-')) jp->i++;
+        if (jp_end(jp) || !is_digit(jp_at(jp))) return false;
+        while (!jp_end(jp) && is_digit(jp_at(jp))) jp->i++;
+    }
+    if (real) return a <= (neg ? 32768u : 32767u);
+    return a <= (neg ? 2147483648ull : 2147483647ull);
+}
+
+static bool jc_value(JP* jp) {
+    if (!jc_ws(jp)) return false;
+    const char c = jp_at(jp);
+    switch (c) {
+    case '"': return jc_string(jp);
+    case 't': return jc_literal(jp, "true");
+    case 'f': return jc_literal(jp, "false");
+    case 'n': return jc_literal(jp, "null");
+    case '[':
+    case '{': {
+        if (jp->depth >= JSON_MAX_DEPTH) return false;
+        const char close = c == '[' ? ']' : '}';
+        jp->i++;
+        if (!jc_ws(jp)) return false;
+        if (jp_at(jp) == close) {
+            jp->i++;
+            return true;
+        }
+        jp->depth++;
+        for (;;) {
+            if (c == '{') {
+                if (!jc_ws(jp) || jp_at(jp) != '"' || !jc_string(jp)) return false;
+                if (!jc_ws(jp) || jp_at(jp) != ':') return false;
+                jp->i++;
+            }
+            if (!jc_value(jp) || !jc_ws(jp)) return false;
+            if (jp_at(jp) == close) break;
+            if (jp_at(jp) != ',') return false;
+            jp->i++;
+        }
+        jp->i++;
+        jp->depth--;
+        return true;
+    }
+    default: return (c == '-' || is_digit(c)) && jc_number(jp);
+    }
+}
+
+bool json_text_whole(std::string_view text) {
+    if (text.size() > (size_t)INT32_MAX) return false;
+    JP jp{text.data(), 0, (int32_t)text.size(), 0};
+    if (!jc_value(&jp)) return false;
+    json_skip_ws(&jp);
+    return jp_end(&jp);
+}

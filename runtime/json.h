@@ -69,3 +69,8 @@ Val json_parse(std::string_view text);
 Val json_parse_value(JP* jp);
 std::string json_parse_string(JP* jp);
 void json_skip_ws(JP* jp);
+
+// The text is one complete JSON value with only whitespace around it: the grammar of JSON (strings may
+// hold raw control bytes but no NUL), no deeper than JSON_MAX_DEPTH, every plain integer within 32 bits
+// and the whole part of a real within 16. A save that fails it would parse only in part.
+bool json_text_whole(std::string_view text);

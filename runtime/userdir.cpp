@@ -1,5 +1,7 @@
 #include "runtime/userdir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,10 @@ std::string test_root_error;
 std::vector<const char*> program_args;
 
 int migrate_done = 0;
+int userdir_locked_out = 0;
+
+static int lock_fd = -1;
+static std::string lock_dir;
 
 static std::string slashes(std::string s) {
     for (char& c : s)
@@ -211,4 +217,50 @@ std::string selftest_temp_dir() {
     }
     mkdir_p(d);
     return d;
+}
+
+void userdir_unlock() {
+    if (lock_fd >= 0) close(lock_fd);
+    lock_fd = -1;
+    lock_dir.clear();
+    userdir_locked_out = 0;
+}
+
+int userdir_lock() {
+    const std::string dir = user_data_dir();
+    if (lock_fd >= 0 && lock_dir == dir) return 1;
+    userdir_unlock();
+    const int fd = open((dir + "/game.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        printf("save: no lock file in %s; saving without one\n", dir.c_str());
+        return 1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        userdir_locked_out = 1;
+        printf("save: another copy of the game is using %s; this copy writes no saves\n", dir.c_str());
+        return 0;
+    }
+    lock_fd = fd;
+    lock_dir = dir;
+    return 1;
+}
+
+int userdir_tmp_sweep() {
+    if (userdir_locked_out) return 0;
+    const std::string dir = user_data_dir();
+    int removed = 0;
+    for (const std::string& sub : {dir, dir + "/guest", dir + "/handoff"}) {
+        // The folder's other writers keep their own files; below it only saves are written.
+        const std::string tail = sub == dir ? ".json.tmp" : ".tmp";
+        for (const std::string& name : dir_list(sub)) {
+            if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+                continue;
+            if (unlink((sub + "/" + name).c_str()) == 0) {
+                printf("save: removed %s/%s, left by a copy that stopped while saving\n", sub.c_str(), name.c_str());
+                ++removed;
+            }
+        }
+    }
+    return removed;
 }

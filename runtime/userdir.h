@@ -35,3 +35,14 @@ void data_dir_migrate();
 extern int migrate_done;
 int dir_move_tree(const std::string& src, const std::string& dst);
 std::string selftest_temp_dir();
+
+// The lock that one running copy of the game holds on its user data folder (flock, so the kernel drops
+// it when that copy ends, however it ends). userdir_lock takes it for the current folder: 1 when this
+// copy holds it (or the folder cannot hold a lock file), 0 when another copy does; a copy that lost
+// the race writes no saves (userdir_locked_out) and removes nothing.
+int userdir_lock();
+void userdir_unlock();
+extern int userdir_locked_out;
+// Removes the temporary files a killed copy left beside the saves: "*.json.tmp" in the folder, "*.tmp"
+// in guest/ and handoff/; the count removed.
+int userdir_tmp_sweep();

@@ -77,19 +77,14 @@ void saved_trip_summary() {
     t.note.clear();
     t.cover_path.clear();
     t.cover_tex = 0;
+    // The same checks as Continue: a damaged trip.json with a whole backup shows the backup.
     Val v;
-    if (!trip_text_check(trip_path(), &v)) {
+    if (!trip_check_saved(&v)) {
         if (trip_load_status.status == 1) {
             t.present = 0;
             return;
         }
         t.present = 1;
-        t.can_continue = 0;
-        t.note = trip_load_status.message;
-        return;
-    }
-    t.present = 1;
-    if (!trip_version_check(v)) {
         const MapDef* other = trip_load_status.status == 4 && !trip_load_status.foreign_map.empty()
                                   ? mapdef_find(trip_load_status.foreign_map)
                                   : nullptr;
@@ -100,7 +95,11 @@ void saved_trip_summary() {
             t.note = trip_load_status.message;
             return;
         }
+    } else {
+        t.present = 1;
+        t.note = trip_load_status.message;
     }
+    if (userdir_locked_out) t.note = trip_save_failed_text();
     t.day = json_get_int(v, "day", 1);
     t.money = json_get_int(v, "money", 0);
     t.rep = json_get_int(v, "rep", 0);

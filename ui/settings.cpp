@@ -270,7 +270,8 @@ void settings_defaults() {
 }
 
 Val settings_parse(const std::string& text) {
-    Val v = json_parse(text);
+    // A damaged file would set some keys and leave the rest: all of it or none.
+    Val v = json_text_whole(text) ? json_parse(text) : json_null();
     if (json_tag(v) != JSON_OBJ) {
         printf("settings: settings.json could not be read; using the defaults\n");
         return json_null();
@@ -401,10 +402,12 @@ Val settings_to_json() {
 
 std::string settings_json_text() { return json_write(settings_to_json()); }
 
-void settings_save() {
-    if (safe_mode && !safe_keep) return;
-    file_write_atomic(settings_path(), settings_json_text());
+bool settings_save() {
+    if (safe_mode && !safe_keep) return true;
+    const bool ok = file_write_atomic(settings_path(), settings_json_text()) != 0;
+    if (!ok) printf("settings: settings.json could not be written\n");
     telemetry_video_settings();
+    return ok;
 }
 
 void settings_apply() {

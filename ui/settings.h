@@ -102,7 +102,7 @@ void settings_clamp();
 void settings_safe_override();
 Val settings_to_json();
 std::string settings_json_text();
-void settings_save();
+bool settings_save();
 void settings_apply();
 
 // Straight from the file, for callers that run before the first load.

@@ -379,7 +379,7 @@ Val plants_to_json() {
         if (!t || t->kind != 23 || t->active) continue;
         Val e = json_object();
         json_object_set(e, "id", json_int(t->id));
-        json_object_set(e, "back", json_int((int32_t)(t->timer * 1000.0f)));
+        json_object_set(e, "back", json_from_float(t->timer));
         json_array_push(arr, e);
     }
     return arr;

@@ -138,6 +138,10 @@ void thing_move(Thing* t, float x, float z, float yaw, float sink) {
     thing_actor_place(t);
 }
 
+bool world_xz_ok(float x, float z) {
+    return std::isfinite(x) && std::isfinite(z) && std::fabs(x) <= WORLD_XZ_MAX && std::fabs(z) <= WORLD_XZ_MAX;
+}
+
 bool dry_ground(float x, float z) { return terrain_height(x, z) > water_level_at(x, z) + q16(0.9); }
 
 float heading_point_x(float x, float yaw, float d) { return x - std::sin(yaw) * d; }

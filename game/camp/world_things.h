@@ -75,6 +75,10 @@ void thing_hide(Thing* t);
 void thing_show(Thing* t);
 // Moves a Thing and its Actor, standing it on the ground with the sink.
 void thing_move(Thing* t, float x, float z, float yaw, float sink);
+// A point from a file or a peer that may stand in the world: finite and within WORLD_XZ_MAX metres of
+// the origin on both axes, so the ground and grid lookups convert it to cells without overflow.
+constexpr float WORLD_XZ_MAX = 100000.0f;
+bool world_xz_ok(float x, float z);
 
 // The ground at (x, z) is more than 0.9 m above the water there.
 bool dry_ground(float x, float z);

@@ -103,6 +103,20 @@ static void title_step() {
     }
 }
 
+// A save on the way out that failed (it said so) keeps the player in the trip once; leaving again
+// leaves without it.
+static int leave_save_failed = 0;
+
+static bool leave_saved() {
+    if (trip_save() || leave_save_failed) {
+        leave_save_failed = 0;
+        return true;
+    }
+    leave_save_failed = 1;
+    play_screen_enter();
+    return false;
+}
+
 static void pause_step() {
     switch (pause_menu()) {
     case 1:
@@ -112,8 +126,7 @@ static void pause_step() {
     case 2:
         if (party_mode == 2) break;
         sound_click();
-        trip_save();
-        toast("Trip saved.");
+        if (trip_save()) toast("Trip saved.");
         play_screen_enter();
         break;
     case 3:
@@ -127,11 +140,10 @@ static void pause_step() {
             break;
         }
         sound_click();
-        trip_save();
-        title_return();
+        if (leave_saved()) title_return();
         break;
     case 5:
-        trip_save();
+        if (!leave_saved()) break;
         if (net_role == 1 || net_role == 3) party_quit("quit");
         telemetry_app_quit("pause_menu");
         quit_flag = 1;

@@ -123,9 +123,12 @@ void advice_hide_current() {
     advice_hidden_set(n, 1);
     advice_focus = -1;
     advice_timer = 0.0f;
-    settings_save();
+    const bool saved = settings_save();
     sound_click();
-    toast(("Hidden: " + title + ". Settings, Game brings the hidden tips back.").c_str());
+    if (saved)
+        toast(("Hidden: " + title + ". Settings, Game brings the hidden tips back.").c_str());
+    else
+        toast(("Hidden for now: " + title + ". The settings could not be saved, so it shows again next time.").c_str());
 }
 
 // ---- The advice screen

@@ -136,10 +136,17 @@ void game_module_init() {
     look_palettes_init();
     looks_init();
     people_init();
+    // One copy of the game writes this folder's saves; the temporary files of a killed one go.
+    if (userdir_lock()) userdir_tmp_sweep();
+    else toast(trip_save_failed_text());
     settings_load();
     hiker_state.first_person = settings_first_person;
     profile_read();
     home_load();
+    if (home_state.status == 2) {
+        printf("save: %s\n", home_state.message.c_str());
+        toast(home_state.message.c_str());
+    }
     // The town was built before the home was read: its yard now stands as the home has it.
     yard_rebuild();
     quests_init();

@@ -44,7 +44,8 @@ bool home_text_check(const std::string& path, Val* out) {
         home_status_set(2, MSG_HOME_INCOMPLETE);
         return false;
     }
-    Val v = json_parse(text);
+    // Balanced but not whole: it would read in part.
+    Val v = json_text_whole(text) ? json_parse(text) : Val{};
     if (v.tag == JSON_OBJ && json_object_has(v, "home_version")) {
         *out = std::move(v);
         return true;
@@ -172,12 +173,13 @@ void home_from_json(const Val& obj) {
     for (HomeTrophy& t : h.trophies) trophy_pay(t);
 }
 
-// A damaged home with no backup is copied aside before the next save replaces it.
+// A damaged home is copied aside before anything replaces it: under the first free name
+// home.damaged.json, home.damaged.1.json, ... unless one of them already holds the same text.
 static void home_keep_damaged() {
     std::string text;
     if (!file_read_all(home_path(), &text)) return;
     const std::string base = user_data_dir() + "/home.damaged";
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < INT32_MAX; ++i) {
         const std::string name = base + (i ? "." + std::to_string(i) : std::string()) + ".json";
         std::string there;
         if (file_read_all(name, &there)) {
@@ -285,19 +287,22 @@ std::string home_to_text() {
     return json_write(o);
 }
 
-// The current file becomes the backup only when it reads as a home.
+// The current file becomes the backup only when it reads whole as a home.
 static bool home_text_is_home(const std::string& text) {
-    if (text.size() < 2 || !json_text_balanced(text)) return false;
+    if (text.size() < 2 || !json_text_whole(text)) return false;
     Val v = json_parse(text);
     return v.tag == JSON_OBJ && json_object_has(v, "home_version");
 }
 
 bool home_save() {
-    if (home_state.read_only) return false;
+    if (home_state.read_only || userdir_locked_out) return false;
     const std::string text = home_to_text();
     std::string old;
-    if (file_read_all(home_path(), &old) && home_text_is_home(old)) file_write_atomic(home_bak_path(), old);
-    file_write_atomic(home_path(), text);
+    if (file_read_all(home_path(), &old) && !old.empty()) {
+        if (home_text_is_home(old)) file_write_atomic(home_bak_path(), old);
+        else home_keep_damaged();
+    }
+    if (!file_write_atomic(home_path(), text)) return false;
     std::string back;
     return file_read_all(home_path(), &back) && back == text;
 }

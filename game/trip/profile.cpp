@@ -1,6 +1,8 @@
 #include "game/trip/profile.h"
 
 #include "game/hiker/looks.h"
+
+#include <cstdio>
 #include "runtime/files.h"
 #include "runtime/json.h"
 #include "runtime/userdir.h"
@@ -8,6 +10,7 @@
 std::string profile_path() { return user_data_dir() + "/profile.json"; }
 
 bool profile_write() {
+    if (userdir_locked_out) return false;
     Val obj = json_object();
     json_object_set(obj, "profile", json_int(1));
     look_to_json(&obj);
@@ -17,6 +20,11 @@ bool profile_write() {
 bool profile_read() {
     std::string text;
     if (!file_read_all(profile_path(), &text)) return false;
+    // A damaged profile would give a look read in part: the defaults stay.
+    if (!json_text_whole(text)) {
+        printf("profile: profile.json is damaged; the default look is kept\n");
+        return false;
+    }
     Val obj = json_parse(text);
     if (obj.tag != JSON_OBJ || !json_object_has(obj, "profile")) return false;
     look_from_json(obj);

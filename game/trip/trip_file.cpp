@@ -26,6 +26,7 @@
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
+#include "game/trip/toast.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/valley_events.h"
@@ -46,6 +47,9 @@ static const char* const MSG_INCOMPLETE = "That trip file is incomplete.";
 static const char* const MSG_UNREADABLE = "That trip file could not be read.";
 static const char* const MSG_OTHER_MAP = "That trip was taken on a different map.";
 static const char* const MSG_FROM_BACKUP = "The trip file was damaged; the last good save was opened instead.";
+static const char* const MSG_NOT_SAVED = "The trip could not be saved. Your last save is kept.";
+static const char* const MSG_LOCKED_OUT =
+    "Another copy of the game is open on this save folder, so this one does not save.";
 
 // ---- hashes
 
@@ -186,27 +190,29 @@ void trip_write_stats(Val& obj) {
     records_save(obj);
 }
 
-// A text that would load as a trip: balanced and an object holding "day" or "version".
+// A text that would load as a trip: one whole JSON object holding "day" or "version".
 static bool trip_text_is_trip(const std::string& text) {
-    if (text.size() < 2 || !json_text_balanced(text)) return false;
+    if (text.size() < 2 || !json_text_whole(text)) return false;
     Val v = json_parse(text);
     return v.tag == JSON_OBJ && (json_object_has(v, "day") || json_object_has(v, "version"));
 }
 
-// The old file becomes the backup only when it would itself load: after a recovery from the backup
-// the damaged main file must not replace the only good copy.
+// The old file becomes the backup only when it would itself load whole: a damaged main file (and the
+// one a recovery from the backup left) never replaces the only good copy.
 bool trip_write(const std::string& text) {
+    if (userdir_locked_out) return false;
     std::string old;
     if (file_read_all(trip_path(), &old) && old.size() > 32 && trip_text_is_trip(old))
         file_write_atomic(trip_bak_path(), old);
     return file_write_atomic(trip_path(), text) != 0;
 }
 
-void trip_save() {
+bool trip_save() {
     autosave_elapsed = 0.0f;
     if (party_mode == 2) {
-        guest_save_write();
-        return;
+        if (guest_save_write()) return true;
+        toast(trip_save_failed_text());
+        return false;
     }
     if (!home_state.read_only && home_merge()) home_save();
     Val obj = json_object();
@@ -214,8 +220,17 @@ void trip_save() {
     trip_write_world(obj);
     trip_write_player(obj);
     trip_write_stats(obj);
-    trip_write(json_write(obj));
+    if (!trip_write(json_write(obj))) {
+        printf("save: the trip could not be written to %s\n", trip_path().c_str());
+        toast(trip_save_failed_text());
+        return false;
+    }
     saved_trip_present = 1;
+    return true;
+}
+
+const char* trip_save_failed_text() {
+    return userdir_locked_out ? MSG_LOCKED_OUT : MSG_NOT_SAVED;
 }
 
 // ---- checks
@@ -258,7 +273,8 @@ bool trip_text_check(const std::string& path, Val* out) {
         trip_status_set(2, MSG_INCOMPLETE);
         return false;
     }
-    Val v = json_parse(text);
+    // Balanced but not whole (a damaged byte, a NUL, something after the object): it would read in part.
+    Val v = json_text_whole(text) ? json_parse(text) : Val{};
     if (v.tag == JSON_OBJ && (json_object_has(v, "day") || json_object_has(v, "version"))) {
         *out = std::move(v);
         return true;
@@ -324,6 +340,21 @@ static bool trip_check_file(const std::string& path, Val* out) {
     return trip_text_check(path, out) && trip_version_check(*out);
 }
 
+bool trip_check_saved(Val* out) {
+    *out = Val{};
+    if (trip_check_file(trip_path(), out)) return true;
+    if (trip_load_status.status != 2 || !file_exists(trip_bak_path())) return false;
+    Val bak;
+    if (trip_check_file(trip_bak_path(), &bak)) {
+        *out = std::move(bak);
+        trip_status_set(0, MSG_FROM_BACKUP);
+        return true;
+    }
+    *out = Val{};
+    trip_status_set(2, MSG_UNREADABLE);
+    return false;
+}
+
 bool trip_load() {
     const std::string start_map = map_current_id;
     bool switched = false;
@@ -333,24 +364,12 @@ bool trip_load() {
         map_switch(trip_load_status.foreign_map);
         switched = map_current_id != start_map;
     }
-    obj = Val{};
-    if (!trip_check_file(trip_path(), &obj)) {
-        bool ok = false;
-        if (trip_load_status.status == 2 && file_exists(trip_bak_path())) {
-            obj = Val{};
-            if (trip_check_file(trip_bak_path(), &obj)) {
-                trip_status_set(0, MSG_FROM_BACKUP);
-                ok = true;
-            } else {
-                trip_status_set(2, MSG_UNREADABLE);
-            }
-        }
-        if (!ok) {
-            // A refused trip leaves the player on the map they were on.
-            if (switched) map_switch(start_map);
-            return false;
-        }
+    if (!trip_check_saved(&obj)) {
+        // A refused trip leaves the player on the map they were on.
+        if (switched) map_switch(start_map);
+        return false;
     }
+    if (!trip_load_status.message.empty()) printf("save: %s\n", trip_load_status.message.c_str());
     trip_apply(obj);
     if (!run_pending_key().empty()) home_bank_pending();
     return true;

@@ -27,7 +27,11 @@ int save_hash(int seed, const std::string& text);
 int save_hash_int(int h, int n);
 int table_fingerprint();
 
-void trip_save();
+// Saves the trip (a guest's own save in a party); false, with a toast that says so, when nothing was
+// written and the old files stand.
+bool trip_save();
+// What a failed save tells the player.
+const char* trip_save_failed_text();
 // The trip file exists in the user folder.
 bool trip_file_exists();
 void trip_header_write(Val& obj);
@@ -43,6 +47,9 @@ bool json_text_balanced(const std::string& text);
 bool trip_text_check(const std::string& path, Val* out);
 // Checks and converts a parsed trip in place; true when it can be loaded on the current map.
 bool trip_version_check(Val& obj);
+// Checks trip.json and, when it is damaged, trip.bak.json (status 0 with the backup's notice); out holds
+// the object that passed, or trip.json's object when only its version check failed.
+bool trip_check_saved(Val* out);
 // Loads trip.json, or its backup when it is damaged; true on success.
 bool trip_load();
 // Resets the trip and applies an object that passed both checks.

@@ -159,5 +159,7 @@ bool trip_resume() {
     telemetry_common_props(props);
     telemetry_event("trip_continue", props);
     toast(("Day " + std::to_string(clock_day) + ", back at the lake.").c_str());
+    // The last good save stood in for a damaged file.
+    if (!trip_load_status.message.empty()) toast(trip_load_status.message.c_str());
     return true;
 }

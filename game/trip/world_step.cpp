@@ -317,8 +317,7 @@ bool autosave_due(float dt) {
 void autosave_tick(float dt) {
     if (screen_id != 1) return;
     if (!autosave_due(dt)) return;
-    trip_save();
-    toast("Trip saved.");
+    if (trip_save()) toast("Trip saved.");
     // R3D_AUTOSAVE_QUIT: a run that waits for the first autosave ends with it.
     if (dev_switch_set("R3D_AUTOSAVE_QUIT")) quit_flag = 1;
 }

@@ -14,6 +14,21 @@
 #include "runtime/kit/ttf_build.h"
 #include "runtime/packwrite.h"
 #include "services/update_pkg.h"
+#include "game/items/items.h"
+#include "game/life/species.h"
+#include "game/quests/contracts.h"
+#include "game/quests/quest_table.h"
+#include "game/quests/quests.h"
+#include "game/trip/game_start.h"
+#include "game/trip/home.h"
+#include "game/trip/maps.h"
+#include "game/trip/profile.h"
+#include "game/trip/trip_file.h"
+#include "game/trip/trip_state.h"
+#include "party/guest_save.h"
+#include "party/net_role.h"
+#include "runtime/userdir.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -57,6 +72,38 @@ std::string small_font() {
     f.advances = {650, 650};
     f.cmap = ttfbuild::cmap_table({{3, 1, ttfbuild::cmap_format4({{'A', 1}, {'B', 2}})}});
     return ttfbuild::build(f);
+}
+
+// The five save files as the game writes them, each behind the byte that picks its loader.
+void save_seeds() {
+    const std::string home = out_root + "/.saves-home";
+    mkdir_p(home);
+    setenv("APPDATA", home.c_str(), 1);
+    map_current_id = "tavrin";
+    items_init();
+    species_init();
+    quests_init();
+    contracts_init();
+    trip_state_reset();
+    clock_day = 4;
+    money = 321;
+    pack_counts[3] = 2;
+    home_state.purse = 500;
+    home_state.trophies.push_back(HomeTrophy{"survey:1", "A \"quoted\" title", 2, 1, 2, 3, 1, 400, {1, 2, 3}});
+    home_state.runs = {"ledger", "survey:1"};
+    std::string text;
+    if (trip_save() && file_read_all(trip_path(), &text)) put("fuzz_saves", "trip.json", std::string(1, '\0') + text);
+    if (home_save() && file_read_all(home_path(), &text)) put("fuzz_saves", "home.json", "\x01" + text);
+    if (profile_write() && file_read_all(user_data_dir() + "/profile.json", &text))
+        put("fuzz_saves", "profile.json", "\x02" + text);
+    put("fuzz_saves", "settings.json", "\x03" + settings_json_text());
+    party_mode = 2;
+    party_key = "ABCDE-FGHIJ";
+    if (guest_save_write() && file_read_all(guest_save_path(), &text)) put("fuzz_saves", "guest.json", "\x04" + text);
+    party_mode = 0;
+    put("fuzz_saves", "old_trip.json", std::string(1, '\0') + "{\"day\":5,\"money\":77,\"inv\":[1,2,3]}");
+    put("fuzz_saves", "pending.json", std::string(1, '\0') + "{\"version\":6,\"day\":3,\"run_pending\":\"survey:2\"}");
+    put("fuzz_saves", "old_home.json", "\x01{\"home_version\":1,\"lg_offered\":5,\"ledger_signed\":1}");
 }
 
 }  // namespace
@@ -173,6 +220,10 @@ int main(int argc, char** argv) {
     put("fuzz_claims", "station.bin", unhex("05" "8100" "8200" "0302"));
     put("fuzz_claims", "crate.bin", unhex("09" "8000" "8000" "8500"));
     put("fuzz_claims", "grant.bin", unhex("1A" "8000" "8000" "8300"));
+    // A kind 35 placement at x = 1e30 and a kind 23 claim move to x = 1e30, both from the host.
+    put("fuzz_claims", "far_placement.bin", unhex("1C" "0005" "0007" "C000" "0000" "0000" "0000" "0000"));
+    put("fuzz_claims", "far_claim_move.bin", unhex("14" "0003" "C000" "0000"));
+    put("fuzz_claims", "plant_day_overflow.bin", unhex("12" "0003" "8D00"));
     // Shared-progress messages: the mode byte picks kind, side and sender, then the payload's words.
     put("fuzz_progress", "report.bin", unhex("20" "05000000" "01000000" "01000000" "02000000"));
     put("fuzz_progress", "announce.bin", unhex("08" "28000000" "FBFFFFFF" "02000000" "6869"));
@@ -184,5 +235,6 @@ int main(int argc, char** argv) {
     put("fuzz_matchmaker", "room.json", "\x01{\"code\": \"ABCDEF\", \"relay\": \"127.0.0.1:5000\"}");
     put("fuzz_matchmaker", "join.json", "\x01{\"host\": \"127.0.0.2:27415\", \"local\": \"DMC79-SAAAB\"}");
     put("fuzz_matchmaker", "poll.json", "\x01{\"guests\": [{\"pub\": \"10.0.0.1:1\", \"local\": \"\"}, {\"pub\": 5}]}");
+    save_seeds();
     return 0;
 }

@@ -567,6 +567,18 @@ TEST_F(Advice, EnterHidesTheCardInSettingsJson) {
     EXPECT_FALSE(file_exists(settings_path()));
     safe_mode = 0;
 
+    // A settings write that fails says the card is hidden only for now.
+    advice_hidden_clear();
+    ASSERT_TRUE(mkdir_p(settings_path() + ".tmp"));
+    toast_clear();
+    advice_focus = 0;
+    advice_hide_current();
+    EXPECT_TRUE(advice_hidden_get(0));
+    ASSERT_EQ(toast_lines.count, 1);
+    EXPECT_EQ(toast_lines.text[0], "Hidden for now: Water. The settings could not be saved, so it shows again next time.");
+    EXPECT_FALSE(file_exists(settings_path()));
+    file_delete(settings_path() + ".tmp");
+
     // The flags read back: the array sets only card numbers 0..127.
     settings_load_from(json_parse("{\"tips_off\":[5,200,-1,5,127,128,\"7\",9.0]}"));
     for (int n = 0; n < ADVICE_FLAGS; ++n) EXPECT_EQ(advice_hidden_get(n), n == 5 || n == 127 || n == 9) << n;

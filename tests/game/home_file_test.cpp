@@ -113,6 +113,8 @@ TEST_F(HomeFileTest, DamagedHomeFallsBackOrIsKeptAside) {
     EXPECT_EQ(home_state.message, "The home file was damaged; the last good copy was opened instead.");
     EXPECT_EQ(home_state.purse, 77);
     ASSERT_TRUE(home_save());
+    // The save over the damaged file kept it aside first.
+    EXPECT_EQ(read(user_data_dir() + "/home.damaged.json"), good.substr(0, good.size() / 2));
     home_reset();
     EXPECT_TRUE(home_load());
     EXPECT_EQ(home_state.status, 0);
@@ -133,9 +135,10 @@ TEST_F(HomeFileTest, DamagedHomeFallsBackOrIsKeptAside) {
     write(home_path(), cut);
     EXPECT_FALSE(home_load());
     EXPECT_EQ(home_state.read_only, 0);
-    EXPECT_EQ(read(user_data_dir() + "/home.damaged.json"), cut);
+    EXPECT_EQ(read(user_data_dir() + "/home.damaged.1.json"), cut);
     EXPECT_TRUE(home_save());
-    EXPECT_EQ(read(user_data_dir() + "/home.damaged.json"), cut);
+    EXPECT_EQ(read(user_data_dir() + "/home.damaged.1.json"), cut);
+    EXPECT_FALSE(file_exists(user_data_dir() + "/home.damaged.2.json"));  // the same text is kept once
     EXPECT_FALSE(file_exists(home_bak_path()));  // a damaged file never becomes the backup
 
     struct Case {

@@ -29,8 +29,13 @@
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "ui/settings.h"
+#include "tests/support/tmpdir.h"
 
 struct TripTest : ::testing::Test {
+    // The saves a step makes go to a folder of this test's own, never to one that tests running side
+    // by side share.
+    tvtest::TmpDir user_home{"tv-trip-test"};
+    tvtest::EnvGuard user_appdata{"APPDATA", user_home.path.c_str()};
     void SetUp() override {
         maps_register();
         screen_id = 1;

@@ -498,6 +498,19 @@ TEST_F(LeaveTest, HandOverIsRefusedWithoutAHostOrAReachableHeir) {
     EXPECT_TRUE(net_peers[2].queue.empty());
     EXPECT_EQ(hand_over_pending, 0);
     EXPECT_FALSE(file_exists(user_data_dir() + "/trip.json"));
+
+    // A hand-over trip that cannot be written is refused: no chunk carries an older file.
+    relay_addr = NetAddr{};
+    net_peers[1].port = port;
+    file_write_atomic(user_data_dir() + "/trip.json", "{\"version\":6,\"day\":4}");
+    ASSERT_TRUE(mkdir_p(user_data_dir() + "/trip.json.tmp"));
+    EXPECT_EQ(party_hand_over(2), 0) << "the trip could not be saved";
+    EXPECT_TRUE(net_peers[1].queue.empty());
+    EXPECT_EQ(hand_over_pending, 0);
+    EXPECT_EQ(read_text(user_data_dir() + "/trip.json"), "{\"version\":6,\"day\":4}");
+    EXPECT_TRUE(toasted("The trip could not be saved. Your last save is kept."));
+    file_delete(user_data_dir() + "/trip.json.tmp");
+    file_delete(user_data_dir() + "/trip.json");
 }
 
 TEST_F(LeaveTest, NewHostNoticeOnAFollower) {
@@ -555,8 +568,11 @@ TEST_F(LeaveTest, HeirWithoutAGoodValleyEndsAndKeepsItsTrip) {
     } cases[] = {
         {{}, "The valley did not arrive."},
         {{"", ""}, "The valley did not arrive."},
-        {{"{\"day\":", "3, \"x\": [1,"}, "The valley could not be opened here."},
-        {{"not json at all"}, "The valley could not be opened here."},
+        // A text that is not one whole JSON value would load in part: it never arrived whole.
+        {{"{\"day\":", "3, \"x\": [1,"}, "The valley did not arrive."},
+        {{"not json at all"}, "The valley did not arrive."},
+        {{"{\"day\":3,\"money\":4", "0}x"}, "The valley did not arrive."},
+        {{"[1,2,", "3]"}, "The valley could not be opened here."},
     };
     for (const Case& c : cases) {
         rebind();

@@ -336,3 +336,25 @@ TEST_F(LobbyScreens, RosterButtonsByRoleAndTheBand) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Hand over" on a guest's row that the host cannot hand to (here no peer carries that player)
+// shows the refusal.
+TEST_F(LobbyScreens, RefusedHandOverSaysSo) {
+    ply_init();
+    ply_clear();
+    ply_set_name(ply_add(2), "P2", 0);
+    net_init();
+    net_role = 1;
+    party_mode = 1;
+    toast_clear();
+    frame([] { return party_roster_screen(); }, 1, KEY_ENTER);
+    ASSERT_EQ(toast_lines.count, 1);
+    EXPECT_EQ(toast_lines.text[0], std::string("The valley could not be handed over."));
+    ply_clear();
+    net_role = 0;
+    party_mode = 0;
+}
+
+}  // namespace

@@ -35,6 +35,8 @@ TEST(JsonFuzz, TruncatedAndFlippedTextsNeverReadPastTheEnd) {
         char* buf = new char[cut ? cut : 1];
         memcpy(buf, part.data(), cut);
         json_parse(std::string_view(buf, cut));
+        // A cut object is never whole (nor is the seed, whose last integer needs more than 32 bits).
+        EXPECT_FALSE(json_text_whole(std::string_view(buf, cut))) << cut;
         delete[] buf;
     }
     for (int round = 0; round < 3000; ++round) {
@@ -45,8 +47,47 @@ TEST(JsonFuzz, TruncatedAndFlippedTextsNeverReadPastTheEnd) {
         char* buf = new char[n ? n : 1];
         memcpy(buf, t.data(), n);
         Val v = json_parse(std::string_view(buf, n));
-        json_write(v);
+        json_text_whole(std::string_view(buf, n));
+        // Whatever was read, the writer's text is whole.
+        EXPECT_TRUE(json_text_whole(json_write(v)));
         delete[] buf;
     }
     SUCCEED();
+}
+
+TEST(JsonFuzz, WholeTextsOnlyPassTheStrictCheck) {
+    struct Case {
+        const char* text;
+        bool whole;
+    } cases[] = {
+        {"{}", true},
+        {" [1,-2,0,2147483647,-2147483648,1.5,-0.25,1e3,\"a\\\"\\\\\\n\\u00e9\",true,false,null] ", true},
+        {"{\"a\":{\"b\":[[]]}}", true},
+        {"", false},
+        {"   ", false},
+        {"{", false},
+        {"{\"a\":1,}", false},
+        {"[1,]", false},
+        {"[01]", false},
+        {"[1.]", false},
+        {"[.5]", false},
+        {"[2147483648]", false},
+        {"[-2147483649]", false},
+        {"[99999999999999999999]", false},
+        {"[32768.5]", false},
+        {"{\"a\" 1}", false},
+        {"{a:1}", false},
+        {"[tru]", false},
+        {"[\"\\x\"]", false},
+        {"[\"\\u12\"]", false},
+        {"{}{}", false},
+        {"{} x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_text_whole(c.text), c.whole) << c.text;
+    EXPECT_FALSE(json_text_whole(std::string("[\"a\0b\"]", 7)));
+    EXPECT_FALSE(json_text_whole(std::string("{}\0", 3)));
+    // No deeper than the parser goes: one level more would parse as null.
+    const int d = JSON_MAX_DEPTH;
+    EXPECT_TRUE(json_text_whole(std::string((size_t)d, '[') + std::string((size_t)d, ']')));
+    EXPECT_FALSE(json_text_whole(std::string((size_t)d + 1, '[') + std::string((size_t)d + 1, ']')));
 }

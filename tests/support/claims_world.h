@@ -1,7 +1,8 @@
 // A small party world for the claim, station, crate, fire, placed-thing, sign, animal and people
 // messages: a few contested Things, three trees, three cache crates, a pot, a flat stone, a smoker
-// and a work bench, with the host's two guests or the guest's host as open peers. Feeds one message
-// of a chosen kind to the dispatcher.
+// and a work bench on a loaded ground (a full height field, so a point far outside it reaches the
+// ground's cell lookup), with the host's two guests or the guest's host as open peers. Feeds one
+// message of a chosen kind to the dispatcher.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/players.h"
+#include "render3d/scene/terrain_height.h"
 
 namespace claims_world {
 
@@ -41,9 +43,24 @@ inline Thing* add(int kind) {
     return t;
 }
 
+// The ground: a gentle slope over the map's square.
+inline std::vector<float>& ground() {
+    static std::vector<float> f;
+    return f;
+}
+
 // Builds the world once per process.
 inline void make() {
     if (!owned().empty()) return;
+    std::vector<float>& g = ground();
+    if (g.empty()) {
+        g.resize((size_t)TERRAIN_N * TERRAIN_N);
+        for (int j = 0; j < TERRAIN_N; ++j)
+            for (int i = 0; i < TERRAIN_N; ++i) g[(size_t)j * TERRAIN_N + i] = 0.01f * (float)(i + j);
+    }
+    height_field = g.data();
+    terrain_frame = TerrainFrame{4096, 0.0f, 0.0f};
+    terrain_texel_scale = 0.0f;
     items_init();
     recipes_init();
     for (int k : {4, 5, 10, 23, 23, 5}) add(k);
@@ -75,14 +92,23 @@ inline void clear() {
     animals_restore();  // a guest's animal copies give way to the host's animals again
     for (Thing* t : mine) delete t;
     mine.clear();
+    if (height_field == ground().data()) height_field = nullptr;
 }
 
 inline const int kinds[22] = {19, 20, 21, 22, 23, 24, 25, 45, 46, 48, 49, 50, 35, 36, 37, 38, 39, 32, 33, 34, 40, 41};
 
-// Words that hit the edges of the id ranges, the item and recipe tables and the floats.
+// Words that hit the edges of the id ranges, the item and recipe tables and the floats (b from 0x80),
+// and reals far outside the world or at the ends of the float range (b from 0xC0).
 inline uint32_t word(uint8_t b, uint8_t c) {
     static const uint32_t edge[16] = {0u, 1u, 2u, 3u, 0xFFFFFFFFu, 64u, 65u, 999999u, 1000000u, 1000002u,
                                      1000003u, 2000032u + 15u, 2000064u, 0x7FC00000u, 0x80000000u, 31u};
+    static const float far[16] = {1e30f, -1e30f, 3.4e38f, -3.4e38f, 1e6f, -1e6f, 100001.0f, -100001.0f,
+                                  99999.0f, 2147483648.0f, 4096.0f, -4096.0f, 1e-30f, 1e10f, 65536.0f, 5e9f};
+    if ((b & 0xC0) == 0xC0) {
+        uint32_t bits;
+        memcpy(&bits, &far[b & 15], 4);
+        return bits;
+    }
     return (b & 0x80) ? edge[b & 15] : (uint32_t)(b & 0x7F) * 7u + c;
 }
 

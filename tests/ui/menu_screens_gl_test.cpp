@@ -12,6 +12,8 @@
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
+#include "runtime/files.h"
+#include "runtime/userdir.h"
 #include "support/game_shot.h"
 #include "support/gl_window.h"
 #include "support/overlay_frames.h"
@@ -84,6 +86,17 @@ TEST(MenuScreensGl, TitleAndPauseOverTheBackdrop) {
     // The menu's buttons stand on the left, darkened side; the right shows the backdrop.
     EXPECT_GT(bright(title, 0, H / 4, W * 45 / 100, H), 1500) << "the title's texts and buttons";
     EXPECT_LT(mean_level(title, 0, H / 3, W / 4, H * 2 / 3), mean_level(title, W * 3 / 4, H / 3, W, H * 2 / 3));
+    // A damaged trip.json beside a whole backup: the card shows the backup's trip with its notice.
+    file_write_atomic(trip_bak_path(), "{\"version\":6,\"day\":4,\"money\":61,\"name\":\"Ada\"}");
+    file_write_atomic(trip_path(), "{\"version\":6,\"day\":4,\"money\":6x,\"name\":\"Ada\"}");
+    saved_trip_summary();
+    ASSERT_EQ(saved_trip.can_continue, 1);
+    ui_screen_reset(0);
+    const tvtest::Shot card = frames("menu_title_backup", [] { return title_menu(); }, 30);
+    EXPECT_GT(differing(title, card, W * 2 / 3, H / 2, W, H), 2000) << "the saved trip's card";
+    file_delete(trip_path());
+    file_delete(trip_bak_path());
+    saved_trip_summary();
     ui_screen_reset(2);
     const tvtest::Shot pause = frames("menu_pause", [] { return pause_menu(); }, 30);
     ASSERT_EQ(pause.w, W);

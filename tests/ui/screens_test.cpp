@@ -9,6 +9,9 @@
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
 #include "game/story/story.h"
+#include "game/trip/toast.h"
+#include "platform/input.h"
+#include "runtime/app.h"
 #include "party/net_role.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
@@ -104,6 +107,43 @@ TEST_F(Screens, PauseJournalAndPartyButtonsOpenTheirScreens) {
         EXPECT_EQ(screen_id, c.screen) << c.button << ", party mode " << c.mode;
         EXPECT_EQ(ui_input.focus, 0) << "the new screen starts with its widgets reset";
     }
+    screen_id = 0;
+}
+
+// A save from the pause menu that fails says so and keeps the player in the trip; leaving again leaves.
+TEST_F(Screens, PauseSavesThatFailSaySoAndStay) {
+    tvtest::TmpDir dir("pause-save");
+    tvtest::EnvGuard app("APPDATA", dir.path.c_str());
+    ASSERT_TRUE(file_write_atomic(trip_path(), "{\"version\":6,\"day\":2}"));
+    ASSERT_TRUE(mkdir_p(trip_path() + ".tmp"));
+    party_mode = 0;
+    auto press_button = [&](int focus) {
+        screen_id = 2;
+        ui_input.focus = focus;
+        toast_clear();
+        std::memset(input_state.keys_before, 0, sizeof input_state.keys_before);
+        hold(KEY_ENTER);
+        begin();
+        screen_router();
+        std::memcpy(input_state.keys_before, input_state.keys_now, sizeof input_state.keys_now);
+        std::memset(input_state.keys_now, 0, sizeof input_state.keys_now);
+    };
+    const std::string failed = "The trip could not be saved. Your last save is kept.";
+    press_button(1);  // Save the trip
+    EXPECT_EQ(screen_id, 1);
+    ASSERT_EQ(toast_lines.count, 1);
+    EXPECT_EQ(toast_lines.text[0], failed);
+    press_button(7);  // Quit to desktop: not over a failed save, the first time
+    EXPECT_EQ(quit_flag, 0);
+    EXPECT_EQ(screen_id, 1);
+    EXPECT_EQ(toast_lines.text[0], failed);
+    press_button(6);  // Main menu, right after: leaves without the save
+    EXPECT_EQ(screen_id, 0);
+    EXPECT_EQ(file_read_text(trip_path()), "{\"version\":6,\"day\":2}");
+    file_delete(trip_path() + ".tmp");
+    press_button(1);
+    ASSERT_EQ(toast_lines.count, 1);
+    EXPECT_EQ(toast_lines.text[0], "Trip saved.");
     screen_id = 0;
 }
 
