@@ -61,7 +61,7 @@ static void dispatch_hiker_state(int slot, bool host) {
 
 static void dispatch_left(int slot, bool host) {
     const int pid = msg_read_int();
-    const std::string text = msg_read_string();
+    const std::string text = msg_read_text(MSG_STRING_MAX);
     if (msg_in.over) return;
     if (!host && pid == 1) {
         party_end(text.c_str());

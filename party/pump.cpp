@@ -71,7 +71,8 @@ void net_update(float dt) {
     for (int i = 0; i < NET_PEERS; ++i) {
         NetPeer& p = net_peers[i];
         if (!p.on) continue;
-        if (net_clock - p.heard > 10.0f) {
+        // Silence, or a reliable stream that stopped moving while other traffic still came: both a lost link.
+        if (net_clock - p.heard > NET_LINK_TIMEOUT || net_peer_stalled(i)) {
             if (net_role == 3) {
                 party_end("Lost the connection to the host.");
                 return;
