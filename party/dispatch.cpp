@@ -80,6 +80,8 @@ static void dispatch_left(int slot, bool host) {
     msg_write_int(pid);
     msg_write_string("");
     net_broadcast(5, 1, -1);
+    // The one still up may have been the one who left.
+    party_sleep_check();
 }
 
 void net_dispatch(int slot, int, int kind) {

@@ -62,6 +62,7 @@ void party_kick(int pid) {
     for (int i = 0; i < NET_PEERS; ++i)
         if (net_peers[i].on) net_queue(i, 5, 1);
     toast((name + " was removed from the party.").c_str());
+    party_sleep_check();
 }
 
 void party_leave() {

@@ -13,6 +13,7 @@
 #include "party/people_copies.h"
 #include "party/placed_things.h"
 #include "party/party_life.h"
+#include "party/party_play.h"
 #include "party/players.h"
 
 PumpTimers pump_timers = {0.0f, 0.0f, 0.0f};
@@ -34,6 +35,7 @@ static void pump_lost(int slot) {
     msg_write_string("");
     net_broadcast(5, 1, -1);
     toast((name + " lost the connection.").c_str());
+    party_sleep_check();
 }
 
 void net_update(float dt) {

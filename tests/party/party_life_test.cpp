@@ -493,12 +493,19 @@ TEST_F(LifeTest, TheHostRelaysGiftsAndDropsForgedOnes) {
         {"a negative kind", words({2, 1, -1, 2, 0})},
         {"no items", words({2, 1, k, 0, 0})},
         {"cut short", words({2, 1, k, 2})},
-        {"for nobody in the party", words({2, 9, k, 2, 0})},
     };
     for (const Case& c : dropped) {
         from(1, 17, c.payload);
         EXPECT_EQ(pack_counts[k], 0) << c.name;
         for (int s = 0; s < NET_PEERS; ++s) EXPECT_TRUE(queued(s, 17).empty()) << c.name;
+    }
+    // A gift for a hiker who has gone, and items sent back to one, return to the sender.
+    for (int returned : {0, 1}) {
+        from(1, 17, words({2, 9, k, 2, returned}));
+        const std::vector<Bytes> back = queued(1, 17);
+        ASSERT_EQ(back.size(), 1u) << returned;
+        EXPECT_EQ(back[0], words({9, 2, k, 2, 1})) << returned;
+        unqueue();
     }
     // A guest ignores a gift for another hiker.
     TearDown();

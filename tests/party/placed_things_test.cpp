@@ -170,19 +170,23 @@ TEST_F(PlacedTest, GoneMessagesFindTheCopy) {
     };
     const std::vector<Case> cases = {
         {{2, 7, bits_of(10.06f), bits_of(10.0f)}, 1, 1},  // too far off in x
-        {{3, 7, bits_of(10.0f), bits_of(10.0f)}, 1, 1},   // not that player's
-        {{1, 7, bits_of(20.04f), bits_of(19.96f)}, 1, 0}, // the host's own (a world thing)
-        {{2, 7, bits_of(10.04f), bits_of(9.96f)}, 0, 0},
+        // Only the owner says its thing is gone: another player's, or the host's, named by a guest
+        // change nothing and go no further.
+        {{3, 7, bits_of(10.0f), bits_of(10.0f)}, 1, 1},
+        {{1, 7, bits_of(20.04f), bits_of(19.96f)}, 1, 1},
+        {{2, 7, bits_of(10.04f), bits_of(9.96f)}, 0, 1},
     };
     for (const Case& c : cases) {
         receive(c.words);
         net_dispatch(1, 16, 36);
         EXPECT_EQ(feed->active, c.feed_active) << c.words[0];
         EXPECT_EQ(own->active, c.own_active) << c.words[0];
-        // Passed on whether found or not.
+        // The owner's own is passed on whether found or not.
         const std::vector<Sent> s = sent(2);
-        ASSERT_EQ(s.size(), 1u);
-        EXPECT_EQ(s[0].w, c.words);
+        ASSERT_EQ(s.size(), c.words[0] == 2 ? 1u : 0u) << c.words[0];
+        if (!s.empty()) {
+            EXPECT_EQ(s[0].w, c.words);
+        }
         EXPECT_TRUE(sent(1).empty());
     }
 }
