@@ -25,6 +25,7 @@
 #include "party/party_life.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/pump.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
@@ -114,6 +115,13 @@ struct LifeTest : NetLayerTest {
         ply_set_name(ply_add(1), "Hosta", 0);
         ply_set_name(ply_add(3), "Ben", 1);
     }
+    // Ben's (player id 3) leave notice.
+    Bytes leave_words() {
+        msg_begin();
+        msg_write_int(3);
+        msg_write_string("left");
+        return Bytes(msg_out.buf, msg_out.buf + msg_out.pos);
+    }
     // One reliable message from the socket that peer slot `from` uses (the host's peer on a guest).
     void from(int slot, int kind, const Bytes& payload) {
         const int i = net_role == 1 ? slot - 1 : 0;
@@ -199,6 +207,40 @@ TEST_F(LifeTest, HostPassesTheNightWhenEveryoneIsIn) {
         EXPECT_EQ(queued(s, 7).size(), 1u) << s;
     }
     EXPECT_TRUE(toasted("Day 2. You slept well."));
+}
+
+// The host turned in and the last one still up goes, in any of the ways a hiker leaves: the night
+// passes for the ones who stay, instead of leaving the host under the veil.
+TEST_F(LifeTest, TheLastOneUpLeavingPassesTheNight) {
+    struct Case {
+        const char* how;
+        void (*leave)(LifeTest&);
+    };
+    const Case cases[] = {
+        {"leaves", [](LifeTest& t) { t.from(2, 5, t.leave_words()); }},
+        {"loses the connection", [](LifeTest&) {
+             net_peers[1].heard = net_clock + 11.0f;  // the one who stays is heard
+             net_clock += 10.5f;
+             net_update(0.0f);
+         }},
+        {"is removed", [](LifeTest&) { party_kick(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TearDown();
+        SetUp();
+        host(2);
+        from(1, 12, words({1}));
+        row(2, 0, 0, 1, 0);
+        EXPECT_TRUE(sleep_now());
+        EXPECT_EQ(clock_day, 1);
+        unqueue();
+        c.leave(*this);
+        EXPECT_FALSE(net_peers[2].on);
+        EXPECT_EQ(clock_day, 2);
+        EXPECT_EQ(party_flags.turned_in, 0);
+        EXPECT_EQ(queued(1, 13).size(), 1u);
+    }
 }
 
 TEST_F(LifeTest, HostTurningInLastAndTooEarly) {
@@ -469,6 +511,27 @@ TEST_F(LifeTest, ReceivingKeepsWhatFitsAndSendsTheRestBack) {
         EXPECT_EQ(pack_counts[k] - before, c.kept);
         EXPECT_EQ(queued(1, 17), c.sent);
         EXPECT_EQ(last_toast(), c.toast);
+    }
+}
+
+// A gift for a hiker who is not in the party is refused before anything leaves the pack, on the host
+// and on a guest.
+TEST_F(LifeTest, GiftsToNobodyAreRefused) {
+    const int k = 0;
+    struct Case {
+        bool as_host;
+        int to;
+        bool given;
+    };
+    for (const Case& c : {Case{true, 2, true}, Case{true, 9, false}, Case{false, 3, true}, Case{false, 9, false},
+                          Case{false, 2, false}}) {
+        TearDown();
+        SetUp();
+        if (c.as_host) host(1);
+        else guest();
+        pack_counts[k] = 3;
+        EXPECT_EQ(gift_give(c.to, k, 1), c.given) << c.as_host << " " << c.to;
+        EXPECT_EQ(pack_counts[k], c.given ? 2 : 3) << c.as_host << " " << c.to;
     }
 }
 

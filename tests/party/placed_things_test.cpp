@@ -21,6 +21,7 @@
 #include "party/net_role.h"
 #include "party/party_hooks.h"
 #include "party/party_play.h"
+#include "game/items/items.h"
 #include "party/placed_things.h"
 #include "party/players.h"
 #include "queued_words.h"
@@ -132,6 +133,41 @@ TEST_F(PlacedTest, AnnouncedOnceAndCopiedByOwner) {
     EXPECT_EQ(copy->owner, 2);
     EXPECT_EQ(copy->rep, 1);
     EXPECT_FLOAT_EQ(copy->x, 8.0f);
+}
+
+// A guest cannot fill the host's world: its copies of each kind stop at what one hiker could set down,
+// each owner has its own allowance, and one that is gone makes room again. The host's kind 36 of the
+// last copy still finds it among thousands of other things.
+TEST_F(PlacedTest, CopiesAreCappedPerOwner) {
+    as_host();
+    for (int i = 0; i < 3000; ++i) placed(27, (float)i, -50.0f, -1);
+    const int cap = 3 * carry_capacity(10);
+    ASSERT_GT(cap, 0);
+    auto copies = [](int pid) {
+        int n = 0;
+        for (const Thing* t : thing_list) n += t->kind == 9 && t->owner == pid && t->active;
+        return n;
+    };
+    int relayed = 0;
+    for (int i = 0; i < cap + 200; ++i) {
+        receive(placed_words(2, 9, 1.0f + (float)i, 5.0f, 0, 0.0f));
+        net_dispatch(1, 28, 35);
+        relayed += (int)sent(2).size();
+    }
+    EXPECT_EQ(copies(2), cap);
+    EXPECT_EQ(relayed, cap) << "what is refused goes no further";
+    receive(placed_words(3, 9, 1.0f, 6.0f, 0, 0.0f));
+    net_dispatch(2, 28, 35);
+    EXPECT_EQ(copies(3), 1);
+    // Gone from the owner: found, hidden, and room for one more.
+    receive({2, 9, bits_of((float)cap), bits_of(5.0f)});
+    net_dispatch(1, 16, 36);
+    EXPECT_EQ(copies(2), cap - 1);
+    receive(placed_words(2, 9, 900.0f, 5.0f, 0, 0.0f));
+    net_dispatch(1, 28, 35);
+    EXPECT_EQ(copies(2), cap);
+    EXPECT_NE(placed_find(2, 9, 900.0f, 5.0f), nullptr);
+    EXPECT_EQ(placed_find(3, 9, 900.0f, 5.0f), nullptr);
 }
 
 TEST_F(PlacedTest, GoneThingsAnnouncedOnce) {

@@ -279,3 +279,17 @@ TEST_F(StunRelayTest, PunchesTenTimesHalfASecondApart) {
     punch_send(0.6f);
     EXPECT_EQ(recv().size(), 4u);
 }
+
+// However many guests a long room reports, the host keeps a bounded list of the ones it has seen,
+// and a guest seen again (still listed) is not punched again.
+TEST_F(StunRelayTest, GuestsSeenStayBounded) {
+    mm_guests_seen.clear();
+    for (int i = 0; i < 5000; ++i) matchmaker_punch_guests("", "127.0.0.1:" + std::to_string(20000 + i));
+    EXPECT_LE(mm_guests_seen.size(), 64u);
+    EXPECT_EQ(mm_guests_seen.back(), "|127.0.0.1:24999");
+    const size_t n = mm_guests_seen.size();
+    matchmaker_punch_guests("", "127.0.0.1:24999");
+    EXPECT_EQ(mm_guests_seen.size(), n);
+    mm_guests_seen.clear();
+    for (int i = 0; i < PUNCH_SLOTS; ++i) punch_table[i].tries = 0;
+}
