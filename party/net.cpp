@@ -268,8 +268,10 @@ bool net_peer_stalled(int slot) {
     if (slot < 0 || slot >= NET_PEERS || !net_peers[slot].on) return false;
     const NetPeer& p = net_peers[slot];
     if (p.gap_t >= 0.0f && net_clock - p.gap_t > NET_LINK_TIMEOUT) return true;
+    // A hello is answered by the welcome, whenever that comes (a join may wait long for it); its
+    // acknowledgement only follows once the joining game is a guest.
     for (const NetMsg* m : p.queue)
-        if (m->rel && m->id > p.acked && m->first >= 0.0f) return net_clock - m->first > NET_LINK_TIMEOUT;
+        if (m->rel && m->kind != 1 && m->id > p.acked && m->first >= 0.0f) return net_clock - m->first > NET_LINK_TIMEOUT;
     return false;
 }
 

@@ -42,16 +42,20 @@ bool is_placed_kind(int kind) { return kind >= 7 && kind <= 9; }
 static std::unordered_map<uint64_t, std::vector<Thing*>> placed_index;
 static int placed_index_serial = -1;
 static size_t placed_index_size = 0;
+static const void* placed_index_list = nullptr;
 
 static uint64_t placed_key(int owner, int kind) { return (uint64_t)(uint32_t)(owner > 0 ? owner : 0) << 8 | (uint32_t)kind; }
 
 static void placed_index_fresh() {
-    if (placed_index_serial == thing_serial && placed_index_size == thing_list.size()) return;
+    if (placed_index_serial == thing_serial && placed_index_size == thing_list.size() &&
+        placed_index_list == thing_list.data())
+        return;
     placed_index.clear();
     for (Thing* t : thing_list)
         if (t && t->active && is_placed_kind(t->kind)) placed_index[placed_key(t->owner, t->kind)].push_back(t);
     placed_index_serial = thing_serial;
     placed_index_size = thing_list.size();
+    placed_index_list = thing_list.data();
 }
 
 // How many of a kind one owner may have out: what a hiker alone can carry of the item and set down,
@@ -106,6 +110,7 @@ void placed_on_new(int slot) {
     mine.push_back(t);
     placed_index_serial = thing_serial;
     placed_index_size = thing_list.size();
+    placed_index_list = thing_list.data();
     t->owner = pid;
     t->id = id;
     t->timer = timer;

@@ -287,6 +287,16 @@ TEST_F(NetLayerTest, StalledStreamsAreLostLinks) {
         deliver(dgram(0, 2, 0, 0, {}));  // heard, but nothing acknowledged
         EXPECT_EQ(net_peer_stalled(1), c.stalled) << c.at;
     }
+    // A hello waits for its welcome however long the join takes: a guest welcomed after 15 s is not lost
+    // for the hello its host has not acknowledged yet.
+    net_peer_open(1, LOOPBACK, port, 2);
+    net_clock = 0.0f;
+    msg_begin();
+    net_queue(1, 1, 1);
+    ASSERT_TRUE(net_send_datagram(1));
+    recv();
+    net_clock = 15.0f;
+    EXPECT_FALSE(net_peer_stalled(1));
     // A gap in what the peer sends that never fills.
     net_peer_open(1, LOOPBACK, port, 2);
     net_clock = 20.0f;
