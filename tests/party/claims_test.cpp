@@ -716,6 +716,32 @@ TEST_F(ClaimsTest, CrateTakesThroughTheHost) {
     EXPECT_TRUE(sent(2).empty());
 }
 
+// A guest's store into the party crate reaches the host as an amount (a take of minus that much), never
+// as the guest's idea of the count; its copy shows the store until the host's count arrives.
+TEST_F(ClaimsTest, GuestCrateStoresGoAsAmounts) {
+    as_guest();
+    store_flag = 1;
+    pcrate_alloc();
+    pcrate_counts[7] = 4;
+    pack_counts[7] = 3;
+    money = 20;
+    EXPECT_EQ(stash_store(7, 3), 3);
+    EXPECT_EQ(store_money_put(5), 5);
+    EXPECT_EQ(pack_counts[7], 0);
+    EXPECT_EQ(pcrate_counts[7], 7);
+    const std::vector<Sent> s = sent(0);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].kind, 48);
+    EXPECT_EQ(s[0].w, (std::vector<int>{0, 7, -3}));
+    EXPECT_EQ(s[1].kind, 48);
+    EXPECT_EQ(s[1].w, (std::vector<int>{1, 0, -5}));
+    // The host's count, with another guest's store in it, wins.
+    receive({0, 7, 9});
+    net_dispatch(0, 12, 50);
+    EXPECT_EQ(pcrate_counts[7], 9);
+    store_flag = 0;
+}
+
 TEST_F(ClaimsTest, GuestCrateAnswers) {
     as_guest();
     pack_counts[0] = 0;

@@ -26,6 +26,7 @@
 #include "party/party_play.h"
 #include "party/players.h"
 #include "party/pump.h"
+#include "support/tmpdir.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
@@ -512,6 +513,26 @@ TEST_F(LifeTest, ReceivingKeepsWhatFitsAndSendsTheRestBack) {
         EXPECT_EQ(queued(1, 17), c.sent);
         EXPECT_EQ(last_toast(), c.toast);
     }
+}
+
+// A host that keeps sending but never takes what the guest sends is a lost link for the guest, with the
+// time-out's own words, although the link itself looks alive.
+TEST_F(LifeTest, AStalledStreamEndsTheParty) {
+    tvtest::TmpDir home{"stalled"};  // the guest writes its save as the party ends
+    tvtest::EnvGuard xdg{"XDG_DATA_HOME", home.path.c_str()};
+    guest();
+    chat_send("anyone?");
+    for (int i = 0; i < 24 && net_role == 3; ++i) {
+        send(dgram(net_session, 1, 0, 0, {}));
+        struct timespec ts = {0, 2000000};
+        nanosleep(&ts, nullptr);
+        net_update(0.5f);
+        EXPECT_NEAR(net_peers[0].heard, net_clock, 0.6f);
+    }
+    EXPECT_EQ(net_role, 4);
+    EXPECT_EQ(party_end_reason, "Lost the connection to the host.");
+    EXPECT_GT(net_clock, NET_LINK_TIMEOUT);
+    EXPECT_LT(net_clock, NET_LINK_TIMEOUT + 1.5f);
 }
 
 // A gift for a hiker who is not in the party is refused before anything leaves the pack, on the host
