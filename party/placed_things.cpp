@@ -58,12 +58,14 @@ static void placed_index_fresh() {
     placed_index_list = thing_list.data();
 }
 
-// How many of a kind one owner may have out: what a hiker alone can carry of the item and set down,
-// with room for the best carrying gear (a snare is item 10; feed and lures carry their item as id).
-static int placed_owner_cap(int kind, int id) {
+// Three packs full of the item (a snare is item 10; feed and lures carry their item as id), and never
+// fewer than 32: more than a hiker alone keeps out, since feed and lures wear off and snares are
+// taken up again, while a flood from one guest stops there.
+int placed_owner_cap(int kind, int id) {
     const int item = kind == 9 ? 10 : id;
-    if (item < 0 || item >= ITEM_KINDS) return 0;
-    return 3 * carry_capacity(item);
+    if (!is_placed_kind(kind) || item < 0 || item >= ITEM_KINDS) return 0;
+    const int packs = 3 * carry_capacity(item);
+    return packs > 32 ? packs : 32;
 }
 
 int thing_owner_pid(const Thing* t) { return t && t->owner > 0 ? t->owner : net_self_pid; }

@@ -141,8 +141,9 @@ TEST_F(PlacedTest, AnnouncedOnceAndCopiedByOwner) {
 TEST_F(PlacedTest, CopiesAreCappedPerOwner) {
     as_host();
     for (int i = 0; i < 3000; ++i) placed(27, (float)i, -50.0f, -1);
-    const int cap = 3 * carry_capacity(10);
-    ASSERT_GT(cap, 0);
+    const int cap = placed_owner_cap(9, 0);
+    ASSERT_GE(cap, 3 * carry_capacity(10)) << "at least three packs full";
+    ASSERT_LT(cap, 200);
     auto copies = [](int pid) {
         int n = 0;
         for (const Thing* t : thing_list) n += t->kind == 9 && t->owner == pid && t->active;
