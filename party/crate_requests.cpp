@@ -127,7 +127,7 @@ void crate_on_answer() {
     pcrate_take_granted(kind, granted);
 }
 
-void crate_on_change(int slot) {
+void crate_on_change(int) {
     const int part = msg_read_int();
     const int kind = msg_read_int();
     const int value = msg_read_int();
@@ -140,7 +140,6 @@ void crate_on_change(int slot) {
     pcrate_alloc();
     if (cash) pcrate_money = value;
     else pcrate_counts[kind] = value;
-    (void)slot;
 }
 
 void fire_add_wood() {
