@@ -39,3 +39,6 @@ std::string base64_encode(std::string_view text);
 
 // out[i] = in[i] ^ value over one 64-byte block.
 void xor_block64(uint8_t* out, const uint8_t* in, uint8_t value);
+
+// CRC-32C (Castagnoli, reflected polynomial 0x82F63B78) of the bytes; "123456789" gives 0xE3069283.
+uint32_t crc32c(const void* data, size_t len);
