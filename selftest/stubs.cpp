@@ -5,7 +5,6 @@
 #include "selftest/selftest.h"
 
 int selftest3() { return 0; }
-int selftest7() { return 0; }
 int selftest8() { return 0; }
 int selftest9() { return 0; }
 int selftest10() { return 0; }
@@ -17,7 +16,6 @@ int selftest17() { return 0; }
 int selftest18() { return 0; }
 int selftest19() { return 0; }
 int selftest20() { return 0; }
-int selftest21() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
