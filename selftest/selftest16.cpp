@@ -82,10 +82,12 @@ int selftest16() {
         reach = water_reachable();
     }
     needs.water = 20.0f;
+    const float thirsty = needs.water;
     water_drink();
     if (sign)
         selftest_say("selftest16: " + str(paces) + " paces from the Lakeshore sign to water (" + str(reach) +
-                     ": 1 raw, 2 clean); drinking took 20 -> " + selftest_num(needs.water) + " for $" + str(money));
+                     ": 1 raw, 2 clean); drinking took " + selftest_num(thirsty) + " -> " + selftest_num(needs.water) +
+                     " for $" + str(money));
     else
         selftest_say("selftest16: no Lakeshore sign to walk from");
     if (!sign || reach == 0 || !(needs.water > 20.0f)) pass = 0;
