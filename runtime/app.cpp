@@ -338,8 +338,12 @@ int program_main(int argc, char** argv) {
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.
     if (app_installer_hook(argc, argv)) app_exit_now();
-    // A self-test run keeps every file in a folder of its own, fixed before anything reads settings.
-    if (dev_switch_set("R3D_SELFTEST") || dev_switch_set("R3D_SELFTEST_ONLY")) test_root_make();
+    // A self-test run keeps every file in a folder of its own, fixed before anything reads settings,
+    // and sends no telemetry from its first frame on.
+    if (dev_switch_set("R3D_SELFTEST") || dev_switch_set("R3D_SELFTEST_ONLY")) {
+        test_root_make();
+        telemetry_dry_run = 1;
+    }
     // 2. The 2D kit's stores and the game window.
     gfx2d_init();
     // 3.

@@ -13,11 +13,11 @@
 #include "runtime/files.h"
 
 std::string trip_path_override;
+std::string test_root;
+std::string test_root_error;
 std::vector<const char*> program_args;
 
 int migrate_done = 0;
-std::string test_root;
-std::string test_root_error;
 
 static std::string slashes(std::string s) {
     for (char& c : s)
