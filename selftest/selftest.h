@@ -99,6 +99,8 @@ int selftest58();
 int selftest59();
 int selftest60();
 int selftest61();
+// Test 61's count: active Things of a kind that this hiker placed (owner 0).
+int selftest_count_things(int kind);
 int selftest62();
 int selftest63();
 int selftest64();

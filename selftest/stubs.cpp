@@ -45,11 +45,9 @@ int selftest42() { return 0; }
 int selftest43() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest46() { return 0; }
 int selftest47() { return 0; }
 int selftest48() { return 0; }
 int selftest49() { return 0; }
-int selftest50() { return 0; }
 int selftest51() { return 0; }
 int selftest52() { return 0; }
 int selftest53() { return 0; }
@@ -60,7 +58,6 @@ int selftest57() { return 0; }
 int selftest58() { return 0; }
 int selftest59() { return 0; }
 int selftest60() { return 0; }
-int selftest61() { return 0; }
 int selftest62() { return 0; }
 int selftest63() { return 0; }
 int selftest64() { return 0; }
