@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct Thing;
+
 // 1 once the gate has passed in this process; never cleared.
 extern int selftest_ran;
 
@@ -107,6 +109,11 @@ int selftest64();
 int selftest65();
 int selftest66();
 int selftest67();
+// Test 67's helpers: the hiker on clear, gentle ground near the camp (0 when none, the hiker not
+// moved); the ground's rise per metre at a point; a Thing's name in its lines.
+int selftest_slope_probe();
+float selftest_ground_slope(float x, float z);
+std::string selftest_thing_label(const Thing* t);
 int selftest68();
 int selftest69();
 int selftest70();

@@ -63,7 +63,6 @@ int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest67() { return 0; }
 int selftest68() { return 0; }
 int selftest69() { return 0; }
 int selftest70() { return 0; }

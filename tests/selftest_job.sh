@@ -69,7 +69,8 @@ elif [ "$rc" -ne 0 ]; then
   bad "the game ended with status $rc"
   tail -20 "$scratch/err.txt" | sed 's/^/  stderr: /'
 fi
-text() { cut -d' ' -f2- "$out"; }
+# A grep -q that stops reading early leaves cut a closed pipe: under pipefail that is no missing line.
+text() { cut -d' ' -f2- "$out" || true; }
 
 # The verdict lines in their fixed order; test 55 prints its own.
 expected=$(
@@ -124,6 +125,20 @@ for pat in \
   '^selftest4: a branch is instant \(holds 0\) -> wood [1-3], gone 1$' \
   '^selftest4: held to the end -> [1-9][0-9]* .+, patch gone 1$' \
   '^selftest4: branch [0-9]+ picked, reloaded -> still gone 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+
+# Tests 46, 50 and 61: their detail lines, each verdict by its own result.
+for line in \
+  "selftest50: fishing from the boat casts 1" \
+  "selftest61: set out 1; still there after a morning 1; after a save and a load 1" \
+  "selftest61: 9 packed up, 0 left out; the pack holds them all again 1; the tarp is down 1, the hide 1" \
+  "selftest61: camp furniture a player could pack 0; a busy pot waits 1; a burning ring waits 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest46: [0-9]+ dogbane, [0-9]+ within 90 m of camp; fiber recipe 1, twisted into rope 1; [0-9]+ bark off 40 trunks; glint clear by a dogbane 1, through the ground 0$' \
+  '^selftest50: day one has 8 tasks; nearest branch 1; drink 1, fiber 1, rope 1, photo 1; guide on the afternoon list 1 \(task -?[0-9]+\); not sneaking by default 1; a rim nobody asks for again goes out 1$'; do
   text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
 done
 
