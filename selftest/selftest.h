@@ -116,6 +116,12 @@ float selftest_ground_slope(float x, float z);
 std::string selftest_thing_label(const Thing* t);
 int selftest68();
 int selftest69();
+// Test 69's budget runs: the gait of one game hour (1 running, 2 sitting, 3 walking two hours and
+// sitting the third), and the hours full bars last under a gait (999 never within 72): water
+// returned, food left in selftest_food_hours.
+void selftest_gait_set(int gait, int hour);
+int selftest_needs_hours(int gait);
+extern int selftest_food_hours;
 int selftest70();
 int selftest71();
 int selftest72();
