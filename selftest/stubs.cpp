@@ -64,7 +64,6 @@ int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
 int selftest68() { return 0; }
-int selftest70() { return 0; }
 int selftest71() { return 0; }
 int selftest72() { return 0; }
 int selftest73() { return 0; }
