@@ -65,5 +65,4 @@ int selftest65() { return 0; }
 int selftest66() { return 0; }
 int selftest68() { return 0; }
 int selftest71() { return 0; }
-int selftest72() { return 0; }
 int selftest73() { return 0; }
