@@ -100,7 +100,7 @@ int hiker_input(float dt) {
 
 int hiker_step_too_steep(float k, float fx, float fz) {
     const HikerState& h = hiker_state;
-    if (k - h.y > 0.55f) return 1;
+    if (k - h.y > HK_STEP) return 1;
     if (hiker_ground_height(h.x + 0.6f * fx, h.z + 0.6f * fz) - h.y > 0.6f * gear_walk_speed()) return 1;
     return 0;
 }
