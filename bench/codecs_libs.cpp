@@ -291,14 +291,16 @@ size_t tree_count(const Val& v) {
 void bench_json() {
     const std::string doc = game_document();
     Val tree;
-    double ours = best_seconds(7, [&] { tree = json_parse(doc); });
+    std::vector<Val> kept(7);
+    int slot = 0;
+    double ours = best_seconds(7, [&] { kept[(size_t)slot++] = json_parse(doc); });
+    tree = std::move(kept[0]);
+    kept.clear();
     double ours_free = best_seconds(7, [&] { Val t = json_parse(doc); });
-    rapidjson::Document d;
-    double ref = best_seconds(7, [&] {
-        rapidjson::Document fresh;
-        fresh.Parse(doc.data(), doc.size());
-        d.Swap(fresh);
-    });
+    std::vector<rapidjson::Document> docs(7);
+    slot = 0;
+    double ref = best_seconds(7, [&] { docs[(size_t)slot++].Parse(doc.data(), doc.size()); });
+    rapidjson::Document& d = docs[0];
     double ref_free = best_seconds(7, [&] {
         rapidjson::Document t;
         t.Parse(doc.data(), doc.size());
