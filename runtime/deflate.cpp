@@ -5,6 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
 // The stream being decoded. The bit buffer holds at most 32 bits between operations; the fast loop
@@ -32,6 +36,10 @@ constexpr int32_t CL_SIZE = SYMS + 19;
 
 int32_t fixed_lit[LIT_SIZE], fixed_dist[DIST_SIZE];
 
+constexpr int32_t LIT_ROOT = 11, DIST_ROOT = 9;
+bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int dist);
+extern uint32_t wide_fixed_lit[], wide_fixed_dist[];
+
 void inflate_init() {
     if (inflate_ready) return;
     int32_t base = 3;
@@ -55,6 +63,10 @@ void inflate_init() {
     inflate_table_build(fixed_lit, lens, 288);
     for (int i = 0; i < 30; ++i) lens[i] = 5;
     inflate_table_build(fixed_dist, lens, 30);
+    for (int i = 0; i < 288; ++i) lens[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    wide_build(wide_fixed_lit, lens, 288, LIT_ROOT, 0);
+    for (int i = 0; i < 30; ++i) lens[i] = 5;
+    wide_build(wide_fixed_dist, lens, 30, DIST_ROOT, 1);
     inflate_ready = true;
 }
 
@@ -213,8 +225,273 @@ int32_t decode_fast(uint8_t* dst, int32_t* outp, int32_t cap, const int32_t* lit
     return res;
 }
 
+// Tables of the wide loop, for code sets that do not over-subscribe the code space (every stream a
+// DEFLATE writer makes; the canonical tables above decide the others). An 11-bit (literal/length) or
+// 9-bit (distance) first level, and second levels for longer codes. An entry:
+//   bits 0-4   bits taken at this level: the code's and the extra bits of a length or a distance
+//              (a pointer entry: the first level's bits)
+//   bits 8-11  bits of the code at this level, where the extra bits start (a pointer entry: the
+//              index bits of the second level)
+//   bit 12     no code here, or a symbol a stream may not use
+//   bit 13     end of block
+//   bit 14     pointer to the second level that starts at the value
+//   bit 15     literal
+//   bits 16-31 the literal byte, the length or distance base, or the second level's start
+constexpr uint32_t E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
+// Each code longer than the first level opens at most one second level of at most 2^(15 - root) entries.
+constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT));
+constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
+
+uint32_t wide_lit[WIDE_LIT_SIZE], wide_dist[WIDE_DIST_SIZE];
+uint32_t wide_fixed_lit[WIDE_LIT_SIZE], wide_fixed_dist[WIDE_DIST_SIZE];
+
+// The entry of a symbol whose code has l bits at its level.
+inline uint32_t wide_symbol(int32_t sym, int dist, uint32_t l) {
+    uint32_t base = 0, extra = 0, flag = 0;
+    if (dist) {
+        if (sym >= 30) return E_BAD;
+        base = (uint32_t)dist_base[sym];
+        extra = (uint32_t)dist_extra[sym];
+    } else if (sym < 256) {
+        base = (uint32_t)sym;
+        flag = E_LIT;
+    } else if (sym == 256) {
+        flag = E_END;
+    } else if (sym < 286) {
+        base = (uint32_t)len_base[sym - 257];
+        extra = (uint32_t)len_extra[sym - 257];
+    } else {
+        return E_BAD;
+    }
+    return base << 16 | flag | l << 8 | (l + extra);
+}
+
+// false when the lengths over-subscribe the code space.
+bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int dist) {
+    int32_t count[16] = {};
+    for (int32_t s = 0; s < n; ++s) count[lens[s] & 15]++;
+    count[0] = 0;
+    int32_t left = 1;
+    for (int l = 1; l <= 15; ++l) {
+        left = 2 * left - count[l];
+        if (left < 0) return false;
+    }
+    int32_t offs[16];
+    offs[1] = 0;
+    for (int l = 1; l < 15; ++l) offs[l + 1] = offs[l] + count[l];
+    uint16_t sorted[288];
+    for (int32_t s = 0; s < n; ++s)
+        if (lens[s] & 15) sorted[offs[lens[s] & 15]++] = (uint16_t)s;
+    const uint32_t size = 1u << root;
+    for (uint32_t i = 0; i < size; ++i) t[i] = E_BAD;
+    uint32_t next_sub = size, code = 0, prefix = ~0u, sub_start = 0, sub_bits = 0;
+    int32_t k = 0;
+    for (int32_t l = 1; l <= 15; ++l, code <<= 1) {
+        for (int32_t j = 0; j < count[l]; ++j, ++k, ++code) {
+            uint32_t rev = 0, v = code;
+            for (int32_t q = 0; q < l; ++q, v >>= 1) rev = (rev << 1) | (v & 1);
+            if (l <= root) {
+                const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)l);
+                for (uint32_t idx = rev; idx < size; idx += 1u << l) t[idx] = e;
+                continue;
+            }
+            if ((rev & (size - 1)) != prefix) {
+                // A second level as wide as the codes that share this first part need.
+                prefix = rev & (size - 1);
+                int32_t bits = l - root, len = l, room = 1 << bits, rem = count[l] - j;
+                for (;;) {
+                    room -= rem;
+                    if (room <= 0 || len >= 15) break;
+                    ++len;
+                    ++bits;
+                    room <<= 1;
+                    rem = count[len];
+                }
+                sub_bits = (uint32_t)bits;
+                sub_start = next_sub;
+                next_sub += 1u << sub_bits;
+                for (uint32_t i = 0; i < 1u << sub_bits; ++i) t[sub_start + i] = E_BAD;
+                t[prefix] = E_SUB | sub_start << 16 | sub_bits << 8 | (uint32_t)root;
+            }
+            const int32_t rl = l - root;
+            const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)rl);
+            for (uint32_t idx = rev >> root; idx < 1u << sub_bits; idx += 1u << rl) t[sub_start + idx] = e;
+        }
+    }
+    return true;
+}
+
+// Copies a match of length bytes at distance d (1..out) with at least length + 32 bytes of room: whole
+// words, the first 32 bytes at once, up to 31 bytes past the match.
+inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
+    const uint8_t* s = o - d;
+    uint8_t* end = o + length;
+    if (d >= 16) {
+        memcpy(o, s, 16);
+        memcpy(o + 16, s + 16, 16);
+        for (o += 32, s += 32; o < end; o += 16, s += 16) memcpy(o, s, 16);
+    } else if (d >= 8) {
+        memcpy(o, s, 8);
+        memcpy(o + 8, s + 8, 8);
+        memcpy(o + 16, s + 16, 8);
+        memcpy(o + 24, s + 24, 8);
+        for (o += 32, s += 32; o < end; o += 8, s += 8) memcpy(o, s, 8);
+    } else if (d == 1) {
+        uint64_t v = 0x0101010101010101ull * *s;
+        memcpy(o, &v, 8);
+        memcpy(o + 8, &v, 8);
+        memcpy(o + 16, &v, 8);
+        memcpy(o + 24, &v, 8);
+        for (o += 32; o < end; o += 8) memcpy(o, &v, 8);
+    } else {
+        // The first 8 bytes one by one, then words from a multiple of d at least 8 back.
+        for (int k = 0; k < 8; ++k) o[k] = s[k];
+        const int32_t back = d * ((8 + d - 1) / d);
+        memcpy(o + 8, o + 8 - back, 8);
+        memcpy(o + 16, o + 16 - back, 8);
+        memcpy(o + 24, o + 24 - back, 8);
+        for (o += 32; o < end; o += 8) memcpy(o, o - back, 8);
+    }
+}
+
+// The wide loop: decodes while at least 16 input bytes and 300 bytes of room remain (one step writes
+// at most 3 literals and a match of 258 bytes, and a copy runs up to 31 bytes past it), with one refill
+// for a literal run or a length and one for its distance. 1 at the end of the block, -1 on failure, 0
+// when the input or the room runs low. Built twice: for any x86-64 and with BMI2's shifts.
+__attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int32_t* outp, int32_t cap,
+                                                              const uint32_t* lt, const uint32_t* dt) {
+    const uint8_t* src = st.src;
+    int32_t pos = st.pos;
+    const int32_t lim = st.len - 16;
+    const int32_t room = cap - 300;
+    uint64_t b = st.buf;
+    uint32_t n = (uint32_t)st.cnt;
+    int32_t out = *outp;
+    int32_t res = 0;
+    constexpr uint32_t LM = (1u << LIT_ROOT) - 1, DM = (1u << DIST_ROOT) - 1;
+    while (pos <= lim && out <= room) {
+        b |= load64(src + pos) << n;
+        pos += (int32_t)((63 - n) >> 3);
+        n |= 56;
+        uint32_t e = lt[b & LM];
+        if (e & E_LIT) {
+            // Three literals of at most 15 bits each fit in one refill.
+            b >>= e & 31;
+            n -= e & 31;
+            dst[out++] = (uint8_t)(e >> 16);
+            e = lt[b & LM];
+            if (e & E_LIT) {
+                b >>= e & 31;
+                n -= e & 31;
+                dst[out++] = (uint8_t)(e >> 16);
+                e = lt[b & LM];
+                if (e & E_LIT) {
+                    b >>= e & 31;
+                    n -= e & 31;
+                    dst[out++] = (uint8_t)(e >> 16);
+                    continue;
+                }
+            }
+        }
+        // At least 26 bits are held here: a code of 15 bits and 5 extra bits.
+        if (e & E_SUB) {
+            b >>= LIT_ROOT;
+            n -= LIT_ROOT;
+            e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
+            if (e & E_LIT) {
+                b >>= e & 31;
+                n -= e & 31;
+                dst[out++] = (uint8_t)(e >> 16);
+                continue;
+            }
+        }
+        if (e & (E_BAD | E_END)) {
+            if (e & E_END) {
+                b >>= e & 31;
+                n -= e & 31;
+                res = 1;
+            } else {
+                res = -1;
+            }
+            break;
+        }
+        uint64_t saved = b;
+        b >>= e & 31;
+        n -= e & 31;
+        const int32_t length =
+            (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 31)) - 1)) >> ((e >> 8) & 15));
+        if (n < 28) {
+            b |= load64(src + pos) << n;
+            pos += (int32_t)((63 - n) >> 3);
+            n |= 56;
+        }
+        e = dt[b & DM];
+        if (e & E_SUB) {
+            b >>= DIST_ROOT;
+            n -= DIST_ROOT;
+            e = dt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
+        }
+        if (e & E_BAD) {
+            res = -1;
+            break;
+        }
+        saved = b;
+        b >>= e & 31;
+        n -= e & 31;
+        const int32_t d = (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 31)) - 1)) >> ((e >> 8) & 15));
+        if (d > out) {
+            res = -1;
+            break;
+        }
+        wide_copy(dst + out, d, length);
+        out += length;
+    }
+    pos -= (int32_t)(n >> 3);
+    n &= 7;
+    st.pos = pos;
+    st.buf = (uint32_t)(b & ((1u << n) - 1));
+    st.cnt = (int32_t)n;
+    *outp = out;
+    return res;
+}
+
+int32_t decode_wide_plain(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
+    return decode_wide_body(dst, outp, cap, lt, dt);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("bmi2"))) int32_t decode_wide_bmi2(uint8_t* dst, int32_t* outp, int32_t cap,
+                                                        const uint32_t* lt, const uint32_t* dt) {
+    return decode_wide_body(dst, outp, cap, lt, dt);
+}
+
+int cpu_has_bmi2() {
+    unsigned a, b, c, d;
+    if (__get_cpuid_max(0, nullptr) < 7) return 0;
+    __cpuid_count(7, 0, a, b, c, d);
+    return (b & bit_BMI2) != 0;
+}
+#endif
+
+// -1 until the CPU was asked.
+int wide_bmi2 = -1;
+
+int32_t decode_wide(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
+#if defined(__x86_64__)
+    if (wide_bmi2 < 0) wide_bmi2 = cpu_has_bmi2();
+    if (wide_bmi2) return decode_wide_bmi2(dst, outp, cap, lt, dt);
+#endif
+    return decode_wide_plain(dst, outp, cap, lt, dt);
+}
+
 // The codes of one block; the new output position, or -1.
-int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, const int32_t* lit, const int32_t* dist) {
+int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, const int32_t* lit, const int32_t* dist,
+                     const uint32_t* wlit, const uint32_t* wdist) {
+    if (wlit) {
+        int32_t r = decode_wide(dst, &out, cap, wlit, wdist);
+        if (r > 0) return out;
+        if (r < 0) return -1;
+    }
     for (;;) {
         if (st.len - st.pos >= 8) {
             int32_t r = decode_fast(dst, &out, cap, lit, dist);
@@ -241,7 +518,8 @@ int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, const int32_t* lit,
     }
 }
 
-bool read_dynamic(int32_t* lit, int32_t* dist) {
+// Reads the code lengths and builds both kinds of tables; *wide says whether the wide ones hold.
+bool read_dynamic(int32_t* lit, int32_t* dist, bool* wide) {
     static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     int32_t hlit = (int32_t)inflate_bits(5) + 257;
     int32_t hdist = (int32_t)inflate_bits(5) + 1;
@@ -275,6 +553,7 @@ bool read_dynamic(int32_t* lit, int32_t* dist) {
     }
     inflate_table_build(lit, lens, hlit);
     inflate_table_build(dist, lens + hlit, hdist);
+    *wide = wide_build(wide_lit, lens, hlit, LIT_ROOT, 0) && wide_build(wide_dist, lens + hlit, hdist, DIST_ROOT, 1);
     return true;
 }
 
@@ -433,11 +712,15 @@ int32_t inflate_raw(const uint8_t* src, int32_t src_len, uint8_t* dst, int32_t c
                 out = inflate_stored(dst, out, cap);
                 break;
             case 1:
-                out = decode_codes(dst, out, cap, fixed_lit, fixed_dist);
+                out = decode_codes(dst, out, cap, fixed_lit, fixed_dist, wide_fixed_lit, wide_fixed_dist);
                 break;
-            case 2:
-                out = read_dynamic(lit, dist) ? decode_codes(dst, out, cap, lit, dist) : -1;
+            case 2: {
+                bool wide = false;
+                out = read_dynamic(lit, dist, &wide)
+                          ? decode_codes(dst, out, cap, lit, dist, wide ? wide_lit : nullptr, wide_dist)
+                          : -1;
                 break;
+            }
             default:
                 return -1;
         }
