@@ -243,6 +243,9 @@ constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT))
 constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
 
 uint32_t wide_lit[WIDE_LIT_SIZE], wide_dist[WIDE_DIST_SIZE];
+// The code lengths of the dynamic block being decoded.
+uint8_t dyn_lens[320];
+int32_t dyn_hlit, dyn_hdist;
 uint32_t wide_fixed_lit[WIDE_LIT_SIZE], wide_fixed_dist[WIDE_DIST_SIZE];
 
 // The entry of a symbol whose code has l bits at its level.
@@ -360,35 +363,49 @@ inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
 // when the input or the room runs low. Built twice: for any x86-64 and with BMI2's shifts.
 __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int32_t* outp, int32_t cap,
                                                               const uint32_t* lt, const uint32_t* dt) {
-    const uint8_t* src = st.src;
-    int32_t pos = st.pos;
-    const int32_t lim = st.len - 16;
-    const int32_t room = cap - 300;
+    if (st.pos > st.len - 16 || *outp > cap - 300) return 0;
+    const uint8_t* ip = st.src + st.pos;
+    const uint8_t* const ip_lim = st.src + (st.len - 16);
+    uint8_t* op = dst + *outp;
+    uint8_t* const op_lim = dst + (cap - 300);
     uint64_t b = st.buf;
     uint32_t n = (uint32_t)st.cnt;
-    int32_t out = *outp;
     int32_t res = 0;
     constexpr uint32_t LM = (1u << LIT_ROOT) - 1, DM = (1u << DIST_ROOT) - 1;
-    while (pos <= lim && out <= room) {
-        b |= load64(src + pos) << n;
-        pos += (int32_t)((63 - n) >> 3);
-        n |= 56;
-        uint32_t e = lt[b & LM];
+    // Whole bytes up to at least 56 bits; the bits above n are the next input's, taken only by a later refill.
+#define WIDE_REFILL()                        \
+    do {                                     \
+        b |= load64(ip) << n;                \
+        ip += (63 - n) >> 3;                 \
+        n |= 56;                             \
+    } while (0)
+    // The low 6 bits of an entry are the bits it takes (a shift by the entry is a shift by those).
+#define WIDE_TAKE(entry)  \
+    do {                  \
+        b >>= (entry)&63; \
+        n -= (entry)&63;  \
+    } while (0)
+    WIDE_REFILL();
+    // The entry of the next literal/length code is looked up as soon as its bits are there.
+    uint32_t e = lt[b & LM];
+    do {
         if (e & E_LIT) {
             // Three literals of at most 15 bits each fit in one refill.
-            b >>= e & 31;
-            n -= e & 31;
-            dst[out++] = (uint8_t)(e >> 16);
+            WIDE_TAKE(e);
+            uint8_t lit = (uint8_t)(e >> 16);
             e = lt[b & LM];
+            *op++ = lit;
             if (e & E_LIT) {
-                b >>= e & 31;
-                n -= e & 31;
-                dst[out++] = (uint8_t)(e >> 16);
+                WIDE_TAKE(e);
+                lit = (uint8_t)(e >> 16);
                 e = lt[b & LM];
+                *op++ = lit;
                 if (e & E_LIT) {
-                    b >>= e & 31;
-                    n -= e & 31;
-                    dst[out++] = (uint8_t)(e >> 16);
+                    WIDE_TAKE(e);
+                    lit = (uint8_t)(e >> 16);
+                    WIDE_REFILL();
+                    e = lt[b & LM];
+                    *op++ = lit;
                     continue;
                 }
             }
@@ -399,16 +416,16 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
             n -= LIT_ROOT;
             e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
             if (e & E_LIT) {
-                b >>= e & 31;
-                n -= e & 31;
-                dst[out++] = (uint8_t)(e >> 16);
+                WIDE_TAKE(e);
+                *op++ = (uint8_t)(e >> 16);
+                WIDE_REFILL();
+                e = lt[b & LM];
                 continue;
             }
         }
         if (e & (E_BAD | E_END)) {
             if (e & E_END) {
-                b >>= e & 31;
-                n -= e & 31;
+                WIDE_TAKE(e);
                 res = 1;
             } else {
                 res = -1;
@@ -416,15 +433,10 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
             break;
         }
         uint64_t saved = b;
-        b >>= e & 31;
-        n -= e & 31;
+        WIDE_TAKE(e);
         const int32_t length =
             (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 31)) - 1)) >> ((e >> 8) & 15));
-        if (n < 28) {
-            b |= load64(src + pos) << n;
-            pos += (int32_t)((63 - n) >> 3);
-            n |= 56;
-        }
+        if (n < 28) WIDE_REFILL();
         e = dt[b & DM];
         if (e & E_SUB) {
             b >>= DIST_ROOT;
@@ -436,22 +448,26 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
             break;
         }
         saved = b;
-        b >>= e & 31;
-        n -= e & 31;
+        WIDE_TAKE(e);
         const int32_t d = (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 31)) - 1)) >> ((e >> 8) & 15));
-        if (d > out) {
+        if (d > op - dst) {
             res = -1;
             break;
         }
-        wide_copy(dst + out, d, length);
-        out += length;
-    }
-    pos -= (int32_t)(n >> 3);
+        // The next code's entry before the copy, so that the two overlap.
+        WIDE_REFILL();
+        e = lt[b & LM];
+        wide_copy(op, d, length);
+        op += length;
+    } while (ip <= ip_lim && op <= op_lim);
+#undef WIDE_REFILL
+#undef WIDE_TAKE
+    ip -= n >> 3;
     n &= 7;
-    st.pos = pos;
+    st.pos = (int32_t)(ip - st.src);
     st.buf = (uint32_t)(b & ((1u << n) - 1));
     st.cnt = (int32_t)n;
-    *outp = out;
+    *outp = (int32_t)(op - dst);
     return res;
 }
 
@@ -485,12 +501,18 @@ int32_t decode_wide(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt
 }
 
 // The codes of one block; the new output position, or -1.
-int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, const int32_t* lit, const int32_t* dist,
-                     const uint32_t* wlit, const uint32_t* wdist) {
+// With the wide tables given, lit and dist are built from the block's code lengths when late is set
+// and the wide loop stops short of the block's end.
+int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, int32_t* lit, int32_t* dist, const uint32_t* wlit,
+                     const uint32_t* wdist, bool late) {
     if (wlit) {
         int32_t r = decode_wide(dst, &out, cap, wlit, wdist);
         if (r > 0) return out;
         if (r < 0) return -1;
+        if (late) {
+            inflate_table_build(lit, dyn_lens, dyn_hlit);
+            inflate_table_build(dist, dyn_lens + dyn_hlit, dyn_hdist);
+        }
     }
     for (;;) {
         if (st.len - st.pos >= 8) {
@@ -551,9 +573,16 @@ bool read_dynamic(int32_t* lit, int32_t* dist, bool* wide) {
         }
         while (rep-- > 0 && k < 320) lens[k++] = val;
     }
+    *wide = wide_build(wide_lit, lens, hlit, LIT_ROOT, 0) && wide_build(wide_dist, lens + hlit, hdist, DIST_ROOT, 1);
+    if (*wide) {
+        // The canonical tables only serve the last bytes of the input; they are made when reached.
+        memcpy(dyn_lens, lens, (size_t)total);
+        dyn_hlit = hlit;
+        dyn_hdist = hdist;
+        return true;
+    }
     inflate_table_build(lit, lens, hlit);
     inflate_table_build(dist, lens + hlit, hdist);
-    *wide = wide_build(wide_lit, lens, hlit, LIT_ROOT, 0) && wide_build(wide_dist, lens + hlit, hdist, DIST_ROOT, 1);
     return true;
 }
 
@@ -712,12 +741,12 @@ int32_t inflate_raw(const uint8_t* src, int32_t src_len, uint8_t* dst, int32_t c
                 out = inflate_stored(dst, out, cap);
                 break;
             case 1:
-                out = decode_codes(dst, out, cap, fixed_lit, fixed_dist, wide_fixed_lit, wide_fixed_dist);
+                out = decode_codes(dst, out, cap, fixed_lit, fixed_dist, wide_fixed_lit, wide_fixed_dist, false);
                 break;
             case 2: {
                 bool wide = false;
                 out = read_dynamic(lit, dist, &wide)
-                          ? decode_codes(dst, out, cap, lit, dist, wide ? wide_lit : nullptr, wide_dist)
+                          ? decode_codes(dst, out, cap, lit, dist, wide ? wide_lit : nullptr, wide_dist, wide)
                           : -1;
                 break;
             }
