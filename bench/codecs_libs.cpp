@@ -1,6 +1,6 @@
 // SHA-256, inflate and JSON against the best C and C++ libraries the system has (OpenSSL, libdeflate,
 // RapidJSON), as ratios in one run. Ratio above 1.0: ours is faster. Built only when all three are found.
-//   bench_codecs_libs [sha|inflate|json] [png files...]
+//   bench_codecs_libs [sha|inflate|json] [png files...]   (png files given: only those are inflated)
 #include <libdeflate.h>
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
@@ -174,8 +174,8 @@ Bytes read_all(const std::string& p) {
     return b;
 }
 
-void bench_inflate(const std::vector<std::string>& pngs) {
-    {
+void bench_inflate(const std::vector<std::string>& pngs, bool only_pngs) {
+    if (!only_pngs) {
         const size_t n = 64u << 20;
         Bytes in = corpus(n);
         Bytes z = zlib_pack(in, 6);
@@ -209,6 +209,7 @@ void bench_inflate(const std::vector<std::string>& pngs) {
         size_t raw = (size_t)h * (1 + ((size_t)w * ch * bits + 7) / 8);
         inflate_pair("inflate " + path.substr(path.find_last_of('/') + 1), idat, raw, nullptr, 5);
     }
+    if (only_pngs) return;
     // The game's pack data: the files of the asset tree and packages, one zlib stream.
     std::vector<std::string> files;
     files_under(std::string(TV_RUN_DIR) + "/packages", files);
@@ -319,11 +320,12 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "inflate") {
         std::vector<std::string> pngs;
         for (int i = 2; i < argc; ++i) pngs.push_back(argv[i]);
-        if (pngs.empty())
+        const bool given = !pngs.empty();
+        if (!given)
             for (const char* f : {"usgs/tavrin_island_ortho.png", "usgs/tavrin_island.png", "usgs/videz_cover.png",
                                   "polyhaven/textures/cliff_side_nor_gl_2k.png"})
                 pngs.push_back(std::string(TV_RUN_DIR) + "/assets/" + f);
-        bench_inflate(pngs);
+        bench_inflate(pngs, given);
     }
     if (only.empty() || only == "json") bench_json();
     return 0;

@@ -230,14 +230,16 @@ int32_t decode_fast(uint8_t* dst, int32_t* outp, int32_t cap, const int32_t* lit
 // 9-bit (distance) first level, and second levels for longer codes. An entry:
 //   bits 0-4   bits taken at this level: the code's and the extra bits of a length or a distance
 //              (a pointer entry: the first level's bits)
+//   bit 7      two literals: the first's code and the second's both within the first level
 //   bits 8-11  bits of the code at this level, where the extra bits start (a pointer entry: the
 //              index bits of the second level)
 //   bit 12     no code here, or a symbol a stream may not use
 //   bit 13     end of block
 //   bit 14     pointer to the second level that starts at the value
 //   bit 15     literal
-//   bits 16-31 the literal byte, the length or distance base, or the second level's start
-constexpr uint32_t E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
+//   bits 16-31 the literal byte (two: the first in bits 16-23), the length or distance base, or the
+//              second level's start
+constexpr uint32_t E_LIT2 = 1u << 7, E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
 // Each code longer than the first level opens at most one second level of at most 2^(15 - root) entries.
 constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT));
 constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
@@ -321,31 +323,48 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
             for (uint32_t idx = rev >> root; idx < 1u << sub_bits; idx += 1u << rl) t[sub_start + idx] = e;
         }
     }
+    if (!dist) {
+        // A literal whose code leaves room in the first level for the whole code of a second literal
+        // takes both. From the top down, so that the entry after the first code is still a single one.
+        for (uint32_t i = size; i-- > 0;) {
+            const uint32_t e1 = t[i];
+            if (!(e1 & E_LIT)) continue;
+            const uint32_t l1 = e1 & 31, e2 = t[i >> l1];
+            if (!(e2 & E_LIT) || (e2 & E_LIT2) || l1 + (e2 & 31) > (uint32_t)root) continue;
+            t[i] = E_LIT | E_LIT2 | (e1 & 0xFF0000u) | (e2 & 0xFF0000u) << 8 | (l1 + (e2 & 31));
+        }
+    }
     return true;
 }
 
-// Copies a match of length bytes at distance d (1..out) with at least length + 32 bytes of room: whole
-// words, the first 32 bytes at once, up to 31 bytes past the match.
-inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
+// Copies a match of length bytes at distance d (1..out) with at least length + 42 bytes and 64 bytes of
+// room: whole words, the first 32 or 64 bytes at once, up to 63 bytes past the match.
+__attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
     const uint8_t* s = o - d;
     uint8_t* end = o + length;
     if (d >= 16) {
         memcpy(o, s, 16);
         memcpy(o + 16, s + 16, 16);
-        for (o += 32, s += 32; o < end; o += 16, s += 16) memcpy(o, s, 16);
+        memcpy(o + 32, s + 32, 16);
+        memcpy(o + 48, s + 48, 16);
+        for (o += 64, s += 64; o < end; o += 32, s += 32) {
+            memcpy(o, s, 16);
+            memcpy(o + 16, s + 16, 16);
+        }
     } else if (d >= 8) {
         memcpy(o, s, 8);
         memcpy(o + 8, s + 8, 8);
         memcpy(o + 16, s + 16, 8);
         memcpy(o + 24, s + 24, 8);
-        for (o += 32, s += 32; o < end; o += 8, s += 8) memcpy(o, s, 8);
+        for (o += 32, s += 32; o < end; o += 16, s += 16) {
+            memcpy(o, s, 8);
+            memcpy(o + 8, s + 8, 8);
+        }
     } else if (d == 1) {
         uint64_t v = 0x0101010101010101ull * *s;
-        memcpy(o, &v, 8);
-        memcpy(o + 8, &v, 8);
-        memcpy(o + 16, &v, 8);
-        memcpy(o + 24, &v, 8);
-        for (o += 32; o < end; o += 8) memcpy(o, &v, 8);
+        for (int k = 0; k < 64; k += 8) memcpy(o + k, &v, 8);
+        for (o += 64; o < end; o += 32)
+            for (int k = 0; k < 32; k += 8) memcpy(o + k, &v, 8);
     } else {
         // The first 8 bytes one by one, then words from a multiple of d at least 8 back.
         for (int k = 0; k < 8; ++k) o[k] = s[k];
@@ -358,9 +377,10 @@ inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
 }
 
 // The wide loop: decodes while at least 16 input bytes and 300 bytes of room remain (one step writes
-// at most 3 literals and a match of 258 bytes, and a copy runs up to 31 bytes past it), with one refill
-// for a literal run or a length and one for its distance. 1 at the end of the block, -1 on failure, 0
-// when the input or the room runs low. Built twice: for any x86-64 and with BMI2's shifts.
+// at most 6 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
+// with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
+// -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
+// shifts.
 __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int32_t* outp, int32_t cap,
                                                               const uint32_t* lt, const uint32_t* dt) {
     if (st.pos > st.len - 16 || *outp > cap - 300) return 0;
@@ -385,27 +405,34 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         b >>= (entry)&63; \
         n -= (entry)&63;  \
     } while (0)
+    // One or two literals; the second byte of a single one is overwritten later, the room allows it.
+#define WIDE_LIT(entry)                       \
+    do {                                      \
+        op[0] = (uint8_t)((entry) >> 16);     \
+        op[1] = (uint8_t)((entry) >> 24);     \
+        op += 1 + (((entry) >> 7) & 1);       \
+    } while (0)
     WIDE_REFILL();
     // The entry of the next literal/length code is looked up as soon as its bits are there.
     uint32_t e = lt[b & LM];
     do {
         if (e & E_LIT) {
-            // Three literals of at most 15 bits each fit in one refill.
+            // Three literal entries of at most 15 bits each fit in one refill.
             WIDE_TAKE(e);
-            uint8_t lit = (uint8_t)(e >> 16);
+            uint32_t lit = e;
             e = lt[b & LM];
-            *op++ = lit;
+            WIDE_LIT(lit);
             if (e & E_LIT) {
                 WIDE_TAKE(e);
-                lit = (uint8_t)(e >> 16);
+                lit = e;
                 e = lt[b & LM];
-                *op++ = lit;
+                WIDE_LIT(lit);
                 if (e & E_LIT) {
                     WIDE_TAKE(e);
-                    lit = (uint8_t)(e >> 16);
+                    lit = e;
                     WIDE_REFILL();
                     e = lt[b & LM];
-                    *op++ = lit;
+                    WIDE_LIT(lit);
                     continue;
                 }
             }
@@ -417,7 +444,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
             e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
             if (e & E_LIT) {
                 WIDE_TAKE(e);
-                *op++ = (uint8_t)(e >> 16);
+                WIDE_LIT(e);
                 WIDE_REFILL();
                 e = lt[b & LM];
                 continue;
@@ -435,7 +462,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         uint64_t saved = b;
         WIDE_TAKE(e);
         const int32_t length =
-            (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 31)) - 1)) >> ((e >> 8) & 15));
+            (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 63)) - 1)) >> ((e >> 8) & 63));
         if (n < 28) WIDE_REFILL();
         e = dt[b & DM];
         if (e & E_SUB) {
@@ -449,7 +476,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         }
         saved = b;
         WIDE_TAKE(e);
-        const int32_t d = (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 31)) - 1)) >> ((e >> 8) & 15));
+        const int32_t d = (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 63)) - 1)) >> ((e >> 8) & 63));
         if (d > op - dst) {
             res = -1;
             break;
@@ -462,6 +489,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
     } while (ip <= ip_lim && op <= op_lim);
 #undef WIDE_REFILL
 #undef WIDE_TAKE
+#undef WIDE_LIT
     ip -= n >> 3;
     n &= 7;
     st.pos = (int32_t)(ip - st.src);
