@@ -245,6 +245,19 @@ constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT))
 constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
 
 uint32_t wide_lit[WIDE_LIT_SIZE], wide_dist[WIDE_DIST_SIZE];
+
+constexpr auto bit_reverse8 = [] {
+    struct Table {
+        uint8_t v[256];
+        constexpr uint8_t operator[](uint32_t i) const { return v[i]; }
+    } t{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int q = 0; q < 8; ++q) r |= ((i >> q) & 1) << (7 - q);
+        t.v[i] = (uint8_t)r;
+    }
+    return t;
+}();
 // The code lengths of the dynamic block being decoded.
 uint8_t dyn_lens[320];
 int32_t dyn_hlit, dyn_hdist;
@@ -288,13 +301,14 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
     for (int32_t s = 0; s < n; ++s)
         if (lens[s] & 15) sorted[offs[lens[s] & 15]++] = (uint16_t)s;
     const uint32_t size = 1u << root;
-    for (uint32_t i = 0; i < size; ++i) t[i] = E_BAD;
+    // A complete set covers every entry; only an incomplete one leaves entries without a code.
+    if (left > 0)
+        for (uint32_t i = 0; i < size; ++i) t[i] = E_BAD;
     uint32_t next_sub = size, code = 0, prefix = ~0u, sub_start = 0, sub_bits = 0;
     int32_t k = 0;
     for (int32_t l = 1; l <= 15; ++l, code <<= 1) {
         for (int32_t j = 0; j < count[l]; ++j, ++k, ++code) {
-            uint32_t rev = 0, v = code;
-            for (int32_t q = 0; q < l; ++q, v >>= 1) rev = (rev << 1) | (v & 1);
+            const uint32_t rev = (uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l);
             if (l <= root) {
                 const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)l);
                 for (uint32_t idx = rev; idx < size; idx += 1u << l) t[idx] = e;
@@ -315,7 +329,8 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
                 sub_bits = (uint32_t)bits;
                 sub_start = next_sub;
                 next_sub += 1u << sub_bits;
-                for (uint32_t i = 0; i < 1u << sub_bits; ++i) t[sub_start + i] = E_BAD;
+                if (left > 0)
+                    for (uint32_t i = 0; i < 1u << sub_bits; ++i) t[sub_start + i] = E_BAD;
                 t[prefix] = E_SUB | sub_start << 16 | sub_bits << 8 | (uint32_t)root;
             }
             const int32_t rl = l - root;
@@ -326,12 +341,12 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
     if (!dist) {
         // A literal whose code leaves room in the first level for the whole code of a second literal
         // takes both. From the top down, so that the entry after the first code is still a single one.
+        // (An entry without a code takes no bits and finds itself, which is no literal.)
         for (uint32_t i = size; i-- > 0;) {
-            const uint32_t e1 = t[i];
-            if (!(e1 & E_LIT)) continue;
-            const uint32_t l1 = e1 & 31, e2 = t[i >> l1];
-            if (!(e2 & E_LIT) || (e2 & E_LIT2) || l1 + (e2 & 31) > (uint32_t)root) continue;
-            t[i] = E_LIT | E_LIT2 | (e1 & 0xFF0000u) | (e2 & 0xFF0000u) << 8 | (l1 + (e2 & 31));
+            const uint32_t e1 = t[i], l1 = e1 & 31, e2 = t[i >> l1];
+            const bool two = (e1 & e2 & E_LIT) && !(e2 & E_LIT2) && l1 + (e2 & 31) <= (uint32_t)root;
+            const uint32_t both = E_LIT | E_LIT2 | (e1 & 0xFF0000u) | (e2 & 0xFF0000u) << 8 | (l1 + (e2 & 31));
+            t[i] = two ? both : e1;
         }
     }
     return true;
