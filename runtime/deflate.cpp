@@ -396,6 +396,20 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
 // with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
 // -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
 // shifts.
+// The low n bits of x (n below 64); with BMI2 one instruction.
+template <bool BMI2>
+__attribute__((always_inline)) inline uint64_t wide_low(uint64_t x, uint32_t n) {
+#if defined(__x86_64__)
+    if constexpr (BMI2) {
+        uint64_t r;
+        __asm__("bzhiq %2, %1, %0" : "=r"(r) : "r"(x), "r"((uint64_t)n));
+        return r;
+    }
+#endif
+    return x & ((1ull << (n & 63)) - 1);
+}
+
+template <bool BMI2>
 __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int32_t* outp, int32_t cap,
                                                               const uint32_t* lt, const uint32_t* dt) {
     if (st.pos > st.len - 16 || *outp > cap - 300) return 0;
@@ -477,7 +491,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         uint64_t saved = b;
         WIDE_TAKE(e);
         const int32_t length =
-            (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 63)) - 1)) >> ((e >> 8) & 63));
+            (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
         if (n < 28) WIDE_REFILL();
         e = dt[b & DM];
         if (e & E_SUB) {
@@ -491,7 +505,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         }
         saved = b;
         WIDE_TAKE(e);
-        const int32_t d = (int32_t)(e >> 16) + (int32_t)((saved & ((1ull << (e & 63)) - 1)) >> ((e >> 8) & 63));
+        const int32_t d = (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
         if (d > op - dst) {
             res = -1;
             break;
@@ -515,13 +529,13 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
 }
 
 int32_t decode_wide_plain(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
-    return decode_wide_body(dst, outp, cap, lt, dt);
+    return decode_wide_body<false>(dst, outp, cap, lt, dt);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("bmi2"))) int32_t decode_wide_bmi2(uint8_t* dst, int32_t* outp, int32_t cap,
                                                         const uint32_t* lt, const uint32_t* dt) {
-    return decode_wide_body(dst, outp, cap, lt, dt);
+    return decode_wide_body<true>(dst, outp, cap, lt, dt);
 }
 
 int cpu_has_bmi2() {
