@@ -123,19 +123,29 @@ void inflate_pair(const std::string& what, const Bytes& z, size_t n, const Bytes
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     size_t ref_n = 0;
     double ref = 0, ours = 0;
-    // Alternate so that neither side runs on a warmer machine.
-    for (int k = 0; k < 2; ++k) {
+    // The raw DEFLATE stream inside the zlib wrapper on both sides: libdeflate's zlib call would also
+    // check the Adler-32 sum, which ours does not. Alternate so that neither runs on a warmer machine.
+    const uint8_t* raw = z.data() + 2;
+    const size_t raw_n = z.size() - 6;
+    double zref = 0;
+    for (int k = 0; k < 3; ++k) {
         double r = best_seconds(runs, [&] {
+            libdeflate_deflate_decompress(d, raw, raw_n, ref_out.data(), n, &ref_n);
+        });
+        double o = best_seconds(runs, [&] { got = inflate_raw(raw, (int32_t)raw_n, out.data(), (int32_t)n); });
+        double zr = best_seconds(runs, [&] {
             libdeflate_zlib_decompress(d, z.data(), z.size(), ref_out.data(), n, &ref_n);
         });
-        double o = best_seconds(runs, [&] { got = zlib_inflate(z.data(), (int32_t)z.size(), out.data(), (int32_t)n); });
         ref = k ? std::min(ref, r) : r;
         ours = k ? std::min(ours, o) : o;
+        zref = k ? std::min(zref, zr) : zr;
     }
     libdeflate_free_decompressor(d);
     if (got != (int32_t)n || ref_n != n || out != ref_out || (want && out != *want))
         printf("%s: MISMATCH (%d of %zu)\n", what.c_str(), got, n);
     report(what + " " + std::to_string(z.size() >> 10) + " KiB", n / 1e6, ours, "libdeflate", ref);
+    printf("%-40s against libdeflate's zlib call (with its Adler-32 check) %6.2f ms  ratio %.2f\n", "", zref * 1e3,
+           zref / ours);
 }
 
 Bytes zlib_pack(const Bytes& in, int level) {
