@@ -241,7 +241,7 @@ static JsonParseStack& json_parse_stack() {
 }
 
 // A null slot on top of the stack; its index.
-static inline size_t json_slot(JsonParseStack& st) {
+static inline __attribute__((always_inline)) size_t json_slot(JsonParseStack& st) {
     if (st.top == st.items.size()) {
         st.items.emplace_back();
     } else {
@@ -252,7 +252,7 @@ static inline size_t json_slot(JsonParseStack& st) {
     return st.top++;
 }
 
-static inline std::string& json_key_slot(JsonParseStack& st) {
+static inline __attribute__((always_inline)) std::string& json_key_slot(JsonParseStack& st) {
     if (st.key_top == st.keys.size()) st.keys.emplace_back();
     return st.keys[st.key_top++];
 }
@@ -343,38 +343,32 @@ std::string json_parse_string(JP* jp) {
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 static void json_parse_number(JP* jp, Val& out) {
+    // The position lives in a local while digits are read; the state holds it again at the end.
+    const char* s = jp->s;
+    const int32_t n = jp->n;
+    int32_t i = jp->i;
     bool neg = false;
-    if (!jp_end(jp) && jp_at(jp) == '-') {
+    if (i < n && s[i] == '-') {
         neg = true;
-        jp->i++;
+        i++;
     }
     uint32_t a = 0;
-    const int32_t first = jp->i;
-    {
-        int32_t i = first;
-        const int32_t n = jp->n;
-        const char* s = jp->s;
-        while (i < n && is_digit(s[i])) a = a * 10u + (uint32_t)(s[i++] - '0');
-        jp->i = i;
-    }
-    const bool any = jp->i > first;
+    const int32_t first = i;
+    while (i < n && is_digit(s[i])) a = a * 10u + (uint32_t)(s[i++] - '0');
+    const bool any = i > first;
     int32_t tag = JSON_INT;
     uint32_t value = a;
     bool exponent = false;
-    if (!jp_end(jp) && jp_at(jp) == '.') {
-        jp->i++;
-        int32_t start = jp->i;
-        {
-            int32_t i = start;
-            while (i < jp->n && is_digit(jp->s[i])) i++;
-            jp->i = i;
-        }
+    if (i < n && s[i] == '.') {
+        i++;
+        const int32_t start = i;
+        while (i < n && is_digit(s[i])) i++;
         uint32_t f = 0;
-        for (int32_t j = jp->i - 1; j >= start; --j) f = (f + (uint32_t)(jp->s[j] - '0') * 65536u) / 10u;
+        for (int32_t j = i - 1; j >= start; --j) f = (f + (uint32_t)(s[j] - '0') * 65536u) / 10u;
         value = a * 65536u + f;
         tag = JSON_NUM;
-        exponent = !jp_end(jp) && (jp_at(jp) == 'e' || jp_at(jp) == 'E');
-    } else if (!jp_end(jp) && (jp_at(jp) == 'e' || jp_at(jp) == 'E')) {
+        exponent = i < n && (s[i] == 'e' || s[i] == 'E');
+    } else if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         value = a * 65536u;
         tag = JSON_NUM;
         exponent = true;
@@ -385,16 +379,16 @@ static void json_parse_number(JP* jp, Val& out) {
         return;
     }
     if (exponent) {
-        jp->i++;
+        i++;
         bool eneg = false;
-        if (!jp_end(jp) && (jp_at(jp) == '+' || jp_at(jp) == '-')) {
-            eneg = jp_at(jp) == '-';
-            jp->i++;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            eneg = s[i] == '-';
+            i++;
         }
         int32_t e = 0;
-        while (!jp_end(jp) && is_digit(jp_at(jp))) {
-            if (e < 1000) e = e * 10 + (jp_at(jp) - '0');
-            jp->i++;
+        while (i < n && is_digit(s[i])) {
+            if (e < 1000) e = e * 10 + (s[i] - '0');
+            i++;
         }
         int32_t times = e < 12 ? e : 12;
         for (int32_t k = 0; k < times; ++k) {
@@ -402,6 +396,7 @@ static void json_parse_number(JP* jp, Val& out) {
             else value = value * 10u;
         }
     }
+    jp->i = i;
     if (neg) value = 0u - value;
     out.tag = tag;
     out.num = (int32_t)value;
