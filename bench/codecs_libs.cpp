@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "render3d/gpu/png.h"
 #include "runtime/deflate.h"
 #include "runtime/hash.h"
 #include "runtime/json.h"

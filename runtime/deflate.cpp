@@ -308,7 +308,8 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
     int32_t k = 0;
     for (int32_t l = 1; l <= 15; ++l, code <<= 1) {
         for (int32_t j = 0; j < count[l]; ++j, ++k, ++code) {
-            const uint32_t rev = (uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l);
+            const uint32_t rev =
+                (uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l);
             if (l <= root) {
                 const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)l);
                 for (uint32_t idx = rev; idx < size; idx += 1u << l) t[idx] = e;
