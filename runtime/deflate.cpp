@@ -467,27 +467,30 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
                 }
             }
         }
-        // At least 26 bits are held here: a code of 15 bits and 5 extra bits.
-        if (e & E_SUB) {
-            b >>= LIT_ROOT;
-            n -= LIT_ROOT;
-            e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
-            if (e & E_LIT) {
-                WIDE_TAKE(e);
-                WIDE_LIT(e);
-                WIDE_REFILL();
-                e = lt[b & LM];
-                continue;
+        // At least 26 bits are held here: a code of 15 bits and 5 extra bits. A length is the common
+        // case; a second level, the end of the block and a bad code share one test.
+        if (__builtin_expect(e & (E_SUB | E_BAD | E_END), 0)) {
+            if (e & E_SUB) {
+                b >>= LIT_ROOT;
+                n -= LIT_ROOT;
+                e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
+                if (e & E_LIT) {
+                    WIDE_TAKE(e);
+                    WIDE_LIT(e);
+                    WIDE_REFILL();
+                    e = lt[b & LM];
+                    continue;
+                }
             }
-        }
-        if (e & (E_BAD | E_END)) {
-            if (e & E_END) {
-                WIDE_TAKE(e);
-                res = 1;
-            } else {
-                res = -1;
+            if (e & (E_BAD | E_END)) {
+                if (e & E_END) {
+                    WIDE_TAKE(e);
+                    res = 1;
+                } else {
+                    res = -1;
+                }
+                break;
             }
-            break;
         }
         uint64_t saved = b;
         WIDE_TAKE(e);
@@ -495,14 +498,16 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
             (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
         if (n < 28) WIDE_REFILL();
         e = dt[b & DM];
-        if (e & E_SUB) {
-            b >>= DIST_ROOT;
-            n -= DIST_ROOT;
-            e = dt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
-        }
-        if (e & E_BAD) {
-            res = -1;
-            break;
+        if (__builtin_expect(e & (E_SUB | E_BAD), 0)) {
+            if (e & E_SUB) {
+                b >>= DIST_ROOT;
+                n -= DIST_ROOT;
+                e = dt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
+            }
+            if (e & E_BAD) {
+                res = -1;
+                break;
+            }
         }
         saved = b;
         WIDE_TAKE(e);
