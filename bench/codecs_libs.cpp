@@ -36,6 +36,17 @@ double best_seconds(int runs, const std::function<void()>& f) {
     return best;
 }
 
+// Best times of ours and of the reference, measured in alternating rounds so that a machine whose load
+// changes favours neither.
+void best_pair(int rounds, int runs, const std::function<void()>& ours_fn, const std::function<void()>& ref_fn,
+               double* ours, double* ref) {
+    for (int k = 0; k < rounds; ++k) {
+        double o = best_seconds(runs, ours_fn), r = best_seconds(runs, ref_fn);
+        *ours = k ? std::min(*ours, o) : o;
+        *ref = k ? std::min(*ref, r) : r;
+    }
+}
+
 void report(const std::string& what, double mb, double ours, const char* ref_name, double ref) {
     printf("%-40s ours %8.1f MB/s %6.2f ms  %-10s %8.1f MB/s %6.2f ms  ratio %.2f\n", what.c_str(), mb / ours,
            ours * 1e3, ref_name, mb / ref, ref * 1e3, ref / ours);
@@ -59,8 +70,8 @@ void bench_sha() {
         EVP_DigestUpdate(ctx, in.data(), n);
         EVP_DigestFinal_ex(ctx, ref_d, &len);
     };
-    double ref = best_seconds(5, ref_run);
-    double ours = best_seconds(5, [&] { sha256(in.data(), n, ours_d); });
+    double ours = 0, ref = 0;
+    best_pair(3, 3, [&] { sha256(in.data(), n, ours_d); }, ref_run, &ours, &ref);
     const int hw = sha256_hw_active();
     sha256_hw_allow(0);
     double port = best_seconds(2, [&] { sha256(in.data(), n, port_d); });
@@ -75,17 +86,20 @@ void bench_sha() {
     size_t total = 0;
     for (auto& s : small) total += s.size();
     EVP_MD_CTX* c2 = EVP_MD_CTX_new();
-    double sref = best_seconds(5, [&] {
-        for (auto& s : small) {
-            unsigned len = 32;
-            EVP_DigestInit_ex(c2, EVP_sha256(), nullptr);
-            EVP_DigestUpdate(c2, s.data(), s.size());
-            EVP_DigestFinal_ex(c2, ref_d, &len);
-        }
-    });
-    double sours = best_seconds(5, [&] {
-        for (auto& s : small) sha256(s.data(), s.size(), ours_d);
-    });
+    double sours = 0, sref = 0;
+    best_pair(
+        3, 3, [&] {
+            for (auto& s : small) sha256(s.data(), s.size(), ours_d);
+        },
+        [&] {
+            for (auto& s : small) {
+                unsigned len = 32;
+                EVP_DigestInit_ex(c2, EVP_sha256(), nullptr);
+                EVP_DigestUpdate(c2, s.data(), s.size());
+                EVP_DigestFinal_ex(c2, ref_d, &len);
+            }
+        },
+        &sours, &sref);
     EVP_MD_CTX_free(c2);
     report("sha256 20000 messages of 20-320 bytes", total / 1e6, sours, "OpenSSL", sref);
 }
@@ -300,23 +314,44 @@ size_t tree_count(const Val& v) {
 
 void bench_json() {
     const std::string doc = game_document();
-    Val tree;
-    std::vector<Val> kept(7);
-    int slot = 0;
-    double ours = best_seconds(7, [&] { kept[(size_t)slot++] = json_parse(doc); });
-    tree = std::move(kept[0]);
+    // Each parse keeps its tree, as a reader does; the trees are freed outside the timing. The first
+    // round builds its trees in memory new to the process (the page faults count); later rounds in
+    // memory the earlier trees gave back.
+    const int runs = 5;
+    std::vector<Val> kept;
+    std::vector<rapidjson::Document> docs;
+    double ours = 0, ref = 0, ours_new = 0, ref_new = 0;
+    for (int k = 0; k < 4; ++k) {
+        kept.clear();
+        docs.clear();
+        kept.resize(runs);
+        docs.resize(runs);
+        int a = 0, b = 0;
+        double o = best_seconds(runs, [&] { kept[(size_t)a++] = json_parse(doc); });
+        double r = best_seconds(runs, [&] { docs[(size_t)b++].Parse(doc.data(), doc.size()); });
+        if (k == 0) {
+            ours_new = o;
+            ref_new = r;
+        } else {
+            ours = k > 1 ? std::min(ours, o) : o;
+            ref = k > 1 ? std::min(ref, r) : r;
+        }
+    }
+    const Val tree = std::move(kept[0]);
+    const bool bad = docs[0].HasParseError();
     kept.clear();
-    double ours_free = best_seconds(7, [&] { Val t = json_parse(doc); });
-    std::vector<rapidjson::Document> docs(7);
-    slot = 0;
-    double ref = best_seconds(7, [&] { docs[(size_t)slot++].Parse(doc.data(), doc.size()); });
-    rapidjson::Document& d = docs[0];
-    double ref_free = best_seconds(7, [&] {
-        rapidjson::Document t;
-        t.Parse(doc.data(), doc.size());
-    });
-    if (d.HasParseError() || json_tag(tree) != JSON_OBJ) printf("json: PARSE ERROR\n");
+    docs.clear();
+    double ours_free = 0, ref_free = 0;
+    best_pair(
+        3, 5, [&] { Val t = json_parse(doc); },
+        [&] {
+            rapidjson::Document t;
+            t.Parse(doc.data(), doc.size());
+        },
+        &ours_free, &ref_free);
+    if (bad || json_tag(tree) != JSON_OBJ) printf("json: PARSE ERROR\n");
     printf("json document: %zu bytes, %zu values\n", doc.size(), tree_count(tree));
+    report("json parse to a tree, new memory", doc.size() / 1e6, ours_new, "RapidJSON", ref_new);
     report("json parse to a tree", doc.size() / 1e6, ours, "RapidJSON", ref);
     report("json parse to a tree and free it", doc.size() / 1e6, ours_free, "RapidJSON", ref_free);
 }
