@@ -18,6 +18,10 @@ void sha256_begin(Sha256Ctx* c);
 void sha256_add(Sha256Ctx* c, const void* data, size_t n);
 void sha256_end(Sha256Ctx* c, uint8_t out[32]);
 std::string sha256_hex(std::string_view text);
+// The CPU's SHA instructions are used when it has them (checked once); 0 forces the portable code,
+// 1 allows the instructions again. 1 while the instructions are in use.
+void sha256_hw_allow(int allow);
+int sha256_hw_active();
 std::string hmac_sha256_hex(std::string_view key, std::string_view message);
 
 // 1 when byte for byte equal. Only the length is allowed to leak through the time taken.
