@@ -32,7 +32,6 @@ int selftest29() { return 0; }
 int selftest30() { return 0; }
 int selftest31() { return 0; }
 int selftest32() { return 0; }
-int selftest33() { return 0; }
 int selftest34() { return 0; }
 int selftest35() { return 0; }
 int selftest36() { return 0; }
