@@ -69,7 +69,8 @@ elif [ "$rc" -ne 0 ]; then
   bad "the game ended with status $rc"
   tail -20 "$scratch/err.txt" | sed 's/^/  stderr: /'
 fi
-text() { cut -d' ' -f2- "$out"; }
+# A grep -q that stops reading early ends cut with SIGPIPE; that is no failure of the pipeline.
+text() { cut -d' ' -f2- "$out" || true; }
 
 # The verdict lines in their fixed order; test 55 prints its own.
 expected=$(
@@ -89,6 +90,25 @@ fi
 if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^aimprobe: /{s=3} s==3 && /^SELFTEST13 /{s=4} END{exit s==4?0:1}'; then
   bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
 fi
+
+# Tests 26 and 29: their detail lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest26: moved 2 file(s); trip 'OLD TRIP', settings 'NEW SETTINGS', photo 'OLD PHOTO', 0 left behind" \
+  "selftest29: round trip -> loaded 1, ledger signed 1, 1 trophy" \
+  "selftest29: banked three times -> 1 trophy, grade after a worse 1, after a better 2" \
+  "selftest29: a newer home -> loaded 0, status 3, read-only 1, a bank wrote 0, file untouched 1" \
+  "selftest29: home.json cut in half -> loaded 1, 1 trophy from the backup ('The home file was damaged; the last good copy was opened instead.')" \
+  "selftest29: crash before banking -> load 1, trophy banked on load 1, trip still on disk 0" \
+  "selftest29: an old finished trip -> ledger signed on load 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+if text | grep -qE '^selftest26: (THE SELF-TESTS ARE WRITING TO THE PLAYER.S SAVE|the test root is inside the player.s directory|not an absolute path|does not name |inside the build or the bundle)'; then
+  bad "test 26 printed a failure line"
+fi
+kept=$(text | sed -nE 's/^selftest29: crash before deleting -> load 1, trophies ([0-9]+) then ([0-9]+), trip still on disk 0$/\1 \2/p' | head -1)
+if [ -z "$kept" ] || [ "${kept% *}" != "${kept#* }" ]; then bad "no \"selftest29: crash before deleting -> load 1, trophies N then N, trip still on disk 0\" line"; fi
+clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([0-9]+), trip 0, backup 0$/\1 \2/p' | head -1)
+if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
 
 # Detail lines whose verdicts a listed line still hides: test 1's and the trip-file test's.
 for line in \
