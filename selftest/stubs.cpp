@@ -30,8 +30,6 @@ int selftest28() { return 0; }
 int selftest30() { return 0; }
 int selftest31() { return 0; }
 int selftest32() { return 0; }
-int selftest34() { return 0; }
-int selftest35() { return 0; }
 int selftest36() { return 0; }
 int selftest37() { return 0; }
 int selftest38() { return 0; }
