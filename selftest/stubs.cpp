@@ -26,8 +26,6 @@ int selftest30() { return 0; }
 int selftest31() { return 0; }
 int selftest32() { return 0; }
 int selftest36() { return 0; }
-int selftest37() { return 0; }
-int selftest38() { return 0; }
 int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }
