@@ -233,6 +233,30 @@ text | grep -qxE 'selftest72: over four difficulties the green moved 24 times of
 stray=$(text | grep -E '^selftest(67|69|70|72): ' | grep -vE '^selftest67: (the crosshair is on the branch |aimed and in reach -> |a 50 cm step |found a wall of a hillside |a landing at the camp found |six metres of water under the boat offers |water at the feet |twelve metres above the lake )|^selftest69: (a full bar lasts - |the pace at |thirty hours running with thirst off - |an empty water bar costs [0-9]+% )|^selftest70: (the item sheet has |of six pieces of gear |room for )|^selftest72: (nobody met -> |without Ada.s field guide |over four difficulties |on the gentlest rung |[0-9]+ different things on the stone at once$|the flat stone took |three minutes on, |reloaded with )' || true)
 [ -z "$stray" ] || bad "failure lines of tests 67, 69, 70 or 72: $(printf '%s' "$stray" | tr '\n' '|')"
 
+# Tests 37 and 38 (the survey rules, the legend variants and the version-1 home): their detail lines,
+# while the chain before them keeps their verdicts listed.
+text | grep -qxF "selftest37: rules used in 200 surveys -> mask 255 of 255" ||
+  bad "no line \"selftest37: rules used in 200 surveys -> mask 255 of 255\""
+for pat in \
+  "^selftest37: Survey [0-9]+: .+ -> rule chapter 'Live Off the Valley', store steps before chapter 3 0, shut but met 1, open at chapter 3 1$" \
+  '^selftest37: Survey [0-9]+: .+ -> fire allowed 0, chapters asking for a fire 0$' \
+  '^selftest37: Survey [0-9]+: .+ -> the Ghost Elk by a sign reads ".*", compass marks 0; hidden 1$' \
+  '^selftest37: Survey [0-9]+: .+ -> a drinking .+: moment -?[0-9]+ -> -?[0-9]+, size -?[0-9]+ -> -?[0-9]+$' \
+  '^selftest37: Survey [0-9]+: .+ -> lying up at noon 1, about at 22:00 1, on the Ledger at noon 1$' \
+  '^selftest37: Survey [0-9]+: .+ -> calls oftener 1, heard counts and the census takes both 1, a save keeps it 1$' \
+  '^selftest38: Survey [0-9]+: .+ -> the elk spawns as the Dark King in its own coat 1; the Ledger.s is the Ghost Elk; the chapter is titled for it 1$' \
+  '^selftest38: Survey [0-9]+: .+ -> brings back pool bit 5 \(the Dark King is 5\); its chapter names it 1; it spawns as it 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+for line in \
+  "selftest38: 60 surveys -> variants out of cycle 0, names missing or bad 0, duplicate names 0; survey 1 is Old Bruin" \
+  "selftest38: a version-1 home -> loaded 1, the pool on first variants 1 (offered 16, claimed 256)"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+# Six survey checks run inside test 37, between its first line and its No Store Yet line.
+checks=$(text | sed -n '/^selftest37: rules used in /,/^selftest37: Survey /p' | grep -c '^selftest32: Survey ' || true)
+[ "$checks" -eq 6 ] || bad "test 37 ran $checks survey checks, not 6"
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
