@@ -5,9 +5,6 @@
 #include "selftest/selftest.h"
 
 int selftest3() { return 0; }
-int selftest5() { return 0; }
-int selftest6() { return 0; }
-int selftest7() { return 0; }
 int selftest8() { return 0; }
 int selftest9() { return 0; }
 int selftest10() { return 0; }
@@ -15,12 +12,10 @@ int selftest11() { return 0; }
 int selftest12() { return 0; }
 int selftest14() { return 0; }
 int selftest15() { return 0; }
-int selftest16() { return 0; }
 int selftest17() { return 0; }
 int selftest18() { return 0; }
 int selftest19() { return 0; }
 int selftest20() { return 0; }
-int selftest21() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }

@@ -69,7 +69,8 @@ elif [ "$rc" -ne 0 ]; then
   bad "the game ended with status $rc"
   tail -20 "$scratch/err.txt" | sed 's/^/  stderr: /'
 fi
-text() { cut -d' ' -f2- "$out"; }
+# A grep -q that stops reading early ends cut with SIGPIPE; that is no failure of the pipeline.
+text() { cut -d' ' -f2- "$out" || true; }
 
 # The verdict lines in their fixed order; test 55 prints its own.
 expected=$(
@@ -126,6 +127,40 @@ for pat in \
   '^selftest4: branch [0-9]+ picked, reloaded -> still gone 1$'; do
   text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
 done
+
+# Tests 5, 6, 16, 7 and 21: their detail lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest5: soda 1 -> energy 75 effects 2 rate 8/h" \
+  "selftest5: 25 game minutes on -> effects 1 rate -5/h" \
+  "selftest5: an hour on -> effects 0" \
+  "selftest6: reload -> swimming 1" \
+  "selftest6: back on the shore -> swimming 0" \
+  "selftest16: the pot has a recipe for boiled water 1" \
+  "selftest7: rod away from the bench 0, at it 1 -> rods 1" \
+  "selftest7: forty-five minutes on -> ready 1" \
+  "selftest7: bonuses 3 -> after a fourth 3" \
+  "selftest7: left on the heat for three hours -> burnt 1" \
+  "selftest21: twenty days on nothing - money \$0, collapses 0, day 21" \
+  "selftest21: craftable for nothing - rope 1, axe 1, rod 1, bedroll 1, pot 1, boiled water 1, torch 1" \
+  "selftest21: the camera you arrive with is tier 1, reaching 80 m"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest6: walked in after [0-9]+ steps -> swimming 1 y -30/100 below the line$' \
+  '^selftest16: dry -> counted down 1, then state 4 \(.+\)$' \
+  '^selftest7: reload -> pot placed 1 \(was 1\) stews [0-9]+$' \
+  '^selftest21: three days with thirst off - collapses 0, the water bar moved 0, '; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+cold=$(text | sed -nE 's/^selftest5: slept warm and fed 100, cold and hungry (-?[0-9]+)$/\1/p' | head -1)
+if [ -z "$cold" ] || [ "$cold" -ge 100 ]; then bad "no \"selftest5: slept warm and fed 100, cold and hungry <below 100>\" line"; fi
+sick=$(text | sed -nE 's/^selftest16: 100 drinks from the lake -> ([0-9]+) of them bad \(about 12 expected\)$/\1/p' | head -1)
+if [ -z "$sick" ] || [ "$sick" -lt 3 ] || [ "$sick" -gt 30 ]; then bad "no \"selftest16: 100 drinks from the lake -> <3 to 30> of them bad\" line"; fi
+plants=$(text | sed -nE 's/^selftest7: ([0-9]+) plants scattered$/\1/p' | head -1)
+if [ -z "$plants" ] || [ "$plants" -lt 20 ]; then bad "no \"selftest7: <20 or more> plants scattered\" line"; fi
+if text | grep -qE '^selftest21: (a trip with thirst off still went down|thirst is off and the water bar moved anyway|turning thirst off turned hunger or cold off with it)$'; then
+  bad "test 21 printed a failure line"
+fi
 
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)

@@ -123,7 +123,7 @@ void hiker_place(float x, float z, float yaw) {
     h.sitting = 0;
     h.swimming = h.diving = 0;
     h.dive_depth = 0.0f;
-    h.swim_effort = 0.0f;
+    h.swim_effort = h.swim_float = 0.0f;
     h.water_here = water_level_at(x, z);
     h.cam_yaw = yaw;
     if (h.cam_target) vec3_set(h.cam_target, x, h.y + 1.45f, z);
