@@ -130,8 +130,9 @@ int selftest19() {
                                  {30, "fair", 100},             {29, "a record shot", 35}, {0, "a record shot", 35}};
     int pass = record < fair && fair < wall && noon < dawn && s30 < s9 && s70 < 30 && s70 < s30 && grazing < watching;
     for (const Edge& e : edges) {
-        const int f100 = (int)(photo_grade_factor(e.score) * 100.0f);
-        if (std::string(photo_grade_word(e.score)) != e.word || f100 != e.factor100) {
+        const float factor = photo_grade_factor(e.score);
+        const int f100 = (int)(factor * 100.0f);
+        if (std::string(photo_grade_word(e.score)) != e.word || std::fabs(factor * 100.0f - (float)e.factor100) > 0.1f) {
             selftest_say("selftest19:   a score of " + str(e.score) + " reads '" + photo_grade_word(e.score) + "' x" +
                          str(f100));
             pass = 0;
