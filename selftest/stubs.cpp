@@ -10,11 +10,6 @@ int selftest9() { return 0; }
 int selftest10() { return 0; }
 int selftest11() { return 0; }
 int selftest12() { return 0; }
-int selftest14() { return 0; }
-int selftest15() { return 0; }
-int selftest17() { return 0; }
-int selftest18() { return 0; }
-int selftest19() { return 0; }
 int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }

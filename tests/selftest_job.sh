@@ -257,6 +257,39 @@ done
 checks=$(text | sed -n '/^selftest37: rules used in /,/^selftest37: Survey /p' | grep -c '^selftest32: Survey ' || true)
 [ "$checks" -eq 6 ] || bad "test 37 ran $checks survey checks, not 6"
 
+# Tests 14, 15, 17, 18 and 19: their detail lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest14: three signs shot -> mask 7, chapter 1" \
+  "selftest14: chapter 3 opened on that trip -> the signs step done 1" \
+  "selftest14: 'Meadow census' taken with the deer already on film -> 1" \
+  "selftest14: progress on a feeding job the trip cannot prove is kept -> 2" \
+  "selftest14: reloaded with the stars already on film -> Night sky state 2" \
+  "selftest15: a deer in the open is in frame 1; the same deer behind the ground 0" \
+  "selftest15: two in the green 2/5, a press mid-run 1/5, landed after 4 more (state 0)" \
+  "selftest17: a second mark -> 2 (index 1)" \
+  "selftest17: reloaded -> 2 marks, first 'Deer pool, six in the morning' symbol 1 colour 2 followed 0" \
+  "selftest17: rubbed the first out -> 1 left, first 'Huckleberries', followed -1" \
+  "selftest17: asked for 37 marks, kept 32 (the cap is 32)" \
+  "selftest18: from inside the hide it can see you 0; with the hide down 1" \
+  "selftest18: scent carried - an empty pack 100, two trout in it 180 (x100)" \
+  "selftest19: the till - a record shot x35, fair x100, one for the wall x400 (x100)"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  "^selftest14: back at the Lakeshore sign -> '.*\\] Photograph the Bells again \\(Lakeshore\\)', photographs ([0-9]+) -> " \
+  '^selftest15: his window fresh [0-9]+, four in [0-9]+, with the guide.s rod [0-9]+ \(x1000\)$' \
+  '^selftest17: P dropped a mark -> 1 at -?[0-9]+,-?[0-9]+ named ' \
+  '^selftest18: at 30 m in the open it sees you 1, alert climbing [0-9]+/10 a second; with the ground between, 0 and ' \
+  '^selftest19: a deer at [0-9]+ m grades [0-9]+ - a record shot - and still tags: census 1/1, on the life list 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+back=$(text | sed -nE "s/^selftest14: back at the Lakeshore sign -> .*, photographs ([0-9]+) -> ([0-9]+)$/\\1 \\2/p" | head -1)
+if [ -z "$back" ] || [ "$(( ${back% *} + 1 ))" -ne "${back#* }" ]; then bad "no \"selftest14: back at the Lakeshore sign -> ..., photographs n -> n+1\" line"; fi
+if text | grep -qE '^selftest1[4-9]: (no sign|no deer|no reload|nothing to photograph)'; then bad "a test of 14 to 19 ended early"; fi
+if text | grep -qE '^selftest(17: [0-9]+ refusals said nothing|19:   a score of )'; then
+  bad "test 17 or 19 printed a failure line"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
