@@ -257,6 +257,19 @@ done
 checks=$(text | sed -n '/^selftest37: rules used in /,/^selftest37: Survey /p' | grep -c '^selftest32: Survey ' || true)
 [ "$checks" -eq 6 ] || bad "test 37 ran $checks survey checks, not 6"
 
+# Test 57 (the party roster and the shared world): its summary lines, and none of its failure lines.
+for pat in \
+  '^selftest57: a deer 600 m from the hiker, two seconds - alone its alert is 0, with a second player running 12 m off it is ([1-9][0-9]|100)$' \
+  '^selftest57: the clock at x1 with the other on their feet, x4 with both resting, x4 alone$' \
+  '^selftest57: the clock runs - behind the camera 1, in the pack alone 0, in the pack as a host 1; a guest moves it 0 \(and still gets [1-9][0-9]* game seconds for its body\)$' \
+  '^selftest57: [0-9]+ animals, people and vehicles - 0 without an id, 0 sharing one$' \
+  '^selftest57: the trip.s keys - [0-9]+ world, [0-9]+ body, [0-9]+ progress, 0 written by two$' \
+  '^selftest57: (a bear on the other player - its state ([0-57-9]|1[0-4]), this hiker moved 0, energy kept 1, fish kept 1|no bear - the shove check is skipped)$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+stray=$(text | grep -E '^selftest57: ' | grep -vE '^selftest57: (a deer 600 m |a bear on the other player |no bear - |the clock at x|the clock runs - |[0-9]+ animals, people and vehicles |the trip.s keys - )' || true)
+[ -z "$stray" ] || bad "failure lines of test 57: $(printf '%s' "$stray" | tr '\n' '|')"
+
 # Tests 14, 15, 17, 18 and 19: their detail lines, while the chain before them keeps their verdicts listed.
 for line in \
   "selftest14: three signs shot -> mask 7, chapter 1" \
