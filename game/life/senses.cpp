@@ -26,7 +26,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "runtime/rnd.h"
 
-SensesLife senses_life = {3.0f, 0.0f, 0, 0};
+SensesLife senses_life = {3.0f, 0.0f, 0};
 
 static const float PI_F = 3.14159265358979f;
 
@@ -208,7 +208,7 @@ void animal_calls_tick(float dt, bool from_lane) {
         else if (census_by_ear() && a->sp == 4 && u < 90.0f)
             call = 4;
         if (call < 0) continue;
-        senses_life.heard |= 1 << call;
+        story_heard_mark(call);
         sound_animal_call(call, h.x, h.z);
         return;
     }
