@@ -285,8 +285,9 @@ void pack_save(Val& trip) {
     json_object_set(trip, "rep", json_int(rep));
 }
 
+// A trip without "inv" keeps the pack it has.
 void pack_load(const Val& trip) {
-    pack_from_json(json_object_get(trip, "inv"));
+    if (json_object_has(trip, "inv")) pack_from_json(json_object_get(trip, "inv"));
     money = json_get_int(trip, "money", 40);
     rep = json_get_int(trip, "rep", 0);
 }

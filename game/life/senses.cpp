@@ -7,6 +7,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/ranges.h"
 #include "game/life/species.h"
@@ -178,7 +179,7 @@ void animals_sightings(float dt) {
     senses_life.sight_timer -= dt;
     if (senses_life.sight_timer > 0.0f) return;
     senses_life.sight_timer = 3.0f;
-    const float reach = gear_tiers[9] >= 1 ? 210.0f : 70.0f;
+    const float reach = gear_sight_reach();
     const HikerState& h = hiker_state;
     for (const Animal* a : animal_list) {
         if (!a->alive || a->sp == 9 || !a->actor || !a->actor->visible) continue;

@@ -73,14 +73,7 @@ void trip_state_reset() {
     first_day_checklist = 0;
     stat_wood = 0;
     collapse_countdown = CollapseCountdown{0.0f, 0};
-    for (int& c : pack_counts) c = 0;
-    pack_counts[4] = 1;   // Rope
-    pack_counts[5] = 2;   // Cloth
-    pack_counts[14] = 1;  // Torch
-    pack_counts[16] = 1;  // Battery
-    pack_counts[18] = 1;  // Camera
-    money = 40;
-    rep = 0;
+    pack_new_trip();
     party_rep = 0;
     tools_reset();
     stash_clear();

@@ -246,6 +246,7 @@ TEST_F(UseSeams, CallsHeardInTheWorldStepFinishTheCensusByEar) {
     story_state.ch_done = 0;
     // Dawn, so the elk bugles too; each caller stands alone, far from the others.
     clock_hour = 6.0f;
+    senses_life.call_timer = 0.0f;
     const int callers[] = {6, 7, 4, 1};
     std::vector<Animal*> animals;
     for (int k = 0; k < 4; ++k) {
