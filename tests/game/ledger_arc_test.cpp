@@ -1,0 +1,370 @@
+// One trip of the main story on the generated "tavrin", from day 1 to the signed ledger, every step met
+// the way a player meets it: the use key on the valley's things, the world step, the camera, the
+// vendors' screens and sleep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/camp/camp.h"
+#include "game/camp/camp_layout.h"
+#include "game/camp/campfire.h"
+#include "game/camp/pitches.h"
+#include "game/camp/thing_use.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/game_input.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/movement.h"
+#include "game/hiker/screen_router.h"
+#include "game/hiker/use_dispatch.h"
+#include "game/items/gear.h"
+#include "game/items/hand_tools.h"
+#include "game/items/items.h"
+#include "game/items/photo_roll.h"
+#include "game/items/prices.h"
+#include "game/life/fishing.h"
+#include "game/life/legends.h"
+#include "game/life/species.h"
+#include "game/life/tracks.h"
+#include "game/life/town.h"
+#include "game/life/valley.h"
+#include "game/life/vehicles.h"
+#include "game/quests/quest_table.h"
+#include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
+#include "game/quests/standing.h"
+#include "game/story/story.h"
+#include "game/trip/game_start.h"
+#include "game/trip/home.h"
+#include "game/trip/toast.h"
+#include "game/trip/trip_file.h"
+#include "game/trip/trip_start.h"
+#include "game/trip/trip_state.h"
+#include "game/trip/weather.h"
+#include "game/trip/world_step.h"
+#include "party/net_role.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/scatter.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_height.h"
+#include "runtime/userdir.h"
+#include "services/telemetry.h"
+#include "tests/game/tavrin_camp_fixture.h"
+#include "tests/support/tmpdir.h"
+#include "tests/ui/ui_record.h"
+#include "ui/settings.h"
+#include "ui/ui_record.h"
+
+namespace {
+
+struct Drawn {
+    std::string text;
+    int x, y, size;
+};
+std::vector<Drawn> drawn;
+void keep(const OverlayRecord& r) {
+    if (r.kind == OVERLAY_REC_TEXT && r.text) drawn.push_back(Drawn{r.text, (int)r.x0, (int)r.y0, r.size});
+}
+
+bool built = false;
+
+struct LedgerArc : uirec::UiTest {
+    tvtest::TmpDir dir{"tv-ledger"};
+    tvtest::EnvGuard appdata{"APPDATA", nullptr};
+    tvtest::EnvGuard dev{"R3D_DEV", nullptr};
+    static void SetUpTestSuite() { built = tavrintest::camp_enter(); }
+    static void TearDownTestSuite() { tavrintest::camp_leave(); }
+    void SetUp() override {
+        UiTest::SetUp();
+        setenv("APPDATA", dir.path.c_str(), 1);
+        trip_path_override.clear();
+        home_reset();
+        party_mode = 0;
+        net_role = 0;
+        settings_autosave_every = 0;
+        telemetry_dry_run = 1;
+        testing::internal::CaptureStdout();
+        game_module_init();
+        testing::internal::GetCapturedStdout();
+        settings_autosave_every = 0;
+        overlay_record_hook = keep;
+    }
+    void TearDown() override {
+        overlay_record_hook = nullptr;
+        telemetry_dry_run = 0;
+        vendor_current = -1;
+        screen_id = 0;
+        run_set(0, 0);
+        story_reset();
+    }
+
+    // World steps of 0.1 s for a time, on the play screen.
+    static void steps(float seconds) {
+        for (int n = (int)std::lround(seconds / 0.1f); n > 0; --n) world_step(0.1f);
+    }
+    // The hiker walks up to (x, z) from the camp's side and stands facing it.
+    static void stand_by(float x, float z, float off = 1.0f) {
+        float dx = campsite.x - x, dz = campsite.z - z;
+        const float d = std::hypot(dx, dz);
+        if (d > 0.01f) dx /= d, dz /= d;
+        else dx = 1.0f, dz = 0.0f;
+        const float hx = x + dx * off, hz = z + dz * off;
+        hiker_place(hx, hz, std::atan2(-(x - hx), -(z - hz)));
+        hiker_state.speed = 0.0f;
+    }
+    // The use key with nothing aimed at: the nearest usable thing, held to the end when it is a hold.
+    static void use() {
+        aim_target = AimTarget{};
+        use_dispatch();
+        for (int n = 0; n < 100 && hold_use.thing; ++n) hold_use_progress(0.1f);
+    }
+    // The use key with the crosshair on a thing within its reach.
+    static void use_on(Thing* t) {
+        ASSERT_NE(t, nullptr);
+        stand_by(t->x, t->z, t->kind == 1 ? 2.0f : 0.8f);
+        aim_target = AimTarget{1, t, nullptr, nullptr, 1.0f, 1, 0.0f, 1.0f};
+        use_dispatch();
+        for (int n = 0; n < 100 && hold_use.thing; ++n) hold_use_progress(0.1f);
+    }
+    // The screens a use opens are closed again, as the back key does.
+    static void back_to_play() {
+        vendor_current = -1;
+        screen_id = 1;
+    }
+    static Thing* find_thing(int kind, int id = -1) {
+        for (Thing* t : thing_list)
+            if (t && t->active && t->kind == kind && (id < 0 || t->id == id)) return t;
+        return nullptr;
+    }
+    static std::vector<Thing*> things_of(int kind) {
+        std::vector<Thing*> v;
+        for (Thing* t : thing_list)
+            if (t && t->active && t->kind == kind) v.push_back(t);
+        return v;
+    }
+    // The vendor's screen, one frame drawn into the recording overlay.
+    int frame() {
+        drawn.clear();
+        begin();
+        const int r = vendor_screen();
+        end();
+        return r;
+    }
+    const Drawn* find(const std::string& t) const {
+        for (const Drawn& d : drawn)
+            if (d.text == t) return &d;
+        return nullptr;
+    }
+    bool click(const std::string& t) {
+        frame();
+        const Drawn* d = find(t);
+        if (!d) return false;
+        const int x = d->x + 3, y = d->y + d->size / 2;
+        mouse(x, y);
+        frame();
+        mouse(x, y, true);
+        frame();
+        mouse(x, y);
+        frame();
+        return true;
+    }
+    // Talks to a vendor at the trailhead and turns to a page of the trade screen.
+    void talk_to(int vendor, int page) {
+        use_on(find_thing(11, vendor));
+        ASSERT_EQ(screen_id, 7) << vendor;
+        ASSERT_EQ(vendor_current, vendor);
+        static const char* const tabs[4] = {"Buy", "Sell", "Gear", "Talk"};
+        ASSERT_TRUE(click(tabs[page])) << tabs[page];
+    }
+    // Takes the tool in hand unless it is there already (the same key puts it away).
+    static void hold(int kind) {
+        if (held_item.kind != kind) hold_item(kind);
+        ASSERT_EQ(held_item.kind, kind);
+    }
+    // The hiker takes the camera out and photographs what is at (x, y, z) from d metres.
+    static void photograph(float x, float y, float z, float d) {
+        stand_by(x, z, d);
+        hold(18);
+        camera_state.position = Vec3{hiker_state.x, hiker_state.y + 1.6f, hiker_state.z};
+        Vec3 f{x - camera_state.position.x, y - camera_state.position.y, z - camera_state.position.z};
+        const float n = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+        camera_state.forward = Vec3{f.x / n, f.y / n, f.z / n};
+        camera_state.pitch = std::asin(camera_state.forward.y);
+        shutter_press();
+        photo_save_pending(64, 36);
+    }
+    static void wait_until(float hour) {
+        clock_hour = hour;
+        sky_set_hour(hour);
+    }
+    // Walks to the prints an animal left and reads them with the use key, n times.
+    static void read_tracks(int n) {
+        const int before = trip_tracks;
+        for (int tries = 0; tries < 60 && trip_tracks < before + n; ++tries) {
+            const Layer* l = nullptr;
+            for (int k = 1; k <= 3 && !l; ++k)
+                if (track_rings[k].layer && track_rings[k].layer->count > 0) l = track_rings[k].layer;
+            if (!l) {
+                steps(5.0f);  // the animals walk and leave prints
+                continue;
+            }
+            const float* p = &l->inst[0];
+            hiker_place(p[0] + 0.5f, p[2], 0.0f);
+            use();
+        }
+    }
+    // Photographs the animals of the valley until n kinds are on film.
+    static void photograph_kinds(int n) {
+        for (Animal* a : animal_list) {
+            if (story_bit_count(wildlife_masks.shot) >= n) break;
+            if (!a->alive || !a->actor || !a->actor->visible || a->legend) continue;
+            if (wildlife_masks.shot >> a->sp & 1) continue;
+            for (float d : {12.0f, 20.0f, 30.0f}) {
+                if (wildlife_masks.shot >> a->sp & 1) break;
+                photograph(a->x, a->y + 0.8f, a->z, d);
+            }
+        }
+        EXPECT_GE(story_bit_count(wildlife_masks.shot), n);
+    }
+    // Huckleberries picked and left on the ground where a deer grazes, and a wait while it comes.
+    static void feed_an_animal() {
+        use_on(things_of(5).back());
+        ASSERT_GT(pack_counts[1], 0);
+        for (Animal* a : animal_list) {
+            if (trip_fed) break;
+            if (!a->alive || a->sp != 0 || a->legend) continue;
+            stand_by(a->x, a->z, 25.0f);
+            item_leave_as_feed(1);
+            hiker_place(hiker_state.x + 60.0f, hiker_state.z, 0.0f);
+            for (int k = 0; k < 60 && !trip_fed; ++k) steps(2.0f);
+        }
+    }
+    // A dry spot near the camp with the lake 2.5 m ahead, the hiker standing there facing it.
+    static bool to_the_shore() {
+        for (float r = 10.0f; r < 600.0f; r += 5.0f)
+            for (int k = 0; k < 48; ++k) {
+                const float a = (float)k * 6.2831853f / 48.0f;
+                const float x = campsite.x + r * std::cos(a), z = campsite.z + r * std::sin(a);
+                if (terrain_height(x, z) < water_level_at(x, z) + 0.2f) continue;
+                for (int y = 0; y < 16; ++y) {
+                    hiker_place(x, z, (float)y * 6.2831853f / 16.0f);
+                    if (fishing_water_ahead()) return true;
+                }
+            }
+        return false;
+    }
+    // A cast, the bite, the strike and the reel on the green, each with the use key.
+    static void fish_one() {
+        aim_target = AimTarget{};
+        use_dispatch();
+        for (int n = 0; n < 1200 && fishing_state.state == 1; ++n) world_step(0.05f);
+        if (fishing_state.state != 2) return;
+        use_dispatch();
+        const float w = fishing_green_width();
+        for (int n = 0; n < 3000 && fishing_state.state == 3; ++n) {
+            world_step(0.01f);
+            const FishingState& f = fishing_state;
+            if (f.state != 3) break;
+            const bool ring = fishing_gentle() && f.kind != 3 && f.ring > 0.0f;
+            if (ring || (f.run <= 0.0f && f.marker > f.green - w * 0.5f && f.marker < f.green + w * 0.5f))
+                use_dispatch();
+        }
+    }
+    // Into the rowboat at the dock and a few strokes out.
+    static void row_the_boat() {
+        Vehicle* boat = vehicle_mine(3);
+        ASSERT_NE(boat, nullptr);
+        stand_by(boat->x, boat->z, 1.5f);
+        aim_target = AimTarget{};
+        use_dispatch();
+        if (ride_mode != 3) use_dispatch();  // the first use pays, the second gets in
+        ASSERT_EQ(ride_mode, 3);
+        for (int n = 0; n < 120; ++n) hiker_move(0.0f, 1.0f, 0, 0, 0.0f, 0.0f, 1.0f / 60.0f);
+        hold(11);
+    }
+    static int chapter() { return story_state.chapter; }
+    static std::string open_step() { return story_open_step_label(); }
+};
+
+TEST_F(LedgerArc, DayOneToTheSignedLedger) {
+    ASSERT_TRUE(built);
+    trip_start_main_story();
+    ASSERT_EQ(screen_id, 1);
+    ASSERT_EQ(chapter(), 0);
+
+    // ---- Arrival: wood, the fire, something to eat, a night in the tent.
+    for (Thing* b : things_of(4)) {
+        if (stat_wood >= 5) break;
+        use_on(b);
+    }
+    EXPECT_GE(stat_wood, 5);
+    use_on(camp_ring.thing);
+    EXPECT_EQ(fire_state.lit, 1);
+    use_on(things_of(5).front());
+    steps(0.5f);
+    wait_until(19.0f);
+    use_on(camp_own_tent());
+    steps(0.5f);
+    EXPECT_EQ(trip_nights, 1);
+    ASSERT_EQ(chapter(), 1) << open_step();
+
+    // ---- The Trailhead: the three vendors, a job from the board, a sale, the compass.
+    talk_to(2, 3);
+    back_to_play();
+    talk_to(1, 1);
+    ASSERT_TRUE(click(std::string("Huckleberries")));
+    const int berries = pack_counts[1];
+    ASSERT_GT(berries, 0);
+    ASSERT_TRUE(click("Sell all $" + std::to_string(item_offer_price(1) * berries)));
+    EXPECT_EQ(pack_counts[1], 0);
+    back_to_play();
+    talk_to(0, 3);
+    ASSERT_TRUE(click("Accept"));
+    back_to_play();
+    talk_to(1, 2);
+    ASSERT_TRUE(click(gear_button_label(0, nullptr))) << gear_button_label(0, nullptr) << " money " << money;
+    EXPECT_EQ(gear_tiers[0], 1);
+    back_to_play();
+    steps(0.5f);
+    ASSERT_EQ(chapter(), 2) << open_step();
+
+    // ---- Reading the Valley: the field guide, tracks, four kinds on film, the Bells from three signs, a feed.
+    talk_to(0, 2);
+    ASSERT_TRUE(click(gear_button_label(15, nullptr))) << gear_button_label(15, nullptr) << " money " << money;
+    back_to_play();
+    EXPECT_EQ(gear_tiers[15], 1);
+    read_tracks(5);
+    EXPECT_GE(trip_tracks, 5);
+    photograph_kinds(4);
+    for (int sign = 0; sign < 3; ++sign) {
+        use_on(find_thing(6, sign));
+        photo_save_pending(64, 36);
+    }
+    EXPECT_EQ(trip_signs & 7, 7);
+    feed_an_animal();
+    EXPECT_EQ(trip_fed, 1);
+    steps(0.5f);
+    ASSERT_EQ(chapter(), 3) << open_step();
+
+    // ---- The Vero: a rod, five trout from the shore, the boat rowed and a fish from it.
+    talk_to(2, 2);
+    ASSERT_TRUE(click(gear_button_label(2, nullptr))) << gear_button_label(2, nullptr) << " money " << money;
+    back_to_play();
+    EXPECT_EQ(gear_tiers[2], 1);
+    ASSERT_TRUE(to_the_shore());
+    hold(11);
+    for (int n = 0; n < 40 && trip_fish_n < 5; ++n) fish_one();
+    EXPECT_GE(trip_fish_n, 5);
+    row_the_boat();
+    for (int n = 0; n < 20 && !(story_flags >> 4 & 1); ++n) fish_one();
+    EXPECT_EQ(story_flags >> 3 & 1, 1);
+    EXPECT_EQ(story_flags >> 4 & 1, 1);
+    steps(0.5f);
+    ASSERT_EQ(chapter(), 4) << open_step();
+}
+
+}  // namespace
