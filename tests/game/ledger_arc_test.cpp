@@ -25,6 +25,7 @@
 #include "game/items/items.h"
 #include "game/items/photo_roll.h"
 #include "game/items/prices.h"
+#include "game/items/recipes.h"
 #include "game/life/fishing.h"
 #include "game/life/legends.h"
 #include "game/life/species.h"
@@ -39,6 +40,7 @@
 #include "game/story/story.h"
 #include "game/trip/game_start.h"
 #include "game/trip/home.h"
+#include "game/trip/needs.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/trip_start.h"
@@ -172,6 +174,14 @@ struct LedgerArc : uirec::UiTest {
         frame();
         return true;
     }
+    void click_at(int x, int y) {
+        mouse(x, y);
+        frame();
+        mouse(x, y, true);
+        frame();
+        mouse(x, y);
+        frame();
+    }
     // Talks to a vendor at the trailhead and turns to a page of the trade screen.
     void talk_to(int vendor, int page) {
         use_on(find_thing(11, vendor));
@@ -286,6 +296,59 @@ struct LedgerArc : uirec::UiTest {
         for (int n = 0; n < 120; ++n) hiker_move(0.0f, 1.0f, 0, 0, 0.0f, 0.0f, 1.0f / 60.0f);
         hold(11);
     }
+    // One of an item from the open vendor's Buy page.
+    void buy(int kind) {
+        const int have = pack_counts[kind];
+        click_at(5, 5);  // an open popup closes first
+        ASSERT_TRUE(click(item_name(kind))) << item_name(kind);
+        ASSERT_TRUE(click("Buy $" + std::to_string(item_shop_price(kind)))) << item_name(kind) << " money " << money;
+        EXPECT_EQ(pack_counts[kind], have + 1) << item_name(kind);
+    }
+    // Every job the three boards offer.
+    void take_jobs() {
+        for (int v = 0; v < 3; ++v) {
+            talk_to(v, 3);
+            for (int n = 0; n < 8 && click("Accept"); ++n) {
+            }
+            back_to_play();
+        }
+    }
+    void hand_in_jobs() {
+        for (int v = 0; v < 3; ++v) {
+            talk_to(v, 3);
+            for (int n = 0; n < 8 && click("Hand in"); ++n) {
+            }
+            back_to_play();
+        }
+    }
+    // Wood from the branches round the camp into the pack.
+    static void gather_wood(int want) {
+        for (Thing* b : things_of(4)) {
+            if (pack_counts[0] >= want) break;
+            use_on(b);
+        }
+    }
+    // Stays by the lit fire under the tarp, feeding it, until an hour of rain has fallen on it.
+    static void keep_the_fire_in_the_rain() {
+        gather_wood(10);
+        for (int n = 0; n < 6 * 60 * 24 && weather_state.rain_h < 1.0f; ++n) {
+            if (!fire_state.lit || fire_state.fuel < 30.0f) {
+                if (pack_counts[0] < 3) gather_wood(10);
+                use_on(camp_ring.thing);
+            }
+            stand_by(camp_ring.thing->x, camp_ring.thing->z, 2.0f);
+            world_step(1.0f);
+            if (needs.food < 40.0f && pack_counts[1] == 0) use_on(things_of(5).back());
+        }
+    }
+    // The rod put away and the use key to get off the boat or the horse.
+    static void ashore() {
+        if (fishing_state.state != 0) fishing_stop();
+        if (held_item.kind >= 0) hold_item(held_item.kind);
+        aim_target = AimTarget{};
+        if (ride_mode != 0) use_dispatch();
+        ASSERT_EQ(ride_mode, 0);
+    }
     static int chapter() { return story_state.chapter; }
     static std::string open_step() { return story_open_step_label(); }
 };
@@ -363,8 +426,32 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     for (int n = 0; n < 20 && !(story_flags >> 4 & 1); ++n) fish_one();
     EXPECT_EQ(story_flags >> 3 & 1, 1);
     EXPECT_EQ(story_flags >> 4 & 1, 1);
+    ashore();
     steps(0.5f);
     ASSERT_EQ(chapter(), 4) << open_step();
+
+    // ---- Weather Eye: a tarp made and raised over the ring, a fire kept through the rain, three jobs
+    // handed in, reputation 25.
+    talk_to(1, 0);
+    buy(5);  // cloth
+    buy(4);  // rope
+    back_to_play();
+    ASSERT_TRUE(recipe_make(recipe_for_output(24)));
+    stand_by(camp_ring.thing->x, camp_ring.thing->z, 2.0f);
+    item_use(24);
+    EXPECT_EQ(tarp_up, 1);
+    take_jobs();
+    photograph_kinds(story_bit_count(wildlife_masks.shot) + 1);
+    read_tracks(5);
+    ASSERT_TRUE(to_the_shore());
+    hold(11);
+    for (int n = 0; n < 20 && trip_fish_n < 9; ++n) fish_one();
+    hand_in_jobs();
+    EXPECT_GE(trip_qdone, 3);
+    keep_the_fire_in_the_rain();
+    EXPECT_GE(weather_state.rain_h, 1.0f);
+    steps(0.5f);
+    ASSERT_EQ(chapter(), 5) << open_step();
 }
 
 }  // namespace
