@@ -349,6 +349,34 @@ struct LedgerArc : uirec::UiTest {
         if (ride_mode != 0) use_dispatch();
         ASSERT_EQ(ride_mode, 0);
     }
+    static void photograph_legend(Animal* a) {
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->actor && a->actor->visible);
+        for (float d : {15.0f, 25.0f, 40.0f, 8.0f}) {
+            if (wildlife_masks.legend_shot >> a->sp & 1) break;
+            photograph(a->x, a->y + 0.8f, a->z, d);
+        }
+        EXPECT_EQ(wildlife_masks.legend_shot >> a->sp & 1, 1) << a->sp;
+    }
+    // A snare set down near a grazing deer, a wait out of its sight, and the use key on the full snare.
+    static void snare_a_deer() {
+        for (Animal* a : animal_list) {
+            if (story_flags >> 5 & 1) return;
+            if (!a->alive || a->sp != 0 || a->legend) continue;
+            if (pack_counts[10] == 0) return;
+            stand_by(a->x, a->z, 20.0f);
+            item_use(10);
+            Thing* snare = thing_list.back();
+            if (snare->kind != 9) return;
+            hiker_place(hiker_state.x + 150.0f, hiker_state.z, 0.0f);
+            for (int k = 0; k < 200 && snare->id == 0; ++k) steps(1.0f);
+            if (snare->id == 0) {
+                use_on(snare);  // nothing came: the snare back into the pack
+                continue;
+            }
+            use_on(snare);
+        }
+    }
     static int chapter() { return story_state.chapter; }
     static std::string open_step() { return story_open_step_label(); }
 };
@@ -452,6 +480,32 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     EXPECT_GE(weather_state.rain_h, 1.0f);
     steps(0.5f);
     ASSERT_EQ(chapter(), 5) << open_step();
+
+    // ---- Legends: the Ghost Elk at dawn, Old Bruin before eight, the Silver Fox drawn by a scent at
+    // night, and a deer tagged from the padded snare.
+    talk_to(0, 2);
+    for (int n = 0; n < 2 && gear_tiers[7] < 2; ++n) ASSERT_TRUE(click(gear_button_label(7, nullptr))) << money;
+    EXPECT_EQ(gear_tiers[7], 2);
+    ASSERT_TRUE(click("Buy"));
+    buy(10);  // a snare
+    buy(9);   // fish scent
+    back_to_play();
+    wait_until(6.0f);
+    steps(0.5f);
+    photograph_legend(legend_state.elk);
+    photograph_legend(legend_state.bear);
+    wait_until(21.0f);
+    steps(0.5f);
+    item_use(9);
+    ASSERT_NE(legend_state.fox, nullptr);
+    steps(0.5f);
+    photograph_legend(legend_state.fox);
+    EXPECT_EQ(wildlife_masks.legend_shot & 14, 14);
+    wait_until(10.0f);
+    snare_a_deer();
+    EXPECT_EQ(story_flags >> 5 & 1, 1);
+    steps(0.5f);
+    ASSERT_EQ(chapter(), 6) << open_step();
 }
 
 }  // namespace
