@@ -377,6 +377,47 @@ struct LedgerArc : uirec::UiTest {
             use_on(snare);
         }
     }
+    // The camera pointed up at the sky beside the Overlook sign.
+    static void stars_from_the_overlook() {
+        Thing* sign = find_thing(6, 1);
+        ASSERT_NE(sign, nullptr);
+        stand_by(sign->x, sign->z, 4.0f);
+        hold(18);
+        camera_state.position = Vec3{hiker_state.x, hiker_state.y + 1.6f, hiker_state.z};
+        camera_state.pitch = 1.0f;
+        camera_state.forward = Vec3{0.0f, std::sin(1.0f), -std::cos(1.0f)};
+        shutter_press();
+        photo_save_pending(64, 36);
+    }
+    // The horse hired at the rail and ridden the last stretch up to the Summit sign.
+    static void ride_to_the_summit() {
+        ashore();
+        Vehicle* horse = vehicle_mine(1);
+        ASSERT_NE(horse, nullptr);
+        Thing* sign = find_thing(6, 3);
+        ASSERT_NE(sign, nullptr);
+        for (int k = 0; k < 16 && !(story_flags >> 7 & 1); ++k) {
+            if (ride_mode == 1) ashore();
+            // Round the horse to a side where nothing else is within use distance.
+            for (int side = 0; side < 8; ++side) {
+                const float b = (float)side * 0.785398f;
+                hiker_place(horse->x + 1.8f * std::cos(b), horse->z + 1.8f * std::sin(b), 0.0f);
+                if (!usable_thing()) break;
+            }
+            aim_target = AimTarget{};
+            use_dispatch();
+            if (ride_mode != 1) use_dispatch();  // the first use hires it, the second gets on
+            ASSERT_EQ(ride_mode, 1);
+            // Up the trail to within sight of the sign, then on at a walk.
+            const float a = (float)k * 6.2831853f / 16.0f;
+            horse->x = sign->x + 30.0f * std::cos(a);
+            horse->z = sign->z + 30.0f * std::sin(a);
+            horse->y = terrain_height(horse->x, horse->z);
+            horse->yaw = std::atan2(-(sign->x - horse->x), -(sign->z - horse->z));
+            for (int n = 0; n < 600 && !(story_flags >> 7 & 1); ++n)
+                hiker_move(0.0f, 1.0f, 0, 0, 0.0f, 0.0f, 1.0f / 60.0f);
+        }
+    }
     static int chapter() { return story_state.chapter; }
     static std::string open_step() { return story_open_step_label(); }
 };
@@ -506,6 +547,27 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     EXPECT_EQ(story_flags >> 5 & 1, 1);
     steps(0.5f);
     ASSERT_EQ(chapter(), 6) << open_step();
+
+    // ---- The High Route: real boots, the Bells from the Summit sign, the stars from the Overlook, the
+    // horse ridden up to the Summit sign.
+    talk_to(1, 2);
+    for (int n = 0; n < 2 && gear_tiers[5] < 2; ++n) ASSERT_TRUE(click(gear_button_label(5, nullptr))) << money;
+    EXPECT_EQ(gear_tiers[5], 2);
+    back_to_play();
+    use_on(find_thing(6, 3));
+    photo_save_pending(64, 36);
+    EXPECT_EQ(trip_signs >> 3 & 1, 1);
+    wait_until(22.5f);
+    steps(2.0f);
+    for (int n = 0; n < 180 && weather_state.state != 0; ++n) world_step(1.0f);  // a clear night comes
+    stars_from_the_overlook();
+    EXPECT_EQ(night_sky_shot, 1);
+    wait_until(11.0f);
+    ride_to_the_summit();
+    EXPECT_EQ(story_flags >> 7 & 1, 1);
+    ashore();
+    steps(0.5f);
+    ASSERT_EQ(chapter(), 7) << open_step();
 }
 
 }  // namespace
