@@ -198,6 +198,7 @@ void photo_register(const std::string& path) {
     sound_shutter();
     if (e.night_sky) {
         night_sky_shot = 1;
+        story_flags |= 1 << 6;
         side_job_night_sky_check();
     }
     for (int s = 0; s < 10; ++s) {

@@ -270,8 +270,12 @@ static void party_hand_in(int vote_kind, int value, const char* question, int fl
     if (vote_ask(vote_kind, value, question)) story_flags |= 1 << flag;
 }
 
+// The talk page scrolls over at least 1400 pixels, and over all it drew in the last frame when that is
+// more: Ada's boards together run longer, and their lowest rows must be reachable.
+static int talk_content = 0;
+
 static void talk_page(int x, int y, int w, int h, int vendor) {
-    const int off = ui_scroll_list(LIST_TALK, x, y, w, h, ui_px(1400));
+    const int off = ui_scroll_list(LIST_TALK, x, y, w, h, std::max(ui_px(1400), talk_content));
     int cy = y - off;
     const int tw = w - ui_px(18);  // the rows stop short of the scrollbar
     cy = wrapped(x, cy, ui_px(22), tw, vendor_talk_line(vendor), 4);
@@ -317,8 +321,9 @@ static void talk_page(int x, int y, int w, int h, int vendor) {
     cy = side_jobs_talk_list(x, cy + ui_px(12) + ui_px(32), tw, vendor);
     if (vendor == 0) {
         cy = contract_board_heading(x, cy + ui_px(10), tw);
-        contract_board(x, cy, tw);
+        cy = contract_board(x, cy, tw);
     }
+    talk_content = cy + off - y;
     ui_scroll_end();
 }
 

@@ -418,6 +418,54 @@ struct LedgerArc : uirec::UiTest {
                 hiker_move(0.0f, 1.0f, 0, 0, 0.0f, 0.0f, 1.0f / 60.0f);
         }
     }
+    // "Take it on" on a vendor's row of longer jobs, scrolling the talk page down to it.
+    void take_side_job(int job) {
+        talk_to(side_job_table.giver[job], 3);
+        const std::string title = side_job_title(job);
+        mouse(960, 600, false, 100);  // back to the top of the page
+        frame();
+        for (int scroll = 0; scroll < 60 && side_job_state.state[job] == 0; ++scroll) {
+            frame();
+            const Drawn* t = find(title);
+            if (t) {
+                for (const Drawn& d : drawn)
+                    if (d.text == "Take it on" && std::abs(d.y - t->y) < 40) {
+                        const int x = d.x + 3, y = d.y + d.size / 2;
+                        click_at(x, y);
+                        break;
+                    }
+                if (side_job_state.state[job] != 0) break;
+            }
+            mouse(960, 600, false, -1);  // the wheel down a notch
+            frame();
+        }
+        EXPECT_NE(side_job_state.state[job], 0) << title;
+        back_to_play();
+    }
+    // Four different marmots on the talus, each counted with the use key from a few metres.
+    static void count_marmots() {
+        for (Animal* a : animal_list) {
+            if (side_job_state.state[8] != 1) return;
+            if (!a->alive || a->sp != 4 || !a->actor || !a->actor->visible) continue;
+            stand_by(a->x, a->z, 5.0f);
+            aim_target = AimTarget{};
+            use_dispatch();
+        }
+    }
+    // The camp fire lit before eight at night and fed every hour until six in the morning.
+    static void fire_watch() {
+        wait_until(19.5f);
+        gather_wood(12);
+        for (int n = 0; n < 12 * 60 && side_job_state.state[9] == 1; ++n) {
+            if (!fire_state.lit || fire_state.fuel < 40.0f) {
+                if (pack_counts[0] < 3) gather_wood(12);
+                use_on(camp_ring.thing);
+            }
+            stand_by(camp_ring.thing->x, camp_ring.thing->z, 2.0f);
+            world_step(1.0f);
+            if (needs.food < 40.0f && pack_counts[1] == 0) use_on(things_of(5).back());
+        }
+    }
     static int chapter() { return story_state.chapter; }
     static std::string open_step() { return story_open_step_label(); }
 };
@@ -568,6 +616,47 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     ashore();
     steps(0.5f);
     ASSERT_EQ(chapter(), 7) << open_step();
+
+    // ---- Old Tavrin: six side quests (the caches, the night sky, the elk at first light, the morning
+    // rounds, the marmot count, a fire watch), the guide's rod, Old Tavrin from the boat, reputation 70.
+    take_side_job(2);
+    take_side_job(3);
+    take_side_job(10);
+    take_side_job(1);
+    take_side_job(8);
+    take_side_job(9);
+    for (int id = 0; id < 3; ++id) use_on(find_thing(13, id));
+    EXPECT_EQ(pack_counts[ITEM_SPINNER], 1);
+    wait_until(6.0f);
+    steps(0.5f);
+    for (int id = 0; id < 4; ++id) use_on(find_thing(12, id));
+    wait_until(13.0f);
+    steps(0.5f);
+    count_marmots();
+    fire_watch();
+    steps(0.5f);
+    for (int j : {2, 3, 10, 1, 8, 9}) EXPECT_EQ(side_job_state.state[j], 2) << side_job_title(j);
+    EXPECT_GE(side_job_state.done, 6);
+    talk_to(2, 2);
+    for (int n = 0; n < 2 && gear_tiers[2] < 3; ++n) ASSERT_TRUE(click(gear_button_label(2, nullptr))) << money;
+    EXPECT_EQ(gear_tiers[2], 3);
+    back_to_play();
+    row_the_boat();
+    for (int n = 0; n < 30 && !trip_fish_legend; ++n) fish_one();
+    EXPECT_EQ(trip_fish_legend, 1);
+    ashore();
+    EXPECT_GE(rep, 70);
+    steps(0.5f);
+    ASSERT_EQ(chapter(), 8) << open_step();
+
+    // ---- The Ledger: Ada signs it.
+    talk_to(0, 3);
+    ASSERT_TRUE(click("Hand Ada the ledger"));
+    back_to_play();
+    steps(0.1f);
+    EXPECT_EQ(chapter(), 9);
+    EXPECT_EQ(home_state.ledger_signed, 1);
+    EXPECT_EQ(story_open_step_label(), "The ledger is signed.");
 }
 
 }  // namespace
