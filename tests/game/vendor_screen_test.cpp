@@ -16,6 +16,7 @@
 #include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/toast.h"
 #include "trip_fixture.h"
@@ -319,4 +320,30 @@ TEST_F(TradeScreen, TalkLinesForecastAndTheLedger) {
         EXPECT_EQ(vendor_talk_line(c.vendor).rfind(c.starts, 0), 0u) << c.vendor << " " << c.chapter;
     }
     story_state.chapter = 0;
+}
+
+// With the whole notice board above them, Ada's last longer jobs are still reached by scrolling the
+// Talk page to its end.
+TEST_F(TradeScreen, TheTalkPageScrollsToAdasLastLongerJob) {
+    quests_init();
+    quests_reset();
+    side_jobs_init();
+    side_jobs_reset();
+    rep = party_rep = 100;
+    story_state.chapter = 7;
+    vendor_open(0);
+    page(3);
+    std::vector<int> jobs;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        if (side_job_table.giver[j] == 0 && side_job_available(j)) jobs.push_back(j);
+    ASSERT_GE(jobs.size(), 5u);
+    std::vector<int> seen(SIDE_JOB_SLOTS, 0);
+    for (int n = 0; n < 80; ++n) {
+        mouse(960, 600, false, -1);
+        frame();
+        for (int j : jobs) seen[(size_t)j] |= find(side_job_title(j)) != nullptr;
+    }
+    for (int j : jobs) EXPECT_TRUE(seen[(size_t)j]) << side_job_title(j);
+    story_state.chapter = 0;
+    rep = party_rep = 0;
 }
