@@ -18,6 +18,7 @@
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/story/surveys.h"
+#include "game/trip/calendar.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/weather.h"
@@ -40,9 +41,7 @@ static const int LIST_BUY = 4, LIST_SELL = 5, LIST_GEAR = 6, LIST_TALK = 7;
 
 void vendor_open(int vendor) {
     if (vendor < 0 || vendor >= VENDORS) return;
-    const int day = clock_day < 1 ? 1 : clock_day;
-    const int month = ((day - 1) / 10) % 12;
-    if ((month == 9 || month == 10) && vendor != 0) {
+    if (!road_open() && vendor != 0) {
         toast("The road is shut for the winter. Only Ada is still up here, at the station.");
         return;
     }

@@ -94,7 +94,7 @@ void trip_state_reset() {
     weather_state.wetness = wetness;
     weather_state.bolt_timer = bolt;
     map_state_reset();
-    valley_event = ValleyEvent{-1, 0, 3, 0};
+    valley_events_reset();
     wildlife_masks = WildlifeMasks{0, 0, wildlife_masks.seen, 0, 0};
     trip_fire_late = 0;
     stat_photos = 0;

@@ -93,6 +93,7 @@ struct LedgerArc : uirec::UiTest {
         game_module_init();
         testing::internal::GetCapturedStdout();
         settings_autosave_every = 0;
+        camera_init(16.0f / 9.0f);
         overlay_record_hook = keep;
     }
     void TearDown() override {
@@ -195,15 +196,17 @@ struct LedgerArc : uirec::UiTest {
         if (held_item.kind != kind) hold_item(kind);
         ASSERT_EQ(held_item.kind, kind);
     }
+    // The frame's camera at the eye, turned to a yaw and pitch (radians).
+    static void look(float x, float y, float z, float yaw, float pitch) {
+        camera_set(x, y, z, yaw * 57.29578f, pitch * 57.29578f);
+    }
     // The hiker takes the camera out and photographs what is at (x, y, z) from d metres.
     static void photograph(float x, float y, float z, float d) {
         stand_by(x, z, d);
         hold(18);
-        camera_state.position = Vec3{hiker_state.x, hiker_state.y + 1.6f, hiker_state.z};
-        Vec3 f{x - camera_state.position.x, y - camera_state.position.y, z - camera_state.position.z};
-        const float n = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
-        camera_state.forward = Vec3{f.x / n, f.y / n, f.z / n};
-        camera_state.pitch = std::asin(camera_state.forward.y);
+        const float ex = hiker_state.x, ey = hiker_state.y + 1.6f, ez = hiker_state.z;
+        const float fx = x - ex, fy = y - ey, fz = z - ez, n = std::sqrt(fx * fx + fy * fy + fz * fz);
+        look(ex, ey, ez, std::atan2(-fx, -fz), std::asin(fy / n));
         shutter_press();
         photo_save_pending(64, 36);
     }
@@ -338,7 +341,7 @@ struct LedgerArc : uirec::UiTest {
             }
             stand_by(camp_ring.thing->x, camp_ring.thing->z, 2.0f);
             world_step(1.0f);
-            if (needs.food < 40.0f && pack_counts[1] == 0) use_on(things_of(5).back());
+            if (n % 60 == 0) tend_needs();
         }
     }
     // The rod put away and the use key to get off the boat or the horse.
@@ -383,9 +386,7 @@ struct LedgerArc : uirec::UiTest {
         ASSERT_NE(sign, nullptr);
         stand_by(sign->x, sign->z, 4.0f);
         hold(18);
-        camera_state.position = Vec3{hiker_state.x, hiker_state.y + 1.6f, hiker_state.z};
-        camera_state.pitch = 1.0f;
-        camera_state.forward = Vec3{0.0f, std::sin(1.0f), -std::cos(1.0f)};
+        look(hiker_state.x, hiker_state.y + 1.6f, hiker_state.z, 0.0f, 1.0f);
         shutter_press();
         photo_save_pending(64, 36);
     }
@@ -456,15 +457,35 @@ struct LedgerArc : uirec::UiTest {
     static void fire_watch() {
         wait_until(19.5f);
         gather_wood(12);
-        for (int n = 0; n < 12 * 60 && side_job_state.state[9] == 1; ++n) {
+        for (int n = 0; n < 24 * 60 && side_job_state.state[9] == 1; ++n) {
             if (!fire_state.lit || fire_state.fuel < 40.0f) {
                 if (pack_counts[0] < 3) gather_wood(12);
                 use_on(camp_ring.thing);
             }
             stand_by(camp_ring.thing->x, camp_ring.thing->z, 2.0f);
             world_step(1.0f);
-            if (needs.food < 40.0f && pack_counts[1] == 0) use_on(things_of(5).back());
+            if (n % 60 == 0) tend_needs();
         }
+    }
+    // A drink at the lake and something to eat when either runs low, then back where the hiker was.
+    static void tend_needs() {
+        const float x = hiker_state.x, z = hiker_state.z, yaw = hiker_state.yaw;
+        if (needs.water < 50.0f) {
+            if (fishing_state.state != 0) fishing_stop();
+            if (held_item.kind >= 0) hold_item(held_item.kind);
+            ASSERT_TRUE(to_the_shore());
+            for (int n = 0; n < 4 && needs.water < 90.0f; ++n) {
+                aim_target = AimTarget{};
+                use_dispatch();
+            }
+            EXPECT_GE(needs.water, 50.0f);
+        }
+        if (needs.food < 50.0f) {
+            std::vector<Thing*> bushes = things_of(5);
+            if (!bushes.empty()) use_on(bushes.back());
+            for (int n = 0; n < 4 && needs.food < 80.0f && pack_counts[1] > 0; ++n) item_use(1);
+        }
+        hiker_place(x, z, yaw);
     }
     static int chapter() { return story_state.chapter; }
     static std::string open_step() { return story_open_step_label(); }
@@ -509,6 +530,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     ASSERT_TRUE(click(gear_button_label(0, nullptr))) << gear_button_label(0, nullptr) << " money " << money;
     EXPECT_EQ(gear_tiers[0], 1);
     back_to_play();
+    tend_needs();
     steps(0.5f);
     ASSERT_EQ(chapter(), 2) << open_step();
 
@@ -527,6 +549,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     EXPECT_EQ(trip_signs & 7, 7);
     feed_an_animal();
     EXPECT_EQ(trip_fed, 1);
+    tend_needs();
     steps(0.5f);
     ASSERT_EQ(chapter(), 3) << open_step();
 
@@ -544,6 +567,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     EXPECT_EQ(story_flags >> 3 & 1, 1);
     EXPECT_EQ(story_flags >> 4 & 1, 1);
     ashore();
+    tend_needs();
     steps(0.5f);
     ASSERT_EQ(chapter(), 4) << open_step();
 
@@ -567,6 +591,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     EXPECT_GE(trip_qdone, 3);
     keep_the_fire_in_the_rain();
     EXPECT_GE(weather_state.rain_h, 1.0f);
+    tend_needs();
     steps(0.5f);
     ASSERT_EQ(chapter(), 5) << open_step();
 
@@ -593,6 +618,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     wait_until(10.0f);
     snare_a_deer();
     EXPECT_EQ(story_flags >> 5 & 1, 1);
+    tend_needs();
     steps(0.5f);
     ASSERT_EQ(chapter(), 6) << open_step();
 
@@ -614,6 +640,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     ride_to_the_summit();
     EXPECT_EQ(story_flags >> 7 & 1, 1);
     ashore();
+    tend_needs();
     steps(0.5f);
     ASSERT_EQ(chapter(), 7) << open_step();
 
@@ -646,6 +673,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     EXPECT_EQ(trip_fish_legend, 1);
     ashore();
     EXPECT_GE(rep, 70);
+    tend_needs();
     steps(0.5f);
     ASSERT_EQ(chapter(), 8) << open_step();
 
