@@ -181,7 +181,7 @@ void swim_update(float u, float v, int dive, float dt) {
         h.breath = std::fmin(h.breath + 12.0f * dt, capacity);
         if (h.breath >= capacity) breath_spent = 0;
     }
-    const float reach = map_current ? map_current->swim_r : 9999.0f;
+    const float reach = mapdef_swim_limit();
     float b = shore_current_factor(h.x, h.z, reach);
     if (b > 0.0f) {
         h.speed *= 1.0f - b * swim_current_factor();

@@ -56,25 +56,18 @@
 #include "runtime/userdir.h"
 #include "services/telemetry.h"
 #include "tests/game/tavrin_camp_fixture.h"
+#include "tests/game/trade_screen_clicks.h"
 #include "tests/support/tmpdir.h"
-#include "tests/ui/ui_record.h"
 #include "ui/settings.h"
-#include "ui/ui_record.h"
 
 namespace {
 
-struct Drawn {
-    std::string text;
-    int x, y, size;
-};
-std::vector<Drawn> drawn;
-void keep(const OverlayRecord& r) {
-    if (r.kind == OVERLAY_REC_TEXT && r.text) drawn.push_back(Drawn{r.text, (int)r.x0, (int)r.y0, r.size});
-}
+using tradeclicks::Drawn;
+using tradeclicks::drawn;
 
 bool built = false;
 
-struct LedgerArc : uirec::UiTest {
+struct LedgerArc : tradeclicks::TradeClicks {
     tvtest::TmpDir dir{"tv-ledger"};
     tvtest::EnvGuard appdata{"APPDATA", nullptr};
     tvtest::EnvGuard dev{"R3D_DEV", nullptr};
@@ -94,7 +87,7 @@ struct LedgerArc : uirec::UiTest {
         testing::internal::GetCapturedStdout();
         settings_autosave_every = 0;
         camera_init(16.0f / 9.0f);
-        overlay_record_hook = keep;
+        overlay_record_hook = tradeclicks::keep;
     }
     void TearDown() override {
         overlay_record_hook = nullptr;
@@ -149,40 +142,7 @@ struct LedgerArc : uirec::UiTest {
             if (t && t->active && t->kind == kind) v.push_back(t);
         return v;
     }
-    // The vendor's screen, one frame drawn into the recording overlay.
-    int frame() {
-        drawn.clear();
-        begin();
-        const int r = vendor_screen();
-        end();
-        return r;
-    }
-    const Drawn* find(const std::string& t) const {
-        for (const Drawn& d : drawn)
-            if (d.text == t) return &d;
-        return nullptr;
-    }
-    bool click(const std::string& t) {
-        frame();
-        const Drawn* d = find(t);
-        if (!d) return false;
-        const int x = d->x + 3, y = d->y + d->size / 2;
-        mouse(x, y);
-        frame();
-        mouse(x, y, true);
-        frame();
-        mouse(x, y);
-        frame();
-        return true;
-    }
-    void click_at(int x, int y) {
-        mouse(x, y);
-        frame();
-        mouse(x, y, true);
-        frame();
-        mouse(x, y);
-        frame();
-    }
+    bool click(const std::string& t) { return click_text(t); }
     // Talks to a vendor at the trailhead and turns to a page of the trade screen.
     void talk_to(int vendor, int page) {
         use_on(find_thing(11, vendor));
@@ -331,12 +291,14 @@ struct LedgerArc : uirec::UiTest {
             use_on(b);
         }
     }
-    // Stays by the lit fire under the tarp, feeding it, until an hour of rain has fallen on it.
-    static void keep_the_fire_in_the_rain() {
-        gather_wood(10);
-        for (int n = 0; n < 6 * 60 * 24 && weather_state.rain_h < 1.0f; ++n) {
-            if (!fire_state.lit || fire_state.fuel < 30.0f) {
-                if (pack_counts[0] < 3) gather_wood(10);
+    // Stays by the lit camp fire, feeding it and minding the hiker's needs, a game minute a step, until
+    // done() or a day has gone by.
+    template <class Done>
+    static void tend_the_fire(Done done) {
+        gather_wood(12);
+        for (int n = 0; n < 24 * 60 && !done(); ++n) {
+            if (!fire_state.lit || fire_state.fuel < 40.0f) {
+                if (pack_counts[0] < 3) gather_wood(12);
                 use_on(camp_ring.thing);
             }
             stand_by(camp_ring.thing->x, camp_ring.thing->z, 2.0f);
@@ -451,20 +413,6 @@ struct LedgerArc : uirec::UiTest {
             stand_by(a->x, a->z, 5.0f);
             aim_target = AimTarget{};
             use_dispatch();
-        }
-    }
-    // The camp fire lit before eight at night and fed every hour until six in the morning.
-    static void fire_watch() {
-        wait_until(19.5f);
-        gather_wood(12);
-        for (int n = 0; n < 24 * 60 && side_job_state.state[9] == 1; ++n) {
-            if (!fire_state.lit || fire_state.fuel < 40.0f) {
-                if (pack_counts[0] < 3) gather_wood(12);
-                use_on(camp_ring.thing);
-            }
-            stand_by(camp_ring.thing->x, camp_ring.thing->z, 2.0f);
-            world_step(1.0f);
-            if (n % 60 == 0) tend_needs();
         }
     }
     // A drink at the lake and something to eat when either runs low, then back where the hiker was.
@@ -589,7 +537,7 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     for (int n = 0; n < 20 && trip_fish_n < 9; ++n) fish_one();
     hand_in_jobs();
     EXPECT_GE(trip_qdone, 3);
-    keep_the_fire_in_the_rain();
+    tend_the_fire([] { return weather_state.rain_h >= 1.0f; });  // under the tarp until an hour of rain
     EXPECT_GE(weather_state.rain_h, 1.0f);
     tend_needs();
     steps(0.5f);
@@ -660,7 +608,8 @@ TEST_F(LedgerArc, DayOneToTheSignedLedger) {
     wait_until(13.0f);
     steps(0.5f);
     count_marmots();
-    fire_watch();
+    wait_until(19.5f);
+    tend_the_fire([] { return side_job_state.state[9] != 1; });  // the fire watch, from eight to six
     steps(0.5f);
     for (int j : {2, 3, 10, 1, 8, 9}) EXPECT_EQ(side_job_state.state[j], 2) << side_job_title(j);
     EXPECT_GE(side_job_state.done, 6);

@@ -19,27 +19,19 @@
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/toast.h"
+#include "tests/game/trade_screen_clicks.h"
 #include "trip_fixture.h"
-#include "ui/ui_record.h"
 
 namespace {
 
-struct Drawn {
-    std::string text;
-    int x, y, size;
-    float r, g, b;
-};
-std::vector<Drawn> drawn;
-void keep(const OverlayRecord& r) {
-    if (r.kind == OVERLAY_REC_TEXT && r.text)
-        drawn.push_back(Drawn{r.text, (int)r.x0, (int)r.y0, r.size, r.r, r.g, r.b});
-}
+using tradeclicks::Drawn;
+using tradeclicks::drawn;
 
 struct FreshTrip : TripTest {
     void TestBody() override {}
 };
 
-struct TradeScreen : uirec::UiTest {
+struct TradeScreen : tradeclicks::TradeClicks {
     FreshTrip trip;
     void SetUp() override {
         UiTest::SetUp();
@@ -59,7 +51,7 @@ struct TradeScreen : uirec::UiTest {
         daily_task_flags.visited = daily_task_flags.sold = 0;
         vendor_current = -1;
         toast_clear();
-        overlay_record_hook = keep;
+        overlay_record_hook = tradeclicks::keep;
     }
     void TearDown() override {
         overlay_record_hook = nullptr;
@@ -67,18 +59,6 @@ struct TradeScreen : uirec::UiTest {
         photo_roll.count = 0;
         screen_id = 1;
         wanted_state.week = -1;
-    }
-    int frame() {
-        drawn.clear();
-        begin();
-        const int r = vendor_screen();
-        end();
-        return r;
-    }
-    const Drawn* find(const std::string& t) const {
-        for (const Drawn& d : drawn)
-            if (d.text == t) return &d;
-        return nullptr;
     }
     bool drawn_in(const std::string& t, int pal) const {
         for (const Drawn& d : drawn)
@@ -92,22 +72,7 @@ struct TradeScreen : uirec::UiTest {
         const Drawn* d = find(t);
         EXPECT_NE(d, nullptr) << t;
         if (!d) return 0;
-        const int x = d->x + 3, y = d->y + d->size / 2;
-        mouse(x, y);
-        frame();
-        mouse(x, y, true);
-        const int r = frame();
-        mouse(x, y);
-        frame();
-        return r;
-    }
-    void click_at(int x, int y) {
-        mouse(x, y);
-        frame();
-        mouse(x, y, true);
-        frame();
-        mouse(x, y);
-        frame();
+        return click_at(d->x + 3, d->y + d->size / 2);
     }
     void page(int p) {
         static const char* const tabs[4] = {"Buy", "Sell", "Gear", "Talk"};
