@@ -23,6 +23,7 @@
 #include "game/story/story.h"
 #include "game/story/surveys.h"
 #include "game/trip/toast.h"
+#include "game/trip/trip_start.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
 #include "party/net.h"
@@ -177,6 +178,12 @@ TEST_F(UseSeams, SignsAndSnaresThroughTheUseKey) {
         }
         EXPECT_EQ(trip_signs, r.signs);
         EXPECT_EQ(photo_roll.count, r.photos);
+        if (r.kind == 6) {
+            // Day 1's task of a photo from a trail sign is ticked in the next world step.
+            first_day_checklist = 0;
+            world_step(0.1f);
+            EXPECT_EQ(first_day_checklist >> 6 & 1, r.signs != 0 ? 1 : 0);
+        }
         EXPECT_EQ(story_flags >> 5 & 1, r.flag5);
         EXPECT_EQ(rep, r.rep);
         EXPECT_EQ(party_rep, r.rep);
