@@ -7,8 +7,6 @@
 int selftest5() { return 0; }
 int selftest6() { return 0; }
 int selftest7() { return 0; }
-int selftest11() { return 0; }
-int selftest12() { return 0; }
 int selftest14() { return 0; }
 int selftest15() { return 0; }
 int selftest16() { return 0; }

@@ -17,6 +17,8 @@ void plant_type_set(int type, int item, float hold, int regrow, int ymin, int ym
 int plant_type_of_item(int item);
 int plant_item(int type);
 float plant_hold_seconds(int type);
+// Days a gathered plant of the type takes to come back, 0 when it never does (0 outside the table).
+int plant_regrow_days(int type);
 const char* plant_hold_label(int type);
 const char* plant_node(int type);
 
