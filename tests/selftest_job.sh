@@ -117,6 +117,7 @@ maps: tavrin'"'"'s lakes - Tavrin Vero 2919 m, Willow Vero 3327 m, Crater Vero 3
 for pat in \
   '^selftest2: craft torch can 1 -> torches 2 wood [0-9]+$' \
   '^selftest2: snare id 5 marmot state 5$' \
+  '^selftest2: released -> traps 1 tag quest 1/2 rep [0-9]+$' \
   '^selftest2: photos 1 quest deer 1$' \
   '^selftest2: cast state 1 bait used 1 spot after [0-9]+ m$' \
   '^selftest2: fish in pack 1 caught 1 state 0$' \
