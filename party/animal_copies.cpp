@@ -196,6 +196,8 @@ void animal_on_snapshot() {
     if (!std::isfinite(scale) || !std::isfinite(yaw) || !world_xz_ok(x, z)) return;
     if (!copies_on) animals_set_aside();
     if (animal_by_nid(nid)) return;
+    // No more copies than a host's valley keeps animals, whatever a host sends.
+    if (animal_list.size() >= (size_t)ANIMAL_COPIES_MAX) return;
     Animal* a = animal_new(sp, x, z, legend, yaw, variant, scale, nid);
     if (!a) return;
     a->alive = alive;

@@ -6,6 +6,7 @@
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/creator.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
@@ -47,7 +48,8 @@ void net_write_look() {
 static int look_keep(int v, int n, int lowest) { return v >= lowest && v < n ? v : 0; }
 
 void net_read_look(int slot) {
-    const std::string name = msg_read_string();
+    std::string name = msg_read_text(HIKER_NAME_MAX);
+    if (name.empty()) name = "another hiker";
     int v[LOOK_FIELDS];
     for (int& x : v) x = msg_read_int();
     const int colour = msg_read_int();

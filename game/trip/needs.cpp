@@ -86,13 +86,13 @@ float rest_recovery_rate() {
 float need_curve(float v) {
     if (v >= 50.0f) return 1.0f;
     if (v >= 20.0f) return 1.0f - 0.25f * (50.0f - v) / 30.0f;
-    return 0.75f - 0.15f * (20.0f - v) / 20.0f;
+    return 0.75f - (9830.0f / 65536.0f) * (20.0f - v) / 20.0f;
 }
 
 float needs_speed_factor() {
     float f = need_curve(needs.warmth) * need_curve(needs.food);
     if (needs_thirst_on()) f *= need_curve(needs.water);
-    if (collapse_countdown.left > 0.0f) f *= 0.6f;
+    if (collapse_countdown.left > 0.0f) f *= 39322.0f / 65536.0f;
     return f;
 }
 

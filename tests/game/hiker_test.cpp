@@ -118,7 +118,7 @@ TEST_F(HikerWorld, WadesInSwimsAndLandsAgain) {
     // In at the first position more than 1.35 m under the level, at the swimming line.
     EXPECT_LT(terrain_height(hiker_state.x, hiker_state.z), -1.35f);
     EXPECT_GE(last_ground, -1.35f);
-    EXPECT_FLOAT_EQ(hiker_state.y, -0.3f);
+    EXPECT_EQ(hiker_state.y, -19661.0f / 65536.0f);
     EXPECT_FLOAT_EQ(hiker_state.breath, 45.0f);
     EXPECT_EQ(toasts_of("Cold. Properly cold."), 1);
     walk(3.0f);
@@ -148,6 +148,24 @@ TEST_F(HikerWorld, WadesInSwimsAndLandsAgain) {
     hiker_place(-3.0f, 0.0f, EAST);
     EXPECT_FALSE(hiker_state.swimming);
     EXPECT_EQ(toasts_of("Out, and dripping."), 1);
+}
+
+// Lying still fills the float amount in 1.5 s; a stroke, a new swim and a placement empty it.
+TEST_F(HikerWorld, FloatsWhenStillAndStopsFloatingWithAStroke) {
+    tvtest::Ground g(64, 0.0f, 0.0f, [](float, float) { return -20.0f; });
+    hiker_place(0.0f, 0.0f, EAST);
+    water_enter(0.0f, 0.0f);
+    EXPECT_EQ(hiker_state.swim_float, 0.0f);
+    walk(0.75f, 0.0f);
+    EXPECT_NEAR(hiker_state.swim_float, 0.5f, 0.02f);
+    walk(3.0f, 0.0f);
+    EXPECT_EQ(hiker_state.swim_float, 1.0f);
+    EXPECT_EQ(hiker_state.swim_effort, 0.0f);
+    walk(DT, 1.0f);
+    EXPECT_EQ(hiker_state.swim_float, 0.0f);
+    walk(2.0f, 0.0f);
+    hiker_place(0.0f, 0.0f, EAST);
+    EXPECT_EQ(hiker_state.swim_float, 0.0f);
 }
 
 TEST_F(HikerWorld, DivesAtAMetreTwentyASecondToSixMetresAtMost) {

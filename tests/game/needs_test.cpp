@@ -159,15 +159,18 @@ TEST_F(Needs_, CurvesAndSpeedFactor) {
     struct Case {
         float v, f;
     };
-    const Case cases[] = {{100, 1}, {50, 1}, {35, 0.875f}, {20, 0.75f}, {10, 0.675f}, {0, 0.6f}};
+    // Below 20 the slope is the 16.16 value 0.15 (9830), so an empty bar gives 0.600006.
+    const float low = 9830.0f / 65536.0f, legs = 39322.0f / 65536.0f;
+    const Case cases[] = {{100, 1}, {50, 1}, {35, 0.875f}, {20, 0.75f}, {10, 0.75f - low / 2.0f}, {0, 0.75f - low}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(need_curve(c.v), c.f) << c.v;
+    EXPECT_GT(need_curve(0.0f), 0.6f);
 
     needs = {20.0f, 5.0f, 50.0f, 0.0f};
-    EXPECT_FLOAT_EQ(needs_speed_factor(), 0.75f * 0.6f);
+    EXPECT_FLOAT_EQ(needs_speed_factor(), 0.75f * (0.75f - low));
     settings_thirst = 0;
     EXPECT_FLOAT_EQ(needs_speed_factor(), 0.75f);
     collapse_countdown = {4.0f, 0};
-    EXPECT_FLOAT_EQ(needs_speed_factor(), 0.75f * 0.6f);
+    EXPECT_FLOAT_EQ(needs_speed_factor(), 0.75f * legs);
 }
 
 TEST_F(Needs_, MultipliersAndRest) {
@@ -225,7 +228,7 @@ TEST_F(Needs_, FoodAtZeroCountsDownToCollapseWithTheFoodText) {
     EXPECT_EQ(toast_texts(), std::vector<std::string>{"You have to eat, now."});
     EXPECT_EQ(collapse_countdown.left, 10.0f);
     EXPECT_EQ(collapse_countdown.cause, 1);
-    EXPECT_FLOAT_EQ(needs_speed_factor(), 0.6f * 0.6f);
+    EXPECT_FLOAT_EQ(needs_speed_factor(), (0.75f - 9830.0f / 65536.0f) * (39322.0f / 65536.0f));
     for (int i = 0; i < 40; ++i) world_step(0.05f);
     EXPECT_EQ(toast_texts(), std::vector<std::string>{"You have to eat, now."});  // toasted once
     clock_hour = 23.0f;
