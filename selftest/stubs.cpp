@@ -20,16 +20,11 @@ int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
 int selftest25() { return 0; }
-int selftest26() { return 0; }
 int selftest27() { return 0; }
 int selftest28() { return 0; }
-int selftest29() { return 0; }
 int selftest30() { return 0; }
 int selftest31() { return 0; }
 int selftest32() { return 0; }
-int selftest33() { return 0; }
-int selftest34() { return 0; }
-int selftest35() { return 0; }
 int selftest36() { return 0; }
 int selftest37() { return 0; }
 int selftest38() { return 0; }

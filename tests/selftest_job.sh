@@ -91,6 +91,43 @@ if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^a
   bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
 fi
 
+# Tests 26 and 29: their detail lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest26: moved 2 file(s); trip 'OLD TRIP', settings 'NEW SETTINGS', photo 'OLD PHOTO', 0 left behind" \
+  "selftest29: round trip -> loaded 1, ledger signed 1, 1 trophy" \
+  "selftest29: banked three times -> 1 trophy, grade after a worse 1, after a better 2" \
+  "selftest29: a newer home -> loaded 0, status 3, read-only 1, a bank wrote 0, file untouched 1" \
+  "selftest29: home.json cut in half -> loaded 1, 1 trophy from the backup ('The home file was damaged; the last good copy was opened instead.')" \
+  "selftest29: crash before banking -> load 1, trophy banked on load 1, trip still on disk 0" \
+  "selftest29: an old finished trip -> ledger signed on load 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+if text | grep -qE '^selftest26: (THE SELF-TESTS ARE WRITING TO THE PLAYER.S SAVE|the test root is inside the player.s directory|not an absolute path|does not name |inside the build or the bundle)'; then
+  bad "test 26 printed a failure line"
+fi
+kept=$(text | sed -nE 's/^selftest29: crash before deleting -> load 1, trophies ([0-9]+) then ([0-9]+), trip still on disk 0$/\1 \2/p' | head -1)
+if [ -z "$kept" ] || [ "${kept% *}" != "${kept#* }" ]; then bad "no \"selftest29: crash before deleting -> load 1, trophies N then N, trip still on disk 0\" line"; fi
+clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([0-9]+), trip 0, backup 0$/\1 \2/p' | head -1)
+if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
+
+# Tests 33 to 35 (the survey planner, the extra rules, the briefs): their detail lines, while the
+# chain before them keeps their verdicts listed.
+for pat in \
+  '^selftest33: 60 surveys -> survey 1 as written 1, deterministic 1; repeats of the last 0, within two 0, tuples twice 0, excluded pairs 0, uneven axes 0, disruption and modifier on one system ([0-9]|1[0-2]); first repeat per axis 0:[0-9]+ 1:[0-9]+ 2:[0-9]+ 3:[0-9]+$' \
+  '^selftest34: 60 surveys -> a rule in (1[5-9]|[2-5][0-9]|60), giardia and travel light both used 1, back within two 0, on a system already broken 0, survey 1 has none 1$' \
+  "^selftest34: Survey [0-9]+: .+ -> raw water 1000/1000 against 125/1000 on the Ledger; the runs from bottles drunk [1-5] of 5; chapter 3 'Boil Everything', open 1$" \
+  "^selftest34: Survey [0-9]+: .+ -> firewood stacks to 6 against 12 on the Ledger; chapter 3 'Travel Light', open 1$" \
+  '^selftest34: back on the Ledger, both rules off 1$' \
+  '^selftest35: 40 briefs -> bad text 0, bad articles 0, legend unnamed 0, same as the survey before 0; stable 1; the article check catches "a elk" and "an fox" 1$' \
+  "^selftest35: Survey [0-9]+: .+'s record line -> the Ledger's day 1, then the last trophy 1, then the wall's .+ at 77 1$" \
+  '^selftest35: the Ghost Elk 25 m north of the Overlook sign is "north of the Overlook sign" -> 1$' \
+  "^selftest35: playtests go to .+/Tavrin Vero Playtest, apart from the player's 1$"; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+if text | grep -qE '^selftest33:   axis [0-9]+ (value [0-9]+ at surveys [0-9]+ and [0-9]+, avoidably|is uneven)|^selftest35:   '; then
+  bad "test 33 or 35 printed a finding line"
+fi
+
 # Detail lines whose verdicts a listed line still hides: test 1's and the trip-file test's.
 for line in \
   "selftest: photo mask 1 req -1" \

@@ -1,0 +1,11 @@
+// The survey play-through check: one survey (or the main story) on a fresh trip, its arc walked for
+// steps met at once, falling needs, empty chapters, bad text, the chapter count, the report step and
+// the optional chapters. Its lines begin "selftest32:" whichever test calls it.
+#pragma once
+#include <string>
+
+// survey 1..399 plays that survey, below 1 the main story, 400 or more the main story after planning
+// 1..399; expected is the base chapter count of the survey's tier. 1 when every check held.
+int selftest_survey_check(int survey, int expected);
+// A byte below 32 or above 126 somewhere in the text.
+bool selftest_text_bad(const std::string& text);
