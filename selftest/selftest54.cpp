@@ -64,6 +64,7 @@ int selftest54() {
 
     Look& l = current_look.look;
     const Look kept = l;
+    const int kept_tent = current_look.tent;
 
     l.body = 1;
     l.hair = 4;
@@ -128,13 +129,9 @@ int selftest54() {
     const int distinct = (int)keys_a.size();
     selftest_say("selftest54: 400 people in the valley - " + str(women) + " women, " + str(distinct) + " different looks");
 
-    l.body = kept.body;
-    l.hair = kept.hair;
-    l.top = kept.top;
-    l.bottom = kept.bottom;
-    l.suit = kept.suit;
-    l.shoes = kept.shoes;
-    l.shoec = kept.shoec;
+    // The whole look back, the colours and the tent's colour of the last roll too.
+    l = kept;
+    current_look.tent = kept_tent;
     look_apply();
 
     return missing == 0 && woman && shown >= 1 && hidden >= 1 && man && same && kept_flag && changed >= 16 &&
