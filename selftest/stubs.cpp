@@ -20,13 +20,8 @@ int selftest42() { return 0; }
 int selftest43() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest47() { return 0; }
 int selftest48() { return 0; }
-int selftest49() { return 0; }
 int selftest51() { return 0; }
-int selftest52() { return 0; }
-int selftest53() { return 0; }
-int selftest54() { return 0; }
 int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
 int selftest56() { return 0; }
 int selftest58() { return 0; }
@@ -38,5 +33,4 @@ int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
 int selftest68() { return 0; }
-int selftest71() { return 0; }
 int selftest73() { return 0; }

@@ -363,6 +363,33 @@ if text | grep -qE '^selftest(17: [0-9]+ refusals said nothing|19:   a score of 
   bad "test 17 or 19 printed a failure line"
 fi
 
+# Tests 47, 49, 52, 53, 54 and 71: their detail lines, and none of their failure lines.
+for line in \
+  "selftest47: the HUD's bottom-left stack at 5 screens x 3 interface sizes, 8 chips, 5 pills, resting - on screen 1 " \
+  "selftest52: pages 1, shared evenly 1, page lengths 1; slices clockwise from the top 1 (0 1 2 3 -1); 7 tools - letting go on a slice takes it 1, a tap keeps the hand 1, the middle held puts it away 1" \
+  "selftest53: eat wheel has berries 1 and the trout 1; lures wheel has berries as feed 1 and the lure 1; camp wheel has the ring 1; tools wheel has the battery 1; ate from a slice 1, left feed 1, a middle tap is safe 1; paging on reaches the next wheel 1 and back 1" \
+  "selftest54: the models - male 1, female 1" \
+  "selftest54: 100 wardrobe pieces named by the game, 0 missing from the models" \
+  "selftest54: the look survives a save 1" \
+  "selftest71: the rail shows 3 of them" \
+  "selftest71: the use key reads 'E / L click', and its alternative is the left button 1" \
+  "selftest71: a mouse button bound to a second action leaves the first 1" \
+  "selftest71: the gentlest difficulty reads 'Gentle (1/5)'"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest49: gentle holds the needs 1, hunger at under half 1, lake safe 1; the guide found the first step 1 \([0-9]+ m\); a pad press moves the focus 1, waits before repeating 1, repeats 1; LB/RB steps the hotbar 1$' \
+  '^selftest54: a woman in a sundress 1 \([1-9][0-9]* parts shown, [1-9][0-9]* hidden\); a man in a hoodie and rain trousers 1$' \
+  '^selftest54: Surprise me kept the name and the body 1, and changed the rest (1[6-9]|2[0-4]) of 24 rolls$' \
+  '^selftest54: 400 people in the valley - (1[2-9][0-9]|2[0-7][0-9]|280) women, (3[6-9][0-9]|400) different looks$' \
+  '^selftest71: [0-9]+ conditions; 0 with no line, 0 with a step missing, 0 with a picture that does not resolve, 0 naming an item that is not one$' \
+  '^selftest71: [0-9]+ true on a fresh morning, [0-9]+ with every need at nothing$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+if text | grep -qE '^selftest54: missing |^selftest71: (the rail is supposed|emptying every need|the rail is not|at [0-9]+ Hz the dial stalled|the use key lost|two actions can hold)'; then
+  bad "test 54 or 71 printed a failure line"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
