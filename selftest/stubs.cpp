@@ -26,7 +26,6 @@ int selftest23() { return 0; }
 int selftest24() { return 0; }
 int selftest25() { return 0; }
 int selftest27() { return 0; }
-int selftest31() { return 0; }
 int selftest32() { return 0; }
 int selftest33() { return 0; }
 int selftest34() { return 0; }
