@@ -5,9 +5,6 @@
 #include "selftest/selftest.h"
 
 int selftest3() { return 0; }
-int selftest5() { return 0; }
-int selftest6() { return 0; }
-int selftest7() { return 0; }
 int selftest8() { return 0; }
 int selftest9() { return 0; }
 int selftest10() { return 0; }
@@ -15,12 +12,10 @@ int selftest11() { return 0; }
 int selftest12() { return 0; }
 int selftest14() { return 0; }
 int selftest15() { return 0; }
-int selftest16() { return 0; }
 int selftest17() { return 0; }
 int selftest18() { return 0; }
 int selftest19() { return 0; }
 int selftest20() { return 0; }
-int selftest21() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
@@ -40,11 +35,9 @@ int selftest42() { return 0; }
 int selftest43() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest46() { return 0; }
 int selftest47() { return 0; }
 int selftest48() { return 0; }
 int selftest49() { return 0; }
-int selftest50() { return 0; }
 int selftest51() { return 0; }
 int selftest52() { return 0; }
 int selftest53() { return 0; }
@@ -55,16 +48,11 @@ int selftest57() { return 0; }
 int selftest58() { return 0; }
 int selftest59() { return 0; }
 int selftest60() { return 0; }
-int selftest61() { return 0; }
 int selftest62() { return 0; }
 int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest67() { return 0; }
 int selftest68() { return 0; }
-int selftest69() { return 0; }
-int selftest70() { return 0; }
 int selftest71() { return 0; }
-int selftest72() { return 0; }
 int selftest73() { return 0; }

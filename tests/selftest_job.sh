@@ -169,6 +169,74 @@ for pat in \
   text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
 done
 
+# Tests 5, 6, 16, 7 and 21: their detail lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest5: soda 1 -> energy 75 effects 2 rate 8/h" \
+  "selftest5: 25 game minutes on -> effects 1 rate -5/h" \
+  "selftest5: an hour on -> effects 0" \
+  "selftest6: reload -> swimming 1" \
+  "selftest6: back on the shore -> swimming 0" \
+  "selftest16: the pot has a recipe for boiled water 1" \
+  "selftest7: rod away from the bench 0, at it 1 -> rods 1" \
+  "selftest7: forty-five minutes on -> ready 1" \
+  "selftest7: bonuses 3 -> after a fourth 3" \
+  "selftest7: left on the heat for three hours -> burnt 1" \
+  "selftest21: twenty days on nothing - money \$0, collapses 0, day 21" \
+  "selftest21: craftable for nothing - rope 1, axe 1, rod 1, bedroll 1, pot 1, boiled water 1, torch 1" \
+  "selftest21: the camera you arrive with is tier 1, reaching 80 m"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest6: walked in after [0-9]+ steps -> swimming 1 y -30/100 below the line$' \
+  '^selftest16: dry -> counted down 1, then state 4 \(.+\)$' \
+  '^selftest7: reload -> pot placed 1 \(was 1\) stews [0-9]+$' \
+  '^selftest21: three days with thirst off - collapses 0, the water bar moved 0, '; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+cold=$(text | sed -nE 's/^selftest5: slept warm and fed 100, cold and hungry (-?[0-9]+)$/\1/p' | head -1)
+if [ -z "$cold" ] || [ "$cold" -ge 100 ]; then bad "no \"selftest5: slept warm and fed 100, cold and hungry <below 100>\" line"; fi
+sick=$(text | sed -nE 's/^selftest16: 100 drinks from the lake -> ([0-9]+) of them bad \(about 12 expected\)$/\1/p' | head -1)
+if [ -z "$sick" ] || [ "$sick" -lt 3 ] || [ "$sick" -gt 30 ]; then bad "no \"selftest16: 100 drinks from the lake -> <3 to 30> of them bad\" line"; fi
+plants=$(text | sed -nE 's/^selftest7: ([0-9]+) plants scattered$/\1/p' | head -1)
+if [ -z "$plants" ] || [ "$plants" -lt 20 ]; then bad "no \"selftest7: <20 or more> plants scattered\" line"; fi
+if text | grep -qE '^selftest21: (a trip with thirst off still went down|thirst is off and the water bar moved anyway|turning thirst off turned hunger or cold off with it)$'; then
+  bad "test 21 printed a failure line"
+fi
+# Tests 46, 50 and 61: their detail lines, each verdict by its own result.
+for line in \
+  "selftest50: fishing from the boat casts 1" \
+  "selftest61: set out 1; still there after a morning 1; after a save and a load 1" \
+  "selftest61: 9 packed up, 0 left out; the pack holds them all again 1; the tarp is down 1, the hide 1" \
+  "selftest61: camp furniture a player could pack 0; a busy pot waits 1; a burning ring waits 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest46: [0-9]+ dogbane, [0-9]+ within 90 m of camp; fiber recipe 1, twisted into rope 1; [0-9]+ bark off 40 trunks; glint clear by a dogbane 1, through the ground 0$' \
+  '^selftest50: day one has 8 tasks; nearest branch 1; drink 1, fiber 1, rope 1, photo 1; guide on the afternoon list 1 \(task -?[0-9]+\); not sneaking by default 1; a rim nobody asks for again goes out 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+
+# Tests 67, 69, 70 and 72: their detail lines, and none of their failure lines.
+for line in \
+  "selftest67: a 50 cm step is taken 1, a 70 cm wall is refused 1 (HK_STEP 55 cm)" \
+  "selftest67: water at the feet 1, three metres down the bank 0, over your head 0" \
+  "selftest69: a full bar lasts - walking and resting by turns, water 25 h food 28 h; running all day, water 15 h food 15 h; sitting still, water 40 h food 34 h" \
+  "selftest69: the pace at 100/50/35/20/10/0 is 100/100/87/75/67/60%" \
+  "selftest69: an empty water bar costs 0% of the pace with thirst off and 36% with it on" \
+  "selftest70: the item sheet has 65 pictures for 65 items" \
+  "selftest70: of six pieces of gear 0 can be dropped; berries and firewood still can 1" \
+  "selftest72: nobody met -> 3 marks, 3 of them on a vendor; one met -> 2; all three met -> 1 (the trailhead)" \
+  "selftest72: 4 different things on the stone at once" \
+  "selftest72: three minutes on, 1 is ready and 3 are still cooking" \
+  "selftest72: reloaded with 4 of 4 still on the stone"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+text | grep -qxE 'selftest72: over four difficulties the green moved 24 times of 36 and stayed in the middle 12; on Hard it closes from [0-9]+ to [0-9]+' ||
+  bad "no line \"selftest72: over four difficulties the green moved 24 times of 36 and stayed in the middle 12; on Hard it closes from <a> to <b>\""
+# Each of the four prints its report lines from a fixed set; anything else is a failure line.
+stray=$(text | grep -E '^selftest(67|69|70|72): ' | grep -vE '^selftest67: (the crosshair is on the branch |aimed and in reach -> |a 50 cm step |found a wall of a hillside |a landing at the camp found |six metres of water under the boat offers |water at the feet |twelve metres above the lake )|^selftest69: (a full bar lasts - |the pace at |thirty hours running with thirst off - |an empty water bar costs [0-9]+% )|^selftest70: (the item sheet has |of six pieces of gear |room for )|^selftest72: (nobody met -> |without Ada.s field guide |over four difficulties |on the gentlest rung |[0-9]+ different things on the stone at once$|the flat stone took |three minutes on, |reloaded with )' || true)
+[ -z "$stray" ] || bad "failure lines of tests 67, 69, 70 or 72: $(printf '%s' "$stray" | tr '\n' '|')"
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do

@@ -16,6 +16,8 @@ void plant_type_set(int type, int item, float hold, int regrow, int ymin, int ym
 // The first type yielding an item, 0 when none.
 int plant_type_of_item(int item);
 int plant_item(int type);
+// Days a gathered plant of a type takes to come back; 0 for a type that never does (and an unknown type).
+int plant_regrow_days(int type);
 float plant_hold_seconds(int type);
 const char* plant_hold_label(int type);
 const char* plant_node(int type);

@@ -38,6 +38,7 @@ struct HikerState {
     float dive_depth;  // below the swimming line
     float breath;      // seconds of air
     float swim_effort;
+    float swim_float;  // 0..1: rises while the swimmer lies still, 0 once it strokes
     float stroke;  // swim stroke phase 0..2 pi
     float current_notice;
     float moved;  // metres of the last movement step

@@ -10,6 +10,7 @@
 #include "game/hiker/pose.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/items/radial.h"
 #include "game/life/valley.h"
@@ -30,6 +31,10 @@ static int breath_spent = 0;
 
 static const float mv_pi = 3.14159265358979f;
 static const float mv_two_pi = 2.0f * mv_pi;
+// A swimmer's feet below the water line, and how far below the level the ground ahead lies where
+// walking turns into swimming.
+static const float swim_line_drop = 19661.0f / 65536.0f;
+static const float swim_in_depth = 88474.0f / 65536.0f;
 static const float pitch_min = -55.0f * mv_pi / 180.0f, pitch_max = 35.0f * mv_pi / 180.0f;
 
 
@@ -96,7 +101,7 @@ int hiker_input(float dt) {
 
 int hiker_step_too_steep(float k, float fx, float fz) {
     const HikerState& h = hiker_state;
-    if (k - h.y > 0.55f) return 1;
+    if (k - h.y > HK_STEP) return 1;
     if (hiker_ground_height(h.x + 0.6f * fx, h.z + 0.6f * fz) - h.y > 0.6f * gear_walk_speed()) return 1;
     return 0;
 }
@@ -109,14 +114,14 @@ int water_enter(float x, float z) {
     h.dive_depth = 0.0f;
     h.breath = 45.0f * (1.0f + effect_sum(7));
     breath_spent = 0;
-    h.swim_effort = 0.0f;
+    h.swim_effort = h.swim_float = 0.0f;
     h.jumping = 0;
     h.vy = 0.0f;
     h.sitting = 0;
     h.x = x;
     h.z = z;
     h.water_here = water_level_at(x, z);
-    h.y = h.water_here - 0.3f;
+    h.y = h.water_here - swim_line_drop;
     const int k = held_item.kind;
     if (k == 11 || k == 15 || k == 17 || k == 18) {
         toast((std::string("You stow the ") + held_item_name() + " before you swim.").c_str());
@@ -151,10 +156,13 @@ float swim_current_factor() {
 
 void swim_update(float u, float v, int dive, float dt) {
     HikerState& h = hiker_state;
-    if (std::fabs(u) + std::fabs(v) < 0.05f)
+    if (std::fabs(u) + std::fabs(v) < 0.05f) {
         h.swim_effort = 0.0f;
-    else
+        h.swim_float = std::fmin(1.0f, h.swim_float + dt / 1.5f);
+    } else {
         h.swim_effort = std::fmin(1.0f, h.swim_effort + dt / 1.5f);
+        h.swim_float = 0.0f;
+    }
     float depth = std::fmax(water_level_at(h.x, h.z) - terrain_height(h.x, h.z), 0.0f);
     float limit = std::fmin(6.0f, std::fmax(depth - 0.4f, 0.0f));
     if (dive && limit > 0.2f) {
@@ -180,7 +188,7 @@ void swim_update(float u, float v, int dive, float dt) {
         h.breath = std::fmin(h.breath + 12.0f * dt, capacity);
         if (h.breath >= capacity) breath_spent = 0;
     }
-    const float reach = map_current ? map_current->swim_r : 9999.0f;
+    const float reach = mapdef_swim_limit();
     float b = shore_current_factor(h.x, h.z, reach);
     if (b > 0.0f) {
         h.speed *= 1.0f - b * swim_current_factor();
@@ -199,7 +207,7 @@ void swim_update(float u, float v, int dive, float dt) {
         h.x = px;
         h.z = pz;
     }
-    h.y = h.water_here - 0.3f + 0.04f * std::sin(3.8f * h.clock) - h.dive_depth;
+    h.y = h.water_here - swim_line_drop + 0.04f * std::sin(3.8f * h.clock) - h.dive_depth;
     if (water_level_at(h.x, h.z) - terrain_height(h.x, h.z) < 1.15f && h.dive_depth < 0.2f) water_leave();
 }
 
@@ -208,11 +216,6 @@ float water_depth_at(float x, float z) { return water_level_at(x, z) - terrain_h
 int phase_crossed(float old_phase, float new_phase, float b) {
     if (new_phase < old_phase) return b < old_phase || new_phase < b;
     return old_phase < b && b <= new_phase;
-}
-
-static float boots_factor() {
-    int t = gear_tiers[GEAR_BOOTS];
-    return t >= 3 ? 1.22f : (t == 2 ? 1.14f : (t == 1 ? 1.07f : 1.0f));
 }
 
 static void camera_look(float look_dx, float look_dy) {
@@ -272,7 +275,7 @@ int hiker_move(float strafe, float forward, int run, int jump, float look_dx, fl
         float e = (10.0f - 5.0f * h.run_blend) * dt;
         h.yaw += clampf(c, -e, e);
         float y = clampf((std::cos(c) + 0.3f) / 1.3f, 0.0f, 1.0f);
-        float s = (run_eff ? h.run_speed : h.walk_speed) * boots_factor() * needs_speed_factor();
+        float s = (run_eff ? h.run_speed : h.walk_speed) * gear_stride_factor() * needs_speed_factor();
         s *= sense_walk_factor();
         if (h.sneaking) s = 1.3f;
         target = w * s * y;
@@ -321,7 +324,7 @@ int hiker_move(float strafe, float forward, int run, int jump, float look_dx, fl
                 h.blocked_timer = 1.2f;
                 h.speed = 0.0f;
                 dist = 0.0f;
-            } else if (k < water_level_at(px, pz) - 1.35f) {
+            } else if (k < water_level_at(px, pz) - swim_in_depth) {
                 water_enter(px, pz);
             } else {
                 h.moved = std::sqrt((px - h.x) * (px - h.x) + (pz - h.z) * (pz - h.z));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/hiker/hiker.h"
+#include "game/items/gear.h"
 #include "game/hiker/movement.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
@@ -118,7 +119,7 @@ TEST_F(HikerWorld, WadesInSwimsAndLandsAgain) {
     // In at the first position more than 1.35 m under the level, at the swimming line.
     EXPECT_LT(terrain_height(hiker_state.x, hiker_state.z), -1.35f);
     EXPECT_GE(last_ground, -1.35f);
-    EXPECT_FLOAT_EQ(hiker_state.y, -0.3f);
+    EXPECT_EQ(hiker_state.y, -19661.0f / 65536.0f);
     EXPECT_FLOAT_EQ(hiker_state.breath, 45.0f);
     EXPECT_EQ(toasts_of("Cold. Properly cold."), 1);
     walk(3.0f);
@@ -148,6 +149,24 @@ TEST_F(HikerWorld, WadesInSwimsAndLandsAgain) {
     hiker_place(-3.0f, 0.0f, EAST);
     EXPECT_FALSE(hiker_state.swimming);
     EXPECT_EQ(toasts_of("Out, and dripping."), 1);
+}
+
+// Lying still fills the float amount in 1.5 s; a stroke, a new swim and a placement empty it.
+TEST_F(HikerWorld, FloatsWhenStillAndStopsFloatingWithAStroke) {
+    tvtest::Ground g(64, 0.0f, 0.0f, [](float, float) { return -20.0f; });
+    hiker_place(0.0f, 0.0f, EAST);
+    water_enter(0.0f, 0.0f);
+    EXPECT_EQ(hiker_state.swim_float, 0.0f);
+    walk(0.75f, 0.0f);
+    EXPECT_NEAR(hiker_state.swim_float, 0.5f, 0.02f);
+    walk(3.0f, 0.0f);
+    EXPECT_EQ(hiker_state.swim_float, 1.0f);
+    EXPECT_EQ(hiker_state.swim_effort, 0.0f);
+    walk(DT, 1.0f);
+    EXPECT_EQ(hiker_state.swim_float, 0.0f);
+    walk(2.0f, 0.0f);
+    hiker_place(0.0f, 0.0f, EAST);
+    EXPECT_EQ(hiker_state.swim_float, 0.0f);
 }
 
 TEST_F(HikerWorld, DivesAtAMetreTwentyASecondToSixMetresAtMost) {
@@ -355,6 +374,20 @@ TEST_F(HikerWorld, ScriptedWalkingRunningAndJumping) {
     EXPECT_EQ(hiker_state.sneaking, 1);
     EXPECT_NEAR(hiker_state.speed, 1.3f, 0.01f);
     pad_inject(0, 0, 0, 0, 0, 0, 0);
+}
+
+// The boots' tier sets the walking pace through the gear's own factor, to the last bit.
+TEST_F(HikerWorld, BootsSetTheWalkingPace) {
+    tvtest::Ground g(64, 0.0f, 0.0f, [](float, float) { return 3.0f; });
+    for (int tier = 0; tier <= 3; ++tier) {
+        gear_tiers[GEAR_BOOTS] = tier;
+        hiker_place(0.0f, 0.0f, EAST);
+        face(EAST);
+        walk(1.0f);
+        EXPECT_FLOAT_EQ(hiker_state.speed, 3.2f * gear_stride_factor() * needs_speed_factor()) << tier;
+    }
+    EXPECT_FLOAT_EQ(gear_stride_factor(), 79954.0f / 65536.0f);
+    gear_tiers[GEAR_BOOTS] = 0;
 }
 
 TEST(HikerMath, AngleWrapAndSmallOperations) {
