@@ -4,12 +4,6 @@
 
 #include "selftest/selftest.h"
 
-int selftest3() { return 0; }
-int selftest8() { return 0; }
-int selftest9() { return 0; }
-int selftest10() { return 0; }
-int selftest11() { return 0; }
-int selftest12() { return 0; }
 int selftest14() { return 0; }
 int selftest15() { return 0; }
 int selftest17() { return 0; }

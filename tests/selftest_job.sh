@@ -236,6 +236,50 @@ text | grep -qxE 'selftest72: over four difficulties the green moved 24 times of
 # Each of the four prints its report lines from a fixed set; anything else is a failure line.
 stray=$(text | grep -E '^selftest(67|69|70|72): ' | grep -vE '^selftest67: (the crosshair is on the branch |aimed and in reach -> |a 50 cm step |found a wall of a hillside |a landing at the camp found |six metres of water under the boat offers |water at the feet |twelve metres above the lake )|^selftest69: (a full bar lasts - |the pace at |thirty hours running with thirst off - |an empty water bar costs [0-9]+% )|^selftest70: (the item sheet has |of six pieces of gear |room for )|^selftest72: (nobody met -> |without Ada.s field guide |over four difficulties |on the gentlest rung |[0-9]+ different things on the stone at once$|the flat stone took |three minutes on, |reloaded with )' || true)
 [ -z "$stray" ] || bad "failure lines of tests 67, 69, 70 or 72: $(printf '%s' "$stray" | tr '\n' '|')"
+# Tests 3, 8, 9 and 10: weather, caches and the map; deer sign and the senses; the camera; the moon.
+for line in \
+  'selftest3: compass 0 -> 2 ($387 left)  wood stack 12 -> 15' \
+  'selftest3: rain overcast 80% cold 5/h wet 1' \
+  'selftest3: fire in rain 0, under the tarp 1 (tarp up 1)' \
+  'selftest8: heat fresh 100% -> five hours on 16%' \
+  'selftest9: 29 mm wide, 246 mm with the long lens (base tele 62 mm)' \
+  'selftest9: png written 1, 9368 bytes, decoded back 1' \
+  'selftest9: deleted one -> roll 1, cover moved to 0' \
+  'selftest9: reload -> roll 1 cover 0'; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest3: map cell 8256 seen 1 explored [0-9]+%$' \
+  '^selftest3: reload compass 2 chapter steps [0-9]*[13579] cache quest 1/1 tarp 1 map cell 1 weather clear$' \
+  '^selftest8: view on -> saturation [0-9]+% to 0%, speed x69/100$' \
+  '^selftest10: a week moves the phase 23% of a month \((new moon|a [a-z ,]+)\)$' \
+  '^selftest10: stars under a full moon 0, under a new one [01]$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+
+# Tests 11 and 12: the land, the swim limit, restocking and regrowth; the forest, chopping and stones.
+t11=$(text | sed -nE 's/^selftest11: ([0-9]+)% of the survey is land; the camp is 0 m from water, the rim at 3600 m is ([0-9]+) m from land$/\1 \2/p' | head -1)
+if [ -z "$t11" ] || [ "${t11% *}" -lt 60 ] || [ "${t11#* }" -le 0 ]; then bad "no \"selftest11: p% of the survey is land; the camp is 0 m from water, the rim at 3600 m is r m from land\" line with p >= 60, r > 0"; fi
+t11=$(text | sed -nE 's/^selftest11: swam out to ([0-9]+) m from land \(the limit is 900\), still swimming 1, speed now ([0-9]+)\/100 m\/s$/\1 \2/p' | head -1)
+if [ -z "$t11" ] || [ "${t11% *}" -lt 630 ] || [ "${t11% *}" -gt 960 ] || [ "${t11#* }" -gt 50 ]; then bad "no \"selftest11: swam out to d m ... speed now s/100 m/s\" line with d in 630..960, s <= 50"; fi
+t11=$(text | sed -nE 's/^selftest11: emptied a range of [0-9]+ and gave it eight mornings -> ([0-9]+) back$/\1/p' | head -1)
+if [ -z "$t11" ] || [ "$t11" -lt 1 ]; then bad "no \"selftest11: emptied a range of n and gave it eight mornings -> k back\" line with k >= 1"; fi
+t11=$(text | sed -nE 's/^selftest11: ([0-9]+) branches waiting on day 43$/\1/p' | head -1)
+if [ -z "$t11" ] || [ "$t11" -lt 20 ]; then bad "no \"selftest11: b branches waiting on day 43\" line with b >= 20"; fi
+if ! text | awk '/^SELFTEST10 /{s=1} s==1 && /^selftest11: /{s=2} s==2 && /^animals: [0-9]+ moved back into their ranges$/{s=3} s==3 && /^SELFTEST11 /{s=4} END{exit s==4?0:1}'; then
+  bad "no \"animals: N moved back into their ranges\" line among test 11's"
+fi
+for line in \
+  'selftest12: the hold is 26/10 s, started 1, released after 0.4 s -> wood 0' \
+  'selftest12: a stone at the ankle is a step 1, one over your head is a wall 1; it blocks from the ground 1, and not once you are on it 1; the tall one always blocks 1'; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+text | grep -qxE 'selftest12: ([0-9]+) conifer species, ([0-9]+) planted, \2 indexed, \1 layers indexed' || bad "no \"selftest12: L conifer species, P planted, P indexed, L layers indexed\" line"
+t12=$(text | sed -nE 's/^selftest12: two days on -> holds 1, wood ([0-9]+) -> ([0-9]+)$/\1 \2/p' | head -1)
+if [ -z "$t12" ] || [ "${t12#* }" -le "${t12% *}" ]; then bad "no \"selftest12: two days on -> holds 1, wood w -> more\" line with more > w"; fi
+# Test 12's two stones leave the world: its last collider build is back at the count before them.
+t12=$(text | awk '/^SELFTEST11 /{s=1} /^SELFTEST12 /{s=0} s && /^colliders: [0-9]+$/{prev=last; last=$2} END{print prev, last}')
+if [ -z "${t12% *}" ] || [ "${t12#* }" -ne "$(( ${t12% *} - 2 ))" ]; then bad "the colliders after test 12 ($t12) are not the count before its two stones"; fi
 
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
