@@ -15,11 +15,6 @@ int selftest23() { return 0; }
 int selftest24() { return 0; }
 int selftest25() { return 0; }
 int selftest27() { return 0; }
-int selftest32() { return 0; }
-int selftest33() { return 0; }
-int selftest34() { return 0; }
-int selftest35() { return 0; }
-int selftest36() { return 0; }
 int selftest37() { return 0; }
 int selftest38() { return 0; }
 int selftest39() { return 0; }

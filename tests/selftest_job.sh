@@ -132,6 +132,39 @@ text | grep -qE '^selftest30: New trip for a signed account -> arc 1 survey [1-9
 clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([0-9]+), trip 0, backup 0$/\1 \2/p' | head -1)
 if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
 
+# Tests 32 to 36 (the surveys, the planner, the extra rules, the briefs, the place steps): their
+# detail lines, while the chain before them keeps their verdicts listed.
+for pat in \
+  '^selftest33: 60 surveys -> survey 1 as written 1, deterministic 1; repeats of the last 0, within two 0, tuples twice 0, excluded pairs 0, uneven axes 0, disruption and modifier on one system ([0-9]|1[0-2]); first repeat per axis 0:[0-9]+ 1:[0-9]+ 2:[0-9]+ 3:[0-9]+$' \
+  '^selftest34: 60 surveys -> a rule in (1[5-9]|[2-5][0-9]|60), giardia and travel light both used 1, back within two 0, on a system already broken 0, survey 1 has none 1$' \
+  "^selftest34: Survey [0-9]+: .+ -> raw water 1000/1000 against 125/1000 on the Ledger; the runs from bottles drunk [1-5] of 5; chapter 3 'Boil Everything', open 1$" \
+  "^selftest34: Survey [0-9]+: .+ -> firewood stacks to 6 against 12 on the Ledger; chapter 3 'Travel Light', open 1$" \
+  '^selftest34: back on the Ledger, both rules off 1$' \
+  '^selftest35: 40 briefs -> bad text 0, bad articles 0, legend unnamed 0, same as the survey before 0; stable 1; the article check catches "a elk" and "an fox" 1$' \
+  "^selftest35: Survey [0-9]+: .+'s record line -> the Ledger's day 1, then the last trophy 1, then the wall's .+ at 77 1$" \
+  '^selftest35: the Ghost Elk 25 m north of the Overlook sign is "north of the Overlook sign" -> 1$' \
+  "^selftest35: playtests go to .+/Tavrin Vero Playtest, apart from the player's 1$" \
+  '^selftest32: Survey 2: .+ \(band 1\) -> [56] chapters, [234] optional; empty 0, met at once 0, falling needs 0, bad text 0, report last 1$' \
+  '^selftest32: Survey 4: .+ \(band 2\) -> [78] chapters, [234] optional; empty 0, met at once 0, falling needs 0, bad text 0, report last 1$' \
+  '^selftest32: Survey 7: .+ \(band 3\) -> (9|10) chapters, [234] optional; empty 0, met at once 0, falling needs 0, bad text 0, report last 1$' \
+  '^selftest32: surveys 2-40 -> 0 broken; "an elk", "a red fox"$' \
+  '^selftest32: grades -> fresh bronze, census done 1, banked (bronze|silver), all optional done [0-9]+/[0-9]+ -> shelf gold$' \
+  '^selftest32: Survey [0-9]+: The Early Snow.* -> cold x[0-9]+/100 until chapter [0-9]+, x[0-9]+/100 after$' \
+  '^selftest32: Survey [0-9]+: .+ opens on its event 1; Survey [0-9]+: The Washed-Out Road.* prices .+ at \$[0-9]+ against \$[0-9]+ on the Ledger$' \
+  '^selftest32: survey 7 \(headline .+\) brings back .+ -> 4 optional; reload keeps it 1; photographed, it leaves the pool 1$' \
+  '^selftest36: place and time -> fresh 1; the Overlook at 06:00 counts as first light 1; the Summit at 13:00 is reached but not at dawn 1; a night [0-9]+ m from the first camp 1; a save keeps all three 1$' \
+  '^selftest36: compass -> ([3-9]|1[0-9]) of the survey.s chapters mark their next step, the report marks the trailhead 1, the Ledger still marks 1$' \
+  '^selftest36: finishing survey 4 -> summary open 1; history written 1, after a reload 1; the next brief cites it 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+if text | grep -qE '^selftest32:   |^selftest33:   axis [0-9]+ (value [0-9]+ at surveys [0-9]+ and [0-9]+, avoidably|is uneven)|^selftest35:   |^selftest36: no sign'; then
+  bad "a survey test printed a finding line"
+fi
+cold=$(text | sed -nE 's#^selftest32: Survey [0-9]+: The Early Snow.* -> cold x([0-9]+)/100 until chapter [0-9]+, x([0-9]+)/100 after$#\1 \2#p' | head -1)
+if [ -z "$cold" ] || [ "${cold#* }" -ge "${cold% *}" ]; then bad "no Early Snow cold line with after below before"; fi
+prices=$(text | sed -nE 's#^selftest32: .+ The Washed-Out Road.* prices .+ at \$([0-9]+) against \$([0-9]+) on the Ledger$#\1 \2#p' | head -1)
+if [ -z "$prices" ] || [ "${prices% *}" -le "${prices#* }" ]; then bad "no Washed-Out Road price above the Ledger's"; fi
+
 # Detail lines whose verdicts a listed line still hides: test 1's and the trip-file test's.
 for line in \
   "selftest: photo mask 1 req -1" \
@@ -158,6 +191,7 @@ maps: tavrin'"'"'s lakes - Tavrin Vero 2919 m, Willow Vero 3327 m, Crater Vero 3
 for pat in \
   '^selftest2: craft torch can 1 -> torches 2 wood [0-9]+$' \
   '^selftest2: snare id 5 marmot state 5$' \
+  '^selftest2: released -> traps 1 tag quest 1/2 rep [0-9]+$' \
   '^selftest2: photos 1 quest deer 1$' \
   '^selftest2: cast state 1 bait used 1 spot after [0-9]+ m$' \
   '^selftest2: fish in pack 1 caught 1 state 0$' \

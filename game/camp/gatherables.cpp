@@ -87,7 +87,6 @@ int plant_type_of_item(int item) {
 int plant_item(int type) { return plant_type_ok(type) ? plant_table.item[type] : -1; }
 int plant_regrow_days(int type) { return plant_type_ok(type) ? plant_table.regrow[type] : 0; }
 float plant_hold_seconds(int type) { return plant_type_ok(type) ? plant_table.hold[type] : 0.0f; }
-int plant_regrow_days(int type) { return plant_type_ok(type) ? plant_table.regrow[type] : 0; }
 const char* plant_hold_label(int type) { return plant_type_ok(type) ? plant_table.label[type].c_str() : "Working"; }
 const char* plant_node(int type) { return plant_type_ok(type) ? plant_table.node[type].c_str() : ""; }
 

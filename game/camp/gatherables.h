@@ -19,8 +19,6 @@ int plant_item(int type);
 // Days a gathered plant of a type takes to come back; 0 for a type that never does (and an unknown type).
 int plant_regrow_days(int type);
 float plant_hold_seconds(int type);
-// Days a gathered plant of the type takes to come back, 0 when it never does (0 outside the table).
-int plant_regrow_days(int type);
 const char* plant_hold_label(int type);
 const char* plant_node(int type);
 
