@@ -10,9 +10,6 @@ int selftest23() { return 0; }
 int selftest24() { return 0; }
 int selftest25() { return 0; }
 int selftest27() { return 0; }
-int selftest28() { return 0; }
-int selftest30() { return 0; }
-int selftest31() { return 0; }
 int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }
