@@ -91,6 +91,25 @@ if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^a
   bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
 fi
 
+# Tests 26 and 29: their detail lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest26: moved 2 file(s); trip 'OLD TRIP', settings 'NEW SETTINGS', photo 'OLD PHOTO', 0 left behind" \
+  "selftest29: round trip -> loaded 1, ledger signed 1, 1 trophy" \
+  "selftest29: banked three times -> 1 trophy, grade after a worse 1, after a better 2" \
+  "selftest29: a newer home -> loaded 0, status 3, read-only 1, a bank wrote 0, file untouched 1" \
+  "selftest29: home.json cut in half -> loaded 1, 1 trophy from the backup ('The home file was damaged; the last good copy was opened instead.')" \
+  "selftest29: crash before banking -> load 1, trophy banked on load 1, trip still on disk 0" \
+  "selftest29: an old finished trip -> ledger signed on load 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+if text | grep -qE '^selftest26: (THE SELF-TESTS ARE WRITING TO THE PLAYER.S SAVE|the test root is inside the player.s directory|not an absolute path|does not name |inside the build or the bundle)'; then
+  bad "test 26 printed a failure line"
+fi
+kept=$(text | sed -nE 's/^selftest29: crash before deleting -> load 1, trophies ([0-9]+) then ([0-9]+), trip still on disk 0$/\1 \2/p' | head -1)
+if [ -z "$kept" ] || [ "${kept% *}" != "${kept#* }" ]; then bad "no \"selftest29: crash before deleting -> load 1, trophies N then N, trip still on disk 0\" line"; fi
+clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([0-9]+), trip 0, backup 0$/\1 \2/p' | head -1)
+if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
+
 # Detail lines whose verdicts a listed line still hides: test 1's and the trip-file test's.
 for line in \
   "selftest: photo mask 1 req -1" \

@@ -371,6 +371,8 @@ bool trip_load() {
     }
     if (!trip_load_status.message.empty()) printf("save: %s\n", trip_load_status.message.c_str());
     trip_apply(obj);
+    // A trip whose story is finished signs the ledger of a home that is not yet signed.
+    if (story_state.chapter >= story_state.chapter_count && !home_state.ledger_signed) home_ledger_sign();
     if (!run_pending_key().empty()) home_bank_pending();
     return true;
 }
