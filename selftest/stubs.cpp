@@ -19,8 +19,6 @@ int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
-int selftest25() { return 0; }
-int selftest27() { return 0; }
 int selftest31() { return 0; }
 int selftest32() { return 0; }
 int selftest33() { return 0; }
@@ -54,6 +52,5 @@ int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest68() { return 0; }
 int selftest71() { return 0; }
 int selftest73() { return 0; }
