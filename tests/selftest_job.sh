@@ -215,6 +215,30 @@ text | grep -qxE 'selftest72: over four difficulties the green moved 24 times of
 stray=$(text | grep -E '^selftest(67|69|70|72): ' | grep -vE '^selftest67: (the crosshair is on the branch |aimed and in reach -> |a 50 cm step |found a wall of a hillside |a landing at the camp found |six metres of water under the boat offers |water at the feet |twelve metres above the lake )|^selftest69: (a full bar lasts - |the pace at |thirty hours running with thirst off - |an empty water bar costs [0-9]+% )|^selftest70: (the item sheet has |of six pieces of gear |room for )|^selftest72: (nobody met -> |without Ada.s field guide |over four difficulties |on the gentlest rung |[0-9]+ different things on the stone at once$|the flat stone took |three minutes on, |reloaded with )' || true)
 [ -z "$stray" ] || bad "failure lines of tests 67, 69, 70 or 72: $(printf '%s' "$stray" | tr '\n' '|')"
 
+# Tests 25, 27 and 68: their detail lines (25 and 27 while the chain keeps their verdicts listed).
+for line in \
+  "selftest25: the hiker's 16 posed bones - 16 resolve, 16 belong to the hiker's own skin" \
+  "selftest25: 9 species posed on their own rigs, 0 of them frozen " \
+  "selftest27: 0 way(s) to buy from a vendor and sell it back for more " \
+  "selftest27: a jacket costs \$138 at rep 0 and \$110 at rep 100; a cooked trout fetches \$9 then \$12" \
+  "selftest27: on day one \$40 buys 8 of the tier-1 pieces outright"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+text | grep -qE '^selftest25: standing -> mid-stride moves [1-9][0-9]* of [0-9]+ joint-matrix words$' ||
+  bad "no \"selftest25: standing -> mid-stride moves <n> of <m> joint-matrix words\" line (n > 0)"
+clip=$(text | sed -nE 's#^selftest25: click.wav unpacks to (.+)/audio/click.wav - ([0-9]+) bytes out of ([0-9]+) in$#\1 \2 \3#p' | head -1)
+read -r clip_root clip_out clip_in <<<"$clip"
+if [ -z "$clip" ] || [ "$clip_out" != "$clip_in" ] || [ "$clip_in" -le 44 ] || [ "$clip_root" != "$(text | sed -n 's/^userdir: test root //p' | head -1)" ]; then
+  bad "no \"selftest25: click.wav unpacks to <root>/audio/click.wav - n bytes out of n in\" line (n > 44)"
+fi
+hang=$(text | sed -nE 's/^selftest68: of ([0-9]+) trees 0 hang in the air, of ([0-9]+) stones 0, of [0-9]+ boulders 0$/\1 \2/p' | head -1)
+if [ -z "$hang" ] || [ "${hang% *}" -le 99 ] || [ "${hang#* }" -le 99 ]; then
+  bad "no \"selftest68: of <t> trees 0 hang in the air, of <s> stones 0, of <b> boulders 0\" line (t, s > 99)"
+fi
+if text | grep -qE '^selftest(25: (sound_unpack could not|the unpacked clip does not)|27: (reputation does not|the newcomer surcharge|raw material has|day one cannot)|68: there is nothing)'; then
+  bad "tests 25, 27 or 68 printed a failure line"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
