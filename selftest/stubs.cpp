@@ -37,7 +37,6 @@ int selftest45() { return 0; }
 int selftest47() { return 0; }
 int selftest48() { return 0; }
 int selftest49() { return 0; }
-int selftest51() { return 0; }
 int selftest52() { return 0; }
 int selftest53() { return 0; }
 int selftest54() { return 0; }
