@@ -73,14 +73,7 @@ void trip_state_reset() {
     first_day_checklist = 0;
     stat_wood = 0;
     collapse_countdown = CollapseCountdown{0.0f, 0};
-    for (int& c : pack_counts) c = 0;
-    pack_counts[4] = 1;   // Rope
-    pack_counts[5] = 2;   // Cloth
-    pack_counts[14] = 1;  // Torch
-    pack_counts[16] = 1;  // Battery
-    pack_counts[18] = 1;  // Camera
-    money = 40;
-    rep = 0;
+    pack_new_trip();
     party_rep = 0;
     tools_reset();
     stash_clear();
@@ -101,7 +94,7 @@ void trip_state_reset() {
     weather_state.wetness = wetness;
     weather_state.bolt_timer = bolt;
     map_state_reset();
-    valley_event = ValleyEvent{-1, 0, 3, 0};
+    valley_events_reset();
     wildlife_masks = WildlifeMasks{0, 0, wildlife_masks.seen, 0, 0};
     trip_fire_late = 0;
     stat_photos = 0;

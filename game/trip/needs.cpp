@@ -5,6 +5,7 @@
 #include "game/camp/camp.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/hud.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "game/quests/house.h"
@@ -99,11 +100,6 @@ float needs_speed_factor() {
 // A swimmer who makes no stroke floats: the stroke effort has fallen below half.
 static bool floating() { return hiker_state.swimming && hiker_state.swim_effort < 0.5f; }
 
-static float boots_factor() {
-    int t = gear_tiers[5];
-    return t >= 3 ? 0.7f : t == 2 ? 0.82f : t == 1 ? 0.92f : 1.0f;
-}
-
 void needs_update(float h) {
     HikerState& k = hiker_state;
     const bool running = k.run_blend > 0.5f;
@@ -130,8 +126,8 @@ void needs_update(float h) {
     effects_tick(h);
     // 4. Energy: the last matching line wins.
     rate = -2.0f;
-    if (k.speed > 0.3f) rate = -5.0f * boots_factor();
-    if (running) rate = -22.0f * boots_factor();
+    if (k.speed > 0.3f) rate = -5.0f * gear_energy_factor();
+    if (running) rate = -22.0f * gear_energy_factor();
     if (seated) rate = rest_recovery_rate();
     if (k.swimming) {
         rate = -28.0f;
@@ -164,7 +160,7 @@ void needs_update(float h) {
     }
     if (running) rate += 3.0f;
     if (held_item.kind == 14 && held_item.light_on) rate += 4.0f;
-    if (jacket_worn && rate < 0.0f) rate *= gear_tiers[4] >= 2 ? 1.0f - 0.72f : 1.0f - 0.5f;
+    if (rate < 0.0f) rate *= 1.0f - gear_jacket_cold_cut();
     if (needs.water < 25.0f && rate < 0.0f) rate *= 1.25f;
     rate += effect_sum(1);
     needs.warmth += rate * h;

@@ -72,7 +72,7 @@ struct Life : TripTest {
         clock_hour = 12.0f;
         weather_state.wind = 0.0f;
         weather_state.intensity = 0.0f;
-        senses_life = {1000.0f, 1000.0f, 0, 0};
+        senses_life = {1000.0f, 1000.0f, 0};
     }
     void TearDown() override {
         delete ground;
