@@ -19,7 +19,6 @@ int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
-int selftest31() { return 0; }
 int selftest32() { return 0; }
 int selftest33() { return 0; }
 int selftest34() { return 0; }
