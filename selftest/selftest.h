@@ -93,6 +93,9 @@ int selftest40();
 int selftest41();
 int selftest42();
 int selftest43();
+// Test 43's walk from 6 m shoreward of the current map's dock point out onto its deck; 1 when it
+// ends standing on the deck. The hiker is put back where it stood.
+int selftest_dock_walk(const std::string& name);
 int selftest44();
 int selftest45();
 int selftest46();

@@ -30,7 +30,6 @@ int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }
 int selftest42() { return 0; }
-int selftest43() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
 int selftest47() { return 0; }
