@@ -257,6 +257,19 @@ hang=$(text | sed -nE 's/^selftest68: of ([0-9]+) trees 0 hang in the air, of ([
 if [ -z "$hang" ] || [ "${hang% *}" -le 99 ] || [ "${hang#* }" -le 99 ]; then
   bad "no \"selftest68: of <t> trees 0 hang in the air, of <s> stones 0, of <b> boulders 0\" line (t, s > 99)"
 fi
+# Test 43: the second map's probe line, the survey trip there and the home map rebuilt the same.
+text | grep -qxF "VIDEZ OK" || bad "no line \"VIDEZ OK\""
+text | grep -qxF "selftest43: survey 3 is on videz; saved there, Tavrin Vero rebuilt 1, the load went back to videz 1" ||
+  bad "no line \"selftest43: survey 3 is on videz; saved there, Tavrin Vero rebuilt 1, the load went back to videz 1\""
+for pat in \
+  '^selftest43: back on Tavrin Vero -> 1 \([0-9]+ tree layers, ([0-9]+) things of \1, ([0-9]+) colliders of \2, 4 signs, 5 water planes, the lake mirrored 1\)$' \
+  "^selftest43: (Tavrin Vero|Videz Valley)'s dock walked from the shore in [0-9]+ steps -> at the end 1, swimming 0, " \
+  "^selftest43: (Tavrin Vero|Videz Valley)'s shore sign reaches water 1, its dock 1 " \
+  '^selftest43: -> Videz Valley: switched 1, half [0-9]+, water planes [0-9]+, colliders [1-9][0-9]*, signs 4, animals [1-9][0-9]*, hiker kept 1 on land 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+[ "$(text | grep -cE "^selftest43: (Tavrin Vero|Videz Valley)'s dock walked from the shore in [0-9]+ steps -> at the end 1, swimming 0, ")" -eq 2 ] ||
+  bad "test 43 did not walk both docks to their ends"
 if text | grep -qE '^selftest(25: (sound_unpack could not|the unpacked clip does not)|27: (reputation does not|the newcomer surcharge|raw material has|day one cannot)|68: there is nothing)'; then
   bad "tests 25, 27 or 68 printed a failure line"
 fi
