@@ -4,12 +4,6 @@
 
 #include "selftest/selftest.h"
 
-int selftest3() { return 0; }
-int selftest8() { return 0; }
-int selftest9() { return 0; }
-int selftest10() { return 0; }
-int selftest11() { return 0; }
-int selftest12() { return 0; }
 int selftest14() { return 0; }
 int selftest15() { return 0; }
 int selftest17() { return 0; }
@@ -19,11 +13,6 @@ int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
-int selftest32() { return 0; }
-int selftest33() { return 0; }
-int selftest34() { return 0; }
-int selftest35() { return 0; }
-int selftest36() { return 0; }
 int selftest37() { return 0; }
 int selftest38() { return 0; }
 int selftest39() { return 0; }

@@ -67,6 +67,9 @@ void trip_state_reset() {
     if (moon_phase >= 1.0f) moon_phase -= 1.0f;
     sky_set_moon_phase(moon_phase);
     needs = Needs{100.0f, 100.0f, 70.0f, 85.0f};
+    // The run latch follows the needs: a trip that ended spent must not leave the new one unable to run
+    // until its first world step.
+    can_run = 1;
     party_flags.downed = 0;
     trip_wood = trip_signs = trip_nights = trip_collapses = trip_finished = 0;
     trip_dist = 0.0f;

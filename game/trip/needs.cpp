@@ -22,6 +22,7 @@
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/placement.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
@@ -259,12 +260,12 @@ void unstuck() {
 
 const char* moon_phase_name() {
     float p = moon_phase;
-    if (p < 0.04f || p > 0.96f) return "new moon";
-    if (p < 0.21f) return "a waxing crescent";
-    if (p < 0.29f) return "a half moon, waxing";
-    if (p < 0.46f) return "a gibbous moon";
-    if (p < 0.54f) return "a full moon";
-    if (p < 0.71f) return "a waning gibbous";
-    if (p < 0.79f) return "a half moon, waning";
+    if (p < q16(0.04) || p > q16(0.96)) return "new moon";
+    if (p < q16(0.21)) return "a waxing crescent";
+    if (p < q16(0.29)) return "a half moon, waxing";
+    if (p < q16(0.46)) return "a gibbous moon";
+    if (p < q16(0.54)) return "a full moon";
+    if (p < q16(0.71)) return "a waning gibbous";
+    if (p < q16(0.79)) return "a half moon, waning";
     return "a waning crescent";
 }

@@ -374,6 +374,9 @@ TEST_F(Needs_, MoonPhaseNames) {
         {0.1f, "a waxing crescent"},  {0.25f, "a half moon, waxing"}, {0.4f, "a gibbous moon"},
         {0.5f, "a full moon"},        {0.6f, "a waning gibbous"},     {0.75f, "a half moon, waning"},
         {0.9f, "a waning crescent"},
+        // The bounds are 16.16 values: 2621, 13763 and 62915 over 65536 lie just off 0.04, 0.21, 0.96.
+        {2621.25f / 65536.0f, "a waxing crescent"}, {13762.75f / 65536.0f, "a waxing crescent"},
+        {62914.75f / 65536.0f, "a waning crescent"},
     };
     for (const Case& c : cases) {
         moon_phase = c.p;
