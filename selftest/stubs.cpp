@@ -8,17 +8,13 @@ int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
-int selftest25() { return 0; }
-int selftest27() { return 0; }
 int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }
 int selftest42() { return 0; }
-int selftest43() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
 int selftest48() { return 0; }
-int selftest51() { return 0; }
 int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
 int selftest56() { return 0; }
 int selftest58() { return 0; }
@@ -29,5 +25,4 @@ int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest68() { return 0; }
 int selftest73() { return 0; }

@@ -412,6 +412,43 @@ if text | grep -qE '^selftest54: missing |^selftest71: (the rail is supposed|emp
   bad "test 54 or 71 printed a failure line"
 fi
 
+# Tests 25, 27 and 68: their detail lines (25 and 27 while the chain keeps their verdicts listed).
+for line in \
+  "selftest25: the hiker's 16 posed bones - 16 resolve, 16 belong to the hiker's own skin" \
+  "selftest25: 9 species posed on their own rigs, 0 of them frozen " \
+  "selftest27: 0 way(s) to buy from a vendor and sell it back for more " \
+  "selftest27: a jacket costs \$138 at rep 0 and \$110 at rep 100; a cooked trout fetches \$9 then \$12" \
+  "selftest27: on day one \$40 buys 8 of the tier-1 pieces outright"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+text | grep -qE '^selftest25: standing -> mid-stride moves [1-9][0-9]* of [0-9]+ joint-matrix words$' ||
+  bad "no \"selftest25: standing -> mid-stride moves <n> of <m> joint-matrix words\" line (n > 0)"
+clip=$(text | sed -nE 's#^selftest25: click.wav unpacks to (.+)/audio/click.wav - ([0-9]+) bytes out of ([0-9]+) in$#\1 \2 \3#p' | head -1)
+read -r clip_root clip_out clip_in <<<"$clip"
+if [ -z "$clip" ] || [ "$clip_out" != "$clip_in" ] || [ "$clip_in" -le 44 ] || [ "$clip_root" != "$(text | sed -n 's/^userdir: test root //p' | head -1)" ]; then
+  bad "no \"selftest25: click.wav unpacks to <root>/audio/click.wav - n bytes out of n in\" line (n > 44)"
+fi
+hang=$(text | sed -nE 's/^selftest68: of ([0-9]+) trees 0 hang in the air, of ([0-9]+) stones 0, of [0-9]+ boulders 0$/\1 \2/p' | head -1)
+if [ -z "$hang" ] || [ "${hang% *}" -le 99 ] || [ "${hang#* }" -le 99 ]; then
+  bad "no \"selftest68: of <t> trees 0 hang in the air, of <s> stones 0, of <b> boulders 0\" line (t, s > 99)"
+fi
+# Test 43: the second map's probe line, the survey trip there and the home map rebuilt the same.
+text | grep -qxF "VIDEZ OK" || bad "no line \"VIDEZ OK\""
+text | grep -qxF "selftest43: survey 3 is on videz; saved there, Tavrin Vero rebuilt 1, the load went back to videz 1" ||
+  bad "no line \"selftest43: survey 3 is on videz; saved there, Tavrin Vero rebuilt 1, the load went back to videz 1\""
+for pat in \
+  '^selftest43: back on Tavrin Vero -> 1 \([0-9]+ tree layers, ([0-9]+) things of \1, ([0-9]+) colliders of \2, 4 signs, 5 water planes, the lake mirrored 1\)$' \
+  "^selftest43: (Tavrin Vero|Videz Valley)'s dock walked from the shore in [0-9]+ steps -> at the end 1, swimming 0, " \
+  "^selftest43: (Tavrin Vero|Videz Valley)'s shore sign reaches water 1, its dock 1 " \
+  '^selftest43: -> Videz Valley: switched 1, half [0-9]+, water planes [0-9]+, colliders [1-9][0-9]*, signs 4, animals [1-9][0-9]*, hiker kept 1 on land 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+[ "$(text | grep -cE "^selftest43: (Tavrin Vero|Videz Valley)'s dock walked from the shore in [0-9]+ steps -> at the end 1, swimming 0, ")" -eq 2 ] ||
+  bad "test 43 did not walk both docks to their ends"
+if text | grep -qE '^selftest(25: (sound_unpack could not|the unpacked clip does not)|27: (reputation does not|the newcomer surcharge|raw material has|day one cannot)|68: there is nothing)'; then
+  bad "tests 25, 27 or 68 printed a failure line"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
