@@ -13,7 +13,6 @@ int selftest12() { return 0; }
 int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
-int selftest24() { return 0; }
 int selftest25() { return 0; }
 int selftest26() { return 0; }
 int selftest27() { return 0; }

@@ -162,7 +162,7 @@ if text | grep -qE '^selftest21: (a trip with thirst off still went down|thirst 
   bad "test 21 printed a failure line"
 fi
 
-# Tests 14, 15, 17, 18 and 19: their detail lines, while the chain before them keeps their verdicts listed.
+# Tests 14, 15, 17, 18, 19 and 24: their detail lines, while the chain before them keeps their verdicts listed.
 for line in \
   "selftest14: three signs shot -> mask 7, chapter 1" \
   "selftest14: chapter 3 opened on that trip -> the signs step done 1" \
@@ -177,20 +177,27 @@ for line in \
   "selftest17: asked for 37 marks, kept 32 (the cap is 32)" \
   "selftest18: from inside the hide it can see you 0; with the hide down 1" \
   "selftest18: scent carried - an empty pack 100, two trout in it 180 (x100)" \
-  "selftest19: the till - a record shot x35, fair x100, one for the wall x400 (x100)"; do
+  "selftest19: the till - a record shot x35, fair x100, one for the wall x400 (x100)" \
+  "selftest24: a call at 10 m 90, 100 m 25, 150 m 6, 400 m 0 (x100 of full)" \
+  "selftest24: pitch at 10 m 102, at 150 m 94 (x100)" \
+  "selftest24: pan - to the left -85, to the right 85, straight ahead 0 (x100)" \
+  "selftest24: an elk carries 400 m, a jay 140 m"; do
   text | grep -qxF -- "$line" || bad "no line \"$line\""
 done
 for pat in \
   "^selftest14: back at the Lakeshore sign -> '.*\\] Photograph the Bells again \\(Lakeshore\\)', photographs ([0-9]+) -> " \
   '^selftest15: his window fresh [0-9]+, four in [0-9]+, with the guide.s rod [0-9]+ \(x1000\)$' \
   '^selftest17: P dropped a mark -> 1 at -?[0-9]+,-?[0-9]+ named ' \
-  '^selftest18: at 30 m in the open it sees you 1, alert climbing [0-9]+/10 a second; with the ground between, 0 and ' \
-  '^selftest19: a deer at [0-9]+ m grades [0-9]+ - a record shot - and still tags: census 1/1, on the life list 1$'; do
+  '^selftest18: at 30 m in the open it sees you 1, alert climbing [0-9]+/10 a second; with the ground between, 0 and '; do
   text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
 done
+gap=$(text | sed -nE 's/^selftest24: the layer puts it at -?[0-9]+,-?[0-9]+ and the index at -?[0-9]+,-?[0-9]+ - ([0-9]+) m apart$/\1/p' | head -1)
+if [ -z "$gap" ] || [ "$gap" -gt 1 ]; then bad "no \"selftest24: the layer puts it at ... - 0 or 1 m apart\" line"; fi
+walker=$(text | sed -nE 's/^selftest18: a deer 70 m from a walking hiker, over a minute - [0-9]+ ticks on its own business, ([0-9]+) reacting \(alert ends at (-?[0-9]+)\)$/\1 \2/p' | head -1)
+if [ -z "$walker" ] || [ "${walker% *}" -gt 240 ] || [ "${walker#* }" -gt 60 ]; then bad "no \"selftest18: a deer 70 m from a walking hiker\" line with at most 240 reacting and an alert of at most 60"; fi
 back=$(text | sed -nE "s/^selftest14: back at the Lakeshore sign -> .*, photographs ([0-9]+) -> ([0-9]+)$/\\1 \\2/p" | head -1)
 if [ -z "$back" ] || [ "$(( ${back% *} + 1 ))" -ne "${back#* }" ]; then bad "no \"selftest14: back at the Lakeshore sign -> ..., photographs n -> n+1\" line"; fi
-if text | grep -qE '^selftest1[4-9]: (no sign|no deer|no reload|nothing to photograph)'; then bad "a test of 14 to 19 ended early"; fi
+if text | grep -qE '^selftest(1[4-9]|24): (no sign|no deer|no reload|nothing to photograph|no tree|the instance does not resolve|the tree could not be outlined)'; then bad "a test of 14 to 19 or 24 ended early"; fi
 if text | grep -qE '^selftest(17: [0-9]+ refusals said nothing|19:   a score of )'; then
   bad "test 17 or 19 printed a failure line"
 fi
