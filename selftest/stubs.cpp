@@ -10,7 +10,6 @@ int selftest9() { return 0; }
 int selftest10() { return 0; }
 int selftest11() { return 0; }
 int selftest12() { return 0; }
-int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest25() { return 0; }

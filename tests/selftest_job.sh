@@ -202,11 +202,29 @@ if text | grep -qE '^selftest(17: [0-9]+ refusals said nothing|19:   a score of 
   bad "test 17 or 19 printed a failure line"
 fi
 
+# Test 20: the valley's people through a day and three days.
+for pat in \
+  '^selftest20: [1-9][0-9]* people about after half an hour of walking, 0 of them in the lake, 0 sharing a name$' \
+  "^selftest20: a sighting reads 'there is an? .+ about [0-9]+ m off, (north|north-east|east|south-east|south|south-west|west|north-west) of here' \\(there are animals to see: 1\\)$" \
+  '^selftest20: a walker makes [1-9][0-9]* of noise where they stand and 0 four hundred metres away$' \
+  '^selftest20: three days of comings and goings - 0 name clashes, 0 bodies nobody owns, longest stuck in a walk ([0-9]|1[0-2]) s$' \
+  '^selftest20: 0 stops at the player.s camp; ([0-9]+) of \1 camper-hours with a tent and a ring of their own$' \
+  '^selftest20: ([0-9]+) of \1 people found by their own Thing; 0 rigid models pass for a wardrobe body$' \
+  '^selftest20: shot 1 at '; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+for line in "selftest20: 3 of 3 vendors wear the wardrobe" "selftest20: an angler finds the shore 1 and fishes 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+peak=$(text | sed -nE 's/^selftest20: the basin.s population through a day - 8:00 [0-9]+   13:00 [0-9]+   20:00 [0-9]+   23:00 [0-9]+   \(peak ([0-9]+)\)$/\1/p' | head -1)
+if [ -z "$peak" ] || [ "$peak" -lt 2 ] || [ "$peak" -gt 10 ]; then bad "no \"selftest20: the basin's population through a day\" line with a peak of 2 to 10"; fi
+if text | grep -qE '^selftest20: (nobody about|nobody went out for the elk|a body nobody owns)'; then bad "test 20 ended early or found a body nobody owns"; fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
   [ -n "$line" ] || continue
-  if ! printf '%s\n' "$allowed" | grep -qxF -- "$line"; then bad "\"$line\""; fi
+  if ! grep -qxF -- "$line" <<<"$allowed"; then bad "\"$line\""; fi
 done < <(text | grep -F FAILED || true)
 while IFS= read -r line; do
   [ -n "$line" ] || continue
