@@ -1,6 +1,7 @@
 // Party network throughput on loopback: reliable messages between a host and 11 peer processes (0 % and
 // 20 % loss), the world fingerprint on "tavrin" and over 200 000 trees, world state write plus apply, the
-// host's pump relaying the states of 11 guests at 10 Hz, and relayed datagrams through the relay frames.
+// host's pump relaying the states of 11 guests at 10 Hz, relayed datagrams through the relay frames, and
+// a guest flooding the host with 100 000 placed snares among 20 000 world things, then taking them up.
 // Run from the run folder (build/run), where the valley build finds assets/kit.
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,11 +14,13 @@
 #include <vector>
 
 #include "game/camp/tree_index.h"
+#include "game/camp/world_things.h"
 #include "game/trip/maps.h"
 #include "party/fingerprint.h"
 #include "party/net.h"
 #include "party/net_msg.h"
 #include "party/net_role.h"
+#include "party/dispatch.h"
 #include "party/net_state.h"
 #include "party/players.h"
 #include "party/pump.h"
@@ -274,6 +277,52 @@ void bench_relay() {
     net_role = 0;
 }
 
+// Kind 35 from one guest 100 000 times, then kind 36 for each: the copies the host keeps, and the time
+// a kind 36 takes to find its thing.
+void bench_placed() {
+    peers_reset();
+    net_role = 1;
+    party_mode = 1;
+    net_self_pid = 1;
+    net_peer_open(1, LOOP, 9, 2);
+    const std::vector<Thing*> keep = thing_list;
+    thing_list.clear();
+    for (int i = 0; i < 20000; ++i) thing_new(27, "", (float)(i % 200), (float)(i / 200), 0.0f, 0.0f, 1.8f, 0);
+    const int n = 100000;
+    auto word = [](float f) {
+        int v;
+        memcpy(&v, &f, 4);
+        return v;
+    };
+    auto load = [](std::initializer_list<int> w) {
+        msg_begin();
+        for (int v : w) msg_write_int(v);
+        msg_in_load(msg_out.buf, msg_out.pos);
+    };
+    const double t0 = now_s();
+    for (int i = 0; i < n; ++i) {
+        load({2, 9, word((float)(i % 300)), word((float)(i / 300)), word(0.0f), 0, word(0.0f)});
+        net_dispatch(1, 28, 35);
+    }
+    const double in_new = now_s() - t0;
+    int copies = 0;
+    for (const Thing* t : thing_list) copies += t->kind == 9 && t->owner == 2 && t->active;
+    const int gone = 2000;
+    const double t1 = now_s();
+    for (int i = n - gone; i < n; ++i) {
+        load({2, 9, word((float)(i % 300)), word((float)(i / 300))});
+        net_dispatch(1, 16, 36);
+    }
+    const double in_gone = now_s() - t1;
+    printf("kind 35 from one guest x %d: %d copies kept, %8.2f us each\n", n, copies, in_new / n * 1e6);
+    printf("kind 36 among %zu things:        %8.2f us each\n", thing_list.size(), in_gone / gone * 1e6);
+    thing_list = keep;  // the bench's things are left as they are
+    peers_reset();
+    net_role = 0;
+    party_mode = 0;
+    net_self_pid = 0;
+}
+
 }  // namespace
 
 int main() {
@@ -282,6 +331,7 @@ int main() {
     bench_reliable(0);
     bench_reliable(20);
     bench_relay();
+    bench_placed();
     maps_register();
     model_kit_dir = "assets/kit";
     map_current = nullptr;  // build the valley even when it is the registered default

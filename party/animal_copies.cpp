@@ -6,6 +6,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/sound_cues.h"
+#include "game/life/behaviour.h"
 #include "game/life/legends.h"
 #include "game/life/poses.h"
 #include "game/life/senses.h"
@@ -196,6 +197,8 @@ void animal_on_snapshot() {
     if (!std::isfinite(scale) || !std::isfinite(yaw) || !world_xz_ok(x, z)) return;
     if (!copies_on) animals_set_aside();
     if (animal_by_nid(nid)) return;
+    // No more copies than a host's valley keeps animals, whatever a host sends.
+    if (animal_list.size() >= (size_t)ANIMAL_COPIES_MAX) return;
     Animal* a = animal_new(sp, x, z, legend, yaw, variant, scale, nid);
     if (!a) return;
     a->alive = alive;
@@ -283,10 +286,7 @@ void animal_on_event(int slot) {
     Animal* a = animal_by_nid(nid);
     if (!a || a->state != 5) return;
     if (a->target) a->target->id = 0;
-    a->state = 2;
-    a->timer = 4.0f;
-    a->calm = 0.0f;
-    a->target = nullptr;
+    animal_release(a);
 }
 
 bool animals_on_message(int slot, int kind, bool host) {

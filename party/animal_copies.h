@@ -2,6 +2,9 @@
 // the animals near each guest every 0.1 s, and a guest's copies gliding toward them.
 #pragma once
 
+// The most animal copies a guest makes: above any valley's own animal table.
+constexpr int ANIMAL_COPIES_MAX = 1024;
+
 struct Animal;
 
 // Host: the full record (kind 32) of one animal into the writer, and the state word of kind 33.

@@ -64,11 +64,14 @@ void chat_on_message(int slot) {
     const int pid = msg_read_int();
     const bool host = net_role == 1;
     if (host && (slot < 0 || slot >= NET_PEERS || pid != net_peers[slot].pid)) return;
-    const std::string text = msg_read_string();
-    if (msg_in.over) return;
+    const std::string text = msg_read_text(MSG_STRING_MAX);
+    if (msg_in.over || text.empty()) return;
     chat_on_line(pid, text);
+    // The others get the line as it is shown here.
     if (host) {
-        msg_copy_received();
+        msg_begin();
+        msg_write_int(pid);
+        msg_write_string(text);
         net_broadcast(8, 1, slot);
     }
 }

@@ -56,6 +56,16 @@ void crate_take_items(int kind, int n) {
 
 void crate_take_money(int n) { crate_ask(CRATE_PART_MONEY, 0, n < 0 ? 0 : n); }
 
+// A guest's deposit is a take of a negative amount: the host adds it to its own count, so deposits
+// made at once add up.
+void crate_put_items(int kind, int n) {
+    if (crate_kind_ok(kind) && n > 0) crate_ask(0, kind, -n);
+}
+
+void crate_put_money(int n) {
+    if (n > 0) crate_ask(CRATE_PART_MONEY, 0, -n);
+}
+
 static int crate_grant(int amount, int have) {
     if (amount < 0) return 0;
     return amount < have ? amount : (have > 0 ? have : 0);
@@ -71,6 +81,14 @@ void crate_on_take(int slot) {
     // The kind picks a count of the crate: anything outside the item table is ignored.
     if (!cash && !crate_kind_ok(kind)) return;
     int& have = cash ? pcrate_money : pcrate_counts[kind];
+    if (amount < 0) {
+        // A deposit: added to the host's count, which everyone then hears.
+        const long long sum = (long long)have - (long long)amount;
+        have = sum > INT_MAX ? INT_MAX : (int)sum;
+        if (cash) crate_send_money();
+        else crate_send_slot(kind);
+        return;
+    }
     const int granted = crate_grant(amount, have);
     have -= granted;
     msg_begin();
@@ -109,21 +127,19 @@ void crate_on_answer() {
     pcrate_take_granted(kind, granted);
 }
 
-void crate_on_change(int slot) {
+void crate_on_change(int) {
     const int part = msg_read_int();
     const int kind = msg_read_int();
     const int value = msg_read_int();
     if (msg_in.over) return;
+    // The host keeps its own counts: guests change them by amounts (kind 48), never by a count.
+    if (net_role == 1) return;
     const bool cash = part == CRATE_PART_MONEY;
-    // A count below 0, or of a kind outside the item table, is never stored (nor saved by the host).
+    // A count below 0, or of a kind outside the item table, is never stored.
     if (value < 0 || (!cash && !crate_kind_ok(kind))) return;
     pcrate_alloc();
     if (cash) pcrate_money = value;
     else pcrate_counts[kind] = value;
-    if (net_role == 1 && slot >= 0 && slot < NET_PEERS) {
-        msg_copy_received();
-        net_broadcast(50, 1, slot);
-    }
 }
 
 void fire_add_wood() {

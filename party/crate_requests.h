@@ -5,7 +5,8 @@
 // Host: one guest's take from the crate (kind 48). Guest: the host's answer (kind 49).
 void crate_on_take(int slot);
 void crate_on_answer();
-// Any side: a crate count or the crate's money as announced (kind 50); the host passes it on.
+// Guest: the host's count of one kind, or the crate's money (kind 50). The host takes no count from a
+// guest: a guest's stores reach it as amounts (kind 48 with minus the amount).
 void crate_on_change(int slot);
 // Guest: asks the host to light or feed the fire with the pack's firewood; nothing while a request
 // waits.

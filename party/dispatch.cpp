@@ -62,7 +62,7 @@ static void dispatch_hiker_state(int slot, bool host) {
 
 static void dispatch_left(int slot, bool host) {
     const int pid = msg_read_int();
-    const std::string text = msg_read_string();
+    const std::string text = msg_read_text(MSG_STRING_MAX);
     if (msg_in.over) return;
     if (!host && pid == 1) {
         party_end(text.c_str());
@@ -81,6 +81,8 @@ static void dispatch_left(int slot, bool host) {
     msg_write_int(pid);
     msg_write_string("");
     net_broadcast(5, 1, -1);
+    // The one still up may have been the one who left.
+    party_sleep_check();
 }
 
 void net_dispatch(int slot, int, int kind) {

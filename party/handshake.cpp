@@ -299,7 +299,7 @@ void net_guest_on_refused() {
         party_end("The host could not take you.");
         return;
     }
-    const std::string text = msg_read_string();
+    const std::string text = msg_read_text(MSG_STRING_MAX);
     if (msg_in.over) {
         party_end("The host could not take you.");
         return;

@@ -24,6 +24,9 @@ int party_mode = 0;
 std::string party_key;
 std::string party_end_reason;
 
+// How many times a last notice goes out before its peer is closed.
+static const int LEAVE_SENDS = 4;
+
 // Kind 5: a player id and a reason of at most 200 bytes.
 static void leave_write(int pid, const std::string& reason) {
     msg_begin();
@@ -37,9 +40,9 @@ void party_quit(const std::string& reason) {
         leave_write(net_self_pid, reason);
         for (int i = 0; i < NET_PEERS; ++i)
             if (net_peers[i].on) net_queue(i, 5, 1);
-        // Three passes so that the notice leaves before the socket closes; nothing is awaited.
-        for (int pass = 0; pass < 3; ++pass)
-            for (int i = 0; i < NET_PEERS; ++i) net_flush_peer(i);
+        // The socket closes next and nothing is awaited, so the notice goes several times: a lossy link
+        // loses all of them rarely, and the receiver takes its id once.
+        for (int i = 0; i < NET_PEERS; ++i) net_send_last(i, LEAVE_SENDS);
     }
     party_leave();
 }
@@ -50,7 +53,7 @@ void party_kick(int pid) {
     if (slot < 0) return;
     msg_begin();
     net_queue(slot, 11, 1);
-    net_flush_peer(slot);
+    net_send_last(slot, LEAVE_SENDS);
     const std::string name = hiker_name_by_pid(pid);
     const int s = ply_find(pid);
     if (s > 0) ply_remove(s);
@@ -59,6 +62,7 @@ void party_kick(int pid) {
     for (int i = 0; i < NET_PEERS; ++i)
         if (net_peers[i].on) net_queue(i, 5, 1);
     toast((name + " was removed from the party.").c_str());
+    party_sleep_check();
 }
 
 void party_leave() {

@@ -20,6 +20,7 @@ std::string room_code;
 int mm_request = 0;
 float mm_poll_timer = 0.0f;
 std::vector<std::string> mm_guests_seen;
+static const size_t MM_GUESTS_SEEN_MAX = 64;
 float dial_heard = 0.0f;
 const char* matchmaker_base_builtin = "";
 
@@ -128,6 +129,8 @@ void matchmaker_punch_guests(const std::string& pub, const std::string& local) {
     const std::string key = pub + "|" + local;
     for (const std::string& s : mm_guests_seen)
         if (s == key) return;
+    // A long room keeps the newest guests: the list is bounded whatever the matchmaker sends.
+    if (mm_guests_seen.size() >= MM_GUESTS_SEEN_MAX) mm_guests_seen.erase(mm_guests_seen.begin());
     mm_guests_seen.push_back(key);
     net_log("room " + room_code + ": a guest at " + pub + " / " + local);
     if (!pub.empty() && net_parse_address(pub)) punch_add(parsed_addr.ip, parsed_addr.port);

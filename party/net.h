@@ -12,6 +12,20 @@ constexpr int NET_DGRAM_MAX = 1200;
 constexpr int NET_PAYLOAD_MAX = 1160;
 constexpr int NET_MSGS_MAX = 250;
 constexpr int NET_PORT_DEFAULT = 27415;
+// Every datagram ends in a word of the reliable messages its sender holds ahead of a gap (bit i: the
+// id two past the acknowledgement, plus i) and the CRC-32C of all the bytes before it, inside the
+// datagram's 1200.
+constexpr int NET_TRAILER_BYTES = 8;
+// Reliable messages a receiver holds ahead of a missing one, and a sender keeps in flight past the
+// peer's acknowledgement.
+constexpr int NET_WINDOW = 128;
+// Resend time: the measured round trip plus four times its spread, within these bounds; before the
+// first measurement the start value. Each further resend of one message doubles it, up to the cap.
+constexpr float NET_RTO_START = 0.25f;
+constexpr float NET_RTO_FLOOR = 0.15f;
+constexpr float NET_RTO_CAP = 1.0f;
+// A peer is lost after this long without a valid datagram, or without progress of a reliable stream.
+constexpr float NET_LINK_TIMEOUT = 10.0f;
 // The table stamp that the hello carries and the world fingerprint folds in.
 constexpr int NET_TABLE_FP = 418009;
 
@@ -23,6 +37,16 @@ struct NetMsg {
     int len;
     float made;
     uint8_t* data;
+    int tries;    // times packed into a datagram
+    float first;  // net_clock of the first send
+    int held;     // the peer reported it holds this one ahead of a gap: no resend on time
+};
+
+// A reliable message that arrived ahead of a missing one, kept until the gap fills.
+struct NetHeld {
+    int id;  // 0 an empty place
+    int kind;
+    std::vector<uint8_t> data;
 };
 
 struct NetPeer {
@@ -36,7 +60,11 @@ struct NetPeer {
     int acked;
     int ack_due;
     std::vector<NetMsg*> queue;
-    float rtt;
+    float rtt;      // smoothed round trip, 0 before the first measurement
+    float rtt_var;  // its mean deviation
+    std::vector<NetHeld> ahead;  // NET_WINDOW places by id, made on the first message held
+    int ahead_n;
+    float gap_t;  // net_clock when a message was first held behind the current gap; -1 none
     int body_n;
     int close_id;
     float close_t;
@@ -67,5 +95,13 @@ void net_flush_peer(int slot);
 bool net_send_datagram(int slot);
 void net_receive_all();
 void net_handle_datagram(int len, uint32_t ip, int port);
+// The resend time of the peer's next first resend.
+float net_peer_rto(int slot);
+// A reliable stream of the peer has made no progress for the link's time-out: a message the peer
+// never acknowledged, or a gap in what it sent that never filled.
+bool net_peer_stalled(int slot);
+// Sends every unacknowledged reliable message of the peer, in order, `times` times over: the last
+// notice before the peer is closed, when no acknowledgement will be waited for.
+void net_send_last(int slot, int times);
 // Every message the layer delivers, before the dispatcher sees it (tests and benchmarks).
 extern void (*net_deliver_tap)(int slot, int len, int kind);

@@ -34,11 +34,15 @@ void msg_write_blob(const void* bytes, int n) {
     }
 }
 
-void msg_write_text(const std::string& s, int limit) {
+int msg_text_cut(const std::string& s, int limit) {
     int n = (int)s.size();
-    if (limit < n) n = limit < 0 ? 0 : limit;
-    msg_write_blob(s.data(), n);
+    if (limit >= n) return n;
+    n = limit < 0 ? 0 : limit;
+    while (n > 0 && ((unsigned char)s[(size_t)n] & 0xC0) == 0x80) --n;
+    return n;
 }
+
+void msg_write_text(const std::string& s, int limit) { msg_write_blob(s.data(), msg_text_cut(s, limit)); }
 
 void msg_write_string(const std::string& s) { msg_write_text(s, MSG_STRING_MAX); }
 
@@ -102,6 +106,42 @@ std::string msg_read_blob(int max) {
 }
 
 std::string msg_read_string() { return msg_read_blob(MSG_STRING_MAX); }
+
+std::string msg_text_clean(const std::string& s, int max_bytes) {
+    std::string out;
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = (unsigned char)s[i];
+        int len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (len == 0 || i + (size_t)len > n) {
+            ++i;  // a stray or cut-off byte
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1Fu : len == 3 ? c & 0x0Fu : c & 0x07u;
+        bool ok = true;
+        for (int k = 1; k < len && ok; ++k) {
+            const unsigned char d = (unsigned char)s[i + (size_t)k];
+            ok = (d & 0xC0) == 0x80;
+            cp = cp << 6 | (d & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not characters.
+        if (ok) ok = !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+                     !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) {
+            ++i;
+            continue;
+        }
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        if (!control) {
+            if ((int)(out.size() + (size_t)len) > max_bytes) break;
+            out.append(s, i, (size_t)len);
+        }
+        i += (size_t)len;
+    }
+    return out;
+}
+
+std::string msg_read_text(int max_bytes) { return msg_text_clean(msg_read_string(), max_bytes); }
 
 void net_log(const std::string& text) {
     if (net_log_state < 0) net_log_state = dev_switch_set("R3D_NET_LOG") ? 1 : 0;

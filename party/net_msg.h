@@ -38,6 +38,12 @@ float msg_read_real();
 int msg_read_bool();
 std::string msg_read_string();
 std::string msg_read_blob(int max);
+// A string that will be shown: only valid UTF-8 without control characters is kept, cut to at most
+// max_bytes on a character boundary.
+std::string msg_read_text(int max_bytes);
+std::string msg_text_clean(const std::string& s, int max_bytes);
+// How many bytes of s, at most limit, end on a character boundary.
+int msg_text_cut(const std::string& s, int limit);
 
 // "net: " + text on standard output while R3D_NET_LOG is honoured (asked once per process).
 void net_log(const std::string& text);

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "game/camp/camp.h"
+#include "game/camp/gatherables.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/creator.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
@@ -47,7 +49,8 @@ void net_write_look() {
 static int look_keep(int v, int n, int lowest) { return v >= lowest && v < n ? v : 0; }
 
 void net_read_look(int slot) {
-    const std::string name = msg_read_string();
+    std::string name = msg_read_text(HIKER_NAME_MAX);
+    if (name.empty()) name = "another hiker";
     int v[LOOK_FIELDS];
     for (int& x : v) x = msg_read_int();
     const int colour = msg_read_int();
@@ -192,10 +195,7 @@ static void world_new_day(int day) {
     first_day_checklist = 0;
     daily_tasks_roll();
     morning_summary();
-    camp_daily_respawn();
-    for (Thing* t : thing_list)
-        if (t && t->kind == 23 && t->timer > (float)day) thing_hide(t);
-    plants_spread();
+    camp_day_turn();
     toast(("Day " + std::to_string(day) + ".").c_str());
 }
 

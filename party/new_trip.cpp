@@ -30,7 +30,7 @@ void party_new_trip_send() {
 }
 
 void party_on_new_trip() {
-    const std::string heading = msg_read_string();
+    const std::string heading = msg_read_text(MSG_STRING_MAX);
     if (msg_in.over) return;
     net_log("the host set out on a new trip: joining again");
     guest_save_write();

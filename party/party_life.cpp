@@ -184,6 +184,8 @@ bool gift_give(int to, int kind, int count) {
     if (!life_live() || count < 1 || !gift_kind_ok(kind)) return false;
     const int have = pack_counts[kind];
     if (have <= 0) return false;
+    // A receiver who is no longer in the party is refused before anything leaves the pack.
+    if (net_role == 1 ? net_peer_by_pid(to) < 0 : (to == net_self_pid || ply_find(to) < 0)) return false;
     const int give = std::min(count, have);
     if (count >= have && held_item.kind == kind) hold_item(-1);
     pack_counts[kind] -= give;
@@ -216,8 +218,15 @@ void gift_on_receive(int slot) {
         // Gift or return, the sender speaks only for itself.
         if (slot < 0 || slot >= NET_PEERS || from != net_peers[slot].pid) return;
         if (to != net_self_pid) {
-            msg_copy_received();
-            net_queue(net_peer_by_pid(to), 17, 1);
+            const int peer = net_peer_by_pid(to);
+            if (peer >= 0) {
+                msg_copy_received();
+                net_queue(peer, 17, 1);
+            } else {
+                // The receiver has gone: a gift goes back to its giver, and items sent back for lack
+                // of room to the one who sent them, each as if there were no room.
+                gift_send(to, from, (int)kind, count, 1);
+            }
             return;
         }
     } else if (to != net_self_pid) {

@@ -65,6 +65,9 @@ void crate_send_slot(int kind);
 void crate_send_money();
 void crate_take_items(int kind, int n);
 void crate_take_money(int n);
+// Guest: a deposit into the crate, sent to the host as an amount.
+void crate_put_items(int kind, int n);
+void crate_put_money(int n);
 // Shares a feed, lure or snare the local player placed.
 void placed_send(Thing* t);
 // Lights the hand light from the nearest lit torch of another player within 20 m; false when none.

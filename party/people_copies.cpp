@@ -116,7 +116,7 @@ void person_on_state() {
     const int body = msg_read_int();
     const int look_seed = msg_read_int();
     const float seed = msg_read_real();
-    const std::string name = msg_read_string();
+    const std::string name = msg_read_text(MSG_STRING_MAX);
     const float hx = msg_read_real(), hz = msg_read_real(), pitch = msg_read_real();
     // The index picks a slot and the kind the person's tables: anything outside them is dropped.
     if (msg_in.over || index < 0 || index >= PEOPLE_SLOTS || kind < 0 || kind > 4) return;

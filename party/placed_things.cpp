@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "game/camp/animal_sign.h"
 #include "game/camp/world_things.h"
+#include "game/items/items.h"
 #include "game/life/behaviour.h"
 #include "game/life/ranges.h"
 #include "game/life/species.h"
@@ -32,6 +35,38 @@ static bool placed_party() { return net_role == 1 || net_role == 3; }
 static bool placed_species_ok(int sp) { return sp >= 0 && sp < SPECIES_COUNT; }
 
 bool is_placed_kind(int kind) { return kind >= 7 && kind <= 9; }
+
+// Active feed, lures and snares by owner (0 the local player's and the world's) and kind, in list
+// order, so that kinds 35 and 36 look at one owner's few things instead of the whole list. Made again
+// whenever the things list changed behind it; copies made here are added in place.
+static std::unordered_map<uint64_t, std::vector<Thing*>> placed_index;
+static int placed_index_serial = -1;
+static size_t placed_index_size = 0;
+static const void* placed_index_list = nullptr;
+
+static uint64_t placed_key(int owner, int kind) { return (uint64_t)(uint32_t)(owner > 0 ? owner : 0) << 8 | (uint32_t)kind; }
+
+static void placed_index_fresh() {
+    if (placed_index_serial == thing_serial && placed_index_size == thing_list.size() &&
+        placed_index_list == thing_list.data())
+        return;
+    placed_index.clear();
+    for (Thing* t : thing_list)
+        if (t && t->active && is_placed_kind(t->kind)) placed_index[placed_key(t->owner, t->kind)].push_back(t);
+    placed_index_serial = thing_serial;
+    placed_index_size = thing_list.size();
+    placed_index_list = thing_list.data();
+}
+
+// Three packs full of the item (a snare is item 10; feed and lures carry their item as id), and never
+// fewer than 32: more than a hiker alone keeps out, since feed and lures wear off and snares are
+// taken up again, while a flood from one guest stops there.
+int placed_owner_cap(int kind, int id) {
+    const int item = kind == 9 ? 10 : id;
+    if (!is_placed_kind(kind) || item < 0 || item >= ITEM_KINDS) return 0;
+    const int packs = 3 * carry_capacity(item);
+    return packs > 32 ? packs : 32;
+}
 
 int thing_owner_pid(const Thing* t) { return t && t->owner > 0 ? t->owner : net_self_pid; }
 
@@ -65,9 +100,19 @@ void placed_on_new(int slot) {
     if (!world_xz_ok(x, z) || !std::isfinite(yaw) || !std::isfinite(timer)) return;
     const bool host = net_role == 1;
     if (host && (slot < 0 || slot >= NET_PEERS || pid != net_peers[slot].pid)) return;
+    if (pid <= 0) return;
+    placed_index_fresh();
+    std::vector<Thing*>& mine = placed_index[placed_key(pid, kind)];
+    for (size_t i = mine.size(); i-- > 0;)
+        if (!mine[i]->active) mine.erase(mine.begin() + (long)i);
+    if ((int)mine.size() >= placed_owner_cap(kind, id)) return;
     static const char* models[3] = {"feed", "lure", "trap"};
     Thing* t = thing_new(kind, models[kind - 7], x, z, yaw, PLACED_SINK, kind == 7 ? 2.0f : 2.2f, 0);
     if (!t) return;
+    mine.push_back(t);
+    placed_index_serial = thing_serial;
+    placed_index_size = thing_list.size();
+    placed_index_list = thing_list.data();
     t->owner = pid;
     t->id = id;
     t->timer = timer;
@@ -96,7 +141,11 @@ void placed_sync(float dt) {
 }
 
 Thing* placed_find(int pid, int kind, float x, float z) {
-    for (Thing* t : thing_list) {
+    if (!is_placed_kind(kind)) return nullptr;
+    placed_index_fresh();
+    const auto it = placed_index.find(placed_key(pid == net_self_pid ? 0 : pid, kind));
+    if (it == placed_index.end()) return nullptr;
+    for (Thing* t : it->second) {
         if (!t || !t->active || t->kind != kind) continue;
         const bool mine = pid == net_self_pid ? (t->owner == 0 || t->owner == -1) : t->owner == pid;
         if (!mine) continue;
@@ -115,6 +164,8 @@ void placed_on_update(int slot) {
     const int kind = msg_read_int();
     const float x = msg_read_real(), z = msg_read_real();
     if (msg_in.over) return;
+    // On the host a guest speaks only for its own things.
+    if (net_role == 1 && (slot < 0 || slot >= NET_PEERS || pid != net_peers[slot].pid)) return;
     if (Thing* t = placed_find(pid, kind, x, z)) placed_gone(t);
     if (net_role == 1 && slot >= 0 && slot < NET_PEERS) {
         msg_copy_received();

@@ -8,6 +8,9 @@ struct Thing;
 bool is_placed_kind(int kind);
 // The thing's owner as a player id: the local id for one's own or a world thing.
 int thing_owner_pid(const Thing* t);
+// How many copies of a kind (with its id) one other player may have out at once; 0 for an id that
+// names no item.
+int placed_owner_cap(int kind, int id);
 // The first active placed thing of a kind and owner within 0.05 m in x and in z; null when none.
 Thing* placed_find(int pid, int kind, float x, float z);
 // Every frame in a live party: announces, every 0.2 s, the announced things that stopped being active.

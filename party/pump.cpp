@@ -13,6 +13,7 @@
 #include "party/people_copies.h"
 #include "party/placed_things.h"
 #include "party/party_life.h"
+#include "party/party_play.h"
 #include "party/players.h"
 
 PumpTimers pump_timers = {0.0f, 0.0f, 0.0f};
@@ -34,6 +35,7 @@ static void pump_lost(int slot) {
     msg_write_string("");
     net_broadcast(5, 1, -1);
     toast((name + " lost the connection.").c_str());
+    party_sleep_check();
 }
 
 void net_update(float dt) {
@@ -71,7 +73,8 @@ void net_update(float dt) {
     for (int i = 0; i < NET_PEERS; ++i) {
         NetPeer& p = net_peers[i];
         if (!p.on) continue;
-        if (net_clock - p.heard > 10.0f) {
+        // Silence, or a reliable stream that stopped moving while other traffic still came: both a lost link.
+        if (net_clock - p.heard > NET_LINK_TIMEOUT || net_peer_stalled(i)) {
             if (net_role == 3) {
                 party_end("Lost the connection to the host.");
                 return;

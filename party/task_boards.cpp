@@ -107,7 +107,7 @@ void party_task_on_report(int slot) {
 
 void party_task_on_announce(int slot) {
     const int paid = msg_read_int(), points = msg_read_int();
-    const std::string text = msg_read_string();
+    const std::string text = msg_read_text(MSG_STRING_MAX);
     // Rewards come only from the host.
     if (msg_in.over || slot != 0 || party_mode != 2) return;
     const long long m = (long long)money + paid;

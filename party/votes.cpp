@@ -102,7 +102,7 @@ void vote_answer(bool yes) {
 
 void vote_on_open() {
     const int id = msg_read_int(), kind = msg_read_int();
-    const std::string question = msg_read_string();
+    const std::string question = msg_read_text(MSG_STRING_MAX);
     if (msg_in.over || kind < 1 || kind > 3) return;
     VoteState& v = vote_state;
     v.id = id;

@@ -108,7 +108,7 @@ int udp_send(int handle, uint32_t ip, int port, const void* data, int len) {
 }
 
 int udp_recv(int handle, void* buf, int cap) {
-    if (!buf || cap <= 0) return 0;
+    if (!buf || cap <= 0) return UDP_RECV_NONE;
     udp_init();
     UdpFrom from;
     int n = udp_recv_from(handle, buf, cap, &from);
@@ -220,12 +220,15 @@ int udp_send_to(int handle, uint32_t ip, int port, const void* data, int len) {
 
 int udp_recv_from(int handle, void* buf, int cap, UdpFrom* from) {
     int fd = udp_fd(handle);
-    if (fd < 0 || !buf || cap <= 0) return 0;
+    if (fd < 0 || !buf || cap <= 0) return UDP_RECV_NONE;
     sockaddr_in a;
     socklen_t alen = sizeof a;
     // MSG_TRUNC reports the datagram's full length, so one cut short by the buffer can be refused.
     ssize_t n = recvfrom(fd, buf, (size_t)cap, MSG_TRUNC, (sockaddr*)&a, &alen);
-    if (n <= 0 || n > cap || a.sin_family != AF_INET) return 0;
+    if (n < 0) return UDP_RECV_NONE;
+    if (a.sin_family != AF_INET) return UDP_RECV_EMPTY;  // not an IPv4 sender: nothing to use
+    if (n == 0) return UDP_RECV_EMPTY;
+    if (n > cap) return UDP_RECV_TOO_LARGE;
     if (from) {
         from->ip = ntohl(a.sin_addr.s_addr);
         from->port = ntohs(a.sin_port);

@@ -10,7 +10,12 @@
 void udp_init();
 int udp_open(uint32_t port);
 int udp_send(int handle, uint32_t ip, int port, const void* data, int len);
-// Length of the datagram received, 0 when nothing (or nothing usable) was queued.
+// What a receive gives besides a positive datagram length. Only UDP_RECV_NONE means the socket has
+// nothing more queued; after an empty or an oversized datagram the next one may be waiting.
+constexpr int UDP_RECV_NONE = 0;
+constexpr int UDP_RECV_EMPTY = -1;
+constexpr int UDP_RECV_TOO_LARGE = -2;
+// Length of the datagram received, or one of the UDP_RECV_ results.
 int udp_recv(int handle, void* buf, int cap);
 uint32_t udp_last_ip(int handle);
 int udp_last_port(int handle);
@@ -26,7 +31,8 @@ struct UdpFrom {
     uint32_t ip;
     int port;
 };
-// A datagram that does not fit the buffer is dropped and gives 0, as does an empty one.
+// A datagram that does not fit the buffer is dropped and gives UDP_RECV_TOO_LARGE, an empty one
+// UDP_RECV_EMPTY; UDP_RECV_NONE when nothing is queued (or the socket fails).
 int udp_recv_from(int handle, void* buf, int cap, UdpFrom* from);
 void udp_close(int handle);
 uint32_t udp_resolve(const char* host);

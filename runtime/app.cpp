@@ -374,6 +374,8 @@ int program_main(int argc, char** argv) {
     // A run that ends through its own loop was no failed start, however short it was.
     if (boot_timer.armed) boot_pending_clear();
     frame_hooks_run(6);
+    // Events queued since the last periodic save are kept, however the loop ended.
+    telemetry_queue_save();
     window_close();
     return 0;
 }

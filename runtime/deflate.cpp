@@ -5,6 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
 // The stream being decoded. The bit buffer holds at most 32 bits between operations; the fast loop
@@ -32,6 +36,10 @@ constexpr int32_t CL_SIZE = SYMS + 19;
 
 int32_t fixed_lit[LIT_SIZE], fixed_dist[DIST_SIZE];
 
+constexpr int32_t LIT_ROOT = 11, DIST_ROOT = 9;
+bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int dist);
+extern uint32_t wide_fixed_lit[], wide_fixed_dist[];
+
 void inflate_init() {
     if (inflate_ready) return;
     int32_t base = 3;
@@ -55,6 +63,10 @@ void inflate_init() {
     inflate_table_build(fixed_lit, lens, 288);
     for (int i = 0; i < 30; ++i) lens[i] = 5;
     inflate_table_build(fixed_dist, lens, 30);
+    for (int i = 0; i < 288; ++i) lens[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    wide_build(wide_fixed_lit, lens, 288, LIT_ROOT, 0);
+    for (int i = 0; i < 30; ++i) lens[i] = 5;
+    wide_build(wide_fixed_dist, lens, 30, DIST_ROOT, 1);
     inflate_ready = true;
 }
 
@@ -213,8 +225,358 @@ int32_t decode_fast(uint8_t* dst, int32_t* outp, int32_t cap, const int32_t* lit
     return res;
 }
 
+// Tables of the wide loop, for code sets that do not over-subscribe the code space (every stream a
+// DEFLATE writer makes; the canonical tables above decide the others). An 11-bit (literal/length) or
+// 9-bit (distance) first level, and second levels for longer codes. An entry:
+//   bits 0-4   bits taken at this level: the code's and the extra bits of a length or a distance
+//              (a pointer entry: the first level's bits)
+//   bit 7      two literals: the first's code and the second's both within the first level
+//   bits 8-11  bits of the code at this level, where the extra bits start (a pointer entry: the
+//              index bits of the second level)
+//   bit 12     no code here, or a symbol a stream may not use
+//   bit 13     end of block
+//   bit 14     pointer to the second level that starts at the value
+//   bit 15     literal
+//   bits 16-31 the literal byte (two: the first in bits 16-23), the length or distance base, or the
+//              second level's start
+constexpr uint32_t E_LIT2 = 1u << 7, E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
+// Each code longer than the first level opens at most one second level of at most 2^(15 - root) entries.
+constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT));
+constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
+
+uint32_t wide_lit[WIDE_LIT_SIZE], wide_dist[WIDE_DIST_SIZE];
+
+constexpr auto bit_reverse8 = [] {
+    struct Table {
+        uint8_t v[256];
+        constexpr uint8_t operator[](uint32_t i) const { return v[i]; }
+    } t{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int q = 0; q < 8; ++q) r |= ((i >> q) & 1) << (7 - q);
+        t.v[i] = (uint8_t)r;
+    }
+    return t;
+}();
+// The code lengths of the dynamic block being decoded.
+uint8_t dyn_lens[320];
+int32_t dyn_hlit, dyn_hdist;
+uint32_t wide_fixed_lit[WIDE_LIT_SIZE], wide_fixed_dist[WIDE_DIST_SIZE];
+
+// The entry of a symbol whose code has l bits at its level.
+inline uint32_t wide_symbol(int32_t sym, int dist, uint32_t l) {
+    uint32_t base = 0, extra = 0, flag = 0;
+    if (dist) {
+        if (sym >= 30) return E_BAD;
+        base = (uint32_t)dist_base[sym];
+        extra = (uint32_t)dist_extra[sym];
+    } else if (sym < 256) {
+        base = (uint32_t)sym;
+        flag = E_LIT;
+    } else if (sym == 256) {
+        flag = E_END;
+    } else if (sym < 286) {
+        base = (uint32_t)len_base[sym - 257];
+        extra = (uint32_t)len_extra[sym - 257];
+    } else {
+        return E_BAD;
+    }
+    return base << 16 | flag | l << 8 | (l + extra);
+}
+
+// false when the lengths over-subscribe the code space.
+bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int dist) {
+    int32_t count[16] = {};
+    for (int32_t s = 0; s < n; ++s) count[lens[s] & 15]++;
+    count[0] = 0;
+    int32_t left = 1;
+    for (int l = 1; l <= 15; ++l) {
+        left = 2 * left - count[l];
+        if (left < 0) return false;
+    }
+    int32_t offs[16];
+    offs[1] = 0;
+    for (int l = 1; l < 15; ++l) offs[l + 1] = offs[l] + count[l];
+    uint16_t sorted[288];
+    for (int32_t s = 0; s < n; ++s)
+        if (lens[s] & 15) sorted[offs[lens[s] & 15]++] = (uint16_t)s;
+    const uint32_t size = 1u << root;
+    // A complete set covers every entry; only an incomplete one leaves entries without a code.
+    if (left > 0)
+        for (uint32_t i = 0; i < size; ++i) t[i] = E_BAD;
+    uint32_t next_sub = size, code = 0, prefix = ~0u, sub_start = 0, sub_bits = 0;
+    int32_t k = 0;
+    for (int32_t l = 1; l <= 15; ++l, code <<= 1) {
+        for (int32_t j = 0; j < count[l]; ++j, ++k, ++code) {
+            const uint32_t rev =
+                (uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l);
+            if (l <= root) {
+                const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)l);
+                for (uint32_t idx = rev; idx < size; idx += 1u << l) t[idx] = e;
+                continue;
+            }
+            if ((rev & (size - 1)) != prefix) {
+                // A second level as wide as the codes that share this first part need.
+                prefix = rev & (size - 1);
+                int32_t bits = l - root, len = l, room = 1 << bits, rem = count[l] - j;
+                for (;;) {
+                    room -= rem;
+                    if (room <= 0 || len >= 15) break;
+                    ++len;
+                    ++bits;
+                    room <<= 1;
+                    rem = count[len];
+                }
+                sub_bits = (uint32_t)bits;
+                sub_start = next_sub;
+                next_sub += 1u << sub_bits;
+                if (left > 0)
+                    for (uint32_t i = 0; i < 1u << sub_bits; ++i) t[sub_start + i] = E_BAD;
+                t[prefix] = E_SUB | sub_start << 16 | sub_bits << 8 | (uint32_t)root;
+            }
+            const int32_t rl = l - root;
+            const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)rl);
+            for (uint32_t idx = rev >> root; idx < 1u << sub_bits; idx += 1u << rl) t[sub_start + idx] = e;
+        }
+    }
+    if (!dist) {
+        // A literal whose code leaves room in the first level for the whole code of a second literal
+        // takes both. From the top down, so that the entry after the first code is still a single one.
+        // (An entry without a code takes no bits and finds itself, which is no literal.)
+        for (uint32_t i = size; i-- > 0;) {
+            const uint32_t e1 = t[i], l1 = e1 & 31, e2 = t[i >> l1];
+            const bool two = (e1 & e2 & E_LIT) && !(e2 & E_LIT2) && l1 + (e2 & 31) <= (uint32_t)root;
+            const uint32_t both = E_LIT | E_LIT2 | (e1 & 0xFF0000u) | (e2 & 0xFF0000u) << 8 | (l1 + (e2 & 31));
+            t[i] = two ? both : e1;
+        }
+    }
+    return true;
+}
+
+// Copies a match of length bytes at distance d (1..out) with at least length + 42 bytes and 64 bytes of
+// room: whole words, the first 32 or 64 bytes at once, up to 63 bytes past the match.
+__attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
+    const uint8_t* s = o - d;
+    uint8_t* end = o + length;
+    if (d >= 16) {
+        memcpy(o, s, 16);
+        memcpy(o + 16, s + 16, 16);
+        memcpy(o + 32, s + 32, 16);
+        memcpy(o + 48, s + 48, 16);
+        for (o += 64, s += 64; o < end; o += 32, s += 32) {
+            memcpy(o, s, 16);
+            memcpy(o + 16, s + 16, 16);
+        }
+    } else if (d >= 8) {
+        memcpy(o, s, 8);
+        memcpy(o + 8, s + 8, 8);
+        memcpy(o + 16, s + 16, 8);
+        memcpy(o + 24, s + 24, 8);
+        for (o += 32, s += 32; o < end; o += 16, s += 16) {
+            memcpy(o, s, 8);
+            memcpy(o + 8, s + 8, 8);
+        }
+    } else if (d == 1) {
+        uint64_t v = 0x0101010101010101ull * *s;
+        for (int k = 0; k < 64; k += 8) memcpy(o + k, &v, 8);
+        for (o += 64; o < end; o += 32)
+            for (int k = 0; k < 32; k += 8) memcpy(o + k, &v, 8);
+    } else {
+        // The first 8 bytes one by one, then words from a multiple of d at least 8 back.
+        for (int k = 0; k < 8; ++k) o[k] = s[k];
+        const int32_t back = d * ((8 + d - 1) / d);
+        memcpy(o + 8, o + 8 - back, 8);
+        memcpy(o + 16, o + 16 - back, 8);
+        memcpy(o + 24, o + 24 - back, 8);
+        for (o += 32; o < end; o += 8) memcpy(o, o - back, 8);
+    }
+}
+
+// The wide loop: decodes while at least 16 input bytes and 300 bytes of room remain (one step writes
+// at most 6 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
+// with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
+// -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
+// shifts.
+// The low n bits of x (n below 64); with BMI2 one instruction.
+template <bool BMI2>
+__attribute__((always_inline)) inline uint64_t wide_low(uint64_t x, uint32_t n) {
+#if defined(__x86_64__)
+    if constexpr (BMI2) {
+        uint64_t r;
+        __asm__("bzhiq %2, %1, %0" : "=r"(r) : "r"(x), "r"((uint64_t)n));
+        return r;
+    }
+#endif
+    return x & ((1ull << (n & 63)) - 1);
+}
+
+template <bool BMI2>
+__attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int32_t* outp, int32_t cap,
+                                                              const uint32_t* lt, const uint32_t* dt) {
+    if (st.pos > st.len - 16 || *outp > cap - 300) return 0;
+    const uint8_t* ip = st.src + st.pos;
+    const uint8_t* const ip_lim = st.src + (st.len - 16);
+    uint8_t* op = dst + *outp;
+    uint8_t* const op_lim = dst + (cap - 300);
+    uint64_t b = st.buf;
+    uint32_t n = (uint32_t)st.cnt;
+    int32_t res = 0;
+    constexpr uint32_t LM = (1u << LIT_ROOT) - 1, DM = (1u << DIST_ROOT) - 1;
+    // Whole bytes up to at least 56 bits; the bits above n are the next input's, taken only by a later refill.
+#define WIDE_REFILL()                        \
+    do {                                     \
+        b |= load64(ip) << n;                \
+        ip += (63 - n) >> 3;                 \
+        n |= 56;                             \
+    } while (0)
+    // The low 6 bits of an entry are the bits it takes (a shift by the entry is a shift by those).
+#define WIDE_TAKE(entry)  \
+    do {                  \
+        b >>= (entry)&63; \
+        n -= (entry)&63;  \
+    } while (0)
+    // One or two literals; the second byte of a single one is overwritten later, the room allows it.
+#define WIDE_LIT(entry)                       \
+    do {                                      \
+        op[0] = (uint8_t)((entry) >> 16);     \
+        op[1] = (uint8_t)((entry) >> 24);     \
+        op += 1 + (((entry) >> 7) & 1);       \
+    } while (0)
+    WIDE_REFILL();
+    // The entry of the next literal/length code is looked up as soon as its bits are there.
+    uint32_t e = lt[b & LM];
+    do {
+        if (e & E_LIT) {
+            // Three literal entries of at most 15 bits each fit in one refill.
+            WIDE_TAKE(e);
+            uint32_t lit = e;
+            e = lt[b & LM];
+            WIDE_LIT(lit);
+            if (e & E_LIT) {
+                WIDE_TAKE(e);
+                lit = e;
+                e = lt[b & LM];
+                WIDE_LIT(lit);
+                if (e & E_LIT) {
+                    WIDE_TAKE(e);
+                    lit = e;
+                    WIDE_REFILL();
+                    e = lt[b & LM];
+                    WIDE_LIT(lit);
+                    continue;
+                }
+            }
+        }
+        // At least 26 bits are held here: a code of 15 bits and 5 extra bits. A length is the common
+        // case; a second level, the end of the block and a bad code share one test.
+        if (__builtin_expect(e & (E_SUB | E_BAD | E_END), 0)) {
+            if (e & E_SUB) {
+                b >>= LIT_ROOT;
+                n -= LIT_ROOT;
+                e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
+                if (e & E_LIT) {
+                    WIDE_TAKE(e);
+                    WIDE_LIT(e);
+                    WIDE_REFILL();
+                    e = lt[b & LM];
+                    continue;
+                }
+            }
+            if (e & (E_BAD | E_END)) {
+                if (e & E_END) {
+                    WIDE_TAKE(e);
+                    res = 1;
+                } else {
+                    res = -1;
+                }
+                break;
+            }
+        }
+        uint64_t saved = b;
+        WIDE_TAKE(e);
+        const int32_t length =
+            (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
+        if (n < 28) WIDE_REFILL();
+        e = dt[b & DM];
+        if (__builtin_expect(e & (E_SUB | E_BAD), 0)) {
+            if (e & E_SUB) {
+                b >>= DIST_ROOT;
+                n -= DIST_ROOT;
+                e = dt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
+            }
+            if (e & E_BAD) {
+                res = -1;
+                break;
+            }
+        }
+        saved = b;
+        WIDE_TAKE(e);
+        const int32_t d = (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
+        if (d > op - dst) {
+            res = -1;
+            break;
+        }
+        // The next code's entry before the copy, so that the two overlap.
+        WIDE_REFILL();
+        e = lt[b & LM];
+        wide_copy(op, d, length);
+        op += length;
+    } while (ip <= ip_lim && op <= op_lim);
+#undef WIDE_REFILL
+#undef WIDE_TAKE
+#undef WIDE_LIT
+    ip -= n >> 3;
+    n &= 7;
+    st.pos = (int32_t)(ip - st.src);
+    st.buf = (uint32_t)(b & ((1u << n) - 1));
+    st.cnt = (int32_t)n;
+    *outp = (int32_t)(op - dst);
+    return res;
+}
+
+int32_t decode_wide_plain(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
+    return decode_wide_body<false>(dst, outp, cap, lt, dt);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("bmi2"))) int32_t decode_wide_bmi2(uint8_t* dst, int32_t* outp, int32_t cap,
+                                                        const uint32_t* lt, const uint32_t* dt) {
+    return decode_wide_body<true>(dst, outp, cap, lt, dt);
+}
+
+int cpu_has_bmi2() {
+    unsigned a, b, c, d;
+    if (__get_cpuid_max(0, nullptr) < 7) return 0;
+    __cpuid_count(7, 0, a, b, c, d);
+    return (b & bit_BMI2) != 0;
+}
+#endif
+
+// -1 until the CPU was asked.
+int wide_bmi2 = -1;
+
+int32_t decode_wide(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
+#if defined(__x86_64__)
+    if (wide_bmi2 < 0) wide_bmi2 = cpu_has_bmi2();
+    if (wide_bmi2) return decode_wide_bmi2(dst, outp, cap, lt, dt);
+#endif
+    return decode_wide_plain(dst, outp, cap, lt, dt);
+}
+
 // The codes of one block; the new output position, or -1.
-int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, const int32_t* lit, const int32_t* dist) {
+// With the wide tables given, lit and dist are built from the block's code lengths when late is set
+// and the wide loop stops short of the block's end.
+int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, int32_t* lit, int32_t* dist, const uint32_t* wlit,
+                     const uint32_t* wdist, bool late) {
+    if (wlit) {
+        int32_t r = decode_wide(dst, &out, cap, wlit, wdist);
+        if (r > 0) return out;
+        if (r < 0) return -1;
+        if (late) {
+            inflate_table_build(lit, dyn_lens, dyn_hlit);
+            inflate_table_build(dist, dyn_lens + dyn_hlit, dyn_hdist);
+        }
+    }
     for (;;) {
         if (st.len - st.pos >= 8) {
             int32_t r = decode_fast(dst, &out, cap, lit, dist);
@@ -241,7 +603,8 @@ int32_t decode_codes(uint8_t* dst, int32_t out, int32_t cap, const int32_t* lit,
     }
 }
 
-bool read_dynamic(int32_t* lit, int32_t* dist) {
+// Reads the code lengths and builds both kinds of tables; *wide says whether the wide ones hold.
+bool read_dynamic(int32_t* lit, int32_t* dist, bool* wide) {
     static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     int32_t hlit = (int32_t)inflate_bits(5) + 257;
     int32_t hdist = (int32_t)inflate_bits(5) + 1;
@@ -272,6 +635,14 @@ bool read_dynamic(int32_t* lit, int32_t* dist) {
             rep = 11 + (int32_t)inflate_bits(7);
         }
         while (rep-- > 0 && k < 320) lens[k++] = val;
+    }
+    *wide = wide_build(wide_lit, lens, hlit, LIT_ROOT, 0) && wide_build(wide_dist, lens + hlit, hdist, DIST_ROOT, 1);
+    if (*wide) {
+        // The canonical tables only serve the last bytes of the input; they are made when reached.
+        memcpy(dyn_lens, lens, (size_t)total);
+        dyn_hlit = hlit;
+        dyn_hdist = hdist;
+        return true;
     }
     inflate_table_build(lit, lens, hlit);
     inflate_table_build(dist, lens + hlit, hdist);
@@ -433,11 +804,15 @@ int32_t inflate_raw(const uint8_t* src, int32_t src_len, uint8_t* dst, int32_t c
                 out = inflate_stored(dst, out, cap);
                 break;
             case 1:
-                out = decode_codes(dst, out, cap, fixed_lit, fixed_dist);
+                out = decode_codes(dst, out, cap, fixed_lit, fixed_dist, wide_fixed_lit, wide_fixed_dist, false);
                 break;
-            case 2:
-                out = read_dynamic(lit, dist) ? decode_codes(dst, out, cap, lit, dist) : -1;
+            case 2: {
+                bool wide = false;
+                out = read_dynamic(lit, dist, &wide)
+                          ? decode_codes(dst, out, cap, lit, dist, wide ? wide_lit : nullptr, wide_dist, wide)
+                          : -1;
                 break;
+            }
             default:
                 return -1;
         }

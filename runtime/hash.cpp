@@ -5,6 +5,11 @@
 
 #include <sys/random.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace {
 
 const uint32_t sha_k[64] = {
@@ -48,6 +53,82 @@ void sha256_block(uint32_t h[8], const uint8_t* p) {
 
 }  // namespace
 
+// ---- SHA extensions
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Rounds of nblocks 64-byte blocks with SHA256RNDS2 and the message-schedule instructions. The state
+// is kept as the instructions want it: ABEF and CDGH.
+__attribute__((target("sha,sse4.1,ssse3"))) void sha256_blocks_hw(uint32_t h[8], const uint8_t* p, size_t nblocks) {
+    const __m128i swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)&h[0]), 0xB1);  // CDAB
+    __m128i s1 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)&h[4]), 0x1B);   // HGFE
+    __m128i s0 = _mm_alignr_epi8(tmp, s1, 8);                                       // ABEF
+    s1 = _mm_blend_epi16(s1, tmp, 0xF0);                                           // CDGH
+    for (; nblocks > 0; --nblocks, p += 64) {
+        const __m128i abef = s0, cdgh = s1;
+        __m128i m[4];
+#pragma GCC unroll 16
+        for (int g = 0; g < 16; ++g) {
+            if (g < 4) m[g] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(p + 16 * g)), swap);
+            __m128i msg = _mm_add_epi32(m[g & 3], _mm_loadu_si128((const __m128i*)&sha_k[4 * g]));
+            s1 = _mm_sha256rnds2_epu32(s1, s0, msg);
+            if (g >= 3 && g <= 14) {
+                __m128i t = _mm_alignr_epi8(m[g & 3], m[(g + 3) & 3], 4);
+                m[(g + 1) & 3] = _mm_sha256msg2_epu32(_mm_add_epi32(m[(g + 1) & 3], t), m[g & 3]);
+            }
+            s0 = _mm_sha256rnds2_epu32(s0, s1, _mm_shuffle_epi32(msg, 0x0E));
+            if (g >= 1 && g <= 12) m[(g + 3) & 3] = _mm_sha256msg1_epu32(m[(g + 3) & 3], m[g & 3]);
+        }
+        s0 = _mm_add_epi32(s0, abef);
+        s1 = _mm_add_epi32(s1, cdgh);
+    }
+    tmp = _mm_shuffle_epi32(s0, 0x1B);                        // FEBA
+    s1 = _mm_shuffle_epi32(s1, 0xB1);                         // DCHG
+    _mm_storeu_si128((__m128i*)&h[0], _mm_blend_epi16(tmp, s1, 0xF0));  // DCBA
+    _mm_storeu_si128((__m128i*)&h[4], _mm_alignr_epi8(s1, tmp, 8));     // HGFE
+}
+
+int cpu_has_sha() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return 0;
+    const int sse = (c & bit_SSSE3) && (c & bit_SSE4_1);
+    if (!sse || __get_cpuid_max(0, nullptr) < 7) return 0;
+    __cpuid_count(7, 0, a, b, c, d);
+    return (b & bit_SHA) != 0;
+}
+
+#else
+
+void sha256_blocks_hw(uint32_t*, const uint8_t*, size_t) {}
+int cpu_has_sha() { return 0; }
+
+#endif
+
+// -1 until the CPU was asked; then whether it has the instructions.
+int sha_cpu = -1;
+int sha_allowed = 1;
+
+inline int sha_hw() {
+    if (sha_cpu < 0) sha_cpu = cpu_has_sha();
+    return sha_cpu && sha_allowed;
+}
+
+void sha256_blocks(uint32_t h[8], const uint8_t* p, size_t nblocks) {
+    if (sha_hw()) {
+        sha256_blocks_hw(h, p, nblocks);
+        return;
+    }
+    for (; nblocks > 0; --nblocks, p += 64) sha256_block(h, p);
+}
+
+}  // namespace
+
+void sha256_hw_allow(int allow) { sha_allowed = allow ? 1 : 0; }
+int sha256_hw_active() { return sha_hw(); }
+
 void sha256_begin(Sha256Ctx* c) {
     static const uint32_t h0[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
@@ -61,9 +142,9 @@ void sha256_add(Sha256Ctx* c, const void* data, size_t n) {
     c->total += n;
     while (n > 0) {
         if (c->fill == 0 && n >= 64) {
-            sha256_block(c->h, p);
-            p += 64;
-            n -= 64;
+            sha256_blocks(c->h, p, n / 64);
+            p += n & ~(size_t)63;
+            n &= 63;
             continue;
         }
         size_t take = 64 - c->fill < n ? 64 - c->fill : n;
@@ -72,7 +153,7 @@ void sha256_add(Sha256Ctx* c, const void* data, size_t n) {
         p += take;
         n -= take;
         if (c->fill == 64) {
-            sha256_block(c->h, c->block);
+            sha256_blocks(c->h, c->block, 1);
             c->fill = 0;
         }
     }
@@ -85,12 +166,12 @@ void sha256_end(Sha256Ctx* c, uint8_t out[32]) {
     block[fill++] = 0x80;
     if (fill > 56) {
         memset(block + fill, 0, 64 - fill);
-        sha256_block(c->h, block);
+        sha256_blocks(c->h, block, 1);
         fill = 0;
     }
     memset(block + fill, 0, 56 - fill);
     for (int i = 0; i < 8; i++) block[56 + i] = (uint8_t)(bits >> (56 - 8 * i));
-    sha256_block(c->h, block);
+    sha256_blocks(c->h, block, 1);
     for (int i = 0; i < 8; i++) {
         out[4 * i] = (uint8_t)(c->h[i] >> 24);
         out[4 * i + 1] = (uint8_t)(c->h[i] >> 16);
@@ -210,4 +291,21 @@ std::string base64_encode(std::string_view text) {
         s += i + 2 < n ? alphabet[v & 63] : '=';
     }
     return s;
+}
+
+uint32_t crc32c(const void* data, size_t len) {
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    const uint8_t* p = (const uint8_t*)data;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < len; ++i) crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
 }

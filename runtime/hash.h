@@ -18,6 +18,10 @@ void sha256_begin(Sha256Ctx* c);
 void sha256_add(Sha256Ctx* c, const void* data, size_t n);
 void sha256_end(Sha256Ctx* c, uint8_t out[32]);
 std::string sha256_hex(std::string_view text);
+// The CPU's SHA instructions are used when it has them (checked once); 0 forces the portable code,
+// 1 allows the instructions again. 1 while the instructions are in use.
+void sha256_hw_allow(int allow);
+int sha256_hw_active();
 std::string hmac_sha256_hex(std::string_view key, std::string_view message);
 
 // 1 when byte for byte equal. Only the length is allowed to leak through the time taken.
@@ -39,3 +43,6 @@ std::string base64_encode(std::string_view text);
 
 // out[i] = in[i] ^ value over one 64-byte block.
 void xor_block64(uint8_t* out, const uint8_t* in, uint8_t value);
+
+// CRC-32C (Castagnoli, reflected polynomial 0x82F63B78) of the bytes; "123456789" gives 0xE3069283.
+uint32_t crc32c(const void* data, size_t len);

@@ -1,7 +1,12 @@
 #include "runtime/json.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 Val json_new(int32_t tag) {
     Val v;
@@ -209,12 +214,74 @@ std::string json_write(const Val& v) {
 static bool jp_end(const JP* jp) { return jp->i >= jp->n; }
 static char jp_at(const JP* jp) { return jp->s[jp->i]; }
 
-void json_skip_ws(JP* jp) {
-    while (!jp_end(jp)) {
-        char c = jp_at(jp);
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-        jp->i++;
+static inline bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+static inline __attribute__((always_inline)) void jp_ws(JP* jp) {
+    int32_t i = jp->i;
+    const int32_t n = jp->n;
+    const char* s = jp->s;
+    while (i < n && is_ws(s[i])) i++;
+    jp->i = i;
+}
+
+void json_skip_ws(JP* jp) { jp_ws(jp); }
+
+// Items and member names of the containers being parsed, shared by the nesting levels of one parse:
+// a container's parts gather above the ones of its parents and move into it at once, in one allocation.
+// Slots from top up were emptied by those moves and are used again.
+struct JsonParseStack {
+    std::vector<Val> items;
+    std::vector<std::string> keys;
+    size_t top = 0, key_top = 0;
+};
+
+static JsonParseStack& json_parse_stack() {
+    static thread_local JsonParseStack stack;
+    return stack;
+}
+
+// A null slot on top of the stack; its index.
+static inline __attribute__((always_inline)) size_t json_slot(JsonParseStack& st) {
+    if (st.top == st.items.size()) {
+        st.items.emplace_back();
+    } else {
+        Val& v = st.items[st.top];
+        v.tag = JSON_NULL;
+        v.num = 0;
     }
+    return st.top++;
+}
+
+static inline __attribute__((always_inline)) std::string& json_key_slot(JsonParseStack& st) {
+    if (st.key_top == st.keys.size()) st.keys.emplace_back();
+    return st.keys[st.key_top++];
+}
+
+static void json_take_items(std::vector<Val>& into, JsonParseStack& st, size_t base) {
+    into.insert(into.end(), std::make_move_iterator(st.items.begin() + (std::ptrdiff_t)base),
+                std::make_move_iterator(st.items.begin() + (std::ptrdiff_t)st.top));
+    st.top = base;
+}
+
+static void json_take_keys(std::vector<std::string>& into, JsonParseStack& st, size_t base) {
+    into.insert(into.end(), std::make_move_iterator(st.keys.begin() + (std::ptrdiff_t)base),
+                std::make_move_iterator(st.keys.begin() + (std::ptrdiff_t)st.key_top));
+    st.key_top = base;
+}
+
+// Offset of the first '"' or '\\' in s[i..n-1], or n.
+static inline int32_t json_string_run_end(const char* s, int32_t i, int32_t n) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+    while (i + 16 <= n) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(s + i));
+        int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)));
+        if (m) return i + __builtin_ctz((unsigned)m);
+        i += 16;
+    }
+#endif
+    while (i < n && s[i] != '"' && s[i] != '\\') i++;
+    return i;
 }
 
 static int hexval(char c) {
@@ -224,19 +291,22 @@ static int hexval(char c) {
     return -1;
 }
 
-std::string json_parse_string(JP* jp) {
-    std::string s;
+static void json_scan_string(JP* jp, std::string& s) {
     jp->i++;
+    // Runs of plain bytes are taken whole; a text without escapes is made in one step.
+    int32_t run = jp->i < jp->n ? json_string_run_end(jp->s, jp->i, jp->n) : jp->n;
+    s.assign(jp->s + (jp->i < jp->n ? jp->i : jp->n), jp->s + run);
+    jp->i = run > jp->i ? run : jp->i;
     while (!jp_end(jp)) {
         char c = jp_at(jp);
         if (c == '"') {
             jp->i++;
-            return s;
+            return;
         }
         if (c == '\\') {
             if (jp->i + 1 >= jp->n) {
                 jp->i++;
-                return s;
+                return;
             }
             char e = jp->s[jp->i + 1];
             if (e == 'n') {
@@ -257,58 +327,68 @@ std::string json_parse_string(JP* jp) {
             jp->i += 2;
             continue;
         }
-        s += c;
-        jp->i++;
+        int32_t end = json_string_run_end(jp->s, jp->i, jp->n);
+        s.append(jp->s + jp->i, (size_t)(end - jp->i));
+        jp->i = end;
     }
+    return;
+}
+
+std::string json_parse_string(JP* jp) {
+    std::string s;
+    json_scan_string(jp, s);
     return s;
 }
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-static Val json_parse_number(JP* jp) {
+static void json_parse_number(JP* jp, Val& out) {
+    // The position lives in a local while digits are read; the state holds it again at the end.
+    const char* s = jp->s;
+    const int32_t n = jp->n;
+    int32_t i = jp->i;
     bool neg = false;
-    if (!jp_end(jp) && jp_at(jp) == '-') {
+    if (i < n && s[i] == '-') {
         neg = true;
-        jp->i++;
+        i++;
     }
     uint32_t a = 0;
-    bool any = false;
-    while (!jp_end(jp) && is_digit(jp_at(jp))) {
-        a = a * 10u + (uint32_t)(jp_at(jp) - '0');
-        jp->i++;
-        any = true;
-    }
+    const int32_t first = i;
+    while (i < n && is_digit(s[i])) a = a * 10u + (uint32_t)(s[i++] - '0');
+    const bool any = i > first;
     int32_t tag = JSON_INT;
     uint32_t value = a;
     bool exponent = false;
-    if (!jp_end(jp) && jp_at(jp) == '.') {
-        jp->i++;
-        int32_t start = jp->i;
-        while (!jp_end(jp) && is_digit(jp_at(jp))) jp->i++;
+    if (i < n && s[i] == '.') {
+        i++;
+        const int32_t start = i;
+        while (i < n && is_digit(s[i])) i++;
         uint32_t f = 0;
-        for (int32_t j = jp->i - 1; j >= start; --j) f = (f + (uint32_t)(jp->s[j] - '0') * 65536u) / 10u;
+        for (int32_t j = i - 1; j >= start; --j) f = (f + (uint32_t)(s[j] - '0') * 65536u) / 10u;
         value = a * 65536u + f;
         tag = JSON_NUM;
-        exponent = !jp_end(jp) && (jp_at(jp) == 'e' || jp_at(jp) == 'E');
-    } else if (!jp_end(jp) && (jp_at(jp) == 'e' || jp_at(jp) == 'E')) {
+        exponent = i < n && (s[i] == 'e' || s[i] == 'E');
+    } else if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         value = a * 65536u;
         tag = JSON_NUM;
         exponent = true;
     } else if (!any && !neg) {
         // A byte that begins no value reads as 0 and is not consumed.
-        return json_int(0);
+        out.tag = JSON_INT;
+        out.num = 0;
+        return;
     }
     if (exponent) {
-        jp->i++;
+        i++;
         bool eneg = false;
-        if (!jp_end(jp) && (jp_at(jp) == '+' || jp_at(jp) == '-')) {
-            eneg = jp_at(jp) == '-';
-            jp->i++;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            eneg = s[i] == '-';
+            i++;
         }
         int32_t e = 0;
-        while (!jp_end(jp) && is_digit(jp_at(jp))) {
-            if (e < 1000) e = e * 10 + (jp_at(jp) - '0');
-            jp->i++;
+        while (i < n && is_digit(s[i])) {
+            if (e < 1000) e = e * 10 + (s[i] - '0');
+            i++;
         }
         int32_t times = e < 12 ? e : 12;
         for (int32_t k = 0; k < times; ++k) {
@@ -316,83 +396,114 @@ static Val json_parse_number(JP* jp) {
             else value = value * 10u;
         }
     }
+    jp->i = i;
     if (neg) value = 0u - value;
-    Val v = json_new(tag);
-    v.num = (int32_t)value;
-    return v;
+    out.tag = tag;
+    out.num = (int32_t)value;
+}
+
+// Parses one value into items[at], a slot of the parse stack: its parts gather above it and move into it
+// at once. The slot is found again by index, as the stack's buffer moves while it grows.
+static void json_parse_at(JP* jp, JsonParseStack& st, size_t at) {
+    std::vector<Val>& items = st.items;
+    jp_ws(jp);
+    if (jp_end(jp)) return;
+    char c = jp_at(jp);
+    if ((c == '[' || c == '{') && jp->depth >= JSON_MAX_DEPTH) return;
+    switch (c) {
+    case '"': {
+        Val& v = items[at];
+        v.tag = JSON_STR;
+        json_scan_string(jp, v.txt);
+        return;
+    }
+    case '[': {
+        items[at].tag = JSON_ARR;
+        jp->i++;
+        jp_ws(jp);
+        if (jp_end(jp)) return;
+        if (jp_at(jp) == ']') {
+            jp->i++;
+            return;
+        }
+        jp->depth++;
+        const size_t base = st.top;
+        bool at_end = false;
+        for (;;) {
+            const size_t slot = json_slot(st);
+            json_parse_at(jp, st, slot);
+            jp_ws(jp);
+            if (jp_end(jp)) {
+                at_end = true;
+                break;
+            }
+            if (jp_at(jp) != ',') break;
+            jp->i++;
+            if (jp_end(jp)) break;
+        }
+        jp->depth--;
+        json_take_items(items[at].kids, st, base);
+        if (at_end) return;
+        jp_ws(jp);
+        if (jp_end(jp)) return;
+        if (jp_at(jp) == ']') jp->i++;
+        return;
+    }
+    case '{': {
+        items[at].tag = JSON_OBJ;
+        jp->i++;
+        jp_ws(jp);
+        if (jp_end(jp)) return;
+        if (jp_at(jp) == '}') {
+            jp->i++;
+            return;
+        }
+        jp->depth++;
+        const size_t base = st.top, key_base = st.key_top;
+        bool at_end = false;
+        for (;;) {
+            jp_ws(jp);
+            json_scan_string(jp, json_key_slot(st));
+            jp_ws(jp);
+            if (!jp_end(jp) && jp_at(jp) == ':') jp->i++;
+            const size_t slot = json_slot(st);
+            json_parse_at(jp, st, slot);
+            jp_ws(jp);
+            if (jp_end(jp)) {
+                at_end = true;
+                break;
+            }
+            if (jp_at(jp) != ',') break;
+            jp->i++;
+            if (jp_end(jp)) break;
+        }
+        jp->depth--;
+        Val& obj = items[at];
+        json_take_keys(obj.keys, st, key_base);
+        json_take_items(obj.kids, st, base);
+        if (at_end) return;
+        jp_ws(jp);
+        if (jp_end(jp)) return;
+        if (jp_at(jp) == '}') jp->i++;
+        return;
+    }
+    case 't': jp->i += 4; items[at] = json_bool(1); return;
+    case 'f': jp->i += 5; items[at] = json_bool(0); return;
+    case 'n': jp->i += 4; return;
+    default: json_parse_number(jp, items[at]); return;
+    }
 }
 
 Val json_parse_value(JP* jp) {
-    json_skip_ws(jp);
-    if (jp_end(jp)) return json_null();
-    char c = jp_at(jp);
-    if ((c == '[' || c == '{') && jp->depth >= JSON_MAX_DEPTH) return json_null();
-    switch (c) {
-    case '"': return json_str(json_parse_string(jp));
-    case '[': {
-        Val arr = json_array();
-        jp->i++;
-        json_skip_ws(jp);
-        if (jp_end(jp)) return arr;
-        if (jp_at(jp) == ']') {
-            jp->i++;
-            return arr;
-        }
-        jp->depth++;
-        for (;;) {
-            json_array_push(arr, json_parse_value(jp));
-            json_skip_ws(jp);
-            if (jp_end(jp)) {
-                jp->depth--;
-                return arr;
-            }
-            if (jp_at(jp) != ',') break;
-            jp->i++;
-            if (jp_end(jp)) break;
-        }
-        jp->depth--;
-        json_skip_ws(jp);
-        if (jp_end(jp)) return arr;
-        if (jp_at(jp) == ']') jp->i++;
-        return arr;
-    }
-    case '{': {
-        Val obj = json_object();
-        jp->i++;
-        json_skip_ws(jp);
-        if (jp_end(jp)) return obj;
-        if (jp_at(jp) == '}') {
-            jp->i++;
-            return obj;
-        }
-        jp->depth++;
-        for (;;) {
-            json_skip_ws(jp);
-            std::string key = json_parse_string(jp);
-            json_skip_ws(jp);
-            if (!jp_end(jp) && jp_at(jp) == ':') jp->i++;
-            obj.keys.push_back(std::move(key));
-            obj.kids.push_back(json_parse_value(jp));
-            json_skip_ws(jp);
-            if (jp_end(jp)) {
-                jp->depth--;
-                return obj;
-            }
-            if (jp_at(jp) != ',') break;
-            jp->i++;
-            if (jp_end(jp)) break;
-        }
-        jp->depth--;
-        json_skip_ws(jp);
-        if (jp_end(jp)) return obj;
-        if (jp_at(jp) == '}') jp->i++;
-        return obj;
-    }
-    case 't': jp->i += 4; return json_bool(1);
-    case 'f': jp->i += 5; return json_bool(0);
-    case 'n': jp->i += 4; return json_null();
-    default: return json_parse_number(jp);
-    }
+    JsonParseStack& st = json_parse_stack();
+    const size_t at = json_slot(st);
+    json_parse_at(jp, st, at);
+    Val v = std::move(st.items[at]);
+    st.top = at;
+    // A very wide document's slots are not kept past its parse.
+    if (at == 0 && st.items.size() > 65536) st.items = std::vector<Val>();
+    if (st.key_top == 0 && st.keys.size() > 65536) st.keys = std::vector<std::string>();
+    return v;
 }
 
 Val json_parse(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/args.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 #include "runtime/splash.h"
@@ -250,12 +251,7 @@ void resources_init_from(const std::string& exe_path) {
     splash_show();
 }
 
-void resources_init() {
-    char buf[1025];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0 || n > 1023) return;
-    resources_init_from(std::string(buf, (size_t)n));
-}
+void resources_init() { resources_init_from(program_exe_path()); }
 
 void splash_show() {
     if (splash_request.name.empty()) return;

@@ -18,6 +18,7 @@ std::string trip_path_override;
 std::string test_root;
 std::string test_root_error;
 std::vector<const char*> program_args;
+std::string program_path;
 
 int migrate_done = 0;
 int userdir_locked_out = 0;
@@ -87,6 +88,15 @@ const char* arch_name() {
 }
 
 std::vector<const char*> program_arg_list() { return program_args; }
+
+const std::string& program_exe_path() {
+    if (program_path.empty()) {
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0 && n < (ssize_t)sizeof buf - 1) program_path.assign(buf, (size_t)n);
+    }
+    return program_path;
+}
 
 int playtest_number() {
     if (!dev_switch_set("R3D_PLAYTEST")) return 0;

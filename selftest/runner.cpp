@@ -1,27 +1,22 @@
-// The self-test runner: the gate, the fixed order of the bodies, the verdict chain, the fresh-trip
-// set-up, the aim check and the clean-up; and the standalone run of one body.
+// The self-test runner: the gate, the fixed order of the bodies, the verdict chain and the clean-up;
+// and the standalone run of one body.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "game/camp/tree_index.h"
-#include "game/hiker/aim_probe.h"
-#include "game/hiker/screen_router.h"
-#include "game/story/story.h"
 #include "game/trip/maps.h"
-#include "game/trip/trip_start.h"
-#include "render3d/models/world_setup.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 #include "services/telemetry.h"
 
 int selftest_ran = 0;
 
 using SelftestBody = int (*)();
 
-// selftest2 .. selftest73 by number; test 1 and test 13 are the runner's own code.
+// selftest2 .. selftest73 by number; test 1 is the runner's own code and test 13 the aim wrapper.
 static SelftestBody selftest_body(int n) {
     static const SelftestBody bodies[74] = {
         nullptr,    nullptr,    selftest2,  selftest3,  selftest4,  selftest5,  selftest6,  selftest7,
@@ -36,24 +31,6 @@ static SelftestBody selftest_body(int n) {
         selftest72, selftest73,
     };
     return n >= 0 && n < 74 ? bodies[n] : nullptr;
-}
-
-void selftest_fresh_trip(const char* map_key) {
-    map_switch(map_key);
-    survey_state.arc = 0;
-    survey_state.survey_n = 0;
-    survey_state.sv_ret = -1;
-    survey_state.sv_ret_m = 0;
-    run_start();
-    trip_start();
-}
-
-// Test 13: the crosshair and the ground lines of sight round the camp.
-static int selftest_aim_check() {
-    selftest_fresh_trip("tavrin");
-    screen_id = 1;
-    tree_grid_build();
-    return aim_probe();
 }
 
 static std::string verdict_text(const char* head, int ok) { return std::string(head) + (ok ? " OK" : " FAILED"); }
@@ -132,7 +109,7 @@ static void telemetry_quiet() { telemetry_dry_run = 1; }
 
 static int selftest_call(int n) {
     if (n == 1) return selftest_first_day();
-    if (n == 13) return selftest_aim_check();
+    if (n == 13) return selftest_aim_wrapper();
     if (n == SELFTEST_SAVE) return trip_selftest();
     if (n == SELFTEST_MAPS) return maps_selfcheck();
     const SelftestBody body = selftest_body(n);

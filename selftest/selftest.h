@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct Thing;
+
 // 1 once the gate has passed in this process; never cleared.
 extern int selftest_ran;
 
@@ -101,14 +103,27 @@ int selftest58();
 int selftest59();
 int selftest60();
 int selftest61();
+// Test 61's count: active Things of a kind that this hiker placed (owner 0).
+int selftest_count_things(int kind);
 int selftest62();
 int selftest63();
 int selftest64();
 int selftest65();
 int selftest66();
 int selftest67();
+// Test 67's helpers: the hiker on clear, gentle ground near the camp (0 when none, the hiker not
+// moved); the ground's rise per metre at a point; a Thing's name in its lines.
+int selftest_slope_probe();
+float selftest_ground_slope(float x, float z);
+std::string selftest_thing_label(const Thing* t);
 int selftest68();
 int selftest69();
+// Test 69's budget runs: the gait of one game hour (1 running, 2 sitting, 3 walking two hours and
+// sitting the third), and the hours full bars last under a gait (999 never within 72): water
+// returned, food left in selftest_food_hours.
+void selftest_gait_set(int gait, int hour);
+int selftest_needs_hours(int gait);
+extern int selftest_food_hours;
 int selftest70();
 int selftest71();
 int selftest72();

@@ -4,26 +4,13 @@
 
 #include "selftest/selftest.h"
 
-int selftest3() { return 0; }
-int selftest8() { return 0; }
-int selftest9() { return 0; }
-int selftest10() { return 0; }
-int selftest11() { return 0; }
-int selftest12() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest25() { return 0; }
-int selftest26() { return 0; }
 int selftest27() { return 0; }
 int selftest28() { return 0; }
-int selftest29() { return 0; }
 int selftest30() { return 0; }
 int selftest31() { return 0; }
-int selftest32() { return 0; }
-int selftest33() { return 0; }
-int selftest34() { return 0; }
-int selftest35() { return 0; }
-int selftest36() { return 0; }
 int selftest37() { return 0; }
 int selftest38() { return 0; }
 int selftest39() { return 0; }
@@ -33,11 +20,9 @@ int selftest42() { return 0; }
 int selftest43() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest46() { return 0; }
 int selftest47() { return 0; }
 int selftest48() { return 0; }
 int selftest49() { return 0; }
-int selftest50() { return 0; }
 int selftest51() { return 0; }
 int selftest52() { return 0; }
 int selftest53() { return 0; }
@@ -48,16 +33,11 @@ int selftest57() { return 0; }
 int selftest58() { return 0; }
 int selftest59() { return 0; }
 int selftest60() { return 0; }
-int selftest61() { return 0; }
 int selftest62() { return 0; }
 int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest67() { return 0; }
 int selftest68() { return 0; }
-int selftest69() { return 0; }
-int selftest70() { return 0; }
 int selftest71() { return 0; }
-int selftest72() { return 0; }
 int selftest73() { return 0; }

@@ -58,9 +58,12 @@ std::string path_dir(const std::string& path) {
     return path.substr(0, k);
 }
 
+// The folder of the running executable itself: a program found through PATH or started from
+// another working folder still finds what lies beside it.
 std::string exe_dir() {
-    if (program_args.empty() || !program_args[0]) return "";
-    return path_dir(program_args[0]);
+    const std::string& exe = program_exe_path();
+    if (exe.empty()) return "";
+    return path_dir(exe);
 }
 
 int installer_hook_arg() { return app_installer_hook((int)program_args.size(), program_args.data()); }
@@ -105,10 +108,8 @@ void relaunch(const char* args) {
             if (p > s) list.emplace_back(s, (size_t)(p - s));
         }
         // The running executable's own path, so the copy sees the same program path.
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string exe = n > 0 ? std::string(self, (size_t)n) : std::string("/proc/self/exe");
-        int slot = process_spawn(exe, list);
+        const std::string& self = program_exe_path();
+        int slot = process_spawn(self.empty() ? std::string("/proc/self/exe") : self, list);
         if (slot >= 0) process_release(slot);
         telemetry_app_quit("restart");
     }

@@ -268,10 +268,11 @@ void launcher_frame(float dt) {
 }
 
 int launcher_play(int rescue) {
-    if (program_args.empty() || !program_args[0]) return 0;
+    const std::string& exe = program_exe_path();
+    if (exe.empty()) return 0;
     std::vector<std::string> args = {"--play"};
     if (rescue) args.push_back("--safe-mode");
-    launcher.child = process_spawn(program_args[0], args);
+    launcher.child = process_spawn(exe, args);
     Val p = json_object();
     json_object_set(p, "mode", json_str(rescue ? "rescue" : "play"));
     telemetry_event("launcher_play", p);

@@ -322,8 +322,10 @@ std::string telemetry_batch_body(int n) {
 void telemetry_send() {
     if (telemetry_dry_run || telemetry.request >= 0 || telemetry.player_id.empty() || telemetry.queue.empty()) return;
     std::string host = telemetry_host();
-    // Without an analytics base nothing leaves the machine; the lines stay queued.
+    // Without an analytics base nothing leaves the machine; the lines stay queued, and the file is
+    // left to the saves every five seconds and at the end.
     if (host.empty()) return;
+    telemetry_queue_save();
     int n = (int)telemetry.queue.size() < TELEMETRY_BATCH ? (int)telemetry.queue.size() : TELEMETRY_BATCH;
     int h = http_open("POST", host + "/batch/");
     telemetry.request = h;
@@ -398,7 +400,6 @@ void telemetry_tick_at(uint64_t now_us) {
     if ((telemetry.failures > 0 || (int)telemetry.queue.size() < TELEMETRY_SEND_AT) &&
         telemetry.clock_ms < telemetry.next_send_ms)
         return;
-    telemetry_queue_save();
     telemetry_send();
     if (telemetry.failures == 0) telemetry.next_send_ms = telemetry.clock_ms + telemetry_interval_ms();
 }

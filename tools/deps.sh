@@ -10,6 +10,7 @@ PKGS=(
   glslang-tools spirv-tools vulkan-validationlayers
   fonts-dejavu-core
   python3 pngcheck sox gettext openssl lld
+  libdeflate-dev rapidjson-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

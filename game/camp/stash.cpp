@@ -83,7 +83,9 @@ int stash_store(int kind, int n) {
     if (on_crate()) {
         pcrate_alloc();
         pcrate_counts[kind] += n;
-        crate_send_slot(kind);
+        // A guest's copy shows the deposit at once; the host adds the amount and tells the count.
+        if (party_guest()) crate_put_items(kind, n);
+        else crate_send_slot(kind);
     } else {
         stash_state.counts[kind] += n;
     }
@@ -124,7 +126,8 @@ int store_money_put(int n) {
     money -= n;
     if (on_crate()) {
         pcrate_money += n;
-        crate_send_money();
+        if (party_guest()) crate_put_money(n);
+        else crate_send_money();
     } else {
         stash_state.money += n;
     }

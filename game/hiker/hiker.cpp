@@ -6,6 +6,7 @@
 
 #include "game/hiker/cameras.h"
 #include "game/hiker/looks.h"
+#include "game/hiker/movement.h"
 #include "game/hiker/pose.h"
 #include "game/life/valley.h"
 #include "game/trip/maps.h"
@@ -108,7 +109,7 @@ float hiker_ground_height(float x, float z) {
 
 float hiker_standing_height(float x, float z, float y) {
     float g = hiker_ground_height(x, z);
-    return collider_floor(x, z, 0.35f, y > g ? y : g, 0.55f, g);
+    return collider_floor(x, z, 0.35f, y > g ? y : g, HK_STEP, g);
 }
 
 void hiker_place(float x, float z, float yaw) {

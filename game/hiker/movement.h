@@ -11,6 +11,8 @@ int hiker_input(float dt);
 // frame; the dive key while swimming), look_dx and look_dy (radians added to the camera's yaw and
 // pitch), dt in seconds. Returns the camera update's result.
 int hiker_move(float strafe, float forward, int run, int jump, float look_dx, float look_dy, float dt);
+// The highest step up the hiker takes, metres above the feet.
+constexpr float HK_STEP = 0.55f;
 // 1 when the standing height k ahead is more than a step up, or the ground 0.6 m ahead rises too much.
 int hiker_step_too_steep(float k, float fx, float fz);
 int water_enter(float x, float z);

@@ -192,7 +192,7 @@ void journal_quests_tab(int x, int y, int w, int h) {
     const int ty = y - ui_scroll_list(2, x, y, w, h, ui_px(2200));
     ui_text(x, ty, ui_px(22), "Today", 3, f);
     const bool first = clock_day == 1;
-    const int n = first ? 8 : daily_task_flags.kind[0] >= 0 ? 3 : 0;
+    const int n = tasks_today_count();
     const int bits = first ? first_day_checklist : daily_task_flags.done;
     for (int k = 0; k < n; ++k) {
         const int top = ty + ui_px(32) + ui_px(30) * k;

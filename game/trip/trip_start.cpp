@@ -38,6 +38,11 @@ int day_task_done(int n) {
     return bits >> n & 1;
 }
 
+int tasks_today_count() {
+    if (clock_day == 1) return 8;
+    return daily_task_flags.kind[0] >= 0 ? 3 : 0;
+}
+
 std::string first_day_task_text(int i) {
     if (clock_day != 1) return daily_task_text(i);
     switch (i < 0 ? 0 : i) {

@@ -10,6 +10,8 @@ extern int first_day_checklist;
 void first_day_mark(int i);
 // Bit n of today's done bits: the first-day checklist on day 1, else the daily tasks' done flags.
 int day_task_done(int n);
+// Today's task count: 8 on day 1, else 3 once the day's tasks are rolled, else 0.
+int tasks_today_count();
 // The world step's checklist update (day 1 only), then the daily tasks.
 void first_day_update();
 // Task i of the first-day checklist with its progress on day 1; daily_task_text(i) on other days.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/camp/camp.h"
+#include "game/camp/gatherables.h"
 #include "game/camp/stations.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
@@ -220,13 +221,7 @@ void day_rollover() {
     first_day_checklist = 0;
     moon_advance();
     // 3..5.
-    camp_daily_respawn();
-    for (Thing* t : thing_list) {
-        if (!t || t->kind != 23 || !(clock_day < t->timer)) continue;
-        t->active = 0;
-        if (t->actor) t->actor->visible = 0;
-    }
-    plants_spread();
+    camp_day_turn();
     // 6..11.
     weather_new_day();
     daily_tasks_roll();

@@ -343,6 +343,15 @@ uint32_t gvk_compute_pipeline(const char* name, int n_buffers) {
 void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t* buffers, int x, int y, int z) {
     if (program < 1 || program >= gvk_computes.size()) return;
     const GvkCompute& c = gvk_computes[program];
+    // Every storage buffer is checked before anything is recorded or pushed.
+    for (int i = 0; i < c.n_buffers; i++) {
+        uint32_t id = buffers ? buffers[i] : 0;
+        if (id < 1 || id >= gvk_buffers.size() || !gvk_buffers[id].buffer) {
+            printf("r3d: vulkan: compute program %u: storage buffer %d (id %u) is not a buffer; nothing dispatched\n",
+                   program, i + 1, id);
+            return;
+        }
+    }
     gvk_rendering_end();
     VkCommandBuffer cmd = gvk_frame_cmd();
     if (!cmd) return;
@@ -369,7 +378,6 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
     for (int i = 0; i <= c.n_buffers; i++) {
         if (i > 0) {
             uint32_t id = buffers[i - 1];
-            if (id < 1 || id >= gvk_buffers.size() || !gvk_buffers[id].buffer) return;
             bi[(size_t)i] = {gvk_buffers[id].buffer, 0, (VkDeviceSize)gvk_buffers[id].size};
             gvk_buffer_used(id);
         }
@@ -405,7 +413,8 @@ int gvk_compute_probe() {
     std::vector<float> v(1000);
     for (int i = 0; i < 1000; i++) v[(size_t)i] = (float)i;
     if (!gvk_buffer_fill(buf, 4000, v.data())) {
-        printf("r3d: vulkan compute probe: FAILED (no program)\n");
+        gvk_buffer_free(buf);
+        printf("r3d: vulkan compute probe: FAILED (no buffer of 4000 bytes)\n");
         return 0;
     }
     struct {

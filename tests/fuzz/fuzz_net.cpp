@@ -1,11 +1,14 @@
-// Party datagrams as a peer sends them, and the message reader over the same bytes. The first byte
-// picks the role and whether the sender is a known peer, and whether that peer's slot is closing.
+// Party datagrams as a peer sends them, and the message reader and the text cleaner over the same
+// bytes. The first byte picks the role, whether the sender is a known peer, whether that peer's slot
+// is closing, and whether the bytes get a correct checksum behind them (so that the parse behind the
+// check is reached).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "party/net.h"
 #include "party/net_role.h"
+#include "runtime/hash.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     if (n < 1) return 0;
@@ -22,9 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
         // A slot told to follow a new trip, which a fresh hello from its address replaces.
         net_peers[slot].close_id = (mode & 64) ? 1 : 0;
     }
-    const size_t len = n < (size_t)NET_BUF ? n : (size_t)NET_BUF;
+    size_t len = n < (size_t)NET_BUF ? n : (size_t)NET_BUF;
     memcpy(net_recv_buf, data, len);
-    net_handle_datagram((int)len, 0x7F000001u, 4000);
+    size_t dlen = len;
+    if ((mode & 128) && dlen + 4 <= (size_t)NET_BUF) {
+        const uint32_t crc = crc32c(net_recv_buf, dlen);
+        net_put_u32(net_recv_buf, (int)dlen, crc);
+        dlen += 4;
+    }
+    net_handle_datagram((int)dlen, 0x7F000001u, 4000);
+    // A peer that took held messages gets the rest of the same bytes again, as a resend would.
+    if (net_peers[3].on || net_peers[0].on) {
+        memcpy(net_recv_buf, data, len);
+        net_handle_datagram((int)len, 0x7F000001u, 4000);
+    }
 
     // The reader, field by field, over the same bytes as one message.
     msg_in_load(data, (int)(len < (size_t)MSG_CAP ? len : (size_t)MSG_CAP));
@@ -37,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
         }
     }
     msg_copy_received();
+    const std::string clean = msg_text_clean(std::string((const char*)data, len), 200);
+    if (clean.size() > 200) __builtin_trap();
     net_role = 0;
     return 0;
 }

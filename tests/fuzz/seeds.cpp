@@ -209,9 +209,11 @@ int main(int argc, char** argv) {
     // Party datagrams behind the fuzz targets' mode byte: a hello to a host, two messages to a known
     // peer, a header-only acknowledgement, relay slot frames, STUN answers and matchmaker answers.
     const std::string head = "544C0101" "00000000" "00000000" "00000000";
-    put("fuzz_net", "hello.bin", unhex("01" + head + "01000000" "0101" "01000000" "0A00" "03000000616263" "000000"));
-    put("fuzz_net", "two.bin", unhex("0D" + head + "02000000" "0801" "01000000" "0A00" "02000000" "02000000" "6869" "12000000"));
-    put("fuzz_net", "ack.bin", unhex("0B" "544C0101" "4D000000" "02000000" "01000000" "00000000"));
+    put("fuzz_net", "hello.bin", unhex("81" + head + "01000000" "0101" "01000000" "0A00" "03000000616263" "000000" "00000000"));
+    put("fuzz_net", "two.bin", unhex("8D" + head + "02000000" "0801" "01000000" "0A00" "02000000" "02000000" "6869" "12000000" "00000000"));
+    put("fuzz_net", "ack.bin", unhex("8B" "544C0101" "4D000000" "02000000" "01000000" "00000000" "00000000"));
+    // Id 3 ahead of a missing 2, held, behind an acknowledgement that reports holding.
+    put("fuzz_net", "held.bin", unhex("8B" "544C0101" "4D000000" "02000000" "00000000" "01000000" "0801" "03000000" "0200" "4142" "01000000"));
     put("fuzz_relay", "slot.bin", unhex("08" "544C52530003" + head + "00000000"));
     put("fuzz_relay", "guest.bin", unhex("39" "544C52530000" + head + "01000000" "12000000"));
     // Claim messages: the mode byte picks kind, side and sender; each word is two bytes.

@@ -44,7 +44,6 @@ std::map<int, Seen> listing(const std::string& log, int n) {
 }  // namespace
 
 TEST(AnimalCopiesDrivers, StillAnimalsCopiedHiddenAndBack) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drvanimals");
     const std::string t = tmp.path, d = drv::driver;
     const std::string env = "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1";

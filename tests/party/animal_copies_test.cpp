@@ -187,6 +187,12 @@ TEST_F(AnimalCopiesTest, GuestCopiesSnapAndGlide) {
     EXPECT_EQ(legend_state.bear, nullptr);
     animal_copies_update(0.05f);
     EXPECT_EQ(c->actor->visible, 0);
+    // However many records a host sends, the copies stop at the cap.
+    for (int nid = 1000; nid < 1000 + ANIMAL_COPIES_MAX + 10; ++nid) {
+        receive(record(nid, 0, 0, 1.0f, 1.0f, 1));
+        net_dispatch(0, 36, 32);
+    }
+    EXPECT_EQ(animal_list.size(), (size_t)ANIMAL_COPIES_MAX);
     // After the party the valley's own animals are back.
     animals_sync_reset();
     ASSERT_EQ(animal_list.size(), 1u);

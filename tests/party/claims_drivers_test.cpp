@@ -11,7 +11,6 @@ using drv::count_of;
 using drv::read_text;
 
 TEST(ClaimDrivers, TwoGuestsOneBush) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("claimdrv");
     const std::string& d = drv::driver;
     const std::string t = tmp.path;

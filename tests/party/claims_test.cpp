@@ -668,21 +668,30 @@ TEST_F(ClaimsTest, CrateTakesThroughTheHost) {
     };
     const std::vector<Ask> asks = {
         {1, {0, 0, 5}, 5, 0},  {2, {0, 0, 5}, 0, 0}, {1, {0, 7, 10}, 4, 0},
-        {1, {1, 0, 12}, 12, 18}, {2, {1, 0, -4}, 0, 18},
+        {1, {1, 0, 12}, 12, 18},
+        // A negative take is a deposit: added to the host's own count and told to all, unanswered; two
+        // guests depositing at once add up.
+        {2, {1, 0, -4}, -1, 22}, {1, {0, 7, -3}, -1, 3}, {2, {0, 7, -2}, -1, 5},
     };
     for (const Ask& a : asks) {
         receive(a.words);
         net_dispatch(a.slot, 12, 48);
-        const std::vector<Sent> s = sent(a.slot);
-        ASSERT_EQ(s.size(), 2u);
-        EXPECT_EQ(s[0].kind, 49) << "the answer comes before the change";
-        EXPECT_EQ(s[0].w[2], a.granted);
-        EXPECT_EQ(s[1].kind, 50);
-        EXPECT_EQ(s[1].w[2], a.left);
+        std::vector<Sent> s = sent(a.slot);
+        if (a.granted >= 0) {
+            ASSERT_EQ(s.size(), 2u);
+            EXPECT_EQ(s[0].kind, 49) << "the answer comes before the change";
+            EXPECT_EQ(s[0].w[2], a.granted);
+            s.erase(s.begin());
+        }
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s[0].kind, 50);
+        EXPECT_EQ(s[0].w[2], a.left);
         const std::vector<Sent> other = sent(a.slot == 1 ? 2 : 1);
         ASSERT_EQ(other.size(), 1u);
-        EXPECT_EQ(other[0].w, s[1].w);
+        EXPECT_EQ(other[0].w, s[0].w);
     }
+    pcrate_counts[7] = 0;
+    pcrate_money = 18;
     // Kinds outside the table are ignored; a guest's change is stored and passed on, a negative one is not.
     for (std::vector<int> w : {std::vector<int>{0, -1, 3}, std::vector<int>{0, 65, 3}}) {
         receive(w);
@@ -699,13 +708,38 @@ TEST_F(ClaimsTest, CrateTakesThroughTheHost) {
     EXPECT_EQ(pcrate_counts[7], 0);
     EXPECT_EQ(pcrate_money, 18);
     EXPECT_TRUE(sent(2).empty());
+    // A guest's count is never taken as the host's: it would wipe what another guest put in.
     receive({0, 7, 3});
     net_dispatch(1, 12, 50);
-    EXPECT_EQ(pcrate_counts[7], 3);
+    EXPECT_EQ(pcrate_counts[7], 0);
     EXPECT_TRUE(sent(1).empty());
-    const std::vector<Sent> relay = sent(2);
-    ASSERT_EQ(relay.size(), 1u);
-    EXPECT_EQ(relay[0].w, (std::vector<int>{0, 7, 3}));
+    EXPECT_TRUE(sent(2).empty());
+}
+
+// A guest's store into the party crate reaches the host as an amount (a take of minus that much), never
+// as the guest's idea of the count; its copy shows the store until the host's count arrives.
+TEST_F(ClaimsTest, GuestCrateStoresGoAsAmounts) {
+    as_guest();
+    store_flag = 1;
+    pcrate_alloc();
+    pcrate_counts[7] = 4;
+    pack_counts[7] = 3;
+    money = 20;
+    EXPECT_EQ(stash_store(7, 3), 3);
+    EXPECT_EQ(store_money_put(5), 5);
+    EXPECT_EQ(pack_counts[7], 0);
+    EXPECT_EQ(pcrate_counts[7], 7);
+    const std::vector<Sent> s = sent(0);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].kind, 48);
+    EXPECT_EQ(s[0].w, (std::vector<int>{0, 7, -3}));
+    EXPECT_EQ(s[1].kind, 48);
+    EXPECT_EQ(s[1].w, (std::vector<int>{1, 0, -5}));
+    // The host's count, with another guest's store in it, wins.
+    receive({0, 7, 9});
+    net_dispatch(0, 12, 50);
+    EXPECT_EQ(pcrate_counts[7], 9);
+    store_flag = 0;
 }
 
 TEST_F(ClaimsTest, GuestCrateAnswers) {

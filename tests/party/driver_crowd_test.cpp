@@ -29,7 +29,6 @@ std::vector<int> announced(const std::string& log) {
 // Twelve copies, every name 12 bytes long: every welcome carries the world state and the key (read
 // after it) and names every member before it, each with its tent up.
 TEST(PartyDrivers, TwelveCopiesWithLongNames) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drv12");
     const std::string t = tmp.path;
     const int guests = 11;
@@ -103,7 +102,6 @@ TEST(PartyDrivers, TwelveCopiesWithLongNames) {
 // Guest A stands at the origin, B 200 m away and C 149 m away: the host relays every other of A's
 // states to B and every one to C.
 TEST(PartyDrivers, StatesRelayedByDistance) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drvdist");
     const std::string t = tmp.path;
     auto copy = [&](const char* name, const char* file, const std::string& args) {

@@ -8,7 +8,6 @@
 #include "support/tmpdir.h"
 
 TEST(PartyDrivers, JoinerSwitchesToTheHostsMap) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drvmap");
     const std::string t = tmp.path;
     const std::string env = "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1";

@@ -15,8 +15,6 @@ using drv::count_of;
 using drv::read_text;
 
 TEST(PartyDrivers, HostAndTwoGuests) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drv");
     const std::string d = TV_BINARY_DIR "/tools/partydriver";
     const std::string env = "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1";
@@ -32,7 +30,7 @@ TEST(PartyDrivers, HostAndTwoGuests) {
         // Command substitution runs in a subshell, where the job list is empty: the ids are kept.
         "kill $P 2>/dev/null\n"
         "wait\n";
-    int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
+    int p = drv::spawn_party_script(script);
     ASSERT_GE(p, 0);
     int code = -1;
     for (int i = 0; i < 3000 && (code = process_exit_code(p)) == -1; ++i) usleep(100000);
@@ -54,8 +52,6 @@ TEST(PartyDrivers, HostAndTwoGuests) {
 // A host and four guests: the fourth guest's welcome fills its table, chat goes round once, a stopped
 // guest is dropped and a stopped host ends its guests.
 TEST(PartyDrivers, FiveCopiesAndStoppedMembers) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drv5");
     const std::string d = TV_BINARY_DIR "/tools/partydriver";
     const std::string t = tmp.path;
@@ -84,7 +80,7 @@ TEST(PartyDrivers, FiveCopiesAndStoppedMembers) {
         "kill -CONT $C $H\n"
         "kill $P 2>/dev/null\n"
         "wait\n";
-    int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
+    int p = drv::spawn_party_script(script);
     ASSERT_GE(p, 0);
     int code = -1;
     for (int i = 0; i < 9000 && (code = process_exit_code(p)) == -1; ++i) usleep(100000);
@@ -108,8 +104,6 @@ TEST(PartyDrivers, FiveCopiesAndStoppedMembers) {
 // Under 20 % loss with 5 % duplication and reordering three copies form the party and 200 chat lines
 // reach the other guest once each, in order.
 TEST(PartyDrivers, ChatUnderLoss) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drvloss");
     const std::string d = TV_BINARY_DIR "/tools/partydriver";
     const std::string t = tmp.path;
@@ -133,7 +127,7 @@ TEST(PartyDrivers, ChatUnderLoss) {
         "sleep 3\n"
         "kill $P 2>/dev/null\n"
         "wait\n";
-    int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
+    int p = drv::spawn_party_script(script);
     ASSERT_GE(p, 0);
     int code = -1;
     for (int i = 0; i < 9000 && (code = process_exit_code(p)) == -1; ++i) usleep(100000);

@@ -102,7 +102,9 @@ TEST_F(PartyTest, JoinerHelloBytes) {
     EXPECT_EQ(net_role, 2);
     net_update(0.016f);
     Bytes d = recv();
-    ASSERT_EQ(d.size(), 113u);
+    ASSERT_EQ(d.size(), 121u);
+    EXPECT_EQ(net_get_u32(d.data(), 113), 0u);
+    EXPECT_EQ(net_get_u32(d.data(), 117), crc32c(d.data(), 117));
     uint8_t fp[4];
     net_put_u32(fp, 0, hello_fingerprint);
     EXPECT_EQ(bytes_hex(d.data(), 113),

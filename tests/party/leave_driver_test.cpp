@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver_run.h"
 #include "platform/process.h"
 #include "runtime/files.h"
 #include "runtime/json.h"
@@ -17,10 +18,6 @@ namespace {
 
 const std::string driver = TV_BINARY_DIR "/tools/partydriver";
 const std::string env = "R3D_DEV=1 R3D_NET_LOG=1 R3D_NET_NOSTUN=1";
-
-bool namespace_ok() {
-    return access("/usr/bin/unshare", X_OK) == 0 && access("/usr/sbin/ip", X_OK) == 0 && geteuid() == 0;
-}
 
 std::string text_of(const std::string& path) {
     std::string s;
@@ -47,7 +44,7 @@ std::string wait_line(const std::string& tmp, const std::string& file, const std
 void run_party(const std::string& body, int limit) {
     const std::string script = "ip link set lo up || exit 3\ncd " TV_BINARY_DIR "/run\nP=\n" + body +
                                "kill $P 2>/dev/null\nwait\n";
-    const int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
+    const int p = drv::spawn_party_script(script);
     ASSERT_GE(p, 0);
     int code = -1;
     for (int i = 0; i < limit * 10 && (code = process_exit_code(p)) == -1; ++i) usleep(100000);
@@ -72,7 +69,6 @@ std::string only_guest_save(const std::string& home) {
 // A guest leaves and comes back to where it stood, another is removed, and the host's leaving ends
 // the party for the last one.
 TEST(PartyLeaving, QuitKickAndTheHostEnding) {
-    if (!namespace_ok()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("leave");
     const std::string t = tmp.path;
     const std::string body =
@@ -119,7 +115,6 @@ TEST(PartyLeaving, QuitKickAndTheHostEnding) {
 
 // The host sets out on survey 1 and both guests follow it into the new trip.
 TEST(PartyLeaving, NewTripThePartyFollows) {
-    if (!namespace_ok()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("newtrip");
     const std::string t = tmp.path;
     const std::string guest_cues = " --join 127.0.0.1 --seconds 600 --at 0 welcomes:2 --at 0 wait:3 --at 0 quit";
@@ -148,7 +143,6 @@ TEST(PartyLeaving, NewTripThePartyFollows) {
 // The host hands the valley to its first guest; the second joins the heir and the old host is back
 // on the title with its trip as it was.
 TEST(PartyLeaving, HandOverToTheHeir) {
-    if (!namespace_ok()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("handover");
     const std::string t = tmp.path;
     std::filesystem::create_directories(tmp / "a/Tavrin Vero");

@@ -46,13 +46,16 @@ struct Frame {
 std::vector<Frame> frames_in(const Bytes& d) {
     std::vector<Frame> out;
     size_t at = 20;
-    while (at + 4 <= d.size()) {
+    // The messages the header counts, ahead of the 8-byte trailer.
+    const uint32_t count = d.size() >= 28 ? (uint32_t)(d[16] | d[17] << 8 | d[18] << 16 | (uint32_t)d[19] << 24) : 0;
+    const size_t end = d.size() >= 28 ? d.size() - 8 : 0;
+    while (out.size() < count && at + 4 <= end) {
         const int kind = d[at], rel = d[at + 1];
         at += 2 + (rel ? 4 : 0);
-        if (at + 2 > d.size()) break;
+        if (at + 2 > end) break;
         const size_t n = d[at] | d[at + 1] << 8;
         at += 2;
-        if (at + n > d.size()) break;
+        if (at + n > end) break;
         out.push_back(Frame{kind, Bytes(d.begin() + (long)at, d.begin() + (long)(at + n))});
         at += n;
     }
@@ -168,10 +171,11 @@ TEST_F(LeaveTest, QuitTellsThePeersOnlyFromAParty) {
     } cases[] = {
         {0, "left", 0, 0, "", false},
         {4, "left", 0, 0, "", false},
-        {1, "ended", 1, 1, "ended", false},
-        {3, "left", 1, 3, "left", true},
-        {3, std::string(250, 'q'), 1, 3, std::string(200, 'q'), true},
-        {2, "quit", 1, 0, "quit", false},
+        // The notice goes four times over, since nothing is awaited.
+        {1, "ended", 4, 1, "ended", false},
+        {3, "left", 4, 3, "left", true},
+        {3, std::string(250, 'q'), 4, 3, std::string(200, 'q'), true},
+        {2, "quit", 4, 0, "quit", false},
     };
     party_key = "DVWAF-969Y8";
     for (const Case& c : cases) {
@@ -222,7 +226,9 @@ TEST_F(LeaveTest, KickRemovesOneGuestAndTellsTheRest) {
     EXPECT_EQ(toast_lines.count, 0);
     EXPECT_TRUE(frames_at(sock, 0.05).empty());
 
-    // More is queued for the guest than one flush sends: what is left is dropped with its peer.
+    // More is queued for the guest than one flush sends: all of it goes, in order, ahead of the notice
+    // (which the guest can take only after it), and the whole run goes several times, since nothing is
+    // awaited; then it is dropped with its peer.
     const std::string line(1000, 'c');
     for (int i = 0; i < 12; ++i) {
         msg_begin();
@@ -241,8 +247,8 @@ TEST_F(LeaveTest, KickRemovesOneGuestAndTellsTheRest) {
             EXPECT_TRUE(f.payload.empty());
         }
     }
-    EXPECT_EQ(removed, 1);
-    EXPECT_EQ(chats, 8) << "one flush sends at most 8 datagrams; the rest goes with the peer";
+    EXPECT_EQ(removed, 4);
+    EXPECT_EQ(chats, 4 * 12);
     EXPECT_FALSE(net_peers[1].on);
     EXPECT_EQ(ply_find(2), -1);
     EXPECT_TRUE(toasted("Guesto was removed from the party."));

@@ -23,7 +23,6 @@ std::string copy_line(const std::string& tmp, const std::string& file, const std
 }  // namespace
 
 TEST(PartyLobbyDrivers, JoinScreenRosterRemoveAndEnd) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("lobby");
     const std::string t = tmp.path;
     const std::string code = join_code_encode(0x7F000001u, 27415);

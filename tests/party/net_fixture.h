@@ -12,6 +12,7 @@
 #include "party/net_msg.h"
 #include "party/net_role.h"
 #include "platform/udp.h"
+#include "runtime/hash.h"
 
 constexpr uint32_t LOOPBACK = 0x7F000001u;
 
@@ -132,12 +133,21 @@ struct NetLayerTest : ::testing::Test {
         }
         ADD_FAILURE() << "the datagram never reached the layer";
     }
-    // A party datagram from the test's socket: header plus framed messages.
-    static std::vector<uint8_t> dgram(int session, int pid, int ack, int count, const std::vector<uint8_t>& body) {
+    // A party datagram from the test's socket: header, framed messages and the trailer (the held-ahead
+    // word, then the CRC-32C of everything before it).
+    static std::vector<uint8_t> dgram(int session, int pid, int ack, int count, const std::vector<uint8_t>& body,
+                                      uint32_t held = 0) {
         std::vector<uint8_t> d = {'T', 'L', 1, 1};
         for (int v : {session, pid, ack, count})
             for (int k = 0; k < 4; ++k) d.push_back((uint8_t)((uint32_t)v >> (8 * k)));
         d.insert(d.end(), body.begin(), body.end());
+        return sealed(d, held);
+    }
+    // The bytes with a trailer added.
+    static std::vector<uint8_t> sealed(std::vector<uint8_t> d, uint32_t held = 0) {
+        for (int k = 0; k < 4; ++k) d.push_back((uint8_t)(held >> (8 * k)));
+        const uint32_t crc = crc32c(d.data(), d.size());
+        for (int k = 0; k < 4; ++k) d.push_back((uint8_t)(crc >> (8 * k)));
         return d;
     }
     static std::vector<uint8_t> frame(int kind, int rel, int id, const std::vector<uint8_t>& payload) {

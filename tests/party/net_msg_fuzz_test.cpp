@@ -4,8 +4,18 @@
 #include <cstring>
 #include <string>
 
+#include "party/dispatch.h"
 #include "party/net_msg.h"
+#include "party/party_hooks.h"
 #include "net_fixture.h"
+
+// A guest whose host is peer slot 0.
+static void be_guest_of_test() {
+    net_role = 3;
+    party_mode = 2;
+    net_self_pid = 3;
+    net_peer_open(0, LOOPBACK, 9, 1);
+}
 
 TEST(NetMsg, WriterCutsAndGrows) {
     msg_begin();
@@ -109,4 +119,43 @@ TEST(NetMsg, CopyReceivedRelaysUnchanged) {
     msg_copy_received();
     EXPECT_EQ(msg_out.pos, 11);
     EXPECT_EQ(bytes_hex(msg_out.buf, 11), "0200000002000000686900");
+}
+
+// Text from peers that the game shows: a chat line through the dispatcher on a guest and the host,
+// and a member's name through the join notice. Only valid UTF-8 without control characters is
+// kept, and a cut falls between characters.
+TEST_F(NetLayerTest, PeerTextsAreCleanedBeforeTheyAreShown) {
+    const std::string e_acute = "\xC3\xA9", snow = "\xE2\x98\x83", fish = "\xF0\x9F\x90\x9F";
+    struct Case {
+        const char* what;
+        std::string sent, shown;
+    };
+    const Case cases[] = {
+        {"plain", "hello", "hello"},
+        {"characters of 2, 3 and 4 bytes", "caf" + e_acute + snow + fish, "caf" + e_acute + snow + fish},
+        {"control characters", "a\nb\tc\x1b[2J\x7f" "d\xC2\x85" "e", "abc[2Jde"},
+        {"stray and cut-off bytes", "x\x80y\xC3" "z\xE2\x98", "xyz"},
+        {"overlong forms and surrogates", "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80ok\xF4\x90\x80\x80", "ok"},
+        {"only garbage", "\xFF\xFE\x01", ""},
+    };
+    be_guest_of_test();
+    for (const Case& c : cases) {
+        chat_last_line.clear();
+        msg_begin();
+        msg_write_int(1);
+        msg_write_string(c.sent);
+        msg_in_load(msg_out.buf, msg_out.pos);
+        net_dispatch(0, msg_out.pos, 8);
+        EXPECT_EQ(chat_last_line, c.shown.empty() ? "" : "another hiker: " + c.shown) << c.what;
+    }
+    // A 200-byte cut on the writer and a 12-byte name cut on the reader both fall between characters.
+    std::string long_text(199, 'a');
+    long_text += snow;
+    msg_begin();
+    msg_write_string(long_text);
+    EXPECT_EQ(net_get_u32(msg_out.buf, 0), 199u);
+    EXPECT_EQ(msg_text_clean("abcdefghij" + snow, 12), "abcdefghij");
+    EXPECT_EQ(msg_text_clean("abcdefghi" + snow, 12), "abcdefghi" + snow);
+    net_role = 0;
+    party_mode = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "driver_run.h"
 #include "game/trip/toast.h"
 #include "game/camp/world_things.h"
 #include "party/net.h"
@@ -93,7 +94,7 @@ std::string log_of(const std::string& path) {
 void run_script(const std::string& body, int limit) {
     const std::string script = "ip link set lo up || exit 3\ncd " TV_BINARY_DIR "/run\nP=\n" + body +
                                "kill $P 2>/dev/null\nwait\n";
-    const int p = process_spawn("/usr/bin/unshare", {"-n", "/bin/sh", "-c", script});
+    const int p = drv::spawn_party_script(script);
     ASSERT_GE(p, 0);
     int code = -1;
     for (int i = 0; i < limit * 10 && (code = process_exit_code(p)) == -1; ++i) usleep(100000);
@@ -116,8 +117,6 @@ std::string wait_for(const std::string& t, const std::string& file, const std::s
 // all three are in; the heir keeps the default verdict frame so that the follower gives its verdict
 // before the heir leaves.
 TEST(NetTest, HandOverTestBetweenThreeCopies) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("nettest");
     const std::string t = tmp.path;
     const std::string body = copy(t, "h", "R3D_NET_FRAMES=600", "--name Hosta --host 27415 --size 4 --nettest-await 3") +
@@ -137,8 +136,6 @@ TEST(NetTest, HandOverTestBetweenThreeCopies) {
 
 // A host whose party never holds two guests does not hand over and says so at its verdict frame.
 TEST(NetTest, HostWithOneGuestNeverHandsOver) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("nettest1");
     const std::string t = tmp.path;
     const std::string body = copy(t, "h", "R3D_NET_FRAMES=300", "--name Hosta --host 27415 --size 4") +
@@ -201,8 +198,6 @@ TEST(NetTest, LoadReportLines) {
 // A host and two walking guests: the host counts its frames from when both are in and measures
 // between frames 300 and 600.
 TEST(NetTest, LoadTestWithTwoGuests) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("nettestload");
     const std::string t = tmp.path;
     auto load_copy = [&](const std::string& file, const std::string& args) {
@@ -263,8 +258,6 @@ TEST(NetTest, PlantsAndClaimIds) {
 // A host and eleven guests at the default frames 400 and 700, counted once the party is full; the
 // totals line is printed as the run's figure.
 TEST(NetTest, LoadTestWithElevenGuests) {
-    if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/ip", X_OK) != 0 || geteuid() != 0)
-        GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("nettest12");
     const std::string t = tmp.path;
     auto load_copy = [&](const std::string& file, const std::string& args) {

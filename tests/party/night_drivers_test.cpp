@@ -13,7 +13,6 @@ namespace {
 size_t at_of(const std::string& text, const std::string& line) { return text.find(line); }
 
 TEST(NightDrivers, HostAndTwoGuestsTurnIn) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("drvnight");
     const std::string& d = drv::driver;
     const std::string t = tmp.path;

@@ -5,6 +5,9 @@
 // view is kept as build/party_herd_guest.ppm. (The copies' hiding and return are the drivers' test.)
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <algorithm>
 #include <sched.h>
 #include <signal.h>
@@ -72,10 +75,16 @@ bool frames_until(double limit_s, F done) {
 }  // namespace
 
 TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare and ip as root";
-    // This process and the host it starts see only their own loopback link.
-    ASSERT_EQ(unshare(CLONE_NEWNET), 0);
-    ASSERT_EQ(system("ip link set lo up"), 0);
+    // This process and the host it starts see only their own loopback link; where no namespace can be
+    // made they use the machine's, one such test at a time.
+    if (drv::net_place() == drv::NET_PLACE_NS) {
+        ASSERT_EQ(unshare(CLONE_NEWNET), 0);
+        ASSERT_EQ(system("ip link set lo up"), 0);
+    } else {
+        const int lock = open("/tmp/tv-party-loopback.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);  // held until this process ends
+    }
 
     tvtest::TmpDir home{"tvpartyfigures"};
     namespace fs = std::filesystem;

@@ -25,6 +25,8 @@
 #include "party/party_life.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/pump.h"
+#include "support/tmpdir.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
 
@@ -114,6 +116,13 @@ struct LifeTest : NetLayerTest {
         ply_set_name(ply_add(1), "Hosta", 0);
         ply_set_name(ply_add(3), "Ben", 1);
     }
+    // Ben's (player id 3) leave notice.
+    Bytes leave_words() {
+        msg_begin();
+        msg_write_int(3);
+        msg_write_string("left");
+        return Bytes(msg_out.buf, msg_out.buf + msg_out.pos);
+    }
     // One reliable message from the socket that peer slot `from` uses (the host's peer on a guest).
     void from(int slot, int kind, const Bytes& payload) {
         const int i = net_role == 1 ? slot - 1 : 0;
@@ -199,6 +208,40 @@ TEST_F(LifeTest, HostPassesTheNightWhenEveryoneIsIn) {
         EXPECT_EQ(queued(s, 7).size(), 1u) << s;
     }
     EXPECT_TRUE(toasted("Day 2. You slept well."));
+}
+
+// The host turned in and the last one still up goes, in any of the ways a hiker leaves: the night
+// passes for the ones who stay, instead of leaving the host under the veil.
+TEST_F(LifeTest, TheLastOneUpLeavingPassesTheNight) {
+    struct Case {
+        const char* how;
+        void (*leave)(LifeTest&);
+    };
+    const Case cases[] = {
+        {"leaves", [](LifeTest& t) { t.from(2, 5, t.leave_words()); }},
+        {"loses the connection", [](LifeTest&) {
+             net_peers[1].heard = net_clock + 11.0f;  // the one who stays is heard
+             net_clock += 10.5f;
+             net_update(0.0f);
+         }},
+        {"is removed", [](LifeTest&) { party_kick(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TearDown();
+        SetUp();
+        host(2);
+        from(1, 12, words({1}));
+        row(2, 0, 0, 1, 0);
+        EXPECT_TRUE(sleep_now());
+        EXPECT_EQ(clock_day, 1);
+        unqueue();
+        c.leave(*this);
+        EXPECT_FALSE(net_peers[2].on);
+        EXPECT_EQ(clock_day, 2);
+        EXPECT_EQ(party_flags.turned_in, 0);
+        EXPECT_EQ(queued(1, 13).size(), 1u);
+    }
 }
 
 TEST_F(LifeTest, HostTurningInLastAndTooEarly) {
@@ -472,6 +515,47 @@ TEST_F(LifeTest, ReceivingKeepsWhatFitsAndSendsTheRestBack) {
     }
 }
 
+// A host that keeps sending but never takes what the guest sends is a lost link for the guest, with the
+// time-out's own words, although the link itself looks alive.
+TEST_F(LifeTest, AStalledStreamEndsTheParty) {
+    tvtest::TmpDir home{"stalled"};  // the guest writes its save as the party ends
+    tvtest::EnvGuard xdg{"XDG_DATA_HOME", home.path.c_str()};
+    guest();
+    chat_send("anyone?");
+    for (int i = 0; i < 24 && net_role == 3; ++i) {
+        send(dgram(net_session, 1, 0, 0, {}));
+        struct timespec ts = {0, 2000000};
+        nanosleep(&ts, nullptr);
+        net_update(0.5f);
+        EXPECT_NEAR(net_peers[0].heard, net_clock, 0.6f);
+    }
+    EXPECT_EQ(net_role, 4);
+    EXPECT_EQ(party_end_reason, "Lost the connection to the host.");
+    EXPECT_GT(net_clock, NET_LINK_TIMEOUT);
+    EXPECT_LT(net_clock, NET_LINK_TIMEOUT + 1.5f);
+}
+
+// A gift for a hiker who is not in the party is refused before anything leaves the pack, on the host
+// and on a guest.
+TEST_F(LifeTest, GiftsToNobodyAreRefused) {
+    const int k = 0;
+    struct Case {
+        bool as_host;
+        int to;
+        bool given;
+    };
+    for (const Case& c : {Case{true, 2, true}, Case{true, 9, false}, Case{false, 3, true}, Case{false, 9, false},
+                          Case{false, 2, false}}) {
+        TearDown();
+        SetUp();
+        if (c.as_host) host(1);
+        else guest();
+        pack_counts[k] = 3;
+        EXPECT_EQ(gift_give(c.to, k, 1), c.given) << c.as_host << " " << c.to;
+        EXPECT_EQ(pack_counts[k], c.given ? 2 : 3) << c.as_host << " " << c.to;
+    }
+}
+
 TEST_F(LifeTest, TheHostRelaysGiftsAndDropsForgedOnes) {
     host(2);
     const int k = 0;
@@ -493,12 +577,19 @@ TEST_F(LifeTest, TheHostRelaysGiftsAndDropsForgedOnes) {
         {"a negative kind", words({2, 1, -1, 2, 0})},
         {"no items", words({2, 1, k, 0, 0})},
         {"cut short", words({2, 1, k, 2})},
-        {"for nobody in the party", words({2, 9, k, 2, 0})},
     };
     for (const Case& c : dropped) {
         from(1, 17, c.payload);
         EXPECT_EQ(pack_counts[k], 0) << c.name;
         for (int s = 0; s < NET_PEERS; ++s) EXPECT_TRUE(queued(s, 17).empty()) << c.name;
+    }
+    // A gift for a hiker who has gone, and items sent back to one, return to the sender.
+    for (int returned : {0, 1}) {
+        from(1, 17, words({2, 9, k, 2, returned}));
+        const std::vector<Bytes> back = queued(1, 17);
+        ASSERT_EQ(back.size(), 1u) << returned;
+        EXPECT_EQ(back[0], words({9, 2, k, 2, 1})) << returned;
+        unqueue();
     }
     // A guest ignores a gift for another hiker.
     TearDown();

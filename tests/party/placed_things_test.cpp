@@ -21,6 +21,7 @@
 #include "party/net_role.h"
 #include "party/party_hooks.h"
 #include "party/party_play.h"
+#include "game/items/items.h"
 #include "party/placed_things.h"
 #include "party/players.h"
 #include "queued_words.h"
@@ -134,6 +135,42 @@ TEST_F(PlacedTest, AnnouncedOnceAndCopiedByOwner) {
     EXPECT_FLOAT_EQ(copy->x, 8.0f);
 }
 
+// A guest cannot fill the host's world: its copies of each kind stop at what one hiker could set down,
+// each owner has its own allowance, and one that is gone makes room again. The host's kind 36 of the
+// last copy still finds it among thousands of other things.
+TEST_F(PlacedTest, CopiesAreCappedPerOwner) {
+    as_host();
+    for (int i = 0; i < 3000; ++i) placed(27, (float)i, -50.0f, -1);
+    const int cap = placed_owner_cap(9, 0);
+    ASSERT_GE(cap, 3 * carry_capacity(10)) << "at least three packs full";
+    ASSERT_LT(cap, 200);
+    auto copies = [](int pid) {
+        int n = 0;
+        for (const Thing* t : thing_list) n += t->kind == 9 && t->owner == pid && t->active;
+        return n;
+    };
+    int relayed = 0;
+    for (int i = 0; i < cap + 200; ++i) {
+        receive(placed_words(2, 9, 1.0f + (float)i, 5.0f, 0, 0.0f));
+        net_dispatch(1, 28, 35);
+        relayed += (int)sent(2).size();
+    }
+    EXPECT_EQ(copies(2), cap);
+    EXPECT_EQ(relayed, cap) << "what is refused goes no further";
+    receive(placed_words(3, 9, 1.0f, 6.0f, 0, 0.0f));
+    net_dispatch(2, 28, 35);
+    EXPECT_EQ(copies(3), 1);
+    // Gone from the owner: found, hidden, and room for one more.
+    receive({2, 9, bits_of((float)cap), bits_of(5.0f)});
+    net_dispatch(1, 16, 36);
+    EXPECT_EQ(copies(2), cap - 1);
+    receive(placed_words(2, 9, 900.0f, 5.0f, 0, 0.0f));
+    net_dispatch(1, 28, 35);
+    EXPECT_EQ(copies(2), cap);
+    EXPECT_NE(placed_find(2, 9, 900.0f, 5.0f), nullptr);
+    EXPECT_EQ(placed_find(3, 9, 900.0f, 5.0f), nullptr);
+}
+
 TEST_F(PlacedTest, GoneThingsAnnouncedOnce) {
     as_guest();
     Thing* lure = placed(8, 1.0f, 2.0f, 0);
@@ -170,19 +207,23 @@ TEST_F(PlacedTest, GoneMessagesFindTheCopy) {
     };
     const std::vector<Case> cases = {
         {{2, 7, bits_of(10.06f), bits_of(10.0f)}, 1, 1},  // too far off in x
-        {{3, 7, bits_of(10.0f), bits_of(10.0f)}, 1, 1},   // not that player's
-        {{1, 7, bits_of(20.04f), bits_of(19.96f)}, 1, 0}, // the host's own (a world thing)
-        {{2, 7, bits_of(10.04f), bits_of(9.96f)}, 0, 0},
+        // Only the owner says its thing is gone: another player's, or the host's, named by a guest
+        // change nothing and go no further.
+        {{3, 7, bits_of(10.0f), bits_of(10.0f)}, 1, 1},
+        {{1, 7, bits_of(20.04f), bits_of(19.96f)}, 1, 1},
+        {{2, 7, bits_of(10.04f), bits_of(9.96f)}, 0, 1},
     };
     for (const Case& c : cases) {
         receive(c.words);
         net_dispatch(1, 16, 36);
         EXPECT_EQ(feed->active, c.feed_active) << c.words[0];
         EXPECT_EQ(own->active, c.own_active) << c.words[0];
-        // Passed on whether found or not.
+        // The owner's own is passed on whether found or not.
         const std::vector<Sent> s = sent(2);
-        ASSERT_EQ(s.size(), 1u);
-        EXPECT_EQ(s[0].w, c.words);
+        ASSERT_EQ(s.size(), c.words[0] == 2 ? 1u : 0u) << c.words[0];
+        if (!s.empty()) {
+            EXPECT_EQ(s[0].w, c.words);
+        }
         EXPECT_TRUE(sent(1).empty());
     }
 }

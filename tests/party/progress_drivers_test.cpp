@@ -62,7 +62,6 @@ ThreeLogs three_copies(const tvtest::TmpDir& tmp, int seconds, int host_tenths, 
 }
 
 TEST(ProgressDrivers, BoardsRewardsAndLegends) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("progressdrv");
     const std::string long_text(250, 'x');
     // Each copy counts from the moment it sees the whole party; the steps are seconds apart to cover
@@ -120,7 +119,6 @@ TEST(ProgressDrivers, BoardsRewardsAndLegends) {
 // A step every hiker must meet (a gear tier) in a party of three: two met, the host waits on the
 // third by name; once the third reports, the step is met with nobody named, and 3/3 reaches the guests.
 TEST(ProgressDrivers, EveryoneStepAcrossThreeCopies) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("objdrv");
     const std::string start = "--at 0 await:3 --at 0 chapter:5,0,1 ";
     const std::string host_cues = start + "--at 0 gear:0,1 --at 0 wait:6 --at 0 objtext --at 0 wait:6 --at 0 objtext "
@@ -144,7 +142,6 @@ TEST(ProgressDrivers, EveryoneStepAcrossThreeCopies) {
 // The host closes the arc's last chapter: each guest reaches the end of its trip; the one outside a
 // survey signs its Ledger with $100 to the home purse, the one in a survey leaves the Ledger alone.
 TEST(ProgressDrivers, ArcDoneEndsEveryGuestsTrip) {
-    if (!drv::netns_available()) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
     tvtest::TmpDir tmp("arcdrv");
     const std::string host_cues = "--at 0 await:3 --at 0 arc:1,0,1 --at 0 flag:0 --at 0 wait:4 --at 0 progress "
                                   "--at 0 wait:5 --at 0 quit";

@@ -31,8 +31,8 @@ std::vector<RelayFrame> relay_frames(const std::string& log) {
 // The host registers room ABCDEF and says hello to the relay every 3 s; two guests, forced through the
 // relay, send their hellos wrapped for the room, are welcomed on relay slots of their own and chat.
 TEST(PartyDrivers, GuestsJoinThroughTheRelay) {
-    if (!drv::netns_available() || access("/usr/bin/openssl", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
-        GTEST_SKIP() << "needs unshare, ip, root, openssl and python3";
+    if (access("/usr/bin/openssl", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "needs openssl and python3";
     tvtest::TmpDir tmp("drvrelay");
     const std::string t = tmp.path;
     int mk = process_spawn("/usr/bin/openssl",

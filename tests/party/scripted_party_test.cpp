@@ -40,12 +40,9 @@ std::string view_value(const std::string& text, const std::string& view, const s
 
 struct ScriptedPartyTest : ::testing::Test {
     static ScriptedRun* run;
-    static bool ran;
 
     static void SetUpTestSuite() {
         run = new ScriptedRun;
-        ran = drv::netns_available();
-        if (!ran) return;
         static tvtest::TmpDir tmp("scripted");
         const std::string t = tmp.path;
         auto copy = [&](const std::string& file, const std::string& args) {
@@ -67,12 +64,8 @@ struct ScriptedPartyTest : ::testing::Test {
         delete run;
         run = nullptr;
     }
-    void SetUp() override {
-        if (!ran) GTEST_SKIP() << "needs unshare, ip and root for a network namespace";
-    }
 };
 ScriptedRun* ScriptedPartyTest::run = nullptr;
-bool ScriptedPartyTest::ran = false;
 
 // Every cue reaches the guest once and in the host's order, and no copy shows one as a chat line.
 TEST_F(ScriptedPartyTest, CuesArriveOnceInOrderAndUnshown) {

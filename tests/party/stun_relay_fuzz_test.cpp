@@ -165,7 +165,7 @@ TEST_F(StunRelayTest, RelayFrames) {
     net_queue(0, 8, 1);
     net_send_datagram(0);
     Bytes g = recv();
-    ASSERT_EQ(g.size(), 10u + 32);
+    ASSERT_EQ(g.size(), 10u + 40);
     EXPECT_EQ(std::string(g.begin(), g.begin() + 10), "TLRGABCDEF");
     EXPECT_EQ(std::string(g.begin() + 10, g.begin() + 12), "TL");
     EXPECT_EQ(std::string(net_send_buf, net_send_buf + 2), "TL") << "the send buffer is as before";
@@ -186,13 +186,13 @@ TEST_F(StunRelayTest, RelayFrames) {
     net_queue(3, 18, 0);
     net_send_datagram(3);
     Bytes s = recv();
-    ASSERT_EQ(s.size(), 6u + 24);
+    ASSERT_EQ(s.size(), 6u + 32);
     EXPECT_EQ(bytes_hex(s.data(), 6), "544C52530003");
     msg_begin();
     net_queue(4, 18, 0);
     net_send_datagram(4);
     Bytes direct = recv();
-    ASSERT_EQ(direct.size(), 24u);
+    ASSERT_EQ(direct.size(), 32u);
     EXPECT_EQ(bytes_hex(direct.data(), 4), "544C0101");
 
     // Unwrapping: slot frames from the relay only; a slot names the guest's port.
@@ -209,11 +209,11 @@ TEST_F(StunRelayTest, RelayFrames) {
         return f;
     };
     const Case cases[] = {
-        {"slot 3", slot_frame(3), port, 20, 60003},
-        {"slot 0 keeps the relay's port", slot_frame(0), port, 20, port},
-        {"slot 258", slot_frame(258), port, 20, 60258},
-        {"from another port", slot_frame(3), port + 1, 26, port + 1},
-        {"a party datagram", inner, port, 20, port},
+        {"slot 3", slot_frame(3), port, 28, 60003},
+        {"slot 0 keeps the relay's port", slot_frame(0), port, 28, port},
+        {"slot 258", slot_frame(258), port, 28, 60258},
+        {"from another port", slot_frame(3), port + 1, 34, port + 1},
+        {"a party datagram", inner, port, 28, port},
         {"five bytes", Bytes{'T', 'L', 'R', 'S', 0}, port, 5, port},
     };
     for (const Case& c : cases) {
@@ -278,4 +278,18 @@ TEST_F(StunRelayTest, PunchesTenTimesHalfASecondApart) {
     punch_add(LOOPBACK, port);
     punch_send(0.6f);
     EXPECT_EQ(recv().size(), 4u);
+}
+
+// However many guests a long room reports, the host keeps a bounded list of the ones it has seen,
+// and a guest seen again (still listed) is not punched again.
+TEST_F(StunRelayTest, GuestsSeenStayBounded) {
+    mm_guests_seen.clear();
+    for (int i = 0; i < 5000; ++i) matchmaker_punch_guests("", "127.0.0.1:" + std::to_string(20000 + i));
+    EXPECT_LE(mm_guests_seen.size(), 64u);
+    EXPECT_EQ(mm_guests_seen.back(), "|127.0.0.1:24999");
+    const size_t n = mm_guests_seen.size();
+    matchmaker_punch_guests("", "127.0.0.1:24999");
+    EXPECT_EQ(mm_guests_seen.size(), n);
+    mm_guests_seen.clear();
+    for (int i = 0; i < PUNCH_SLOTS; ++i) punch_table[i].tries = 0;
 }

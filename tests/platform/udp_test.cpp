@@ -53,18 +53,19 @@ TEST(Udp, SendAndReceiveOnLoopback) {
     EXPECT_EQ(udp_recv(s.b, buf, sizeof buf), 0);
     EXPECT_EQ(udp_last_port(s.b), pa);
 
-    // A datagram longer than the buffer is dropped whole: 0, last sender unchanged, and the
-    // next datagram is read cleanly.
+    // A datagram longer than the buffer is dropped whole and told apart from "nothing waiting", the
+    // last sender unchanged, and the next datagram is read cleanly.
     char big[100];
     memset(big, 'x', sizeof big);
     ASSERT_EQ(udp_send(s.c, loopback, pb, big, sizeof big), 100);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(udp_recv(s.b, buf, 10), 0);
+    EXPECT_EQ(udp_recv(s.b, buf, 10), UDP_RECV_TOO_LARGE);
     EXPECT_EQ(udp_last_port(s.b), pa);
+    EXPECT_EQ(udp_recv(s.b, buf, sizeof buf), UDP_RECV_NONE);
     // So is an empty datagram.
     ASSERT_EQ(udp_send_to(s.c, loopback, pb, "", 0), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(udp_recv(s.b, buf, sizeof buf), 0);
+    EXPECT_EQ(udp_recv(s.b, buf, sizeof buf), UDP_RECV_EMPTY);
     EXPECT_EQ(udp_last_port(s.b), pa);
 
     ASSERT_EQ(udp_send(s.c, loopback, pb, "ok", 2), 2);

@@ -22,11 +22,54 @@ TEST(Hash, Sha256Vectors) {
         {std::string(65, 'a'), "635361c48bb9eab14198e76ea8ab7f1a41685d6ad62aa9146d301d4f17eb0ae0"},
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
-    for (auto& c : cases) {
-        EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.size() << " bytes";
-        uint8_t d[32];
-        sha256(c.input.data(), c.input.size(), d);
-        EXPECT_EQ(hex_encode(d, 32), c.digest);
+    // The CPU's SHA instructions where it has them, then the portable code forced.
+    for (int hw : {1, 0}) {
+        sha256_hw_allow(hw);
+        SCOPED_TRACE(sha256_hw_active() ? "SHA instructions" : "portable code");
+        if (!hw) {
+            EXPECT_EQ(sha256_hw_active(), 0);
+        }
+        for (auto& c : cases) {
+            EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.size() << " bytes";
+            uint8_t d[32];
+            sha256(c.input.data(), c.input.size(), d);
+            EXPECT_EQ(hex_encode(d, 32), c.digest);
+        }
+        EXPECT_EQ(hmac_sha256_hex("Jefe", "what do ya want for nothing?"),
+                  "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    }
+    sha256_hw_allow(1);
+}
+
+// Both paths give the same digest on random inputs of every length around the block sizes, whole or
+// fed in random pieces.
+TEST(Hash, Sha256PathsAgreeOnRandomInputs) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    std::string data(5000, '\0');
+    for (char& c : data) c = (char)next();
+    for (size_t len = 0; len <= data.size(); len += len < 300 ? 1 : 97) {
+        uint8_t want[32], got[32], pieces[32];
+        sha256_hw_allow(0);
+        sha256(data.data(), len, want);
+        sha256_hw_allow(1);
+        sha256(data.data(), len, got);
+        Sha256Ctx c;
+        sha256_begin(&c);
+        for (size_t at = 0; at < len;) {
+            size_t take = next() % 200;
+            if (take > len - at) take = len - at;
+            sha256_add(&c, data.data() + at, take);
+            at += take;
+        }
+        sha256_end(&c, pieces);
+        ASSERT_EQ(hex_encode(got, 32), hex_encode(want, 32)) << len << " bytes";
+        ASSERT_EQ(hex_encode(pieces, 32), hex_encode(want, 32)) << len << " bytes in pieces";
     }
 }
 

@@ -104,7 +104,10 @@ TEST(LauncherExeGl, KilledChildShowsTheCrashPage) {
         pid = find_child(tag);
     }
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The child keeps its queue file within a few seconds of a change, without an exit: what it had
+    // queued before the kill is on disk.
+    const std::string child_queue = tree / "home/Tavrin Vero/telemetry-queue.txt";
+    for (int i = 0; i < 300 && !file_exists(child_queue); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGKILL);
     run.join();
     EXPECT_EQ(r.rc, 0) << r.out;
@@ -114,6 +117,9 @@ TEST(LauncherExeGl, KilledChildShowsTheCrashPage) {
     const std::string q = read_file(tree / "home/Tavrin Vero/telemetry-queue-launcher.txt");
     EXPECT_NE(q.find("\"event\":\"game_crashed\""), std::string::npos) << q;
     EXPECT_NE(q.find("\"exit_code\":137"), std::string::npos) << q;
+    const std::string cq = read_file(child_queue);
+    EXPECT_NE(cq.find("\"event\":\"app_start\""), std::string::npos) << cq;
+    EXPECT_EQ(cq.find("\"event\":\"app_quit\""), std::string::npos) << cq;
 }
 
 TEST(LauncherExeGl, TwoUnfinishedStartsOpenTheRescuePage) {
@@ -129,11 +135,11 @@ TEST(LauncherExeGl, TwoUnfinishedStartsOpenTheRescuePage) {
     EXPECT_NE(q.find("\"mode\":\"rescue\""), std::string::npos) << q;
 }
 
-// Runs the launcher with its program path set to a stand-in game script (bash's exec -a), so the
-// child it starts is the script: it records its arguments and ends with $FAKE_EXIT.
-tvtest::CmdRun run_launcher_with_fake_child(const tvtest::TmpDir& tree, const std::string& env) {
+// Runs the launcher under the program path of a stand-in game script (bash's exec -a); the launcher
+// starts its own executable whatever it was started as, so the script records a child only in error.
+tvtest::CmdRun run_launcher_named_as_script(const tvtest::TmpDir& tree, const std::string& env) {
     const std::string script = tree / "fakegame.sh";
-    file_write_atomic(script, "#!/bin/sh\necho \"$@\" >> '" + (tree / "child-args.txt") + "'\nexit ${FAKE_EXIT:-0}\n");
+    file_write_atomic(script, "#!/bin/sh\necho \"$@\" >> '" + (tree / "child-args.txt") + "'\nexit 0\n");
     chmod(script.c_str(), 0755);
     std::error_code ec;
     for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
@@ -146,40 +152,41 @@ tvtest::CmdRun run_launcher_with_fake_child(const tvtest::TmpDir& tree, const st
     return tvtest::run_command(cmd);
 }
 
-TEST(LauncherExeGl, ChildExitCodesAndTheRescueStart) {
-    struct Case {
-        const char* what;
-        const char* env;
-        const char* pending;   // boot.pending before the launcher opens, null for none
-        const char* args;      // what the child was started with
-        const char* ended;     // the launcher's line
-        const char* shot;      // kept under this name, null for none
-    } cases[] = {
-        {"exit 1 shows the crash page with its code", "FAKE_EXIT=1 R3D_LAUNCHER_ACT=play R3D_LAUNCHER_SHOT=12", nullptr,
-         "--play\n", "launcher: the game ended with 1\n", "launcher-page3-code1.ppm"},
-        {"two unfinished starts: rescue starts --play --safe-mode", "FAKE_EXIT=0 R3D_LAUNCHER_ACT=rescue", "2",
-         "--play --safe-mode\n", "launcher: the game ended with 0\n", nullptr},
-    };
-    for (const Case& c : cases) {
-        tvtest::TmpDir tree("tvfake");
-        fs::create_directories(tree / "home/Tavrin Vero");
-        if (c.pending) file_write_atomic(tree / "home/Tavrin Vero/boot.pending", c.pending);
-        tvtest::CmdRun r = run_launcher_with_fake_child(tree, c.env);
-        EXPECT_EQ(r.rc, 0) << c.what << "\n" << r.out;
-        EXPECT_EQ(read_file(tree / "child-args.txt"), c.args) << c.what;
-        EXPECT_NE(r.out.find(c.ended), std::string::npos) << c.what << "\n" << r.out;
-        // The launcher deletes the count right after it started the child.
-        EXPECT_FALSE(file_exists(tree / "home/Tavrin Vero/boot.pending")) << c.what;
-        if (c.shot) {
-            EXPECT_NE(r.out.find("launcher: shot build/launcher.ppm\n"), std::string::npos) << r.out;
-            keep_shot(tree, c.shot);
-        }
-    }
+// Started as a bare name through PATH, in a working folder that is not the executable's and has an
+// Update program one folder up: the rescue start runs the game itself with "--play --safe-mode".
+TEST(LauncherExeGl, RescueStartFromAnotherFolderThroughPath) {
+    tvtest::TmpDir tree("tvpath");
+    const std::string run = tree / "run";
+    std::error_code ec;
+    fs::create_directories(run + "/build", ec);
+    fs::create_directories(run + "/home/Tavrin Vero", ec);
+    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, run + "/" + d, ec);
+    tvtest::write_interface_shot_settings(run + "/home");
+    file_write_atomic(run + "/home/Tavrin Vero/boot.pending", "2");
+    const std::string trap = tree / "Update";
+    file_write_atomic(trap, "#!/bin/sh\necho \"$@\" >> '" + (tree / "update-calls.txt") + "'\n");
+    chmod(trap.c_str(), 0755);
+    const std::string bin = fs::path(TV_GAME_EXE).parent_path().string();
+    const std::string name = fs::path(TV_GAME_EXE).filename().string();
+    const std::string cmd = "cd '" + run + "' && env APPDATA='" + run + "/home' HOME='" + run + "/home' PATH='" + bin +
+                            "':\"$PATH\" SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_GAME=launcher R3D_LAUNCHER_ACT=rescue "
+                            "R3D_WINTEST=0 R3D_BENCH=5 '" TV_GAME_SLOT "' " + name + " 2>&1";
+    tvtest::CmdRun r = tvtest::run_command(cmd);
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.out.find("launcher: started the game (0)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("bench: 5 frames"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("launcher: the game ended with 0\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(file_exists(run + "/home/Tavrin Vero/boot.pending"));
+    // The child saved its queue at its end: it ran in rescue mode.
+    const std::string q = read_file(run + "/home/Tavrin Vero/telemetry-queue.txt");
+    EXPECT_NE(q.find("\"event\":\"app_start\""), std::string::npos) << q;
+    EXPECT_NE(q.find("\"rescue\":1"), std::string::npos) << q;
+    EXPECT_FALSE(file_exists(tree / "update-calls.txt"));
 }
 
 TEST(LauncherExeGl, KeyTestBindsAKeyOnTheSettingsPage) {
     tvtest::TmpDir tree("tvkeys");
-    tvtest::CmdRun r = run_launcher_with_fake_child(tree, "R3D_KEYTEST=1 R3D_LAUNCHER_LOG='" + (tree / "log.txt") + "'");
+    tvtest::CmdRun r = run_launcher_named_as_script(tree, "R3D_KEYTEST=1 R3D_LAUNCHER_LOG='" + (tree / "log.txt") + "'");
     EXPECT_EQ(r.rc, 0) << r.out;
     const std::string line = "key test: use=103 gear=101 capture=-1 page=1 1\n";
     EXPECT_NE(r.out.find(line), std::string::npos) << r.out;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "services/boot_counter.h"
 #include "services/launcher.h"
 #include "services/restart_test.h"
+#include "services/update.h"
 #include "support/tmpdir.h"
 #include "ui/screens.h"
 #include "ui/settings.h"
@@ -36,6 +39,7 @@ struct ShellTest : ::testing::Test {
     }
     void TearDown() override {
         program_args = saved_args;
+        program_path.clear();
         dev_switch_state = -1;
         safe_mode = 0;
         boot_timer = {0, 0};
@@ -135,9 +139,8 @@ TEST_F(ShellTest, PathsQuotingAndHooks) {
                 {"./tavrin", "."},
                 {"/tavrin", ""}};
     for (const Dir& d : dirs) EXPECT_EQ(path_dir(d.path), d.dir) << d.path;
-    program_args = {};
-    EXPECT_EQ(exe_dir(), "");
-    program_args = {"/opt/tv/app-0.5.1/tavrin"};
+    program_path = "/opt/tv/app-0.5.1/tavrin";
+    program_args = {"tavrin"};
     EXPECT_EQ(exe_dir(), "/opt/tv/app-0.5.1");
 
     EXPECT_EQ(ps_quote("O'Brien"), "'O''Brien'");
@@ -161,10 +164,28 @@ TEST_F(ShellTest, PathsQuotingAndHooks) {
     TmpDir root{"root"};
     mkdir_p(root / "app-0.5.1");
     std::string exe = root / "app-0.5.1/tavrin";
-    program_args = {exe.c_str()};
+    program_path = exe;
     EXPECT_EQ(update_installed(), 0);
     file_write_atomic(root / "Update", "x");
     EXPECT_EQ(update_installed(), 1);
+    EXPECT_EQ(update_exe_path(), exe_dir() + "/../Update");
+
+    // Started as a bare name found through PATH, from a working folder with an Update one folder up:
+    // the executable's own folder counts, never the working folder.
+    program_path.clear();
+    program_args = {"tavrin-vero"};
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir((root / "app-0.5.1").c_str()), 0);
+    const std::string real = program_exe_path();
+    const std::string installed_dir = exe_dir(), installed_exe = update_exe_path();
+    const int installed = update_installed();
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_FALSE(real.empty());
+    EXPECT_EQ(real[0], '/') << real;
+    EXPECT_EQ(installed_dir, path_dir(real));
+    EXPECT_EQ(installed_exe, path_dir(real) + "/../Update");
+    EXPECT_EQ(installed, file_exists(path_dir(real) + "/../Update") ? 1 : 0);
     EXPECT_EQ(open_in_shell(""), 0);
 }
 

@@ -218,6 +218,28 @@ TEST_F(TelemetryTest, QueueFileLoadTrimAndSwitchOff) {
     EXPECT_TRUE(telemetry.queue.empty());
 }
 
+// Without an analytics base nothing is sent: with more than 50 lines queued, events and frames within
+// one second leave the queue file alone; the once-a-second save and the end write it.
+TEST_F(TelemetryTest, QueueFileIsNotRewrittenPerEventWithoutAHost) {
+    telemetry_init(0);
+    telemetry_player_id_use("m-0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(telemetry_host().empty());
+    queue_events(60);
+    const uint64_t t0 = 50 * kSecond;
+    telemetry_tick_at(t0);
+    for (int i = 0; i < 100; ++i) {
+        queue_events(1);
+        telemetry_tick_at(t0 + (uint64_t)i * 1000);
+    }
+    EXPECT_FALSE(file_exists(data("telemetry-queue.txt")));
+    EXPECT_EQ(telemetry.dirty, 1);
+    EXPECT_EQ(telemetry.request, -1);
+    telemetry_app_quit("menu");
+    const std::string disk = file_read_text(data("telemetry-queue.txt"));
+    EXPECT_EQ(std::count(disk.begin(), disk.end(), '\n'), 161);
+    EXPECT_NE(disk.find("\"app_quit\""), std::string::npos);
+}
+
 TEST_F(TelemetryTest, EventLineAndStandardProperties) {
     telemetry_init(0);
     Val p = json_object();

@@ -101,6 +101,7 @@ TEST(UiAssets, ItemSheetHasAPictureForEveryKind) {
     Val root = json_parse(text);
     EXPECT_EQ(json_get_int(root, "cols", 0), 8);
     EXPECT_EQ(json_get_int(root, "rows", 0), 9);
+    EXPECT_EQ(json_get_int(root, "count", 0), 65);
     Image im = image(kRun + "/assets/kit/ui/items.png");
     ASSERT_EQ(im.ch, 4);
     int cell = im.w / 8;

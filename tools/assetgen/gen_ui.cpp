@@ -65,8 +65,9 @@ static int items_write(const std::string& dir) {
         cell.outline(0, 0, cell.w, cell.h, 3.0f, col_hex(0x14110e, 0.92f));
         blit(sheet, cell, (k % kItemCols) * kItemCell, (k / kItemCols) * kItemCell);
     }
+    // "count": the pictures on the sheet, one per item kind.
     std::string json = "{\"cols\":" + std::to_string(kItemCols) + ",\"rows\":" + std::to_string(kItemRows) +
-                       ",\"cell\":" + std::to_string(kItemCell) + "}\n";
+                       ",\"cell\":" + std::to_string(kItemCell) + ",\"count\":65}\n";
     return text_write(dir + "/items.json", json) && png_write(dir + "/items.png", sheet, false);
 }
 

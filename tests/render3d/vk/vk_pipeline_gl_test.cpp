@@ -139,6 +139,19 @@ TEST_F(VkPrograms, ComputeProbeMultipliesEveryValue) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(gvk_compute_probe(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "r3d: vulkan compute probe OK (1000 values)\n");
+    // A storage buffer id that names no buffer is reported, and nothing is pushed or recorded.
+    const uint32_t probe = gvk_compute_pipeline("probe", 1);
+    ASSERT_GT(probe, 0u);
+    const uint32_t params[2] = {4, 0x40400000};
+    for (uint32_t bad : {0u, 999999u, gvk_buffer_new()}) {
+        const int64_t ring_at = gvk_ring.offset;
+        testing::internal::CaptureStdout();
+        gvk_compute_run(probe, params, 8, &bad, 1, 1, 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "r3d: vulkan: compute program " + std::to_string(probe) + ": storage buffer 1 (id " +
+                      std::to_string(bad) + ") is not a buffer; nothing dispatched\n");
+        EXPECT_EQ(gvk_ring.offset, ring_at) << bad;
+    }
     testing::internal::CaptureStdout();
     EXPECT_EQ(gvk_compute_pipeline("nope", 1), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "r3d: vulkan: no SPIR-V at " + gvk_spv_dir + "/nope.comp.spv\n");

@@ -1,0 +1,43 @@
+// The self-tests' shared set-ups: the main story, a fresh trip, play entered, a clean home; and test
+// 13, which is a fresh trip and the aim probe.
+#include "selftest/world.h"
+
+#include "game/camp/tree_index.h"
+#include "game/hiker/aim_probe.h"
+#include "game/hiker/screen_router.h"
+#include "game/story/story.h"
+#include "game/trip/home.h"
+#include "game/trip/maps.h"
+#include "game/trip/trip_start.h"
+#include "render3d/models/world_setup.h"
+#include "runtime/files.h"
+#include "selftest/selftest.h"
+
+void selftest_main_story() {
+    survey_state.arc = 0;
+    survey_state.survey_n = 0;
+    survey_state.sv_ret = -1;
+    survey_state.sv_ret_m = 0;
+    run_start();
+}
+
+void selftest_fresh_trip(const char* map_key) {
+    map_switch(map_key);
+    selftest_main_story();
+    trip_start();
+    screen_id = 1;
+}
+
+void selftest_enter_play() { play_screen_enter(); }
+
+void selftest_clean_home() {
+    file_delete(home_path());
+    file_delete(home_bak_path());
+    home_reset();
+}
+
+int selftest_aim_wrapper() {
+    selftest_fresh_trip("tavrin");
+    tree_grid_build();
+    return aim_probe();
+}

@@ -1,0 +1,11 @@
+// The set-ups the world and ledger self-tests begin with. They print nothing and look at no result.
+#pragma once
+
+// The main story selected and rebuilt as the running arc; the trip is not touched.
+void selftest_main_story();
+// The play screen with hiker control, game input and the mouse mode of play; no new trip.
+void selftest_enter_play();
+// home.json and home.bak.json deleted (as files, else as empty folders) and the home state cleared.
+void selftest_clean_home();
+// Test 13: a fresh trip, the tree grid, and the aim probe's verdict.
+int selftest_aim_wrapper();
