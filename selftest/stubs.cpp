@@ -8,9 +8,6 @@ int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest25() { return 0; }
 int selftest27() { return 0; }
-int selftest28() { return 0; }
-int selftest30() { return 0; }
-int selftest31() { return 0; }
 int selftest37() { return 0; }
 int selftest38() { return 0; }
 int selftest39() { return 0; }

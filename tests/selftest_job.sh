@@ -91,8 +91,24 @@ if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^a
   bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
 fi
 
-# Tests 26 and 29: their detail lines, while the chain before them keeps their verdicts listed.
+# Tests 26, 28, 29, 30 and 31: their detail lines, while the chain before them keeps their verdicts
+# listed.
 for line in \
+  "selftest28: the Ledger is 9 chapters, steps per chapter 445444441" \
+  "selftest28: steps already met on a fresh trip: 0" \
+  "selftest28: 102000 step answers compared (52274 of them true) - 0 disagreements " \
+  "ledger,1,Arrival,12.5,1,1" \
+  "selftest30: a fresh account -> arc 0, 9 chapters, offered survey 0" \
+  "selftest30: signed on for survey 1 -> 1, arc 1 survey 1 chapter 1 of 6, carried over: ''" \
+  "selftest30: the home after the reset -> ledger signed 1, trophies 0 -> 0" \
+  "selftest30: records across the reset -> this survey's biggest rainbow 0 cm and deer frame 0 (a fresh list); kept at home 44 cm and 72; species photographed this run 0" \
+  "selftest30: reloaded -> 1, arc 1 survey 1, 6 chapters, first step kept 1" \
+  "selftest30: the report handed in -> trophy banked 1, trip kept 1, next offer 2" \
+  "selftest31: the house -> found 1, opens the house 1, still there after a world reset 1" \
+  "selftest31: the wall -> 60 up 1, 40 refused 1, 80 up 1; deer 80, copy on disk 1" \
+  "selftest31: a kept frame of a fox at 70 -> wall 70" \
+  "selftest31: across a survey's reset 1; across a reload 1 (trophies 2, second gold)" \
+  "selftest31: a read-only home -> elk frame put up 0, elk 0" \
   "selftest26: moved 2 file(s); trip 'OLD TRIP', settings 'NEW SETTINGS', photo 'OLD PHOTO', 0 left behind" \
   "selftest29: round trip -> loaded 1, ledger signed 1, 1 trophy" \
   "selftest29: banked three times -> 1 trophy, grade after a worse 1, after a better 2" \
@@ -107,6 +123,12 @@ if text | grep -qE '^selftest26: (THE SELF-TESTS ARE WRITING TO THE PLAYER.S SAV
 fi
 kept=$(text | sed -nE 's/^selftest29: crash before deleting -> load 1, trophies ([0-9]+) then ([0-9]+), trip still on disk 0$/\1 \2/p' | head -1)
 if [ -z "$kept" ] || [ "${kept% *}" != "${kept#* }" ]; then bad "no \"selftest29: crash before deleting -> load 1, trophies N then N, trip still on disk 0\" line"; fi
+text | grep -qE '^selftest28: chapter 1 closed after 750 real seconds -> chapter 2 open, timer 0 s, log .arc,chapter,title,real_minutes,day_opened,day_closed$' ||
+  bad "no \"selftest28: chapter 1 closed after 750 real seconds -> chapter 2 open, timer 0 s, log '...\" line"
+text | grep -qE '^selftest30: day one of the survey -> bear event 1, forage x([0-9]|[1-9][0-9])/100, hunger x(10[1-9]|1[1-9][0-9]|[2-9][0-9]{2})/100$' ||
+  bad "no \"selftest30: day one of the survey -> bear event 1, forage x<below 100>/100, hunger x<above 100>/100\" line"
+text | grep -qE '^selftest30: New trip for a signed account -> arc 1 survey [1-9][0-9]*$' ||
+  bad "no \"selftest30: New trip for a signed account -> arc 1 survey N\" line"
 clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([0-9]+), trip 0, backup 0$/\1 \2/p' | head -1)
 if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
 
