@@ -25,6 +25,7 @@
 #include "runtime/rnd.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ int selftest20_part2() {
     selftest_say("selftest20: an angler finds the shore " + str(shore) + " and fishes " + str(fishing));
 
     people_clear();
-    hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw);
+    selftest_spawn_place();
     legend_slots_reset();
     if (range_ring_spot(0, camp_spawn.x, camp_spawn.z, 220.0f, 420.0f)) {
         legend_spots.x[1] = spot_x;
@@ -221,9 +222,9 @@ int selftest20_part2() {
 }
 
 int selftest20() {
-    play_screen_enter();
+    selftest_enter_play();
     people_clear();
-    hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw);
+    selftest_spawn_place();
 
     int peak = 0;
     std::string day;

@@ -13,6 +13,7 @@
 #include "render3d/models/scatter.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ std::string x100(float v) { return selftest_num(v * 100.0f); }
 }  // namespace
 
 int selftest24() {
-    play_screen_enter();
-    hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw);
+    selftest_enter_play();
+    selftest_spawn_place();
     const float hx = hiker_state.x, hz = hiker_state.z;
     camera_state.yaw = 0.0f;
 
