@@ -62,6 +62,8 @@ int selftest17();
 int selftest18();
 int selftest19();
 int selftest20();
+// The second half of test 20, called by it alone.
+int selftest20_part2();
 int selftest21();
 int selftest22();
 int selftest23();

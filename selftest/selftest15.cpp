@@ -20,6 +20,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ void press_in_green() {
 }  // namespace
 
 int selftest15() {
-    play_screen_enter();
+    selftest_enter_play();
     clock_hour = 12.0f;
     sky_set_hour(12.0f);
-    hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw);
+    selftest_spawn_place();
     Animal* deer = nullptr;
     for (Animal* a : animal_list)
         if (a && a->sp == 0 && a->alive) {

@@ -13,6 +13,7 @@
 #include "runtime/userdir.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ std::string pin_name(int i) { return i >= 0 && i < map_pins.count ? std::string(
 }  // namespace
 
 int selftest17() {
-    play_screen_enter();
+    selftest_enter_play();
     map_pins_clear();
-    hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw);
+    selftest_spawn_place();
     MapPins& p = map_pins;
 
     map_quick_mark();

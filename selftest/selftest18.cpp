@@ -22,6 +22,7 @@
 #include "selftest/probes.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 
 SelftestBearing selftest_bearing;
 
@@ -92,7 +93,7 @@ int selftest_flush_probe(Animal* deer, int sneak_on, int wind_at_back, int stand
 }
 
 int selftest18() {
-    play_screen_enter();
+    selftest_enter_play();
     clock_hour = 12.0f;
     sky_set_hour(12.0f);
     timed_effects.count = 0;

@@ -28,6 +28,7 @@
 #include "selftest/probes.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 
 namespace {
 
@@ -76,11 +77,11 @@ int selftest_place_ahead(Animal* a, float d) {
 }
 
 int selftest19() {
-    play_screen_enter();
+    selftest_enter_play();
     timed_effects.count = 0;
     gear_tiers[LINE_CAMERA] = 3;
     set_hour(12.0f);
-    hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw);
+    selftest_spawn_place();
     Animal* subject = first_alive(1);
     if (!subject) subject = first_alive(0);
     if (!subject) {

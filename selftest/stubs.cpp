@@ -4,10 +4,8 @@
 
 #include "selftest/selftest.h"
 
-int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
-int selftest24() { return 0; }
 int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }

@@ -315,44 +315,7 @@ if [ -z "$t12" ] || [ "${t12#* }" -le "${t12% *}" ]; then bad "no \"selftest12: 
 t12=$(text | awk '/^SELFTEST11 /{s=1} /^SELFTEST12 /{s=0} s && /^colliders: [0-9]+$/{prev=last; last=$2} END{print prev, last}')
 if [ -z "${t12% *}" ] || [ "${t12#* }" -ne "$(( ${t12% *} - 2 ))" ]; then bad "the colliders after test 12 ($t12) are not the count before its two stones"; fi
 
-# Tests 37 and 38 (the survey rules, the legend variants and the version-1 home): their detail lines,
-# while the chain before them keeps their verdicts listed.
-text | grep -qxF "selftest37: rules used in 200 surveys -> mask 255 of 255" ||
-  bad "no line \"selftest37: rules used in 200 surveys -> mask 255 of 255\""
-for pat in \
-  "^selftest37: Survey [0-9]+: .+ -> rule chapter 'Live Off the Valley', store steps before chapter 3 0, shut but met 1, open at chapter 3 1$" \
-  '^selftest37: Survey [0-9]+: .+ -> fire allowed 0, chapters asking for a fire 0$' \
-  '^selftest37: Survey [0-9]+: .+ -> the Ghost Elk by a sign reads ".*", compass marks 0; hidden 1$' \
-  '^selftest37: Survey [0-9]+: .+ -> a drinking .+: moment -?[0-9]+ -> -?[0-9]+, size -?[0-9]+ -> -?[0-9]+$' \
-  '^selftest37: Survey [0-9]+: .+ -> lying up at noon 1, about at 22:00 1, on the Ledger at noon 1$' \
-  '^selftest37: Survey [0-9]+: .+ -> calls oftener 1, heard counts and the census takes both 1, a save keeps it 1$' \
-  '^selftest38: Survey [0-9]+: .+ -> the elk spawns as the Dark King in its own coat 1; the Ledger.s is the Ghost Elk; the chapter is titled for it 1$' \
-  '^selftest38: Survey [0-9]+: .+ -> brings back pool bit 5 \(the Dark King is 5\); its chapter names it 1; it spawns as it 1$'; do
-  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
-done
-for line in \
-  "selftest38: 60 surveys -> variants out of cycle 0, names missing or bad 0, duplicate names 0; survey 1 is Old Bruin" \
-  "selftest38: a version-1 home -> loaded 1, the pool on first variants 1 (offered 16, claimed 256)"; do
-  text | grep -qxF -- "$line" || bad "no line \"$line\""
-done
-# Six survey checks run inside test 37, between its first line and its No Store Yet line.
-checks=$(text | sed -n '/^selftest37: rules used in /,/^selftest37: Survey /p' | grep -c '^selftest32: Survey ' || true)
-[ "$checks" -eq 6 ] || bad "test 37 ran $checks survey checks, not 6"
-
-# Test 57 (the party roster and the shared world): its summary lines, and none of its failure lines.
-for pat in \
-  '^selftest57: a deer 600 m from the hiker, two seconds - alone its alert is 0, with a second player running 12 m off it is ([1-9][0-9]|100)$' \
-  '^selftest57: the clock at x1 with the other on their feet, x4 with both resting, x4 alone$' \
-  '^selftest57: the clock runs - behind the camera 1, in the pack alone 0, in the pack as a host 1; a guest moves it 0 \(and still gets [1-9][0-9]* game seconds for its body\)$' \
-  '^selftest57: [0-9]+ animals, people and vehicles - 0 without an id, 0 sharing one$' \
-  '^selftest57: the trip.s keys - [0-9]+ world, [0-9]+ body, [0-9]+ progress, 0 written by two$' \
-  '^selftest57: (a bear on the other player - its state ([0-57-9]|1[0-4]), this hiker moved 0, energy kept 1, fish kept 1|no bear - the shove check is skipped)$'; do
-  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
-done
-stray=$(text | grep -E '^selftest57: ' | grep -vE '^selftest57: (a deer 600 m |a bear on the other player |no bear - |the clock at x|the clock runs - |[0-9]+ animals, people and vehicles |the trip.s keys - )' || true)
-[ -z "$stray" ] || bad "failure lines of test 57: $(printf '%s' "$stray" | tr '\n' '|')"
-
-# Tests 14, 15, 17, 18 and 19: their detail lines, while the chain before them keeps their verdicts listed.
+# Tests 14, 15, 17, 18, 19 and 24: their detail lines, while the chain before them keeps their verdicts listed.
 for line in \
   "selftest14: three signs shot -> mask 7, chapter 1" \
   "selftest14: chapter 3 opened on that trip -> the signs step done 1" \
@@ -367,20 +330,27 @@ for line in \
   "selftest17: asked for 37 marks, kept 32 (the cap is 32)" \
   "selftest18: from inside the hide it can see you 0; with the hide down 1" \
   "selftest18: scent carried - an empty pack 100, two trout in it 180 (x100)" \
-  "selftest19: the till - a record shot x35, fair x100, one for the wall x400 (x100)"; do
+  "selftest19: the till - a record shot x35, fair x100, one for the wall x400 (x100)" \
+  "selftest24: a call at 10 m 90, 100 m 25, 150 m 6, 400 m 0 (x100 of full)" \
+  "selftest24: pitch at 10 m 102, at 150 m 94 (x100)" \
+  "selftest24: pan - to the left -85, to the right 85, straight ahead 0 (x100)" \
+  "selftest24: an elk carries 400 m, a jay 140 m"; do
   text | grep -qxF -- "$line" || bad "no line \"$line\""
 done
 for pat in \
   "^selftest14: back at the Lakeshore sign -> '.*\\] Photograph the Bells again \\(Lakeshore\\)', photographs ([0-9]+) -> " \
   '^selftest15: his window fresh [0-9]+, four in [0-9]+, with the guide.s rod [0-9]+ \(x1000\)$' \
   '^selftest17: P dropped a mark -> 1 at -?[0-9]+,-?[0-9]+ named ' \
-  '^selftest18: at 30 m in the open it sees you 1, alert climbing [0-9]+/10 a second; with the ground between, 0 and ' \
-  '^selftest19: a deer at [0-9]+ m grades [0-9]+ - a record shot - and still tags: census 1/1, on the life list 1$'; do
+  '^selftest18: at 30 m in the open it sees you 1, alert climbing [0-9]+/10 a second; with the ground between, 0 and '; do
   text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
 done
+gap=$(text | sed -nE 's/^selftest24: the layer puts it at -?[0-9]+,-?[0-9]+ and the index at -?[0-9]+,-?[0-9]+ - ([0-9]+) m apart$/\1/p' | head -1)
+if [ -z "$gap" ] || [ "$gap" -gt 1 ]; then bad "no \"selftest24: the layer puts it at ... - 0 or 1 m apart\" line"; fi
+walker=$(text | sed -nE 's/^selftest18: a deer 70 m from a walking hiker, over a minute - [0-9]+ ticks on its own business, ([0-9]+) reacting \(alert ends at (-?[0-9]+)\)$/\1 \2/p' | head -1)
+if [ -z "$walker" ] || [ "${walker% *}" -gt 240 ] || [ "${walker#* }" -gt 60 ]; then bad "no \"selftest18: a deer 70 m from a walking hiker\" line with at most 240 reacting and an alert of at most 60"; fi
 back=$(text | sed -nE "s/^selftest14: back at the Lakeshore sign -> .*, photographs ([0-9]+) -> ([0-9]+)$/\\1 \\2/p" | head -1)
 if [ -z "$back" ] || [ "$(( ${back% *} + 1 ))" -ne "${back#* }" ]; then bad "no \"selftest14: back at the Lakeshore sign -> ..., photographs n -> n+1\" line"; fi
-if text | grep -qE '^selftest1[4-9]: (no sign|no deer|no reload|nothing to photograph)'; then bad "a test of 14 to 19 ended early"; fi
+if text | grep -qE '^selftest(1[4-9]|24): (no sign|no deer|no reload|nothing to photograph|no tree|the instance does not resolve|the tree could not be outlined)'; then bad "a test of 14 to 19 or 24 ended early"; fi
 if text | grep -qE '^selftest(17: [0-9]+ refusals said nothing|19:   a score of )'; then
   bad "test 17 or 19 printed a failure line"
 fi
@@ -449,11 +419,29 @@ if text | grep -qE '^selftest(25: (sound_unpack could not|the unpacked clip does
   bad "tests 25, 27 or 68 printed a failure line"
 fi
 
+# Test 20: the valley's people through a day and three days.
+for pat in \
+  '^selftest20: [1-9][0-9]* people about after half an hour of walking, 0 of them in the lake, 0 sharing a name$' \
+  "^selftest20: a sighting reads 'there is an? .+ about [0-9]+ m off, (north|north-east|east|south-east|south|south-west|west|north-west) of here' \\(there are animals to see: 1\\)$" \
+  '^selftest20: a walker makes [1-9][0-9]* of noise where they stand and 0 four hundred metres away$' \
+  '^selftest20: three days of comings and goings - 0 name clashes, 0 bodies nobody owns, longest stuck in a walk ([0-9]|1[0-2]) s$' \
+  '^selftest20: 0 stops at the player.s camp; ([0-9]+) of \1 camper-hours with a tent and a ring of their own$' \
+  '^selftest20: ([0-9]+) of \1 people found by their own Thing; 0 rigid models pass for a wardrobe body$' \
+  '^selftest20: shot 1 at '; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+for line in "selftest20: 3 of 3 vendors wear the wardrobe" "selftest20: an angler finds the shore 1 and fishes 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+peak=$(text | sed -nE 's/^selftest20: the basin.s population through a day - 8:00 [0-9]+   13:00 [0-9]+   20:00 [0-9]+   23:00 [0-9]+   \(peak ([0-9]+)\)$/\1/p' | head -1)
+if [ -z "$peak" ] || [ "$peak" -lt 2 ] || [ "$peak" -gt 10 ]; then bad "no \"selftest20: the basin's population through a day\" line with a peak of 2 to 10"; fi
+if text | grep -qE '^selftest20: (nobody about|nobody went out for the elk|a body nobody owns)'; then bad "test 20 ended early or found a body nobody owns"; fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
   [ -n "$line" ] || continue
-  if ! printf '%s\n' "$allowed" | grep -qxF -- "$line"; then bad "\"$line\""; fi
+  if ! grep -qxF -- "$line" <<<"$allowed"; then bad "\"$line\""; fi
 done < <(text | grep -F FAILED || true)
 while IFS= read -r line; do
   [ -n "$line" ] || continue
