@@ -290,6 +290,26 @@ if text | grep -qE '^selftest(17: [0-9]+ refusals said nothing|19:   a score of 
   bad "test 17 or 19 printed a failure line"
 fi
 
+# Test 58 (the camp, the tents, the stash and the party crate): its always-printed lines, and none of
+# its failure lines.
+for line in \
+  "selftest58: the fly's blue channel - teal 1042126848, yellow 1023557632 (want 1042126848 and 1023557632)" \
+  "selftest58: 11 others joined, a thirteenth got -1; 12 tents up" \
+  "selftest58: Halvo's tent solid 1, struck 1 and walkable 1; the next to join got site 1 (Halvo had 1), solid again 1" \
+  "selftest58: at half nine - another's tent sleeps 0, your own 1" \
+  "selftest58: a full crate took 0; a bigger one (90) took 10 and left 1 in the pack, hand -1" \
+  "selftest58: \$100, \$60 of it stored, then a collapse - carried 20, stored 60" \
+  "selftest58: the party crate - 3 in, 1 back out, holding 2 and \$20; the personal one untouched 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest58: the pitch at -?[0-9]+,-?[0-9]+ rises ([0-9]|[1-9][0-9]|1[0-9][0-9]|2[0-5][0-9]|260) cm - 0 sites by the water, 0 steep, 0 pairs under 3\.5 m apart$' \
+  '^selftest58: in the clearing - trees 0, 0 boulders, 0 strays; the dock is (1[4-9]|[2-9][0-9]|[0-9]{3,}) m from the fire$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+stray=$(text | grep -E '^selftest58: ' | grep -vE '^selftest58: (the pitch at |in the clearing - |the fly.s blue channel - |[0-9]+ others joined, |Halvo.s tent solid |at half nine - |a full crate took |\$100, |the party crate - [0-9])' || true)
+[ -z "$stray" ] || bad "failure lines of test 58: $(printf '%s' "$stray" | tr '\n' '|')"
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
