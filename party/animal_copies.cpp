@@ -6,6 +6,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/sound_cues.h"
+#include "game/life/behaviour.h"
 #include "game/life/legends.h"
 #include "game/life/poses.h"
 #include "game/life/senses.h"
@@ -285,10 +286,7 @@ void animal_on_event(int slot) {
     Animal* a = animal_by_nid(nid);
     if (!a || a->state != 5) return;
     if (a->target) a->target->id = 0;
-    a->state = 2;
-    a->timer = 4.0f;
-    a->calm = 0.0f;
-    a->target = nullptr;
+    animal_release(a);
 }
 
 bool animals_on_message(int slot, int kind, bool host) {

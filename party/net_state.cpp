@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/camp/camp.h"
+#include "game/camp/gatherables.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/creator.h"
@@ -194,10 +195,7 @@ static void world_new_day(int day) {
     first_day_checklist = 0;
     daily_tasks_roll();
     morning_summary();
-    camp_daily_respawn();
-    for (Thing* t : thing_list)
-        if (t && t->kind == 23 && t->timer > (float)day) thing_hide(t);
-    plants_spread();
+    camp_day_turn();
     toast(("Day " + std::to_string(day) + ".").c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/camp/camp_objects.h"
 #include "game/camp/pitches.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
@@ -54,22 +55,6 @@ int ply_count() {
     return n;
 }
 
-// Strikes or pitches every pitch after one changed hands; the collider grid follows only when it was
-// current before.
-static void ply_pitches_rebuild() {
-    const int grid_current = collider_table.valid;
-    bool moved = false;
-    for (int p = 0; p < CAMP_PITCHES; ++p) {
-        if (camp_pitches.slot[p].pid < 0) {
-            strike_tent_and_crate(p);
-        } else {
-            if (pitch_tent_and_crate(p)) moved = true;
-            camp_tent_tint(p);
-        }
-    }
-    if (moved && grid_current) collider_grid_build();
-}
-
 int ply_add(int pid) {
     ply_init();
     if (pid <= 0) return -1;
@@ -94,7 +79,7 @@ int ply_add(int pid) {
     p->menu = 1;
     p->torch = torch;
     p->hand = hand;
-    if (camp_pitch_of(pid) >= 0 && camp_pitches.made) ply_pitches_rebuild();
+    if (camp_pitch_of(pid) >= 0) camp_pitches_rebuild();
     return slot;
 }
 
@@ -103,18 +88,9 @@ void ply_remove(int slot) {
     Player* p = ply_table[slot];
     p->on = 0;
     const int pid = p->pid;
-    if (camp_pitches.made && pid != 0) {
-        for (int i = 0; i < CAMP_PITCHES; ++i) {
-            if (camp_pitches.slot[i].pid != pid) continue;
-            strike_tent_and_crate(i);
-            camp_pitches.slot[i].pid = -1;
-            break;
-        }
-    }
+    camp_pitch_free(pid);
     vehicles_drop_owner(pid);
-    if (pid > 0)
-        for (Thing* t : thing_list)
-            if (t && t->owner == pid) thing_hide(t);
+    things_hide_owner(pid);
 }
 
 void ply_clear() {

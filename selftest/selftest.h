@@ -6,6 +6,7 @@
 
 struct Thing;
 struct Actor;
+struct Val;
 
 // 1 once the gate has passed in this process; never cleared.
 extern int selftest_ran;
@@ -98,6 +99,9 @@ int selftest54();
 int selftest55();
 int selftest56();
 int selftest57();
+// Test 57's check of the trip file's sections: every key of a that b also holds, each printed; their
+// number.
+int selftest_trip_key_owners(const Val& a, const Val& b);
 int selftest58();
 int selftest59();
 int selftest60();

@@ -4,12 +4,6 @@
 
 #include "selftest/selftest.h"
 
-int selftest3() { return 0; }
-int selftest8() { return 0; }
-int selftest9() { return 0; }
-int selftest10() { return 0; }
-int selftest11() { return 0; }
-int selftest12() { return 0; }
 int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
@@ -19,8 +13,6 @@ int selftest27() { return 0; }
 int selftest28() { return 0; }
 int selftest30() { return 0; }
 int selftest31() { return 0; }
-int selftest32() { return 0; }
-int selftest36() { return 0; }
 int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }
@@ -37,7 +29,6 @@ int selftest53() { return 0; }
 int selftest54() { return 0; }
 int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
 int selftest56() { return 0; }
-int selftest57() { return 0; }
 int selftest59() { return 0; }
 int selftest60() { return 0; }
 int selftest62() { return 0; }

@@ -33,6 +33,47 @@ bool selftest_text_bad(const std::string& text) {
     return false;
 }
 
+SurveyWalk selftest_survey_walk(int n) {
+    const StoryState& s = story_state;
+    int last[KINDS] = {};
+    SurveyWalk w{};
+    const std::string head = "selftest32:   survey " + str(n) + " ch ";
+    for (int c = 0; c < s.chapter_count; ++c) {
+        const std::string title = c < (int)s.title.size() ? s.title[(size_t)c] : std::string();
+        const std::string intro = c < (int)s.intro.size() ? s.intro[(size_t)c] : std::string();
+        if (selftest_text_bad(title) || selftest_text_bad(intro)) ++w.bad;
+        const int steps = story_chapter_steps(c);
+        for (int i = 0; i < steps; ++i) {
+            const int slot = c * 6 + i;
+            const int k = s.kind[slot], sub = s.sub[slot], count = s.count[slot];
+            const std::string& label = story_step_label(c, i);
+            if (objective_met(k, sub, count)) {
+                selftest_say(head + str(c + 1) + " step met on a fresh trip: " + label);
+                ++w.met;
+            }
+            if (k >= 0 && k < KINDS && cumulative(k)) {
+                if (count <= last[k]) {
+                    selftest_say(head + str(c + 1) + " asks no more than before: " + label);
+                    ++w.falling;
+                }
+                last[k] = count;
+            }
+            if (selftest_text_bad(label) || selftest_text_bad(story_step_where(c, i))) ++w.bad;
+        }
+        if (steps == 0) ++w.empty;
+    }
+    const int lastc = s.chapter_count - 1;
+    w.report_last =
+        lastc >= 0 && story_chapter_steps(lastc) > 0 && s.kind[lastc * 6] == 1 && s.sub[lastc * 6] == 12;
+    const SurveyOptional& o = survey_optional;
+    for (int i = 0; i < o.optional_count; ++i) {
+        const std::string t = i < (int)o.titles.size() ? o.titles[(size_t)i] : std::string();
+        const std::string x = i < (int)o.intros.size() ? o.intros[(size_t)i] : std::string();
+        if (selftest_text_bad(t) || selftest_text_bad(x)) ++w.bad;
+    }
+    return w;
+}
+
 int selftest_survey_check(int survey, int expected) {
     const int n = survey;
     if (n >= 1) survey_plan_upto(std::min(n, SURVEY_LAST));
@@ -49,48 +90,14 @@ int selftest_survey_check(int survey, int expected) {
     run_start();
     trip_start();
 
+    const SurveyWalk w = selftest_survey_walk(n);
     const StoryState& s = story_state;
-    int last[KINDS] = {};
-    int met = 0, falling = 0, empty = 0, bad = 0;
-    const std::string head = "selftest32:   survey " + str(n) + " ch ";
-    for (int c = 0; c < s.chapter_count; ++c) {
-        const std::string title = c < (int)s.title.size() ? s.title[(size_t)c] : std::string();
-        const std::string intro = c < (int)s.intro.size() ? s.intro[(size_t)c] : std::string();
-        if (selftest_text_bad(title) || selftest_text_bad(intro)) ++bad;
-        const int steps = story_chapter_steps(c);
-        for (int i = 0; i < steps; ++i) {
-            const int slot = c * 6 + i;
-            const int k = s.kind[slot], sub = s.sub[slot], count = s.count[slot];
-            const std::string& label = story_step_label(c, i);
-            if (objective_met(k, sub, count)) {
-                selftest_say(head + str(c + 1) + " step met on a fresh trip: " + label);
-                ++met;
-            }
-            if (k >= 0 && k < KINDS && cumulative(k)) {
-                if (count <= last[k]) {
-                    selftest_say(head + str(c + 1) + " asks no more than before: " + label);
-                    ++falling;
-                }
-                last[k] = count;
-            }
-            if (selftest_text_bad(label) || selftest_text_bad(story_step_where(c, i))) ++bad;
-        }
-        if (steps == 0) ++empty;
-    }
-    const int lastc = s.chapter_count - 1;
-    const bool report_last =
-        lastc >= 0 && story_chapter_steps(lastc) > 0 && s.kind[lastc * 6] == 1 && s.sub[lastc * 6] == 12;
     const SurveyOptional& o = survey_optional;
-    for (int i = 0; i < o.optional_count; ++i) {
-        const std::string t = i < (int)o.titles.size() ? o.titles[(size_t)i] : std::string();
-        const std::string x = i < (int)o.intros.size() ? o.intros[(size_t)i] : std::string();
-        if (selftest_text_bad(t) || selftest_text_bad(x)) ++bad;
-    }
     const char* band = n < 3 ? "1" : n > 5 ? "3" : "2";
     selftest_say("selftest32: " + survey_heading(n) + " (band " + band + ") -> " + str(s.chapter_count) +
-                 " chapters, " + str(o.optional_count) + " optional; empty " + str(empty) + ", met at once " +
-                 str(met) + ", falling needs " + str(falling) + ", bad text " + str(bad) + ", report last " +
-                 (report_last ? "1" : "0"));
-    return met == 0 && falling == 0 && empty == 0 && bad == 0 && s.chapter_count == expected && report_last &&
+                 " chapters, " + str(o.optional_count) + " optional; empty " + str(w.empty) + ", met at once " +
+                 str(w.met) + ", falling needs " + str(w.falling) + ", bad text " + str(w.bad) + ", report last " +
+                 str(w.report_last));
+    return w.met == 0 && w.falling == 0 && w.empty == 0 && w.bad == 0 && s.chapter_count == expected && w.report_last &&
            o.optional_count >= 2 && o.optional_count <= 4;
 }

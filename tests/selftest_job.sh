@@ -110,8 +110,8 @@ if [ -z "$kept" ] || [ "${kept% *}" != "${kept#* }" ]; then bad "no \"selftest29
 clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([0-9]+), trip 0, backup 0$/\1 \2/p' | head -1)
 if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
 
-# Tests 33 to 35 (the survey planner, the extra rules, the briefs): their detail lines, while the
-# chain before them keeps their verdicts listed.
+# Tests 32 to 36 (the surveys, the planner, the extra rules, the briefs, the place steps): their
+# detail lines, while the chain before them keeps their verdicts listed.
 for pat in \
   '^selftest33: 60 surveys -> survey 1 as written 1, deterministic 1; repeats of the last 0, within two 0, tuples twice 0, excluded pairs 0, uneven axes 0, disruption and modifier on one system ([0-9]|1[0-2]); first repeat per axis 0:[0-9]+ 1:[0-9]+ 2:[0-9]+ 3:[0-9]+$' \
   '^selftest34: 60 surveys -> a rule in (1[5-9]|[2-5][0-9]|60), giardia and travel light both used 1, back within two 0, on a system already broken 0, survey 1 has none 1$' \
@@ -121,12 +121,27 @@ for pat in \
   '^selftest35: 40 briefs -> bad text 0, bad articles 0, legend unnamed 0, same as the survey before 0; stable 1; the article check catches "a elk" and "an fox" 1$' \
   "^selftest35: Survey [0-9]+: .+'s record line -> the Ledger's day 1, then the last trophy 1, then the wall's .+ at 77 1$" \
   '^selftest35: the Ghost Elk 25 m north of the Overlook sign is "north of the Overlook sign" -> 1$' \
-  "^selftest35: playtests go to .+/Tavrin Vero Playtest, apart from the player's 1$"; do
+  "^selftest35: playtests go to .+/Tavrin Vero Playtest, apart from the player's 1$" \
+  '^selftest32: Survey 2: .+ \(band 1\) -> [56] chapters, [234] optional; empty 0, met at once 0, falling needs 0, bad text 0, report last 1$' \
+  '^selftest32: Survey 4: .+ \(band 2\) -> [78] chapters, [234] optional; empty 0, met at once 0, falling needs 0, bad text 0, report last 1$' \
+  '^selftest32: Survey 7: .+ \(band 3\) -> (9|10) chapters, [234] optional; empty 0, met at once 0, falling needs 0, bad text 0, report last 1$' \
+  '^selftest32: surveys 2-40 -> 0 broken; "an elk", "a red fox"$' \
+  '^selftest32: grades -> fresh bronze, census done 1, banked (bronze|silver), all optional done [0-9]+/[0-9]+ -> shelf gold$' \
+  '^selftest32: Survey [0-9]+: The Early Snow.* -> cold x[0-9]+/100 until chapter [0-9]+, x[0-9]+/100 after$' \
+  '^selftest32: Survey [0-9]+: .+ opens on its event 1; Survey [0-9]+: The Washed-Out Road.* prices .+ at \$[0-9]+ against \$[0-9]+ on the Ledger$' \
+  '^selftest32: survey 7 \(headline .+\) brings back .+ -> 4 optional; reload keeps it 1; photographed, it leaves the pool 1$' \
+  '^selftest36: place and time -> fresh 1; the Overlook at 06:00 counts as first light 1; the Summit at 13:00 is reached but not at dawn 1; a night [0-9]+ m from the first camp 1; a save keeps all three 1$' \
+  '^selftest36: compass -> ([3-9]|1[0-9]) of the survey.s chapters mark their next step, the report marks the trailhead 1, the Ledger still marks 1$' \
+  '^selftest36: finishing survey 4 -> summary open 1; history written 1, after a reload 1; the next brief cites it 1$'; do
   text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
 done
-if text | grep -qE '^selftest33:   axis [0-9]+ (value [0-9]+ at surveys [0-9]+ and [0-9]+, avoidably|is uneven)|^selftest35:   '; then
-  bad "test 33 or 35 printed a finding line"
+if text | grep -qE '^selftest32:   |^selftest33:   axis [0-9]+ (value [0-9]+ at surveys [0-9]+ and [0-9]+, avoidably|is uneven)|^selftest35:   |^selftest36: no sign'; then
+  bad "a survey test printed a finding line"
 fi
+cold=$(text | sed -nE 's#^selftest32: Survey [0-9]+: The Early Snow.* -> cold x([0-9]+)/100 until chapter [0-9]+, x([0-9]+)/100 after$#\1 \2#p' | head -1)
+if [ -z "$cold" ] || [ "${cold#* }" -ge "${cold% *}" ]; then bad "no Early Snow cold line with after below before"; fi
+prices=$(text | sed -nE 's#^selftest32: .+ The Washed-Out Road.* prices .+ at \$([0-9]+) against \$([0-9]+) on the Ledger$#\1 \2#p' | head -1)
+if [ -z "$prices" ] || [ "${prices% *}" -le "${prices#* }" ]; then bad "no Washed-Out Road price above the Ledger's"; fi
 
 # Detail lines whose verdicts a listed line still hides: test 1's and the trip-file test's.
 for line in \
@@ -154,6 +169,7 @@ maps: tavrin'"'"'s lakes - Tavrin Vero 2919 m, Willow Vero 3327 m, Crater Vero 3
 for pat in \
   '^selftest2: craft torch can 1 -> torches 2 wood [0-9]+$' \
   '^selftest2: snare id 5 marmot state 5$' \
+  '^selftest2: released -> traps 1 tag quest 1/2 rep [0-9]+$' \
   '^selftest2: photos 1 quest deer 1$' \
   '^selftest2: cast state 1 bait used 1 spot after [0-9]+ m$' \
   '^selftest2: fish in pack 1 caught 1 state 0$' \
@@ -232,6 +248,50 @@ text | grep -qxE 'selftest72: over four difficulties the green moved 24 times of
 # Each of the four prints its report lines from a fixed set; anything else is a failure line.
 stray=$(text | grep -E '^selftest(67|69|70|72): ' | grep -vE '^selftest67: (the crosshair is on the branch |aimed and in reach -> |a 50 cm step |found a wall of a hillside |a landing at the camp found |six metres of water under the boat offers |water at the feet |twelve metres above the lake )|^selftest69: (a full bar lasts - |the pace at |thirty hours running with thirst off - |an empty water bar costs [0-9]+% )|^selftest70: (the item sheet has |of six pieces of gear |room for )|^selftest72: (nobody met -> |without Ada.s field guide |over four difficulties |on the gentlest rung |[0-9]+ different things on the stone at once$|the flat stone took |three minutes on, |reloaded with )' || true)
 [ -z "$stray" ] || bad "failure lines of tests 67, 69, 70 or 72: $(printf '%s' "$stray" | tr '\n' '|')"
+# Tests 3, 8, 9 and 10: weather, caches and the map; deer sign and the senses; the camera; the moon.
+for line in \
+  'selftest3: compass 0 -> 2 ($387 left)  wood stack 12 -> 15' \
+  'selftest3: rain overcast 80% cold 5/h wet 1' \
+  'selftest3: fire in rain 0, under the tarp 1 (tarp up 1)' \
+  'selftest8: heat fresh 100% -> five hours on 16%' \
+  'selftest9: 29 mm wide, 246 mm with the long lens (base tele 62 mm)' \
+  'selftest9: png written 1, 9368 bytes, decoded back 1' \
+  'selftest9: deleted one -> roll 1, cover moved to 0' \
+  'selftest9: reload -> roll 1 cover 0'; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest3: map cell 8256 seen 1 explored [0-9]+%$' \
+  '^selftest3: reload compass 2 chapter steps [0-9]*[13579] cache quest 1/1 tarp 1 map cell 1 weather clear$' \
+  '^selftest8: view on -> saturation [0-9]+% to 0%, speed x69/100$' \
+  '^selftest10: a week moves the phase 23% of a month \((new moon|a [a-z ,]+)\)$' \
+  '^selftest10: stars under a full moon 0, under a new one [01]$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+
+# Tests 11 and 12: the land, the swim limit, restocking and regrowth; the forest, chopping and stones.
+t11=$(text | sed -nE 's/^selftest11: ([0-9]+)% of the survey is land; the camp is 0 m from water, the rim at 3600 m is ([0-9]+) m from land$/\1 \2/p' | head -1)
+if [ -z "$t11" ] || [ "${t11% *}" -lt 60 ] || [ "${t11#* }" -le 0 ]; then bad "no \"selftest11: p% of the survey is land; the camp is 0 m from water, the rim at 3600 m is r m from land\" line with p >= 60, r > 0"; fi
+t11=$(text | sed -nE 's/^selftest11: swam out to ([0-9]+) m from land \(the limit is 900\), still swimming 1, speed now ([0-9]+)\/100 m\/s$/\1 \2/p' | head -1)
+if [ -z "$t11" ] || [ "${t11% *}" -lt 630 ] || [ "${t11% *}" -gt 960 ] || [ "${t11#* }" -gt 50 ]; then bad "no \"selftest11: swam out to d m ... speed now s/100 m/s\" line with d in 630..960, s <= 50"; fi
+t11=$(text | sed -nE 's/^selftest11: emptied a range of [0-9]+ and gave it eight mornings -> ([0-9]+) back$/\1/p' | head -1)
+if [ -z "$t11" ] || [ "$t11" -lt 1 ]; then bad "no \"selftest11: emptied a range of n and gave it eight mornings -> k back\" line with k >= 1"; fi
+t11=$(text | sed -nE 's/^selftest11: ([0-9]+) branches waiting on day 43$/\1/p' | head -1)
+if [ -z "$t11" ] || [ "$t11" -lt 20 ]; then bad "no \"selftest11: b branches waiting on day 43\" line with b >= 20"; fi
+if ! text | awk '/^SELFTEST10 /{s=1} s==1 && /^selftest11: /{s=2} s==2 && /^animals: [0-9]+ moved back into their ranges$/{s=3} s==3 && /^SELFTEST11 /{s=4} END{exit s==4?0:1}'; then
+  bad "no \"animals: N moved back into their ranges\" line among test 11's"
+fi
+for line in \
+  'selftest12: the hold is 26/10 s, started 1, released after 0.4 s -> wood 0' \
+  'selftest12: a stone at the ankle is a step 1, one over your head is a wall 1; it blocks from the ground 1, and not once you are on it 1; the tall one always blocks 1'; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+text | grep -qxE 'selftest12: ([0-9]+) conifer species, ([0-9]+) planted, \2 indexed, \1 layers indexed' || bad "no \"selftest12: L conifer species, P planted, P indexed, L layers indexed\" line"
+t12=$(text | sed -nE 's/^selftest12: two days on -> holds 1, wood ([0-9]+) -> ([0-9]+)$/\1 \2/p' | head -1)
+if [ -z "$t12" ] || [ "${t12#* }" -le "${t12% *}" ]; then bad "no \"selftest12: two days on -> holds 1, wood w -> more\" line with more > w"; fi
+# Test 12's two stones leave the world: its last collider build is back at the count before them.
+t12=$(text | awk '/^SELFTEST11 /{s=1} /^SELFTEST12 /{s=0} s && /^colliders: [0-9]+$/{prev=last; last=$2} END{print prev, last}')
+if [ -z "${t12% *}" ] || [ "${t12#* }" -ne "$(( ${t12% *} - 2 ))" ]; then bad "the colliders after test 12 ($t12) are not the count before its two stones"; fi
 
 # Tests 37 and 38 (the survey rules, the legend variants and the version-1 home): their detail lines,
 # while the chain before them keeps their verdicts listed.
@@ -256,6 +316,19 @@ done
 # Six survey checks run inside test 37, between its first line and its No Store Yet line.
 checks=$(text | sed -n '/^selftest37: rules used in /,/^selftest37: Survey /p' | grep -c '^selftest32: Survey ' || true)
 [ "$checks" -eq 6 ] || bad "test 37 ran $checks survey checks, not 6"
+
+# Test 57 (the party roster and the shared world): its summary lines, and none of its failure lines.
+for pat in \
+  '^selftest57: a deer 600 m from the hiker, two seconds - alone its alert is 0, with a second player running 12 m off it is ([1-9][0-9]|100)$' \
+  '^selftest57: the clock at x1 with the other on their feet, x4 with both resting, x4 alone$' \
+  '^selftest57: the clock runs - behind the camera 1, in the pack alone 0, in the pack as a host 1; a guest moves it 0 \(and still gets [1-9][0-9]* game seconds for its body\)$' \
+  '^selftest57: [0-9]+ animals, people and vehicles - 0 without an id, 0 sharing one$' \
+  '^selftest57: the trip.s keys - [0-9]+ world, [0-9]+ body, [0-9]+ progress, 0 written by two$' \
+  '^selftest57: (a bear on the other player - its state ([0-57-9]|1[0-4]), this hiker moved 0, energy kept 1, fish kept 1|no bear - the shove check is skipped)$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+stray=$(text | grep -E '^selftest57: ' | grep -vE '^selftest57: (a deer 600 m |a bear on the other player |no bear - |the clock at x|the clock runs - |[0-9]+ animals, people and vehicles |the trip.s keys - )' || true)
+[ -z "$stray" ] || bad "failure lines of test 57: $(printf '%s' "$stray" | tr '\n' '|')"
 
 # Tests 14, 15, 17, 18 and 19: their detail lines, while the chain before them keeps their verdicts listed.
 for line in \

@@ -10,6 +10,7 @@
 #include "game/quests/quests.h"
 #include "game/quests/records.h"
 #include "game/trip/toast.h"
+#include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
@@ -106,6 +107,8 @@ void animal_sign_read(Thing* t) {
                              animal_diet_text(t->id) + ". It went " + went_word(t) + ".";
     toast(text.c_str());
     ++animal_sign.read;
+    // The trip's tracks-and-sign count, which the story's and the surveys' reading steps measure.
+    ++trip_tracks;
     sign_heading = t->sx;
     sign_heading_set = 1;
     quest_progress(1, t->id, 1);

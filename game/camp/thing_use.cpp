@@ -15,12 +15,17 @@
 #include "game/hiker/looks.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/items.h"
+#include "game/life/behaviour.h"
 #include "game/life/legends.h"
 #include "game/life/people.h"
+#include "game/life/species.h"
 #include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/quests/house.h"
+#include "game/quests/quest_table.h"
 #include "game/quests/quests.h"
+#include "game/quests/standing.h"
+#include "game/story/story.h"
 #include "game/trip/sleep.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_state.h"
@@ -154,7 +159,9 @@ static std::string prompt_line(const Thing* t) {
         return std::string(again ? "] Photograph the Bells again (" : "] Photograph the Bells (") + trail_sign_names[t->id] + ")";
     }
     case 7: case 8: return std::string("] Pick up the ") + item_name(t->id);
-    case 9: return t->id == 0 ? "] Take the snare back" : "";  // the animal's name comes with the species
+    case 9:
+        if (t->id == 0) return "] Take the snare back";
+        return std::string("] Check the snare: a ") + species_name(t->id - 1);
     case 10:
         if (t->used == 1) return "The stump: split for today";
         if (held_item.kind != 13) return "The stump: needs an axe in hand";
@@ -248,6 +255,19 @@ static void bear_box_use() {
     toast(("Took " + std::to_string(n) + " fish from the box.").c_str());
 }
 
+// The snared animal is tagged and let go; the snare itself comes back either way.
+static void snare_release(const Thing* t) {
+    Animal* a = snare_animal(t);
+    if (!a) return;
+    const int sp = a->sp;
+    animal_release(a);
+    toast((std::string("You tag and release the ") + animal_name(a) + ".").c_str());
+    standing_add(3);
+    quest_progress(2, sp, 1);
+    if (sp >= 0 && sp < SPECIES_COUNT && species_table.size_class[sp] > 0) story_flags |= 1 << 5;
+    sound_chime();
+}
+
 static void stump_use(Thing* t) {
     if (t->used != 0 || held_item.kind != 13) return;
     t->used = 1;
@@ -288,13 +308,15 @@ void thing_use(Thing* t) {
         thing_pick_hide(t);
         berries_pick();
         return;
-    case 6: camera_check(t->id); return;
+    case 6:
+        if (t->id >= 0 && t->id < 4) camera_check(t->id);
+        return;
     case 7: case 8:
         thing_hide(t);
         pack_back(t->id);
         return;
     case 9:
-        // Releasing a snared animal comes with the animals; the snare itself always comes back.
+        if (t->id > 0) snare_release(t);
         t->id = 0;
         thing_hide(t);
         pack_back(10);
@@ -333,9 +355,7 @@ void thing_use(Thing* t) {
     case 31: house_open(); return;
     case 36: berth_use(t->id); return;
     case 37: rail_use(); return;
-    default:
-        // The campfire, trees and the crates act once their own parts of the game are built.
-        return;
+    default: return;
     }
 }
 

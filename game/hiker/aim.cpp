@@ -9,6 +9,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "render3d/gpu/camera.h"
@@ -71,11 +72,6 @@ static float animal_pick_height(const Animal* a) {
     return m ? std::fmax(m->height * a->scale, 0.4f) : 1.0f;
 }
 
-static float animal_range() {
-    if (gear_tiers[1] >= 3) return 160.0f;
-    if (gear_tiers[1] == 2) return 115.0f;
-    return 80.0f;
-}
 
 float ray_body_distance(float x, float y0, float y1, float z, float r) {
     const Vec3 e = camera_state.position, f = camera_state.forward;
@@ -213,7 +209,7 @@ void aim_update() {
             aim_target = AimTarget{3, nullptr, nullptr, c, d, d < 3.2f, aim_off_centre(c->x, c->z, r), v};
         }
     }
-    const float arange = animal_range();
+    const float arange = gear_lens_reach();
     for (Animal* a : animal_list) {
         if (!a->alive || !a->actor || !a->actor->visible) continue;
         const float d = hiker_distance_to(a->x, a->z);

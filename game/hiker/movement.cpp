@@ -10,6 +10,7 @@
 #include "game/hiker/pose.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/items/radial.h"
 #include "game/life/valley.h"
@@ -187,7 +188,7 @@ void swim_update(float u, float v, int dive, float dt) {
         h.breath = std::fmin(h.breath + 12.0f * dt, capacity);
         if (h.breath >= capacity) breath_spent = 0;
     }
-    const float reach = map_current ? map_current->swim_r : 9999.0f;
+    const float reach = mapdef_swim_limit();
     float b = shore_current_factor(h.x, h.z, reach);
     if (b > 0.0f) {
         h.speed *= 1.0f - b * swim_current_factor();
@@ -215,11 +216,6 @@ float water_depth_at(float x, float z) { return water_level_at(x, z) - terrain_h
 int phase_crossed(float old_phase, float new_phase, float b) {
     if (new_phase < old_phase) return b < old_phase || new_phase < b;
     return old_phase < b && b <= new_phase;
-}
-
-static float boots_factor() {
-    int t = gear_tiers[GEAR_BOOTS];
-    return t >= 3 ? 1.22f : (t == 2 ? 1.14f : (t == 1 ? 1.07f : 1.0f));
 }
 
 static void camera_look(float look_dx, float look_dy) {
@@ -279,7 +275,7 @@ int hiker_move(float strafe, float forward, int run, int jump, float look_dx, fl
         float e = (10.0f - 5.0f * h.run_blend) * dt;
         h.yaw += clampf(c, -e, e);
         float y = clampf((std::cos(c) + 0.3f) / 1.3f, 0.0f, 1.0f);
-        float s = (run_eff ? h.run_speed : h.walk_speed) * boots_factor() * needs_speed_factor();
+        float s = (run_eff ? h.run_speed : h.walk_speed) * gear_stride_factor() * needs_speed_factor();
         s *= sense_walk_factor();
         if (h.sneaking) s = 1.3f;
         target = w * s * y;

@@ -406,10 +406,8 @@ bool advice_job_ready() {
 }
 
 bool advice_job_on_board() {
-    for (int i = 0; quest_table && i < QUEST_COUNT; ++i) {
-        const QuestSlot& q = quest_table[i];
-        if (q.state == 0 && (q.party ? party_rep : rep) >= q.rep_needed) return true;
-    }
+    for (int i = 0; quest_table && i < QUEST_COUNT; ++i)
+        if (quest_available(i)) return true;
     return false;
 }
 

@@ -109,7 +109,7 @@ void hud_prompt_chip(const char* text, int y) {
 static std::string key_prompt(int action, const char* what) { return std::string("[") + binding_text(action) + "] " + what; }
 
 void hud_action_prompt(int m) {
-    const bool busy = hold_use.thing != nullptr || radial_state.open;
+    const bool busy = hold_use_active() || radial_state.open;
     std::string r;
     bool aim_owned = false;
     if (busy) {
@@ -169,19 +169,15 @@ void hud_action_prompt(int m) {
 void hud_hold_progress() {
     const int cx = ui_screen_w() / 2, cy = ui_screen_h() / 2;
     const float R = (float)ui_px(30);
-    if (hold_use.thing) {
-        float f = 0.0f;
-        if (!(hold_use.need < 0.05f)) {
-            f = hold_use.held / hold_use.need;
-            f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
-        }
+    if (hold_use_active()) {
+        const float f = hold_use_fraction();
         overlay_arc((float)cx, (float)cy, R, (float)ui_px(6), 0.0f, 6.2831853f, 30, 0, 0, 0, 0.55f);
         overlay_arc((float)cx, (float)cy, R, (float)ui_px(4), -1.5707963f, f * 6.2831853f, 30, ui_palette_r(3),
                     ui_palette_g(3), ui_palette_b(3), 1.0f);
         const std::string label = thing_hold_label(hold_use.thing) + "   " +
                                   std::to_string((int)(hold_use.need - hold_use.held + 0.9f)) + "s";
         ui_text_centred(cx, cy + ui_px(40), ui_px(18), label.c_str(), 4, 1.0f);
-    } else if (hold_use.refusal_t > 0.0f) {
+    } else if (hold_refusal_showing()) {
         float a = 2.0f * hold_use.refusal_t;
         a = a > 1.0f ? 1.0f : a;
         overlay_arc((float)cx, (float)cy, R, (float)ui_px(4), 0.0f, 6.2831853f, 30, ui_palette_r(7), ui_palette_g(7),

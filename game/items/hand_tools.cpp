@@ -184,17 +184,6 @@ int battery_insert() {
     return 0;
 }
 
-static const char* valley_news_line(int event) {
-    switch (event) {
-    case 0: return "The bulls have started. You can hear them from the station - three days of it, maybe four.";
-    case 1: return "The trout are stacked at the inlet. They will take anything for about a week.";
-    case 2: return "There is a bear working the shore at night. Nothing edible out of the box, please.";
-    case 3: return "Fire ban from today. It is too dry up here and I am not arguing about it.";
-    case 4: return "Rain set in for the week. The creek will come up and the mushrooms will follow it.";
-    default: return "";
-    }
-}
-
 static const char* forecast_line(int state) {
     switch (state) {
     case 0: return "clear skies over the Bells, frost by morning";
@@ -211,7 +200,7 @@ static bool overdue_hiker_offered() { return side_job_available(4); }
 void radio_message() {
     const int ev = valley_event.cur;
     if (ev >= 0 && ev <= 4 && rng_next(0) % 3 == 0) {
-        toast((std::string("Radio: ") + valley_news_line(ev)).c_str());
+        toast((std::string("Radio: ") + valley_event_announcement(ev)).c_str());
         return;
     }
     radio_state.count += 1;

@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "game/camp/camp_objects.h"
 #include "game/camp/stations.h"
 #include "game/hiker/looks.h"
 #include "game/items/eating.h"
 #include "game/items/gear.h"
+#include "game/items/hand_tools.h"
+#include "game/items/photo_roll.h"
 #include "game/items/recipes.h"
+#include "game/life/vehicles.h"
 #include "game/quests/quests.h"
 #include "game/trip/toast.h"
 #include "game/story/story.h"
@@ -285,30 +289,14 @@ void pack_save(Val& trip) {
     json_object_set(trip, "rep", json_int(rep));
 }
 
+// A trip without "inv" keeps the pack it has.
 void pack_load(const Val& trip) {
-    pack_from_json(json_object_get(trip, "inv"));
+    if (json_object_has(trip, "inv")) pack_from_json(json_object_get(trip, "inv"));
     money = json_get_int(trip, "money", 40);
     rep = json_get_int(trip, "rep", 0);
 }
 
 // ---- item actions
-
-// Entries of the Parts that own the hand tools, camp objects, the horse and photographs. Until their
-// modules are linked in these stand-ins do nothing; the owners' definitions replace them.
-bool is_hand_tool(int kind);
-int battery_insert();
-void camp_object_place(int item);
-void animal_feed(int item);
-void horse_feed();
-bool photo_shutter(int sign);
-__attribute__((weak)) bool is_hand_tool(int kind) {
-    return kind == 11 || kind == 13 || kind == 14 || kind == 15 || kind == 17 || kind == 18;
-}
-__attribute__((weak)) int battery_insert() { return 0; }
-__attribute__((weak)) void camp_object_place(int) {}
-__attribute__((weak)) void animal_feed(int) {}
-__attribute__((weak)) void horse_feed() {}
-__attribute__((weak)) bool photo_shutter(int) { return false; }
 
 static bool item_placeable(int kind) {
     switch (kind) {

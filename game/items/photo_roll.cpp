@@ -12,6 +12,7 @@
 #include "game/life/species.h"
 #include "game/quests/house.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
 #include "game/trip/toast.h"
@@ -204,7 +205,8 @@ void photo_register(const std::string& path) {
     sound_shutter();
     if (e.night_sky) {
         night_sky_shot = 1;
-        if (side_job_state.state[3] == 1) side_job_progress(3);
+        story_flags |= 1 << 6;
+        side_job_night_sky_check();
     }
     for (int s = 0; s < 10; ++s) {
         if (!(mask & (1 << s))) continue;

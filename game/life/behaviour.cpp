@@ -8,6 +8,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/poses.h"
 #include "game/life/ranges.h"
@@ -53,7 +54,7 @@ void animal_home_clamp(Animal* a) {
 bool snare_can_hold(int species) {
     if (species < 0 || species >= SPECIES_COUNT) return false;
     const int size = species_table.size_class[species];
-    return size == 0 || (size <= 1 && gear_tiers[7] >= 2);
+    return size == 0 || (size <= 1 && gear_padded_snare());
 }
 
 void animal_turn_toward(Animal* a, float tx, float tz, float rate, float dt) {

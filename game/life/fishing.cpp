@@ -127,9 +127,7 @@ static void fishing_cast() {
         wait *= 0.5f;
         f.bait_used = 1;
     }
-    const int tier = rod_tier();
-    const float rod = tier > 2 ? q16(0.55) : tier == 2 ? q16(0.75) : 1.0f;
-    wait = wait * rod * fish_bite_wait_mult();
+    wait = wait * gear_fight_factor() * fish_bite_wait_mult();
     if (dev_switch_set("R3D_BITE")) {
         wait = (float)decimal_int(dev_switch_value("R3D_BITE"));
     }
@@ -162,7 +160,7 @@ static void fishing_strike() {
         f.kind = 3;
     else
         f.kind = r < q16(0.45) ? 0 : r < q16(0.75) ? 1 : 2;
-    f.length = rng_range0(28, 48) + (int)(q16(0.12) * (float)rod_tier() * 60.0f);
+    f.length = rng_range0(28, 48) + (int)(gear_big_fish_chance() * 60.0f);
     f.reels_needed = 3;
     f.run = 0.0f;
     f.runs_left = 0;

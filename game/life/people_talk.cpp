@@ -81,17 +81,6 @@ std::string person_wildlife_line() {
            bearing_word(std::atan2(bx, -bz)) + " of here";
 }
 
-static const char* valley_event_line(int k) {
-    switch (k) {
-    case 0: return "The bulls have started. You can hear them from the station - three days of it, maybe four.";
-    case 1: return "The trout are stacked at the inlet. They will take anything for about a week.";
-    case 2: return "There is a bear working the shore at night. Nothing edible out of the box, please.";
-    case 3: return "Fire ban from today. It is too dry up here and I am not arguing about it.";
-    case 4: return "Rain set in for the week. The creek will come up and the mushrooms will follow it.";
-    default: return "";
-    }
-}
-
 // Rules 6 to 9: by activity and kind.
 static std::string person_kind_line(const Person* p) {
     if (p->act == 4) return "\"Wood before water, water before dark. That's the whole trick up here.\"";
@@ -140,7 +129,7 @@ std::string person_talk_line(Person* p) {
         r = 6;
     }
     if (r == 3) {
-        if (!valley_event_text().empty()) return "\"" + std::string(valley_event_line(valley_event.cur)) + "\"";
+        if (!valley_event_text().empty()) return "\"" + std::string(valley_event_announcement(valley_event.cur)) + "\"";
         switch (weather_state.forecast) {
         case 2: return "\"Rain coming by the look of it. Mind your fire.\"";
         case 3: return "\"Ranger's board says a storm tonight. I'd get your wood in.\"";

@@ -7,6 +7,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/sound_cues.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/ranges.h"
 #include "game/life/species.h"
@@ -26,7 +27,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "runtime/rnd.h"
 
-SensesLife senses_life = {3.0f, 0.0f, 0, 0};
+SensesLife senses_life = {3.0f, 0.0f, 0};
 
 static const float PI_F = 3.14159265358979f;
 
@@ -178,7 +179,7 @@ void animals_sightings(float dt) {
     senses_life.sight_timer -= dt;
     if (senses_life.sight_timer > 0.0f) return;
     senses_life.sight_timer = 3.0f;
-    const float reach = gear_tiers[9] >= 1 ? 210.0f : 70.0f;
+    const float reach = gear_sight_reach();
     const HikerState& h = hiker_state;
     for (const Animal* a : animal_list) {
         if (!a->alive || a->sp == 9 || !a->actor || !a->actor->visible) continue;
@@ -208,7 +209,7 @@ void animal_calls_tick(float dt, bool from_lane) {
         else if (census_by_ear() && a->sp == 4 && u < 90.0f)
             call = 4;
         if (call < 0) continue;
-        senses_life.heard |= 1 << call;
+        story_heard_mark(call);
         sound_animal_call(call, h.x, h.z);
         return;
     }

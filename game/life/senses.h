@@ -9,7 +9,6 @@ struct Animal;
 struct SensesLife {
     float sight_timer;  // seconds to the next sightings pass
     float call_timer;   // seconds to the next call
-    int heard;          // bit s: the call of species s was heard
     int samples;        // sight-line samples tested since the count was last cleared
 };
 extern SensesLife senses_life;

@@ -316,7 +316,7 @@ void vehicle_use(Vehicle* v) {
         toast("The horse won't go hungry. Hay is sold at the store.");
         return;
     }
-    if (!horse && weather_state.state == 3 && weather_state.intensity > 0.4f) {
+    if (!horse && !weather_can_row()) {
         toast("June: \"Not in this. The lake goes white in a storm.\"");
         return;
     }
@@ -411,8 +411,7 @@ void vehicle_drive(float turn, float forward, int run, float dt) {
 
     if (boat) {
         vehicle_swell_timer -= dt;
-        const MapDef* m = map_current;
-        const float R = m ? m->swim_r * q16(2.6) : 9999.0f;
+        const float R = mapdef_boat_limit();
         const float C = clampf((shore_distance(v->x, v->z) - (R - 45.0f)) / 45.0f, 0.0f, 1.0f);
         if (C > 0.0f) v->speed *= 1.0f - C * vehicle_outward(v);
         if (C > q16(0.55) && vehicle_swell_timer < 0.0f) {

@@ -18,6 +18,7 @@
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/story/surveys.h"
+#include "game/trip/calendar.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/weather.h"
@@ -40,9 +41,7 @@ static const int LIST_BUY = 4, LIST_SELL = 5, LIST_GEAR = 6, LIST_TALK = 7;
 
 void vendor_open(int vendor) {
     if (vendor < 0 || vendor >= VENDORS) return;
-    const int day = clock_day < 1 ? 1 : clock_day;
-    const int month = ((day - 1) / 10) % 12;
-    if ((month == 9 || month == 10) && vendor != 0) {
+    if (!road_open() && vendor != 0) {
         toast("The road is shut for the winter. Only Ada is still up here, at the station.");
         return;
     }
@@ -270,8 +269,12 @@ static void party_hand_in(int vote_kind, int value, const char* question, int fl
     if (vote_ask(vote_kind, value, question)) story_flags |= 1 << flag;
 }
 
+// The talk page scrolls over at least 1400 pixels, and over all it drew in the last frame when that is
+// more: Ada's boards together run longer, and their lowest rows must be reachable.
+static int talk_content = 0;
+
 static void talk_page(int x, int y, int w, int h, int vendor) {
-    const int off = ui_scroll_list(LIST_TALK, x, y, w, h, ui_px(1400));
+    const int off = ui_scroll_list(LIST_TALK, x, y, w, h, std::max(ui_px(1400), talk_content));
     int cy = y - off;
     const int tw = w - ui_px(18);  // the rows stop short of the scrollbar
     cy = wrapped(x, cy, ui_px(22), tw, vendor_talk_line(vendor), 4);
@@ -317,8 +320,9 @@ static void talk_page(int x, int y, int w, int h, int vendor) {
     cy = side_jobs_talk_list(x, cy + ui_px(12) + ui_px(32), tw, vendor);
     if (vendor == 0) {
         cy = contract_board_heading(x, cy + ui_px(10), tw);
-        contract_board(x, cy, tw);
+        cy = contract_board(x, cy, tw);
     }
+    talk_content = cy + off - y;
     ui_scroll_end();
 }
 

@@ -9,6 +9,7 @@
 #include "game/life/species.h"
 #include "game/quests/quests.h"
 #include "game/story/story.h"
+#include "game/trip/calendar.h"
 #include "game/trip/maps.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"
@@ -52,15 +53,15 @@ void daily_tasks_roll() {
     rng_streams_init();
     uint32_t seed = (uint32_t)clock_day * 884909819u - 1687415443u;
     rng_streams[4] = seed ? seed : 1799596469u;
-    const int month = ((clock_day - 1) / 10) % 12;
+    const bool road = road_open();
     for (int i = 0; i < 3; ++i) {
         int k = daily_next() & 7;
         if (i >= 1 && k == d.kind[0]) k = (k + 1) & 7;
         if (i == 2 && k == d.kind[1]) k = (k + 1) & 7;
         d.kind[i] = k;
         d.sub[i] = 0;
-        // Nobody buys in the last two months of the year: the slot gathers firewood instead.
-        if (k == 2 && (month == 9 || month == 10)) {
+        // Nobody buys while the road is shut for the winter: the slot gathers firewood instead.
+        if (k == 2 && !road) {
             d.kind[i] = 0;
             d.target[i] = 6;
             continue;

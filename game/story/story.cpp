@@ -17,11 +17,7 @@ void story_init() {
     StoryState& s = story_state;
     for (int c = 0; c < STORY_CHAPTERS; ++c) s.money[c] = s.rep[c] = s.steps[c] = s.first[c] = 0;
     for (int i = 0; i < STORY_SLOTS; ++i) s.kind[i] = s.sub[i] = s.count[i] = 0;
-    survey_state.arc = 0;
-    survey_state.survey_n = 0;
-    survey_state.sv_ret = -1;
-    survey_state.sv_ret_m = 0;
-    run_start();
+    run_set(0, 0);
 }
 
 void story_arc_new() {

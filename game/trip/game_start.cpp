@@ -67,20 +67,16 @@ void trip_state_reset() {
     if (moon_phase >= 1.0f) moon_phase -= 1.0f;
     sky_set_moon_phase(moon_phase);
     needs = Needs{100.0f, 100.0f, 70.0f, 85.0f};
+    // The run latch follows the needs: a trip that ended spent must not leave the new one unable to run
+    // until its first world step.
+    can_run = 1;
     party_flags.downed = 0;
     trip_wood = trip_signs = trip_nights = trip_collapses = trip_finished = 0;
     trip_dist = 0.0f;
     first_day_checklist = 0;
     stat_wood = 0;
     collapse_countdown = CollapseCountdown{0.0f, 0};
-    for (int& c : pack_counts) c = 0;
-    pack_counts[4] = 1;   // Rope
-    pack_counts[5] = 2;   // Cloth
-    pack_counts[14] = 1;  // Torch
-    pack_counts[16] = 1;  // Battery
-    pack_counts[18] = 1;  // Camera
-    money = 40;
-    rep = 0;
+    pack_new_trip();
     party_rep = 0;
     tools_reset();
     stash_clear();
@@ -101,7 +97,7 @@ void trip_state_reset() {
     weather_state.wetness = wetness;
     weather_state.bolt_timer = bolt;
     map_state_reset();
-    valley_event = ValleyEvent{-1, 0, 3, 0};
+    valley_events_reset();
     wildlife_masks = WildlifeMasks{0, 0, wildlife_masks.seen, 0, 0};
     trip_fire_late = 0;
     stat_photos = 0;

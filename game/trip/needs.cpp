@@ -5,6 +5,7 @@
 #include "game/camp/camp.h"
 #include "game/hiker/hiker.h"
 #include "game/hud/hud.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "game/quests/house.h"
@@ -21,6 +22,7 @@
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/placement.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
@@ -99,11 +101,6 @@ float needs_speed_factor() {
 // A swimmer who makes no stroke floats: the stroke effort has fallen below half.
 static bool floating() { return hiker_state.swimming && hiker_state.swim_effort < 0.5f; }
 
-static float boots_factor() {
-    int t = gear_tiers[5];
-    return t >= 3 ? 0.7f : t == 2 ? 0.82f : t == 1 ? 0.92f : 1.0f;
-}
-
 void needs_update(float h) {
     HikerState& k = hiker_state;
     const bool running = k.run_blend > 0.5f;
@@ -130,8 +127,8 @@ void needs_update(float h) {
     effects_tick(h);
     // 4. Energy: the last matching line wins.
     rate = -2.0f;
-    if (k.speed > 0.3f) rate = -5.0f * boots_factor();
-    if (running) rate = -22.0f * boots_factor();
+    if (k.speed > 0.3f) rate = -5.0f * gear_energy_factor();
+    if (running) rate = -22.0f * gear_energy_factor();
     if (seated) rate = rest_recovery_rate();
     if (k.swimming) {
         rate = -28.0f;
@@ -164,7 +161,7 @@ void needs_update(float h) {
     }
     if (running) rate += 3.0f;
     if (held_item.kind == 14 && held_item.light_on) rate += 4.0f;
-    if (jacket_worn && rate < 0.0f) rate *= gear_tiers[4] >= 2 ? 1.0f - 0.72f : 1.0f - 0.5f;
+    if (rate < 0.0f) rate *= 1.0f - gear_jacket_cold_cut();
     if (needs.water < 25.0f && rate < 0.0f) rate *= 1.25f;
     rate += effect_sum(1);
     needs.warmth += rate * h;
@@ -263,12 +260,12 @@ void unstuck() {
 
 const char* moon_phase_name() {
     float p = moon_phase;
-    if (p < 0.04f || p > 0.96f) return "new moon";
-    if (p < 0.21f) return "a waxing crescent";
-    if (p < 0.29f) return "a half moon, waxing";
-    if (p < 0.46f) return "a gibbous moon";
-    if (p < 0.54f) return "a full moon";
-    if (p < 0.71f) return "a waning gibbous";
-    if (p < 0.79f) return "a half moon, waning";
+    if (p < q16(0.04) || p > q16(0.96)) return "new moon";
+    if (p < q16(0.21)) return "a waxing crescent";
+    if (p < q16(0.29)) return "a half moon, waxing";
+    if (p < q16(0.46)) return "a gibbous moon";
+    if (p < q16(0.54)) return "a full moon";
+    if (p < q16(0.71)) return "a waning gibbous";
+    if (p < q16(0.79)) return "a half moon, waning";
     return "a waning crescent";
 }

@@ -10,6 +10,7 @@
 #include "game/life/valley.h"
 #include "game/quests/house.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/needs.h"
 #include "game/trip/rng_streams.h"
@@ -87,7 +88,7 @@ bool night_pass() {
     if (needs_thirst_on()) needs.water = std::fmax(water - 14.0f * hunger_rate_mult(), 5.0f);
     effects_clear();
     // 7.
-    if (side_job_state.state[7] == 1 && bear_box_fish > 0) side_job_progress(7);
+    side_job_bear_check();
     // 8. A bear at the pack: trout in it, no canister, and a bear about.
     const bool trout = pack_counts[2] > 0 || pack_counts[3] > 0;
     const bool legend_bear = legend_state.bear && legend_state.bear->alive;

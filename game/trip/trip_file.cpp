@@ -115,10 +115,7 @@ void trip_write_world(Val& obj) {
     put_int(obj, "sp_leader", sp_leader);
     campfire_to_json(obj);
     put_real(obj, "moon", moon_phase);
-    Val picked = json_array();
-    for (const Thing* t : thing_list)
-        if (t && (t->kind == 4 || t->kind == 5) && !t->active) json_array_push(picked, json_int(t->id));
-    json_object_set(obj, "picked", std::move(picked));
+    json_object_set(obj, "picked", picked_to_json());
     json_object_set(obj, "plants", plants_to_json());
     json_object_set(obj, "stations", stations_to_json());
     put_int(obj, "box_fish", bear_box_fish);
@@ -409,17 +406,7 @@ void trip_read_world(const Val& obj) {
     sky_set_moon_phase(moon_phase);
     if (json_object_has(obj, "ranges")) ranges_found_load(json_object_get(obj, "ranges"));
     if (json_object_has(obj, "legend_homes")) legends_load(json_object_get(obj, "legend_homes"));
-    if (json_object_has(obj, "picked")) {
-        const Val& picked = json_object_get(obj, "picked");
-        for (int i = 0; i < json_len(picked); ++i) {
-            const int id = json_as_int(json_at(picked, i));
-            for (Thing* t : thing_list) {
-                if (!t || (t->kind != 4 && t->kind != 5) || t->id != id) continue;
-                t->active = 0;
-                if (t->kind == 4 && t->actor) t->actor->visible = 0;
-            }
-        }
-    }
+    picked_from_json(json_object_get(obj, "picked"));
     plants_from_json(json_object_get(obj, "plants"));
     campfire_from_json(obj);
     stations_from_json(json_object_get(obj, "stations"));
@@ -430,10 +417,7 @@ void trip_read_world(const Val& obj) {
     quests_load_party(obj);
     contracts_load(obj);
     weather_load(obj);
-    valley_event.cur = get_int(obj, "ev_cur", -1);
-    valley_event.left = get_int(obj, "ev_left", 0);
-    valley_event.next = get_int(obj, "ev_next", 3);
-    valley_event.seen = get_int(obj, "ev_seen", 0);
+    valley_event_load(obj);
 }
 
 void trip_read_player(const Val& obj) {
@@ -442,9 +426,7 @@ void trip_read_player(const Val& obj) {
     needs.food = get_real(obj, "food", 70.0f);
     needs.water = get_real(obj, "water", 85.0f);
     collapse_countdown = {0.0f, 0};
-    if (json_object_has(obj, "inv")) pack_from_json(json_object_get(obj, "inv"));
-    money = get_int(obj, "money", 40);
-    rep = get_int(obj, "rep", 0);
+    pack_load(obj);
     quests_load_solo(obj);
     if (vehicle_current) vehicle_current->rider = -1;
     ride_mode = 0;

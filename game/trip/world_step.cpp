@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/camp/camp.h"
+#include "game/camp/gatherables.h"
 #include "game/camp/stations.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
@@ -181,12 +182,12 @@ void world_step(float dt) {
     needs_warning(dt);
 }
 
-// 3 sitting on the ground, 4 on a seat, 1 on foot; in a party the smallest of every connected player.
+// 3 sitting on the ground, 4 on a seat, 1 on foot; the smallest of the hiker's and every occupied
+// remote slot's, whatever the party mode.
 static float rest_multiplier() {
     float m = hiker_state.sitting ? (float)rest_rate_mult() : 1.0f;
-    if (party_mode != 0)
-        for (size_t i = 1; i < ply_table.size() && i < 12; ++i)
-            if (ply_table[i]->on && ply_table[i]->rest < m) m = ply_table[i]->rest;
+    for (size_t i = 1; i < ply_table.size() && i < 12; ++i)
+        if (ply_table[i]->on && ply_table[i]->rest < m) m = ply_table[i]->rest;
     return m;
 }
 
@@ -220,13 +221,7 @@ void day_rollover() {
     first_day_checklist = 0;
     moon_advance();
     // 3..5.
-    camp_daily_respawn();
-    for (Thing* t : thing_list) {
-        if (!t || t->kind != 23 || !(clock_day < t->timer)) continue;
-        t->active = 0;
-        if (t->actor) t->actor->visible = 0;
-    }
-    plants_spread();
+    camp_day_turn();
     // 6..11.
     weather_new_day();
     daily_tasks_roll();

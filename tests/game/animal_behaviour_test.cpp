@@ -72,7 +72,7 @@ struct Life : TripTest {
         clock_hour = 12.0f;
         weather_state.wind = 0.0f;
         weather_state.intensity = 0.0f;
-        senses_life = {1000.0f, 1000.0f, 0, 0};
+        senses_life = {1000.0f, 1000.0f, 0};
     }
     void TearDown() override {
         delete ground;
@@ -363,10 +363,12 @@ TEST_F(Life, DroppingsAndCrushedGrass) {
     clock_hour = 9.0f;
     Thing* deer = scat_place(1.0f, -5.0f, 0.0f, 0, 1.0f, 0);
     clock_hour = 9.5f;
+    const int tracks0 = trip_tracks;
     animal_sign_read(deer);
     EXPECT_EQ(toast_texts().back(),
               "mule deer droppings. Still warm, grass and willow - it has been at the creek. It went north.");
     EXPECT_EQ(animal_sign.read, 1);
+    EXPECT_EQ(trip_tracks, tracks0 + 1);
     EXPECT_EQ(sign_heading_set, 1);
     EXPECT_EQ(species_sign_bits, 1);
     Thing* raven = scat_place(2.0f, -5.0f, PI / 2.0f, 7, 1.0f, 7);

@@ -286,11 +286,10 @@ TEST_F(FlatCamp, GatheringAndTheNextDays) {
     const std::string said = toast_lines.text[toast_lines.count - 1];
     EXPECT_TRUE(said == "+1 Chanterelles" || said == "+2 Chanterelles") << said;
     plant->timer = 7.0f;
-    clock_day = 6;
-    camp_day_turn();
+    day_rollover();  // to day 6
+    EXPECT_EQ(clock_day, 6);
     EXPECT_EQ(plant->active, 0);
-    clock_day = 7;
-    camp_day_turn();
+    day_rollover();
     EXPECT_EQ(plant->active, 1);
 
     // A full pack keeps the plant and says so.

@@ -29,6 +29,7 @@ TEST_F(NewTrip, ResetAfterAPlayedTrip) {
     trip_collapses = 2;
     trip_dist = 5000.0f;
     first_day_checklist = 0xFF;
+    can_run = 0;
     trip_state_reset();
     EXPECT_EQ(clock_day, 1);
     EXPECT_FLOAT_EQ(clock_hour, 8.0f);
@@ -36,6 +37,7 @@ TEST_F(NewTrip, ResetAfterAPlayedTrip) {
     EXPECT_FLOAT_EQ(needs.energy, 100.0f);
     EXPECT_FLOAT_EQ(needs.food, 70.0f);
     EXPECT_FLOAT_EQ(needs.water, 85.0f);
+    EXPECT_EQ(can_run, 1);
     EXPECT_EQ(money, 40);
     for (int k = 0; k < ITEM_KINDS; ++k) {
         const int want = k == 4 ? 1 : k == 5 ? 2 : (k == 14 || k == 16 || k == 18) ? 1 : 0;

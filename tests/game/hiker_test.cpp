@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/hiker/hiker.h"
+#include "game/items/gear.h"
 #include "game/hiker/movement.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
@@ -373,6 +374,20 @@ TEST_F(HikerWorld, ScriptedWalkingRunningAndJumping) {
     EXPECT_EQ(hiker_state.sneaking, 1);
     EXPECT_NEAR(hiker_state.speed, 1.3f, 0.01f);
     pad_inject(0, 0, 0, 0, 0, 0, 0);
+}
+
+// The boots' tier sets the walking pace through the gear's own factor, to the last bit.
+TEST_F(HikerWorld, BootsSetTheWalkingPace) {
+    tvtest::Ground g(64, 0.0f, 0.0f, [](float, float) { return 3.0f; });
+    for (int tier = 0; tier <= 3; ++tier) {
+        gear_tiers[GEAR_BOOTS] = tier;
+        hiker_place(0.0f, 0.0f, EAST);
+        face(EAST);
+        walk(1.0f);
+        EXPECT_FLOAT_EQ(hiker_state.speed, 3.2f * gear_stride_factor() * needs_speed_factor()) << tier;
+    }
+    EXPECT_FLOAT_EQ(gear_stride_factor(), 79954.0f / 65536.0f);
+    gear_tiers[GEAR_BOOTS] = 0;
 }
 
 TEST(HikerMath, AngleWrapAndSmallOperations) {

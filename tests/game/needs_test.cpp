@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/items/gear.h"
 #include "game/trip/collapse.h"
 #include "tests/game/trip_fixture.h"
 
@@ -46,6 +47,33 @@ int steps_until_collapse(int cap) {
 }
 
 }  // namespace
+
+// The boots' tier scales the energy a walk or a run costs, and the jacket cuts a falling warmth, each
+// by the gear's own 16.16 factor.
+TEST_F(Needs_, BootsAndJacketWorkThroughTheGearFactors) {
+    for (int tier = 0; tier <= 3; ++tier) {
+        for (int run = 0; run < 2; ++run) {
+            SetUp();
+            clock_hour = 12.0f;
+            needs = {50.0f, 50.0f, 50.0f, 50.0f};
+            gear_tiers[5] = tier;
+            hiker_state.speed = run ? 6.0f : 1.2f;
+            hiker_state.run_blend = run ? 1.0f : 0.0f;
+            needs_update(1.0f);
+            EXPECT_FLOAT_EQ(needs.energy, 50.0f + (run ? -22.0f : -5.0f) * gear_energy_factor()) << tier << run;
+        }
+    }
+    for (int tier = 0; tier <= 2; ++tier) {
+        SetUp();
+        clock_hour = 23.0f;
+        needs = {50.0f, 50.0f, 50.0f, 50.0f};
+        jacket_worn = 1;
+        gear_tiers[4] = tier;
+        needs_update(1.0f);
+        EXPECT_FLOAT_EQ(needs.warmth, 50.0f + -14.0f * cold_rate_mult() * (1.0f - gear_jacket_cold_cut())) << tier;
+    }
+    jacket_worn = 0;
+}
 
 TEST_F(Needs_, RatesPerGameHour) {
     struct Case {
@@ -346,6 +374,9 @@ TEST_F(Needs_, MoonPhaseNames) {
         {0.1f, "a waxing crescent"},  {0.25f, "a half moon, waxing"}, {0.4f, "a gibbous moon"},
         {0.5f, "a full moon"},        {0.6f, "a waning gibbous"},     {0.75f, "a half moon, waning"},
         {0.9f, "a waning crescent"},
+        // The bounds are 16.16 values: 2621, 13763 and 62915 over 65536 lie just off 0.04, 0.21, 0.96.
+        {2621.25f / 65536.0f, "a waxing crescent"}, {13762.75f / 65536.0f, "a waxing crescent"},
+        {62914.75f / 65536.0f, "a waning crescent"},
     };
     for (const Case& c : cases) {
         moon_phase = c.p;

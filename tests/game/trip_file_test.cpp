@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
@@ -21,6 +22,7 @@
 #include "game/trip/needs.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/trip_state.h"
+#include "game/trip/valley_events.h"
 #include "party/net_role.h"
 #include "runtime/files.h"
 #include "runtime/json.h"
@@ -271,6 +273,20 @@ TEST_F(TripFileTest, ReadersGiveDefaultsAndRangeCheckLists) {
     write(trip_path(), big);
     ASSERT_TRUE(trip_load());
     EXPECT_EQ(pack_counts[64], 64);
+
+    // An event number outside the five reads as none, and only whole numbers in "picked" name a
+    // branch or a bush.
+    Thing bush0{}, bush5{};
+    bush0.kind = bush5.kind = 5;
+    bush5.id = 5;
+    thing_list = {&bush0, &bush5};
+    write(trip_path(), "{\"version\":6,\"ev_cur\":12,\"ev_left\":4,\"picked\":[\"x\",5]}");
+    ASSERT_TRUE(trip_load());
+    EXPECT_EQ(valley_event.cur, -1);
+    EXPECT_EQ(valley_event.left, 4);
+    EXPECT_EQ(bush0.active, 1);
+    EXPECT_EQ(bush5.active, 0);
+    thing_list.clear();
 }
 
 TEST(TripMigrate, StepsChangeOnlyTheOldShapes) {

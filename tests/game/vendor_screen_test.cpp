@@ -16,29 +16,22 @@
 #include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/toast.h"
+#include "tests/game/trade_screen_clicks.h"
 #include "trip_fixture.h"
-#include "ui/ui_record.h"
 
 namespace {
 
-struct Drawn {
-    std::string text;
-    int x, y, size;
-    float r, g, b;
-};
-std::vector<Drawn> drawn;
-void keep(const OverlayRecord& r) {
-    if (r.kind == OVERLAY_REC_TEXT && r.text)
-        drawn.push_back(Drawn{r.text, (int)r.x0, (int)r.y0, r.size, r.r, r.g, r.b});
-}
+using tradeclicks::Drawn;
+using tradeclicks::drawn;
 
 struct FreshTrip : TripTest {
     void TestBody() override {}
 };
 
-struct TradeScreen : uirec::UiTest {
+struct TradeScreen : tradeclicks::TradeClicks {
     FreshTrip trip;
     void SetUp() override {
         UiTest::SetUp();
@@ -58,7 +51,7 @@ struct TradeScreen : uirec::UiTest {
         daily_task_flags.visited = daily_task_flags.sold = 0;
         vendor_current = -1;
         toast_clear();
-        overlay_record_hook = keep;
+        overlay_record_hook = tradeclicks::keep;
     }
     void TearDown() override {
         overlay_record_hook = nullptr;
@@ -66,18 +59,6 @@ struct TradeScreen : uirec::UiTest {
         photo_roll.count = 0;
         screen_id = 1;
         wanted_state.week = -1;
-    }
-    int frame() {
-        drawn.clear();
-        begin();
-        const int r = vendor_screen();
-        end();
-        return r;
-    }
-    const Drawn* find(const std::string& t) const {
-        for (const Drawn& d : drawn)
-            if (d.text == t) return &d;
-        return nullptr;
     }
     bool drawn_in(const std::string& t, int pal) const {
         for (const Drawn& d : drawn)
@@ -91,22 +72,7 @@ struct TradeScreen : uirec::UiTest {
         const Drawn* d = find(t);
         EXPECT_NE(d, nullptr) << t;
         if (!d) return 0;
-        const int x = d->x + 3, y = d->y + d->size / 2;
-        mouse(x, y);
-        frame();
-        mouse(x, y, true);
-        const int r = frame();
-        mouse(x, y);
-        frame();
-        return r;
-    }
-    void click_at(int x, int y) {
-        mouse(x, y);
-        frame();
-        mouse(x, y, true);
-        frame();
-        mouse(x, y);
-        frame();
+        return click_at(d->x + 3, d->y + d->size / 2);
     }
     void page(int p) {
         static const char* const tabs[4] = {"Buy", "Sell", "Gear", "Talk"};
@@ -319,4 +285,30 @@ TEST_F(TradeScreen, TalkLinesForecastAndTheLedger) {
         EXPECT_EQ(vendor_talk_line(c.vendor).rfind(c.starts, 0), 0u) << c.vendor << " " << c.chapter;
     }
     story_state.chapter = 0;
+}
+
+// With the whole notice board above them, Ada's last longer jobs are still reached by scrolling the
+// Talk page to its end.
+TEST_F(TradeScreen, TheTalkPageScrollsToAdasLastLongerJob) {
+    quests_init();
+    quests_reset();
+    side_jobs_init();
+    side_jobs_reset();
+    rep = party_rep = 100;
+    story_state.chapter = 7;
+    vendor_open(0);
+    page(3);
+    std::vector<int> jobs;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        if (side_job_table.giver[j] == 0 && side_job_available(j)) jobs.push_back(j);
+    ASSERT_GE(jobs.size(), 5u);
+    std::vector<int> seen(SIDE_JOB_SLOTS, 0);
+    for (int n = 0; n < 80; ++n) {
+        mouse(960, 600, false, -1);
+        frame();
+        for (int j : jobs) seen[(size_t)j] |= find(side_job_title(j)) != nullptr;
+    }
+    for (int j : jobs) EXPECT_TRUE(seen[(size_t)j]) << side_job_title(j);
+    story_state.chapter = 0;
+    rep = party_rep = 0;
 }
