@@ -6,6 +6,7 @@
 #include <vector>
 
 struct Thing;
+struct Actor;
 struct Val;
 
 // 1 once the gate has passed in this process; never cleared.
@@ -122,6 +123,8 @@ int selftest60();
 int selftest61();
 // Test 61's count: active Things of a kind that this hiker placed (owner 0).
 int selftest_count_things(int kind);
+// The blue word (float bits) of a tent's first tinted "camp_fly" primitive; -1 when there is none.
+int selftest_fly_tint(const Actor* a);
 int selftest62();
 int selftest63();
 int selftest64();

@@ -436,6 +436,27 @@ done
 peak=$(text | sed -nE 's/^selftest20: the basin.s population through a day - 8:00 [0-9]+   13:00 [0-9]+   20:00 [0-9]+   23:00 [0-9]+   \(peak ([0-9]+)\)$/\1/p' | head -1)
 if [ -z "$peak" ] || [ "$peak" -lt 2 ] || [ "$peak" -gt 10 ]; then bad "no \"selftest20: the basin's population through a day\" line with a peak of 2 to 10"; fi
 if text | grep -qE '^selftest20: (nobody about|nobody went out for the elk|a body nobody owns)'; then bad "test 20 ended early or found a body nobody owns"; fi
+# Test 58 (the camp, the tents, the stash and the party crate): its always-printed lines, and none of
+# its failure lines.
+for line in \
+  "selftest58: the fly's blue channel - teal 1042126848, yellow 1023557632 (want 1042126848 and 1023557632)" \
+  "selftest58: 11 others joined, a thirteenth got -1; 12 tents up" \
+  "selftest58: Halvo's tent solid 1, struck 1 and walkable 1; the next to join got site 1 (Halvo had 1), solid again 1" \
+  "selftest58: at half nine - another's tent sleeps 0, your own 1" \
+  "selftest58: a full crate took 0; a bigger one (90) took 10 and left 1 in the pack, hand -1" \
+  "selftest58: \$100, \$60 of it stored, then a collapse - carried 20, stored 60" \
+  "selftest58: the party crate - 3 in, 1 back out, holding 2 and \$20; the personal one untouched 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest58: the pitch at -?[0-9]+,-?[0-9]+ rises ([0-9]|[1-9][0-9]|1[0-9][0-9]|2[0-5][0-9]|260) cm - 0 sites by the water, 0 steep, 0 pairs under 3\.5 m apart$' \
+  '^selftest58: in the clearing - trees 0, 0 boulders, [0-9]+ strays; the dock is (1[4-9]|[2-9][0-9]|[0-9]{3,}) m from the fire$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+# In the suite an animal of test 8's run leaves droppings (kind 27) in the clearing: the test counts
+# them and its verdict stays listed; the job lets only those stray lines through.
+stray=$(text | grep -E '^selftest58: ' | grep -vE '^selftest58: (a 27 \(Droppings\) inside the clearing, |the pitch at |in the clearing - |the fly.s blue channel - |[0-9]+ others joined, |Halvo.s tent solid |at half nine - |a full crate took |\$100, |the party crate - [0-9])' || true)
+[ -z "$stray" ] || bad "failure lines of test 58: $(printf '%s' "$stray" | tr '\n' '|')"
 
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
