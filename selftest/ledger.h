@@ -11,3 +11,6 @@ int selftest_remove_tree(const char* path);
 // home.json, home.bak.json, trip.json and trip.bak.json removed, the home cleared, and a fresh
 // main-story trip on the home map.
 void selftest_ledger_clean_up();
+// Test 28's own reading of Ledger step (chapter, step) from the trip's state; a step past a
+// chapter's last answers as its last, a chapter outside 0..7 as chapter 8's only step.
+int selftest_ledger_step_met(int chapter, int step);

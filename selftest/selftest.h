@@ -1,10 +1,13 @@
 // The built-in self-test suite: the runner, the shared fresh-trip set-up and every test body.
 // Each body takes no arguments and returns non-zero for pass, 0 for fail.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct Thing;
+struct Actor;
+struct Val;
 
 // 1 once the gate has passed in this process; never cleared.
 extern int selftest_ran;
@@ -60,11 +63,22 @@ int selftest17();
 int selftest18();
 int selftest19();
 int selftest20();
+// The second half of test 20, called by it alone.
+int selftest20_part2();
 int selftest21();
 int selftest22();
 int selftest23();
 int selftest24();
 int selftest25();
+// Test 25's probes. A pose snapshot: the skin's n_joints x 16 bone values as 32-bit patterns; how many
+// differ from a snapshot, bit for bit; whether node is one of the skin's joints. File size through
+// the pack (-1 when it cannot be opened); whether two files both yield n bytes and they are equal.
+struct Skin;
+std::vector<uint32_t> selftest_pose_snapshot(const Skin* skin);
+int selftest_pose_diff(const Skin* skin, const std::vector<uint32_t>& snapshot);
+int selftest_skin_has_joint(const Skin* skin, int node);
+long long selftest_file_size(const std::string& path);
+int selftest_files_equal(const std::string& a, const std::string& b, int n);
 int selftest26();
 int selftest27();
 int selftest28();
@@ -83,6 +97,9 @@ int selftest40();
 int selftest41();
 int selftest42();
 int selftest43();
+// Test 43's walk from 6 m shoreward of the current map's dock point out onto its deck; 1 when it
+// ends standing on the deck. The hiker is put back where it stood.
+int selftest_dock_walk(const std::string& name);
 int selftest44();
 int selftest45();
 int selftest46();
@@ -97,12 +114,17 @@ int selftest54();
 int selftest55();
 int selftest56();
 int selftest57();
+// Test 57's check of the trip file's sections: every key of a that b also holds, each printed; their
+// number.
+int selftest_trip_key_owners(const Val& a, const Val& b);
 int selftest58();
 int selftest59();
 int selftest60();
 int selftest61();
 // Test 61's count: active Things of a kind that this hiker placed (owner 0).
 int selftest_count_things(int kind);
+// The blue word (float bits) of a tent's first tinted "camp_fly" primitive; -1 when there is none.
+int selftest_fly_tint(const Actor* a);
 int selftest62();
 int selftest63();
 int selftest64();
@@ -115,6 +137,11 @@ int selftest_slope_probe();
 float selftest_ground_slope(float x, float z);
 std::string selftest_thing_label(const Thing* t);
 int selftest68();
+// Test 68's probes: how many sampled instances of a scatter layer (every stride-th) have their base
+// more than 2 cm above the lowest ground under a footprint of scale x factor; how many it samples.
+struct Layer;
+int selftest_boulder_check(const Layer* layer, float factor, int stride);
+int selftest_layer_samples(const Layer* layer, int stride);
 int selftest69();
 // Test 69's budget runs: the gait of one game hour (1 running, 2 sitting, 3 walking two hours and
 // sitting the third), and the hours full bars last under a gait (999 never within 72): water

@@ -128,9 +128,6 @@ int selftest29() {
     const int signed_on_load = home_state.ledger_signed;
     selftest_say("selftest29: an old finished trip -> ledger signed on load " + str(signed_on_load));
 
-    selftest_clean_home();
-    file_delete(trip_path());
-    file_delete(trip_bak_path());
-    selftest_fresh_trip("tavrin");
+    selftest_ledger_clean_up();
     return ok && signed_on_load;
 }

@@ -4,40 +4,17 @@
 
 #include "selftest/selftest.h"
 
-int selftest14() { return 0; }
-int selftest15() { return 0; }
-int selftest17() { return 0; }
-int selftest18() { return 0; }
-int selftest19() { return 0; }
-int selftest20() { return 0; }
 int selftest22() { return 0; }
 int selftest23() { return 0; }
-int selftest24() { return 0; }
-int selftest25() { return 0; }
-int selftest27() { return 0; }
-int selftest28() { return 0; }
-int selftest30() { return 0; }
-int selftest31() { return 0; }
-int selftest37() { return 0; }
-int selftest38() { return 0; }
 int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }
 int selftest42() { return 0; }
-int selftest43() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest47() { return 0; }
 int selftest48() { return 0; }
-int selftest49() { return 0; }
-int selftest51() { return 0; }
-int selftest52() { return 0; }
-int selftest53() { return 0; }
-int selftest54() { return 0; }
 int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
 int selftest56() { return 0; }
-int selftest57() { return 0; }
-int selftest58() { return 0; }
 int selftest59() { return 0; }
 int selftest60() { return 0; }
 int selftest62() { return 0; }
@@ -45,6 +22,4 @@ int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest68() { return 0; }
-int selftest71() { return 0; }
 int selftest73() { return 0; }

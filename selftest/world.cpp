@@ -1,9 +1,11 @@
-// The self-tests' shared set-ups: the main story, a fresh trip, play entered, a clean home; and test
-// 13, which is a fresh trip and the aim probe.
+// The self-tests' shared set-ups: the main story, a fresh trip, play entered, the spawn placement, a
+// clean home; and test 13, which is a fresh trip and the aim probe.
 #include "selftest/world.h"
 
 #include "game/camp/tree_index.h"
+#include "game/camp/world_things.h"
 #include "game/hiker/aim_probe.h"
+#include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
@@ -29,6 +31,8 @@ void selftest_fresh_trip(const char* map_key) {
 }
 
 void selftest_enter_play() { play_screen_enter(); }
+
+void selftest_spawn_place() { hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw); }
 
 void selftest_clean_home() {
     file_delete(home_path());

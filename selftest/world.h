@@ -5,6 +5,8 @@
 void selftest_main_story();
 // The play screen with hiker control, game input and the mouse mode of play; no new trip.
 void selftest_enter_play();
+// The spawn placement: the hiker put at the camp's spawn spot, facing its yaw.
+void selftest_spawn_place();
 // home.json and home.bak.json deleted (as files, else as empty folders) and the home state cleared.
 void selftest_clean_home();
 // Test 13: a fresh trip, the tree grid, and the aim probe's verdict.

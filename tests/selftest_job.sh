@@ -91,8 +91,24 @@ if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^a
   bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
 fi
 
-# Tests 26 and 29: their detail lines, while the chain before them keeps their verdicts listed.
+# Tests 26, 28, 29, 30 and 31: their detail lines, while the chain before them keeps their verdicts
+# listed.
 for line in \
+  "selftest28: the Ledger is 9 chapters, steps per chapter 445444441" \
+  "selftest28: steps already met on a fresh trip: 0" \
+  "selftest28: 102000 step answers compared (52274 of them true) - 0 disagreements " \
+  "ledger,1,Arrival,12.5,1,1" \
+  "selftest30: a fresh account -> arc 0, 9 chapters, offered survey 0" \
+  "selftest30: signed on for survey 1 -> 1, arc 1 survey 1 chapter 1 of 6, carried over: ''" \
+  "selftest30: the home after the reset -> ledger signed 1, trophies 0 -> 0" \
+  "selftest30: records across the reset -> this survey's biggest rainbow 0 cm and deer frame 0 (a fresh list); kept at home 44 cm and 72; species photographed this run 0" \
+  "selftest30: reloaded -> 1, arc 1 survey 1, 6 chapters, first step kept 1" \
+  "selftest30: the report handed in -> trophy banked 1, trip kept 1, next offer 2" \
+  "selftest31: the house -> found 1, opens the house 1, still there after a world reset 1" \
+  "selftest31: the wall -> 60 up 1, 40 refused 1, 80 up 1; deer 80, copy on disk 1" \
+  "selftest31: a kept frame of a fox at 70 -> wall 70" \
+  "selftest31: across a survey's reset 1; across a reload 1 (trophies 2, second gold)" \
+  "selftest31: a read-only home -> elk frame put up 0, elk 0" \
   "selftest26: moved 2 file(s); trip 'OLD TRIP', settings 'NEW SETTINGS', photo 'OLD PHOTO', 0 left behind" \
   "selftest29: round trip -> loaded 1, ledger signed 1, 1 trophy" \
   "selftest29: banked three times -> 1 trophy, grade after a worse 1, after a better 2" \
@@ -107,6 +123,12 @@ if text | grep -qE '^selftest26: (THE SELF-TESTS ARE WRITING TO THE PLAYER.S SAV
 fi
 kept=$(text | sed -nE 's/^selftest29: crash before deleting -> load 1, trophies ([0-9]+) then ([0-9]+), trip still on disk 0$/\1 \2/p' | head -1)
 if [ -z "$kept" ] || [ "${kept% *}" != "${kept#* }" ]; then bad "no \"selftest29: crash before deleting -> load 1, trophies N then N, trip still on disk 0\" line"; fi
+text | grep -qE '^selftest28: chapter 1 closed after 750 real seconds -> chapter 2 open, timer 0 s, log .arc,chapter,title,real_minutes,day_opened,day_closed$' ||
+  bad "no \"selftest28: chapter 1 closed after 750 real seconds -> chapter 2 open, timer 0 s, log '...\" line"
+text | grep -qE '^selftest30: day one of the survey -> bear event 1, forage x([0-9]|[1-9][0-9])/100, hunger x(10[1-9]|1[1-9][0-9]|[2-9][0-9]{2})/100$' ||
+  bad "no \"selftest30: day one of the survey -> bear event 1, forage x<below 100>/100, hunger x<above 100>/100\" line"
+text | grep -qE '^selftest30: New trip for a signed account -> arc 1 survey [1-9][0-9]*$' ||
+  bad "no \"selftest30: New trip for a signed account -> arc 1 survey N\" line"
 clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([0-9]+), trip 0, backup 0$/\1 \2/p' | head -1)
 if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
 
@@ -293,11 +315,154 @@ if [ -z "$t12" ] || [ "${t12#* }" -le "${t12% *}" ]; then bad "no \"selftest12: 
 t12=$(text | awk '/^SELFTEST11 /{s=1} /^SELFTEST12 /{s=0} s && /^colliders: [0-9]+$/{prev=last; last=$2} END{print prev, last}')
 if [ -z "${t12% *}" ] || [ "${t12#* }" -ne "$(( ${t12% *} - 2 ))" ]; then bad "the colliders after test 12 ($t12) are not the count before its two stones"; fi
 
+# Tests 14, 15, 17, 18, 19 and 24: their detail lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest14: three signs shot -> mask 7, chapter 1" \
+  "selftest14: chapter 3 opened on that trip -> the signs step done 1" \
+  "selftest14: 'Meadow census' taken with the deer already on film -> 1" \
+  "selftest14: progress on a feeding job the trip cannot prove is kept -> 2" \
+  "selftest14: reloaded with the stars already on film -> Night sky state 2" \
+  "selftest15: a deer in the open is in frame 1; the same deer behind the ground 0" \
+  "selftest15: two in the green 2/5, a press mid-run 1/5, landed after 4 more (state 0)" \
+  "selftest17: a second mark -> 2 (index 1)" \
+  "selftest17: reloaded -> 2 marks, first 'Deer pool, six in the morning' symbol 1 colour 2 followed 0" \
+  "selftest17: rubbed the first out -> 1 left, first 'Huckleberries', followed -1" \
+  "selftest17: asked for 37 marks, kept 32 (the cap is 32)" \
+  "selftest18: from inside the hide it can see you 0; with the hide down 1" \
+  "selftest18: scent carried - an empty pack 100, two trout in it 180 (x100)" \
+  "selftest19: the till - a record shot x35, fair x100, one for the wall x400 (x100)" \
+  "selftest24: a call at 10 m 90, 100 m 25, 150 m 6, 400 m 0 (x100 of full)" \
+  "selftest24: pitch at 10 m 102, at 150 m 94 (x100)" \
+  "selftest24: pan - to the left -85, to the right 85, straight ahead 0 (x100)" \
+  "selftest24: an elk carries 400 m, a jay 140 m"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  "^selftest14: back at the Lakeshore sign -> '.*\\] Photograph the Bells again \\(Lakeshore\\)', photographs ([0-9]+) -> " \
+  '^selftest15: his window fresh [0-9]+, four in [0-9]+, with the guide.s rod [0-9]+ \(x1000\)$' \
+  '^selftest17: P dropped a mark -> 1 at -?[0-9]+,-?[0-9]+ named ' \
+  '^selftest18: at 30 m in the open it sees you 1, alert climbing [0-9]+/10 a second; with the ground between, 0 and '; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+gap=$(text | sed -nE 's/^selftest24: the layer puts it at -?[0-9]+,-?[0-9]+ and the index at -?[0-9]+,-?[0-9]+ - ([0-9]+) m apart$/\1/p' | head -1)
+if [ -z "$gap" ] || [ "$gap" -gt 1 ]; then bad "no \"selftest24: the layer puts it at ... - 0 or 1 m apart\" line"; fi
+walker=$(text | sed -nE 's/^selftest18: a deer 70 m from a walking hiker, over a minute - [0-9]+ ticks on its own business, ([0-9]+) reacting \(alert ends at (-?[0-9]+)\)$/\1 \2/p' | head -1)
+if [ -z "$walker" ] || [ "${walker% *}" -gt 240 ] || [ "${walker#* }" -gt 60 ]; then bad "no \"selftest18: a deer 70 m from a walking hiker\" line with at most 240 reacting and an alert of at most 60"; fi
+back=$(text | sed -nE "s/^selftest14: back at the Lakeshore sign -> .*, photographs ([0-9]+) -> ([0-9]+)$/\\1 \\2/p" | head -1)
+if [ -z "$back" ] || [ "$(( ${back% *} + 1 ))" -ne "${back#* }" ]; then bad "no \"selftest14: back at the Lakeshore sign -> ..., photographs n -> n+1\" line"; fi
+if text | grep -qE '^selftest(1[4-9]|24): (no sign|no deer|no reload|nothing to photograph|no tree|the instance does not resolve|the tree could not be outlined)'; then bad "a test of 14 to 19 or 24 ended early"; fi
+if text | grep -qE '^selftest(17: [0-9]+ refusals said nothing|19:   a score of )'; then
+  bad "test 17 or 19 printed a failure line"
+fi
+
+# Tests 47, 49, 52, 53, 54 and 71: their detail lines, and none of their failure lines.
+for line in \
+  "selftest47: the HUD's bottom-left stack at 5 screens x 3 interface sizes, 8 chips, 5 pills, resting - on screen 1 " \
+  "selftest52: pages 1, shared evenly 1, page lengths 1; slices clockwise from the top 1 (0 1 2 3 -1); 7 tools - letting go on a slice takes it 1, a tap keeps the hand 1, the middle held puts it away 1" \
+  "selftest53: eat wheel has berries 1 and the trout 1; lures wheel has berries as feed 1 and the lure 1; camp wheel has the ring 1; tools wheel has the battery 1; ate from a slice 1, left feed 1, a middle tap is safe 1; paging on reaches the next wheel 1 and back 1" \
+  "selftest54: the models - male 1, female 1" \
+  "selftest54: 100 wardrobe pieces named by the game, 0 missing from the models" \
+  "selftest54: the look survives a save 1" \
+  "selftest71: the rail shows 3 of them" \
+  "selftest71: the use key reads 'E / L click', and its alternative is the left button 1" \
+  "selftest71: a mouse button bound to a second action leaves the first 1" \
+  "selftest71: the gentlest difficulty reads 'Gentle (1/5)'"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest49: gentle holds the needs 1, hunger at under half 1, lake safe 1; the guide found the first step 1 \([0-9]+ m\); a pad press moves the focus 1, waits before repeating 1, repeats 1; LB/RB steps the hotbar 1$' \
+  '^selftest54: a woman in a sundress 1 \([1-9][0-9]* parts shown, [1-9][0-9]* hidden\); a man in a hoodie and rain trousers 1$' \
+  '^selftest54: Surprise me kept the name and the body 1, and changed the rest (1[6-9]|2[0-4]) of 24 rolls$' \
+  '^selftest54: 400 people in the valley - (1[2-9][0-9]|2[0-7][0-9]|280) women, (3[6-9][0-9]|400) different looks$' \
+  '^selftest71: [0-9]+ conditions; 0 with no line, 0 with a step missing, 0 with a picture that does not resolve, 0 naming an item that is not one$' \
+  '^selftest71: [0-9]+ true on a fresh morning, [0-9]+ with every need at nothing$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+if text | grep -qE '^selftest54: missing |^selftest71: (the rail is supposed|emptying every need|the rail is not|at [0-9]+ Hz the dial stalled|the use key lost|two actions can hold)'; then
+  bad "test 54 or 71 printed a failure line"
+fi
+
+# Tests 25, 27 and 68: their detail lines (25 and 27 while the chain keeps their verdicts listed).
+for line in \
+  "selftest25: the hiker's 16 posed bones - 16 resolve, 16 belong to the hiker's own skin" \
+  "selftest25: 9 species posed on their own rigs, 0 of them frozen " \
+  "selftest27: 0 way(s) to buy from a vendor and sell it back for more " \
+  "selftest27: a jacket costs \$138 at rep 0 and \$110 at rep 100; a cooked trout fetches \$9 then \$12" \
+  "selftest27: on day one \$40 buys 8 of the tier-1 pieces outright"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+text | grep -qE '^selftest25: standing -> mid-stride moves [1-9][0-9]* of [0-9]+ joint-matrix words$' ||
+  bad "no \"selftest25: standing -> mid-stride moves <n> of <m> joint-matrix words\" line (n > 0)"
+clip=$(text | sed -nE 's#^selftest25: click.wav unpacks to (.+)/audio/click.wav - ([0-9]+) bytes out of ([0-9]+) in$#\1 \2 \3#p' | head -1)
+read -r clip_root clip_out clip_in <<<"$clip"
+if [ -z "$clip" ] || [ "$clip_out" != "$clip_in" ] || [ "$clip_in" -le 44 ] || [ "$clip_root" != "$(text | sed -n 's/^userdir: test root //p' | head -1)" ]; then
+  bad "no \"selftest25: click.wav unpacks to <root>/audio/click.wav - n bytes out of n in\" line (n > 44)"
+fi
+hang=$(text | sed -nE 's/^selftest68: of ([0-9]+) trees 0 hang in the air, of ([0-9]+) stones 0, of [0-9]+ boulders 0$/\1 \2/p' | head -1)
+if [ -z "$hang" ] || [ "${hang% *}" -le 99 ] || [ "${hang#* }" -le 99 ]; then
+  bad "no \"selftest68: of <t> trees 0 hang in the air, of <s> stones 0, of <b> boulders 0\" line (t, s > 99)"
+fi
+# Test 43: the second map's probe line, the survey trip there and the home map rebuilt the same.
+text | grep -qxF "VIDEZ OK" || bad "no line \"VIDEZ OK\""
+text | grep -qxF "selftest43: survey 3 is on videz; saved there, Tavrin Vero rebuilt 1, the load went back to videz 1" ||
+  bad "no line \"selftest43: survey 3 is on videz; saved there, Tavrin Vero rebuilt 1, the load went back to videz 1\""
+for pat in \
+  '^selftest43: back on Tavrin Vero -> 1 \([0-9]+ tree layers, ([0-9]+) things of \1, ([0-9]+) colliders of \2, 4 signs, 5 water planes, the lake mirrored 1\)$' \
+  "^selftest43: (Tavrin Vero|Videz Valley)'s dock walked from the shore in [0-9]+ steps -> at the end 1, swimming 0, " \
+  "^selftest43: (Tavrin Vero|Videz Valley)'s shore sign reaches water 1, its dock 1 " \
+  '^selftest43: -> Videz Valley: switched 1, half [0-9]+, water planes [0-9]+, colliders [1-9][0-9]*, signs 4, animals [1-9][0-9]*, hiker kept 1 on land 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+[ "$(text | grep -cE "^selftest43: (Tavrin Vero|Videz Valley)'s dock walked from the shore in [0-9]+ steps -> at the end 1, swimming 0, ")" -eq 2 ] ||
+  bad "test 43 did not walk both docks to their ends"
+if text | grep -qE '^selftest(25: (sound_unpack could not|the unpacked clip does not)|27: (reputation does not|the newcomer surcharge|raw material has|day one cannot)|68: there is nothing)'; then
+  bad "tests 25, 27 or 68 printed a failure line"
+fi
+
+# Test 20: the valley's people through a day and three days.
+for pat in \
+  '^selftest20: [1-9][0-9]* people about after half an hour of walking, 0 of them in the lake, 0 sharing a name$' \
+  "^selftest20: a sighting reads 'there is an? .+ about [0-9]+ m off, (north|north-east|east|south-east|south|south-west|west|north-west) of here' \\(there are animals to see: 1\\)$" \
+  '^selftest20: a walker makes [1-9][0-9]* of noise where they stand and 0 four hundred metres away$' \
+  '^selftest20: three days of comings and goings - 0 name clashes, 0 bodies nobody owns, longest stuck in a walk ([0-9]|1[0-2]) s$' \
+  '^selftest20: 0 stops at the player.s camp; ([0-9]+) of \1 camper-hours with a tent and a ring of their own$' \
+  '^selftest20: ([0-9]+) of \1 people found by their own Thing; 0 rigid models pass for a wardrobe body$' \
+  '^selftest20: shot 1 at '; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+for line in "selftest20: 3 of 3 vendors wear the wardrobe" "selftest20: an angler finds the shore 1 and fishes 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+peak=$(text | sed -nE 's/^selftest20: the basin.s population through a day - 8:00 [0-9]+   13:00 [0-9]+   20:00 [0-9]+   23:00 [0-9]+   \(peak ([0-9]+)\)$/\1/p' | head -1)
+if [ -z "$peak" ] || [ "$peak" -lt 2 ] || [ "$peak" -gt 10 ]; then bad "no \"selftest20: the basin's population through a day\" line with a peak of 2 to 10"; fi
+if text | grep -qE '^selftest20: (nobody about|nobody went out for the elk|a body nobody owns)'; then bad "test 20 ended early or found a body nobody owns"; fi
+# Test 58 (the camp, the tents, the stash and the party crate): its always-printed lines, and none of
+# its failure lines.
+for line in \
+  "selftest58: the fly's blue channel - teal 1042126848, yellow 1023557632 (want 1042126848 and 1023557632)" \
+  "selftest58: 11 others joined, a thirteenth got -1; 12 tents up" \
+  "selftest58: Halvo's tent solid 1, struck 1 and walkable 1; the next to join got site 1 (Halvo had 1), solid again 1" \
+  "selftest58: at half nine - another's tent sleeps 0, your own 1" \
+  "selftest58: a full crate took 0; a bigger one (90) took 10 and left 1 in the pack, hand -1" \
+  "selftest58: \$100, \$60 of it stored, then a collapse - carried 20, stored 60" \
+  "selftest58: the party crate - 3 in, 1 back out, holding 2 and \$20; the personal one untouched 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest58: the pitch at -?[0-9]+,-?[0-9]+ rises ([0-9]|[1-9][0-9]|1[0-9][0-9]|2[0-5][0-9]|260) cm - 0 sites by the water, 0 steep, 0 pairs under 3\.5 m apart$' \
+  '^selftest58: in the clearing - trees 0, 0 boulders, [0-9]+ strays; the dock is (1[4-9]|[2-9][0-9]|[0-9]{3,}) m from the fire$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+# In the suite an animal of test 8's run leaves droppings (kind 27) in the clearing: the test counts
+# them and its verdict stays listed; the job lets only those stray lines through.
+stray=$(text | grep -E '^selftest58: ' | grep -vE '^selftest58: (a 27 \(Droppings\) inside the clearing, |the pitch at |in the clearing - |the fly.s blue channel - |[0-9]+ others joined, |Halvo.s tent solid |at half nine - |a full crate took |\$100, |the party crate - [0-9])' || true)
+[ -z "$stray" ] || bad "failure lines of test 58: $(printf '%s' "$stray" | tr '\n' '|')"
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
   [ -n "$line" ] || continue
-  if ! printf '%s\n' "$allowed" | grep -qxF -- "$line"; then bad "\"$line\""; fi
+  if ! grep -qxF -- "$line" <<<"$allowed"; then bad "\"$line\""; fi
 done < <(text | grep -F FAILED || true)
 while IFS= read -r line; do
   [ -n "$line" ] || continue

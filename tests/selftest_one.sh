@@ -2,15 +2,19 @@
 # One self-test body alone: a start-up of the built game with R3D_DEV=1 R3D_SELFTEST_ONLY=<id> in a
 # scratch HOME, XDG_DATA_HOME and TEMP. Passes when the game ends with status 0, prints exactly one
 # verdict line and it is that body's, and leaves no trip file in the test root; with --ok the line
-# must also read OK.
-# Usage: tests/selftest_one.sh [--ok] <game executable> <1..73 | SAVE | MAPS>
+# must also read OK; each --env NAME=VALUE (an R3D_ switch) is set for the run as well.
+# Usage: tests/selftest_one.sh [--ok] [--env NAME=VALUE]... <game executable> <1..73 | SAVE | MAPS>
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 want_ok=0
-if [ "${1:-}" = "--ok" ]; then
-  want_ok=1
-  shift
-fi
+extra=()
+while :; do
+  case "${1:-}" in
+    --ok) want_ok=1; shift ;;
+    --env) extra+=("$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 game=$(realpath "$1")
 id=$2
 case "$id" in
@@ -27,6 +31,7 @@ display=()
 out=$(
   for v in $(compgen -e); do case "$v" in R3D_* | APPDATA | LOCALAPPDATA | USERPROFILE) unset "$v" ;; esac; done
   export HOME=$scratch/home XDG_DATA_HOME=$scratch/data TEMP=$scratch/temp R3D_DEV=1 R3D_SELFTEST_ONLY=$id
+  for kv in ${extra[@]+"${extra[@]}"}; do export "$kv"; done
   export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   cd "$(dirname "$game")" && timeout -k 10 1800 "$src/tests/support/game_slot.sh" "${display[@]}" "$game" 2>/dev/null
 )

@@ -142,15 +142,6 @@ static int controls_rows(int x, int y, int w, int h) {
     return end;
 }
 
-static const char* diff_name(int v) {
-    switch (v) {
-    case 0: return "Relaxed (2/5)";
-    case 2: return "Hard (4/5)";
-    case 3: return "Gentle (1/5)";
-    }
-    return "Standard (3/5)";
-}
-
 // The privacy contact and the page that says more are settings of the build.
 #ifndef TV_PRIVACY_CONTACT
 #define TV_PRIVACY_CONTACT ""
@@ -172,11 +163,11 @@ static int game_rows(int x, int y, int w, int h) {
     y = lang_picker_row(x, y, w, h);
     if (guest) {
         ui_row_label(x, y, w, h, false, "Difficulty");
-        std::string t = std::string(translate(diff_name(host_settings.diff))) + translate(" - the host's");
+        std::string t = std::string(translate(difficulty_name(host_settings.diff))) + translate(" - the host's");
         text_draw(x + w - ui_px(24) - text_width(ui_px(22), t.c_str()), y + (h - ui_px(22)) / 2, ui_px(22), t.c_str(),
                   ui_palette[5][0], ui_palette[5][1], ui_palette[5][2], 1.0f);
     } else {
-        int v = ui_option_row(x, y, w, h, "Difficulty (applies to the next day)", settings_diff, 4, diff_name(settings_diff));
+        int v = ui_option_row(x, y, w, h, "Difficulty (applies to the next day)", settings_diff, 4, difficulty_name(settings_diff));
         if (v == 3 && settings_diff != 3) settings_guide = 1;
         settings_diff = v;
     }

@@ -30,6 +30,7 @@ CampSpawn camp_spawn = {0.0f, 0.0f, 0.0f};
 Thing* pcrate_thing = nullptr;
 Thing* tree_proxy = nullptr;
 int lakeside_flag = 0;
+int& shore_sign_water = lakeside_flag;
 
 // Kit folders, node names and their models (null for a failed load), in the order first asked for.
 // Every build of the world places the same kinds again, so each node is loaded once and its model

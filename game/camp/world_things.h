@@ -58,6 +58,8 @@ extern Thing* pcrate_thing;
 extern Thing* tree_proxy;
 // 1 when deep water lies just beyond the Lakeshore sign's shore point.
 extern int lakeside_flag;
+// The same flag under the name the self-tests read.
+extern int& shore_sign_water;
 
 // Makes a Thing with its model and appends it to the list.
 Thing* thing_new(int kind, const char* model, float x, float z, float yaw, float sink, float reach, int id);

@@ -23,7 +23,6 @@
 AimTarget aim_target = {0, nullptr, nullptr, nullptr, 0.0f, 0, 1.0f, 10000.0f};
 
 static Actor* aim_outlined = nullptr;
-static float* aim_colour = nullptr;  // made on first use, kept
 static int aim_dbg = -1;             // R3D_AIMDBG, read once
 
 static const int THING_TREE_PROXY = 29;
@@ -132,7 +131,6 @@ static Actor* aim_target_actor() {
 }
 
 void aim_highlight() {
-    if (!aim_colour) aim_colour = new float[3]{1.0f, 1.0f, 1.0f};
     float w = std::fmin(std::fmax(aim_target.distance * 0.008f, 0.012f), 0.09f);
     float r = 0.55f, g = 0.58f, b = 0.62f;
     if (aim_target.in_reach) {
@@ -154,11 +152,12 @@ void aim_highlight() {
         return;
     }
     if (aim_outlined && aim_outlined->id != a->id) aim_outlined->outline = 0.0f;
-    aim_colour[0] = r;
-    aim_colour[1] = g;
-    aim_colour[2] = b;
+    // The outline colour is the actor's own: actor_free deletes it with the actor.
+    if (!a->ocol) a->ocol = new float[3];
+    a->ocol[0] = r;
+    a->ocol[1] = g;
+    a->ocol[2] = b;
     a->outline = w;
-    a->ocol = aim_colour;
     aim_outlined = a;
 }
 

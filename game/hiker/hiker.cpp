@@ -75,7 +75,7 @@ int hiker_init(float x, float z, int yaw_degrees, float water_level) {
     Model* model = look_model(current_look.look.body);
     if (!model) model = gltf_load("assets/kit/hiker", "hiker.gltf", "hiker");
     if (!model || !model->skin) {
-        printf("hiker: no skinned model (run tools/blender/hiker_poly_build)\n");
+        printf("hiker: no skinned model (run tools/assetgen)\n");
         return 0;
     }
     h.actor = actor_new(model);

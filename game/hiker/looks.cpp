@@ -166,7 +166,7 @@ Model* look_model(int body) {
         for (int b = 0; b < 2; ++b) {
             Model* m = gltf_load("assets/kit/hiker2", files[b], nodes[b]);
             if (!m || !m->skin) {
-                printf("look: no %s model (run tools/blender/hiker_poly_build)\n", nodes[b]);
+                printf("look: no %s model (run tools/assetgen)\n", nodes[b]);
                 if (m) gltf_model_discard(m);
                 m = nullptr;
             }

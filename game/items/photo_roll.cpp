@@ -63,6 +63,13 @@ void photos_reset() {
     roll_clear();
 }
 
+void photos_clear() {
+    photos_init();
+    roll_clear();
+    wildlife_masks.shot = 0;
+    wildlife_masks.legend_shot = 0;
+}
+
 bool photo_shutter(int sign) {
     if (photo_roll.count >= PHOTO_ROLL_MAX) {
         toast("The camera's card is full.");

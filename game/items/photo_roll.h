@@ -45,6 +45,8 @@ std::string photo_save(int width, int height);
 void photo_register(const std::string& path);
 void photos_init();
 void photos_reset();
+// An empty roll: no photos, no best grades, and no species or legend counted as photographed.
+void photos_clear();
 void photos_to_json(Val& trip);
 void photos_from_json(const Val& trip);
 // A ".png" through the PNG reader, anything else through the PPM reader; 0 when it cannot be read.

@@ -27,6 +27,7 @@
 
 LegendState legend_state = {nullptr, nullptr, nullptr};
 LegendSpots legend_spots = {};
+int legend_last_cue = -1;
 
 int legend_species(int legend) {
     static const int sp[3] = {2, 1, 3};
@@ -283,6 +284,7 @@ void legend_cues_tick() {
         if (!(d >= 45.0f && d <= 170.0f)) continue;
         if (stamp - legend_spots.last_cue[i] < 150) continue;
         legend_spots.last_cue[i] = stamp;
+        legend_last_cue = i;
         const std::string c = compass_word(dx, dz);
         if (i == 1) {
             sound_animal_call(1, a->x, a->z);

@@ -71,6 +71,8 @@ std::string legend_radio_rumour();
 std::string legend_hiker_rumour();
 // Calls and toasts of legends 45..170 m from the hiker; every frame.
 void legend_cues_tick();
+// The legend index whose cue legend_cues_tick played last; -1 none.
+extern int legend_last_cue;
 
 Val legends_save();
 void legends_load(const Val& value);

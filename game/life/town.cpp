@@ -27,6 +27,7 @@ std::vector<std::string> vendor_names = {"Ranger Ada", "Mateo (general store)", 
 std::vector<Actor*> vendor_figure_actors;
 TownPos town_pos = {0.0f, 0.0f, 0.0f};
 DockDeck dock_deck = {0, 0.0f, 0.0f, 0.0f, 0.0f};
+DockState dock_state = {0, 0.0f, 0, 0.0f, 0.0f, 0.0f, 0.0f};
 TownDock town_dock = {0.0f, 0.0f, 0.0f, 0};
 TownRail town_rail = {0.0f, 0.0f, 0.0f};
 std::vector<std::vector<int>> vendor_stock;
@@ -135,13 +136,16 @@ static void town_dock_build(float sx, float sz, float start_yaw) {
     const float base = start_yaw - deg(38.0f);
     float best_q = 99999.0f, best_p = base;
     int wet = 0;
+    float lowest = 1.0e30f;
     for (int j = 0; j < 36; ++j) {
         const float step = (float)((j + 1) / 2) * deg(10.0f);
         const float p = base + ((j & 1) ? -step : step);
         const float sp = std::sin(p), cp = std::cos(p);
         for (int q = 4; q <= 198 && (float)q < best_q; q += 2) {
             const float px = sx - (float)q * sp, pz = sz - (float)q * cp;
-            if (terrain_height(px, pz) < water - q16(0.3)) {
+            const float h = terrain_height(px, pz);
+            if (h - water < lowest) lowest = h - water;
+            if (h < water - q16(0.3)) {
                 best_q = (float)q;
                 best_p = p;
                 wet = 1;
@@ -158,6 +162,7 @@ static void town_dock_build(float sx, float sz, float start_yaw) {
     const float foot_x = sx - (q - 0.5f) * sp, foot_z = sz - (q - 0.5f) * cp;
     const float dx = sx - (q + 2.0f) * sp, dz = sz - (q + 2.0f) * cp;
     dock_deck = DockDeck{1, dx, dz, water + q16(0.02), best_p};
+    dock_state = DockState{wet, lowest, 1, dx, dz, water + q16(0.02), best_p};
     printf("town: dock at %d,%d heading %d, gangway foot %d m from camp, wet %d\n", (int)dx, (int)dz,
            (int)(best_p * q16(57.2957)), (int)q, wet);
 

@@ -29,6 +29,19 @@ struct DockDeck {
 };
 extern DockDeck dock_deck;
 
+// The dock of the current map as its search left it: water found (ground more than 0.3 m under the
+// mirrored level), the lowest ground over that level the probes saw (negative under water), built
+// flag, dock point, deck base level (level + 0.02) and yaw.
+struct DockState {
+    int found;
+    float lowest;
+    int built;
+    float x, z;
+    float base;
+    float yaw;
+};
+extern DockState dock_state;
+
 // The dock point and heading the berths are laid out from.
 struct TownDock {
     float x, z, heading;

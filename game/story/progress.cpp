@@ -37,7 +37,9 @@ void chapter_times_log(int c) {
     const std::string path = user_data_dir() + "/chapter-times.csv";
     if (!file_exists(path)) file_write_atomic(path, "arc,chapter,title,real_minutes,day_opened,day_closed\n");
     if (FILE* f = std::fopen(path.c_str(), "ab")) {
-        const std::string row = story_arc_id() + "," + std::to_string(c + 1) + "," + title + "," + minutes + "," +
+        // The arc by its run key: "ledger", or "survey:N" in survey N.
+        const std::string arc = survey_active() ? survey_run_key(survey_state.survey_n) : "ledger";
+        const std::string row = arc + "," + std::to_string(c + 1) + "," + title + "," + minutes + "," +
                                 std::to_string(s.ch_day0) + "," + std::to_string(clock_day) + "\n";
         std::fwrite(row.data(), 1, row.size(), f);
         std::fclose(f);

@@ -72,6 +72,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
+#include "runtime/userdir.h"
 #include "ui/screens.h"
 #include "ui/lists.h"
 #include "ui/settings.h"
@@ -1167,7 +1168,8 @@ void dev_scenarios_run() {
         return;
     }
     bool playtest = false;
-    if (sw_set("R3D_PLAYTEST") && sw_int("R3D_PLAYTEST") > 0 && !sw_set("R3D_GAME")) {
+    // A self-test run (its test root is set) stays on the title menu, where the suite starts.
+    if (test_root.empty() && sw_set("R3D_PLAYTEST") && sw_int("R3D_PLAYTEST") > 0 && !sw_set("R3D_GAME")) {
         playtest = true;
         playtest_start(sw_int("R3D_PLAYTEST"));
         cursor_mode_refresh();

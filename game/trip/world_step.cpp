@@ -182,12 +182,12 @@ void world_step(float dt) {
     needs_warning(dt);
 }
 
-// 3 sitting on the ground, 4 on a seat, 1 on foot; in a party the smallest of every connected player.
+// 3 sitting on the ground, 4 on a seat, 1 on foot; the smallest of the hiker's and every occupied
+// remote slot's, whatever the party mode.
 static float rest_multiplier() {
     float m = hiker_state.sitting ? (float)rest_rate_mult() : 1.0f;
-    if (party_mode != 0)
-        for (size_t i = 1; i < ply_table.size() && i < 12; ++i)
-            if (ply_table[i]->on && ply_table[i]->rest < m) m = ply_table[i]->rest;
+    for (size_t i = 1; i < ply_table.size() && i < 12; ++i)
+        if (ply_table[i]->on && ply_table[i]->rest < m) m = ply_table[i]->rest;
     return m;
 }
 

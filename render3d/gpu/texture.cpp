@@ -396,6 +396,15 @@ int tex_render_new(int w, int h, int ifmt, int format, int type, int filter) {
     return id;
 }
 
+void tex_anisotropy_exempt(int id) {
+    if (id <= 0) return;
+    const int before = gpu_tex_units.bound_2d;
+    gpu_bind_texture(1, id);
+    gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, 1 << 16);
+    if (int32_t* r = row_of(id)) r[TEXS_ANISO] = 0;
+    if (before > 0 && before != id) gpu_bind_texture(1, before);
+}
+
 void tex_anisotropy_set(int n) {
     int level = n < 2 ? 1 : n < 4 ? 2 : n < 8 ? 4 : n < 16 ? 8 : 16;
     int32_t fixed = level << 16;

@@ -94,6 +94,8 @@ int tex_solid(int r, int g, int b, int a);
 // An empty texture to render into: clamped to the edge, filter for both directions.
 int tex_render_new(int w, int h, int ifmt, int format, int type, int filter);
 // The player's anisotropy setting applied to every mipmapped texture that has an anisotropy.
+// Anisotropy 1 on a mipmapped texture (bound or not), left out of tex_anisotropy_set from then on.
+void tex_anisotropy_exempt(int id);
 void tex_anisotropy_set(int n);
 // A Radiance HDR sky image as a shared-exponent (RGB9E5) texture with its box-filtered mip chain, wrapped
 // in longitude and clamped at the poles; 0 when the read fails.

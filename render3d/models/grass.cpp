@@ -266,7 +266,8 @@ void grass_draw() {
     gpu_uniform1f(loc(p, "u_d0"), grass_d0);
     gpu_uniform1f(loc(p, "u_radius"), grass_radius);
     // Pixels per radian on the scene target, over which a blade's height on the screen is measured.
-    gpu_uniform1f(loc(p, "u_px_rad"), 0.5f * (float)post_h * camera_matrices.proj.m[5]);
+    const float px_rad = 0.5f * (float)post_h * camera_matrices.proj.m[5];
+    gpu_uniform1f(loc(p, "u_px_rad"), px_rad);
     gpu_uniform1i(loc(p, "u_dbg"), grass_dbg);
     const Vec3& c = camera_state.position;
     gpu_uniform3f(loc(p, "u_cam_pos"), c.x, c.y, c.z);
@@ -285,9 +286,13 @@ void grass_draw() {
     grass_tile_count = 0;
     grass_group_count = 0;
     if (gpu_is_gl()) gpu_mesh_bind(grass_blade);
-    grass_tiles_select(16, 0.0f, 300.0f);
-    grass_tiles_select(64, 300.0f, 1200.0f);
-    grass_tiles_select(256, 1200.0f, grass_radius);
+    // The vertex stage drops every blade under a pixel tall on the screen, and the tallest blade (0.55 m,
+    // 1.1 times that on green ground) is under a pixel beyond 0.605 px_rad metres: tiles wholly past that
+    // reach would only run the vertex stage for blades that all drop.
+    const float reach = px_rad > 0.0f ? 0.61f * px_rad : grass_radius;
+    grass_tiles_select(16, 0.0f, std::fmin(300.0f, reach));
+    grass_tiles_select(64, 300.0f, std::fmin(1200.0f, reach));
+    grass_tiles_select(256, 1200.0f, std::fmin(grass_radius, reach));
     if (grass_tiled) grass_tiles_upload();
     gpu_cull(1);
 }

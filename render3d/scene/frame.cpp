@@ -125,7 +125,7 @@ void r3d_frame(float t) {
 
     if (!r3d_no_shadow) {
         pass_begin("shadow");
-        shadow_pass();
+        shadow_pass(true);
         pass_end();
     }
     phase("shadow pass");

@@ -87,6 +87,9 @@ void ground_materials_load() {
             gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
             gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_REPEAT);
         }
+        // Normals and roughness only shade: filtered along the view they cost the software renderer
+        // as much as the colours, for a difference lost at the angles where it would show.
+        if (id > 0 && !ground_tex_files[k].srgb) tex_anisotropy_exempt(id);
         ground_tex[k] = id > 0 ? (uint32_t)id : 0;
     }
     if (r3d_dev_has("R3D_TEXDBG"))

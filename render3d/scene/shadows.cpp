@@ -28,9 +28,47 @@ float* cascade_texel = nullptr;
 int cascade_cur = 0;
 int cascade_force = -1;
 int64_t shadow_mem_limit = 0;
+int shadow_cascades_kept = 0;
 std::vector<float> shadow_readback;
 
 static const float kSplitStart[SHADOW_CASCADES] = {16.0f, 60.0f, 250.0f, 1100.0f, 6000.0f};
+
+// The far cascades' maps kept from pass to pass while neither the view nor the sun has moved: their
+// texels are a metre or more, so the sway of the casters in the wind is lost in them anyway. A kept
+// map is redrawn after kFarKeptPasses passes all the same, for casters that came or moved.
+constexpr int kFarFirst = 3;
+constexpr int kFarKeptPasses = 7;
+struct FarKept {
+    int valid;
+    int passes;  // passes since it was drawn
+    int maps_gen;
+    bool casters;  // shadows_on when it was drawn
+    uint64_t cast_sig;
+    Vec3 centre;
+    float sun[3];
+    Mat4 vp;
+    float range, texel;
+};
+static FarKept far_kept[SHADOW_CASCADES] = {};
+
+// The set of casters as far as it shows in counts: the layers, their instances and the actors. A
+// change (a new map, a scene switched, a stream that filled) redraws the kept maps.
+static uint64_t casters_signature() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(layer_list.size());
+    for (const Layer* l : layer_list) {
+        mix((uint64_t)(uintptr_t)l);
+        mix((uint64_t)l->count);
+        mix((uint64_t)l->n_sh);
+    }
+    mix(actor_list ? actor_list->size() : 0);
+    mix((uint64_t)actor_last_id);
+    return h;
+}
+static int maps_gen = 0;
+// The centre of the sphere each cascade was last fitted round, in the world.
+static Vec3 fit_centre[SHADOW_CASCADES] = {};
 
 // 1x1 single-layer depth array at 1.0: what the lit programs sample while the maps are not live.
 static int shadow_lit_tex = 0;
@@ -76,6 +114,7 @@ static void shadow_maps_clear() {
 }
 
 void shadow_maps_create() {
+    maps_gen += 1;
     shadow_maps = gpu_tex_new();
     gpu_bind_texture(2, (uint32_t)shadow_maps);
     int64_t bytes = (int64_t)SHADOW_CASCADES * shadow_map_size * shadow_map_size * 4;
@@ -202,7 +241,26 @@ void cascade_fit(int i, float near_z, float far_z) {
     mat4_ortho(&O, -R, R, -R, R, 1.0f, 2.0f * R + 1000.0f);
     cascade_range[i] = 2.0f * R + 999.0f;
     cascade_texel[i] = t;
+    fit_centre[i] = C;
     mat4_mul(&cascade_vp[i], &O, &V);
+}
+
+// Whether far cascade i, just fitted again, may keep the map it was drawn with: drawn into these maps
+// with the same casters switch, fewer than kFarKeptPasses passes ago, at the same size, round a centre
+// within two texels and under a sun within a tenth of a degree of now's.
+static bool far_keeps(int i) {
+    const FarKept& k = far_kept[i];
+    if (i < kFarFirst || !k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.passes >= kFarKeptPasses ||
+        k.cast_sig != casters_signature())
+        return false;
+    const float t = cascade_texel[i];
+    if (std::fabs(t - k.texel) > t * 1e-4f || vec3_dist(&fit_centre[i], &k.centre) > 2.0f * t) return false;
+    const float* d = sun_state.dir;
+    const float dot = d[0] * k.sun[0] + d[1] * k.sun[1] + d[2] * k.sun[2];
+    const float len = std::sqrt((d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) *
+                                (k.sun[0] * k.sun[0] + k.sun[1] * k.sun[1] + k.sun[2] * k.sun[2]));
+    // cos 0.1 degree
+    return len > 0.0f && dot >= len * 0.9999985f;
 }
 
 const float* shadow_cascade_matrix(int i) { return cascade_vp ? cascade_vp[i].m : nullptr; }
@@ -223,7 +281,7 @@ static void cascade_lines() {
     }
 }
 
-void shadow_pass() {
+void shadow_pass(bool keep_far) {
     if (!shadow_fbo) return;
     shadow_tables_make();
     bool live = shadow_maps_ok();
@@ -234,6 +292,7 @@ void shadow_pass() {
     gpu_polygon_offset(2 << 16, 4 << 16);
     gpu_cull(0);
     float near_z = camera_state.near_z;
+    shadow_cascades_kept = 0;
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         cascade_cur = i;
         cascade_fit(i, near_z, cascade_split[i]);
@@ -241,6 +300,18 @@ void shadow_pass() {
         near_z = cascade_split[i];
         // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
         if (!live) continue;
+        FarKept& k = far_kept[i];
+        if (keep_far && far_keeps(i)) {
+            // The lit programs read the map through the matrix it was drawn with.
+            cascade_vp[i] = k.vp;
+            cascade_range[i] = k.range;
+            cascade_texel[i] = k.texel;
+            k.passes += 1;
+            shadow_cascades_kept += 1;
+            continue;
+        }
+        k = FarKept{1, 0, maps_gen, shadows_on, casters_signature(), fit_centre[i], {sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]},
+                    cascade_vp[i], cascade_range[i], cascade_texel[i]};
         gpu_fb_attach_depth_layer(shadow_maps, i);
         if (i == 0 && r3d_debug) printf("shadow fbo status %d\n", gpu_fb_status());
         gpu_clear((int)GL_DEPTH_BUFFER_BIT);
@@ -431,6 +502,8 @@ void shadow_state_reset() {
     cast_all = -1;
     caster_gen = -1;
     once_cascades = once_locs = once_values = false;
+    for (FarKept& k : far_kept) k.valid = 0;
+    shadow_cascades_kept = 0;
     shadow_readback.clear();
     shadow_readback.shrink_to_fit();
 }

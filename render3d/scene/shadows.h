@@ -37,7 +37,11 @@ void cascade_fit(int i, float near_z, float far_z);
 // Radius of the bounding sphere of a view slice, times 1.05: the half size of its light box.
 float cascade_slice_radius(float fov, float aspect, float near_z, float far_z, Vec3* centre_view);
 const float* shadow_cascade_matrix(int i);
-void shadow_pass();
+// keep_far: the far cascades may keep their maps while the view and the sun hold still (the frame's
+// own pass; everything else redraws every cascade).
+void shadow_pass(bool keep_far = false);
+// How many cascades the last pass kept from an earlier one.
+extern int shadow_cascades_kept;
 // The program must be current.
 void shadow_uniforms_apply(uint32_t program);
 int uniform_array_location(uint32_t program, const char* name);

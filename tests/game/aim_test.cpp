@@ -202,7 +202,7 @@ TEST_F(AimWorld, CandidateOrderTable) {
     Model m{};
     m.radius = 0.6f;
     m.height = 1.0f;
-    Actor thing_actor{}, vehicle_actor, deer_actor{};
+    Actor thing_actor{}, vehicle_actor{}, deer_actor{};
     thing_actor.model = vehicle_actor.model = deer_actor.model = &m;
     deer_actor.visible = 1;
     Animal deer{};
@@ -253,6 +253,13 @@ TEST_F(AimWorld, OutlineFollowsTheTargetAndClearsOnNothing) {
     aim_update();
     EXPECT_EQ(a.outline, 0.0f);
     EXPECT_GT(b.outline, 0.0f);
+    // Each outlined actor owns its colour, which actor_free deletes with it: a shared array would be
+    // freed once per actor when a map switch frees them all.
+    ASSERT_NE(b.ocol, nullptr);
+    EXPECT_NE(b.ocol, a.ocol);
+    delete[] a.ocol;
+    delete[] b.ocol;
+    a.ocol = b.ocol = nullptr;
     far->active = 0;
     aim_update();
     EXPECT_EQ(b.outline, 0.0f);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "game/hiker/cameras.h"
@@ -196,6 +198,50 @@ TEST(HikerAssets, ValidatorsAcceptTheModels) {
         }
     }
     if (!ran) GTEST_SKIP() << "neither pngcheck nor gltf-validator is installed";
+}
+
+}  // namespace
+
+namespace {
+
+// Every primitive of both generated bodies is a wardrobe piece of its body with one of the six
+// material suffixes, and every piece of the wardrobe has one.
+TEST(HikerAssets, EveryPrimitiveIsAPieceOfItsBody) {
+    static const char* const suffixes[6] = {".skin", ".hair", ".top", ".pants", ".shoe", ".fixed"};
+    looks_init();
+    for (int body = 0; body < 2; ++body) {
+        const std::string file = std::string(TV_RUN_DIR) + "/assets/kit/hiker2/" + (body ? "hiker_f.gltf" : "hiker_m.gltf");
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in.good()) << file;
+        std::stringstream text;
+        text << in.rdbuf();
+        const Val doc = json_parse(text.str());
+        const Val& materials = json_object_get(doc, "materials");
+        const Val& meshes = json_object_get(doc, "meshes");
+        ASSERT_GT(json_len(materials), 0) << file;
+        int piece_prims[5][WARDROBE_PIECES] = {};
+        for (int m = 0; m < json_len(meshes); ++m) {
+            const Val& prims = json_object_get(json_at(meshes, m), "primitives");
+            for (int p = 0; p < json_len(prims); ++p) {
+                const int mat = json_get_int(json_at(prims, p), "material", -1);
+                ASSERT_TRUE(mat >= 0 && mat < json_len(materials)) << file << " mesh " << m;
+                const std::string name = json_as_text(json_object_get(json_at(materials, mat), "name"));
+                bool named = false;
+                for (int type = 0; type < 5 && !named; ++type)
+                    for (int i = 0; i < wardrobe_count(body, type) && !named; ++i)
+                        for (const char* s : suffixes)
+                            if (name == look_part_name(body, type, i) + s) {
+                                named = true;
+                                ++piece_prims[type][i];
+                                break;
+                            }
+                EXPECT_TRUE(named) << file << ": " << name;
+            }
+        }
+        for (int type = 0; type < 5; ++type)
+            for (int i = 0; i < wardrobe_count(body, type); ++i)
+                EXPECT_GT(piece_prims[type][i], 0) << file << ": " << look_part_name(body, type, i);
+    }
 }
 
 }  // namespace

@@ -331,6 +331,21 @@ TEST_F(StoryPlay, ChapterTimesAndOddChapters) {
               std::string::npos);
 }
 
+// In a survey the row names the arc by its run key.
+TEST_F(StoryPlay, ASurveysChapterRowNamesItsRunKey) {
+    story_arc_new();
+    story_add_chapter("Quiet", "nothing to do", 0, 0);
+    story_add_chapter("Never", "a step nobody meets", 0, 0);
+    story_add_step(24, 0, 0, "never", "");
+    survey_state.arc = 1;
+    survey_state.survey_n = 3;
+    testing::internal::CaptureStdout();
+    chapter_progress(0.0f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(story_state.chapter, 1);
+    EXPECT_EQ(times_file(), "arc,chapter,title,real_minutes,day_opened,day_closed\nsurvey:3,1,Quiet,0.0,1,1\n");
+}
+
 TEST_F(StoryPlay, TheLedgerIsSignedOnce) {
     struct Case {
         int signed_before;

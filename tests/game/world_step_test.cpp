@@ -42,6 +42,8 @@ TEST_F(WorldStep, ClockRatesBySeatAndParty) {
         {"host resting, guest on foot", 1, 1, 0, {1}, 1},
         {"host resting, guests sitting and resting", 1, 1, 0, {3, 4}, 3},
         {"host and guest resting", 1, 1, 0, {4}, 4},
+        {"solo resting, a roster member on foot", 0, 1, 0, {1}, 1},
+        {"solo resting, a roster member resting", 0, 1, 0, {4}, 4},
         {"guest: no clock of its own", 2, 1, 0, {}, 0},
     };
     for (const Case& c : cases) {

@@ -270,6 +270,10 @@ TEST_F(TexGl, AnisotropyReachesGl) {
     img_bits = 8;
     int mipped = tex_from_pixels(px.data(), true, true);
     int plain = tex_from_pixels(px.data(), true, false);
+    // A shading map left out: anisotropy 1 now and after every setting.
+    int exempt = tex_from_pixels(px.data(), false, true);
+    tex_anisotropy_exempt(exempt);
+    gpu_bind_texture(1, (uint32_t)plain);
     ASSERT_EQ(glGetError(), 0u) << "anisotropic filtering missing from the driver";
     struct Case {
         int n;
@@ -285,6 +289,10 @@ TEST_F(TexGl, AnisotropyReachesGl) {
         gpu_bind_texture(1, (uint32_t)plain);
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
         EXPECT_EQ(v, 1.0f) << c.n;  // GL's default: never set
+        gpu_bind_texture(1, (uint32_t)exempt);
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
+        EXPECT_EQ(v, 1.0f) << c.n;
+        gpu_bind_texture(1, (uint32_t)plain);
     }
     EXPECT_EQ(glGetError(), 0u);
 }

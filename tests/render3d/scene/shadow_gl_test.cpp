@@ -95,6 +95,50 @@ TEST_F(ShadowGl, InitMakesFiveComparingDepthLayersAndADepthOnlyFramebuffer) {
     EXPECT_GT(cascade_range[4], 999.0f);
 }
 
+TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileTheViewAndTheSunHoldStill) {
+    shadow_init();
+    shadow_pass(true);
+    EXPECT_EQ(shadow_cascades_kept, 0) << "nothing drawn yet";
+    const Mat4 drawn = cascade_vp[4];
+    // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn with.
+    const float a = 0.01f * 3.14159265f / 180.0f;
+    const float y = sun_state.dir[1], z = sun_state.dir[2];
+    sun_state.dir[1] = y * std::cos(a) - z * std::sin(a);
+    sun_state.dir[2] = y * std::sin(a) + z * std::cos(a);
+    shadow_pass(true);
+    EXPECT_EQ(shadow_cascades_kept, 2);
+    EXPECT_EQ(std::memcmp(&cascade_vp[4], &drawn, sizeof drawn), 0);
+    // Passes other than the frame's redraw everything.
+    shadow_pass();
+    EXPECT_EQ(shadow_cascades_kept, 0);
+    // A map is kept for seven passes, then drawn again.
+    int kept = 0;
+    for (int i = 0; i < 8; ++i) {
+        shadow_pass(true);
+        kept += shadow_cascades_kept;
+    }
+    EXPECT_EQ(kept, 14);
+    EXPECT_EQ(shadow_cascades_kept, 0);
+    struct Move {
+        const char* what;
+        float dx, turn_deg, sun_deg;
+    };
+    for (const Move& m : {Move{"the camera 60 m on", 60.0f, 0.0f, 0.0f}, Move{"the camera turned", 0.0f, 40.0f, 0.0f},
+                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f}}) {
+        shadow_pass(true);
+        ASSERT_EQ(shadow_cascades_kept, 2) << m.what;
+        const CameraState c = camera_state;
+        camera_set(c.position.x + m.dx, c.position.y, c.position.z, c.yaw * 180.0f / 3.14159265f + m.turn_deg,
+                   c.pitch * 180.0f / 3.14159265f);
+        camera_update();
+        const float b = m.sun_deg * 3.14159265f / 180.0f, sy = sun_state.dir[1], sz = sun_state.dir[2];
+        sun_state.dir[1] = sy * std::cos(b) - sz * std::sin(b);
+        sun_state.dir[2] = sy * std::sin(b) + sz * std::cos(b);
+        shadow_pass(true);
+        EXPECT_EQ(shadow_cascades_kept, 0) << m.what;
+    }
+}
+
 TEST_F(ShadowGl, ARefusedSizeFallsBackAndTellsOnce) {
     shadow_init();
     shadow_mem_limit = bytes(2048);

@@ -1,0 +1,12 @@
+// What the survey self-tests share: planning, finding a survey by its rule, beginning a survey on a
+// fresh trip of the current map, and the chapter count a survey check expects.
+#pragma once
+
+// The survey tables built, then surveys planned in rising order until min(n, 399) of them have plans.
+void selftest_plan_upto(int n);
+// The first survey 2..299 whose rule is key (planning up to each in turn); 0 when none is.
+int selftest_find_survey(int key);
+// Survey n on a new trip of the current map; outside 1..399 the main story. No finished run banked.
+void selftest_survey_begin(int n);
+// The chapters survey n has besides a rule chapter: 5 below 3, 7 for 3 to 5, 9 from 6.
+int selftest_survey_chapters(int n);
