@@ -11,6 +11,7 @@
 #include "game/life/poses.h"
 #include "game/life/senses.h"
 #include "game/life/species.h"
+#include "party/copy_motion.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
@@ -86,12 +87,7 @@ int animal_write_nearby(int slot, float x, float z, float radius, bool rotating)
     for (int k = 0; k < picked; ++k) {
         const Animal* a = animal_list[(size_t)nearby_pick[k]];
         msg_write_int(a->nid);
-        msg_write_real(a->x);
-        msg_write_real(a->y);
-        msg_write_real(a->z);
-        msg_write_real(a->yaw);
-        msg_write_real(a->speed);
-        msg_write_int(animal_state_word(a));
+        copy_motion_write(a->x, a->y, a->z, a->yaw, a->speed, animal_state_word(a));
     }
     net_queue(slot, 33, 0);
     return picked;
@@ -216,29 +212,15 @@ void animal_on_nearby() {
     if (msg_in.over || n < 1 || n > NEARBY_MAX) return;
     for (int k = 0; k < n; ++k) {
         const int nid = msg_read_int();
-        const float x = msg_read_real(), y = msg_read_real(), z = msg_read_real();
-        const float yaw = msg_read_real(), speed = msg_read_real();
-        const int word = msg_read_int();
+        const CopyMotion m = copy_motion_read();
+        const int word = m.word;
         if (msg_in.over) return;
         Animal* a = animal_by_nid(nid);
         const int state = word & 255;
         // A state this game does not have, or a position that is not a number, is skipped.
         if (!a || state > 14) continue;
-        if (!world_xz_ok(x, z) || !std::isfinite(y) || !std::isfinite(yaw) || !std::isfinite(speed))
-            continue;
-        if (!a->net_on) {
-            a->x = x;
-            a->y = y;
-            a->z = z;
-            a->yaw = yaw;
-        }
-        a->net_on = 1;
-        a->net_t = net_clock;
-        a->nx = x;
-        a->ny = y;
-        a->nz = z;
-        a->nyaw = yaw;
-        a->speed = speed;
+        if (copy_motion_bad(m)) continue;
+        copy_motion_take(a, m, net_clock);
         if (a->sp == 4 && a->state != 2 && state == 2) {
             const float dx = a->x - hiker_state.x, dz = a->z - hiker_state.z;
             if (dx * dx + dz * dz < 60.0f * 60.0f) sound_animal_call(4, a->x, a->z);
@@ -267,10 +249,7 @@ void animal_copies_update(float dt) {
             continue;
         }
         a->actor->visible = 1;
-        a->x += (a->nx - a->x) * b;
-        a->y += (a->ny - a->y) * b;
-        a->z += (a->nz - a->z) * b;
-        a->yaw += angle_wrap(a->nyaw - a->yaw) * b;
+        copy_glide(a, b);
         const float L = species_table.bird[a->sp] ? 0.6f : 1.2f * a->scale;
         if (L > 0.0f) a->phase = std::fmod(a->phase + a->speed * dt / L * TWO_PI_F, TWO_PI_F);
         const float dx = a->x - hiker_state.x, dz = a->z - hiker_state.z, d2 = dx * dx + dz * dz;

@@ -8,6 +8,7 @@
 #include "game/hiker/looks.h"
 #include "game/life/people.h"
 #include "game/trip/world_step.h"
+#include "party/copy_motion.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
@@ -87,12 +88,7 @@ void people_write_nearby(int slot, float x, float z, bool all) {
         const Person* p = person_list[i];
         if (!person_near(p, x, z, all)) continue;
         msg_write_int((int)i);
-        msg_write_real(p->x);
-        msg_write_real(p->y);
-        msg_write_real(p->z);
-        msg_write_real(p->yaw);
-        msg_write_real(p->speed);
-        msg_write_int((p->act & 255) | (p->stalk ? 1 : 0) << 8);
+        copy_motion_write(p->x, p->y, p->z, p->yaw, p->speed, (p->act & 255) | (p->stalk ? 1 : 0) << 8);
     }
     net_queue(slot, 41, 0);
 }
@@ -174,27 +170,13 @@ void people_on_nearby() {
     const float now = net_clock;
     for (int k = 0; k < n; ++k) {
         const int index = msg_read_int();
-        const float x = msg_read_real(), y = msg_read_real(), z = msg_read_real();
-        const float yaw = msg_read_real(), speed = msg_read_real();
-        const int word = msg_read_int();
+        const CopyMotion m = copy_motion_read();
+        const int word = m.word;
         if (msg_in.over || index < 0 || index >= (int)person_list.size()) return;
         Person* p = person_list[(size_t)index];
         if (!p || !p->active) continue;
-        if (!world_xz_ok(x, z) || !std::isfinite(y) || !std::isfinite(yaw) || !std::isfinite(speed))
-            continue;
-        if (!p->net_on) {
-            p->x = x;
-            p->y = y;
-            p->z = z;
-            p->yaw = yaw;
-        }
-        p->net_on = 1;
-        p->net_t = now;
-        p->nx = x;
-        p->ny = y;
-        p->nz = z;
-        p->nyaw = yaw;
-        p->speed = speed;
+        if (copy_motion_bad(m)) continue;
+        copy_motion_take(p, m, now);
         p->act = word & 255;
         p->stalk = ((word >> 8) & 1) != 0;
     }
@@ -214,10 +196,7 @@ void people_copies_update(float dt) {
         p->actor->visible = 1;
         if (p->thing) p->thing->active = 1;
         const float ox = p->x, oz = p->z;
-        p->x += (p->nx - p->x) * b;
-        p->y += (p->ny - p->y) * b;
-        p->z += (p->nz - p->z) * b;
-        p->yaw += angle_wrap(p->nyaw - p->yaw) * b;
+        copy_glide(p, b);
         if (p->act == 0) p->phase += 2.6f * std::hypot(p->x - ox, p->z - oz);
         const float dx = p->x - hiker_state.x, dz = p->z - hiker_state.z;
         if (dx * dx + dz * dz < PEOPLE_POSE_RANGE * PEOPLE_POSE_RANGE) person_pose(p);

@@ -1,5 +1,6 @@
 #include "ui/settings_screen.h"
 
+#include <cstddef>
 #include <string>
 
 #include "game/hud/advice.h"
@@ -55,28 +56,39 @@ const char* settings_footer_hint() {
     return "Esc goes back - your changes are saved when you do";
 }
 
+// A run of on/off rows one step apart; returns the y under the last.
+struct ToggleRow {
+    const char* label;
+    int* value;
+};
+
+template <size_t N>
+static int toggle_rows(int x, int y, int w, int h, int step, const ToggleRow (&rows)[N]) {
+    for (const ToggleRow& r : rows) {
+        *r.value = ui_toggle(x, y, w, h, r.label, *r.value);
+        y += step;
+    }
+    return y;
+}
+
 static int audio_rows(int x, int y, int w, int h) {
     int step = ui_px(64);
     settings_volume = ui_slider(x, y, w, h, "Master volume", settings_volume, 0.0f, 1.0f);
     y += step;
-    settings_ambient = ui_toggle(x, y, w, h, "Ambient sound (wind, water, fire, rain)", settings_ambient);
-    y += step;
-    settings_calls = ui_toggle(x, y, w, h, "Animal calls", settings_calls);
-    y += step;
-    settings_ui_sound = ui_toggle(x, y, w, h, "Interface sounds", settings_ui_sound);
-    return y + step;
+    static const ToggleRow rows[] = {{"Ambient sound (wind, water, fire, rain)", &settings_ambient},
+                                     {"Animal calls", &settings_calls},
+                                     {"Interface sounds", &settings_ui_sound}};
+    return toggle_rows(x, y, w, h, step, rows);
 }
 
 static int controls_rows(int x, int y, int w, int h) {
     int step = ui_px(64);
     settings_sens = ui_slider(x, y, w, h, "Mouse sensitivity", settings_sens, 0.2f, 3.0f);
     y += step;
-    settings_invert = ui_toggle(x, y, w, h, "Invert mouse Y", settings_invert);
-    y += step;
-    settings_look_always = ui_toggle(x, y, w, h, "Mouse look without holding a button", settings_look_always);
-    y += step;
-    settings_run_toggle = ui_toggle(x, y, w, h, "Run key toggles instead of holding", settings_run_toggle);
-    y += step;
+    static const ToggleRow rows[] = {{"Invert mouse Y", &settings_invert},
+                                     {"Mouse look without holding a button", &settings_look_always},
+                                     {"Run key toggles instead of holding", &settings_run_toggle}};
+    y = toggle_rows(x, y, w, h, step, rows);
     struct K {
         const char* label;
         int action;
@@ -169,10 +181,9 @@ static int game_rows(int x, int y, int w, int h) {
         settings_thirst = ui_toggle(x, y, w, h, "Thirst: drink to keep the water bar up", settings_thirst);
     }
     y += step;
-    settings_guide = ui_toggle(x, y, w, h, "Show where to go next", settings_guide);
-    y += step;
-    settings_tips = ui_toggle(x, y, w, h, "Tell me what is the matter and what to do", settings_tips);
-    y += step;
+    static const ToggleRow guide_rows[] = {{"Show where to go next", &settings_guide},
+                                           {"Tell me what is the matter and what to do", &settings_tips}};
+    y = toggle_rows(x, y, w, h, step, guide_rows);
     const int hidden = advice_hidden_count();
     if (hidden > 0) {
         std::string label = "Show the " + std::to_string(hidden) + " hidden tips again";
@@ -183,12 +194,10 @@ static int game_rows(int x, int y, int w, int h) {
         }
         y += step;
     }
-    settings_hints = ui_toggle(x, y, w, h, "Show control hints on the HUD", settings_hints);
-    y += step;
-    settings_compass_top = ui_toggle(x, y, w, h, "Compass strip at the top of the screen", settings_compass_top);
-    y += step;
-    settings_crosshair = ui_toggle(x, y, w, h, "Crosshair while the mouse is captured", settings_crosshair);
-    y += step;
+    static const ToggleRow hud_rows[] = {{"Show control hints on the HUD", &settings_hints},
+                                         {"Compass strip at the top of the screen", &settings_compass_top},
+                                         {"Crosshair while the mouse is captured", &settings_crosshair}};
+    y = toggle_rows(x, y, w, h, step, hud_rows);
     if (!settings_apply_held) {
         settings_launcher = ui_toggle(x, y, w, h, "Open the launcher when the game starts", settings_launcher);
         y += step;
@@ -200,12 +209,10 @@ static int game_rows(int x, int y, int w, int h) {
                                                 autosave_choice_text(settings_autosave_every).c_str());
         y += step;
     }
-    settings_auto_pin = ui_toggle(x, y, w, h, "Mark the map where you first photograph a species", settings_auto_pin);
-    y += step;
-    settings_stalk_bar = ui_toggle(x, y, w, h, "Show what the animals have made of you", settings_stalk_bar);
-    y += step;
-    settings_glint = ui_toggle(x, y, w, h, "A glint on things you can gather", settings_glint);
-    y += step;
+    static const ToggleRow field_rows[] = {{"Mark the map where you first photograph a species", &settings_auto_pin},
+                                           {"Show what the animals have made of you", &settings_stalk_bar},
+                                           {"A glint on things you can gather", &settings_glint}};
+    y = toggle_rows(x, y, w, h, step, field_rows);
     int end;
     dim_text(x + ui_px(6), y + ui_px(10) - step + h, w - ui_px(12),
              "Gentle: hunger, thirst and cold barely move and never become dangerous, no animal threatens you, lake "

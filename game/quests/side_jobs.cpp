@@ -96,50 +96,68 @@ void side_jobs_party_flags() {
     side_job_table.party[9] = 1;
 }
 
+// One row a job, in index order: giver, icon, reputation needed, chapter, pay, reputation, title, the
+// giver's line and the goal.
+struct SideJobRow {
+    int giver;
+    const char* icon;
+    int rep_need, stage, money, rep;
+    const char* title;
+    const char* line;
+    const char* goal;
+};
+
+static const SideJobRow side_job_rows[] = {
+    {0, "sneak", 4, 1, 60, 12, "Sit still and wait",
+     "Ada: \"The deer come to whoever can hold still. There's a spot on the meadow. Stand on it and "
+     "don't move for a minute.\"",
+     "Stand on the marked spot without moving for 45 seconds; take a photo of the deer that comes."},
+    {1, "race", 6, 1, 80, 8, "The morning rounds",
+     "Mateo: \"Ada wants the four trail markers looked at before the day warms up. Walk them, ride them, "
+     "row to the far one if you like - but be done by nine.\"",
+     "Between 05:30 and 09:00, walk to each of the four markers and press E at it. Any order."},
+    {2, "cache", 10, 2, 70, 10, "The old caches",
+     "June: \"Trail crews left three caches years back. I wrote down where from the signs. Bring me what's "
+     "in them; keep what you like.\"",
+     "Find three crates using the directions and distances June gives; open each one."},
+    {0, "moon", 12, 2, 50, 10, "Night sky",
+     "Ada: \"On a clear night the Overlook has the whole Milky Way. Bring me a frame of it.\"",
+     "From the Overlook sign after 22:00 with a clear sky, point the camera straight up and take a photo."},
+    {0, "heart", 15, 3, 120, 20, "Lost on the ridge",
+     "Radio: a hiker is overdue on the ridge. Ada asks you to find them and walk them down.",
+     "Find the hiker in the forest (the radar helps); press E to lead them; bring them to Ada."},
+    {0, "bird", 8, 2, 45, 8, "Birdwatch",
+     "Ada: \"A jay, a raven and the eagle. Get close enough to tell them apart and note each one.\"",
+     "Get within 25 m of a bird you can see and press E to name it; one of each."},
+    {0, "bottle", 12, 2, 60, 10, "Water samples",
+     "Ada: \"Three samples from three shores, at least a hundred metres apart. Bottles at the store.\"",
+     "With bottles in the pack, E at the water's edge fills one; three places 120 m apart; bring them to "
+     "Ada."},
+    {1, "box", 10, 2, 50, 12, "Bear country",
+     "Mateo: \"A bear that likes fish, and campers that keep fish in tents. Buy a box, keep your catch in "
+     "it one night.\"",
+     "Buy the bear box, place it by the tent, store fish in it and sleep with fish in the box."},
+    {0, "paw", 5, 1, 40, 8, "Marmot count",
+     "Ada: \"The talus colony. Count four different marmots in one afternoon; they're out in the sun.\"",
+     "Between 12:00 and 18:00, press E within 12 m of four different marmots."},
+    {1, "fire", 8, 2, 45, 8, "Fire watch",
+     "Mateo: \"Keep a fire alive from eight at night to six in the morning. Bring wood; the nights are "
+     "long.\"",
+     "Have the fire burning at 20:00 and keep it burning until 06:00; a log each hour."},
+    {0, "photo", 18, 3, 55, 10, "Elk at first light",
+     "Ada: \"The elk come down to the meadow before the sun clears the ridge. Get one on film before "
+     "seven.\"",
+     "Take a photo of an elk between 5:00 and 7:00."},
+};
+
 void side_jobs_init() {
     side_job_table.title.clear();
     side_job_table.line.clear();
     side_job_table.goal.clear();
-    side_job_def(0, 0, "sneak", 4, 1, 60, 12, "Sit still and wait",
-                 "Ada: \"The deer come to whoever can hold still. There's a spot on the meadow. Stand on it and "
-                 "don't move for a minute.\"",
-                 "Stand on the marked spot without moving for 45 seconds; take a photo of the deer that comes.");
-    side_job_def(1, 1, "race", 6, 1, 80, 8, "The morning rounds",
-                 "Mateo: \"Ada wants the four trail markers looked at before the day warms up. Walk them, ride them, "
-                 "row to the far one if you like - but be done by nine.\"",
-                 "Between 05:30 and 09:00, walk to each of the four markers and press E at it. Any order.");
-    side_job_def(2, 2, "cache", 10, 2, 70, 10, "The old caches",
-                 "June: \"Trail crews left three caches years back. I wrote down where from the signs. Bring me what's "
-                 "in them; keep what you like.\"",
-                 "Find three crates using the directions and distances June gives; open each one.");
-    side_job_def(3, 0, "moon", 12, 2, 50, 10, "Night sky",
-                 "Ada: \"On a clear night the Overlook has the whole Milky Way. Bring me a frame of it.\"",
-                 "From the Overlook sign after 22:00 with a clear sky, point the camera straight up and take a photo.");
-    side_job_def(4, 0, "heart", 15, 3, 120, 20, "Lost on the ridge",
-                 "Radio: a hiker is overdue on the ridge. Ada asks you to find them and walk them down.",
-                 "Find the hiker in the forest (the radar helps); press E to lead them; bring them to Ada.");
-    side_job_def(5, 0, "bird", 8, 2, 45, 8, "Birdwatch",
-                 "Ada: \"A jay, a raven and the eagle. Get close enough to tell them apart and note each one.\"",
-                 "Get within 25 m of a bird you can see and press E to name it; one of each.");
-    side_job_def(6, 0, "bottle", 12, 2, 60, 10, "Water samples",
-                 "Ada: \"Three samples from three shores, at least a hundred metres apart. Bottles at the store.\"",
-                 "With bottles in the pack, E at the water's edge fills one; three places 120 m apart; bring them to "
-                 "Ada.");
-    side_job_def(7, 1, "box", 10, 2, 50, 12, "Bear country",
-                 "Mateo: \"A bear that likes fish, and campers that keep fish in tents. Buy a box, keep your catch in "
-                 "it one night.\"",
-                 "Buy the bear box, place it by the tent, store fish in it and sleep with fish in the box.");
-    side_job_def(8, 0, "paw", 5, 1, 40, 8, "Marmot count",
-                 "Ada: \"The talus colony. Count four different marmots in one afternoon; they're out in the sun.\"",
-                 "Between 12:00 and 18:00, press E within 12 m of four different marmots.");
-    side_job_def(9, 1, "fire", 8, 2, 45, 8, "Fire watch",
-                 "Mateo: \"Keep a fire alive from eight at night to six in the morning. Bring wood; the nights are "
-                 "long.\"",
-                 "Have the fire burning at 20:00 and keep it burning until 06:00; a log each hour.");
-    side_job_def(10, 0, "photo", 18, 3, 55, 10, "Elk at first light",
-                 "Ada: \"The elk come down to the meadow before the sun clears the ridge. Get one on film before "
-                 "seven.\"",
-                 "Take a photo of an elk between 5:00 and 7:00.");
+    for (int i = 0; i < (int)(sizeof side_job_rows / sizeof side_job_rows[0]); ++i) {
+        const SideJobRow& r = side_job_rows[i];
+        side_job_def(i, r.giver, r.icon, r.rep_need, r.stage, r.money, r.rep, r.title, r.line, r.goal);
+    }
     side_jobs_party_flags();
 }
 

@@ -191,9 +191,9 @@ struct Plan {
     double z_front, z_rear;  // chest front (negative) and rump (positive)
     double rx, ry;           // torso half width and half height at the middle
     double front_k, rear_k;  // cross-section factors at the chest and the rump
-    double hump;             // the shoulders raised (bear)
+    double hump = 0.0;       // the shoulders raised (bear)
     double leg_x, leg_r, leg_r_low, foot_r;
-    double hind_long;        // hind legs longer and folded (hare)
+    double hind_long = 0.0;  // hind legs longer and folded (hare)
     V3 neck0, neck1;         // neck from the chest to the poll
     double neck_r0, neck_r1;
     V3 head_c, head_r;       // skull, long along the snout
@@ -340,37 +340,6 @@ void ears(Shape& s, const Plan& P, double len, double wid, double spread, double
     }
 }
 
-Plan deer_plan() {
-    Plan P{};
-    P.node = "deer";
-    P.body_y = 0.82;
-    P.z_front = -0.5;
-    P.z_rear = 0.46;
-    P.rx = 0.16;
-    P.ry = 0.22;
-    P.front_k = 0.95;
-    P.rear_k = 0.95;
-    P.leg_x = 0.1;
-    P.leg_r = 0.055;
-    P.leg_r_low = 0.026;
-    P.foot_r = 0.028;
-    P.neck0 = {0, 0.97, -0.43};
-    P.neck1 = {0, 1.3, -0.63};
-    P.neck_r0 = 0.11;
-    P.neck_r1 = 0.068;
-    P.head_c = {0, 1.35, -0.71};
-    P.head_r = {0.07, 0.075, 0.1};
-    P.snout_len = 0.17;
-    P.snout_r = 0.05;
-    P.snout_drop = 0.45;
-    P.body = C_DEER;
-    P.belly = C_WHITE;
-    P.dark = C_BLACK;
-    P.legs = C_DEER;
-    P.hoof = C_HOOF;
-    return P;
-}
-
 void deer_extras(Shape& s, const Plan& P) {
     ears(s, P, 0.2, 0.07, 1.4, 0.3, C_DEER, C_EAR);
     // The white rump patch and the black-tipped tail.
@@ -383,37 +352,6 @@ void deer_extras(Shape& s, const Plan& P) {
     s.cell = C_WHITE;
     blob_along(s, vlerp(P.neck0, P.neck1, 0.75) + V3{0, -0.03, -0.04}, P.neck1 - P.neck0, {0.05, 0.03, 0.05},
                one(NECK), 8, 5);
-}
-
-Plan elk_plan() {
-    Plan P{};
-    P.node = "elk";
-    P.body_y = 1.18;
-    P.z_front = -0.85;
-    P.z_rear = 0.8;
-    P.rx = 0.26;
-    P.ry = 0.32;
-    P.front_k = 1.05;
-    P.rear_k = 0.92;
-    P.leg_x = 0.15;
-    P.leg_r = 0.085;
-    P.leg_r_low = 0.038;
-    P.foot_r = 0.042;
-    P.neck0 = {0, 1.38, -0.74};
-    P.neck1 = {0, 1.8, -1.05};
-    P.neck_r0 = 0.2;
-    P.neck_r1 = 0.12;
-    P.head_c = {0, 1.86, -1.14};
-    P.head_r = {0.1, 0.11, 0.15};
-    P.snout_len = 0.27;
-    P.snout_r = 0.07;
-    P.snout_drop = 0.55;
-    P.body = C_ELK;
-    P.belly = C_ELK;
-    P.dark = C_BLACK;
-    P.legs = C_MANE;
-    P.hoof = C_HOOF;
-    return P;
 }
 
 // One antler beam sweeping back and up with its tines.
@@ -454,38 +392,6 @@ void elk_extras(Shape& s, const Plan& P) {
     tail(s, {0, P.body_y + 0.14, P.z_rear + 0.14}, unit({0, -0.6, 1}), 0.12, 0.04, 0.025, C_RUMP);
 }
 
-Plan bear_plan() {
-    Plan P{};
-    P.node = "bear";
-    P.body_y = 0.62;
-    P.z_front = -0.68;
-    P.z_rear = 0.62;
-    P.rx = 0.3;
-    P.ry = 0.32;
-    P.front_k = 1.0;
-    P.rear_k = 1.0;
-    P.hump = 0.08;
-    P.leg_x = 0.17;
-    P.leg_r = 0.11;
-    P.leg_r_low = 0.085;
-    P.foot_r = 0.075;
-    P.neck0 = {0, 0.7, -0.58};
-    P.neck1 = {0, 0.74, -0.82};
-    P.neck_r0 = 0.24;
-    P.neck_r1 = 0.18;
-    P.head_c = {0, 0.76, -0.92};
-    P.head_r = {0.16, 0.15, 0.16};
-    P.snout_len = 0.17;
-    P.snout_r = 0.075;
-    P.snout_drop = 0.25;
-    P.body = C_BEAR;
-    P.belly = C_BEAR;
-    P.dark = C_BLACK;
-    P.legs = C_BEAR;
-    P.hoof = C_BEAR;
-    return P;
-}
-
 void bear_extras(Shape& s, const Plan& P) {
     // Round ears, the pale muzzle, claws and a stub of a tail.
     for (int e = -1; e <= 1; e += 2) {
@@ -502,37 +408,6 @@ void bear_extras(Shape& s, const Plan& P) {
     tail(s, {0, P.body_y + 0.1, P.z_rear + 0.12}, unit({0, -0.3, 1}), 0.07, 0.04, 0.03, C_BEAR);
     const int feet[4] = {FL_F, FR_F, BL_F, BR_F};
     (void)feet;
-}
-
-Plan fox_plan() {
-    Plan P{};
-    P.node = "fox";
-    P.body_y = 0.32;
-    P.z_front = -0.3;
-    P.z_rear = 0.28;
-    P.rx = 0.08;
-    P.ry = 0.095;
-    P.front_k = 1.0;
-    P.rear_k = 0.9;
-    P.leg_x = 0.05;
-    P.leg_r = 0.026;
-    P.leg_r_low = 0.013;
-    P.foot_r = 0.018;
-    P.neck0 = {0, 0.38, -0.26};
-    P.neck1 = {0, 0.45, -0.36};
-    P.neck_r0 = 0.06;
-    P.neck_r1 = 0.045;
-    P.head_c = {0, 0.47, -0.41};
-    P.head_r = {0.055, 0.05, 0.06};
-    P.snout_len = 0.1;
-    P.snout_r = 0.026;
-    P.snout_drop = 0.12;
-    P.body = C_FOX;
-    P.belly = C_FOXWHITE;
-    P.dark = C_FOXBLACK;
-    P.legs = C_FOXBLACK;
-    P.hoof = C_FOXBLACK;
-    return P;
 }
 
 void fox_extras(Shape& s, const Plan& P) {
@@ -556,37 +431,6 @@ void fox_extras(Shape& s, const Plan& P) {
     blob_along(s, root + dir * 0.38 + V3{0, -0.25 * 0.38, 0}, dir, {0.035, 0.035, 0.05}, one(TAIL), 8, 5);
 }
 
-Plan marmot_plan() {
-    Plan P{};
-    P.node = "marmot";
-    P.body_y = 0.17;
-    P.z_front = -0.22;
-    P.z_rear = 0.22;
-    P.rx = 0.12;
-    P.ry = 0.11;
-    P.front_k = 0.85;
-    P.rear_k = 1.15;
-    P.leg_x = 0.075;
-    P.leg_r = 0.035;
-    P.leg_r_low = 0.025;
-    P.foot_r = 0.022;
-    P.neck0 = {0, 0.19, -0.18};
-    P.neck1 = {0, 0.23, -0.24};
-    P.neck_r0 = 0.08;
-    P.neck_r1 = 0.065;
-    P.head_c = {0, 0.25, -0.28};
-    P.head_r = {0.065, 0.06, 0.07};
-    P.snout_len = 0.045;
-    P.snout_r = 0.035;
-    P.snout_drop = 0.25;
-    P.body = C_MARMOT;
-    P.belly = C_BELLY;
-    P.dark = C_BLACK;
-    P.legs = C_MARMOT;
-    P.hoof = C_BLACK;
-    return P;
-}
-
 void marmot_extras(Shape& s, const Plan& P) {
     for (int e = -1; e <= 1; e += 2) {
         s.cell = C_MARMOT;
@@ -597,39 +441,6 @@ void marmot_extras(Shape& s, const Plan& P) {
     s.cell = C_BELLY;
     blob(s, P.head_c + V3{0, -0.02, -0.07}, {0.04, 0.03, 0.03}, one(HEAD), 8, 5);
     tail(s, {0, P.body_y + 0.03, P.z_rear + 0.05}, unit({0, -0.2, 1}), 0.16, 0.03, 0.035, C_MARMOT, 1.3);
-}
-
-Plan hare_plan() {
-    Plan P{};
-    P.node = "hare";
-    P.body_y = 0.2;
-    P.z_front = -0.2;
-    P.z_rear = 0.2;
-    P.rx = 0.085;
-    P.ry = 0.1;
-    P.front_k = 0.8;
-    P.rear_k = 1.2;
-    P.hump = 0.02;
-    P.leg_x = 0.05;
-    P.leg_r = 0.024;
-    P.leg_r_low = 0.016;
-    P.foot_r = 0.02;
-    P.hind_long = 0.1;
-    P.neck0 = {0, 0.24, -0.16};
-    P.neck1 = {0, 0.3, -0.2};
-    P.neck_r0 = 0.06;
-    P.neck_r1 = 0.05;
-    P.head_c = {0, 0.32, -0.24};
-    P.head_r = {0.045, 0.05, 0.06};
-    P.snout_len = 0.04;
-    P.snout_r = 0.028;
-    P.snout_drop = 0.3;
-    P.body = C_HARE;
-    P.belly = C_HAREWHITE;
-    P.dark = C_BLACK;
-    P.legs = C_HAREWHITE;
-    P.hoof = C_HAREWHITE;
-    return P;
 }
 
 void hare_extras(Shape& s, const Plan& P) {
@@ -645,37 +456,6 @@ void hare_extras(Shape& s, const Plan& P) {
     s.cell = C_HAREWHITE;
     blob(s, {0, P.body_y + 0.03, P.z_rear + 0.06}, {0.03, 0.03, 0.03}, one(TAIL), 8, 5);
     blob(s, {0, P.body_y - 0.05, -0.04}, {0.06, 0.05, 0.12}, one(SPINE), 10, 6);
-}
-
-Plan horse_plan() {
-    Plan P{};
-    P.node = "horse";
-    P.body_y = 1.22;
-    P.z_front = -0.88;
-    P.z_rear = 0.84;
-    P.rx = 0.27;
-    P.ry = 0.33;
-    P.front_k = 1.0;
-    P.rear_k = 1.0;
-    P.leg_x = 0.16;
-    P.leg_r = 0.09;
-    P.leg_r_low = 0.045;
-    P.foot_r = 0.055;
-    P.neck0 = {0, 1.42, -0.72};
-    P.neck1 = {0, 1.95, -1.08};
-    P.neck_r0 = 0.2;
-    P.neck_r1 = 0.11;
-    P.head_c = {0, 1.96, -1.2};
-    P.head_r = {0.1, 0.11, 0.14};
-    P.snout_len = 0.42;
-    P.snout_r = 0.075;
-    P.snout_drop = 1.05;
-    P.body = C_HORSE;
-    P.belly = C_HORSE;
-    P.dark = C_HORSEBLACK;
-    P.legs = C_HORSE;
-    P.hoof = C_HORSEBLACK;
-    return P;
 }
 
 void horse_extras(Shape& s, const Plan& P) {
@@ -729,6 +509,57 @@ void horse_extras(Shape& s, const Plan& P) {
     }
     tube(s, girth, 4);
 }
+
+// The species, each its body plan and the parts of its own.
+struct Species {
+    Plan plan;
+    void (*extras)(Shape&, const Plan&);
+};
+
+const Species species[] = {
+    {.plan = {.node = "deer", .body_y = 0.82, .z_front = -0.5, .z_rear = 0.46, .rx = 0.16, .ry = 0.22,
+     .front_k = 0.95, .rear_k = 0.95, .leg_x = 0.1, .leg_r = 0.055, .leg_r_low = 0.026, .foot_r = 0.028,
+     .neck0 = {0, 0.97, -0.43}, .neck1 = {0, 1.3, -0.63}, .neck_r0 = 0.11, .neck_r1 = 0.068,
+     .head_c = {0, 1.35, -0.71}, .head_r = {0.07, 0.075, 0.1}, .snout_len = 0.17, .snout_r = 0.05,
+     .snout_drop = 0.45, .body = C_DEER, .belly = C_WHITE, .dark = C_BLACK, .legs = C_DEER, .hoof = C_HOOF},
+     .extras = deer_extras},
+    {.plan = {.node = "elk", .body_y = 1.18, .z_front = -0.85, .z_rear = 0.8, .rx = 0.26, .ry = 0.32,
+     .front_k = 1.05, .rear_k = 0.92, .leg_x = 0.15, .leg_r = 0.085, .leg_r_low = 0.038, .foot_r = 0.042,
+     .neck0 = {0, 1.38, -0.74}, .neck1 = {0, 1.8, -1.05}, .neck_r0 = 0.2, .neck_r1 = 0.12,
+     .head_c = {0, 1.86, -1.14}, .head_r = {0.1, 0.11, 0.15}, .snout_len = 0.27, .snout_r = 0.07,
+     .snout_drop = 0.55, .body = C_ELK, .belly = C_ELK, .dark = C_BLACK, .legs = C_MANE, .hoof = C_HOOF},
+     .extras = elk_extras},
+    {.plan = {.node = "bear", .body_y = 0.62, .z_front = -0.68, .z_rear = 0.62, .rx = 0.3, .ry = 0.32,
+     .front_k = 1.0, .rear_k = 1.0, .hump = 0.08, .leg_x = 0.17, .leg_r = 0.11, .leg_r_low = 0.085, .foot_r = 0.075,
+     .neck0 = {0, 0.7, -0.58}, .neck1 = {0, 0.74, -0.82}, .neck_r0 = 0.24, .neck_r1 = 0.18,
+     .head_c = {0, 0.76, -0.92}, .head_r = {0.16, 0.15, 0.16}, .snout_len = 0.17, .snout_r = 0.075,
+     .snout_drop = 0.25, .body = C_BEAR, .belly = C_BEAR, .dark = C_BLACK, .legs = C_BEAR, .hoof = C_BEAR},
+     .extras = bear_extras},
+    {.plan = {.node = "fox", .body_y = 0.32, .z_front = -0.3, .z_rear = 0.28, .rx = 0.08, .ry = 0.095,
+     .front_k = 1.0, .rear_k = 0.9, .leg_x = 0.05, .leg_r = 0.026, .leg_r_low = 0.013, .foot_r = 0.018,
+     .neck0 = {0, 0.38, -0.26}, .neck1 = {0, 0.45, -0.36}, .neck_r0 = 0.06, .neck_r1 = 0.045,
+     .head_c = {0, 0.47, -0.41}, .head_r = {0.055, 0.05, 0.06}, .snout_len = 0.1, .snout_r = 0.026,
+     .snout_drop = 0.12, .body = C_FOX, .belly = C_FOXWHITE, .dark = C_FOXBLACK, .legs = C_FOXBLACK,
+     .hoof = C_FOXBLACK}, .extras = fox_extras},
+    {.plan = {.node = "marmot", .body_y = 0.17, .z_front = -0.22, .z_rear = 0.22, .rx = 0.12, .ry = 0.11,
+     .front_k = 0.85, .rear_k = 1.15, .leg_x = 0.075, .leg_r = 0.035, .leg_r_low = 0.025, .foot_r = 0.022,
+     .neck0 = {0, 0.19, -0.18}, .neck1 = {0, 0.23, -0.24}, .neck_r0 = 0.08, .neck_r1 = 0.065,
+     .head_c = {0, 0.25, -0.28}, .head_r = {0.065, 0.06, 0.07}, .snout_len = 0.045, .snout_r = 0.035,
+     .snout_drop = 0.25, .body = C_MARMOT, .belly = C_BELLY, .dark = C_BLACK, .legs = C_MARMOT, .hoof = C_BLACK},
+     .extras = marmot_extras},
+    {.plan = {.node = "hare", .body_y = 0.2, .z_front = -0.2, .z_rear = 0.2, .rx = 0.085, .ry = 0.1, .front_k = 0.8,
+     .rear_k = 1.2, .hump = 0.02, .leg_x = 0.05, .leg_r = 0.024, .leg_r_low = 0.016, .foot_r = 0.02,
+     .hind_long = 0.1, .neck0 = {0, 0.24, -0.16}, .neck1 = {0, 0.3, -0.2}, .neck_r0 = 0.06, .neck_r1 = 0.05,
+     .head_c = {0, 0.32, -0.24}, .head_r = {0.045, 0.05, 0.06}, .snout_len = 0.04, .snout_r = 0.028,
+     .snout_drop = 0.3, .body = C_HARE, .belly = C_HAREWHITE, .dark = C_BLACK, .legs = C_HAREWHITE,
+     .hoof = C_HAREWHITE}, .extras = hare_extras},
+    {.plan = {.node = "horse", .body_y = 1.22, .z_front = -0.88, .z_rear = 0.84, .rx = 0.27, .ry = 0.33,
+     .front_k = 1.0, .rear_k = 1.0, .leg_x = 0.16, .leg_r = 0.09, .leg_r_low = 0.045, .foot_r = 0.055,
+     .neck0 = {0, 1.42, -0.72}, .neck1 = {0, 1.95, -1.08}, .neck_r0 = 0.2, .neck_r1 = 0.11,
+     .head_c = {0, 1.96, -1.2}, .head_r = {0.1, 0.11, 0.14}, .snout_len = 0.42, .snout_r = 0.075,
+     .snout_drop = 1.05, .body = C_HORSE, .belly = C_HORSE, .dark = C_HORSEBLACK, .legs = C_HORSE,
+     .hoof = C_HORSEBLACK}, .extras = horse_extras},
+};
 
 void animal_add(GltfDoc& d, const Plan& P, void (*extras)(Shape&, const Plan&)) {
     Shape s;
@@ -801,81 +632,22 @@ struct BirdPlan {
     double span, chord;  // one wing's length and its width at the root
     double leg;          // leg length under the body
     int body, head, wing, tail, bill, feet, tip;  // cells
-    double crest;        // crest length (jay)
+    double crest = 0.0;  // crest length (jay)
 };
 
-BirdPlan jay_plan() {
-    BirdPlan P{};
-    P.node = "jay";
-    P.len = 0.31;
-    P.body_y = 0.1;
-    P.body_r = {0.04, 0.042, 0.075};
-    P.head_r = 0.03;
-    P.bill_len = 0.03;
-    P.bill_r = 0.008;
-    P.tail_len = 0.13;
-    P.tail_w = 0.035;
-    P.span = 0.21;
-    P.chord = 0.1;
-    P.leg = 0.05;
-    P.body = BC_JAY;
-    P.head = BC_BLACK;
-    P.wing = BC_JAY;
-    P.tail = BC_JAY;
-    P.bill = BC_BLACK;
-    P.feet = BC_BLACK;
-    P.tip = BC_JAYDARK;
-    P.crest = 0.05;
-    return P;
-}
-
-BirdPlan raven_plan() {
-    BirdPlan P{};
-    P.node = "raven";
-    P.len = 0.62;
-    P.body_y = 0.19;
-    P.body_r = {0.075, 0.08, 0.15};
-    P.head_r = 0.05;
-    P.bill_len = 0.075;
-    P.bill_r = 0.018;
-    P.tail_len = 0.22;
-    P.tail_w = 0.07;
-    P.span = 0.58;
-    P.chord = 0.2;
-    P.leg = 0.1;
-    P.body = BC_RAVEN;
-    P.head = BC_RAVEN;
-    P.wing = BC_BLACK;
-    P.tail = BC_BLACK;
-    P.bill = BC_BILL;
-    P.feet = BC_BILL;
-    P.tip = BC_BLACK;
-    return P;
-}
-
-BirdPlan eagle_plan() {
-    BirdPlan P{};
-    P.node = "eagle";
-    P.len = 0.85;
-    P.body_y = 0.3;
-    P.body_r = {0.11, 0.12, 0.21};
-    P.head_r = 0.065;
-    P.bill_len = 0.06;
-    P.bill_r = 0.022;
-    P.tail_len = 0.3;
-    P.tail_w = 0.11;
-    P.span = 1.0;
-    P.chord = 0.38;
-    P.leg = 0.15;
-    P.body = BC_EAGLE;
-    P.head = BC_EAGLE;
-    P.wing = BC_EAGLE;
-    P.tail = BC_EAGLEDARK;
-    P.bill = BC_YELLOW;
-    P.feet = BC_YELLOW;
-    P.tip = BC_EAGLEDARK;
-    return P;
-}
+const BirdPlan bird_plans[] = {
+    {.node = "jay", .len = 0.31, .body_y = 0.1, .body_r = {0.04, 0.042, 0.075}, .head_r = 0.03, .bill_len = 0.03,
+     .bill_r = 0.008, .tail_len = 0.13, .tail_w = 0.035, .span = 0.21, .chord = 0.1, .leg = 0.05, .body = BC_JAY,
+     .head = BC_BLACK, .wing = BC_JAY, .tail = BC_JAY, .bill = BC_BLACK, .feet = BC_BLACK, .tip = BC_JAYDARK,
+     .crest = 0.05},
+    {.node = "raven", .len = 0.62, .body_y = 0.19, .body_r = {0.075, 0.08, 0.15}, .head_r = 0.05, .bill_len = 0.075,
+     .bill_r = 0.018, .tail_len = 0.22, .tail_w = 0.07, .span = 0.58, .chord = 0.2, .leg = 0.1, .body = BC_RAVEN,
+     .head = BC_RAVEN, .wing = BC_BLACK, .tail = BC_BLACK, .bill = BC_BILL, .feet = BC_BILL, .tip = BC_BLACK},
+    {.node = "eagle", .len = 0.85, .body_y = 0.3, .body_r = {0.11, 0.12, 0.21}, .head_r = 0.065, .bill_len = 0.06,
+     .bill_r = 0.022, .tail_len = 0.3, .tail_w = 0.11, .span = 1.0, .chord = 0.38, .leg = 0.15, .body = BC_EAGLE,
+     .head = BC_EAGLE, .wing = BC_EAGLE, .tail = BC_EAGLEDARK, .bill = BC_YELLOW, .feet = BC_YELLOW,
+     .tip = BC_EAGLEDARK},
+};
 
 struct BirdRig {
     V3 j[BNJ];
@@ -990,9 +762,7 @@ int gen_birds(const std::string& out) {
     const std::string dir = out + "/assets/kit/birds";
     if (!mkdir_p(dir)) return 0;
     GltfDoc d;
-    bird_add(d, jay_plan());
-    bird_add(d, raven_plan());
-    bird_add(d, eagle_plan());
+    for (const BirdPlan& P : bird_plans) bird_add(d, P);
     return gltf_write(d, dir, "birds") && bird_palette_write(dir + "/birds.png");
 }
 
@@ -1000,12 +770,6 @@ int gen_animals(const std::string& out) {
     const std::string dir = out + "/assets/kit/animals";
     if (!mkdir_p(dir)) return 0;
     GltfDoc d;
-    animal_add(d, deer_plan(), deer_extras);
-    animal_add(d, elk_plan(), elk_extras);
-    animal_add(d, bear_plan(), bear_extras);
-    animal_add(d, fox_plan(), fox_extras);
-    animal_add(d, marmot_plan(), marmot_extras);
-    animal_add(d, hare_plan(), hare_extras);
-    animal_add(d, horse_plan(), horse_extras);
+    for (const Species& sp : species) animal_add(d, sp.plan, sp.extras);
     return gltf_write(d, dir, "animals") && palette_write(dir + "/animals.png");
 }
