@@ -216,6 +216,7 @@ def scan_file(src, found, feeds):
 # A function returning text, or a table of texts, by name.
 TEXT_FN_RE = re.compile(r"(?:const char\s*\*|std::string)\s+([A-Za-z_]\w*)\s*\([^;{)]*\)\s*(?:const\s*)?\{")
 TEXT_TABLE_RE = re.compile(r"\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)+=\s*\{")
+ICON_ARG_RE = re.compile(r"\b(?:I[A-Z]|\w*icon\w*)\s*\(\s*$")
 RETURN_RE = re.compile(r"\breturn\s+([^;]*);")
 
 
@@ -258,6 +259,8 @@ def scan_feeds(srcs, found, feeds):
                 texts_of(r.group(1), found, more)
         for b in tables.get(name, []):
             for lit in re.finditer(r'"(?:[^"\\]|\\.)*"(?:\s*"(?:[^"\\]|\\.)*")*', b):
+                if ICON_ARG_RE.search(b[max(0, lit.start() - 24):lit.start()]):
+                    continue  # an icon's name, never drawn as text
                 v = literal_value(lit.group(0))
                 if v is not None:
                     found.add(v)
@@ -269,7 +272,7 @@ def wanted(text):
     t = text.strip()
     if not any(c.isalpha() for c in t) or "%" in t.replace("%%", ""):
         return False
-    return not re.match(r"^[\w.:/-]*[_/][\w.:/-]*$|^[\w-]+\.(png|json|wav|ogg|txt|po|ktx2|bin|glsl|spv)$", t)
+    return not re.match(r"^[\w.:/\[\]-]*[_/][\w.:/\[\]-]*$|^[\w-]+\.(png|json|wav|ogg|txt|po|ktx2|bin|glsl|spv)$", t)
 
 
 def escape(text):
