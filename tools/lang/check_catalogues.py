@@ -56,12 +56,6 @@ def po_entries(text):
     return [(e[0], e[1]) for e in entries if e[0] and e[1]]
 
 
-def template_regex(msgid):
-    parts = PLACEHOLDER.split(msgid)
-    rx = "".join(re.escape(p) if i % 2 == 0 else "(.+?)" for i, p in enumerate(parts))
-    return re.compile(rx + r"\Z", re.S)
-
-
 def font_codes(path):
     src = open(path, encoding="utf-8").read()
     codes = set()
@@ -105,7 +99,7 @@ def main(argv):
         if r.returncode != 0:
             faults.append("%s: msgfmt --check rejects it:\n%s" % (path, r.stderr.strip()))
         entries = po_entries(open(path, encoding="utf-8").read())
-        exact, templates = set(), []
+        exact = set()
         for msgid, msgstr in entries:
             ids, strs = set(PLACEHOLDER.findall(msgid)), set(PLACEHOLDER.findall(msgstr))
             if ids != strs:
@@ -115,12 +109,10 @@ def main(argv):
             if bad:
                 faults.append("%s: the default font has no %s (in \"%s\")" %
                               (path, " ".join("U+%04X" % ord(c) for c in bad), escape(msgstr)))
-            if ids:
-                templates.append(template_regex(msgid))
             exact.add(msgid)
         covered = 0
         for t in texts:
-            if t in exact or t.strip(" ") in exact or any(rx.match(t) for rx in templates):
+            if t in exact:
                 covered += 1
                 if (code, t) in known:
                     faults.append("%s: \"%s\" is translated now: take it off %s" % (path, escape(t), untranslated_path))
