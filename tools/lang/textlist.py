@@ -203,7 +203,16 @@ def texts_of(expr, found, feeds=None):
         found.add(key)
 
 
+# A text kept in a local first: std::string name = expr; (const or not), and name += expr;
+LOCAL_RE = re.compile(r"\b(?:const\s+)?std::string\s+([A-Za-z_]\w*)\s*=\s*([^;]*);|\b([A-Za-z_]\w*)\s*\+=\s*([^;]*);")
+NAME_RE = re.compile(r"^([A-Za-z_]\w*)(?:\.c_str\(\))?$")
+
+
 def scan_file(src, found, feeds):
+    locals_ = {}
+    for m in LOCAL_RE.finditer(src):
+        name, expr = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
+        locals_.setdefault(name, []).append(expr)
     for m in CALL_RE.finditer(src):
         before = src[max(0, m.start() - 12):m.start()]
         if re.search(r"(int32_t|void|int|bool|float|const char\*|std::string)\s+$", before):
@@ -211,6 +220,9 @@ def scan_file(src, found, feeds):
         args, _ = call_args(src, m.end())
         for a in args:
             texts_of(a, found, feeds)
+            n = NAME_RE.match(unwrap(a))
+            for expr in locals_.get(n.group(1), []) if n else []:
+                texts_of(expr, found, feeds)
 
 
 # A function returning text, or a table of texts, by name.
