@@ -368,6 +368,25 @@ std::string translate_uncached(const std::string& text) {
     return any_translated ? joined : text;
 }
 
+// R3D_TR_MISSLOG: every text the lookup leaves in English, one a line (line feeds and backslashes
+// escaped), appended to the file the switch names; the cache logs each text once.
+static void tr_miss_log(const std::string& text) {
+    if (!dev_switch_set("R3D_TR_MISSLOG")) return;
+    const char* path = dev_switch_value("R3D_TR_MISSLOG");
+    if (!path || !*path) return;
+    int letters = 0;
+    std::string line;
+    for (char c : text) {
+        letters |= (unsigned char)c >= 0x80 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+        if (c == '\\') line += "\\\\";
+        else if (c == '\n') line += "\\n";
+        else line += c;
+    }
+    if (!letters) return;
+    line += '\n';
+    file_append(path, line);
+}
+
 const char* translate(const char* text) {
     if (!text) return "";
     if (!lang_active) return text;
@@ -382,7 +401,8 @@ const char* translate(const char* text) {
     if (dict_count(&tr.cache) >= kCacheMax) tr_cache_flush();
     tr.cache_keys.emplace_back(text);
     int32_t index = -1;
-    if (result != tr.cache_keys.back()) {
+    if (result == tr.cache_keys.back()) tr_miss_log(result);
+    else {
         tr.cache_results.push_back(std::move(result));
         index = (int32_t)tr.cache_results.size() - 1;
     }

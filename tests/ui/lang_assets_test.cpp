@@ -73,6 +73,20 @@ std::set<int32_t> code_points(const std::string& s) {
     return out;
 }
 
+// A text as it stands inside a C++ string literal.
+std::string c_escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\' || c == '"') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST_F(ShippedLang, ListedNamedAndPassingMsgfmt) {
@@ -146,10 +160,25 @@ TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
         sources += r.out;
     }
     ASSERT_GT(sources.size(), 10000u);
+    // Adjacent string literals on separate lines are one text.
+    std::string joined;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i] == '"') {
+            size_t j = i + 1;
+            bool line = false;
+            while (j < sources.size() && (sources[j] == ' ' || sources[j] == '\n')) line |= sources[j++] == '\n';
+            if (line && j < sources.size() && sources[j] == '"') {
+                i = j;
+                continue;
+            }
+        }
+        joined += sources[i];
+    }
+    sources.swap(joined);
     for (const PoEntry& e : po_parse(catalogue(codes.at(0)))) {
         if (e.msgid.empty()) continue;
         if (placeholders(e.msgid).empty()) {
-            EXPECT_NE(sources.find("\"" + e.msgid + "\""), std::string::npos) << "not in the game: " << e.msgid;
+            EXPECT_NE(sources.find("\"" + c_escaped(e.msgid) + "\""), std::string::npos) << "not in the game: " << e.msgid;
             continue;
         }
         // A template: each literal piece the game puts around its values.
@@ -158,7 +187,7 @@ TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
             if (i < e.msgid.size() && e.msgid[i] != '{') continue;
             const std::string piece = e.msgid.substr(start, i - start);
             if (piece.size() >= 2) {
-                EXPECT_NE(sources.find(piece), std::string::npos) << "not in the game: " << e.msgid;
+                EXPECT_NE(sources.find(c_escaped(piece)), std::string::npos) << "not in the game: " << e.msgid;
             }
             size_t close = e.msgid.find('}', i);
             if (close == std::string::npos) break;

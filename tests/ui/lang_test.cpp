@@ -325,3 +325,21 @@ TEST_F(LangTest, CacheFlushesAtItsLimitAndStaysRight) {
     EXPECT_EQ(translate(own), own);
     EXPECT_EQ(translate(own), own);
 }
+
+// The miss log holds each text the lookup leaves in English once, escaped to one line; translated
+// texts, texts without letters and lookups outside developer mode are not logged.
+TEST_F(LangTest, MissLogListsUntranslatedTextsOnce) {
+    const std::string log = tmp.path + "/missed.txt";
+    catalogue(po({{"Day {1}", "{1} Zay"}, {"Settings", "Zettings"}}));
+    {
+        EnvGuard path("R3D_TR_MISSLOG", log.c_str());
+        dev_switch_state = -1;
+        tr("No entry here");  // outside developer mode
+        EXPECT_FALSE(file_exists(log));
+        EnvGuard on("R3D_DEV", "1");
+        dev_switch_state = -1;
+        for (const char* t : {"Settings", "Day 4", "Two\nlines", "Odd \\ one", "12 - 3", "Two\nlines", "Fishing"}) tr(t);
+    }
+    dev_switch_state = -1;
+    EXPECT_EQ(file_read_text(log), "Two\\nlines\nOdd \\\\ one\nFishing\n");
+}

@@ -1,0 +1,24 @@
+# The list of texts the game translates, scanned from the sources at build time and joined with
+# seen.txt (texts R3D_TR_MISSLOG caught in play that the scan does not reach), and the check of the
+# shipped catalogues against it.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(TV_TEXT_DIRS game ui services party platform runtime render3d)
+set(text_sources)
+foreach(dir ${TV_TEXT_DIRS})
+  file(GLOB_RECURSE s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+  list(APPEND text_sources ${s})
+endforeach()
+set(TV_TEXT_LIST ${CMAKE_BINARY_DIR}/lang/texts.txt)
+add_custom_command(OUTPUT ${TV_TEXT_LIST}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lang
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/textlist.py ${TV_TEXT_LIST} ${TV_TEXT_DIRS}
+          --extra ${CMAKE_CURRENT_LIST_DIR}/seen.txt
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  DEPENDS ${text_sources} ${CMAKE_CURRENT_LIST_DIR}/textlist.py ${CMAKE_CURRENT_LIST_DIR}/seen.txt
+  COMMENT "Listing the texts the game translates")
+add_custom_target(text_list ALL DEPENDS ${TV_TEXT_LIST})
+
+add_test(NAME LangCatalogues.CoverPlaceholdersAndFormat
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_catalogues.py ${TV_TEXT_LIST}
+          ${PROJECT_SOURCE_DIR}/tools/assetgen/lang ${CMAKE_CURRENT_LIST_DIR}/untranslated.txt
+          ${PROJECT_SOURCE_DIR}/tools/assetgen/gen_font.cpp)
