@@ -9,7 +9,6 @@ int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest24() { return 0; }
 int selftest39() { return 0; }
-int selftest42() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
 int selftest48() { return 0; }
