@@ -11,6 +11,7 @@
 #include "runtime/files.h"
 #include "runtime/userdir.h"
 #include "selftest/ledger.h"
+#include "selftest/selftest.h"
 #include "selftest/world.h"
 
 int selftest_text_contains(const char* text, const char* part) {
@@ -53,7 +54,5 @@ void selftest_ledger_clean_up() {
     file_delete(trip_path());
     file_delete(trip_bak_path());
     home_reset();
-    map_switch("tavrin");
-    selftest_main_story();
-    trip_start();
+    selftest_fresh_trip("tavrin");
 }

@@ -7,9 +7,6 @@
 int selftest22() { return 0; }
 int selftest23() { return 0; }
 int selftest39() { return 0; }
-int selftest40() { return 0; }
-int selftest41() { return 0; }
-int selftest42() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
 int selftest48() { return 0; }

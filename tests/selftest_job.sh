@@ -457,6 +457,29 @@ done
 # them and its verdict stays listed; the job lets only those stray lines through.
 stray=$(text | grep -E '^selftest58: ' | grep -vE '^selftest58: (a 27 \(Droppings\) inside the clearing, |the pitch at |in the clearing - |the fly.s blue channel - |[0-9]+ others joined, |Halvo.s tent solid |at half nine - |a full crate took |\$100, |the party crate - [0-9])' || true)
 [ -z "$stray" ] || bad "failure lines of test 58: $(printf '%s' "$stray" | tr '\n' '|')"
+# Tests 40 to 42 (the trip merged into the home, the arcs' texts, the route closures): their detail
+# lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest40: a save merges the trip into the home 1; signing on 1 starts a fresh list 1 and banks the Ledger's 5 deer sightings 1" \
+  "selftest40: survey 1 finished -> its grid holds only its own season 1; the lifetime grid holds both 1; sightings ever 7 1; banked twice counts once 1; a reload keeps it all 1" \
+  "selftest41: 40 arcs -> bad text 0, arrival without the map 0, problem without a real species 0, different on a rebuild 0"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest41: Survey 7: .+ -> no records quoted before any exist 1; then the last trophy 1, the nights 1, the best frame 1$' \
+  '^selftest42: the blowdown first at survey [1-9][0-9]*, the rockfall [1-9][0-9]*, the beetle kill [1-9][0-9]*$' \
+  '^selftest42: Survey [0-9]+: .+ -> three deadwood gives 1 \(the Ledger 3\), and 3 once it has grown back$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+closure='^selftest42: Survey [0-9]+: .+ -> the (Far Shore|Summit) sign closed 1, camp, trailhead and other signs open 1; steps behind it before it reopens 0; the reopening chapter sends you in 1; walked in and put back 1; timber [1-9][0-9]* then 0; open with its aftermath 1$'
+if [ "$(text | grep -cE -- "$closure")" -ne 2 ] || ! text | grep -qE -- "-> the Far Shore sign closed" || ! text | grep -qE -- "-> the Summit sign closed"; then
+  bad "not both closure lines of test 42 (Far Shore and Summit) with every flag 1"
+fi
+if text | grep -qE '^selftest41:   '; then
+  bad "test 41 printed a faulty intro"
+fi
+checks=$(text | sed -n '/^selftest42: the blowdown first at /,/^SELFTEST42 /p' | grep -cE '^selftest32: Survey [0-9]+: ' || true)
+[ "$checks" -eq 3 ] || bad "test 42 ran $checks survey checks, not 3"
 
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
