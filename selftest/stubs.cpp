@@ -25,4 +25,3 @@ int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest73() { return 0; }
