@@ -9,9 +9,7 @@ int selftest23() { return 0; }
 int selftest39() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest48() { return 0; }
 int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
-int selftest56() { return 0; }
 int selftest59() { return 0; }
 int selftest60() { return 0; }
 int selftest62() { return 0; }
@@ -19,4 +17,3 @@ int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
 int selftest66() { return 0; }
-int selftest73() { return 0; }

@@ -480,6 +480,30 @@ if text | grep -qE '^selftest41:   '; then
 fi
 checks=$(text | sed -n '/^selftest42: the blowdown first at /,/^SELFTEST42 /p' | grep -cE '^selftest32: Survey [0-9]+: ' || true)
 [ "$checks" -eq 3 ] || bad "test 42 ran $checks survey checks, not 3"
+# Tests 73, 48 and 56: their detail lines, and none of their failure lines.
+for line in \
+  "selftest73: photograph 4 kinds of animal -> 0 marks; the three views -> 3, 3 of them on a sign" \
+  "selftest73: a point on the popover 1, one off it 1; the cell behind takes it 0, the verb takes it 1" \
+  "selftest73: 4 wheels ashore, 2 in the boat; the camp wheel is refused afloat 1" \
+  "selftest73: an empty stone takes a skewer 1; full, it refuses 1 and the fish stays 1 (made 0); take 1 and refund 1" \
+  "selftest73: the intervals are 300 / 900 / 1800 seconds; short of it 1, on it 1, and it starts again 1; Off never falls due 1" \
+  "selftest73: a save of any kind puts the clock back 1" \
+  "selftest56: the focus ring lands on its widget - pixels short (position/size): 60Hz 0/0  120Hz 0/0  180Hz 0/0  240Hz 0/0  "; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest73: the rail shows [23]; the key opens [0-9]+, right moves to [0-9]+, left comes back to [0-9]+$' \
+  '^selftest73: hiding tip [0-9]+ -> off the rail 1, the card closed 1, one hidden 1, kept across the file 1, given back 1$' \
+  '^selftest48: [0-9]+ languages, tr at [1-9][0-9]* loaded [01] \(' \
+  '^selftest48: a mod in .*/lang found 1, used 1, removed 1; English again 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+if text | grep -E '^selftest73: ' | grep -vqE '^selftest73: (photograph 4 kinds |the rail shows |hiding tip |a point on the popover |[0-9]+ wheels ashore|an empty stone takes |the intervals are |a save of any kind )'; then
+  bad "test 73 printed a failure line"
+fi
+if text | grep -E '^selftest56: ' | grep -vqE '^selftest56: the focus ring lands on its widget '; then
+  bad "test 56 printed a failure line"
+fi
 
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
