@@ -22,7 +22,5 @@ int selftest59() { return 0; }
 int selftest60() { return 0; }
 int selftest62() { return 0; }
 int selftest63() { return 0; }
-int selftest64() { return 0; }
-int selftest65() { return 0; }
 int selftest66() { return 0; }
 int selftest73() { return 0; }

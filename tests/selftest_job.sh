@@ -449,6 +449,19 @@ if text | grep -qE '^selftest(25: (sound_unpack could not|the unpacked clip does
   bad "tests 25, 27 or 68 printed a failure line"
 fi
 
+# Tests 55, 64 and 65: video settings, settings ranges and rescue, telemetry without a network.
+for line in \
+  "selftest64: never for a test 1; out-of-range settings back to their defaults, in-range kept 1" \
+  "selftest64: a damaged settings file is the defaults 1; \"show the launcher\" saved and read 1" \
+  "selftest64: rescue plays on safe values and keeps the player's own 1; nothing written before Keep 1; Keep writes them 1" \
+  "selftest64: the guard counts failed starts 1 1, rescues the third 1, and clears once frames are shown 1" \
+  "selftest64: a scrollbar is taken by its thumb 1, follows the mouse 1, stays where it is let go 1, and jumps to a press on its track 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+if text | grep -qE '^selftest64: (damaged|safe) '; then
+  bad "test 64 printed a failure line"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do
