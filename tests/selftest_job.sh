@@ -461,6 +461,18 @@ done
 if text | grep -qE '^selftest64: (damaged|safe) '; then
   bad "test 64 printed a failure line"
 fi
+# Test 65: the two ids it derives, printed just before its first line, are one and the same.
+for line in \
+  "selftest65: one machine is one player 1; the id is kept 1" \
+  "selftest65: events queue without the player 1; the batch carries the player and the session 1; the queue is kept on disk 1 and a sent batch leaves it 1; offline waits double 1; vitals and role 1" \
+  "selftest65: turned off, nothing is kept or queued 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+ids=$(text | grep -B2 -xF "selftest65: one machine is one player 1; the id is kept 1" | head -2)
+if [ "$(printf '%s\n' "$ids" | grep -cxE 'telemetry: player m-[0-9a-f]{32}')" -ne 2 ] ||
+  [ "$(printf '%s\n' "$ids" | sort -u | wc -l)" -ne 1 ]; then
+  bad "test 65 did not print two identical \"telemetry: player m-<32 hex digits>\" lines before its first line"
+fi
 
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
