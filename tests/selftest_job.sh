@@ -461,6 +461,12 @@ done
 if text | grep -qE '^selftest64: (damaged|safe) '; then
   bad "test 64 printed a failure line"
 fi
+# Test 55: its frame-limiter line, and no failure line of its own (the information line may show).
+text | grep -qE '^selftest55: the frame limiter held two 30 fps frames for [0-9]+ us, and off it took [0-9]+ us$' ||
+  bad "no line \"selftest55: the frame limiter held two 30 fps frames for <n> us, and off it took <m> us\""
+if text | grep -E '^selftest55: ' | grep -qvE '^selftest55: (the frame limiter held |ultra shadows refused for memory, kept )'; then
+  bad "test 55 printed a failure line"
+fi
 # Test 65: the two ids it derives, printed just before its first line, are one and the same.
 for line in \
   "selftest65: one machine is one player 1; the id is kept 1" \
