@@ -112,6 +112,8 @@ int selftest52();
 int selftest53();
 int selftest54();
 int selftest55();
+// Asks for a feature's availability and compares it with the wanted answer; prints a line when it differs.
+int selftest_video_check(int feature, int want_ok, const char* want_note, const char* label);
 int selftest56();
 int selftest57();
 // Test 57's check of the trip file's sections: every key of a that b also holds, each printed; their

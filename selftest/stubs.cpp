@@ -9,11 +9,8 @@ int selftest23() { return 0; }
 int selftest39() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
 int selftest59() { return 0; }
 int selftest60() { return 0; }
 int selftest62() { return 0; }
 int selftest63() { return 0; }
-int selftest64() { return 0; }
-int selftest65() { return 0; }
 int selftest66() { return 0; }

@@ -1,6 +1,10 @@
 // What the survey self-tests share: planning, finding a survey by its rule, beginning a survey on a
 // fresh trip of the current map, and the chapter count a survey check expects.
 #pragma once
+#include <deque>
+#include <string>
+
+struct Dict;
 
 // The survey tables built, then surveys planned in rising order until min(n, 399) of them have plans.
 void selftest_plan_upto(int n);
@@ -10,3 +14,10 @@ int selftest_find_survey(int key);
 void selftest_survey_begin(int n);
 // The chapters survey n has besides a rule chapter: 5 below 3, 7 for 3 to 5, 9 from 6.
 int selftest_survey_chapters(int n);
+
+// Adds a text to a set once (empty texts never): into the Dict with the value 1 and onto the list;
+// the list's new count.
+int text_set_add(Dict* seen, std::deque<std::string>* list, const std::string& text);
+// Writes every distinct text that surveys 1 to 40 compose, in first-seen order, one a line, to path;
+// leaves the main story's chapter list running.
+void survey_texts_dump(const std::string& path);

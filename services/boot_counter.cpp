@@ -12,6 +12,7 @@
 int safe_mode = 0;
 int boot_count = 0;
 BootTimer boot_timer = {0, 0};
+uint64_t boot_clear_us = 3000000;
 
 std::string boot_pending_path() { return user_data_dir() + "/boot.pending"; }
 
@@ -55,7 +56,7 @@ void boot_counter_tick_at(uint64_t now_us) {
         boot_timer.start_us = now_us ? now_us : 1;
         return;
     }
-    if (now_us - boot_timer.start_us >= 3000000) boot_pending_clear();
+    if (now_us - boot_timer.start_us >= boot_clear_us) boot_pending_clear();
 }
 
 void boot_counter_tick() {

@@ -13,6 +13,8 @@ struct BootTimer {
     uint64_t start_us;
 };
 extern BootTimer boot_timer;
+// How long frames must run before boot.pending is cleared.
+extern uint64_t boot_clear_us;
 
 std::string boot_pending_path();
 // The text read as a C integer parse does (blanks, sign, digits); below 0 is 0.

@@ -505,6 +505,37 @@ if text | grep -E '^selftest56: ' | grep -vqE '^selftest56: the focus ring lands
   bad "test 56 printed a failure line"
 fi
 
+# Tests 55, 64 and 65: video settings, settings ranges and rescue, telemetry without a network.
+for line in \
+  "selftest64: never for a test 1; out-of-range settings back to their defaults, in-range kept 1" \
+  "selftest64: a damaged settings file is the defaults 1; \"show the launcher\" saved and read 1" \
+  "selftest64: rescue plays on safe values and keeps the player's own 1; nothing written before Keep 1; Keep writes them 1" \
+  "selftest64: the guard counts failed starts 1 1, rescues the third 1, and clears once frames are shown 1" \
+  "selftest64: a scrollbar is taken by its thumb 1, follows the mouse 1, stays where it is let go 1, and jumps to a press on its track 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+if text | grep -qE '^selftest64: (damaged|safe) '; then
+  bad "test 64 printed a failure line"
+fi
+# Test 55: its frame-limiter line, and no failure line of its own (the information line may show).
+text | grep -qE '^selftest55: the frame limiter held two 30 fps frames for [0-9]+ us, and off it took [0-9]+ us$' ||
+  bad "no line \"selftest55: the frame limiter held two 30 fps frames for <n> us, and off it took <m> us\""
+if text | grep -E '^selftest55: ' | grep -qvE '^selftest55: (the frame limiter held |ultra shadows refused for memory, kept )'; then
+  bad "test 55 printed a failure line"
+fi
+# Test 65: the two ids it derives, printed just before its first line, are one and the same.
+for line in \
+  "selftest65: one machine is one player 1; the id is kept 1" \
+  "selftest65: events queue without the player 1; the batch carries the player and the session 1; the queue is kept on disk 1 and a sent batch leaves it 1; offline waits double 1; vitals and role 1" \
+  "selftest65: turned off, nothing is kept or queued 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+ids=$(text | grep -B2 -xF "selftest65: one machine is one player 1; the id is kept 1" | head -2)
+if [ "$(printf '%s\n' "$ids" | grep -cxE 'telemetry: player m-[0-9a-f]{32}')" -ne 2 ] ||
+  [ "$(printf '%s\n' "$ids" | sort -u | wc -l)" -ne 1 ]; then
+  bad "test 65 did not print two identical \"telemetry: player m-<32 hex digits>\" lines before its first line"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do

@@ -74,7 +74,10 @@ void feature_unavailable_reason(int f) {
     FeatureAvailability& a = feature_availability[f];
     a = {0, ""};
     const GpuCaps& c = gpu_caps;
-    // Platform support is a fact of this build: true here, so the first rule never applies.
+    if (!c.platform) {
+        a.reason = "Only available on Windows.";
+        return;
+    }
     if (!c.vulkan || !c.floor) {
         a.reason = "Needs a Vulkan 1.3 graphics card and driver.";
         return;

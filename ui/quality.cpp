@@ -39,8 +39,8 @@ static QualityBaseline quality_base;
 
 float quality_base_exposure = 0.0f;
 
-static int quality_renderer_start = -1;
-static int quality_light_built = -1;
+int renderer_at_start = -1;
+int light_q_baked = -1;
 static int quality_display_last = -1;
 static int quality_aniso_last = -1;
 static int quality_refl_div_last = -1;
@@ -108,8 +108,18 @@ void quality_baseline_capture() {
 }
 
 void quality_records_take() {
-    if (quality_renderer_start < 0) quality_renderer_start = settings_renderer;
-    if (quality_light_built < 0) quality_light_built = settings_light_q;
+    if (renderer_at_start < 0) renderer_at_start = settings_renderer;
+    if (light_q_baked < 0) light_q_baked = settings_light_q;
+}
+
+const std::vector<float>* layer_base_dist(size_t layer) {
+    const QualityBaseline& b = quality_base;
+    return b.taken && layer < b.layers.size() ? &b.layers[layer].lod_dist : nullptr;
+}
+
+float layer_base_cull(size_t layer) {
+    const QualityBaseline& b = quality_base;
+    return b.taken && layer < b.layers.size() ? b.layers[layer].cull : 0.0f;
 }
 
 // Scales the layers and streams from their recorded bases; one past the baseline keeps its own values.
@@ -178,7 +188,7 @@ void quality_apply() {
     const float ao = b.taken ? b.ao : 0.0f, gi = b.taken ? b.gi : 0.0f;
     post_ao_strength = settings_gi_q == 0 ? 0.0f : ao;
     post_gi_strength = settings_gi_q == 2 ? gi : 0.0f;
-    if (quality_renderer_start < 0) quality_renderer_start = settings_renderer;
+    if (renderer_at_start < 0) renderer_at_start = settings_renderer;
     // MSAA within the backend's cap; the targets are rebuilt only on a change.
     const int cap = gpu_is_vulkan() ? gpu_max_samples() : 4;
     const int want = gpu_is_vulkan() && gpu_max_samples() < 2 ? 1 : aa_samples(settings_aa);
@@ -186,8 +196,8 @@ void quality_apply() {
     stream_budget_us = streaming_budget_us(settings_stream_q);
     fog_setting = settings_fog;
     // The sky light's size is set once here; later changes wait for lighting_rebuild.
-    if (quality_light_built < 0) {
-        quality_light_built = settings_light_q;
+    if (light_q_baked < 0) {
+        light_q_baked = settings_light_q;
         sky_light_size(lighting_quality_size(settings_light_q));
     }
     if (settings_aniso != quality_aniso_last) {
@@ -200,10 +210,10 @@ void lighting_rebuild() {
     if (!lighting_changed()) return;
     loading_begin(1);
     loading_step("Relighting the sky");
-    quality_light_built = settings_light_q;
+    light_q_baked = settings_light_q;
     sky_light_size(lighting_quality_size(settings_light_q));
     loading_end();
 }
 
-bool renderer_changed() { return quality_renderer_start >= 0 && quality_renderer_start != settings_renderer; }
-bool lighting_changed() { return quality_light_built >= 0 && quality_light_built != settings_light_q; }
+bool renderer_changed() { return renderer_at_start >= 0 && renderer_at_start != settings_renderer; }
+bool lighting_changed() { return light_q_baked >= 0 && light_q_baked != settings_light_q; }

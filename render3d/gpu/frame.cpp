@@ -9,7 +9,7 @@
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
-GpuCaps gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
+GpuCaps gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0};
 static std::string renderer_label;
 
 bool gpu_context_create(int w, int h, const char* title) {
@@ -114,6 +114,7 @@ bool gpu_ext_listed(const void* records, int n, const char* name) {
 const char* gpu_caps_fake(const char* value) {
     std::string v = value ? value : "";
     gpu_caps.valid = 1;
+    gpu_caps.platform = 1;
     if (v == "none") return "none";
     gpu_caps.vulkan = gpu_caps.floor = gpu_caps.hdr = 1;
     if (v == "amd" || v == "intel") {
@@ -247,6 +248,7 @@ void caps_device_read(void* instance, void* device) {
 void gpu_caps_probe() {
     if (gpu_caps.probed) return;
     gpu_caps.probed = 1;
+    gpu_caps.platform = 1;
     if (r3d_dev_has("R3D_CAPS")) {
         gpu_caps_fake(r3d_dev_getenv("R3D_CAPS"));
         return;

@@ -148,6 +148,7 @@ void mesh_free(Mesh* mesh);
 struct GpuCaps {
     int probed, valid, vulkan, floor, rt, mesh, nvidia, rtx, reflex, hdr;
     std::string name;
+    int platform;  // the build offers the advanced features at all (set by the probe and the fakes)
 };
 extern GpuCaps gpu_caps;
 

@@ -57,6 +57,7 @@ TEST(VideoPresets, ValueNames) {
 struct Features : testing::Test {
     void SetUp() override {
         gpu_caps_clear();
+        gpu_caps.platform = 1;
         settings_renderer = 0;
         settings_rt_shadows = settings_rt_refl = settings_rt_ao = 0;
     }

@@ -35,7 +35,7 @@ TEST(GpuFrame, FakedCaps) {
         {"rt", "test NVIDIA GeForce RTX ", 1, 1, 1, 1, 30},
     };
     for (const Case& c : cases) {
-        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
+        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0};
         EXPECT_STREQ(gpu_caps_fake(c.value), c.name) << c.value;
         EXPECT_EQ(gpu_caps.valid, 1);
         EXPECT_EQ(gpu_caps.vulkan, c.vulkan);
@@ -54,7 +54,7 @@ TEST(GpuFrame, ProbeRunsOnceAndTakesTheDeveloperValue) {
     {
         EnvGuard dev("R3D_DEV", "1");
         EnvGuard caps("R3D_CAPS", "rtx40");
-        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
+        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0};
         testing::internal::CaptureStdout();
         gpu_caps_probe();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no caps line for a faked probe
@@ -70,7 +70,7 @@ TEST(GpuFrame, ProbeRunsOnceAndTakesTheDeveloperValue) {
         EnvGuard dev("R3D_DEV", nullptr);
         const char* real = gpu_caps_vulkan_library;
         gpu_caps_vulkan_library = "libvulkan-hidden-for-the-test.so.1";
-        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
+        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0};
         testing::internal::CaptureStdout();
         gpu_caps_probe();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -80,7 +80,7 @@ TEST(GpuFrame, ProbeRunsOnceAndTakesTheDeveloperValue) {
 
         // With the loader and a device (lavapipe here), the record comes from the device and one
         // line says what it found.
-        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""};
+        gpu_caps = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0};
         testing::internal::CaptureStdout();
         gpu_caps_probe();
         std::string line = testing::internal::GetCapturedStdout();
