@@ -6,7 +6,6 @@
 
 int selftest22() { return 0; }
 int selftest23() { return 0; }
-int selftest39() { return 0; }
 int selftest40() { return 0; }
 int selftest41() { return 0; }
 int selftest42() { return 0; }
@@ -15,7 +14,6 @@ int selftest45() { return 0; }
 int selftest48() { return 0; }
 int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prints its own line
 int selftest56() { return 0; }
-int selftest59() { return 0; }
 int selftest60() { return 0; }
 int selftest62() { return 0; }
 int selftest63() { return 0; }
