@@ -10,3 +10,6 @@ int selftest_find_survey(int key);
 void selftest_survey_begin(int n);
 // The chapters survey n has besides a rule chapter: 5 below 3, 7 for 3 to 5, 9 from 6.
 int selftest_survey_chapters(int n);
+// How many of 60 tries of survey_token_chance(action, species) turned the find up: the pack count of
+// item is emptied before the first try and after every try, so a full pack never hides a find.
+int selftest_roll_sum(int item, int action, int species);
