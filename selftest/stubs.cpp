@@ -6,10 +6,8 @@
 
 int selftest22() { return 0; }
 int selftest23() { return 0; }
-int selftest39() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest59() { return 0; }
 int selftest60() { return 0; }
 int selftest62() { return 0; }
 int selftest63() { return 0; }

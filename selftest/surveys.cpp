@@ -1,5 +1,6 @@
 #include "selftest/surveys.h"
 
+#include "game/items/items.h"
 #include "game/story/story.h"
 #include "game/story/surveys.h"
 #include "game/trip/trip_start.h"
@@ -30,3 +31,14 @@ void selftest_survey_begin(int n) {
 }
 
 int selftest_survey_chapters(int n) { return n < 3 ? 5 : n <= 5 ? 7 : 9; }
+
+int selftest_roll_sum(int item, int action, int species) {
+    if (item < 0 || item >= ITEM_KINDS) return 0;
+    pack_counts[item] = 0;
+    int sum = 0;
+    for (int i = 0; i < 60; ++i) {
+        sum += survey_token_chance(action, species) ? 1 : 0;
+        pack_counts[item] = 0;
+    }
+    return sum;
+}

@@ -21,3 +21,6 @@ int text_set_add(Dict* seen, std::deque<std::string>* list, const std::string& t
 // Writes every distinct text that surveys 1 to 40 compose, in first-seen order, one a line, to path;
 // leaves the main story's chapter list running.
 void survey_texts_dump(const std::string& path);
+// How many of 60 tries of survey_token_chance(action, species) turned the find up: the pack count of
+// item is emptied before the first try and after every try, so a full pack never hides a find.
+int selftest_roll_sum(int item, int action, int species);

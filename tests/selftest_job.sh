@@ -536,6 +536,22 @@ if [ "$(printf '%s\n' "$ids" | grep -cxE 'telemetry: player m-[0-9a-f]{32}')" -n
   bad "test 65 did not print two identical \"telemetry: player m-<32 hex digits>\" lines before its first line"
 fi
 
+# Tests 39 and 59: survey gear and the three finds (39 while the chain keeps its verdict listed); the
+# party's jobs, the pier head, and none of test 59's failure lines.
+for word in morels "shed antlers" "lake agates"; do
+  if ! text | grep -qE "^selftest39: Survey [0-9]+: .* pays for $word -> found by its own action [1-9][0-9]* of 60, by any other 0; "; then
+    bad "no \"selftest39: ... pays for $word\" line found by its own action only"
+  fi
+done
+for line in \
+  "selftest59: the pier head - 4 posts, 4 on a walkable deck; 4 berths afloat, 0 too close" \
+  "selftest59: a party job offered on party standing 1, a personal one held back 1; another's fish counted 1; turned in pays \$46, party 32, you 6 - 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+if text | grep -qE '^selftest59: (a job has the wrong scope|an old trip.s party standing|this player has no boat|Halvo.s boat is not named|another player.s boat was taken|[0-9]+ vehicles once the party left)'; then
+  bad "failure lines of test 59: $(text | grep -E '^selftest59: (a job has|an old trip|this player|Halvo.s boat is not|another player|[0-9]+ vehicles once)' | tr '\n' '|')"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do

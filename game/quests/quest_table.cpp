@@ -120,9 +120,10 @@ void quest_progress(int kind, int target, int amount) {
 
 void party_quest_progress(int kind, int target, int amount) {
     if (!quest_table) return;
-    // A guest's report is outside input: only the game's own kinds, targets and single events count.
+    // A guest's report is outside input: only the game's own kinds and targets and a positive amount
+    // count; the progress stops at the goal.
     if (kind < 0 || kind > 8 || target < -1 || target > 9 || amount < 1) return;
-    quest_count_event(kind, target, 1, 1, "Party quest ready to turn in: ");
+    quest_count_event(kind, target, amount, 1, "Party quest ready to turn in: ");
 }
 
 int quest_tally(int kind, int target) {

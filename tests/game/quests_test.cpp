@@ -294,12 +294,13 @@ TEST_F(QuestTest, HostCountsGuestEventsForPartyQuestsWithinTheTables) {
     struct Case {
         int kind, target, amount, ten_after;
     } cases[] = {
-        {4, 0, 5, 1},            // an amount above 1 counts one
-        {4, 12, 1, 1},           // a target outside the species
-        {9, 0, 1, 1},            // a kind outside the table
-        {-1, 0, 1, 1},           //
-        {4, 0, 0, 1},            // no event at all
-        {4, -1, 2147483647, 2},  // any species, still one
+        {4, 0, 5, 5},             // a teammate's catch of five counts five
+        {4, 12, 1, 5},            // a target outside the species
+        {9, 0, 1, 5},             // a kind outside the table
+        {-1, 0, 1, 5},            //
+        {4, 0, 0, 5},             // no event at all
+        {4, 0, -3, 5},            // a negative amount takes nothing away
+        {4, -1, 2147483647, 10},  // any species; the progress stops at the goal
     };
     for (const Case& c : cases) {
         party_quest_progress(c.kind, c.target, c.amount);
