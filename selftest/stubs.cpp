@@ -5,7 +5,6 @@
 #include "selftest/selftest.h"
 
 int selftest20() { return 0; }
-int selftest23() { return 0; }
 int selftest24() { return 0; }
 int selftest39() { return 0; }
 int selftest40() { return 0; }
