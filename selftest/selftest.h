@@ -67,6 +67,8 @@ int selftest20();
 int selftest20_part2();
 int selftest21();
 int selftest22();
+// The 0-based day-of-year index of the first day in season 0..4; 0 when none.
+int selftest_season_first_day(int season);
 int selftest23();
 int selftest24();
 int selftest25();

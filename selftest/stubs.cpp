@@ -4,8 +4,6 @@
 
 #include "selftest/selftest.h"
 
-int selftest22() { return 0; }
-int selftest23() { return 0; }
 int selftest44() { return 0; }
 int selftest45() { return 0; }
 int selftest60() { return 0; }

@@ -552,6 +552,40 @@ if text | grep -qE '^selftest59: (a job has the wrong scope|an old trip.s party 
   bad "failure lines of test 59: $(text | grep -E '^selftest59: (a job has|an old trip|this player|Halvo.s boat is not|another player|[0-9]+ vehicles once)' | tr '\n' '|')"
 fi
 
+# Tests 22 and 23 (a year of seasons; winter quarters, the fire ban and the sounds): their detail
+# lines, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest22: a year of 120 days runs early summer -> high summer -> the turn -> first snow -> deep winter -> early summer" \
+  "selftest22: (x100) early summer cold 85 wary 89 forage 55   high summer cold 69 wary 100 forage 139   the turn cold 114 wary 59 forage 100   first snow cold 150 wary 119 forage 44   deep winter cold 200 wary 135 forage 14   " \
+  "selftest22: at the turn - wariness at dawn 59, at midday 85 (x100)" \
+  "selftest22: the road is shut in deep winter 1, open in high summer 1" \
+  "selftest22: 180 contracts generated across a year, 0 of them impossible" \
+  "selftest22: a deer seen in two seasons -> 1 kinds, 2 squares, best frame 72, biggest rainbow 44 cm" \
+  "selftest22: after a reload - 1 kinds, 2 squares, best frame 72" \
+  "selftest23: how far into winter quarters the valley is - early summer 14, deep winter 100 (x100)" \
+  "selftest23: a fire ban in deep winter 0, a rut in deep winter 0, a rut at the turn 1" \
+  "selftest23: lighting a fire under a ban 0, with the ban lifted 1" \
+  "selftest23: fog after a wet night - at six 22, at one 0, after a dry night 0 (x10)" \
+  "selftest23: the half hour after a front counts as good light 1" \
+  "selftest23: you can name a thing at 70 m, or 210 m behind a scope; a tripod is steady sitting 1, walking 0" \
+  "selftest23: cordage holds for 26/10 s, a snare for 0" \
+  "selftest23: the far cabin before the crate 0, after it 1 (with a ring outside)" \
+  "selftest23: the four sounds nobody recorded are on disk 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+quarters=$(text | sed -nE 's/^selftest23: ([0-9]+) ranges walk a mean ([0-9]+) m to winter quarters \([0-9]+ m at the shortest, [0-9]+ at the longest\), dropping a mean -?[0-9]+ m; ([0-9]+) of them end up lower$/\1 \2 \3/p' | head -1)
+read -r q_n q_walk q_lower <<<"$quarters"
+if [ -z "$quarters" ] || [ "$q_walk" -le 0 ] || [ "$((2 * q_lower))" -lt "$q_n" ]; then
+  bad "no \"selftest23: N ranges walk a mean W m to winter quarters ... L of them end up lower\" line (W > 0, L >= N/2)"
+fi
+turn=$(text | sed -nE 's/^selftest23: ninety days at the turn - an event running on ([0-9]+) of them, kinds seen [0-9]+$/\1/p' | head -1)
+if [ -z "$turn" ] || [ "$turn" -lt 1 ] || [ "$turn" -gt 89 ]; then
+  bad "no \"selftest23: ninety days at the turn - an event running on <1..89> of them\" line"
+fi
+if text | grep -qE '^selftest2(2: no reload|3: (no rope or snare recipe|the fire took))'; then
+  bad "tests 22 or 23 printed a failure line"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do

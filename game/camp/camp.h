@@ -12,6 +12,8 @@ extern FireState fire_state;
 extern int tarp_up;
 // The far cabin and its ring are the player's (trip key "cabin").
 extern int cabin_unlocked;
+// The far cabin unlocked: the same flag under the name the rest of the game reads.
+extern int& far_cabin_open;
 // The hide (the tarp Thing with id 1) is pitched.
 extern int hide_pitched;
 // The bear box's collider, -1 when it has none.

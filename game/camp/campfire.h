@@ -27,6 +27,8 @@ float nearest_fire_distance();
 // The second fire ring (kind 2, id 1) and the tarp over the camp ring (kind 15, id 0); null until
 // made, and forgotten by the camp reset.
 extern Thing* ring2_thing;
+// The second ring under the name the rest of the game reads (the same pointer).
+extern Thing*& second_ring;
 extern Thing* ring_tarp_thing;
 // The second ring: made on first call, then moved; active, shown, on the ground.
 void ring2_place(float x, float z, float yaw);

@@ -52,9 +52,13 @@ const char* cal_season_blurb(int i) {
 
 static float by_season(const float (&t)[5]) { return t[season_index(cal_season())]; }
 
-float cold_season_factor() { return by_season({0.85f, 0.7f, 1.15f, 1.5f, 2.0f}); }
-float wariness_season_factor() { return by_season({0.9f, 1.0f, 0.85f, 1.2f, 1.35f}); }
-float plant_season_factor() { return by_season({0.55f, 1.4f, 1.0f, 0.45f, 0.15f}); }
+// Season factors as 16.16 constants over 65536.
+static float fx(int v) { return (float)v / 65536.0f; }
+
+float cold_season_factor() { return by_season({fx(55706), fx(45875), fx(75366), fx(98304), fx(131072)}); }
+float wariness_season_factor() { return by_season({fx(58982), fx(65536), fx(55706), fx(78643), fx(88474)}); }
+float plant_season_factor() { return by_season({fx(36045), fx(91750), fx(65536), fx(29491), fx(9830)}); }
+float season_forage_mult() { return plant_season_factor(); }
 float fish_season_factor() { return by_season({0.7f, 1.0f, 1.5f, 0.6f, 0.25f}); }
 float storm_chance() { return by_season({0.1f, 0.45f, 0.25f, 0.1f, 0.1f}); }
 float snow_chance() { return by_season({0.0f, 0.0f, 0.08f, 0.45f, 0.7f}); }

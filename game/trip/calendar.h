@@ -21,6 +21,8 @@ const char* cal_season_blurb(int i);
 float cold_season_factor();
 float wariness_season_factor();
 float plant_season_factor();
+// The month's forage factor (the plant factor of its season).
+float season_forage_mult();
 float fish_season_factor();
 float storm_chance();
 float snow_chance();

@@ -45,9 +45,10 @@ static float by_difficulty(float gentle, float relaxed, float standard, float ha
     default: return standard;
     }
 }
+static float fx(int v) { return (float)v / 65536.0f; }
 
 float cold_rate_mult() {
-    float m = by_difficulty(0.35f, 0.7f, 1.0f, 1.35f) * cold_season_factor();
+    float m = by_difficulty(fx(22938), fx(45875), fx(65536), fx(88474)) * cold_season_factor();
     return m * survey_cold_factor();
 }
 
@@ -59,8 +60,8 @@ float hunger_rate_mult() {
 float thirst_rate_mult() { return hunger_rate_mult(); }
 
 float animal_wariness_mult() {
-    float m = by_difficulty(0.6f, 0.8f, 1.0f, 1.2f) * wariness_season_factor();
-    if (rut_hour()) m *= 0.7f;
+    float m = by_difficulty(fx(39322), fx(52429), fx(65536), fx(78643)) * wariness_season_factor();
+    if (rut_hour()) m *= fx(45875);
     return m * rut_wariness_term();
 }
 

@@ -40,6 +40,8 @@ bool valley_event_in_season(int k) {
     }
 }
 
+int valley_event_fits_season(int kind) { return valley_event_in_season(kind) ? 1 : 0; }
+
 bool valley_event_is(int k) { return valley_event.cur == k; }
 bool bear_about() { return valley_event.cur == 2; }
 bool fires_allowed() { return valley_event.cur != 3 && !survey_fire_banned(); }

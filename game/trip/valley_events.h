@@ -32,6 +32,8 @@ void valley_event_load(const Val& obj);
 const char* valley_event_name(int k);
 const char* valley_event_announcement(int k);
 bool valley_event_in_season(int k);
+// 1 when kind k may start in the season of the clock's day, else 0.
+int valley_event_fits_season(int kind);
 bool valley_event_is(int k);
 // False during the fire ban or under a survey's fire-ban rule.
 bool fires_allowed();

@@ -346,6 +346,7 @@ float weather_chill() {
 bool weather_can_row() { return !(weather_state.state == 3 && weather_state.intensity > 0.4f); }
 bool weather_misty() { return weather_morning_mist() > 1.0f; }
 bool weather_fresh_air() { return weather_state.fresh_air > 0.0f; }
+int weather_good_light() { return weather_fresh_air() ? 1 : 0; }
 
 void weather_save(Val& obj) {
     const WeatherState& w = weather_state;

@@ -79,4 +79,6 @@ bool radio_step_active();
 bool clear_night_wanted();
 bool weather_misty();
 bool weather_fresh_air();
+// 1 while the after-front light lasts (photographs count it as good light).
+int weather_good_light();
 void weather_reset();

@@ -44,12 +44,18 @@ TEST_F(Calendar, NamesBlurbsIconsAndFactors) {
     EXPECT_STREQ(cal_season_blurb(9), cal_season_blurb(4));
     EXPECT_EQ(cal_season_icon(0), -1);  // no icon atlas in this test
 
-    const float cold[] = {0.85f, 0.7f, 1.15f, 1.5f, 2.0f}, snow[] = {0, 0, 0.08f, 0.45f, 0.7f};
+    // Cold and forage are 16.16 constants: 0.7 is 45875 / 65536, so it prints 69 as a percentage.
+    const float cold[] = {55706 / 65536.0f, 45875 / 65536.0f, 75366 / 65536.0f, 1.5f, 2.0f};
+    const float forage[] = {36045 / 65536.0f, 91750 / 65536.0f, 1.0f, 29491 / 65536.0f, 9830 / 65536.0f};
+    const int percent[] = {85, 69, 114, 150, 200};
+    const float snow[] = {0, 0, 0.08f, 0.45f, 0.7f};
     const float storm[] = {0.1f, 0.45f, 0.25f, 0.1f, 0.1f}, fish[] = {0.7f, 1.0f, 1.5f, 0.6f, 0.25f};
     const int first_day[] = {1, 21, 51, 71, 91};
     for (int s = 0; s < 5; ++s) {
         clock_day = first_day[s];
         EXPECT_EQ(cold_season_factor(), cold[s]) << s;
+        EXPECT_EQ(season_forage_mult(), forage[s]) << s;
+        EXPECT_EQ((int)(cold_season_factor() * 100.0f), percent[s]) << s;
         EXPECT_EQ(snow_chance(), snow[s]) << s;
         EXPECT_EQ(storm_chance(), storm[s]) << s;
         EXPECT_EQ(fish_season_factor(), fish[s]) << s;

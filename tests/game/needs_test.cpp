@@ -206,11 +206,16 @@ TEST_F(Needs_, MultipliersAndRest) {
         int diff, day;
         float hour, cold, hunger, wary;
     };
+    // Cold and wariness factors are 16.16 constants.
+    auto fx = [](int v) { return (float)v / 65536.0f; };
     const Case cases[] = {
-        {1, 1, 12, 0.85f, 1, 0.9f},          {3, 1, 12, 0.35f * 0.85f, 0.4f, 0.6f * 0.9f},
-        {0, 21, 12, 0.7f * 0.7f, 0.75f, 0.8f}, {2, 91, 12, 1.35f * 2.0f, 1.2f, 1.2f * 1.35f},
-        {1, 51, 6, 1.15f, 1, 0.85f * 0.7f},  {1, 51, 12, 1.15f, 1, 0.85f},
-        {7, 71, 12, 1.5f, 1, 1.2f},  // an unknown difficulty counts as Standard
+        {1, 1, 12, fx(55706), 1, fx(58982)},
+        {3, 1, 12, fx(22938) * fx(55706), 0.4f, fx(39322) * fx(58982)},
+        {0, 21, 12, fx(45875) * fx(45875), 0.75f, fx(52429)},
+        {2, 91, 12, fx(88474) * 2.0f, 1.2f, fx(78643) * fx(88474)},
+        {1, 51, 6, fx(75366), 1, fx(55706) * fx(45875)},
+        {1, 51, 12, fx(75366), 1, fx(55706)},
+        {7, 71, 12, 1.5f, 1, fx(78643)},  // an unknown difficulty counts as Standard
     };
     for (const Case& c : cases) {
         settings_diff = c.diff;
@@ -227,7 +232,7 @@ TEST_F(Needs_, MultipliersAndRest) {
     survey_state.arc = 1;
     // A Bleak Year (hunger 1.2, cold 1.35) and the Early Snow (cold 1.35).
     survey_state.condition = 7, survey_state.event = 1;
-    EXPECT_FLOAT_EQ(cold_rate_mult(), 0.85f * (88474.0f / 65536.0f) * (88474.0f / 65536.0f));
+    EXPECT_FLOAT_EQ(cold_rate_mult(), (55706.0f / 65536.0f) * (88474.0f / 65536.0f) * (88474.0f / 65536.0f));
     EXPECT_FLOAT_EQ(hunger_rate_mult(), 78643.0f / 65536.0f);
     survey_state = SurveyState{};
 

@@ -170,7 +170,7 @@ TEST_F(ValleyEvents, TermsAndTripKeys) {
     clock_hour = 6.0f;
     valley_event.cur = 0;
     EXPECT_EQ(rut_wariness_term(), 0.5f);
-    EXPECT_FLOAT_EQ(animal_wariness_mult(), 0.85f * 0.7f * 0.5f);
+    EXPECT_FLOAT_EQ(animal_wariness_mult(), (55706.0f / 65536.0f) * (45875.0f / 65536.0f) * 0.5f);
     clock_hour = 12.0f;
     EXPECT_EQ(rut_wariness_term(), 1.0f);
     EXPECT_EQ(spawning_bite_term(), 1.0f);
