@@ -17,9 +17,6 @@ int selftest55() { printf("SELFTEST55 FAILED\n"); return 0; }  // this test prin
 int selftest56() { return 0; }
 int selftest59() { return 0; }
 int selftest60() { return 0; }
-int selftest62() { return 0; }
-int selftest63() { return 0; }
 int selftest64() { return 0; }
 int selftest65() { return 0; }
-int selftest66() { return 0; }
 int selftest73() { return 0; }
