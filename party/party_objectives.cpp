@@ -41,6 +41,8 @@ static void obj_clear() {
     party_requests.obj_reported = story_state.chapter;
 }
 
+void party_obj_reset() { obj_clear(); }
+
 void party_obj_refresh() {
     if (party_requests.obj_reported != story_state.chapter) obj_clear();
     const StoryState& s = story_state;
@@ -110,6 +112,37 @@ void party_obj_summary() {
         if (obj_step_ok(i) && obj_every_kind(i)) party_obj_counts.met[i] = obj_combine(i).meeting;
 }
 
+int party_obj_summary_pack() {
+    party_obj_summary();
+    int word = 0;
+    for (int i = 0; i < 6; ++i) word |= (party_obj_counts.met[i] & 15) << (4 * i);
+    return word | (party_obj_counts.members & 255) << 24;
+}
+
+void party_obj_summary_unpack(int word) {
+    for (int i = 0; i < 6; ++i) party_obj_counts.met[i] = (word >> (4 * i)) & 15;
+    party_obj_counts.members = (word >> 24) & 15;
+}
+
+void party_obj_focus_refresh() {
+    const StoryState& s = story_state;
+    int first = -1, value = -1;
+    if (obj_in_party() && s.chapter >= 0 && s.chapter < s.chapter_count) {
+        for (int i = 0; i < s.steps[s.chapter] && i < 6; ++i)
+            if (!story_step_done(i)) {
+                first = i;
+                value = party_obj_step_value(i);
+                break;
+            }
+    }
+    party_requests.obj_summary[0] = first;
+    party_requests.obj_summary[1] = value;
+}
+
+int party_obj_shown_value(int i) {
+    return obj_in_party() && i >= 0 && i == party_obj_first_step() ? party_obj_first_value() : -1;
+}
+
 int party_obj_first_step() { return party_requests.obj_summary[0]; }
 int party_obj_first_value() { return party_requests.obj_summary[1]; }
 
@@ -161,27 +194,13 @@ void party_obj_on_report(int slot) {
 }
 
 void party_obj_state_write() {
-    const StoryState& s = story_state;
-    int first = -1, value = -1;
-    if (obj_in_party() && s.chapter >= 0 && s.chapter < s.chapter_count) {
-        for (int i = 0; i < s.steps[s.chapter] && i < 6; ++i)
-            if (!story_step_done(i)) {
-                first = i;
-                value = party_obj_step_value(i);
-                break;
-            }
-    }
-    party_requests.obj_summary[0] = first;
-    party_requests.obj_summary[1] = value;
-    party_obj_summary();
-    int summary = 0;
-    for (int i = 0; i < 6; ++i) summary |= (party_obj_counts.met[i] & 15) << (4 * i);
-    summary |= (party_obj_counts.members & 255) << 24;
-    msg_write_int(s.chapter);
-    msg_write_int(s.ch_done);
+    party_obj_focus_refresh();
+    const int summary = party_obj_summary_pack();
+    msg_write_int(story_state.chapter);
+    msg_write_int(story_state.ch_done);
     msg_write_int(summary);
-    msg_write_int(first);
-    msg_write_int(value);
+    msg_write_int(party_obj_first_step());
+    msg_write_int(party_obj_first_value());
 }
 
 int party_obj_state_read(int apply) {
@@ -191,8 +210,7 @@ int party_obj_state_read(int apply) {
     StoryState& s = story_state;
     // A chapter the arc does not have (the count itself means the arc is finished) is not taken.
     if (chapter < 0 || chapter > s.chapter_count) return 1;
-    for (int i = 0; i < 6; ++i) party_obj_counts.met[i] = (summary >> (4 * i)) & 15;
-    party_obj_counts.members = (summary >> 24) & 15;
+    party_obj_summary_unpack(summary);
     const bool first_ok = first >= 0 && first < 6;
     party_requests.obj_summary[0] = first_ok ? first : -1;
     party_requests.obj_summary[1] = first_ok ? value : -1;

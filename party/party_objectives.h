@@ -22,8 +22,19 @@ extern PartyObjCounts party_obj_counts;
 
 // Clears the table when it belongs to another chapter, then takes row 0 from the local hiker.
 void party_obj_refresh();
+// Empties every row and the last report and gives the table to the current chapter, so that
+// party_obj_refresh keeps the rows and recomputes only row 0.
+void party_obj_reset();
 // Recomputes party_obj_counts (host).
 void party_obj_summary();
+// party_obj_counts in one word: step i's count in bits 4i..4i+3, the member count from bit 24; the
+// word back into party_obj_counts (the member count from bits 24..27).
+int party_obj_summary_pack();
+void party_obj_summary_unpack(int word);
+// The focus of the objective panel: the first open step and its party value (-1 and -1 outside a
+// party or without one); the value the panel shows for a step (-1 for any step but the focus).
+void party_obj_focus_refresh();
+int party_obj_shown_value(int i);
 // The first open step and its party value; -1 and -1 when none.
 int party_obj_first_step();
 int party_obj_first_value();

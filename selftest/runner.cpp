@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/camp/campfire.h"
+#include "game/camp/camp_objects.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/hiker.h"
+#include "game/items/items.h"
 #include "game/trip/maps.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
@@ -118,9 +123,20 @@ static int selftest_call(int n) {
     return result;
 }
 
+void selftest_place_by_ring(int item) {
+    const Thing* ring = nearest_fire();
+    if (!ring) return;
+    hiker_place(ring->x + 1.5f, ring->z, camp_spawn.yaw);
+    camp_object_place(item);
+}
+
 // The world a body expects when it runs alone, beyond the fresh trip.
 static void selftest_only_fixture(int id) {
     switch (id) {
+        case 62:  // the pot an earlier test sets out in the suite
+            pack_counts[42] += 1;
+            selftest_place_by_ring(42);
+            break;
         default:
             break;
     }

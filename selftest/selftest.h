@@ -17,6 +17,11 @@ void selftest_run();
 // A new trip on the named map under the main story, on the play screen. Switching to the map that
 // is already current rebuilds nothing.
 void selftest_fresh_trip(const char* map_key);
+// The first step of a kind in the running arc as chapter x 256 + step (both from 0); -1 when none.
+int selftest_find_step(int kind);
+// The hiker 1.5 m along +x from the nearest fire ring, facing as at the trip's start, then the camp
+// object of an item kind set out from the pack there.
+void selftest_place_by_ring(int item);
 
 // The verdict chain. Ids 1..73 are the tests, then the trip-file test and the map checks.
 constexpr int SELFTEST_SAVE = 74;

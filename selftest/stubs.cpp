@@ -7,6 +7,3 @@
 int selftest44() { return 0; }
 int selftest45() { return 0; }
 int selftest60() { return 0; }
-int selftest62() { return 0; }
-int selftest63() { return 0; }
-int selftest66() { return 0; }

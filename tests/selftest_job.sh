@@ -586,6 +586,27 @@ if text | grep -qE '^selftest2(2: no reload|3: (no rope or snare recipe|the fire
   bad "tests 22 or 23 printed a failure line"
 fi
 
+# Tests 62, 63 and 66 (a downed teammate and contested gatherables, a guest's animal copies, party
+# step tallies): their always-printed lines, and none of their failure lines.
+for line in \
+  "selftest62: down not over 1; a hand up leaves 20/35/20/20 1 and the money 1; nobody coming walks you out for half 1" \
+  "selftest62: a teammate at the pot makes it busy 1 ('Sarel is working at the pot.')" \
+  "selftest62: side progress merges 1; fire watch is a party job 1; a refund puts the pot's recipe back 1; a teammate's legend is taken 1" \
+  "selftest63: a copy born with the host's coat and size 1; placed where the host said 1" \
+  "selftest63: a teammate's credit for the feed 1; the host's word fills the snare 1; the copy in it can be tagged 1" \
+  "selftest66: 5 firewood - 3+1+0 is 0, 3+1+1 is 1; the objective reads 5 of 5 (pooled 5, this player has 3)" \
+  "selftest66: 'Buy a compass at the store' - two players of three, the objective reads '2/3', waiting on 'another hiker'"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest62: [1-9][0-9]* contested things; a take marks the patch, the stump and the trunk 1; a teammate.s hold blocks and expires 1$' \
+  '^selftest63: leaving gives back the [1-9][0-9]* animals of this player.s own valley 1$' \
+  '^selftest66: the Bells from the three signs \(chapter [0-9]+ step [0-9]+\) - two players of three is 0, three is 1$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+stray=$(text | grep -E '^selftest6[236]: ' | grep -vE '^selftest6[236]: (down not over |a teammate at the pot |[0-9]+ contested things; |side progress merges |a copy born |a teammate.s credit |leaving gives back |the Bells from |[0-9]+ firewood - |.Buy a compass)' || true)
+[ -z "$stray" ] || bad "failure lines of tests 62, 63 and 66: $(printf '%s' "$stray" | tr '\n' '|')"
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "game/camp/world_things.h"
+#include "game/life/species.h"
+#include "game/trip/trip_state.h"
+#include "party/animal_copies.h"
 #include "party/claims.h"
 #include "party/net.h"
 #include "party/net_msg.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/placed_things.h"
 #include "party/players.h"
 #include "selftest/party_harness.h"
 
@@ -116,6 +120,81 @@ TEST_F(PartyHarnessTest, AHostsClaimChangesLocalStateAndQueuesNothing) {
     claim_hold_end();
     EXPECT_EQ(claim_holder(cid), 0);
     EXPECT_EQ(selftest_party_queued(), 0);
+}
+
+// A guest's handlers of the host's animal record (32), its nearby animals (33) and its snare word
+// (37), each fed a payload one word short: the reader overflows and nothing is taken.
+TEST_F(PartyHarnessTest, ShortAnimalPayloadsAreDropped) {
+    const std::vector<Animal*> saved_animals = animal_list;
+    animal_list.clear();
+    Animal copy{};
+    copy.nid = 9999;
+    copy.x = 10.0f;
+    copy.z = 20.0f;
+    copy.alive = 1;
+    animal_list.push_back(&copy);
+    Thing* feed = new Thing{};
+    feed->kind = 7;
+    feed->active = 1;
+    feed->owner = 0;
+    feed->x = 30.0f;
+    feed->z = 40.0f;
+    feed->uid = ++thing_serial;
+    thing_list.push_back(feed);
+    own.push_back(feed);
+    selftest_party_take(SELFTEST_GUEST);
+    trip_fed = 0;
+    const int fed_mask = wildlife_masks.fed_mask;
+
+    Animal host{};
+    host.nid = 5;
+    host.sp = 0;
+    host.scale = 1.0f;
+    host.x = 50.0f;
+    host.z = 60.0f;
+    host.alive = 1;
+    struct Case {
+        int kind;
+        void (*write)(const Animal* host);
+        void (*handle)();
+    };
+    const Case cases[] = {
+        {32, [](const Animal* h) { animal_write_full(h); }, [] { animal_on_snapshot(); }},
+        {33,
+         [](const Animal*) {
+             msg_begin();
+             msg_write_int(1);
+             msg_write_int(9999);
+             for (float v : {70.0f, 0.0f, 80.0f, 0.0f, 1.5f}) msg_write_real(v);
+             msg_write_int(1 | 3 << 8);
+         },
+         [] { animal_on_nearby(); }},
+        {37,
+         [](const Animal*) {
+             msg_begin();
+             msg_write_int(1);
+             msg_write_int(0);
+             msg_write_real(30.0f);
+             msg_write_real(40.0f);
+         },
+         [] { snare_on_catch(0); }},
+    };
+    for (const Case& c : cases) {
+        c.write(&host);
+        msg_out.pos -= 4;
+        selftest_net_loopback();
+        c.handle();
+        EXPECT_EQ(msg_in.over, 1) << c.kind;
+        EXPECT_EQ(animal_copies_on(), 0) << c.kind;
+        ASSERT_EQ(animal_list.size(), 1u) << c.kind;
+        EXPECT_EQ(copy.net_on, 0) << c.kind;
+        EXPECT_EQ(copy.x, 10.0f) << c.kind;
+        EXPECT_EQ(copy.state, 0) << c.kind;
+        EXPECT_EQ(trip_fed, 0) << c.kind;
+        EXPECT_EQ(wildlife_masks.fed_mask, fed_mask) << c.kind;
+        EXPECT_EQ(feed->active, 1) << c.kind;
+    }
+    animal_list = saved_animals;
 }
 
 }  // namespace
