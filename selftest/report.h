@@ -19,7 +19,7 @@ inline std::string selftest_num(double v) {
 }
 
 // The folder photo names are formed under: TEMP with "/" for "\", "." when TEMP is unset.
-inline std::string selftest_temp_dir() {
+inline std::string selftest_temp_path() {
     const char* t = getenv("TEMP");
     std::string s = t ? t : ".";
     for (char& c : s)

@@ -52,7 +52,7 @@ void sign_use(Thing* sign) {
     }
     if (photo_save_request >= 0) {
         photo_save_request = -1;
-        photo_register(selftest_temp_dir() + "/selftest.ppm");
+        photo_register(selftest_temp_path() + "/selftest.ppm");
     }
 }
 
@@ -119,7 +119,7 @@ int selftest14() {
         if (a->mat) mat4_model((Mat4*)a->mat, a->x, a->y, a->z, a->yaw, a->scale);
     }
     photo_evaluate(-1);
-    photo_register(selftest_temp_dir() + "/one.ppm");
+    photo_register(selftest_temp_path() + "/one.ppm");
 
     QuestSlot* census = quest_table ? &quest_table[0] : nullptr;
     QuestSlot* feeding = quest_table ? &quest_table[11] : nullptr;

@@ -160,7 +160,7 @@ int selftest19() {
         if (photo_eval.mask != 0) break;
         d -= 6.0f;
     }
-    const std::string temp = selftest_temp_dir();
+    const std::string temp = selftest_temp_path();
     photo_register(temp + "/none.ppm");
     const int progress = census ? census->progress : 0, needed = census ? census->count : 1;
     const int on_list = wildlife_masks.shot & 1;

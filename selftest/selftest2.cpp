@@ -141,7 +141,7 @@ int selftest2() {
         selftest_say("selftest2: photo tags '" + photo_eval.caption + "' mask " + str(photo_eval.mask));
         const int tags = photo_eval.mask;
         slot(0)->state = 1;
-        photo_register(selftest_temp_dir() + "/none.ppm");
+        photo_register(selftest_temp_path() + "/none.ppm");
         selftest_say("selftest2: photos " + str(photo_roll.count) + " quest deer " + str(slot(0)->progress));
         if (!(photo_roll.count == 1 && slot(0)->progress == 1 && (tags & 1))) running = 0;
     }

@@ -21,6 +21,7 @@
 #include "render3d/models/placement.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 #include "ui/settings.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr int K_FIREWOOD = 0, K_BERRIES = 1;
 std::string str(long long v) { return std::to_string(v); }
 
 void put_on(float x, float z) { hiker_place(x, z, hiker_state.yaw); }
-void put_at_camp() { hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw); }
 
 // The use key on a Thing under a claim, standing on it.
 void use_on(Thing* t) {
@@ -51,7 +51,7 @@ void low(float* lowest, float v) {
 
 // The fire at the camp spawn when it is out and there is wood for it; 1 when it lit or fed it.
 int fire_at_camp() {
-    put_at_camp();
+    selftest_spawn_place();
     return !fire_state.lit && pack_counts[K_FIREWOOD] >= 3 && fire_tend() ? 1 : 0;
 }
 
@@ -107,7 +107,7 @@ int selftest_thirst_off_days(float* low_food, float* low_warmth) {
     int moved = 0;
     for (int day = 0; day < 3; ++day) {
         clock_hour = 7.0f;
-        put_at_camp();
+        selftest_spawn_place();
         for (int i = 0; i < 260; ++i) {
             hiker_state.speed = q16(1.2);
             world_step_fixed(q16(0.2));
@@ -120,7 +120,7 @@ int selftest_thirst_off_days(float* low_food, float* low_warmth) {
         }
         hiker_state.speed = 0.0f;
         clock_hour = 20.0f;
-        put_at_camp();
+        selftest_spawn_place();
         if (!fire_state.lit && pack_counts[K_FIREWOOD] >= 3) fire_tend();
         sleep_now();
     }

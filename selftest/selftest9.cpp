@@ -105,7 +105,7 @@ int selftest9() {
     const int png_ok = selftest_png_round_trip();
 
     // 10. Two photos on the roll, named under the temporary folder (no files are made).
-    const std::string temp = selftest_temp_dir();
+    const std::string temp = selftest_temp_path();
     photo_register(temp + "/selftest_a.png");
     photo_evaluate(-1);
     photo_register(temp + "/selftest_b.png");
