@@ -6,4 +6,3 @@
 
 int selftest44() { return 0; }
 int selftest45() { return 0; }
-int selftest60() { return 0; }

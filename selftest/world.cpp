@@ -10,6 +10,9 @@
 #include "game/story/story.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
+#include "game/trip/needs.h"
+#include "game/camp/camp.h"
+#include "game/trip/world_step.h"
 #include "game/trip/trip_start.h"
 #include "render3d/models/world_setup.h"
 #include "runtime/files.h"
@@ -33,6 +36,16 @@ void selftest_fresh_trip(const char* map_key) {
 void selftest_enter_play() { play_screen_enter(); }
 
 void selftest_spawn_place() { hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw); }
+
+void selftest_pass_hours(float hours) {
+    const int steps = (int)(hours * 60.0f);
+    screen_id = 1;
+    for (int i = 0; i < steps; ++i) {
+        needs.warmth = needs.food = needs.water = needs.energy = 100.0f;
+        if (fire_state.lit && fire_state.fuel < 30.0f) fire_state.fuel = 120.0f;
+        world_step_fixed(1.0f);
+    }
+}
 
 void selftest_clean_home() {
     file_delete(home_path());

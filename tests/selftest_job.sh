@@ -607,6 +607,22 @@ done
 stray=$(text | grep -E '^selftest6[236]: ' | grep -vE '^selftest6[236]: (down not over |a teammate at the pot |[0-9]+ contested things; |side progress merges |a copy born |a teammate.s credit |leaving gives back |the Bells from |[0-9]+ firewood - |.Buy a compass)' || true)
 [ -z "$stray" ] || bad "failure lines of tests 62, 63 and 66: $(printf '%s' "$stray" | tr '\n' '|')"
 
+# Test 60 (the rain step under the ring tarp, a survey's wanted event, the stars job, deep winter):
+# its lines, and not its night-front failure line.
+for line in \
+  "selftest60: the stars job - clear by ten 1, still clear at one 1" \
+  "selftest60: deep winter (day 91) - Ada open 1, the store shut 1; impossible dailies 0, impossible contracts 0"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest60: Weather Eye - no front without a tarp 1; with it the rain came in [12] h and the step was met in [1-5] h \(rain hours [1-9][0-9]*/10\)$' \
+  '^selftest60: survey [1-9][0-9]* chapter [1-9][0-9]* waits for .+ - it started on the first possible morning 1 \(day [1-9][0-9]*\)$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
+if text | grep -qxF "selftest60: a front was forced at night"; then
+  bad "test 60: a front was forced at night"
+fi
+
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)
 while IFS= read -r line; do

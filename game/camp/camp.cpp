@@ -10,6 +10,8 @@
 FireState fire_state = {0, 0.0f};
 int cabin_unlocked = 0;
 int& far_cabin_open = cabin_unlocked;
+int& tarp_raised = tarp_up;
+int& tarp_pitched = hide_pitched;
 int tarp_up = 0;
 int hide_pitched = 0;
 int bearbox_collider = -1;

@@ -10,12 +10,16 @@ struct FireState {
 extern FireState fire_state;
 // True while the tarp stands over the fire ring.
 extern int tarp_up;
+// The same flag under the name the story reads.
+extern int& tarp_raised;
 // The far cabin and its ring are the player's (trip key "cabin").
 extern int cabin_unlocked;
 // The far cabin unlocked: the same flag under the name the rest of the game reads.
 extern int& far_cabin_open;
 // The hide (the tarp Thing with id 1) is pitched.
 extern int hide_pitched;
+// The hand tarp is the hide: the same flag under its other name.
+extern int& tarp_pitched;
 // The bear box's collider, -1 when it has none.
 extern int bearbox_collider;
 

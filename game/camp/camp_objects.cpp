@@ -24,6 +24,7 @@
 #include "ui/bindings.h"
 
 CampObjects camp_objects = {nullptr, nullptr, nullptr};
+Thing*& tarp_thing = camp_objects.hide;
 
 static const float TWO_PI = 6.28318530717959f;
 

@@ -14,6 +14,8 @@ struct CampObjects {
     Thing* bedroll;  // the last bedroll placed
 };
 extern CampObjects camp_objects;
+// The hand tarp Thing (the hide), the same pointer as camp_objects.hide.
+extern Thing*& tarp_thing;
 
 // Forgets the hide, the bear box, the last bedroll, the second ring and the ring tarp (their Things
 // stay hidden in the list); a new trip, a load and every world build run it.

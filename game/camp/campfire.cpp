@@ -25,6 +25,7 @@
 FireRequest fire_request = {0, 0.0f, 0.0f};
 Thing* ring2_thing = nullptr;
 Thing*& second_ring = ring2_thing;
+Thing*& ring_tarp = ring_tarp_thing;
 Thing* ring_tarp_thing = nullptr;
 float campfire_flame_clock = 0.0f;
 

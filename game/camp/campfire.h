@@ -30,10 +30,14 @@ extern Thing* ring2_thing;
 // The second ring under the name the rest of the game reads (the same pointer).
 extern Thing*& second_ring;
 extern Thing* ring_tarp_thing;
+// The ring tarp under the name the rest of the game reads (the same pointer).
+extern Thing*& ring_tarp;
 // The second ring: made on first call, then moved; active, shown, on the ground.
 void ring2_place(float x, float z, float yaw);
 // Puts the tarp up over the camp ring.
 void tarp_over_ring();
+// The same, under the name the story and the tests use.
+inline void ring_tarp_raise() { tarp_over_ring(); }
 // The far cabin and its ring become the player's, once.
 void far_cabin_unlock();
 void campfire_flame_tick(float dt);

@@ -25,6 +25,7 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 
+float& rain_fire_hours = weather_state.rain_h;
 WeatherState weather_state = {0, 0, 30.0f, 0, 0.0f, 0.0f, 0, -1, 0.0f, 13107.0f / 65536.0f, 0.0f, 0, 0.0f, 0.0f, 0.0f, 0.0f};
 float weather_streaks[WEATHER_STREAKS][4];
 

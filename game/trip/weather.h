@@ -25,6 +25,8 @@ struct WeatherState {
     float flash;      // 0..1
 };
 extern WeatherState weather_state;
+// Hours today of the lit fire in the wet under the tarp (the same value as weather_state.rain_h).
+extern float& rain_fire_hours;
 
 constexpr int WEATHER_STREAKS = 220;
 // Rain and snow streaks: x fraction, y fraction, speed, length.
