@@ -20,6 +20,7 @@
 #include "render3d/models/world_setup.h"
 #include "selftest/ledger.h"
 #include "selftest/report.h"
+#include "selftest/surveys.h"
 #include "selftest/selftest.h"
 #include "selftest/survey_check.h"
 #include "selftest/world.h"
@@ -41,11 +42,6 @@ void select_survey(int n) {
     }
 }
 
-void play_survey(int n) {
-    select_survey(n);
-    run_start();
-    trip_start();
-}
 
 int planned_event(int n) {
     survey_plan_upto(n);
@@ -110,7 +106,7 @@ int selftest32() {
     ok &= broken == 0;
 
     // Survey 4's grades: fresh, the census, banked, then every optional chapter done after the banking.
-    play_survey(4);
+    selftest_survey_begin(4);
     const int fresh = survey_grade();
     const int money_before = money;
     wildlife_masks.shot = (1 << 10) - 1;
@@ -134,7 +130,7 @@ int selftest32() {
 
     // "The Early Snow": the cold of the event and the year, then the year's alone.
     const int snow = first_survey(3, 79, [](int e) { return e == 1; });
-    play_survey(snow);
+    selftest_survey_begin(snow);
     const float cold_before = survey_cold_factor();
     story_state.chapter = survey_state.event_until + 1;
     const float cold_after = survey_cold_factor();
@@ -149,7 +145,7 @@ int selftest32() {
     const int opening = first_survey(2, 79, [](int e) {
         return e >= 0 && e < SURVEY_AXIS_ITEMS && survey_tables.event_forced[e] >= 0;
     });
-    play_survey(opening);
+    selftest_survey_begin(opening);
     const int forced = survey_state.event >= 0 ? survey_tables.event_forced[survey_state.event] : -1;
     const int opens = opening != 0 && valley_event.cur == forced;
     const int road = first_survey(2, 79, [](int e) { return e == 3; });
@@ -160,7 +156,7 @@ int selftest32() {
     selftest_main_story();
     trip_start();
     const int ledger_price = item_shop_price(dearest);
-    play_survey(road);
+    selftest_survey_begin(road);
     const int road_price = item_shop_price(dearest);
     selftest_say("selftest32: " + survey_heading(opening) + " opens on its event " + str(opens) + "; " +
                  survey_heading(road) + " prices " + item_name(dearest) + " at $" + str(road_price) + " against $" +
@@ -177,7 +173,7 @@ int selftest32() {
     const int ret = offer >= 0 ? offer / 4 : -1;
     survey_state.sv_ret = ret;
     survey_state.sv_ret_m = offer > 0 ? offer % 4 : 0;
-    play_survey(7);
+    selftest_survey_begin(7);
     const int optional = survey_optional.optional_count;
     survey_optional.sv_opsteps[0] = 1;
     survey_optional.sv_opsteps[1] = 1;

@@ -12,6 +12,7 @@
 #include "game/trip/trip_start.h"
 #include "selftest/ledger.h"
 #include "selftest/report.h"
+#include "selftest/surveys.h"
 #include "selftest/selftest.h"
 #include "selftest/world.h"
 
@@ -33,20 +34,6 @@ int first_with(int rule) {
     return 0;
 }
 
-// Survey n (outside 1..399 the main story) on a new trip on the current map.
-void select_survey(int n) {
-    if (n >= 1 && n <= SURVEY_LAST) {
-        survey_state.arc = 1;
-        survey_state.survey_n = n;
-    } else {
-        survey_state.arc = 0;
-        survey_state.survey_n = 0;
-        survey_state.sv_ret = -1;
-        survey_state.sv_ret_m = 0;
-    }
-    run_start();
-    trip_start();
-}
 
 std::string chapter3_title() {
     return story_state.chapter_count >= 3 && story_state.title.size() >= 3 ? story_state.title[2] : std::string();
@@ -95,7 +82,7 @@ int selftest34() {
     const float ledger_chance = survey_water_illness_chance();
     const int ledger_cap = carry_capacity(K_FIREWOOD);
 
-    select_survey(s0);
+    selftest_survey_begin(s0);
     const float chance = survey_water_illness_chance();
     const std::string title0 = chapter3_title();
     const int open0 = chapter3_open();
@@ -111,7 +98,7 @@ int selftest34() {
                  " of 5; chapter 3 '" + title0 + "', open " + str(open0));
     const int giardia = s0 != 0 && chance == 1.0f && bottles >= 1 && title0 == "Boil Everything";
 
-    select_survey(s1);
+    selftest_survey_begin(s1);
     const int cap = carry_capacity(K_FIREWOOD);
     const std::string title1 = chapter3_title();
     const int open1 = chapter3_open();

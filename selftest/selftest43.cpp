@@ -23,6 +23,7 @@
 #include "runtime/files.h"
 #include "runtime/userdir.h"
 #include "selftest/report.h"
+#include "selftest/surveys.h"
 #include "selftest/selftest.h"
 #include "selftest/world.h"
 
@@ -126,17 +127,7 @@ int selftest43() {
         if (map_list[(size_t)((n - 2) % maps)]->key == second->key) survey = n;
 
     home_state.ledger_signed = 1;
-    if (survey) {
-        survey_state.arc = 1;
-        survey_state.survey_n = survey;
-    } else {
-        survey_state.arc = 0;
-        survey_state.survey_n = 0;
-        survey_state.sv_ret = -1;
-        survey_state.sv_ret_m = 0;
-    }
-    run_start();
-    trip_start();
+    selftest_survey_begin(survey);
     trip_save();
 
     map_switch("tavrin");
