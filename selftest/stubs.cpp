@@ -4,6 +4,5 @@
 
 #include "selftest/selftest.h"
 
-int selftest44() { return 0; }
 int selftest45() { return 0; }
 int selftest60() { return 0; }
