@@ -4,5 +4,4 @@
 
 #include "selftest/selftest.h"
 
-int selftest45() { return 0; }
 int selftest60() { return 0; }
