@@ -81,25 +81,25 @@ int selftest45() {
                  str(day));
     pass &= flames == 2 && ring && noon == 0 && night == 1 && beside == 1 && camp == 0 && light == 1 && day == 0;
 
-    const int porch = upgrade_buy(0) ? 1 : 0;
-    const int once = !upgrade_buy(0);
+    const int porch = house_upgrade_buy(0) ? 1 : 0;
+    const int once = !house_upgrade_buy(0);
     int door = 0;
     for (const Thing* t : thing_list)
         if (t && t->active && t->id == YARD_ID_PORCH) door = 1;
-    const int bed = upgrade_buy(1) ? 1 : 0;
+    const int bed = house_upgrade_buy(1) ? 1 : 0;
     clock_hour = 21.0f;
     needs.warmth = 10.0f;
     fire_state.lit = 0;
     needs.food = 80.0f;
     needs.water = 80.0f;
     const int day_before = clock_day;
-    const int slept = bed_sleep();
+    const int slept = house_bed_sleep();
     const int warm = slept && clock_day == day_before + 1 && needs.energy == 100.0f;
     const int kept = home_load() && (home_state.upgrades & 3) == 3 &&
                      home_state.purse == 1550 - yard_items.price[3] - yard_items.price[4] && home_state.purse == 1380;
     home_state.upgrades = 0;
     home_state.read_only = 1;
-    const int refused = !upgrade_buy(0);
+    const int refused = !house_upgrade_buy(0);
     home_state.read_only = 0;
     selftest_say("selftest45: porch light bought " + str(porch) + ", not twice " + str(once) +
                  ", standing by the door " + str(door) + "; bed bought " + str(bed) +
