@@ -108,6 +108,8 @@ int selftest43();
 // ends standing on the deck. The hiker is put back where it stood.
 int selftest_dock_walk(const std::string& name);
 int selftest44();
+// The yard pieces standing now: active things of kind 33 or 18 with ids 1000..1007.
+int selftest_count_furniture();
 int selftest45();
 int selftest46();
 int selftest47();

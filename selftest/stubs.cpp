@@ -4,5 +4,3 @@
 
 #include "selftest/selftest.h"
 
-int selftest44() { return 0; }
-int selftest45() { return 0; }

@@ -622,6 +622,22 @@ done
 if text | grep -qxF "selftest60: a front was forced at night"; then
   bad "test 60: a front was forced at night"
 fi
+# Tests 44 and 45 (the house purse and yard; the home fire, the porch light and the bed): their
+# detail lines with every flag 1, while the chain before them keeps their verdicts listed.
+for line in \
+  "selftest44: purse -> the ledger 100, a bronze survey banked twice 200, raised to gold 500" \
+  "selftest44: bought a chair 1 and a fire ring 1, the purse spent 1, a bench with \$10 refused 1" \
+  "selftest44: after a new trip 1 piece stands; after a reload the yard and purse are kept 1" \
+  "selftest44: a pre-housing home -> back-paid 400 1, and not again on the next load 1" \
+  "selftest44: a read-only home refuses to buy, place or store 1" \
+  "selftest45: porch light bought 1, not twice 1, standing by the door 1; bed bought 1; a cold night in it was a warm one 1; kept across a reload 1; a read-only home buys nothing 1"; do
+  text | grep -qxF -- "$line" || bad "no line \"$line\""
+done
+for pat in \
+  '^selftest44: [3-8] spots; chair out 1, a taken spot refused 1, fire ring out 1, no second chair to place 1; 2 pieces stand; turned 1; stored the ring 1, 1 left$' \
+  '^selftest45: 2 flames; home fire lit at noon 0, at 22:00 1; warm beside it 1, at camp 0; it takes the fire light 1; torch flames at night [0-9]+, by day 0$'; do
+  text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
+done
 
 # The allowed-FAILED list: "<verdict line>  #<open issue> ...", blank lines and # comments skipped.
 allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]*$//' "$allowed_file" | grep -v '^$' || true)

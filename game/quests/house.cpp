@@ -220,7 +220,7 @@ int yard_store(int spot) {
     return 1;
 }
 
-int upgrade_buy(int n) {
+int house_upgrade_buy(int n) {
     HomeState& h = home_state;
     if (h.read_only || (unsigned)n > 1u || upgrade_owned(n) || h.purse < upgrade_price(n)) return 0;
     h.purse -= upgrade_price(n);
@@ -230,7 +230,7 @@ int upgrade_buy(int n) {
     return 1;
 }
 
-int bed_sleep() {
+int house_bed_sleep() {
     if (!upgrade_owned(1)) return 0;
     own_bed_night = 1;
     const bool slept = sleep_now();

@@ -83,8 +83,8 @@ int yard_buy(int item);
 int yard_place(int spot, int item);
 int yard_turn(int spot);
 int yard_store(int spot);
-int upgrade_buy(int n);
-int bed_sleep();
+int house_upgrade_buy(int n);
+int house_bed_sleep();
 
 void house_place(float x, float z, float heading);
 void yard_rebuild();

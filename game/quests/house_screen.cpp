@@ -130,7 +130,7 @@ void yard_screen(int x, int y, int w, int h) {
         const std::string buy = "Buy - $" + std::to_string(upgrade_price(n));
         const bool can_buy = writable && hs.purse >= upgrade_price(n);
         if (ui_button(E - ui_px(250), top + ui_px(6), ui_px(240), R - ui_px(12), buy.c_str(), -1, can_buy, false) &&
-            upgrade_buy(n))
+            house_upgrade_buy(n))
             sound_pickup();
     }
 
@@ -139,7 +139,7 @@ void yard_screen(int x, int y, int w, int h) {
         if (ui_row_visible(base, R)) {
             const bool open = bed_hour();
             if (ui_button(x, base + ui_px(6), ui_px(360), R - ui_px(12), "Sleep in your bed", -1, open, false) &&
-                bed_sleep())
+                house_bed_sleep())
                 house_close_request = 1;
             if (!open)
                 ui_text(x + ui_px(380), base + ui_px(14), ui_px(19), "after half past six in the evening", 5, fade);

@@ -265,7 +265,7 @@ TEST_F(Yard, TheShopSpendsThePurseAndThePiecesStandOnTheirSpots) {
     EXPECT_EQ(yard_place(0, 2), 0);
     home_state.purse = 1000;
     EXPECT_EQ(yard_buy(2), 0);
-    EXPECT_EQ(upgrade_buy(0), 0);
+    EXPECT_EQ(house_upgrade_buy(0), 0);
     home_state.read_only = 0;
     EXPECT_EQ(yard_place(0, 2), 1);
     Thing* crate = yard_thing(1000);
@@ -374,11 +374,11 @@ TEST_F(Yard, TheFireRingBurnsFromHalfPastFiveAndTheTorchFromSeven) {
 
 TEST_F(Yard, ThePorchLightStandsByTheDoorOnceBought) {
     home_state.purse = 149;
-    EXPECT_EQ(upgrade_buy(0), 0);
+    EXPECT_EQ(house_upgrade_buy(0), 0);
     home_state.purse = 150;
-    EXPECT_EQ(upgrade_buy(0), 1);
-    EXPECT_EQ(upgrade_buy(0), 0) << "owned already";
-    EXPECT_EQ(upgrade_buy(2), 0);
+    EXPECT_EQ(house_upgrade_buy(0), 1);
+    EXPECT_EQ(house_upgrade_buy(0), 0) << "owned already";
+    EXPECT_EQ(house_upgrade_buy(2), 0);
     EXPECT_EQ(home_state.purse, 0);
     Thing* porch = yard_thing(1008);
     ASSERT_NE(porch, nullptr);
@@ -428,16 +428,16 @@ TEST_F(Yard, ARebuildReplacesOnlyTheYardsThings) {
 }
 
 TEST_F(Yard, TheBedSleepsAWarmNightFromHalfPastSix) {
-    EXPECT_EQ(bed_sleep(), 0) << "no bed";
+    EXPECT_EQ(house_bed_sleep(), 0) << "no bed";
     home_state.purse = 300;
-    ASSERT_EQ(upgrade_buy(1), 1);
+    ASSERT_EQ(house_upgrade_buy(1), 1);
     clock_hour = 17.0f;
-    EXPECT_EQ(bed_sleep(), 0);
+    EXPECT_EQ(house_bed_sleep(), 0);
     EXPECT_EQ(toast_texts(), std::vector<std::string>{"Too early to sleep. Wait for the evening."});
     toast_clear();
     clock_hour = 21.0f;
     needs.warmth = 10.0f;
-    EXPECT_EQ(bed_sleep(), 1);
+    EXPECT_EQ(house_bed_sleep(), 1);
     EXPECT_GE(needs.warmth, 60.0f) << "a warm night without a fire";
     EXPECT_EQ(own_bed_night, 0);
     const std::vector<std::string> t = toast_texts();
