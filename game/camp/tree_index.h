@@ -26,7 +26,7 @@ void tree_layer_add(Layer* layer);
 // Builds the grid and logs "trees indexed: N"; nothing without trees.
 void tree_grid_build();
 int tree_cell(float coordinate, float origin);
-// The nearest tree strictly within radius, -1 when none or the grid is not built.
+// The nearest tree strictly within radius; -1 when none, or before tree_grid_build has run.
 int tree_nearest(float x, float z, float radius);
 
 struct Thing;

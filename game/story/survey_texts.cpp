@@ -110,7 +110,7 @@ bool text_contains(const std::string& t, const std::string& part) {
 
 // ---- briefings ----
 
-// A species' long name, "" when the table is not built.
+// A species' long name; "" for a species outside the loaded table.
 static std::string long_name(int sp) {
     const char* n = species_name(sp);
     return n ? n : "";
