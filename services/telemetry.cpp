@@ -163,7 +163,7 @@ void telemetry_init(int launcher) {
     telemetry.on = settings_telemetry_flag();
     telemetry.session_id = random_id(16);
     int64_t now = (int64_t)time(nullptr);
-    telemetry.start_s = telemetry.last_heartbeat_s = telemetry.last_perf_s = now;
+    telemetry.start_s = telemetry.last_heartbeat_s = telemetry.last_perf_s = telemetry.last_save_s = now;
     telemetry.notice = 1;
     std::string text;
     if (file_read_all(telemetry_json_path(), &text)) {
@@ -357,7 +357,11 @@ void telemetry_periodic(uint64_t now_us) {
             telemetry_heartbeat();
         }
         if (t - telemetry.last_perf_s >= 600) telemetry_performance(t);
-        if (t % 5 == 0) telemetry_queue_save();
+        // Five seconds since the last save, however slow the frames: a second mark can skip a multiple of 5.
+        if (t - telemetry.last_save_s >= 5) {
+            telemetry.last_save_s = t;
+            telemetry_queue_save();
+        }
         if (!in_launcher && party_mode != 0) telemetry_party_roster();
     }
     if (!in_launcher && telemetry_in_trip()) telemetry_activity_time_add(frame_time);

@@ -15,7 +15,7 @@ struct TelemetryState {
     int notice;    // 1 while fewer than 3 notices were counted
     std::string session_id;
     std::string player_id;  // empty until known
-    int64_t start_s, last_heartbeat_s, last_perf_s;
+    int64_t start_s, last_heartbeat_s, last_perf_s, last_save_s;
     double activity[10];
     uint32_t id_calls;
 
