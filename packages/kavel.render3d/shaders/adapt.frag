@@ -12,7 +12,7 @@ uniform float u_rate;
 uniform float u_reset;
 out vec4 frag;
 
-const float kRef = 4.5;
+const float kRef = 3.0;
 
 void main() {
     vec3 avg = textureLod(u_scene, vec2(0.5), u_lod).rgb;
