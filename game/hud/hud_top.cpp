@@ -209,7 +209,12 @@ void hud_tracker(int m, bool details, float dt) {
         hud_tracker_h = h;
     } else {
         const float k = 12.0f * dt < 0.0f ? 0.0f : (12.0f * dt > 1.0f ? 1.0f : 12.0f * dt);
-        hud_tracker_h += (int)((float)(h - hud_tracker_h) * k);
+        // At least a pixel a frame while the time runs: a step truncated to 0 would leave the
+        // backdrop short of its content for good.
+        const int d = h - hud_tracker_h;
+        int step = (int)((float)d * k);
+        if (step == 0 && k > 0.0f) step = d > 0 ? 1 : d < 0 ? -1 : 0;
+        hud_tracker_h += step;
         if (std::abs(h - hud_tracker_h) <= 1) hud_tracker_h = h;
     }
 }
