@@ -47,24 +47,24 @@ float mean_lum(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 }
 float mean_lum(const tvtest::Shot& s) { return mean_lum(s, 0, 0, s.w, s.h); }
 
-// Pixels where a rain streak crosses the view: in the difference from the clear view, a thin step
-// brighter and bluer than the pixels two to the left and two to the right, carried on by the rows
-// above or below it (a near-vertical line). A grey or darker picture as a whole adds none, nor do
-// the grass blades that the wind moves.
-int streak_pixels(const tvtest::Shot& clear, const tvtest::Shot& wet) {
-    const int W = wet.w, H = wet.h;
+// Pixels where a rain streak crosses the box x0..x1, y0..y1: in the difference from the clear view, a
+// thin step brighter and bluer than the pixels two to the left and two to the right, carried on by
+// the rows above or below it (a near-vertical line). A grey or darker picture as a whole adds none.
+int streak_pixels(const tvtest::Shot& clear, const tvtest::Shot& wet, int x0, int y0, int x1, int y1) {
+    const int W = wet.w;
     auto d = [&](int x, int y, int c) { return (int)wet.at(x, y)[c] - (int)clear.at(x, y)[c]; };
-    std::vector<uint8_t> m((size_t)W * H, 0);
-    for (int y = 0; y < H; ++y)
-        for (int x = 2; x + 2 < W; ++x) {
-            const int b = d(x, y, 2) - std::max(d(x - 2, y, 2), d(x + 2, y, 2));
-            const int g = d(x, y, 1) - std::max(d(x - 2, y, 1), d(x + 2, y, 1));
-            m[(size_t)y * W + x] = b >= 10 && g >= 4 && d(x, y, 2) >= d(x, y, 1);
-        }
+    auto step = [&](int x, int y) {
+        const int b = d(x, y, 2) - std::max(d(x - 2, y, 2), d(x + 2, y, 2));
+        const int g = d(x, y, 1) - std::max(d(x - 2, y, 1), d(x + 2, y, 1));
+        return b >= 10 && g >= 4 && d(x, y, 2) >= d(x, y, 1);
+    };
+    std::vector<uint8_t> m((size_t)W * wet.h, 0);
+    for (int y = y0 - 2; y < y1 + 2; ++y)
+        for (int x = x0 - 1; x < x1 + 1; ++x) m[(size_t)y * W + x] = step(x, y);
     auto near = [&](int x, int y) { return m[(size_t)y * W + x] || m[(size_t)y * W + x - 1] || m[(size_t)y * W + x + 1]; };
     int n = 0;
-    for (int y = 2; y + 2 < H; ++y)
-        for (int x = 3; x + 3 < W; ++x)
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
             if (m[(size_t)y * W + x] && near(x, y - 1) + near(x, y - 2) + near(x, y + 1) + near(x, y + 2) >= 2) ++n;
     return n;
 }
@@ -170,9 +170,11 @@ void sky_views(const char* backend) {
     tvtest::run_frames(3);
     const tvtest::Shot rain = tvtest::game_shot_after(2, (tag + "rain.ppm").c_str());
     keep_png(rain, tag + "rain");
-    const int streaks = streak_pixels(noon, rain);
-    printf("%s: rain streak pixels %d (%.2f %% of the view)\n", backend, streaks, 100.0 * streaks / (960.0 * 540.0));
-    EXPECT_GE(streaks, 960 * 540 / 100);
+    // Counted over the far slope and the lake, above the meadow (whose blades the rain's wind moves)
+    // and clear of the HUD: 720 x 85 pixels.
+    const int streaks = streak_pixels(noon, rain, 3, 90, 720, 175);
+    printf("%s: rain streak pixels %d (%.2f %% of the far slope)\n", backend, streaks, 100.0 * streaks / (717.0 * 85.0));
+    EXPECT_GE(streaks, 717 * 85 / 100);
 
     // A storm: the frame before a bolt and the bolt's, struck by the weather's own timer.
     set_view(12.0f, 3);
@@ -183,8 +185,14 @@ void sky_views(const char* backend) {
     keep_png(before, tag + "storm");
     keep_png(bolt, tag + "storm_bolt");
     const float lb = mean_lum(before), lbolt = mean_lum(bolt);
-    printf("%s: storm mean luminance %.4f, bolt frame %.4f\n", backend, lb, lbolt);
+    // Under the storm's clouds the bench casts no hard shadow: the grass where its shadow falls at noon
+    // is about as bright as the open grass beside it.
+    auto shade = [](const tvtest::Shot& s) { return mean_lum(s, 520, 402, 610, 418) / mean_lum(s, 430, 330, 470, 360); };
+    printf("%s: storm mean luminance %.4f, bolt frame %.4f; bench shadow over open grass %.2f at noon, %.2f in the storm\n",
+           backend, lb, lbolt, shade(noon), shade(before));
     EXPECT_GT(lbolt, lb * 1.2f);
+    EXPECT_LT(shade(noon), 0.7f);
+    EXPECT_GT(shade(before), 0.9f);
 
     // Dawn: the sun at the horizon.
     set_view(6.0f, 0);
