@@ -94,6 +94,8 @@ def note_for(text, places):
         notes.append(SPEAKERS[m.group(1)])
     for path, how in places:
         for prefix, want, note in NOTES:
+            if "{1}" in note and "{1}" not in text:
+                continue  # a note on a template's count
             if path.startswith(prefix) and (want is None or how.startswith(want)):
                 if note not in notes:
                     notes.append(note)

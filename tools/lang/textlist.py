@@ -416,9 +416,10 @@ COUNTED = {"survey_step_add": (2, (3, 4), (5,))}
 NOT_DRAWN = {"refuse", "launcher_log", "nettest_cue_send", "chat_send", "user_dir", "env_folder", "cache_dir",
              "program_build", "program_log", "gvk_compute_pipeline", "kit_model", "text_draw", "pack_check",
              "json_write", "json_escape", "relaunch", "telemetry_player_id_use", "update_pack_id", "guest_save_path",
-             "wardrobe_list", "wardrobe_hair_list", "look_part_name", "sound_clip_load", "creator_log"}
+             "wardrobe_list", "wardrobe_hair_list", "look_part_name", "sound_clip_load", "creator_log", "map_pin_icon_key"}
 # Files whose texts reach no screen: the network test harness and the file formats.
-NOT_DRAWN_FILES = ("party/nettest.cpp", "runtime/json.cpp", "runtime/userdir.cpp", "runtime/pack.cpp", "render3d/")
+NOT_DRAWN_FILES = ("party/nettest.cpp", "runtime/json.cpp", "runtime/userdir.cpp", "runtime/pack.cpp", "render3d/",
+                   "services/update_pkg.cpp")
 
 
 def counted_texts(scan, src, i, name, args):
@@ -447,21 +448,42 @@ STRUCT_RE = re.compile(r"\bstruct\s+([A-Za-z_]\w*)\s*\{")
 ROWS_RE = re.compile(r"\b([A-Za-z_]\w*)\s+(?:const\s+)?([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)+=\s*\{")
 
 
-def struct_fields(src):
-    out = {}
-    for m in STRUCT_RE.finditer(src.text):
-        fields = []
-        for decl in body(src.text, m.end() - 1).split(";"):
-            decl = re.sub(r"\{[^}]*\}|=[^,]*", "", decl).strip()
-            if not decl or "(" in decl:
-                continue
-            parts = [p.strip() for p in decl.split(",")]
-            for k, p in enumerate(parts):
-                nm = re.search(r"([A-Za-z_]\w*)\s*(?:\[[^\]]*\])*$", p)
-                if nm and (k > 0 or " " in p.replace("*", " ").strip()):
-                    fields.append(nm.group(1))
-        out[m.group(1)] = fields
+def fields_of(text):
+    """The member names of a struct's body, in order."""
+    fields = []
+    for decl in text.split(";"):
+        decl = re.sub(r"\{[^}]*\}|=[^,]*", "", decl).strip()
+        if not decl or "(" in decl:
+            continue
+        parts = [p.strip() for p in decl.split(",")]
+        for k, p in enumerate(parts):
+            nm = re.search(r"([A-Za-z_]\w*)\s*(?:\[[^\]]*\])*$", p)
+            if nm and (k > 0 or " " in p.replace("*", " ").strip()):
+                fields.append(nm.group(1))
+    return fields
+
+
+INLINE_ROWS_RE = re.compile(r"\s*([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)+=\s*\{")
+
+
+def table_rows(src, structs):
+    """Tables of struct rows: (table name, the struct's fields, offset of the table's '{'), for a
+    table of a named struct and for one declared with its struct (struct {...} name[] = {...})."""
+    out = []
+    for m in ROWS_RE.finditer(src.text):
+        if structs.get(m.group(1)):
+            out.append((m.group(2), structs[m.group(1)], m.end() - 1))
+    for m in re.finditer(r"\bstruct\s*\w*\s*\{", src.text):
+        b = body(src.text, m.end() - 1)
+        end = m.end() + len(b) + 1
+        r = INLINE_ROWS_RE.match(src.text, end)
+        if r:
+            out.append((r.group(1), fields_of(b), r.end() - 1))
     return out
+
+
+def struct_fields(src):
+    return {m.group(1): fields_of(body(src.text, m.end() - 1)) for m in STRUCT_RE.finditer(src.text)}
 
 
 def rows_of(text):
@@ -494,18 +516,17 @@ def follow(scan, srcs):
                     args, _ = call_args(src.text, at)
                     for a in args:
                         arg_flow(scan, src, at, a, "member " + name)
-            for m in ROWS_RE.finditer(src.text) if members else ():
-                fields = structs.get(m.group(1))
-                if not fields or not members & set(fields):
+            for table, fields, start in table_rows(src, structs) if members else ():
+                if not members & set(fields):
                     continue
-                for row in rows_of(body(src.text, m.end() - 1)):
+                for row in rows_of(body(src.text, start)):
                     r = row.strip()
                     if not r.startswith("{"):
                         continue
-                    at = src.text.find(r, m.end())
+                    at = src.text.find(r, start)
                     for k, v in enumerate(rows_of(r[1:-1])):
                         if k < len(fields) and fields[k] in members:
-                            texts_at(scan, src, at, v, "table " + m.group(2))
+                            texts_at(scan, src, at, v, "table " + table)
             for f, ix in params.items():
                 if f in NOT_DRAWN:
                     continue
@@ -550,12 +571,13 @@ def body(src, i):
 
 
 def icon_columns(b):
-    """Offsets in a table's text of the literals in its columns of picture names: a column (or a
-    flat list) that holds nothing but names of interface pictures."""
+    """Offsets in a table's text of the literals in its columns of picture names: a column that
+    holds nothing but names of interface pictures, or a flat list that holds mostly such names."""
     rows = [r for r in rows_of(b)]
     if not rows:
         return set()
-    if not all(r.strip().startswith("{") for r in rows):
+    flat = not all(r.strip().startswith("{") for r in rows)
+    if flat:
         rows = ["{" + b + "}"]
     columns = {}
     base = 0
@@ -572,7 +594,8 @@ def icon_columns(b):
     out = set()
     for cells in columns.values():
         vals = [v for v, _ in cells if v is not None]
-        if vals and all(v in ICON_NAMES for v in vals):
+        icons = sum(v in ICON_NAMES for v in vals)
+        if vals and (icons == len(vals) if not flat else 2 * icons > len(vals)):
             out.update(1 + off for v, off in cells)
     return out
 
@@ -587,7 +610,7 @@ def scan_feeds(scan, srcs):
     for src in srcs:
         for m in TEXT_FN_RE.finditer(src.text):
             fns.setdefault(m.group(1), []).append((src, m.end() - 1))
-        rows = {r.group(2) for r in ROWS_RE.finditer(src.text) if structs.get(r.group(1))}
+        rows = {r[0] for r in table_rows(src, structs)}
         for m in TEXT_TABLE_RE.finditer(src.text):
             if m.group(1) not in rows and m.group(1) not in NOT_TEXT_TABLES:  # rows of structs go by field
                 tables.setdefault(m.group(1), []).append((src, m.end() - 1))
@@ -621,7 +644,8 @@ def wanted(text):
     if not any(c.isalpha() for c in t):
         # a template of run-time parts only: listed when it has more than spaces between them, as
         # "+{1} {2}", since its parts are translated through it
-        return "{" in t and re.sub(r"\{\d+\}|\s", "", t) != "" and "|" not in t and "/.." not in t
+        bare = re.sub(r"\{\d+\}|\s", "", t)
+        return "{" in t and bare != "" and "|" not in t and "/.." not in t and t.count("[") == t.count("]")
     if t.startswith(("#", "-")) or "\\" in t or re.search(r"[\w}]\.(png|json|wav|ogg|txt|po|ktx2|bin|glsl|spv|gltf|ppm|frag|vert|comp|hdr|csv|nupkg)\b", t):
         return False  # shader source or a file name
     t = re.sub(r"\{\d+\}", "x", t)
