@@ -36,7 +36,7 @@ constexpr int32_t CL_SIZE = SYMS + 19;
 
 int32_t fixed_lit[LIT_SIZE], fixed_dist[DIST_SIZE];
 
-constexpr int32_t LIT_ROOT = 11, DIST_ROOT = 9;
+constexpr int32_t LIT_ROOT = 11, DIST_ROOT = 8;
 bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int dist);
 extern uint32_t wide_fixed_lit[], wide_fixed_dist[];
 
@@ -227,7 +227,7 @@ int32_t decode_fast(uint8_t* dst, int32_t* outp, int32_t cap, const int32_t* lit
 
 // Tables of the wide loop, for code sets that do not over-subscribe the code space (every stream a
 // DEFLATE writer makes; the canonical tables above decide the others). An 11-bit (literal/length) or
-// 9-bit (distance) first level, and second levels for longer codes. An entry:
+// 8-bit (distance) first level, and second levels for longer codes. An entry:
 //   bits 0-4   bits taken at this level: the code's and the extra bits of a length or a distance
 //              (a pointer entry: the first level's bits)
 //   bit 7      two literals: the first's code and the second's both within the first level
@@ -361,9 +361,7 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
     if (d >= 16) {
         memcpy(o, s, 16);
         memcpy(o + 16, s + 16, 16);
-        memcpy(o + 32, s + 32, 16);
-        memcpy(o + 48, s + 48, 16);
-        for (o += 64, s += 64; o < end; o += 32, s += 32) {
+        for (o += 32, s += 32; o < end; o += 32, s += 32) {
             memcpy(o, s, 16);
             memcpy(o + 16, s + 16, 16);
         }
@@ -436,11 +434,12 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         n -= (entry)&63;  \
     } while (0)
     // One or two literals; the second byte of a single one is overwritten later, the room allows it.
-#define WIDE_LIT(entry)                       \
-    do {                                      \
-        op[0] = (uint8_t)((entry) >> 16);     \
-        op[1] = (uint8_t)((entry) >> 24);     \
-        op += 1 + (((entry) >> 7) & 1);       \
+#define WIDE_LIT(entry)                          \
+    do {                                         \
+        uint16_t two = (uint16_t)((entry) >> 16); \
+        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two); \
+        memcpy(op, &two, 2);                     \
+        op += 1 + (((entry) >> 7) & 1);          \
     } while (0)
     WIDE_REFILL();
     // The entry of the next literal/length code is looked up as soon as its bits are there.
