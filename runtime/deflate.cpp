@@ -421,6 +421,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
     int32_t res = 0;
     constexpr uint32_t LM = (1u << LIT_ROOT) - 1, DM = (1u << DIST_ROOT) - 1;
     // Whole bytes up to at least 56 bits; the bits above n are the next input's, taken only by a later refill.
+    // A refill leaves all 64 bits the input's, so at least n + 1 bits are there to look up with: a lookup
+    // goes before the refill that follows it, and so off the refill's latency.
 #define WIDE_REFILL()                        \
     do {                                     \
         b |= load64(ip) << n;                \
@@ -459,8 +461,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
                 if (e & E_LIT) {
                     WIDE_TAKE(e);
                     lit = e;
-                    WIDE_REFILL();
                     e = lt[b & LM];
+                    WIDE_REFILL();
                     WIDE_LIT(lit);
                     continue;
                 }
@@ -476,8 +478,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
                 if (e & E_LIT) {
                     WIDE_TAKE(e);
                     WIDE_LIT(e);
-                    WIDE_REFILL();
                     e = lt[b & LM];
+                    WIDE_REFILL();
                     continue;
                 }
             }
@@ -495,8 +497,11 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         WIDE_TAKE(e);
         const int32_t length =
             (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
-        if (n < 28) WIDE_REFILL();
+        // At most 42 bits were taken since the last refill: the distance's 8 bits are there. Enough bits
+        // for its code and extra bits (28), and then still for the next code's lookup (11, less the one
+        // bit above n).
         e = dt[b & DM];
+        if (n < 38) WIDE_REFILL();
         if (__builtin_expect(e & (E_SUB | E_BAD), 0)) {
             if (e & E_SUB) {
                 b >>= DIST_ROOT;
@@ -516,8 +521,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
             break;
         }
         // The next code's entry before the copy, so that the two overlap.
-        WIDE_REFILL();
         e = lt[b & LM];
+        WIDE_REFILL();
         wide_copy(op, d, length);
         op += length;
     } while (ip <= ip_lim && op <= op_lim);
