@@ -354,11 +354,13 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
 }
 
 // Copies a match of length bytes at distance d (1..out) with at least length + 42 bytes and 64 bytes of
-// room: whole words, the first 32 or 64 bytes at once, up to 63 bytes past the match.
+// room: whole words, up to 63 bytes past the match. Below 32 bytes back, a word never reads what the
+// copy itself wrote: the match repeats its first d bytes, which are loaded once, or built in a register
+// below 8.
 __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
     const uint8_t* s = o - d;
     uint8_t* end = o + length;
-    if (d >= 16) {
+    if (d >= 32) {
         memcpy(o, s, 16);
         memcpy(o + 16, s + 16, 16);
         for (o += 32, s += 32; o < end; o += 32, s += 32) {
@@ -366,13 +368,22 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
             memcpy(o + 16, s + 16, 16);
         }
     } else if (d >= 8) {
-        memcpy(o, s, 8);
-        memcpy(o + 8, s + 8, 8);
-        memcpy(o + 16, s + 16, 8);
-        memcpy(o + 24, s + 24, 8);
-        for (o += 32, s += 32; o < end; o += 16, s += 16) {
-            memcpy(o, s, 8);
-            memcpy(o + 8, s + 8, 8);
+        // The d bytes as two words that may overlap, stored again every d bytes.
+        uint8_t a[16], z[16];
+        if (d >= 16) {
+            memcpy(a, s, 16);
+            memcpy(z, s + d - 16, 16);
+            for (; o < end; o += d) {
+                memcpy(o, a, 16);
+                memcpy(o + d - 16, z, 16);
+            }
+        } else {
+            memcpy(a, s, 8);
+            memcpy(z, s + d - 8, 8);
+            for (; o < end; o += d) {
+                memcpy(o, a, 8);
+                memcpy(o + d - 8, z, 8);
+            }
         }
     } else if (d == 1) {
         uint64_t v = 0x0101010101010101ull * *s;
@@ -380,13 +391,14 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
         for (o += 64; o < end; o += 32)
             for (int k = 0; k < 32; k += 8) memcpy(o + k, &v, 8);
     } else {
-        // The first 8 bytes one by one, then words from a multiple of d at least 8 back.
-        for (int k = 0; k < 8; ++k) o[k] = s[k];
-        const int32_t back = d * ((8 + d - 1) / d);
-        memcpy(o + 8, o + 8 - back, 8);
-        memcpy(o + 16, o + 16 - back, 8);
-        memcpy(o + 24, o + 24 - back, 8);
-        for (o += 32; o < end; o += 8) memcpy(o, o - back, 8);
+        // The first d bytes repeated through a word (the bytes read past them are masked off), stored
+        // every whole number of repeats that fits in it.
+        uint64_t v = load64(s) & ((1ull << (8 * d)) - 1);
+        v |= v << (8 * d);
+        if (d < 4) v |= v << (16 * d);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        const int32_t step = d * (8 / d);
+        for (; o < end; o += step) memcpy(o, &v, 8);
     }
 }
 
