@@ -402,7 +402,7 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
     }
 }
 
-// The wide loop: decodes while at least 16 input bytes and 300 bytes of room remain (one step writes
+// The wide loop: decodes while at least 24 input bytes and 300 bytes of room remain (one step writes
 // at most 6 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
 // with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
 // -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
@@ -423,9 +423,10 @@ __attribute__((always_inline)) inline uint64_t wide_low(uint64_t x, uint32_t n) 
 template <bool BMI2>
 __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int32_t* outp, int32_t cap,
                                                               const uint32_t* lt, const uint32_t* dt) {
-    if (st.pos > st.len - 16 || *outp > cap - 300) return 0;
+    // Up to three refills come before the input is checked again: each loads 8 bytes and moves on at most 7.
+    if (st.pos > st.len - 24 || *outp > cap - 300) return 0;
     const uint8_t* ip = st.src + st.pos;
-    const uint8_t* const ip_lim = st.src + (st.len - 16);
+    const uint8_t* const ip_lim = st.src + (st.len - 24);
     uint8_t* op = dst + *outp;
     uint8_t* const op_lim = dst + (cap - 300);
     uint64_t b = st.buf;
