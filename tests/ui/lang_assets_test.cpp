@@ -165,6 +165,21 @@ std::string list_key_text(const std::string& line) {
     return out;
 }
 
+// Whether the sources hold a text as a whole literal, or as a sentence of one: after its opening quote
+// or another sentence's mark and space, and before its closing quote or, when it ends a sentence, a space.
+bool literal_or_sentence(const std::string& sources, const std::string& text) {
+    const bool sentence = !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
+    for (size_t at = sources.find(text); at != std::string::npos; at = sources.find(text, at + 1)) {
+        const bool opens = (at >= 1 && sources[at - 1] == '"') ||
+                           (at >= 2 && sources[at - 1] == ' ' && (sources[at - 2] == '.' || sources[at - 2] == '!' ||
+                                                                  sources[at - 2] == '?'));
+        const size_t end = at + text.size();
+        const bool closes = end < sources.size() && (sources[end] == '"' || (sentence && sources[end] == ' '));
+        if (opens && closes) return true;
+    }
+    return false;
+}
+
 TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
     // The texts the game translates, as the build lists them: sentences of longer texts and the
     // wordings of counted texts included.
@@ -200,16 +215,17 @@ TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
     sources.swap(joined);
     for (const PoEntry& e : po_parse(catalogue(codes.at(0)))) {
         if (e.msgid.empty() || listed.count(e.msgid)) continue;
-        // Not listed: a word that templates capture, a literal of the sources, or a template the scan
-        // cannot build, each of whose literal pieces the sources hold.
+        // Not listed: a word that templates capture, a literal of the sources or a sentence of one (the
+        // lookup takes a text sentence by sentence), or a template the scan cannot build, each of whose
+        // literal pieces the sources hold.
         if (placeholders(e.msgid).empty()) {
-            EXPECT_NE(sources.find("\"" + c_escaped(e.msgid) + "\""), std::string::npos) << "not in the game: " << e.msgid;
+            EXPECT_TRUE(literal_or_sentence(sources, c_escaped(e.msgid))) << "not in the game: " << e.msgid;
             continue;
         }
         size_t start = 0;
         for (size_t i = 0; i <= e.msgid.size(); ++i) {
             if (i < e.msgid.size() && e.msgid[i] != '{') continue;
-            const std::string piece = e.msgid.substr(start, i - start);
+            const std::string piece = text_trim(e.msgid.substr(start, i - start));
             if (piece.size() >= 2) {
                 EXPECT_NE(sources.find(c_escaped(piece)), std::string::npos) << "not in the game: " << e.msgid;
             }
