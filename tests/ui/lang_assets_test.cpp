@@ -256,6 +256,7 @@ TEST_F(ShippedLang, BuiltTextsTranslateAsWholeTemplates) {
         {"Your best frame of a mule deer is still the one on your wall, good at 56. Ada thinks you can beat it.",
          {"mule deer", "good"}, "a mule deer"},
         {"Take a photo of a mule deer at 70/100 or better", {"mule deer"}, "or better"},
+        {"Ada wants a photograph of an elk she could hang on the wall.", {"elk"}, "photograph"},
         {"Your longest run of nights out is 6; this stretch will ask for more.", {}, "stretch"},
         {"Tavrin Vero closed unexpectedly (code 3). If it happens again, rescue mode starts it with safe graphics "
          "settings; nothing is saved unless you keep them.",
