@@ -200,8 +200,8 @@ static void push_out(float* x, float* z, float radius) {
 }
 
 // From the spawn the first 58 m ahead show the ground: every line from eye height (1.45 m) to a body
-// 0.8 m over the ground 8 to 58 m out stays above the ground between, and no tree stands within 2 m
-// of the way. Water hides nothing.
+// 0.8 m over the ground 8 to 58 m out dips no more than 0.35 m under the ground between (as much as a
+// photograph's line of sight allows), and no tree stands within 2 m of the way. Water hides nothing.
 static bool spawn_view_open(float x, float z, float yaw) {
     const float fx = -std::sin(yaw), fz = -std::cos(yaw);
     const float eye = terrain_height(x, z) + 1.45f;
@@ -211,7 +211,8 @@ static bool spawn_view_open(float x, float z, float yaw) {
         const float body = terrain_height(x + fx * (float)d, z + fz * (float)d) + 0.8f;
         for (int s = 1; s < d; ++s) {
             const float t = (float)s / (float)d;
-            if (terrain_height(x + fx * (float)s, z + fz * (float)s) > eye + (body - eye) * t) return false;
+            const float ground = terrain_height(x + fx * (float)s, z + fz * (float)s);
+            if (ground > eye + (body - eye) * t + q16(0.35)) return false;
         }
     }
     return true;
