@@ -58,15 +58,39 @@ vec3 rec709_to_2020(vec3 c) {
 }
 #endif
 
+// A pixel brighter or darker on the screen than all eight around it by a tenth of the range is a
+// sub-pixel blade tip, flower or stone caught by one sample: it takes the mean of its neighbours.
+// Edges and lines keep a neighbour of their own value and are left alone. Brightness is compared
+// as it will show, after the exposure and the curve, where a saturated colour loses its lead.
+float shown(vec3 t, float exposure) { return dot(sqrt(filmic(max(t, 0.0) * exposure)), kLuma); }
+
+vec3 speck_clamp(vec3 c, float exposure) {
+    ivec2 size = textureSize(u_hdr, 0);
+    ivec2 at = ivec2(v_uv * vec2(size));
+    float lo = 1e9, hi = -1e9;
+    vec3 sum = vec3(0.0);
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            if (x == 0 && y == 0) continue;
+            vec3 t = max(texelFetch(u_hdr, clamp(at + ivec2(x, y), ivec2(0), size - 1), 0).rgb, 0.0);
+            float n = shown(t, exposure);
+            lo = min(lo, n);
+            hi = max(hi, n);
+            sum += t;
+        }
+    float l = shown(c, exposure);
+    return (l < lo - 0.1 || l > hi + 0.1) ? sum / 8.0 : c;
+}
+
 void main() {
-    vec3 hdr = texture(u_hdr, v_uv).rgb;
+    float adapted = texelFetch(u_adapt, ivec2(0), 0).r;
+    // u_exposure is relative to its start value 0.36.
+    float exposure = mix(1.0, adapted, u_auto) * u_exposure / 0.36;
+    vec3 hdr = speck_clamp(texture(u_hdr, v_uv).rgb, exposure * u_wb.g);
     vec4 ao = texture(u_ao, v_uv);
     hdr = hdr * mix(1.0, clamp(ao.a, 0.0, 1.0), u_ao_strength) + ao.rgb * u_gi_strength;
     hdr += texture(u_bloom, v_uv).rgb * u_bloom_strength;
 
-    float adapted = texelFetch(u_adapt, ivec2(0), 0).r;
-    // u_exposure is relative to its start value 0.36.
-    float exposure = mix(1.0, adapted, u_auto) * u_exposure / 0.36;
     vec3 c = max(hdr * exposure * u_wb, 0.0);
 
     vec2 d = v_uv - 0.5;
