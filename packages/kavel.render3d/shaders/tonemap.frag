@@ -72,7 +72,10 @@ vec3 speck_clamp(vec3 c, float exposure) {
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) {
             if (x == 0 && y == 0) continue;
-            vec3 t = max(texelFetch(u_hdr, clamp(at + ivec2(x, y), ivec2(0), size - 1), 0).rgb, 0.0);
+            ivec2 q = clamp(at + ivec2(x, y), ivec2(0), size - 1);
+            vec4 o = texture(u_ao, (vec2(q) + 0.5) / vec2(size));
+            vec3 t = texelFetch(u_hdr, q, 0).rgb * mix(1.0, clamp(o.a, 0.0, 1.0), u_ao_strength) + o.rgb * u_gi_strength;
+            t = max(t, 0.0);
             float n = shown(t, exposure);
             lo = min(lo, n);
             hi = max(hi, n);
@@ -86,9 +89,9 @@ void main() {
     float adapted = texelFetch(u_adapt, ivec2(0), 0).r;
     // u_exposure is relative to its start value 0.36.
     float exposure = mix(1.0, adapted, u_auto) * u_exposure / 0.36;
-    vec3 hdr = speck_clamp(texture(u_hdr, v_uv).rgb, exposure * u_wb.g);
+    vec3 hdr = texture(u_hdr, v_uv).rgb;
     vec4 ao = texture(u_ao, v_uv);
-    hdr = hdr * mix(1.0, clamp(ao.a, 0.0, 1.0), u_ao_strength) + ao.rgb * u_gi_strength;
+    hdr = speck_clamp(hdr * mix(1.0, clamp(ao.a, 0.0, 1.0), u_ao_strength) + ao.rgb * u_gi_strength, exposure * u_wb.g);
     hdr += texture(u_bloom, v_uv).rgb * u_bloom_strength;
 
     vec3 c = max(hdr * exposure * u_wb, 0.0);
