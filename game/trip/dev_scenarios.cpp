@@ -21,6 +21,7 @@
 #include "game/hiker/aim_probe.h"
 #include "game/hiker/cameras.h"
 #include "game/hiker/use_dispatch.h"
+#include "render3d/scene/colliders.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/movement.h"
@@ -267,6 +268,14 @@ static void dev_party_hud(bool vote_and_chat) {
 
 static int dev_scenario_run_late(const std::string& n);
 
+// Where a scene put the hiker, and whether the body overlaps any collider there.
+static void dev_placement_report(const std::string& scene) {
+    const HikerState& h = hiker_state;
+    const bool inside = collider_overlap(h.x, h.z, 0.35f, h.y, h.y + 1.8f);
+    printf("placement: %s puts the hiker at %d %d, %s\n", scene.c_str(), (int)h.x, (int)h.z,
+           inside ? "inside a collider" : "clear of every collider");
+}
+
 static void dev_trail();
 
 int dev_scenario_switch(const char* name) {
@@ -303,11 +312,29 @@ int dev_scenario_switch(const char* name) {
     }
     // Scenarios that put the hiker somewhere new and set up what is shown there, without the toasts
     // of the scene before.
-    if (n == "radial" || n == "reel" || n == "town" || n == "cache" || n == "herd") toast_clear();
+    if (n == "radial" || n == "reel" || n == "dock" || n == "cast" || n == "sign" || n == "town" || n == "cache" ||
+        n == "herd")
+        toast_clear();
     if (n == "radial" || n == "reel") return dev_scenario_run(name);
+    if (n == "dock" || n == "cast") {
+        const int r = dev_scenario_run(name);
+        dev_placement_report(n);
+        return r;
+    }
+    if (n == "sign") {
+        // Arrival at the lake's trail sign, as the fishing and swimming scenes start.
+        enter_play();
+        Thing* sign = thing_first(6, 0);
+        if (!sign) return 0;
+        hiker_place(sign->x, sign->z, camp_ring.yaw);
+        dev_placement_report(n);
+        return 1;
+    }
     if (n == "town") {
         dev_scenario_run(name);
-        return dev_place_at("town");
+        const int r = dev_place_at("town");
+        dev_placement_report(n);
+        return r;
     }
     if (n == "cache") {
         // The old caches alone: a side job an earlier scene took is put back.
@@ -554,12 +581,32 @@ int dev_scenario_run(const char* name) {
         hiker_place(town_pos.x + 24.0f, town_pos.z + 22.0f, 54395.0f / 65536.0f);
         return 1;
     }
+    if (n == "cast") {
+        // From the lake's trail sign down to the water's edge, and the use key with the rod in hand.
+        enter_play();
+        pack_counts[11] = 1;
+        pack_counts[7] = std::max(pack_counts[7], 1);
+        if (held_item.kind != 11) hold_item(11);
+        Thing* sign = thing_first(6, 0);
+        if (!sign) return 0;
+        hiker_place(sign->x, sign->z, camp_ring.yaw);
+        for (int i = 0; i < 400 && !fishing_water_ahead() && !hiker_state.swimming; ++i)
+            hiker_move(0.0f, 0.4f, 0, 0, 0.0f, 0.0f, 0.05f);
+        camera_orbit_update(1.0f);
+        tree_aim_update();
+        aim_update();
+        use_dispatch();
+        printf("fishing: cast from %d %d, line %s\n", (int)hiker_state.x, (int)hiker_state.z,
+               fishing_state.state == 1 ? "out" : "not out");
+        return 1;
+    }
     if (n == "dock" || n == "reel") {
         // At the gangway foot looking out along the dock; "reel" stands on the pierhead mid-fight.
         enter_play();
         const float p = dock_deck.heading, sp = sinf(p), cp = cosf(p);
         const float along = n == "dock" ? -3.0f : 5.5f;
         hiker_place(dock_deck.x - along * sp, dock_deck.z - along * cp, p);
+
         if (n == "reel") {
             pack_counts[11] = 1;
             hold_item(11);
