@@ -21,7 +21,6 @@
 #include "game/hiker/aim_probe.h"
 #include "game/hiker/cameras.h"
 #include "game/hiker/use_dispatch.h"
-#include "render3d/scene/colliders.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/movement.h"
@@ -63,11 +62,16 @@
 #include "party/party_life.h"
 #include "party/party_lobby.h"
 #include "party/party_play.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/vecmath.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/grass.h"
+#include "render3d/models/lod.h"
+#include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
+#include "render3d/scene/colliders.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/sun.h"
@@ -278,6 +282,42 @@ static void dev_placement_report(const std::string& scene) {
 
 static void dev_trail();
 
+// The share of the ground seen in the rows from top to bottom (fractions of the height) that the map's
+// forest layer marks as forest: a 64 x 24 grid of view rays, each followed to the ground it meets.
+static void dev_forest_share(float top, float bottom) {
+    const Mat4& inv = camera_matrices.inv_vp;
+    int ground = 0, forest = 0, other = 0;
+    for (int j = 0; j < 24; ++j)
+        for (int i = 0; i < 64; ++i) {
+            const float nx = 2.0f * ((float)i + 0.5f) / 64.0f - 1.0f;
+            const float ny = 1.0f - 2.0f * (top + (bottom - top) * ((float)j + 0.5f) / 24.0f);
+            Vec3 a, b;
+            const float wa = mat4_transform_point(&a, &inv, nx, ny, -1.0f);
+            const float wb = mat4_transform_point(&b, &inv, nx, ny, 1.0f);
+            a = Vec3{a.x / wa, a.y / wa, a.z / wa};
+            b = Vec3{b.x / wb, b.y / wb, b.z / wb};
+            Vec3 d = {b.x - a.x, b.y - a.y, b.z - a.z};
+            const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            d = Vec3{d.x / l, d.y / l, d.z / l};
+            bool hit = false;
+            for (float t = 1.0f; t < 8000.0f; t += 2.0f + t * 0.002f) {
+                const float x = a.x + d.x * t, y = a.y + d.y * t, z = a.z + d.z * t;
+                const float g = terrain_height_bilinear(x, z);
+                if (y > g) continue;
+                hit = true;
+                if (water_level_at(x, z) > g) ++other;
+                else {
+                    ++ground;
+                    forest += ground_is_forest(x, z) ? 1 : 0;
+                }
+                break;
+            }
+            if (!hit) ++other;
+        }
+    printf("forest layer: %d of %d ground samples in rows %d..%d%% are forest; %d water or sky\n", forest, ground,
+           (int)(top * 100.0f), (int)(bottom * 100.0f), other);
+}
+
 int dev_scenario_switch(const char* name) {
     const std::string n = name ? name : "";
     // "a+b": both scenes in that order.
@@ -298,6 +338,14 @@ int dev_scenario_switch(const char* name) {
     if (n == "people") {
         enter_play();
         people_scenario_row();
+        return 1;
+    }
+    if (n == "treetint") {
+        // Trees in the level-of-detail debug colours (again: back to their own), so a shot against the
+        // one before shows every pixel they cover; with the forest layer's share of the far slope's
+        // ground in the view.
+        lod_debug = !lod_debug;
+        if (lod_debug) dev_forest_share(0.0f, 0.25f);
         return 1;
     }
     if (n == "noblades") {

@@ -243,7 +243,7 @@ static bool cascade_shadow_list(Layer* l, const float* light_vp, float reach, fl
 }
 
 void layer_impostor_shadows(Layer* layer, const float* light_vp) {
-    if (layer->n_sh <= 0 || !layer->imp || !card_mesh) return;
+    if (layer->n_sh <= 0 || !layer->imp || !card_mesh || layer->far_fill) return;
     uint32_t buf = layer->sh_buf;
     int count = layer->n_sh;
     const float s = layer->gscale_max;
