@@ -159,6 +159,7 @@ void layer_draw_impostors(Layer* layer) {
     // The cards reach down to the ground the terrain's coarse patches draw under them.
     terrain_height_uniforms_apply(prog);
     gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
+    gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
     gpu_cull(0);
     gpu_alpha_to_coverage(1);
     if (layer->g_on) {
