@@ -56,7 +56,7 @@ void hud_top_line(int m) {
     int icon = weather_icon(ws);
     if (ws == 0 && (clock_hour > 20.0f || clock_hour < 6.0f)) icon = ui_icon_index("moon");
     ui_icon_pal(icon, m + ui_px(12), m + ui_px(13), ui_px(52), 4, 1.0f);
-    const std::string day = std::string(translate("Day ")) + std::to_string(clock_day);
+    const std::string day = translate(("Day " + std::to_string(clock_day)).c_str());
     text_draw(m + ui_px(76), m + ui_px(8), ui_px(30), day.c_str(), ui_palette_r(4), ui_palette_g(4), ui_palette_b(4),
               1.0f);
     ui_text_right(m + ui_px(300) - ui_px(14), m + ui_px(12), ui_px(24), clock_text().c_str(), 12, 1.0f);

@@ -161,7 +161,7 @@ static int photo_texture(int i) {
 }
 
 static std::string photo_when(int i, const char* between) {
-    return std::string(translate("Day ")) + std::to_string(photo_roll.day[i]) + between +
+    return translate(("Day " + std::to_string(photo_roll.day[i])).c_str()) + std::string(between) +
            hour_text(photo_roll.hour[i]);
 }
 

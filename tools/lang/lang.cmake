@@ -9,10 +9,12 @@ foreach(dir ${TV_TEXT_DIRS})
   list(APPEND text_sources ${s})
 endforeach()
 set(TV_TEXT_LIST ${CMAKE_BINARY_DIR}/lang/texts.txt)
+set(TV_TEXT_PLACES ${CMAKE_BINARY_DIR}/lang/places.txt)
 add_custom_command(OUTPUT ${TV_TEXT_LIST}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lang
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/textlist.py ${TV_TEXT_LIST} ${TV_TEXT_DIRS}
-          --extra ${CMAKE_CURRENT_LIST_DIR}/seen.txt
+          --extra ${CMAKE_CURRENT_LIST_DIR}/seen.txt --where ${TV_TEXT_PLACES}
+  BYPRODUCTS ${TV_TEXT_PLACES}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   DEPENDS ${text_sources} ${CMAKE_CURRENT_LIST_DIR}/textlist.py ${CMAKE_CURRENT_LIST_DIR}/seen.txt
   COMMENT "Listing the texts the game translates")
