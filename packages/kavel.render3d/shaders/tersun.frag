@@ -11,7 +11,7 @@ out vec4 frag;
 
 void main() {
     if (v_pos.y < u_clip_y) discard;
-    float lit = texture(u_tershadow, v_tuv).r;
+    float lit = mix(texture(u_tershadow, v_tuv).r, 1.0, u_shadow_fade);
     if (u_sun_dir.y <= 0.0) lit = 0.0;
     if (lit > 0.0) {
         vec3 n = normalize(textureLod(u_height, v_tuv, 0.0).gba);
