@@ -74,6 +74,9 @@ static const float ROD_TIP_Y = 2.1f, ROD_TIP_Z = 0.003f;
 // The line's least half width; farther off it widens to about a pixel on a 540-line screen, since a
 // thinner one breaks into dashes.
 static const float LINE_HALF_WIDTH = 0.0025f, LINE_HALF_WIDTH_PER_M = 0.0011f;
+// A cast lands some 6 m out; a float farther than this from the tip belongs to a hiker moved away
+// since (a teleport, a rescue), and no line is drawn to it.
+static const float LINE_LONGEST = 25.0f;
 
 int fishing_line_ends(Vec3* tip, Vec3* end) {
     const Actor* rod = held_item_actor;
@@ -113,7 +116,7 @@ void fishing_line_update() {
     // y runs from the tip to the float; x and z across it, each the line's half width long.
     const Vec3 d = {b.x - a.x, b.y - a.y, b.z - a.z};
     const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (len < 1e-4f) {
+    if (len < 1e-4f || len > LINE_LONGEST) {
         l->visible = 0;
         return;
     }
