@@ -288,8 +288,12 @@ class Source:
         for m in LOCAL_DECL_RE.finditer(text):
             self.locals.setdefault(m.group(1), []).append((m.start(), ""))
         for m in LOCAL_ARRAY_RE.finditer(text):
-            for expr in split_top(m.group(2), ","):
-                self.locals.setdefault(m.group(1), []).append((m.start(), expr))
+            items = split_top(m.group(2), ",")
+            values = [literal_value(unwrap(e)) for e in items]
+            icons = 2 * sum(v in ICON_NAMES for v in values) > len(values)
+            for expr, v in zip(items, values):
+                if not (icons and v in ICON_NAMES):  # a list of picture names
+                    self.locals.setdefault(m.group(1), []).append((m.start(), expr))
 
     def line_of(self, i):
         lo, hi = 0, len(self.lines) - 1
@@ -631,7 +635,7 @@ def scan_feeds(scan, srcs):
                 if ICON_ARG_RE.search(b[max(0, lit.start() - 24):lit.start()]):
                     continue  # an icon's name, never drawn as text
                 v = literal_value(lit.group(0))
-                if v is not None and (at + 1 + lit.start()) not in icons:
+                if v is not None and 1 + lit.start() not in icons:
                     scan.add(v, src, at + 1 + lit.start(), "table " + name)
         todo |= scan.feeds - before - done
 
