@@ -11,8 +11,11 @@
 #include "game/quests/journal.h"
 #include "game/trip/dev_scenarios.h"
 #include "game/trip/toast.h"
+#include "party/net_role.h"
 #include "party/party_lobby.h"
 #include "runtime/app.h"
+#include "runtime/devswitch.h"
+#include "runtime/files.h"
 #include "ui/lang.h"
 #include "ui/settings.h"
 #include "ui/settings_screen.h"
@@ -52,6 +55,8 @@ std::string lang_tour_scene_name(const LangTourScene& s) {
 }
 
 static void tour_scene_enter(const LangTourScene& s) {
+    // A scene of a lost party leaves a guest's role behind, under which no developer switch holds.
+    net_role = 0;
     toast_clear();
     dev_scenario_play(s.scenario);
     switch (s.kind) {
@@ -109,6 +114,9 @@ static void lang_tour_frame() {
             printf("langtour: the window is %dx%d, not %dx%d\n", ui_screen_w(), ui_screen_h(), w, h);
         t.frames = 0;
         lang_select(t.langs[(size_t)lang].c_str());
+        // The miss log is cut into passes, so its reader can take one language's misses.
+        if (dev_switch_set("R3D_TR_MISSLOG") && *dev_switch_value("R3D_TR_MISSLOG"))
+            file_append(dev_switch_value("R3D_TR_MISSLOG"), "# langtour: " + t.langs[(size_t)lang] + "\n");
         printf("langtour: %s (%s) at %dx%d\n", t.langs[(size_t)lang].c_str(), lang_code.c_str(), w, h);
     } else if (++t.frames < kTourFrames) {
         return;

@@ -175,13 +175,27 @@ TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
         joined += sources[i];
     }
     sources.swap(joined);
+    // The list of texts the build scanned: one key a line, line feeds and backslashes escaped.
+    std::set<std::string> listed;
+    std::string list;
+    if (file_read_all(std::string(TV_BINARY_DIR) + "/lang/texts.txt", &list))
+        for (const std::string& key : text_lines(list)) {
+            std::string text;
+            for (size_t i = 0; i < key.size(); ++i)
+                text += key[i] == '\\' && i + 1 < key.size() ? (key[++i] == 'n' ? '\n' : key[i]) : key[i];
+            listed.insert(text);
+        }
     for (const PoEntry& e : po_parse(catalogue(codes.at(0)))) {
         if (e.msgid.empty()) continue;
         if (placeholders(e.msgid).empty()) {
-            EXPECT_NE(sources.find("\"" + c_escaped(e.msgid) + "\""), std::string::npos) << "not in the game: " << e.msgid;
+            // A literal of the sources, or a text the generated list keys apart from its literal (a
+            // sentence of a paragraph, the action of a use prompt).
+            const bool literal = sources.find("\"" + c_escaped(e.msgid) + "\"") != std::string::npos;
+            EXPECT_TRUE(literal || listed.count(e.msgid)) << "not in the game: " << e.msgid;
             continue;
         }
-        // A template: each literal piece the game puts around its values.
+        // A template: listed, or each literal piece the game puts around its values in the sources.
+        if (listed.count(e.msgid)) continue;
         size_t start = 0;
         for (size_t i = 0; i <= e.msgid.size(); ++i) {
             if (i < e.msgid.size() && e.msgid[i] != '{') continue;

@@ -5,8 +5,16 @@ A logged text is covered when the list holds it, when a listed template matches 
 without its outer spaces or sentence by sentence, the way the lookup takes a text. Texts without a
 letter and the names of the valley's people (shown as they are) are left out.
 
+The log is read from the line "# langtour: qq" on, up to the next such line: the pass of the tour
+in the pseudo language qq, whose catalogue (written by --pseudo) translates every listed text to
+itself between guillemets. So a text logged there is one the list lacks; one that holds a guillemet
+was translated already and is handed to the lookup a second time, which needs no entry. Numbers in
+an added text become placeholders.
+
 usage: seen_merge.py MISSLOG TEXTS SEEN [PEOPLE_SOURCE]
-  prints the texts it added, one a line
+         prints the texts it added, one a line
+       seen_merge.py --pseudo TEXTS OUT
+         writes the qq catalogue of the listed texts
 """
 import re
 import sys
@@ -70,7 +78,33 @@ def people_names(path):
     return set(re.findall(r'"([^"\\]*)"', m.group(1))) if m else set()
 
 
+def po_quote(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n").replace("\t", "\\t") + '"'
+
+
+def write_pseudo(texts_path, out):
+    with open(out, "w", encoding="utf-8") as f:
+        f.write('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n"X-Language-Name: Pseudo\\n"\n\n')
+        for line in open(texts_path, encoding="utf-8"):
+            if line.strip():
+                t = unescape(line.rstrip("\n"))
+                f.write("msgid %s\nmsgstr %s\n\n" % (po_quote(t), po_quote("\u00ab" + t + "\u00bb")))
+
+
+def numbered(text):
+    """Each run of digits a placeholder, numbered in order."""
+    n = [0]
+
+    def one(_m):
+        n[0] += 1
+        return "{%d}" % n[0]
+    return re.sub(r"\d+", one, text)
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--pseudo":
+        write_pseudo(argv[2], argv[3])
+        return 0
     if len(argv) not in (4, 5):
         sys.stderr.write(__doc__)
         return 2
@@ -81,12 +115,19 @@ def main(argv):
     seen = [l.rstrip("\n") for l in open(seen_path, encoding="utf-8") if l.strip()]
     have = set(seen)
     added = []
+    section = False
     for line in open(log, encoding="utf-8", errors="replace"):
+        if line.startswith("# langtour: "):
+            section = line.strip() == "# langtour: qq"
+            continue
         key = line.rstrip("\n")
         text = unescape(key)
-        if not key.strip() or key in have or not re.search(r"[^\W\d_]", text):
+        if not section or not key.strip() or not re.search(r"[^\W\d_]", text) or "\u00ab" in text:
             continue
         if text.strip() in names or covered(text):
+            continue
+        key = escape(numbered(text))
+        if key in have or covered(unescape(key)):
             continue
         have.add(key)
         added.append(key)

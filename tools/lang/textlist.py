@@ -7,6 +7,13 @@ catalogue key a line, sorted: a literal argument as it is, and an argument built
 from literals and run-time parts as a template, each run-time part a {n} placeholder.
 Line feeds and backslashes are written escaped (\\n, \\\\) so every key stays on one line.
 
+An argument that is no literal is followed to where its text comes from: the locals it is
+given in the function, the functions and tables it names, the members and globals it reads
+(through their assignments, push_back and the rows of tables of structs, by field), and the
+parameters it comes from (through every call of that function, wrappers and the functions that
+keep texts for later alike). Texts the lookup takes in pieces are keyed so: use prompts
+("[key] action") by the action, sentences joined into a paragraph by sentence.
+
 usage: textlist.py OUT SRC_DIR... [--extra LOG] [--where PLACES]
   LOG: texts logged at run time, one a line
   PLACES: written with each text, a tab, the file:line it comes from, a tab and how it gets drawn
