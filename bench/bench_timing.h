@@ -1,9 +1,10 @@
 // Timing of the in-process benchmarks: many runs of a few calls each, printed as the median and the
-// slowest; and the overlay's batch emptied without a GPU, for screens measured as the quads they write.
+// slowest, or the fastest of a few runs; and the overlay's batch emptied without a GPU, for screens measured as the quads they write.
 #pragma once
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "render3d/scene/overlay.h"
@@ -20,6 +21,18 @@ inline void measure(const char* name, int runs, int inner, F f) {
     }
     std::sort(us.begin(), us.end());
     printf("%s: median %.3f us, slowest %.3f us\n", name, us[us.size() / 2], us.back());
+}
+
+// The fastest of runs calls of f, in seconds.
+inline double best_seconds(int runs, const std::function<void()>& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (s < best) best = s;
+    }
+    return best;
 }
 
 // An empty overlay batch with a fake white texture: the quads are written, never drawn.

@@ -12,58 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "bench_corpus.h"
+#include "bench_timing.h"
 #include "render3d/gpu/hdr.h"
 #include "render3d/gpu/png.h"
 #include "runtime/deflate.h"
 #include "runtime/noise.h"
-#include "runtime/rnd.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-double best_seconds(int runs, const std::function<void()>& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
-}
-
 void report(const char* what, double mb, double ours, const char* ref_name, double ref) {
     printf("%-34s ours %8.1f MB/s  %-8s %8.1f MB/s  ratio %.2f\n", what, mb / ours, ref_name, mb / ref, ref / ours);
 }
 
-// 64 MiB of text-like words, numbers and short binary stretches.
-Bytes corpus(size_t n) {
-    static const char* words[] = {"the ", "trail ", "climbs ", "past ", "a ", "lake ", "where ", "pines ", "lean ",
-                                  "over ", "camp ", "fire ", "smoke ", "ridge ", "north ", "water ", "\n", ", "};
-    Bytes b;
-    b.reserve(n);
-    rnd_seed(77);
-    while (b.size() < n) {
-        int k = rnd_below(100);
-        if (k < 85) {
-            const char* w = words[rnd_below(18)];
-            b.insert(b.end(), w, w + strlen(w));
-        } else if (k < 98) {
-            char num[16];
-            int len = snprintf(num, sizeof num, "%d ", rnd_below(100000));
-            b.insert(b.end(), num, num + len);
-        } else {
-            for (int i = 0, m = rnd_below(24); i < m; ++i) b.push_back((uint8_t)rnd_below(256));
-        }
-    }
-    b.resize(n);
-    return b;
-}
-
 void bench_inflate() {
     const size_t n = 64u << 20;
-    Bytes in = corpus(n);
+    Bytes in = bench_text_corpus(n);
     uLongf zn = compressBound(n);
     Bytes z(zn);
     compress2(z.data(), &zn, in.data(), n, 6);

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "bench_corpus.h"
+#include "bench_timing.h"
 #include "runtime/deflate.h"
 #include "runtime/hash.h"
 #include "runtime/json.h"
@@ -24,17 +26,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-double best_seconds(int runs, const std::function<void()>& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
-}
 
 // Best times of ours and of the reference, measured in alternating rounds so that a machine whose load
 // changes favours neither.
@@ -106,30 +97,6 @@ void bench_sha() {
 
 // ---- inflate
 
-// Text-like words, numbers and short binary stretches (the same mix as the codecs benchmark).
-Bytes corpus(size_t n) {
-    static const char* words[] = {"the ", "trail ", "climbs ", "past ", "a ", "lake ", "where ", "pines ", "lean ",
-                                  "over ", "camp ", "fire ", "smoke ", "ridge ", "north ", "water ", "\n", ", "};
-    Bytes b;
-    b.reserve(n);
-    rnd_seed(77);
-    while (b.size() < n) {
-        int k = rnd_below(100);
-        if (k < 85) {
-            const char* w = words[rnd_below(18)];
-            b.insert(b.end(), w, w + strlen(w));
-        } else if (k < 98) {
-            char num[16];
-            int len = snprintf(num, sizeof num, "%d ", rnd_below(100000));
-            b.insert(b.end(), num, num + len);
-        } else {
-            for (int i = 0, m = rnd_below(24); i < m; ++i) b.push_back((uint8_t)rnd_below(256));
-        }
-    }
-    b.resize(n);
-    return b;
-}
-
 void inflate_pair(const std::string& what, const Bytes& z, size_t n, const Bytes* want, int runs) {
     Bytes out(n), ref_out(n);
     int32_t got = 0;
@@ -200,7 +167,7 @@ Bytes read_all(const std::string& p) {
 void bench_inflate(const std::vector<std::string>& pngs, bool only_pngs) {
     if (!only_pngs) {
         const size_t n = 64u << 20;
-        Bytes in = corpus(n);
+        Bytes in = bench_text_corpus(n);
         Bytes z = zlib_pack(in, 6);
         inflate_pair("inflate 64 MiB corpus", z, n, &in, 5);
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_timing.h"
 #include "game/items/photo_roll.h"
 #include "game/items/photo_score.h"
 #include "game/items/png_write.h"
@@ -19,17 +20,6 @@
 #include "render3d/scene/terrain_height.h"
 
 namespace {
-
-double best_seconds(int runs, const std::function<void()>& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
-}
 
 bool libpng_write(const char* path, const std::vector<uint8_t>& rgb, int w, int h, int level) {
     FILE* f = fopen(path, "wb");

@@ -36,7 +36,7 @@ constexpr int32_t CL_SIZE = SYMS + 19;
 
 int32_t fixed_lit[LIT_SIZE], fixed_dist[DIST_SIZE];
 
-constexpr int32_t LIT_ROOT = 11, DIST_ROOT = 9;
+constexpr int32_t LIT_ROOT = 11, DIST_ROOT = 8;
 bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int dist);
 extern uint32_t wide_fixed_lit[], wide_fixed_dist[];
 
@@ -227,7 +227,7 @@ int32_t decode_fast(uint8_t* dst, int32_t* outp, int32_t cap, const int32_t* lit
 
 // Tables of the wide loop, for code sets that do not over-subscribe the code space (every stream a
 // DEFLATE writer makes; the canonical tables above decide the others). An 11-bit (literal/length) or
-// 9-bit (distance) first level, and second levels for longer codes. An entry:
+// 8-bit (distance) first level, and second levels for longer codes. An entry:
 //   bits 0-4   bits taken at this level: the code's and the extra bits of a length or a distance
 //              (a pointer entry: the first level's bits)
 //   bit 7      two literals: the first's code and the second's both within the first level
@@ -354,27 +354,36 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
 }
 
 // Copies a match of length bytes at distance d (1..out) with at least length + 42 bytes and 64 bytes of
-// room: whole words, the first 32 or 64 bytes at once, up to 63 bytes past the match.
+// room: whole words, up to 63 bytes past the match. Below 32 bytes back, a word never reads what the
+// copy itself wrote: the match repeats its first d bytes, which are loaded once, or built in a register
+// below 8.
 __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
     const uint8_t* s = o - d;
     uint8_t* end = o + length;
-    if (d >= 16) {
+    if (d >= 32) {
         memcpy(o, s, 16);
         memcpy(o + 16, s + 16, 16);
-        memcpy(o + 32, s + 32, 16);
-        memcpy(o + 48, s + 48, 16);
-        for (o += 64, s += 64; o < end; o += 32, s += 32) {
+        for (o += 32, s += 32; o < end; o += 32, s += 32) {
             memcpy(o, s, 16);
             memcpy(o + 16, s + 16, 16);
         }
     } else if (d >= 8) {
-        memcpy(o, s, 8);
-        memcpy(o + 8, s + 8, 8);
-        memcpy(o + 16, s + 16, 8);
-        memcpy(o + 24, s + 24, 8);
-        for (o += 32, s += 32; o < end; o += 16, s += 16) {
-            memcpy(o, s, 8);
-            memcpy(o + 8, s + 8, 8);
+        // The d bytes as two words that may overlap, stored again every d bytes.
+        uint8_t a[16], z[16];
+        if (d >= 16) {
+            memcpy(a, s, 16);
+            memcpy(z, s + d - 16, 16);
+            for (; o < end; o += d) {
+                memcpy(o, a, 16);
+                memcpy(o + d - 16, z, 16);
+            }
+        } else {
+            memcpy(a, s, 8);
+            memcpy(z, s + d - 8, 8);
+            for (; o < end; o += d) {
+                memcpy(o, a, 8);
+                memcpy(o + d - 8, z, 8);
+            }
         }
     } else if (d == 1) {
         uint64_t v = 0x0101010101010101ull * *s;
@@ -382,17 +391,18 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
         for (o += 64; o < end; o += 32)
             for (int k = 0; k < 32; k += 8) memcpy(o + k, &v, 8);
     } else {
-        // The first 8 bytes one by one, then words from a multiple of d at least 8 back.
-        for (int k = 0; k < 8; ++k) o[k] = s[k];
-        const int32_t back = d * ((8 + d - 1) / d);
-        memcpy(o + 8, o + 8 - back, 8);
-        memcpy(o + 16, o + 16 - back, 8);
-        memcpy(o + 24, o + 24 - back, 8);
-        for (o += 32; o < end; o += 8) memcpy(o, o - back, 8);
+        // The first d bytes repeated through a word (the bytes read past them are masked off), stored
+        // every whole number of repeats that fits in it.
+        uint64_t v = load64(s) & ((1ull << (8 * d)) - 1);
+        v |= v << (8 * d);
+        if (d < 4) v |= v << (16 * d);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+        const int32_t step = d * (8 / d);
+        for (; o < end; o += step) memcpy(o, &v, 8);
     }
 }
 
-// The wide loop: decodes while at least 16 input bytes and 300 bytes of room remain (one step writes
+// The wide loop: decodes while at least 24 input bytes and 300 bytes of room remain (one step writes
 // at most 6 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
 // with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
 // -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
@@ -413,9 +423,10 @@ __attribute__((always_inline)) inline uint64_t wide_low(uint64_t x, uint32_t n) 
 template <bool BMI2>
 __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int32_t* outp, int32_t cap,
                                                               const uint32_t* lt, const uint32_t* dt) {
-    if (st.pos > st.len - 16 || *outp > cap - 300) return 0;
+    // Up to three refills come before the input is checked again: each loads 8 bytes and moves on at most 7.
+    if (st.pos > st.len - 24 || *outp > cap - 300) return 0;
     const uint8_t* ip = st.src + st.pos;
-    const uint8_t* const ip_lim = st.src + (st.len - 16);
+    const uint8_t* const ip_lim = st.src + (st.len - 24);
     uint8_t* op = dst + *outp;
     uint8_t* const op_lim = dst + (cap - 300);
     uint64_t b = st.buf;
@@ -423,6 +434,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
     int32_t res = 0;
     constexpr uint32_t LM = (1u << LIT_ROOT) - 1, DM = (1u << DIST_ROOT) - 1;
     // Whole bytes up to at least 56 bits; the bits above n are the next input's, taken only by a later refill.
+    // A refill leaves all 64 bits the input's, so at least n + 1 bits are there to look up with: a lookup
+    // goes before the refill that follows it, and so off the refill's latency.
 #define WIDE_REFILL()                        \
     do {                                     \
         b |= load64(ip) << n;                \
@@ -436,11 +449,12 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         n -= (entry)&63;  \
     } while (0)
     // One or two literals; the second byte of a single one is overwritten later, the room allows it.
-#define WIDE_LIT(entry)                       \
-    do {                                      \
-        op[0] = (uint8_t)((entry) >> 16);     \
-        op[1] = (uint8_t)((entry) >> 24);     \
-        op += 1 + (((entry) >> 7) & 1);       \
+#define WIDE_LIT(entry)                          \
+    do {                                         \
+        uint16_t two = (uint16_t)((entry) >> 16); \
+        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two); \
+        memcpy(op, &two, 2);                     \
+        op += 1 + (((entry) >> 7) & 1);          \
     } while (0)
     WIDE_REFILL();
     // The entry of the next literal/length code is looked up as soon as its bits are there.
@@ -460,8 +474,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
                 if (e & E_LIT) {
                     WIDE_TAKE(e);
                     lit = e;
-                    WIDE_REFILL();
                     e = lt[b & LM];
+                    WIDE_REFILL();
                     WIDE_LIT(lit);
                     continue;
                 }
@@ -477,8 +491,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
                 if (e & E_LIT) {
                     WIDE_TAKE(e);
                     WIDE_LIT(e);
-                    WIDE_REFILL();
                     e = lt[b & LM];
+                    WIDE_REFILL();
                     continue;
                 }
             }
@@ -496,8 +510,11 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         WIDE_TAKE(e);
         const int32_t length =
             (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
-        if (n < 28) WIDE_REFILL();
+        // At most 42 bits were taken since the last refill: the distance's 8 bits are there. Enough bits
+        // for its code and extra bits (28), and then still for the next code's lookup (11, less the one
+        // bit above n).
         e = dt[b & DM];
+        if (n < 38) WIDE_REFILL();
         if (__builtin_expect(e & (E_SUB | E_BAD), 0)) {
             if (e & E_SUB) {
                 b >>= DIST_ROOT;
@@ -517,8 +534,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
             break;
         }
         // The next code's entry before the copy, so that the two overlap.
-        WIDE_REFILL();
         e = lt[b & LM];
+        WIDE_REFILL();
         wide_copy(op, d, length);
         op += length;
     } while (ip <= ip_lim && op <= op_lim);

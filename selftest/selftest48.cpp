@@ -6,25 +6,11 @@
 #include "selftest/ledger.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/test_tongue.h"
 #include "ui/lang.h"
 #include "ui/settings.h"
 
 namespace {
-
-// The fixture catalogue, byte for byte: eleven lines, each ending in one line feed.
-const char kZzPo[] =
-    "msgid \"\"\n"
-    "msgstr \"\"\n"
-    "\"Language: zz\\n\"\n"
-    "\"X-Language-Name: Test Tongue\\n\"\n"
-    "\n"
-    "msgid \"Settings\"\n"
-    "msgstr \"Zettings\"\n"
-    "\n"
-    "#. {1} = n\n"
-    "msgid \"Day {1}\"\n"
-    "msgstr \"{1} Zay\"\n";
-static_assert(sizeof(kZzPo) - 1 == 150, "the fixture catalogue is 150 bytes");
 
 std::string tr(const char* text) { return translate(text); }
 
@@ -54,7 +40,7 @@ int selftest48() {
     const std::string folder = lang_user_dir();
     const std::string path = folder + "/zz.po";
     mkdir_p(folder);
-    file_write_atomic(path, std::string_view(kZzPo, sizeof(kZzPo) - 1));
+    file_write_atomic(path, std::string_view(selftest_zz_po, sizeof(selftest_zz_po) - 1));
     lang_list_load();
     const int zz_at = lang_index("zz");
     const int found = zz_at > 0 && lang_name_at(zz_at) == "Test Tongue" ? 1 : 0;

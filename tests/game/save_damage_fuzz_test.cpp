@@ -29,6 +29,7 @@
 #include "runtime/json.h"
 #include "runtime/userdir.h"
 #include "tests/support/tmpdir.h"
+#include "tests/support/trip_folder.h"
 #include "ui/screens.h"
 #include "ui/settings.h"
 
@@ -39,17 +40,9 @@ struct SaveDamage : ::testing::Test {
     tvtest::EnvGuard appdata{"APPDATA", nullptr};
     tvtest::EnvGuard dev{"R3D_DEV", nullptr};
     void SetUp() override {
-        setenv("APPDATA", dir.path.c_str(), 1);
-        trip_path_override.clear();
-        maps_register();
-        map_current = map_list[0];
-        map_current_id = map_list[0]->key;
-        party_mode = 0;
         net_role = 0;
         party_key.clear();
-        home_reset();
-        trip_state_reset();
-        saved_trip_present = 0;
+        tvtest::trip_folder_setup(dir);
         userdir_unlock();
         toast_clear();
     }

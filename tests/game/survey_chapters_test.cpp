@@ -1,6 +1,8 @@
 // The survey chapter builder, the chapters laid out from a plan, and the optional chapters.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
 #include "game/trip/world_step.h"
+#include "runtime/hash.h"
 
 namespace {
 
@@ -538,6 +541,58 @@ TEST_F(SurveyChapters, EverySurveyBuildsClean) {
         }
         EXPECT_LE(survey_optional.optional_count, 4) << n;
     }
+}
+
+// Every chapter of every survey, and of each plan item once, written out in full: the texts, rewards
+// and steps, hashed. A changed chapter text or step changes the digest on purpose; TV_SURVEY_DUMP
+// names a file to write the text to, to see what moved.
+TEST_F(SurveyChapters, EveryChapterOfEverySurvey) {
+    std::string text;
+    auto dump = [&](const char* what, int n, int answer) {
+        text += std::string(what) + " " + std::to_string(n) + " -> " + std::to_string(answer) + "\n";
+        for (int c = 0; c < story_chapter_count(); ++c) {
+            text += story_state.title[c] + "|" + story_state.intro[c] + "|" + std::to_string(story_state.money[c]) +
+                    "|" + std::to_string(story_state.rep[c]) + "\n";
+            for (int i = 0; i < story_chapter_steps(c); ++i) {
+                const int slot = c * STORY_STEPS + i;
+                text += "  " + std::to_string(story_state.kind[slot]) + "," + std::to_string(story_state.sub[slot]) +
+                        "," + std::to_string(story_state.count[slot]) + " " + story_step_label(c, i) + "|" +
+                        story_step_where(c, i) + "\n";
+            }
+        }
+    };
+    auto fresh = [] {
+        story_arc_new();
+        survey_build.intro_tail.clear();
+    };
+    for (int n = 1; n <= SURVEY_LAST; ++n) {
+        fresh();
+        const int answer = survey_chapters_build(n);
+        dump("survey", n, answer);
+    }
+    // One axis at a time from a plan that reaches every chapter.
+    const SurveyPlan base{0, 0, 0, 0, 0, -1, 1};
+    for (int axis = 0; axis < 7; ++axis) {
+        for (int v = -1; v <= 10; ++v) {
+            SurveyPlan p = base;
+            int* item[] = {&p.event, &p.cond, &p.legend, &p.variant, &p.extra, &p.rule, &p.tier};
+            if (axis == 6 && (v < 1 || v > 3)) continue;
+            if (axis != 5 && axis != 6 && v < 0) continue;
+            if (axis == 2 && v > 3) continue;
+            if (axis == 3 && v > 2) continue;
+            *item[axis] = v;
+            fresh();
+            const int answer = survey_chapters_build_plan(6, p);
+            dump("plan", axis * 100 + v, answer);
+        }
+    }
+    if (const char* path = std::getenv("TV_SURVEY_DUMP")) {
+        if (FILE* f = std::fopen(path, "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    EXPECT_EQ(sha256_hex(text), "d532673d5ee0f79f95413c1cfbc113c2d2f87864f3e7bfe1bdf52825dc180eb1");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "runtime/json.h"
 #include "runtime/userdir.h"
 #include "tests/support/tmpdir.h"
+#include "tests/support/trip_folder.h"
 
 namespace {
 
@@ -35,17 +36,7 @@ struct TripFileTest : ::testing::Test {
     tvtest::TmpDir dir{"tv-trip"};
     tvtest::EnvGuard appdata{"APPDATA", nullptr};
     tvtest::EnvGuard dev{"R3D_DEV", nullptr};
-    void SetUp() override {
-        setenv("APPDATA", dir.path.c_str(), 1);
-        trip_path_override.clear();
-        maps_register();
-        map_current = map_list[0];
-        map_current_id = map_list[0]->key;
-        party_mode = 0;
-        home_reset();
-        trip_state_reset();
-        saved_trip_present = 0;
-    }
+    void SetUp() override { tvtest::trip_folder_setup(dir); }
     std::string data() const { return user_data_dir(); }
     std::string read(const std::string& path) const {
         std::string s;

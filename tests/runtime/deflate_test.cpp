@@ -153,6 +153,24 @@ TEST(Inflate, CapacityIsExact) {
     EXPECT_EQ(raw(w.out, small), -1);
 }
 
+// Every distance from 1 to 70 with lengths from 3 to past 258, both Huffman kinds: each way the match
+// copy can go, at the start of a copy and past its first words.
+TEST(Inflate, MatchesAtEveryShortDistance) {
+    Bytes in;
+    rnd_seed(99);
+    for (int k = 0; k < 2000; ++k) {
+        const int d = 1 + k % 70, len = 3 + (k * 37) % 300;
+        for (int i = 0; i < d; ++i) in.push_back((uint8_t)rnd_below(256));
+        for (int i = 0; i < len; ++i) in.push_back(in[in.size() - (size_t)d]);
+    }
+    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
+        Bytes s = zlib_pack(in, 9, strategy, -15);
+        Bytes out(in.size());
+        ASSERT_EQ(raw(s, out), (int32_t)in.size()) << strategy;
+        EXPECT_EQ(out, in) << strategy;
+    }
+}
+
 TEST(Inflate, HandMadeStreams) {
     struct Case {
         const char* name;

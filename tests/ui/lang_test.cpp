@@ -10,6 +10,7 @@
 #include "runtime/pack.h"
 #include "runtime/packwrite.h"
 #include "runtime/userdir.h"
+#include "selftest/test_tongue.h"
 #include "support/tmpdir.h"
 #include "ui/lang.h"
 
@@ -18,19 +19,8 @@ using tvtest::TmpDir;
 
 namespace {
 
-// The test tongue exactly as the self-test writes it: eleven lines, each ending in a line feed.
-const char kZz[] =
-    "msgid \"\"\n"
-    "msgstr \"\"\n"
-    "\"Language: zz\\n\"\n"
-    "\"X-Language-Name: Test Tongue\\n\"\n"
-    "\n"
-    "msgid \"Settings\"\n"
-    "msgstr \"Zettings\"\n"
-    "\n"
-    "#. {1} = n\n"
-    "msgid \"Day {1}\"\n"
-    "msgstr \"{1} Zay\"\n";
+// The test tongue exactly as the self-test writes it.
+constexpr const char* kZz = selftest_zz_po;
 
 // A scratch working folder (for assets/lang) and user data folder (for lang/).
 struct LangTest : ::testing::Test {
@@ -79,7 +69,7 @@ std::string po(const std::vector<std::pair<std::string, std::string>>& entries) 
 }  // namespace
 
 TEST_F(LangTest, TestTongueFromTheUserFolder) {
-    EXPECT_EQ(sizeof kZz - 1, 150u);
+    EXPECT_EQ(sizeof selftest_zz_po - 1, 150u);
     user("zz.po", kZz);
     lang_list_load();
     const int at = lang_index("zz");
