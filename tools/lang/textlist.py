@@ -353,7 +353,8 @@ class Scan:
         self.feeds = set()
         self.members = set()  # names of members and globals whose values are drawn
         self.params = {}  # function name -> parameter indices whose values are drawn
-        self.composed = {}  # function name -> [(verb, nouns, text)] for texts joined with a count
+        self.paragraphs = set()  # members whose texts a paragraph builder joins with more sentences
+        self.joined = []  # (object's fields joined round a run-time part): [field or None for the part]
 
     def add(self, text, src, i, how):
         path = src.path if src else ""
@@ -366,7 +367,10 @@ class Scan:
             text = renumber(text[m.end():])
         if not direct and text.startswith(" ") and text[1:2].islower() and text.rstrip()[-1:] in ".!?":
             text = "{1}" + text  # the end of a sentence that starts with a name given at run time
-        if not direct and text.strip()[-1:] in ".!?" and (text != text.strip() or how == "call survey_chapter_add"):
+        paragraph = how.endswith(", a paragraph")
+        if paragraph and text.strip()[-1:] not in '.!?"':
+            return  # the start of a sentence the game finishes at run time, listed joined (scan.joined)
+        if not direct and text.strip()[-1:] in ".!?" and (text != text.strip() or how in PARAGRAPHS or paragraph):
             # sentences joined into a paragraph at run time: the lookup takes such a paragraph sentence by sentence
             for p in re.split(r"(?<=[.!?]) ", text.strip()):
                 self.add(p, src, i, how + ", a sentence")
@@ -420,9 +424,13 @@ def arg_flow(scan, src, i, arg, how, depth=0):
                 scan.feeds.add(name)  # a table or a global by name
 
 
+# Calls that join their text with more sentences at run time: its texts are listed by sentence.
+PARAGRAPHS = {"call survey_chapter_add"}
+# The same for texts that reach such a call through members: the call and the argument's index.
+PARAGRAPH_ARGS = {"survey_chapter_add": 1}
 # Calls whose texts the callee joins with a count before it keeps them: name -> (the parameter
 # indices of the verb, the nouns (singular, plural) and the plain texts).
-COUNTED = {"survey_step_add": (2, (3, 4), (5,))}
+COUNTED = {"survey_step_add": (2, (3, 4), (5,)), "st_count": (2, (3, 4), (5,))}
 # Calls whose texts go to the log or to files, never to the screen, though a parameter name says "text".
 NOT_DRAWN = {"refuse", "launcher_log", "nettest_cue_send", "chat_send", "user_dir", "env_folder", "cache_dir",
              "program_build", "program_log", "gvk_compute_pipeline", "kit_model", "text_draw", "pack_check",
@@ -502,14 +510,83 @@ def rows_of(text):
     return [r for r in split_top(text, ",") if r.strip()]
 
 
+def paragraph_members(scan, expr):
+    """The members an argument of a paragraph builder reads, and the members of one object it joins
+    round a run-time part (row.before + look + row.after)."""
+    q = split_top(unwrap(expr), "?")
+    alts = split_top("?".join(q[1:]), ":") if len(q) > 1 else [unwrap(expr)]
+    for a in alts:
+        parts, objs = [], set()
+        for p in split_top(unwrap(a), "+"):
+            m = REF_RE.match(unwrap(p))
+            if m and m.group(1):
+                parts.append(m.group(2))
+                objs.add(m.group(1))
+                scan.paragraphs.add(m.group(2))
+            else:
+                parts.append(None)
+        if len(objs) == 1 and sum(p is not None for p in parts) >= 2 and parts not in scan.joined:
+            scan.joined.append(parts)
+
+
+def joined_row(scan, src, at, table, fields, cells, parts):
+    """A row's texts of joined members with the run-time parts as placeholders; none when a member of
+    it is no literal in this row."""
+    if not all(p is None or p in fields for p in parts):
+        return False
+    key, n = "", 0
+    for p in parts:
+        if p is None:
+            n += 1
+            key += "{%d}" % n
+            continue
+        k = fields.index(p)
+        v = literal_value(unwrap(cells[k])) if k < len(cells) else None
+        if v is None:
+            return False
+        key += v
+    scan.add(key, src, at, "table " + table + ", a paragraph")
+    return True
+
+
+def builders(srcs, structs):
+    """Functions that build a struct from their parameters (return {a, b, ...};): name -> (the
+    struct's fields, the returned elements)."""
+    out = {}
+    for src in srcs:
+        for m in BUILDER_RE.finditer(src.text):
+            fields = structs.get(m.group(1))
+            if fields:
+                out[m.group(2)] = (fields, params_of(m.group(3)), split_top(m.group(4), ","), src, m.start())
+    return out
+
+
+BUILDER_RE = re.compile(r"\b([A-Za-z_]\w*)\s+([A-Za-z_]\w*)\s*\(([^;{}()]*)\)\s*\{\s*return\s*\{([^;{}]*)\}\s*;\s*\}")
+
+
 def follow(scan, srcs):
     """Follows the drawn members and parameters to where their texts are given: assignments,
     push_back, rows of tables of structs, and the arguments of the calls that pass them on."""
     structs = {}
     for src in srcs:
         structs.update(struct_fields(src))
+    built = builders(srcs, structs)
+    for src in srcs:
+        for f, k in PARAGRAPH_ARGS.items():
+            for start, end in src.calls.get(f, []):
+                args, _ = call_args(src.text, end)
+                if k < len(args):
+                    paragraph_members(scan, args[k])
     done_members, done_params = set(), {}
     while True:
+        for name, (fields, names, elems, src, at) in built.items():
+            for k, e in enumerate(elems):
+                if k < len(fields) and fields[k] in scan.members:
+                    e = unwrap(e)
+                    if e in names:
+                        scan.params.setdefault(name, set()).add(names.index(e))
+                    elif not (literal_value(e) or "x").endswith(" "):  # a piece of a longer text
+                        texts_at(scan, src, at, e, "built by " + name)
         members = scan.members - done_members
         params = {f: ix - done_params.get(f, set()) for f, ix in scan.params.items()}
         params = {f: ix for f, ix in params.items() if ix}
@@ -535,9 +612,15 @@ def follow(scan, srcs):
                     if not r.startswith("{"):
                         continue
                     at = src.text.find(r, start)
-                    for k, v in enumerate(rows_of(r[1:-1])):
-                        if k < len(fields) and fields[k] in members:
-                            texts_at(scan, src, at, v, "table " + table)
+                    cells = rows_of(r[1:-1])
+                    joined = set()
+                    for parts in scan.joined:
+                        if joined_row(scan, src, at, table, fields, cells, parts):
+                            joined |= {p for p in parts if p}
+                    for k, v in enumerate(cells):
+                        if k < len(fields) and fields[k] in members and fields[k] not in joined:
+                            how = "table " + table + (", a paragraph" if fields[k] in scan.paragraphs else "")
+                            texts_at(scan, src, at, v, how)
             for f, ix in params.items():
                 if f in NOT_DRAWN:
                     continue

@@ -57,6 +57,22 @@ CASES = [
      ["Gather {1} firewood", "Get through {1} cold night", "Get through {1} cold nights", "under the trees",
       "The Early Snow", "Snow came down.", "The cold is in everything."],
      ["Gather", "Snow came down. The cold is in everything."]),
+    ("rows built by a function, paragraphs joined round a run-time part",
+     'struct Step { const char* label; const char* where; };\n'
+     'static constexpr Step st_deed(int sub, const char* label, const char* where) { return {label, where}; }\n'
+     'struct Row { const char* before; const char* after; Step steps[2]; };\n'
+     'static const Row ROWS[] = {{"Somebody saw ", " on the meadow. Ada wants it.", {st_deed(1, "Feed it", "by the lake")}},\n'
+     '                           {"June has seen the trout. It is big.", nullptr, {st_deed(2, "Fish", "the dock")}}};\n'
+     'std::string label; void survey_chapter_add(const std::string& t, const std::string& intro) { label = intro; }\n'
+     'void draw() { ui_text(0, 0, 20, label.c_str(), 4, 1.0f); }\n'
+     'void add(int k, const std::string& look) { const Row& row = ROWS[k];\n'
+     '    survey_chapter_add("T", row.after ? row.before + look + row.after : std::string(row.before));\n'
+     '    story_step(row.steps[0].label, row.steps[0].where); }\n'
+     'std::string s1, s2; void story_step(const char* a, const char* b) { s1 = a; s2 = b; }\n'
+     'void draw2() { ui_text(0, 0, 20, s1.c_str(), 4, 1.0f); ui_text(0, 0, 20, s2.c_str(), 4, 1.0f); }',
+     ["Somebody saw {1} on the meadow.", "Ada wants it.", "June has seen the trout.", "It is big.", "Feed it",
+      "by the lake", "Fish", "the dock"],
+     ["Somebody saw", " on the meadow. Ada wants it.", "June has seen the trout. It is big."]),
     ("log lines, file names and pictures stay out",
      'void f() { printf("load: %s\\n", "x"); ui_text(0, 0, 20, "assets/kit/font.png", 4, 1.0f);\n'
      '    static const char* keys[] = {"tent", "boots", "paw"}; ui_text(0, 0, 20, keys[0], 4, 1.0f); }',
