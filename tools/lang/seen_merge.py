@@ -122,8 +122,10 @@ def main(argv):
             continue
         key = line.rstrip("\n")
         text = unescape(key)
-        if not section or not key.strip() or not re.search(r"[^\W\d_]", text) or "\u00ab" in text:
+        if not section or not key.strip() or not re.search(r"[^\W\d_]", text) or re.search("[\u00ab\u00bb]", text):
             continue
+        if re.fullmatch(r"[A-Z]{1,2}", text.strip()) or text.endswith("_") or text == "Pseudo":
+            continue  # a key's letter, a compass point, a field being typed in, the pseudo language's name
         if text.strip() in names or covered(text):
             continue
         key = escape(numbered(text))

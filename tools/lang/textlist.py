@@ -285,6 +285,13 @@ class Source:
             self.fns.append((m.group(1), params_of(m.group(2)), start, end, "static" in head))
         self.assigns = [(m.group(1), m.start(2), split_top(m.group(2), ",")[0]) for m in ASSIGN_RE.finditer(text)]
         self.pushes = [(m.group(1), m.end()) for m in PUSH_RE.finditer(text)]
+        # Variables declared with their struct (struct {...} name[n];): name -> the fields.
+        self.elements = {}
+        for m in re.finditer(r"\bstruct\s*\w*\s*\{", text):
+            b = body(text, m.end() - 1)
+            d = re.match(r"\s*(?:const\s+)?([A-Za-z_]\w*)\s*[\[;=]", text[m.end() + len(b) + 1:m.end() + len(b) + 80])
+            if d:
+                self.elements[d.group(1)] = fields_of(b)
         self.calls = {}
         for m in CALL_NAME_RE.finditer(text):
             self.calls.setdefault(m.group(1), []).append((m.start(), m.end()))
@@ -472,6 +479,10 @@ def fields_of(text):
     fields = []
     for decl in text.split(";"):
         decl = re.sub(r"\{[^}]*\}|=[^,]*", "", decl).strip()
+        pointer = re.search(r"\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(", decl)
+        if pointer:  # a function pointer member
+            fields.append(pointer.group(1))
+            continue
         if not decl or "(" in decl:
             continue
         parts = [p.strip() for p in decl.split(",")]
@@ -489,9 +500,11 @@ def table_rows(src, structs):
     """Tables of struct rows: (table name, the struct's fields, offset of the table's '{'), for a
     table of a named struct and for one declared with its struct (struct {...} name[] = {...})."""
     out = []
+    own = struct_fields(src)  # a struct of this file before one of the same name elsewhere
     for m in ROWS_RE.finditer(src.text):
-        if structs.get(m.group(1)):
-            out.append((m.group(2), structs[m.group(1)], m.end() - 1))
+        fields = own.get(m.group(1)) or structs.get(m.group(1))
+        if fields:
+            out.append((m.group(2), fields, m.end() - 1))
     for m in re.finditer(r"\bstruct\s*\w*\s*\{", src.text):
         b = body(src.text, m.end() - 1)
         end = m.end() + len(b) + 1
@@ -597,7 +610,18 @@ def follow(scan, srcs):
             done_params.setdefault(f, set()).update(ix)
         for src in srcs:
             for name, at, expr in src.assigns:
-                if name in members and (src.fn_at(at) or ("",))[0] not in NOT_DRAWN:
+                if (src.fn_at(at) or ("",))[0] in NOT_DRAWN:
+                    continue
+                brace = expr.strip().startswith("{") and expr.strip().endswith("}")
+                if brace and name in src.elements:  # x[i] = {a, b}: by the fields of x's struct
+                    for k, v in enumerate(rows_of(expr.strip()[1:-1])):
+                        fields = src.elements[name]
+                        if k < len(fields) and fields[k] in scan.members:
+                            arg_flow(scan, src, at, v, "member " + fields[k])
+                elif brace and name in members:  # a list of texts
+                    for v in rows_of(expr.strip()[1:-1]):
+                        arg_flow(scan, src, at, v, "member " + name)
+                elif name in members:
                     arg_flow(scan, src, at, expr, "member " + name)
             for name, at in src.pushes:
                 if name in members:
@@ -605,7 +629,7 @@ def follow(scan, srcs):
                     for a in args:
                         arg_flow(scan, src, at, a, "member " + name)
             for table, fields, start in table_rows(src, structs) if members else ():
-                if not members & set(fields):
+                if not (members | scan.feeds) & set(fields):
                     continue
                 for row in rows_of(body(src.text, start)):
                     r = row.strip()
@@ -618,9 +642,11 @@ def follow(scan, srcs):
                         if joined_row(scan, src, at, table, fields, cells, parts):
                             joined |= {p for p in parts if p}
                     for k, v in enumerate(cells):
+                        if k < len(fields) and fields[k] in scan.feeds and re.fullmatch(r"\s*[A-Za-z_]\w*\s*", v):
+                            scan.feeds.add(v.strip())  # a function kept in the row and called for its text
                         if k < len(fields) and fields[k] in members and fields[k] not in joined:
                             how = "table " + table + (", a paragraph" if fields[k] in scan.paragraphs else "")
-                            texts_at(scan, src, at, v, how)
+                            arg_flow(scan, src, at, v, how)
             for f, ix in params.items():
                 if f in NOT_DRAWN:
                     continue
@@ -641,7 +667,8 @@ def follow(scan, srcs):
 
 # A function returning text, or a table of texts, by name.
 TEXT_FN_RE = re.compile(r"(?:const char\s*\*(?:\s*const\s*\*)?|std::string)\s*([A-Za-z_]\w*)\s*\([^;{)]*\)\s*(?:const\s*)?\{")
-TEXT_TABLE_RE = re.compile(r"\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)+=\s*\{")
+TEXT_TABLE_RE = re.compile(r"\b([A-Za-z_]\w*)\s*(?:(?:\[[^\]]*\]\s*)+=\s*|(?<=>)\s*\w+\s*=\s*)\{")
+VECTOR_TABLE_RE = re.compile(r"\bstd::vector<[^;>]*>\s+([A-Za-z_]\w*)\s*=\s*\{")
 ICON_ARG_RE = re.compile(r"\b(?:I[A-Z]|\w*icon\w*)\s*\(\s*$")
 RETURN_RE = re.compile(r"\breturn\s+([^;]*);")
 
@@ -705,7 +732,7 @@ def scan_feeds(scan, srcs):
         for m in TEXT_FN_RE.finditer(src.text):
             fns.setdefault(m.group(1), []).append((src, m.end() - 1))
         rows = {r[0] for r in table_rows(src, structs)}
-        for m in TEXT_TABLE_RE.finditer(src.text):
+        for m in list(TEXT_TABLE_RE.finditer(src.text)) + list(VECTOR_TABLE_RE.finditer(src.text)):
             if m.group(1) not in rows and m.group(1) not in NOT_TEXT_TABLES:  # rows of structs go by field
                 tables.setdefault(m.group(1), []).append((src, m.end() - 1))
     while todo:
@@ -733,8 +760,8 @@ def scan_feeds(scan, srcs):
 def wanted(text):
     """A text for a reader: letters, no printf format, and no identifier, path or file name."""
     t = text.strip()
-    if "%" in t.replace("%%", ""):
-        return False
+    if re.search(r"%[-+ 0#]*(?:\d+|\*)?(?:\.\d+)?(?:l|ll|h|z)?[diouxXeEfgGcsp]", t.replace("%%", "")):
+        return False  # a printf format
     if not any(c.isalpha() for c in t):
         # a template of run-time parts only: listed when it has more than spaces between them, as
         # "+{1} {2}", since its parts are translated through it
