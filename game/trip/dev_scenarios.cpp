@@ -47,6 +47,7 @@
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
+#include "game/trip/lang_tour.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
 #include "game/trip/shore_field.h"
@@ -271,6 +272,12 @@ static void dev_party_hud(bool vote_and_chat) {
 }
 
 static int dev_scenario_run_late(const std::string& n);
+
+int dev_scenario_play(const char* name) {
+    const std::string n = name ? name : "";
+    const int a = dev_scenario_run(n.c_str());
+    return dev_scenario_run_late(n) || a;
+}
 
 // Where a scene put the hiker, and whether the body overlaps any collider there.
 static void dev_placement_report(const std::string& scene) {
@@ -1276,6 +1283,7 @@ void dev_scenarios_run() {
         dev_scenario_run_late(g);
         dev_game_overrides();
     }
+    if (sw_set("R3D_LANG_TOUR")) lang_tour_start(dev_switch_value("R3D_LANG_TOUR"));
     if (sw_set("R3D_LOOK")) {
         enter_play();
         teleport_named(dev_switch_value("R3D_LOOK"));
