@@ -7,10 +7,12 @@
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/frame_passes.h"
+#include "render3d/scene/ground.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/scene_params.h"
@@ -103,6 +105,17 @@ static void step_shape() {
     terrain_generate();
     dem_texture_free();
 }
+
+void r3d_images_prefetch() {
+    // In the order the steps read them.
+    std::vector<std::string> paths;
+    if (!map_render.dem.empty()) paths.push_back(map_render.dem);
+    if (!map_render.ortho.empty()) paths.push_back(map_render.ortho);
+    for (const GroundTexFile& f : ground_tex_files) paths.push_back(shader_asset_root + "/textures/" + f.file);
+    png_prefetch(paths, 3);
+}
+
+void r3d_images_prefetch_end() { png_prefetch_drop(); }
 
 int r3d_init_step(int step) {
     switch (step) {
