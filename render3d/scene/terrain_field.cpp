@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
@@ -84,19 +86,27 @@ void terrain_field_release() {
 }
 
 void terrain_cavity_compute(const float* h, int n, float* out) {
-    const int r[2] = {6, 24};
-    for (int j = 0; j < n; ++j) {
-        const float* row = h + (size_t)j * n;
-        for (int k = 0; k < 2; ++k) {
-            const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
-            const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
-            for (int i = 0; i < n; ++i) {
-                const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
-                const float m = row[ip] + row[im] + up[i] + dn[i];
-                out[((size_t)j * n + i) * 2 + k] = m * 0.25f - row[i];
+    // Rows are independent: bands of them on threads of their own.
+    auto rows = [h, n, out](int j0, int j1) {
+        const int r[2] = {6, 24};
+        for (int j = j0; j < j1; ++j) {
+            const float* row = h + (size_t)j * n;
+            for (int k = 0; k < 2; ++k) {
+                const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
+                const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
+                for (int i = 0; i < n; ++i) {
+                    const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
+                    const float m = row[ip] + row[im] + up[i] + dn[i];
+                    out[((size_t)j * n + i) * 2 + k] = m * 0.25f - row[i];
+                }
             }
         }
-    }
+    };
+    const int t = n >= 64 ? 8 : 1;
+    std::vector<std::thread> pool;
+    for (int k = 1; k < t; ++k) pool.emplace_back(rows, n * k / t, n * (k + 1) / t);
+    rows(0, n / t);
+    for (std::thread& th : pool) th.join();
 }
 
 // The hollows are linear in the heights, so their values at the texel centres, filtered like the
