@@ -444,6 +444,10 @@ static void prefetch_worker() {
         PngImage d;
         uint8_t* px = png_read_to(path.c_str(), &d);
         g.lock();
+        if (p.slots[i].state == 3) {  // forgotten while it decoded
+            free(px);
+            continue;
+        }
         p.slots[i].px = px;
         p.slots[i].d = d;
         p.slots[i].state = 2;
@@ -483,6 +487,20 @@ void png_prefetch_drop() {
     p.slots.clear();
     p.next = 0;
     p.untaken = 0;
+}
+
+void png_prefetch_forget(const char* path) {
+    PngPrefetch& p = png_prefetch_state;
+    std::lock_guard<std::mutex> g(p.lock);
+    for (PrefetchSlot& s : p.slots) {
+        if (s.state == 3 || s.path != path) continue;
+        if (s.state == 2) p.untaken--;
+        free(s.px);
+        s.px = nullptr;
+        s.state = 3;
+        p.changed.notify_all();
+        return;
+    }
 }
 
 // The prefetched decode of path, waited for: true with its pixels (null when it failed) when the

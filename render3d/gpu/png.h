@@ -30,6 +30,8 @@ struct PngImage {
 // png_read of a listed path, once, waits for its decode and returns those pixels. A path whose
 // decode has not begun when it is read is read by the caller as usual.
 void png_prefetch(const std::vector<std::string>& paths, int threads);
+// A listed path that will not be read after all: its decode is freed (or never made).
+void png_prefetch_forget(const char* path);
 // Stops the workers and frees the images nobody took.
 void png_prefetch_drop();
 

@@ -3,20 +3,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/texture.h"
+#include "render3d/models/impostor.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_params.h"
+#include "runtime/hash.h"
 
 uint32_t terrain_height_tex = 0;
 uint32_t terrain_cavity_tex = 0;
 uint64_t terrain_field_sum = 0;
 int terrain_field_serial = 0;
+std::string terrain_heights_key;
+int terrain_heights_given = 0;
 
 static Mesh* fullscreen_mesh = nullptr;
 // The field this module allocated; a field set from elsewhere is never freed here.
@@ -71,6 +77,26 @@ TerrainShape terrain_shape_current() {
     s.coast_fall = terrain_isle.fall;
     s.isle_mode = terrain_isle.mode;
     return s;
+}
+
+std::string terrain_heights_cache_key(const std::string& dem_path) {
+    std::string what = "terrain heights 1\n" + std::to_string(TERRAIN_N) + "\n";
+    if (!dem_path.empty()) {
+        uint8_t* bytes = image_file_read(dem_path.c_str());
+        if (!bytes) return "";
+        uint8_t d[32];
+        sha256(bytes, (size_t)img_file_len, d);
+        std::free(bytes);
+        what += "dem " + hex_encode(d, 32) + "\n";
+    }
+    const TerrainShape s = terrain_shape_current();
+    char line[512];
+    snprintf(line, sizeof line, "%a %a %a | %d %a %a | %a %a %a %a %a %d | %a | %a %a %a %a %d", (double)dem_range.min,
+             (double)dem_range.max, (double)dem_range.base, s.half, (double)s.origin_x, (double)s.origin_z,
+             (double)s.zoza_level, (double)s.zoza_cx, (double)s.zoza_cz, (double)s.zoza_ex, (double)s.zoza_ez,
+             s.zoza_carve, (double)s.sea_level, (double)s.isle_cx, (double)s.isle_cz, (double)s.coast_margin,
+             (double)s.coast_fall, s.isle_mode);
+    return "heights-" + impostor_cache_key_of(what + line);
 }
 
 void terrain_field_release() {
@@ -135,8 +161,12 @@ void terrain_generate() {
     if (!fullscreen_mesh) fullscreen_mesh = mesh_fullscreen_new();
     const float half = (float)terrain_frame.half;
 
-    uint32_t gen = program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "");
-    int heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
+    // Heights the caller read from the bake cache skip the heights pass (and the elevation image).
+    int heights = terrain_heights_given;
+    terrain_heights_given = 0;
+    const bool drawn = heights == 0;
+    uint32_t gen = drawn ? program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "") : 0;
+    if (drawn) heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
     int fb = gpu_fb_new();
     gpu_fb_bind(fb);
     gpu_fb_attach(0, heights);
@@ -145,9 +175,9 @@ void terrain_generate() {
     gpu_blend(0);
     gpu_scissor_off();
 
-    gpu_use_program(gen);
+    if (drawn) gpu_use_program(gen);
     uniform1f(gen, "u_half", half);
-    if (dem_tex) {
+    if (drawn && dem_tex) {
         TerrainShape s = terrain_shape_current();
         gpu_tex_bind(gen, "u_dem", 0, 1, (int)dem_tex);
         uniform1f(gen, "u_dem_min", dem_range.min);
@@ -162,7 +192,7 @@ void terrain_generate() {
         uniform1f(gen, "u_isle_mode", (float)s.isle_mode);
         uniform1f(gen, "u_dem_blur", 0.0f);
     }
-    gpu_draw(fullscreen_mesh);
+    if (drawn) gpu_draw(fullscreen_mesh);
 
     terrain_height_tex =
         (uint32_t)tex_render_new(TERRAIN_N, TERRAIN_N, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT, (int)GL_LINEAR);
@@ -183,12 +213,13 @@ void terrain_generate() {
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
     terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
     terrain_field_serial++;
+    if (drawn && !terrain_heights_key.empty()) impostor_cache_texture_save(terrain_heights_key, heights, TERRAIN_N, TERRAIN_N, 3);
     gpu_tex_free(heights);
     cavity_upload();
 
     gpu_fb_bind(gpu_default_fb());
     gpu_fb_free(fb);
-    gpu_program_free(gen);
+    if (gen) gpu_program_free(gen);
     // Passes drawn into the window next expect its viewport.
     gpu_viewport(0, 0, gl_width(), gl_height());
     terrain_texel_scale = 0.0f;
