@@ -122,10 +122,14 @@ void r3d_images_prefetch() {
     if (!map_render.dem.empty()) paths.push_back(map_render.dem);
     if (!map_render.ortho.empty()) paths.push_back(map_render.ortho);
     for (const GroundTexFile& f : ground_tex_files) paths.push_back(shader_asset_root + "/textures/" + f.file);
-    png_prefetch(paths, 3);
+    png_prefetch(paths, 2);
 }
 
-void r3d_images_prefetch_end() { png_prefetch_drop(); }
+void r3d_images_prefetch_end() {
+    png_prefetch_drop();
+    // The workers' arenas keep the pages of the files and streams they decoded.
+    r3d_memory_trim();
+}
 
 int r3d_init_step(int step) {
     switch (step) {
