@@ -175,8 +175,10 @@ void terrain_generate() {
     gpu_blend(0);
     gpu_scissor_off();
 
-    if (drawn) gpu_use_program(gen);
-    uniform1f(gen, "u_half", half);
+    if (drawn) {
+        gpu_use_program(gen);
+        uniform1f(gen, "u_half", half);
+    }
     if (drawn && dem_tex) {
         TerrainShape s = terrain_shape_current();
         gpu_tex_bind(gen, "u_dem", 0, 1, (int)dem_tex);
