@@ -9,6 +9,7 @@
 #include "game/camp/world_things.h"
 #include "game/hiker/hiker.h"
 #include "game/items/items.h"
+#include "game/life/species.h"
 #include "game/trip/maps.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
@@ -133,6 +134,14 @@ void selftest_place_by_ring(int item) {
 // The world a body expects when it runs alone, beyond the fresh trip.
 static void selftest_only_fixture(int id) {
     switch (id) {
+        case 18:  // the deer the tests before flush by the camp settles there, not in its far range
+            for (Animal* a : animal_list)
+                if (a && a->sp == 0 && a->alive) {
+                    a->home_x = camp_spawn.x;
+                    a->home_z = camp_spawn.z;
+                    break;
+                }
+            break;
         case 62:  // the pot an earlier test sets out in the suite
             pack_counts[42] += 1;
             selftest_place_by_ring(42);

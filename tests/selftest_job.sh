@@ -91,8 +91,7 @@ if ! text | awk '/^SELFTEST12 /{s=1} s==1 && /^trees indexed: /{s=2} s==2 && /^a
   bad "no \"trees indexed: \" and \"aimprobe: \" lines before SELFTEST13"
 fi
 
-# Tests 26, 28, 29, 30 and 31: their detail lines, while the chain before them keeps their verdicts
-# listed.
+# Tests 26, 28, 29, 30 and 31: their detail lines.
 for line in \
   "selftest28: the Ledger is 9 chapters, steps per chapter 445444441" \
   "selftest28: steps already met on a fresh trip: 0" \
@@ -133,7 +132,7 @@ clean=$(text | sed -nE 's/^selftest29: a clean end -> 1, trophies ([0-9]+) -> ([
 if [ -z "$clean" ] || [ "$(( ${clean% *} + 1 ))" -ne "${clean#* }" ]; then bad "no \"selftest29: a clean end -> 1, trophies N -> N+1, trip 0, backup 0\" line"; fi
 
 # Tests 32 to 36 (the surveys, the planner, the extra rules, the briefs, the place steps): their
-# detail lines, while the chain before them keeps their verdicts listed.
+# detail lines.
 for pat in \
   '^selftest33: 60 surveys -> survey 1 as written 1, deterministic 1; repeats of the last 0, within two 0, tuples twice 0, excluded pairs 0, uneven axes 0, disruption and modifier on one system ([0-9]|1[0-2]); first repeat per axis 0:[0-9]+ 1:[0-9]+ 2:[0-9]+ 3:[0-9]+$' \
   '^selftest34: 60 surveys -> a rule in (1[5-9]|[2-5][0-9]|60), giardia and travel light both used 1, back within two 0, on a system already broken 0, survey 1 has none 1$' \
@@ -203,7 +202,7 @@ for pat in \
   text | grep -qE -- "$pat" || bad "no line matching \"$pat\""
 done
 
-# Tests 5, 6, 16, 7 and 21: their detail lines, while the chain before them keeps their verdicts listed.
+# Tests 5, 6, 16, 7 and 21: their detail lines.
 for line in \
   "selftest5: soda 1 -> energy 75 effects 2 rate 8/h" \
   "selftest5: 25 game minutes on -> effects 1 rate -5/h" \
@@ -315,7 +314,7 @@ if [ -z "$t12" ] || [ "${t12#* }" -le "${t12% *}" ]; then bad "no \"selftest12: 
 t12=$(text | awk '/^SELFTEST11 /{s=1} /^SELFTEST12 /{s=0} s && /^colliders: [0-9]+$/{prev=last; last=$2} END{print prev, last}')
 if [ -z "${t12% *}" ] || [ "${t12#* }" -ne "$(( ${t12% *} - 2 ))" ]; then bad "the colliders after test 12 ($t12) are not the count before its two stones"; fi
 
-# Tests 14, 15, 17, 18, 19 and 24: their detail lines, while the chain before them keeps their verdicts listed.
+# Tests 14, 15, 17, 18, 19 and 24: their detail lines.
 for line in \
   "selftest14: three signs shot -> mask 7, chapter 1" \
   "selftest14: chapter 3 opened on that trip -> the signs step done 1" \
@@ -382,7 +381,7 @@ if text | grep -qE '^selftest54: missing |^selftest71: (the rail is supposed|emp
   bad "test 54 or 71 printed a failure line"
 fi
 
-# Tests 25, 27 and 68: their detail lines (25 and 27 while the chain keeps their verdicts listed).
+# Tests 25, 27 and 68: their detail lines.
 for line in \
   "selftest25: the hiker's 16 posed bones - 16 resolve, 16 belong to the hiker's own skin" \
   "selftest25: 9 species posed on their own rigs, 0 of them frozen " \
@@ -458,7 +457,7 @@ done
 stray=$(text | grep -E '^selftest58: ' | grep -vE '^selftest58: (a 27 \(Droppings\) inside the clearing, |the pitch at |in the clearing - |the fly.s blue channel - |[0-9]+ others joined, |Halvo.s tent solid |at half nine - |a full crate took |\$100, |the party crate - [0-9])' || true)
 [ -z "$stray" ] || bad "failure lines of test 58: $(printf '%s' "$stray" | tr '\n' '|')"
 # Tests 40 to 42 (the trip merged into the home, the arcs' texts, the route closures): their detail
-# lines, while the chain before them keeps their verdicts listed.
+# lines.
 for line in \
   "selftest40: a save merges the trip into the home 1; signing on 1 starts a fresh list 1 and banks the Ledger's 5 deer sightings 1" \
   "selftest40: survey 1 finished -> its grid holds only its own season 1; the lifetime grid holds both 1; sightings ever 7 1; banked twice counts once 1; a reload keeps it all 1" \
@@ -536,7 +535,7 @@ if [ "$(printf '%s\n' "$ids" | grep -cxE 'telemetry: player m-[0-9a-f]{32}')" -n
   bad "test 65 did not print two identical \"telemetry: player m-<32 hex digits>\" lines before its first line"
 fi
 
-# Tests 39 and 59: survey gear and the three finds (39 while the chain keeps its verdict listed); the
+# Tests 39 and 59: survey gear and the three finds; the
 # party's jobs, the pier head, and none of test 59's failure lines.
 for word in morels "shed antlers" "lake agates"; do
   if ! text | grep -qE "^selftest39: Survey [0-9]+: .* pays for $word -> found by its own action [1-9][0-9]* of 60, by any other 0; "; then
@@ -553,7 +552,7 @@ if text | grep -qE '^selftest59: (a job has the wrong scope|an old trip.s party 
 fi
 
 # Tests 22 and 23 (a year of seasons; winter quarters, the fire ban and the sounds): their detail
-# lines, while the chain before them keeps their verdicts listed.
+# lines.
 for line in \
   "selftest22: a year of 120 days runs early summer -> high summer -> the turn -> first snow -> deep winter -> early summer" \
   "selftest22: (x100) early summer cold 85 wary 89 forage 55   high summer cold 69 wary 100 forage 139   the turn cold 114 wary 59 forage 100   first snow cold 150 wary 119 forage 44   deep winter cold 200 wary 135 forage 14   " \
@@ -623,7 +622,7 @@ if text | grep -qxF "selftest60: a front was forced at night"; then
   bad "test 60: a front was forced at night"
 fi
 # Tests 44 and 45 (the house purse and yard; the home fire, the porch light and the bed): their
-# detail lines with every flag 1, while the chain before them keeps their verdicts listed.
+# detail lines with every flag 1.
 for line in \
   "selftest44: purse -> the ledger 100, a bronze survey banked twice 200, raised to gold 500" \
   "selftest44: bought a chair 1 and a fire ring 1, the purse spent 1, a bench with \$10 refused 1" \

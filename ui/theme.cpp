@@ -298,9 +298,13 @@ void ui_progress_bar(int32_t x, int32_t y, int32_t w, int32_t h, float fraction,
     if (r > ui_px(10)) overlay_rect(x + r, y + ui_px(4), ui_px(3), h - ui_px(8), 1.0f, 1.0f, 1.0f, a * 0.55f);
 }
 
-int32_t ui_key_cap_width(int32_t size, const char* key) { return size * 3 / 4 + text_width(size, translate(key)); }
+int32_t ui_key_cap_width(int32_t size, const char* key) {
+    size = text_size_floored(size);
+    return size * 3 / 4 + text_width(size, translate(key));
+}
 
 int32_t ui_key_cap(int32_t x, int32_t y, int32_t size, const char* key) {
+    size = text_size_floored(size);
     int32_t w = ui_key_cap_width(size, key);
     ui_theme_button(x, y, w, size * 13 / 10, 4, 0.95f);
     ui_text(x + size * 3 / 8, y + size * 13 / 20 - size * 55 / 100, size, key, 13, 1.0f);

@@ -260,7 +260,9 @@ std::string station_prompt(const Thing* t) {
         const int i = s * 4 + ready;
         const Recipe* r = slot_recipe(i);
         if (!r) return "";
-        return "[" + K + "] Take the " + (station_slots.st[i] >= 2 ? "burnt " : "") + item_name(r->out) + on;
+        // The count written out here so that the prompt is one template with the item as its own part.
+        return "[" + K + "] Take the " + (station_slots.st[i] >= 2 ? "burnt " : "") + item_name(r->out) + "   (" +
+               std::to_string(used) + " of " + std::to_string(slots) + " on)";
     }
     switch (s) {
     case 2: return fire_state.lit ? "[" + K + "] The pot, empty - cook from the pack" : "The pot: light the fire under it";

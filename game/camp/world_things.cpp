@@ -199,6 +199,40 @@ static void push_out(float* x, float* z, float radius) {
     }
 }
 
+// From the spawn the first 58 m ahead show the ground: every line from eye height (1.45 m) to a body
+// 0.8 m over the ground 8 to 58 m out dips no more than 0.35 m under the ground between (as much as a
+// photograph's line of sight allows), and no tree stands within 2 m of the way. Water hides nothing.
+static bool spawn_view_open(float x, float z, float yaw) {
+    const float fx = -std::sin(yaw), fz = -std::cos(yaw);
+    const float eye = terrain_height(x, z) + 1.45f;
+    for (int s = 1; s <= 58; ++s)
+        if (tree_nearest(x + fx * (float)s, z + fz * (float)s, 2.0f) >= 0) return false;
+    for (int d = 8; d <= 58; d += 2) {
+        const float body = terrain_height(x + fx * (float)d, z + fz * (float)d) + 0.8f;
+        for (int s = 1; s < d; ++s) {
+            const float t = (float)s / (float)d;
+            const float ground = terrain_height(x + fx * (float)s, z + fz * (float)s);
+            if (ground > eye + (body - eye) * t + q16(0.35)) return false;
+        }
+    }
+    return true;
+}
+
+// The spawn's facing: the start yaw, or when the ground ahead of the spawn falls away over a brow, the
+// nearest whole degree to it (left before right) with an open view; the start yaw when none within 90.
+static float spawn_facing(float x, float z, int degrees) {
+    for (int k = 0; k <= 90; ++k)
+        for (int side = 1; side >= (k ? -1 : 1); side -= 2) {
+            const float yaw = (float)(degrees + side * k) * PI / 180.0f;
+            if (!spawn_view_open(x, z, yaw)) continue;
+            if (k)
+                printf("camp: the spawn faces %d degrees, the start yaw %d looks over a brow\n", degrees + side * k,
+                       degrees);
+            return yaw;
+        }
+    return (float)degrees * PI / 180.0f;
+}
+
 void world_things_place(float a, float b, int degrees) {
     const float g = (float)degrees * PI / 180.0f;
     // 1. Tables the build fills.
@@ -227,6 +261,7 @@ void world_things_place(float a, float b, int degrees) {
     camp_pitches_init();
     camp_spawn.x = camp_pitch_front_x(camp_own_pitch());
     camp_spawn.z = camp_pitch_front_z(camp_own_pitch());
+    camp_spawn.yaw = spawn_facing(camp_spawn.x, camp_spawn.z, degrees);
     // Rescue, unstuck, the night and the trip start measure from the same spot.
     campsite = Campsite{camp_spawn.x, camp_spawn.z, camp_spawn.yaw};
 

@@ -43,7 +43,7 @@ void advice_hud_cards(int m) {
     if (!settings_tips || advice_rail_count <= 0 || screen_id != 1) return;
     const int W = ui_screen_w();
     const int n = advice_rail_count < ADVICE_RAIL_MAX ? advice_rail_count : ADVICE_RAIL_MAX;
-    const int h = px(32), g = px(6), t = px(17);
+    const int h = px(32), g = px(6), t = text_size_floored(px(17));
     const char* key = translate(binding_text(ACT_TIP_CARD));
     int y = advice_rail_bottom() - n * (g + h);
     for (int i = 0; i < n; ++i, y += g + h) {
@@ -53,9 +53,10 @@ void advice_hud_cards(int m) {
         const char* line = translate(c->line);
         int w = text_width(t, line) + px(46);
         if (lit) w += text_width(t, key) + px(22);
-        const float a = lit ? 0.92f : 0.6f;
+        // The card in focus stands out; the others stay dark enough behind their lines to read.
+        const float a = lit ? 0.92f : 0.8f;
         const int x = W - m - w;
-        ui_theme_button(x, y, w, h, 13, a * 0.8f);
+        ui_theme_button(x, y, w, h, 13, 0.8f);
         const int sc = advice_severity_colour(c->sev);
         const float sr = ui_palette_r(sc), sg = ui_palette_g(sc), sb = ui_palette_b(sc);
         overlay_texture(overlay_white_tex);

@@ -1,6 +1,7 @@
 // The HUD frame: the fixed draw order of every piece, the fitted scale, the margin, the needs stack
 // layout and the world-to-screen projection.
 #include "game/hud/hud.h"
+#include "render3d/scene/font.h"
 
 #include <cmath>
 #include <cstdio>
@@ -92,8 +93,13 @@ bool world_to_screen(float x, float y, float z) {
              hud_projected.y > H + 200.0f);
 }
 
+// No HUD text is drawn smaller than this many pixels, however small the fitted scale makes it.
+static const int32_t HUD_TEXT_MIN_PX = 11;
+
 void hud_draw() {
     if (hud_nohud < 0) hud_nohud = dev_switch_set("R3D_NOHUD") ? 1 : 0;
+    const int32_t kept_min = font_min_size;
+    font_min_size = HUD_TEXT_MIN_PX;
     particles_draw();
     lightning_flash_draw();
     advice_target_marker();
@@ -102,7 +108,10 @@ void hud_draw() {
     hud_breath_bar();
     if (hud_nohud == 0 && !radial_state.open) hud_crosshair();
     weather_hud_draw();
-    if (hud_nohud == 1) return;
+    if (hud_nohud == 1) {
+        font_min_size = kept_min;
+        return;
+    }
     party_tags_draw();
     people_tags_draw();
     station_hud();
@@ -140,4 +149,5 @@ void hud_draw() {
     chat_entry_draw(m);
     radial_draw();
     ui_scale = kept;
+    font_min_size = kept_min;
 }

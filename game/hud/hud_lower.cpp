@@ -65,7 +65,7 @@ static const char* tool_wheel_key() { return pad_in_use ? "LB" : "Q"; }
 
 // A key cap of the HUD's tool key: width c, the key inset by px(16) x 3 div 8.
 static void key_cap_at(int x, int y, int c, const char* key) {
-    const int s = ui_px(16);
+    const int s = text_size_floored(ui_px(16));
     ui_theme_button(x, y, c, s * 13 / 10, 4, 0.95f);
     ui_text(x + s * 3 / 8, y + s * 13 / 20 - s * 55 / 100, s, key, 13, 1.0f);
 }
@@ -130,11 +130,11 @@ void hud_held_strip(int m, bool details) {
 }
 
 int hud_key_chip(int x, int y, const char* key, const char* label) {
-    const int s = ui_px(15);
+    const int s = text_size_floored(ui_px(15));
     const int e = text_width(s, translate(key)) + s * 3 / 4;
     ui_theme_button(x, y, e, s * 13 / 10, 4, 0.95f);
     ui_text(x + s * 3 / 8, y + s * 13 / 20 - s * 55 / 100, s, key, 13, 1.0f);
-    ui_text(x + ui_px(5) + e, y + ui_px(2), s, label, 4, 0.85f);
+    ui_text(x + ui_px(5) + e, y + ui_px(2), s, label, 4, 1.0f);
     return x + ui_px(5) + e + text_width(s, translate(label)) + ui_px(18);
 }
 
@@ -162,7 +162,7 @@ void hud_key_hints(int m, bool details) {
         if (gear_tiers[16] >= 1) pairs[n++] = {binding_text(ACT_GLASS), "forage"};
         pairs[n++] = {binding_text(ACT_OBJECTIVES), "more"};
     }
-    const int s = ui_px(15);
+    const int s = text_size_floored(ui_px(15));
     int S = 0;
     for (int i = 0; i < n; ++i)
         S += text_width(s, translate(pairs[i].key.c_str())) + ui_px(5) + text_width(s, translate(pairs[i].label)) +
@@ -170,7 +170,10 @@ void hud_key_hints(int m, bool details) {
     const int W = ui_screen_w(), H = ui_screen_h();
     int x = W / 2 - (S - ui_px(18)) / 2;
     const int y = H - m - ui_px(64);
-    ui_theme_button(x - ui_px(14), y - ui_px(7), S + ui_px(28) - ui_px(18), ui_px(34), 13, 0.45f);
+    // The plate holds the key caps at the text's own size and is dark enough for the labels to read
+    // over a sunlit meadow.
+    const int plate_h = std::max(ui_px(34), s * 13 / 10 + 2 * ui_px(7));
+    ui_theme_button(x - ui_px(14), y - ui_px(7), S + ui_px(28) - ui_px(18), plate_h, 13, 0.8f);
     for (int i = 0; i < n; ++i) x = hud_key_chip(x, y, pairs[i].key.c_str(), pairs[i].label);
 }
 

@@ -1,5 +1,6 @@
 // The needs stack in the lower left (gauges, timed effects, state chips), the need warnings across
 // the top centre and the cold edges.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -50,7 +51,9 @@ void hud_need_gauge(int x, int y, int index, int icon, float value, int palette,
     if (f > 0.002f) overlay_arc((float)x, (float)y, (float)r, 4.5f, -1.5707963f, f * 6.2831853f, 40, pr, pg, pb, a);
     ui_icon(icon, x - d * 52 / 200, y - d * 52 / 200, d * 52 / 100, pr, pg, pb, a);
     const std::string label = std::to_string((int)value) + "%";
-    ui_text_centred(x, y - r - ui_px(22), ui_px(16), label.c_str(), 4, 0.92f * hud_needs_alpha);
+    // The label keeps clear of the ring's line at the size it is drawn.
+    const int lift = std::max(ui_px(22), text_size_floored(ui_px(16)) + 4);
+    ui_text_centred(x, y - r - lift, ui_px(16), label.c_str(), 4, 0.92f * hud_needs_alpha);
 }
 
 void hud_needs_panel(int m, float dt, bool details) {
@@ -68,7 +71,7 @@ void hud_needs_panel(int m, float dt, bool details) {
     const int x = m + ui_px(6);
     if (hud_needs_alpha > 0.02f) {
         ui_theme_button(m - ui_px(6), top - ui_px(12), (ui_px(58) + ui_px(18)) * n + ui_px(24) - ui_px(18),
-                        ui_px(58) + ui_px(22) + ui_px(24) + (hud_row_gauges - top), 13, hud_needs_alpha * 0.38f);
+                        ui_px(58) + ui_px(22) + ui_px(24) + (hud_row_gauges - top), 13, hud_needs_alpha * 0.85f);
         const int cy = hud_row_gauges + ui_px(22) + ui_px(58) / 2;
         struct Gauge {
             const char* icon;

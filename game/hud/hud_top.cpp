@@ -1,5 +1,6 @@
 // The top of the HUD: the top line with the day, clock, weather and season and the standing chips,
 // and the timed banner under the compass.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -152,7 +153,7 @@ void hud_tracker(int m, bool details, float dt) {
     hud_tracker_open = hud_tracker_open - dt > 0.0f ? hud_tracker_open - dt : 0.0f;
     const bool folded = !details && hud_tracker_open == 0.0f;
     // 3.
-    if (hud_tracker_h > 0) ui_theme_button(x - ui_px(16), m - ui_px(10), w + ui_px(26), hud_tracker_h, 13, 0.42f);
+    if (hud_tracker_h > 0) ui_theme_button(x - ui_px(16), m - ui_px(10), w + ui_px(26), hud_tracker_h, 13, 0.72f);
     // 4.
     ui_icon_pal(ui_icon_index("quest"), x, m + ui_px(3), ui_px(22), 3, 1.0f);
     ui_text_fit(x + ui_px(32), m, ui_px(22), w - ui_px(32), story_chapter_heading(c).c_str(), 3, 1.0f, true);
@@ -202,12 +203,18 @@ void hud_tracker(int m, bool details, float dt) {
         }
     }
     // 9. The backdrop follows the content's height with a lag.
-    const int h = y + ui_px(18) - m;
+    // It reaches below the last line at the size that line is drawn.
+    const int h = y + std::max(ui_px(18), text_size_floored(ui_px(18)) + ui_px(14)) - m;
     if (hud_tracker_h == 0) {
         hud_tracker_h = h;
     } else {
         const float k = 12.0f * dt < 0.0f ? 0.0f : (12.0f * dt > 1.0f ? 1.0f : 12.0f * dt);
-        hud_tracker_h += (int)((float)(h - hud_tracker_h) * k);
+        // At least a pixel a frame while the time runs: a step truncated to 0 would leave the
+        // backdrop short of its content for good.
+        const int d = h - hud_tracker_h;
+        int step = (int)((float)d * k);
+        if (step == 0 && k > 0.0f) step = d > 0 ? 1 : d < 0 ? -1 : 0;
+        hud_tracker_h += step;
         if (std::abs(h - hud_tracker_h) <= 1) hud_tracker_h = h;
     }
 }

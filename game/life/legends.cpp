@@ -199,10 +199,14 @@ void legend_pin(Thing* sign) {
     if (sound_cues.loaded && settings_ui_sound) sound_pickup();
 }
 
+// The compass word from camp to a legend's spot.
+static const char* legend_camp_heading(int legend) {
+    return compass_word(legend_spots.x[legend] - camp_spawn.x, legend_spots.z[legend] - camp_spawn.z);
+}
+
 std::string legend_area_phrase(int legend) {
     if (legend < 0 || legend >= LEGEND_SLOTS) return "";
-    const float dx = legend_spots.x[legend] - camp_spawn.x, dz = legend_spots.z[legend] - camp_spawn.z;
-    return std::string(legend == 1 ? "the meadows" : "the forest") + " " + compass_word(dx, dz) + " of camp";
+    return std::string(legend == 1 ? "the meadows" : "the forest") + " " + legend_camp_heading(legend) + " of camp";
 }
 
 const Thing* legend_nearest_sign(float x, float z) {
@@ -237,7 +241,8 @@ std::string legend_landmark_phrase(int legend) {
 std::string legend_where(int legend) {
     if (!legend_has_spot(legend) || survey_tracks_only()) return "";
     if (needs_difficulty() == 3) return legend_landmark_phrase(legend);
-    return std::string(legend == 1 ? "on " : "in ") + legend_area_phrase(legend);
+    // The place words in one literal with their preposition, so that a catalogue translates the phrase whole.
+    return std::string(legend == 1 ? "on the meadows " : "in the forest ") + legend_camp_heading(legend) + " of camp";
 }
 
 int legend_rumour_pick() {

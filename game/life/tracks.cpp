@@ -144,10 +144,13 @@ void track_read() {
     if (gear_tiers[15] == 0) name = "animal";
     else if (r.legend[i]) name = sp == 1 ? "huge elk" : sp == 3 ? "fox... pale, strange" : "very large bear";
     else name = species_name(sp);
-    std::string text = std::string(word) + " " + name + " tracks";
+    // Each wording whole, so that a catalogue translates the sentence as one.
     if (gear_tiers[0] > 0)
-        text += std::string(", heading ") + compass_word(-std::sin(r.heading[i]), -std::cos(r.heading[i]));
-    toast((text + ".").c_str());
+        toast((std::string(word) + " " + name + " tracks, heading " +
+               compass_word(-std::sin(r.heading[i]), -std::cos(r.heading[i])) + ".")
+                  .c_str());
+    else
+        toast((std::string(word) + " " + name + " tracks.").c_str());
     ++trip_tracks;
     telemetry_track_read(sp, track_cur_kind, word, r.legend[i]);
     survey_token_chance(1, sp);

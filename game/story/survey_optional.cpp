@@ -87,12 +87,10 @@ void survey_optional_build_plan(int n, int returning, const SurveyPlan& plan) {
         // No plan below survey 1, so no legend to frame.
         const int sp = legend_species(l);
         const char* nm = species_name(sp);
-        const std::string name = nm ? nm : "";
-        const std::string a = text_article(name);
+        const std::string who = text_with_article(nm ? nm : "");
         const int c = 10 * t + 60;
-        one_step_chapter("The Hard Frame", "Ada wants a photograph of " + a + name + " she could hang on the wall.",
-                         60 * t, 6, 17, sp, c,
-                         "Take a photo of " + a + name + " at " + std::to_string(c) + "/100 or better",
+        one_step_chapter("The Hard Frame", "Ada wants a photograph of " + who + " she could hang on the wall.",
+                         60 * t, 6, 17, sp, c, "Take a photo of " + who + " at " + std::to_string(c) + "/100 or better",
                          "close, well lit, and doing something");
     }
 

@@ -76,6 +76,8 @@ void legend_tint_apply(Animal* a, int k, int v, float b) {
 
 const char* text_article(const std::string& word) { return !word.empty() && text_is_vowel(word[0]) ? "an " : "a "; }
 
+std::string text_with_article(const std::string& word) { return text_article(word) + word; }
+
 bool text_is_ascii(const std::string& t) {
     for (unsigned char c : t)
         if (c < 32 || c > 126) return false;
@@ -188,7 +190,7 @@ std::string survey_history_line(int n, int k) {
     if (sp >= 0 && sp < HOME_SPECIES && h.wall_score[sp] > 0) {
         const int g = h.wall_score[sp];
         const std::string s = long_name(sp);
-        return "Your best frame of " + std::string(text_article(s)) + s + " is still the one on your wall, " +
+        return "Your best frame of " + text_with_article(s) + " is still the one on your wall, " +
                photo_grade_word(g) + " at " + std::to_string(g) + ". Ada thinks you can beat it.";
     }
     if (!h.trophies.empty()) {
@@ -279,7 +281,7 @@ std::string survey_best_frame_line(int n) {
     if (choice < 0) return "";
     const std::string name = long_name(choice);
     const int g = home_state.best[choice];
-    return "Your best frame ever of " + std::string(text_article(name)) + name + " is " + photo_grade_word(g) + " at " +
+    return "Your best frame ever of " + text_with_article(name) + " is " + photo_grade_word(g) + " at " +
            std::to_string(g) + ".";
 }
 

@@ -151,6 +151,9 @@ std::string survey_nights_line();
 std::string survey_best_frame_line(int n);
 // "an " before a lower-case vowel, else "a ".
 const char* text_article(const std::string& word);
+// The word after its article, as "an elk": one part of a built text, so that a catalogue template takes
+// the two together and the lookup translates the word without its article.
+std::string text_with_article(const std::string& word);
 bool text_is_ascii(const std::string& t);
 bool text_is_vowel(char c);
 // False when "a" or "an" stands before the wrong kind of lower-case word.

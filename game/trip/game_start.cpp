@@ -148,6 +148,7 @@ void game_module_init() {
     quests_init();
     contracts_init();
     side_jobs_init();
+    weather_precip_table();
     records_init();
     saved_trip_present = file_exists(trip_path()) ? 1 : 0;
     if (saved_trip_present) saved_trip_summary();

@@ -22,6 +22,7 @@
 #include "render3d/models/foliage.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/scatter.h"
+#include "render3d/scene/r3d.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/deflate.h"
 #include "runtime/files.h"
@@ -198,10 +199,24 @@ static std::vector<uint8_t> chain_encode(std::vector<uint8_t> px, int W, int h, 
     return out;
 }
 
-// A sampled texture of a W x h BC3 chain, filtered as a baked atlas after its mipmaps.
+// Trilinear filtering reads a level above k only where an impostor stands taller on screen than
+// h >> k texels: once that is the frame's whole height, the levels above k change no pixel.
+int impostor_levels_unseen(int h, int levels, int view_h) {
+    int k = 0;
+    while (view_h > 0 && k + 1 < levels && (h >> (k + 1)) >= view_h) k++;
+    return k;
+}
+
+// A sampled texture of a W x h BC3 chain, filtered as a baked atlas after its mipmaps; the levels
+// the window cannot show are left out (three quarters of the atlas memory a level).
 static int atlas_from_chain(int W, int h, int levels, const uint8_t* chain) {
     const int id = gpu_tex_new();
     gpu_bind_texture(1, (uint32_t)id);
+    for (int k = impostor_levels_unseen(h, levels, r3d_window_h()); k > 0; k--, levels--) {
+        chain += bc3_size(W, h);
+        W = W / 2 > 0 ? W / 2 : 1;
+        h = h / 2 > 0 ? h / 2 : 1;
+    }
     gpu_tex_upload_bc3(W, h, levels, chain);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);

@@ -33,6 +33,9 @@ Impostor* impostor_bake_cached(Model* model, int views, int tile_w, int tile_h, 
 std::string impostor_cache_key(const std::string& model_dir, const std::string& node, int views, int tile_w,
                                int tile_h);
 extern std::string impostor_cache_dir;  // empty: the user's cache folder
+// The leading levels of a BC3 atlas chain (tiles h texels tall, levels in all) left out of its texture
+// under a frame view_h pixels tall: those no impostor shorter than the frame samples.
+int impostor_levels_unseen(int h, int levels, int view_h);
 // Frees the buffer the cache reads inflate into, once a planting's reads are done.
 void impostor_cache_scratch_free();
 // One w x h texture kept under a key of its own, RGBA8 (format 2) or one float a texel (format 3, R32F):

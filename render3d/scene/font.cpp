@@ -147,8 +147,13 @@ static int32_t pen_int(float v) {
 // Advance of a glyph in em; 0 outside the table.
 static float glyph_adv(int32_t g) { return g >= 0 && g < (int32_t)font_adv.size() ? font_adv[(size_t)g] : 0.0f; }
 
+int32_t font_min_size = 0;
+
+int32_t text_size_floored(int32_t size) { return size > 0 && size < font_min_size ? font_min_size : size; }
+
 static int32_t width_n(int32_t size, const char* text, int32_t len) {
     if (font_tex == 0) return 0;
+    size = text_size_floored(size);
     float w = 0.0f;
     for (int32_t i = 0; i < len;) {
         int32_t cl;
@@ -162,6 +167,9 @@ static int32_t width_n(int32_t size, const char* text, int32_t len) {
 static int32_t draw_n(int32_t x, int32_t y, int32_t size, const char* text, int32_t len, float r, float g, float b,
                       float a) {
     if (font_tex == 0) return x;
+    const int32_t given = size;
+    size = text_size_floored(size);
+    y -= (size - given) / 2;
     overlay_texture(font_tex);
     float m = (float)size / (float)font_em;
     float q = (float)font_cell * m;
@@ -192,9 +200,9 @@ int32_t text_draw(int32_t x, int32_t y, int32_t size, const char* text, float r,
     if (overlay_record_hook && overlay_record_depth == 0) {
         OverlayRecord rec{};
         rec.kind = OVERLAY_REC_TEXT;
+        rec.size = text_size_floored(size);
         rec.x0 = rec.x1 = (float)x;
-        rec.y0 = rec.y1 = (float)y;
-        rec.size = size;
+        rec.y0 = rec.y1 = (float)(y - (rec.size - size) / 2);
         rec.r = r, rec.g = g, rec.b = b, rec.a = a;
         rec.tex = font_tex;
         rec.text = text;
@@ -219,6 +227,7 @@ int32_t text_draw_centred(int32_t cx, int32_t y, int32_t size, const char* text,
 int32_t text_draw_wrapped(int32_t x, int32_t y, int32_t size, int32_t max_w, const char* text, float r, float g,
                           float b, float a) {
     if (!text) return y;
+    size = text_size_floored(size);
     const int32_t n = (int32_t)strlen(text);
     int32_t i = 0;
     while (i < n) {

@@ -9,6 +9,7 @@
 #include "render3d/gpu/prof.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/scatter.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
@@ -363,6 +364,9 @@ void shadow_uniforms_apply(uint32_t program) {
     gpu_tex_bind(program, "u_tershadow", 6, 1, (int)(ts ? ts : terrain_height_tex));
     if (terrain_height_tex) terrain_height_uniforms_apply(program);
     gpu_uniform1f(gpu_uniform_location(program, "u_ts_on"), ts ? 1.0f : 0.0f);
+    // Shadows thin out as the cloud cover thickens and are gone under rain and storm clouds.
+    const float t = std::fmin(std::fmax((sky_haze - 0.3f) / 0.45f, 0.0f), 1.0f);
+    gpu_uniform1f(gpu_uniform_location(program, "u_shadow_fade"), t * t * (3.0f - 2.0f * t));
     int loc_vp = gpu_uniform_location(program, "u_cascade_vp[0]");
     if (loc_vp < 0) loc_vp = gpu_uniform_location(program, "u_cascade_vp");
     bool dbg = dbg_on();

@@ -332,6 +332,7 @@ void terrain_uniforms_apply(uint32_t program) {
     gpu_use_program(program);
     const uint32_t g0 = ground_tex[0];
     gpu_tex_bind(program, "u_height", 0, 1, (int)terrain_height_tex);
+    gpu_tex_bind(program, "u_normal", 17, 1, (int)(terrain_normal_tex ? terrain_normal_tex : terrain_height_tex));
     gpu_tex_bind(program, "u_grass_d", 1, 1, (int)g0);
     gpu_tex_bind(program, "u_grass_n", 2, 1, (int)ground_tex[1]);
     gpu_tex_bind(program, "u_grass_a", 3, 1, (int)ground_tex[2]);
@@ -467,6 +468,7 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     const uint32_t p = terrain_progs[TPROG_SUN];
     gpu_use_program(p);
     gpu_tex_bind(p, "u_height", 0, 1, (int)terrain_height_tex);
+    gpu_tex_bind(p, "u_normal", 17, 1, (int)(terrain_normal_tex ? terrain_normal_tex : terrain_height_tex));
     set1f(p, "u_half", (float)terrain_frame.half);
     gpu_uniform_mat4(loc(p, "u_view"), camera_matrices.view.m);
     gpu_uniform_mat4(loc(p, "u_proj"), camera_matrices.proj.m);

@@ -18,6 +18,7 @@
 #include "runtime/hash.h"
 
 uint32_t terrain_height_tex = 0;
+uint32_t terrain_normal_tex = 0;
 uint32_t terrain_cavity_tex = 0;
 uint64_t terrain_field_sum = 0;
 int terrain_field_serial = 0;
@@ -102,6 +103,8 @@ std::string terrain_heights_cache_key(const std::string& dem_path) {
 void terrain_field_release() {
     if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
     terrain_height_tex = 0;
+    if (terrain_normal_tex) gpu_tex_free((int)terrain_normal_tex);
+    terrain_normal_tex = 0;
     if (terrain_cavity_tex) gpu_tex_free((int)terrain_cavity_tex);
     terrain_cavity_tex = 0;
     if (field_owned && height_field == field_owned) height_field = nullptr;
@@ -196,9 +199,11 @@ void terrain_generate() {
     }
     if (drawn) gpu_draw(fullscreen_mesh);
 
-    terrain_height_tex =
-        (uint32_t)tex_render_new(TERRAIN_N, TERRAIN_N, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT, (int)GL_LINEAR);
-    gpu_fb_attach(0, (int)terrain_height_tex);
+    // The heights stay the shaders' height texture; the normals go into a texture of their own.
+    terrain_height_tex = (uint32_t)heights;
+    terrain_normal_tex =
+        (uint32_t)tex_render_new(TERRAIN_N, TERRAIN_N, (int)GL_RG16F, (int)GL_RG, (int)GL_FLOAT, (int)GL_LINEAR);
+    gpu_fb_attach(0, (int)terrain_normal_tex);
     uint32_t nrm = program_build("fullscreen.vert", "ternormal.frag", "");
     gpu_use_program(nrm);
     gpu_tex_bind(nrm, "u_src", 0, 1, heights);
@@ -206,8 +211,6 @@ void terrain_generate() {
     gpu_draw(fullscreen_mesh);
     gpu_program_free(nrm);
 
-    // The one-channel heights carry the very floats the normal pass copied into the red channel: read
-    // back a quarter of the bytes, without a conversion from four channels.
     field_owned = (float*)std::malloc(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
     height_field = field_owned;
     gpu_bind_texture(1, (uint32_t)heights);
@@ -215,8 +218,8 @@ void terrain_generate() {
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
     terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
     terrain_field_serial++;
-    if (drawn && !terrain_heights_key.empty()) impostor_cache_texture_save(terrain_heights_key, heights, TERRAIN_N, TERRAIN_N, 3);
-    gpu_tex_free(heights);
+    if (drawn && !terrain_heights_key.empty())
+        impostor_cache_texture_save(terrain_heights_key, heights, TERRAIN_N, TERRAIN_N, 3);
     cavity_upload();
 
     gpu_fb_bind(gpu_default_fb());
@@ -230,6 +233,7 @@ void terrain_generate() {
 
 void terrain_height_uniforms_apply(uint32_t program) {
     gpu_tex_bind(program, "u_ts_height", 5, 1, (int)terrain_height_tex);
+    gpu_tex_bind(program, "u_ts_normal", 18, 1, (int)(terrain_normal_tex ? terrain_normal_tex : terrain_height_tex));
     uniform1f(program, "u_ts_half", (float)terrain_frame.half);
     uniform2f(program, "u_ts_origin", terrain_frame.origin_x, terrain_frame.origin_z);
 }

@@ -6,8 +6,10 @@
 
 #include "render3d/scene/terrain_height.h"
 
-// 4096 x 4096 RGBA32F: height in metres, then the terrain normal.
+// 4096 x 4096 R32F: height in metres.
 extern uint32_t terrain_height_tex;
+// 4096 x 4096 RG16F: the terrain normal's x and z (its y is the rest of a unit length, never negative).
+extern uint32_t terrain_normal_tex;
 // 4096 x 4096 RG16F, filtered like the heights: how far the ground lies below the mean of its four
 // neighbours 6 (red) and 24 (green) texels away, in metres.
 extern uint32_t terrain_cavity_tex;
@@ -25,14 +27,14 @@ std::string terrain_heights_cache_key(const std::string& dem_path);
 // TERRAIN_N R32F texture of heights read from the cache that it takes in place of the pass (0: draw).
 extern std::string terrain_heights_key;
 extern int terrain_heights_given;
-// Builds terrain_height_tex and height_field for the current terrain frame, elevation texture,
+// Builds terrain_height_tex, terrain_normal_tex and height_field for the current terrain frame, elevation texture,
 // lake, sea and coast; before a GPU context exists nothing is built.
 void terrain_generate();
 // The cavity of an n x n height field h into out (2 floats a texel), clamped at the edges.
 void terrain_cavity_compute(const float* h, int n, float* out);
-// u_ts_height (unit 5), u_ts_half and u_ts_origin on the current program.
+// u_ts_height (unit 5), u_ts_normal (unit 18), u_ts_half and u_ts_origin on the current program.
 void terrain_height_uniforms_apply(uint32_t program);
-// Frees the texture and the field and clears the cached texel scale.
+// Frees the textures and the field and clears the cached texel scale.
 void terrain_field_release();
 // The lake, sea and coast values the height-field pass receives, with the current frame.
 TerrainShape terrain_shape_current();

@@ -289,6 +289,14 @@ TEST_F(Hud, TrackerOpensOnChangesAndFoldsIntoACount) {
     hud_tracker(m, false, 0.016f);
     EXPECT_LT(find_text("Today"), 0);
     EXPECT_GE(find_text(more), 0);
+    // The backdrop follows the folded content at 60 frames a second and meets its height exactly,
+    // also from a few pixels off, where a fifth of the gap is less than a pixel.
+    hud_tracker_h = 0;
+    hud_tracker(m, false, 0.016f);
+    const int content = hud_tracker_h;
+    hud_tracker_h = content + 5;
+    for (int i = 0; i < 30; ++i) hud_tracker(m, false, 0.016f);
+    EXPECT_EQ(hud_tracker_h, content);
     // The details key opens it without a change.
     clear();
     hud_tracker(m, true, 0.016f);

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/gatherables.h"
 #include "game/camp/pitches.h"
 #include "game/camp/thing_use.h"
+#include "game/camp/tree_index.h"
 #include "game/camp/world_things.h"
 #include "game/hiker/aim.h"
 #include "game/hiker/hiker.h"
@@ -153,6 +155,48 @@ TEST_F(FlatWorld, SignsFallBackOnDryGround) {
         EXPECT_EQ(collider_table.ymin[i], -16777216.0f);
         EXPECT_EQ(collider_table.ymax[i], 16777216.0f);
     }
+}
+
+// The spawn keeps the start yaw over open ground; where the ground ahead drops away over a brow it
+// turns to the nearest whole degree that looks past it, left first.
+TEST_F(FlatWorld, SpawnFacesPastABrow) {
+    const int indexed = tree_table.indexed;
+    tree_table.indexed = 0;  // no forest on this map
+    world_things_place(0.0f, 0.0f, 0);
+    EXPECT_EQ(camp_spawn.yaw, 0.0f);
+    const float sx = camp_spawn.x, sz = camp_spawn.z;
+
+    // A trench 24 m wide straight ahead of the spawn: flat for 20 m, then falling 1 m in 2.
+    std::vector<float> brow((size_t)TERRAIN_N * TERRAIN_N, 0.0f);
+    const TerrainFrame frame = terrain_frame;
+    terrain_frame = TerrainFrame{4096, 0.0f, 0.0f};
+    terrain_texel_scale = 0.0f;
+    const float texel = 2.0f * 4096.0f / (float)TERRAIN_N;
+    for (int j = 0; j < TERRAIN_N; ++j)
+        for (int i = 0; i < TERRAIN_N; ++i) {
+            const float x = ((float)i + 0.5f) * texel - 4096.0f, z = ((float)j + 0.5f) * texel - 4096.0f;
+            const float past = (sz - 20.0f) - z;
+            if (std::fabs(x - sx) < 12.0f && past > 0.0f) brow[(size_t)j * TERRAIN_N + i] = -0.5f * past;
+        }
+    height_field = brow.data();
+    testing::internal::CaptureStdout();
+    world_things_place(0.0f, 0.0f, 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(camp_spawn.x, sx, 1e-3f);
+    EXPECT_NEAR(camp_spawn.z, sz, 1e-3f);
+    const float turned = camp_spawn.yaw * 180.0f / PI;
+    EXPECT_GT(turned, 10.0f);
+    EXPECT_LT(turned, 45.0f);
+    EXPECT_NEAR(turned, std::round(turned), 1e-3f);
+    EXPECT_EQ(line_of(log, "camp: the spawn faces "),
+              "camp: the spawn faces " + std::to_string((int)std::lround(turned)) +
+                  " degrees, the start yaw 0 looks over a brow");
+    // The trip starts there, facing that way; the camp itself keeps the start yaw.
+    EXPECT_EQ(campsite.yaw, camp_spawn.yaw);
+    EXPECT_EQ(camp_ring.yaw, 0.0f);
+    height_field = nullptr;
+    terrain_frame = frame;
+    tree_table.indexed = indexed;
 }
 
 TEST_F(FlatWorld, SeatsAndModels) {

@@ -151,8 +151,46 @@ TEST_F(ShippedLang, TheGameTextsAreTranslatedAndTheFontHasTheirLetters) {
     }
 }
 
+// A line of the generated text list, its escapes (\\n, \\\\) read back.
+std::string list_key_text(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            out += line[i + 1] == 'n' ? '\n' : line[i + 1];
+            ++i;
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+// Whether the sources hold a text as a whole literal, or as a sentence of one: after its opening quote
+// or another sentence's mark and space, and before its closing quote or, when it ends a sentence, a space.
+bool literal_or_sentence(const std::string& sources, const std::string& text) {
+    const bool sentence = !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
+    for (size_t at = sources.find(text); at != std::string::npos; at = sources.find(text, at + 1)) {
+        const bool opens = (at >= 1 && sources[at - 1] == '"') ||
+                           (at >= 2 && sources[at - 1] == ' ' && (sources[at - 2] == '.' || sources[at - 2] == '!' ||
+                                                                  sources[at - 2] == '?'));
+        const size_t end = at + text.size();
+        const bool closes = end < sources.size() && (sources[end] == '"' || (sentence && sources[end] == ' '));
+        if (opens && closes) return true;
+    }
+    return false;
+}
+
 TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
-    // The sources of the game, to look each English text up in.
+    // The texts the game translates, as the build lists them: sentences of longer texts and the
+    // wordings of counted texts included.
+    std::string list;
+    ASSERT_TRUE(file_read_all(std::string(TV_BINARY_DIR) + "/lang/texts.txt", &list)) << "no generated text list";
+    std::set<std::string> listed;
+    for (const std::string& line : text_lines(list))
+        if (!line.empty()) listed.insert(list_key_text(line));
+    ASSERT_GT(listed.size(), 1500u);
+    // The sources of the game, for the words templates capture (item and place words), which the list
+    // does not hold on their own.
     std::string sources;
     for (const char* dir : {"runtime", "platform", "render3d", "ui", "game", "party", "services"}) {
         const tvtest::CmdRun r =
@@ -176,16 +214,18 @@ TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
     }
     sources.swap(joined);
     for (const PoEntry& e : po_parse(catalogue(codes.at(0)))) {
-        if (e.msgid.empty()) continue;
+        if (e.msgid.empty() || listed.count(e.msgid)) continue;
+        // Not listed: a word that templates capture, a literal of the sources or a sentence of one (the
+        // lookup takes a text sentence by sentence), or a template the scan cannot build, each of whose
+        // literal pieces the sources hold.
         if (placeholders(e.msgid).empty()) {
-            EXPECT_NE(sources.find("\"" + c_escaped(e.msgid) + "\""), std::string::npos) << "not in the game: " << e.msgid;
+            EXPECT_TRUE(literal_or_sentence(sources, c_escaped(e.msgid))) << "not in the game: " << e.msgid;
             continue;
         }
-        // A template: each literal piece the game puts around its values.
         size_t start = 0;
         for (size_t i = 0; i <= e.msgid.size(); ++i) {
             if (i < e.msgid.size() && e.msgid[i] != '{') continue;
-            const std::string piece = e.msgid.substr(start, i - start);
+            const std::string piece = text_trim(e.msgid.substr(start, i - start));
             if (piece.size() >= 2) {
                 EXPECT_NE(sources.find(c_escaped(piece)), std::string::npos) << "not in the game: " << e.msgid;
             }
@@ -193,6 +233,45 @@ TEST_F(ShippedLang, EveryEntryIsATextOfTheGame) {
             if (close == std::string::npos) break;
             start = close + 1;
             i = close;
+        }
+    }
+}
+
+// Texts the game builds at run time (as its own tests pin them) translate as whole templates: the
+// words put in come back translated, an article before a name dropped, and no English wording is left.
+TEST_F(ShippedLang, BuiltTextsTranslateAsWholeTemplates) {
+    struct Case {
+        const char* text;
+        std::vector<const char*> words;  // translated on their own, found in the result
+        const char* english;             // a wording of the template that must be gone
+    };
+    const Case cases[] = {
+        {"Fresh huge elk tracks, heading west.", {"Fresh", "huge elk", "west"}, "tracks"},
+        {"Recent red fox tracks.", {"Recent", "red fox"}, "tracks"},
+        {"Take the burnt Yarrow tea   (2 of 2 on)", {"Yarrow tea"}, "Take the"},
+        {"Take the Boiled water   (1 of 2 on)", {"Boiled water"}, "Take the"},
+        {"campers say the Silver Fox hunts in the forest north of camp after dark.", {"the Silver Fox", "north"}, "of camp"},
+        {"they say the Ghost Elk keeps on the meadows east of camp this week", {"the Ghost Elk", "east"}, "meadows"},
+        {"Your best frame ever of an elk is one for the wall at 90.", {"elk", "one for the wall"}, "an elk"},
+        {"Your best frame of a mule deer is still the one on your wall, good at 56. Ada thinks you can beat it.",
+         {"mule deer", "good"}, "a mule deer"},
+        {"Take a photo of a mule deer at 70/100 or better", {"mule deer"}, "or better"},
+        {"Ada wants a photograph of an elk she could hang on the wall.", {"elk"}, "photograph"},
+        {"Your longest run of nights out is 6; this stretch will ask for more.", {}, "stretch"},
+        {"Tavrin Vero closed unexpectedly (code 3). If it happens again, rescue mode starts it with safe graphics "
+         "settings; nothing is saved unless you keep them.",
+         {}, "rescue mode"},
+    };
+    for (const std::string& c : codes) {
+        lang_select(c.c_str());
+        ASSERT_EQ(lang_code, c);
+        for (const Case& k : cases) {
+            const std::string out = translate(k.text);
+            EXPECT_EQ(out.find(k.english), std::string::npos) << c << ": " << k.text << " -> " << out;
+            for (const char* w : k.words) {
+                EXPECT_STRNE(translate(w), w) << c << ": " << w;
+                EXPECT_NE(out.find(translate(w)), std::string::npos) << c << ": " << k.text << " -> " << out;
+            }
         }
     }
 }

@@ -26,6 +26,7 @@ uniform int u_per_cell;
 #endif
 uniform vec3 u_cam_pos;
 uniform sampler2D u_ts_height;
+uniform sampler2D u_ts_normal;
 uniform float u_ts_half;
 uniform vec2 u_ts_origin;
 uniform sampler2D u_ortho;
@@ -71,9 +72,8 @@ void main() {
     float r3 = rnd.z;
 
     vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
-    vec4 hf = textureLod(u_ts_height, tuv, 0.0);
-    float gy = hf.r;
-    vec3 gn = length(hf.gba) > 0.0 ? normalize(hf.gba) : vec3(0.0, 1.0, 0.0);
+    float gy = textureLod(u_ts_height, tuv, 0.0).r;
+    vec3 gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
 
     float dist = distance(u_cam_pos.xz, xz);
     float spacing = u_s0 * (1.0 + dist / max(u_d0, 1e-3));

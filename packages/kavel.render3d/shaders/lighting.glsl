@@ -8,6 +8,8 @@ uniform float u_cascade_split[5];
 uniform float u_cascade_range[5];
 uniform float u_cascade_texel[5];
 uniform int u_force_cascade;
+// 0 clear sky .. 1 overcast: under a thick cloud cover the sun casts no hard shadows.
+uniform float u_shadow_fade;
 uniform sampler2D u_irradiance;
 uniform sampler2DArray u_prefilter;
 uniform sampler2D u_brdf;
@@ -49,7 +51,7 @@ float cascade_shadow(vec3 p, vec3 n, vec3 l) {
         lit += texture(u_shadow, vec4(s.xy + vec2(o.x, -o.y), layer, z));
         lit += texture(u_shadow, vec4(s.xy + vec2(-o.x, o.y), layer, z));
         lit += texture(u_shadow, vec4(s.xy + vec2(o.x, o.y), layer, z));
-        return lit * 0.25;
+        return mix(lit * 0.25, 1.0, u_shadow_fade);
     }
     return 1.0;
 }

@@ -2,6 +2,7 @@
 // the carpet, wetness, the lake and sea shores, lit by the sun through its visibility texture, the
 // sky's diffuse and mirrored light and the local lights.
 uniform sampler2D u_height;
+uniform sampler2D u_normal;
 uniform sampler2D u_grass_d;
 uniform sampler2D u_grass_n;
 uniform sampler2D u_grass_a;
@@ -48,7 +49,7 @@ vec3 detail(vec3 n, vec3 tn, float w) {
 
 void main() {
     vec4 ht = textureLod(u_height, v_tuv, 0.0);
-    vec3 n = normalize(ht.gba);
+    vec3 n = normalize(ter_normal_of(textureLod(u_normal, v_tuv, 0.0).rg));
     float slope = 1.0 - n.y;
     vec2 wuv = v_pos.xz;
     float texel_m = 2.0 * u_half / 4096.0;
@@ -111,7 +112,7 @@ void main() {
 
     vec3 l = normalize(u_sun_dir);
 #ifdef SUN_INLINE
-    float vis = texture(u_tershadow, v_tuv).r * cascade_shadow(v_pos, n, l);
+    float vis = mix(texture(u_tershadow, v_tuv).r, 1.0, u_shadow_fade) * cascade_shadow(v_pos, n, l);
 #else
     float vis = texelFetch(u_sunshadow, ivec2(gl_FragCoord.xy), 0).r;
 #endif

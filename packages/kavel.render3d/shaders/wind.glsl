@@ -1,6 +1,9 @@
 // wind.glsl: shared by every vertex stage: a position hash and the wind bend of low plants.
 // Functions only, so that it never clashes with a stage's own uniforms.
 
+// The terrain normal from the x and z the normal texture holds (its y is never negative).
+vec3 ter_normal_of(vec2 xz) { return vec3(xz.x, sqrt(max(1.0 - dot(xz, xz), 0.0)), xz.y); }
+
 // 0..1 from a 2D point; stable for the same point.
 float wind_hash(vec2 p) {
     vec3 q = fract(vec3(p.xyx) * 0.1031);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -25,14 +26,22 @@ protected:
         ortho_release();
     }
 
-    // (height, normal) of one texel of the height texture.
+    // (height, normal) of one texel: the height texture's red, then the normal texture's x and z
+    // with the y they leave.
     static std::vector<float> texel(int i, int j) {
         std::vector<float> v(4, -1.0f);
         GLuint fb = 0;
         glGenFramebuffers(1, &fb);
         glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        float px[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, terrain_height_tex, 0);
-        glReadPixels(i, j, 1, 1, GL_RGBA, GL_FLOAT, v.data());
+        glReadPixels(i, j, 1, 1, GL_RGBA, GL_FLOAT, px);
+        v[0] = px[0];
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, terrain_normal_tex, 0);
+        glReadPixels(i, j, 1, 1, GL_RGBA, GL_FLOAT, px);
+        v[1] = px[0];
+        v[3] = px[1];
+        v[2] = std::sqrt(std::max(0.0f, 1.0f - px[0] * px[0] - px[1] * px[1]));
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &fb);
         return v;

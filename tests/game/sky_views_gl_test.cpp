@@ -1,0 +1,271 @@
+// The whole game in this process, once on each backend at 960 x 540, through the day's light and the
+// weather at the camp: the start view at noon, rain at noon, a storm with the frame before a bolt and
+// the bolt's own, dawn, and 23:00 with the fire out, with the torch in hand and with the fire lit. Every
+// view is kept as build/sky_<backend>_<view>.png, and the figures the checks measure are printed. Each
+// start-up holds a game slot (TV_GAME_SLOT) while it runs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/camp/camp.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
+#include "game/items/items.h"
+#include "game/items/png_write.h"
+#include "game/trip/dev_scenarios.h"
+#include "game/trip/weather.h"
+#include "game/trip/world_step.h"
+#include "render3d/scene/font.h"
+#include "render3d/scene/overlay.h"
+#include "render3d/scene/post.h"
+#include "render3d/scene/r3d.h"
+#include "render3d/scene/sun.h"
+#include "runtime/devswitch.h"
+#include "support/game_frames.h"
+#include "support/tmpdir.h"
+
+namespace {
+
+// Luminance of an sRGB pixel in linear light, 0..1.
+float lin(uint8_t v) {
+    const float c = (float)v / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float lum(const uint8_t* p) { return 0.2126f * lin(p[0]) + 0.7152f * lin(p[1]) + 0.0722f * lin(p[2]); }
+
+float mean_lum(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) sum += lum(s.at(x, y));
+    return (float)(sum / std::max(1, (x1 - x0) * (y1 - y0)));
+}
+float mean_lum(const tvtest::Shot& s) { return mean_lum(s, 0, 0, s.w, s.h); }
+
+// Pixels where a rain streak crosses the box x0..x1, y0..y1: in the difference from the clear view, a
+// thin step brighter and bluer than the pixels two to the left and two to the right, carried on by
+// the rows above or below it (a near-vertical line). A grey or darker picture as a whole adds none.
+int streak_pixels(const tvtest::Shot& clear, const tvtest::Shot& wet, int x0, int y0, int x1, int y1) {
+    const int W = wet.w;
+    auto d = [&](int x, int y, int c) { return (int)wet.at(x, y)[c] - (int)clear.at(x, y)[c]; };
+    auto step = [&](int x, int y) {
+        const int b = d(x, y, 2) - std::max(d(x - 2, y, 2), d(x + 2, y, 2));
+        const int g = d(x, y, 1) - std::max(d(x - 2, y, 1), d(x + 2, y, 1));
+        return b >= 10 && g >= 4 && d(x, y, 2) >= d(x, y, 1);
+    };
+    std::vector<uint8_t> m((size_t)W * wet.h, 0);
+    for (int y = y0 - 2; y < y1 + 2; ++y)
+        for (int x = x0 - 1; x < x1 + 1; ++x) m[(size_t)y * W + x] = step(x, y);
+    auto near = [&](int x, int y) { return m[(size_t)y * W + x] || m[(size_t)y * W + x - 1] || m[(size_t)y * W + x + 1]; };
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (m[(size_t)y * W + x] && near(x, y - 1) + near(x, y - 2) + near(x, y + 1) + near(x, y + 2) >= 2) ++n;
+    return n;
+}
+
+float contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+struct TextRec {
+    int x, y, size, w;
+    float r, g, b, a;
+    std::string text;
+};
+std::vector<TextRec> recs;
+// The texts of a frame once each; black copies are the drop shadows under them.
+void keep_rec(const OverlayRecord& r) {
+    if (r.kind != OVERLAY_REC_TEXT || !r.text || !*r.text) return;
+    if (r.r == 0.0f && r.g == 0.0f && r.b == 0.0f) return;
+    for (const TextRec& t : recs)
+        if (t.x == (int)r.x0 && t.y == (int)r.y0 && t.size == r.size && t.text == r.text) return;
+    recs.push_back({(int)r.x0, (int)r.y0, r.size, text_width(r.size, r.text), r.r, r.g, r.b, r.a, r.text});
+}
+
+void keep_png(const tvtest::Shot& s, const std::string& name) {
+    mkdir(TV_BINARY_DIR, 0755);
+    png_write(std::string(TV_BINARY_DIR) + "/" + name + ".png", s.rgb.data(), s.w, s.h, name);
+}
+
+// The hour and the weather of a view, with the exposure met afresh as when a run starts there.
+void set_view(float hour, int wx) {
+    clock_hour = hour;
+    weather_state.state = weather_state.next = wx;
+    weather_state.left = 5.0f;
+    weather_state.intensity = wx ? 1.0f : 0.0f;
+    weather_state.flash = 0.0f;
+    weather_state.bolt_timer = 1000.0f;
+    sky_set_hour(clock_hour);
+    exposure_reset = true;
+}
+
+void sky_views(const char* backend) {
+    const std::string tag = std::string("sky_") + backend + "_";
+    tvtest::GameTree tree("tvskytree");
+    tvtest::start_game_here();
+    setenv("R3D_GAME", "play", 1);
+    dev_switch_state = -1;
+    dev_scenarios_run();
+    ASSERT_EQ(screen_id, 1);
+    ASSERT_EQ(r3d_window_w(), 960);
+    time_rate = 0.0f;  // the views keep their hours
+    const float hiker_yaw = hiker_state.yaw;
+
+    // Noon, clear: the reference, and the HUD read back with its texts and without them.
+    set_view(12.0f, 0);
+    tvtest::run_frames(4);
+    recs.clear();
+    overlay_record_hook = keep_rec;
+    const tvtest::Shot noon = tvtest::game_shot_after(2, (tag + "noon.ppm").c_str());
+    overlay_record_hook = nullptr;
+    const std::vector<TextRec> texts = recs;
+    const int32_t cell = font_cell;
+    font_cell = 0;  // glyphs of no size: the same layout, its texts left out
+    const tvtest::Shot bare = tvtest::game_shot_after(2, (tag + "noon_bare.ppm").c_str());
+    font_cell = cell;
+    ASSERT_EQ(noon.w, 960);
+    ASSERT_EQ(bare.w, 960);
+    keep_png(noon, tag + "noon");
+
+    // Every HUD text at least 11 px high, and its colour against what lies behind it (the scene and
+    // any plate, read where the text is not drawn) at least 4.5:1 over nearly all of its box.
+    ASSERT_FALSE(texts.empty());
+    int smallest = 1000, small = 0, faint = 0;
+    float worst = 1000.0f;
+    std::string worst_text, bad;
+    for (const TextRec& t : texts) {
+        smallest = std::min(smallest, t.size);
+        std::vector<float> c;
+        for (int y = std::max(0, t.y); y < std::min(bare.h, t.y + t.size); ++y)
+            for (int x = std::max(0, t.x); x < std::min(bare.w, t.x + t.w); ++x) {
+                const uint8_t* p = bare.at(x, y);
+                uint8_t q[3];
+                const float col[3] = {t.r, t.g, t.b};
+                for (int k = 0; k < 3; ++k)
+                    q[k] = (uint8_t)std::lround(255.0f * std::clamp(col[k] * t.a + (float)p[k] / 255.0f * (1.0f - t.a), 0.0f, 1.0f));
+                c.push_back(contrast(lum(q), lum(p)));
+            }
+        if (c.empty()) continue;
+        std::sort(c.begin(), c.end());
+        const float low = c[c.size() / 50];
+        if (low < worst) worst = low, worst_text = t.text;
+        if (t.size < 11 || low < 4.5f) {
+            small += t.size < 11;
+            faint += low < 4.5f;
+            char line[200];
+            snprintf(line, sizeof line, "  \"%.40s\" at %d,%d: %d px, %.2f:1\n", t.text.c_str(), t.x, t.y, t.size, low);
+            bad += line;
+        }
+    }
+    printf("%s: %zu HUD texts, smallest %d px, lowest contrast %.2f:1 (\"%s\"); %d under 11 px, %d under 4.5:1\n",
+           backend, texts.size(), smallest, worst, worst_text.c_str(), small, faint);
+    EXPECT_EQ(small + faint, 0) << bad;
+
+    // Rain at noon: streaks over the view, not only a greyer picture.
+    set_view(12.0f, 2);
+    tvtest::run_frames(3);
+    const tvtest::Shot rain = tvtest::game_shot_after(2, (tag + "rain.ppm").c_str());
+    keep_png(rain, tag + "rain");
+    // Counted over the far slope and the lake, above the meadow (whose blades the rain's wind moves)
+    // and clear of the HUD: 720 x 85 pixels.
+    const int streaks = streak_pixels(noon, rain, 3, 90, 720, 175);
+    printf("%s: rain streak pixels %d (%.2f %% of the far slope)\n", backend, streaks, 100.0 * streaks / (717.0 * 85.0));
+    EXPECT_GE(streaks, 717 * 85 / 100);
+
+    // A storm: the frame before a bolt and the bolt's, struck by the weather's own timer.
+    set_view(12.0f, 3);
+    tvtest::run_frames(3);
+    const tvtest::Shot before = tvtest::game_shot_after(2, (tag + "storm.ppm").c_str());
+    weather_state.bolt_timer = 0.0f;
+    const tvtest::Shot bolt = tvtest::game_shot_after(2, (tag + "storm_bolt.ppm").c_str());
+    keep_png(before, tag + "storm");
+    keep_png(bolt, tag + "storm_bolt");
+    const float lb = mean_lum(before), lbolt = mean_lum(bolt);
+    // Under the storm's clouds the bench casts no hard shadow: the grass where its shadow falls at noon
+    // is about as bright as the open grass beside it.
+    auto shade = [](const tvtest::Shot& s) { return mean_lum(s, 520, 402, 610, 418) / mean_lum(s, 430, 330, 470, 360); };
+    printf("%s: storm mean luminance %.4f, bolt frame %.4f; bench shadow over open grass %.2f at noon, %.2f in the storm\n",
+           backend, lb, lbolt, shade(noon), shade(before));
+    EXPECT_GT(lbolt, lb * 1.2f);
+    EXPECT_LT(shade(noon), 0.7f);
+    EXPECT_GT(shade(before), 0.9f);
+
+    // Dawn: the sun at the horizon.
+    set_view(6.0f, 0);
+    tvtest::run_frames(3);
+    const tvtest::Shot dawn = tvtest::game_shot_after(2, (tag + "dawn.ppm").c_str());
+    keep_png(dawn, tag + "dawn");
+
+    // 23:00 with the fire out and empty hands, then with the lit torch in hand, then the fire lit.
+    set_view(23.0f, 0);
+    hiker_state.yaw = hiker_yaw;
+    tvtest::run_frames(3);
+    const tvtest::Shot night = tvtest::game_shot_after(2, (tag + "night.ppm").c_str());
+    keep_png(night, tag + "night");
+    pack_counts[14] = 1;
+    hold_item(14);
+    held_item.light_on = 1;
+    exposure_reset = true;
+    tvtest::run_frames(3);
+    const tvtest::Shot torch = tvtest::game_shot_after(2, (tag + "night_torch.ppm").c_str());
+    keep_png(torch, tag + "night_torch");
+    held_item.light_on = 0;
+    hold_item(-1);
+    fire_state.lit = 1;
+    fire_state.fuel = 120.0f;
+    exposure_reset = true;
+    tvtest::run_frames(3);
+    const tvtest::Shot fire = tvtest::game_shot_after(2, (tag + "night_fire.ppm").c_str());
+    keep_png(fire, tag + "night_fire");
+
+    const float ln = mean_lum(noon), lnight = mean_lum(night);
+    // Near the hiker: the hiker and the bench beside them, below the horizon and above the HUD's
+    // bottom row.
+    const float near_dark = mean_lum(night, 220, 260, 700, 440), near_torch = mean_lum(torch, 220, 260, 700, 440);
+    const float ring_dark = mean_lum(night, 240, 216, 720, 432), ring_fire = mean_lum(fire, 240, 216, 720, 432);
+    printf("%s: mean luminance noon %.4f dawn %.4f rain %.4f 23:00 %.4f (%.1f %% of noon)\n", backend, ln,
+           mean_lum(dawn), mean_lum(rain), lnight, 100.0f * lnight / ln);
+    printf("%s: near the hiker %.4f dark, %.4f with the torch; round the ring %.4f dark, %.4f with the fire\n",
+           backend, near_dark, near_torch, ring_dark, ring_fire);
+    EXPECT_LE(lnight, 0.15f * ln);
+    EXPECT_GT(near_torch, 1.5f * near_dark);
+    EXPECT_GT(ring_fire, 1.5f * ring_dark);
+}
+
+struct SkyViews : testing::Test {
+    tvtest::TmpDir home{"tvskyviews"};
+    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
+    tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
+    tvtest::EnvGuard res{"R3D_RES", "960x540"};
+    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::EnvGuard icd{"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"};
+    void settings(int renderer) {
+        mkdir((home.path + "/Tavrin Vero").c_str(), 0755);
+        FILE* f = fopen((home.path + "/Tavrin Vero/settings.json").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fprintf(f,
+                "{\"renderer\":%d,\"preset\":4,\"rscale\":1000,\"fps_target\":0,\"aniso\":0,\"shadow_q\":3,"
+                "\"terrain_q\":2,\"veg_q\":2,\"grass_q\":2,\"water_q\":1,\"gi_q\":0,\"shadow_res\":1,\"lod_q\":1,"
+                "\"aa\":0}\n",
+                renderer);
+        fclose(f);
+    }
+};
+
+TEST_F(SkyViews, OpenGl) {
+    settings(0);
+    sky_views("gl");
+}
+
+TEST_F(SkyViews, Vulkan) {
+    settings(1);
+    sky_views("vulkan");
+}
+
+}  // namespace
