@@ -218,8 +218,11 @@ void terrain_generate() {
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
     terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
     terrain_field_serial++;
-    if (drawn && !terrain_heights_key.empty())
+    if (drawn && !terrain_heights_key.empty()) {
         impostor_cache_texture_save(terrain_heights_key, heights, TERRAIN_N, TERRAIN_N, 3);
+        // A file a map and backend; older ones (other shaders, other images) go.
+        impostor_cache_trim("heights-", 4);
+    }
     cavity_upload();
 
     gpu_fb_bind(gpu_default_fb());
