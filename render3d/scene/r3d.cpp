@@ -109,8 +109,11 @@ static void step_shape() {
     // The 64 MB the file inflated into are not needed again soon.
     impostor_cache_scratch_free();
     if (terrain_heights_given && !m.dem.empty()) png_prefetch_forget(m.dem.c_str());
-    if (!terrain_heights_given && !m.dem.empty())
+    if (!terrain_heights_given && !m.dem.empty()) {
         dem_load(m.dem.c_str(), m.dem_min, m.dem_max, m.dem_base, m.origin_x, m.origin_z);
+        // Heights drawn without the image they are keyed on are not kept.
+        if (!dem_tex) terrain_heights_key.clear();
+    }
     if (!m.ortho.empty()) ortho_load(m.ortho.c_str());
     terrain_generate();
     dem_texture_free();

@@ -167,6 +167,10 @@ void terrain_generate() {
     // Heights the caller read from the bake cache skip the heights pass (and the elevation image).
     int heights = terrain_heights_given;
     terrain_heights_given = 0;
+    // The key is the one build's it was made for: a later build (another map, no image) must not
+    // file its heights under it.
+    const std::string key = std::move(terrain_heights_key);
+    terrain_heights_key.clear();
     const bool drawn = heights == 0;
     uint32_t gen = drawn ? program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "") : 0;
     if (drawn) heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
@@ -218,8 +222,8 @@ void terrain_generate() {
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
     terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
     terrain_field_serial++;
-    if (drawn && !terrain_heights_key.empty()) {
-        impostor_cache_texture_save(terrain_heights_key, heights, TERRAIN_N, TERRAIN_N, 3);
+    if (drawn && !key.empty()) {
+        impostor_cache_texture_save(key, heights, TERRAIN_N, TERRAIN_N, 3);
         // A file a map and backend; older ones (other shaders, other images) go.
         impostor_cache_trim("heights-", 4);
     }

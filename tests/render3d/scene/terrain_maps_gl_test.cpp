@@ -159,5 +159,13 @@ TEST_F(MapTerrain, ShapingReadsItsHeightsBackFromTheBakeCache) {
     EXPECT_NE(shape(m->dem_min, m->dem_max + 10.0f), drawn);
     EXPECT_EQ(files().size(), 3u);
     EXPECT_EQ(shape(m->dem_min - 5.0f, m->dem_max), low);
+    // The key was that build's own: a build after it without the image files nothing under it.
+    std::vector<std::filesystem::file_time_type> times;
+    for (const std::string& f : files()) times.push_back(std::filesystem::last_write_time(f));
+    dem_tex = 0;
+    terrain_generate();
+    ASSERT_EQ(files().size(), times.size());
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(std::filesystem::last_write_time(files()[i]), times[i]);
+    EXPECT_EQ(shape(m->dem_min - 5.0f, m->dem_max), low);
     impostor_cache_dir = "";
 }
