@@ -23,6 +23,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
+#include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
 static DevFlag dump_sun = {"R3D_DUMP_SUN", -1, 0}, debug_cdlod = {"R3D_DEBUG", -1, 0};
@@ -321,6 +322,8 @@ void terrain_init() {
         terrain_progs[TPROG_NEAR] =
             program_build("terrain.vert", "terrain.frag", (base + "#define NEAR_ONLY\n").c_str());
         terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
+        // The far ground reaches the horizon, where lavapipe's anisotropic filter stalls.
+        if (gpu_is_vulkan()) gvk_program_plain_filter(terrain_progs[TPROG_FAR]);
     }
     terrain_far_split = r3d_dev_has("R3D_TFAR") ? (float)dev_int("R3D_TFAR", 200) : 200.0f;
     terrain_far_band = r3d_dev_has("R3D_TBAND") ? (float)dev_int("R3D_TBAND", 60) : 60.0f;

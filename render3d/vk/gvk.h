@@ -243,8 +243,15 @@ struct GvkProgram {
     VkDescriptorSetLayout set_layout = nullptr;
     VkPipelineLayout layout = nullptr;
     int mesh = 0;
+    // Samples without anisotropic filtering (see gvk_program_plain_filter).
+    int plain_filter = 0;
 };
 extern std::vector<GvkProgram> gvk_programs;
+// On a CPU device, the program's textures are sampled without anisotropic filtering. The software
+// filter's work grows with the pixel's footprint and is not bounded by the sampler's maximum: ground
+// tiled every few metres seen edge-on kilometres away takes that filter seconds to a minute for a
+// draw of a few dozen fragments.
+void gvk_program_plain_filter(uint32_t id);
 uint32_t gvk_program_new(const char* vs_name, const char* fs_name, const char* defines);
 int gvk_program_layout(uint32_t id, const std::string& key, const std::string& folder);
 const GpuVariant* gvk_program_variant(uint32_t id);

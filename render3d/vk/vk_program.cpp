@@ -98,6 +98,10 @@ uint32_t gvk_program_new(const char* vs_name, const char* fs_name, const char* d
     return gvk_program_layout(id, key, gvk_spv_dir) ? id : 0;
 }
 
+void gvk_program_plain_filter(uint32_t id) {
+    if (gvk_cpu_device && id >= 1 && id < gvk_programs.size()) gvk_programs[id].plain_filter = 1;
+}
+
 const GpuVariant* gvk_program_variant(uint32_t id) {
     return id >= 1 && id < gvk_programs.size() ? gvk_programs[id].variant : nullptr;
 }

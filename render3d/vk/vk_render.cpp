@@ -293,8 +293,8 @@ static VkDescriptorSet kept_set_new(uint32_t prog, const std::vector<uint64_t>& 
 
 // The texture a sampler slot samples and its sampler: bound by name, else the unit's texture, else
 // the white texture.
-static void slot_texture(const GvkUniformState& u, size_t t, const int32_t* shadow, int fields, int count, uint64_t* id,
-                         VkSampler* smp) {
+static void slot_texture(const GvkUniformState& u, size_t t, const int32_t* shadow, int fields, int count, int plain,
+                         uint64_t* id, VkSampler* smp) {
     int tex = u.tex[t];
     if (tex < 1 && u.unit[t] >= 1 && u.unit[t] <= 32) {
         size_t unit = (size_t)(u.unit[t] - 1);
@@ -309,7 +309,7 @@ static void slot_texture(const GvkUniformState& u, size_t t, const int32_t* shad
     VkSampler s = nullptr;
     if ((uint32_t)tex != white_tex && tex < count && shadow) {
         const int32_t* r = shadow + (size_t)tex * (size_t)fields;
-        s = gvk_sampler_for_texture(tex, r[5], r[6], r[7], r[8], r[9], r[11]);
+        s = gvk_sampler_for_texture(tex, r[5], r[6], r[7], r[8], r[9], plain ? 0 : r[11]);
     }
     *smp = s ? s : gvk_default_sampler();
 }
@@ -325,7 +325,7 @@ bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int co
     std::vector<uint64_t> key(nt * 3);
     for (size_t t = 0; t < nt; t++) {
         VkSampler smp = nullptr;
-        slot_texture(*u, t, shadow, fields, count, &key[t * 3], &smp);
+        slot_texture(*u, t, shadow, fields, count, p.plain_filter, &key[t * 3], &smp);
         key[t * 3 + 1] = gvk_images[(size_t)key[t * 3]].generation;
         key[t * 3 + 2] = (uint64_t)reinterpret_cast<uintptr_t>(smp);
     }

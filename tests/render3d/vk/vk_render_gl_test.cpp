@@ -32,6 +32,7 @@ struct Spy {
     std::vector<Begin> begins;
     std::vector<std::pair<uint32_t, VkRect2D>> clears;  // attachments cleared, the rectangle
     std::vector<std::pair<uint32_t, VkImageView>> image_writes;
+    std::vector<std::pair<uint32_t, VkSampler>> sampler_writes;
     std::vector<std::vector<VkBuffer>> vertex_binds;
     std::vector<uint32_t> indexed;          // index counts
     std::vector<uint32_t> indirect;         // draw counts of plain indirect draws
@@ -62,7 +63,8 @@ void VKAPI_PTR clear_attachments(VkCommandBuffer cb, uint32_t n, const VkClearAt
 void VKAPI_PTR update_sets(VkDevice d, uint32_t n, const VkWriteDescriptorSet* w, uint32_t nc, const void* c) {
     for (uint32_t i = 0; i < n; i++)
         if (w[i].descriptorType == VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER)
-            spy.image_writes.push_back({w[i].dstBinding, w[i].pImageInfo->imageView});
+            spy.image_writes.push_back({w[i].dstBinding, w[i].pImageInfo->imageView}),
+                spy.sampler_writes.push_back({w[i].dstBinding, w[i].pImageInfo->sampler});
     real.vkUpdateDescriptorSets(d, n, w, nc, c);
 }
 void VKAPI_PTR bind_vertex_buffers(VkCommandBuffer cb, uint32_t first, uint32_t n, const VkBuffer* b,
@@ -241,6 +243,45 @@ TEST_F(VkRender, KeptSetsArePerProgramAndFollowGenerations) {
     ASSERT_TRUE(gvk_descriptor_set(prog, nullptr, TEXS_FIELDS, 0, &renewed));
     EXPECT_NE(renewed.set, s1.set);
     EXPECT_EQ(written(bind_of("u_tex")), gvk_images[a].view);
+}
+
+TEST_F(VkRender, PlainFilterProgramsSampleWithoutAnisotropyOnACpuDevice) {
+    uint32_t a = solid_image(200, 10, 10);
+    uint32_t plain = program_build("overlay.vert", "overlay.frag", "");
+    ASSERT_EQ(gvk_cpu_device, 1);  // lavapipe
+    gvk_program_plain_filter(plain);
+    EXPECT_EQ(gvk_programs[plain].plain_filter, 1);
+    EXPECT_EQ(gvk_programs[prog].plain_filter, 0);
+    // A mipmapped, tiled texture asking for 16x.
+    std::vector<int32_t> shadow((size_t)(a + 1) * TEXS_FIELDS, 0);
+    int32_t* r = &shadow[(size_t)a * TEXS_FIELDS];
+    const float sixteen = 16.0f;
+    int32_t aniso = 0;
+    memcpy(&aniso, &sixteen, 4);
+    r[TEXS_MIN] = (int)GL_LINEAR_MIPMAP_LINEAR, r[TEXS_MAG] = (int)GL_LINEAR;
+    r[TEXS_WRAP_S] = r[TEXS_WRAP_T] = (int)GL_REPEAT;
+    r[TEXS_ANISO] = aniso;
+    const VkSampler filtered = gvk_sampler_get((int)GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, aniso);
+    const VkSampler flat = gvk_sampler_get((int)GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
+    ASSERT_NE(filtered, flat);
+    for (uint32_t p : {prog, plain, prog}) {
+        SCOPED_TRACE(p == plain ? "plain" : "filtered");
+        gvk_kept_flush();
+        gvk_sampler_bind(p, "u_tex", (int)a);
+        spy.sampler_writes.clear();
+        GvkSetOut so = {};
+        ASSERT_TRUE(gvk_descriptor_set(p, shadow.data(), TEXS_FIELDS, (int)a + 1, &so));
+        VkSampler got = nullptr;
+        for (const auto& w : spy.sampler_writes)
+            if (w.first == bind_of("u_tex")) got = w.second;
+        EXPECT_EQ(got, p == plain ? flat : filtered);
+    }
+    // A GPU keeps its filter.
+    uint32_t other = program_build("overlay.vert", "overlay.frag", "");
+    gvk_cpu_device = 0;
+    gvk_program_plain_filter(other);
+    gvk_cpu_device = 1;
+    EXPECT_EQ(gvk_programs[other].plain_filter, 0);
 }
 
 TEST_F(VkRender, ImageSlotsAndGenerationsPast16BitsBindTheirOwnView) {
