@@ -144,6 +144,7 @@ constexpr GLenum GL_RGBA16F = 0x881A;
 constexpr GLenum GL_RGB16F = 0x881B;
 constexpr GLenum GL_DEPTH_COMPONENT24 = 0x81A6;
 constexpr GLenum GL_DEPTH_COMPONENT32F = 0x8CAC;
+constexpr GLenum GL_DEPTH_COMPONENT16 = 0x81A5;
 constexpr GLenum GL_DEPTH24_STENCIL8 = 0x88F0;
 constexpr GLenum GL_NONE = 0;
 constexpr GLenum GL_RG16 = 0x822C;
