@@ -151,6 +151,7 @@ constexpr GLenum GL_RG16 = 0x822C;
 constexpr GLenum GL_RGB16 = 0x8054;
 constexpr GLenum GL_RGBA16 = 0x805B;
 constexpr GLenum GL_RGB10_A2 = 0x8059;
+constexpr GLenum GL_RG8 = 0x822B;
 constexpr GLenum GL_RG16F = 0x822F;
 constexpr GLenum GL_UNPACK_SWAP_BYTES = 0x0CF0;
 constexpr GLenum GL_TEXTURE_WIDTH = 0x1000;
