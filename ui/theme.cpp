@@ -230,6 +230,8 @@ struct Fitted {
     int32_t size, width;
 };
 
+std::vector<std::string>* ui_fit_log = nullptr;
+
 // The size and the (possibly shortened) text that fit the width.
 static Fitted text_fitted(int32_t size, int32_t width, const char* text) {
     Fitted f{translate(text), size, 0};
@@ -240,6 +242,7 @@ static Fitted text_fitted(int32_t size, int32_t width, const char* text) {
     }
     f.width = text_width(f.size, f.text.c_str());
     if (f.width <= width) return f;
+    if (ui_fit_log) ui_fit_log->push_back(text ? text : "");
     size_t n = f.text.size();
     while (n > 0) {
         n--;

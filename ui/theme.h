@@ -49,6 +49,8 @@ int32_t ui_text(int32_t x, int32_t y, int32_t size, const char* text, int32_t pa
 int32_t ui_text_shadow(int32_t x, int32_t y, int32_t size, const char* text, int32_t pal, float a);
 int32_t ui_text_centred(int32_t x, int32_t y, int32_t size, const char* text, int32_t pal, float a);
 int32_t ui_text_right(int32_t x, int32_t y, int32_t size, const char* text, int32_t pal, float a);
+// While set, each text the fit rule shortens (with "...") is appended to it, as given (English).
+extern std::vector<std::string>* ui_fit_log;
 // Shrinks the text to at most 2/3 of its size to fit the width, then cuts it at a character
 // boundary followed by "...".
 int32_t ui_text_fit(int32_t x, int32_t y, int32_t size, int32_t width, const char* text, int32_t pal, float a,

@@ -176,12 +176,19 @@ int32_t ui_tabs(int32_t x, int32_t y, int32_t w, int32_t h, const char* const* l
     return result;
 }
 
-int32_t ui_row_label(int32_t x, int32_t y, int32_t w, int32_t h, bool focused, const char* label) {
+// The row and its label, which the fit rule keeps left of right_edge (where the row's control starts).
+static int32_t row_label_upto(int32_t x, int32_t y, int32_t w, int32_t h, bool focused, const char* label,
+                              int32_t right_edge) {
     float fade = ui_fade;
     if (focused) ui_highlight(x, y, w, h, fade);
     ui_theme_button(x, y, w, h, 1, (focused ? 0.8f : 0.5f) * fade);
-    int32_t size = h * 42 / 100;
-    return ui_text(x + ui_px(18), row_text_top(y, h, size), size, label, 4, fade);
+    int32_t size = h * 42 / 100, lx = x + ui_px(18);
+    int32_t room = right_edge - ui_px(12) - lx;
+    return ui_text_fit(lx, row_text_top(y, h, size), size, room > 0 ? room : 0, label, 4, fade, false);
+}
+
+int32_t ui_row_label(int32_t x, int32_t y, int32_t w, int32_t h, bool focused, const char* label) {
+    return row_label_upto(x, y, w, h, focused, label, x + w - ui_px(6));
 }
 
 void ui_row_label2(int32_t x, int32_t y, int32_t w, int32_t h, bool focused, const char* title,
@@ -220,7 +227,7 @@ static bool toggle_flips(bool focused, bool hovered) {
 int32_t ui_toggle(int32_t x, int32_t y, int32_t w, int32_t h, const char* label, int32_t value) {
     bool focused = ui_hit(x, y, w, h);
     if (band_out(y, h)) return value;
-    ui_row_label(x, y, w, h, focused, label);
+    row_label_upto(x, y, w, h, focused, label, x + w - ui_px(64) - ui_px(18));
     if (toggle_flips(focused, ui_mouse_over(x, y, w, h))) {
         value = value ? 0 : 1;
         sound_click();
@@ -250,9 +257,9 @@ float ui_slider(int32_t x, int32_t y, int32_t w, int32_t h, const char* label, f
     if (band_out(y, h)) return value;
     const UiInput& in = ui_input;
     float fade = ui_fade;
-    ui_row_label(x, y, w, h, focused, label);
     int32_t tl = ui_px(260), th = ui_px(10);
     int32_t tx = x + w - tl - ui_px(18), ty = y + (h - th) / 2;
+    row_label_upto(x, y, w, h, focused, label, tx - ui_px(18) - text_width(h * 42 / 100, "100%"));
     if (ui_mouse_over(x, y, w, h) && in.down && in.mouse_x >= tx - ui_px(10) && in.mouse_x <= tx + tl + ui_px(10) &&
         tl > 0)
         value = min + (max - min) * clamp_f((float)(in.mouse_x - tx) / (float)tl, 0.0f, 1.0f);
@@ -302,9 +309,9 @@ int32_t ui_option_row(int32_t x, int32_t y, int32_t w, int32_t h, const char* la
     if (band_out(y, h)) return index;
     const UiInput& in = ui_input;
     float fade = ui_fade;
-    ui_row_label(x, y, w, h, focused, label);
     int32_t bw = ui_option_box_width(w);
     int32_t rx = x + w - ui_px(18), lx = rx - bw;
+    row_label_upto(x, y, w, h, focused, label, lx);
     ui_theme_button(lx, y + ui_px(6), bw, h - ui_px(12), 13, 0.7f * fade);
     index = option_step(x, y, w, h, lx, focused, index);
 
@@ -315,7 +322,9 @@ int32_t ui_option_row(int32_t x, int32_t y, int32_t w, int32_t h, const char* la
     ui_text(lx + ui_px(14), top, size, "<", left_hot ? 4 : 5, fade);
     ui_text_right(rx - ui_px(14), top, size, ">", right_hot ? 4 : 5, fade);
     const char* t = value_text ? value_text : "";
-    int32_t vw = text_width(size, translate(t)), room = bw - ui_px(116);
+    // The value has the box between the two arrows (each 14 px in, about a glyph wide), so longer
+    // translations keep their size.
+    int32_t vw = text_width(size, translate(t)), room = bw - 2 * ui_px(40);
     ui_text_fit_centred(lx + bw / 2, top, size, vw < room ? vw : room, t, 12, fade, false);
     return index_wrap(index, count);
 }

@@ -114,6 +114,13 @@ float hiker_standing_height(float x, float z, float y) {
 
 void hiker_place(float x, float z, float yaw) {
     HikerState& h = hiker_state;
+    // A spot inside a collider (a sign post, a trunk, a wall) gives way to the nearest clear one, so
+    // no arrival leaves the body standing in a solid thing.
+    const float g = hiker_ground_height(x, z);
+    if (collider_overlap(x, z, 0.35f, g, g + 1.8f) && body_safe_spot(x, z, g, 1000.0f)) {
+        x = h.safe_x;
+        z = h.safe_z;
+    }
     h.x = x;
     h.z = z;
     h.yaw = yaw;

@@ -7,6 +7,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hud/hud.h"
 #include "game/items/gear.h"
+#include "game/life/fishing.h"
 #include "game/life/senses.h"
 #include "game/life/species.h"
 #include "game/quests/quests.h"
@@ -331,6 +332,7 @@ void tools_tick(float hours) {
     hiker_hand_pos(&hand);
     const float t = hiker_state.clock;
     if (held_item_actor && held_item_actor->visible) held_model_place(hand);
+    fishing_line_update();
     if (!flame_made) flame_make();
     if (Actor* f = torch_flame_actor) {
         f->visible = held_item.light_on && held_item.kind == ITEM_TORCH;

@@ -1,6 +1,7 @@
 #include "game/life/fishing.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/camp/world_things.h"
@@ -9,6 +10,7 @@
 #include "game/hud/particles.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/gear.h"
+#include "game/items/hand_tools.h"
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "game/quests/quests.h"
@@ -22,11 +24,13 @@
 #include "game/trip/weather.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "render3d/gpu/camera.h"
 #include "render3d/gpu/vecmath.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/quat.h"
+#include "render3d/models/vegmesh.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
@@ -38,6 +42,7 @@
 
 FishingState fishing_state = {};
 Actor* bobber_actor = nullptr;
+Actor* fishing_line_actor = nullptr;
 
 static const float PI = 3.14159265358979f;
 
@@ -62,6 +67,78 @@ void fishing_bobber_make() {
     bobber_actor = actor_new(m);
     bobber_actor->visible = 0;
     bobber_actor->casts = 0;
+}
+
+// The rod's tip in the held model's own space (the rod stands 2.1 m along its y axis).
+static const float ROD_TIP_Y = 2.1f, ROD_TIP_Z = 0.003f;
+// The line's least half width; farther off it widens to about a pixel on a 540-line screen, since a
+// thinner one breaks into dashes.
+static const float LINE_HALF_WIDTH = 0.0025f, LINE_HALF_WIDTH_PER_M = 0.0011f;
+// A cast lands some 6 m out; a float farther than this from the tip belongs to a hiker moved away
+// since (a teleport, a rescue), and no line is drawn to it.
+static const float LINE_LONGEST = 25.0f;
+
+int fishing_line_ends(Vec3* tip, Vec3* end) {
+    const Actor* rod = held_item_actor;
+    if (fishing_state.state == 0 || !rod || !rod->visible || held_item.kind != ITEM_FISHING_ROD || !bobber_actor ||
+        !bobber_actor->visible)
+        return 0;
+    Mat4 m;
+    for (int i = 0; i < 16; ++i) m.m[i] = rod->mat[i];
+    mat4_transform_point(tip, &m, 0.0f, ROD_TIP_Y, ROD_TIP_Z);
+    // The line ties on at the top of the float.
+    const float top = bobber_actor->model ? bobber_actor->model->height * bobber_actor->scale : 0.0f;
+    *end = Vec3{bobber_actor->x, bobber_actor->y + top, bobber_actor->z};
+    return 1;
+}
+
+void fishing_line_update() {
+    Vec3 a, b;
+    const int out = fishing_line_ends(&a, &b);
+    if (!out) {
+        if (fishing_line_actor) fishing_line_actor->visible = 0;
+        return;
+    }
+    if (!fishing_line_actor) {
+        Model* m = veg_line_model();
+        if (!m) return;
+        fishing_line_actor = actor_new(m);
+        fishing_line_actor->visible = 0;
+        fishing_line_actor->casts = 0;
+        fishing_line_actor->cull = 0.0f;
+        fishing_line_actor->tint[0] = q16(0.85);
+        fishing_line_actor->tint[1] = q16(0.82);
+        fishing_line_actor->tint[2] = q16(0.55);
+    }
+    Actor* l = fishing_line_actor;
+    const bool shown = l->visible != 0;
+    l->visible = 1;
+    // y runs from the tip to the float; x and z across it, each the line's half width long.
+    const Vec3 d = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (len < 1e-4f || len > LINE_LONGEST) {
+        l->visible = 0;
+        return;
+    }
+    const Vec3 u = {d.x / len, d.y / len, d.z / len};
+    Vec3 x = std::fabs(u.y) < 0.9f ? Vec3{u.z, 0.0f, -u.x} : Vec3{1.0f, 0.0f, 0.0f};
+    const float xl = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+    x = Vec3{x.x / xl, x.y / xl, x.z / xl};
+    const Vec3 z = {u.y * x.z - u.z * x.y, u.z * x.x - u.x * x.z, u.x * x.y - u.y * x.x};
+    const Vec3& eye = camera_state.position;
+    const float mx = (a.x + b.x) * 0.5f - eye.x, my = (a.y + b.y) * 0.5f - eye.y, mz = (a.z + b.z) * 0.5f - eye.z;
+    const float w = std::fmax(LINE_HALF_WIDTH, LINE_HALF_WIDTH_PER_M * std::sqrt(mx * mx + my * my + mz * mz));
+    const float mat[16] = {x.x * w, x.y * w, x.z * w, 0, d.x, d.y, d.z, 0, z.x * w, z.y * w, z.z * w, 0, a.x, a.y, a.z, 1};
+    for (int i = 0; i < 16; ++i) l->mat[i] = mat[i];
+    l->x = a.x;
+    l->y = a.y;
+    l->z = a.z;
+    if (!shown)
+        printf("fishing: line drawn from %d %d %d to %d %d %d (cm); rod tip %d %d %d, float top %d %d %d\n",
+               (int)(l->mat[12] * 100), (int)(l->mat[13] * 100), (int)(l->mat[14] * 100),
+               (int)((l->mat[12] + l->mat[4]) * 100), (int)((l->mat[13] + l->mat[5]) * 100),
+               (int)((l->mat[14] + l->mat[6]) * 100), (int)(a.x * 100), (int)(a.y * 100), (int)(a.z * 100),
+               (int)(b.x * 100), (int)(b.y * 100), (int)(b.z * 100));
 }
 
 int fishing_water_ahead() {

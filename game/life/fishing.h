@@ -3,6 +3,7 @@
 #pragma once
 
 struct Actor;
+struct Vec3;
 
 constexpr int ITEM_TROUT_RAW = 2;
 constexpr int ITEM_BAIT = 7;
@@ -35,7 +36,14 @@ extern FishingState fishing_state;
 // The bobber; made once at game module start, survives a map switch.
 extern Actor* bobber_actor;
 
+// The line between the rod's tip and the float, drawn while a line is out.
+extern Actor* fishing_line_actor;
+
 void fishing_bobber_make();
+// The ends of the line that is out: the held rod's tip and the top of the float; 0 when no line is out.
+int fishing_line_ends(Vec3* tip, Vec3* end);
+// Stretches the line between its ends after the hand has moved the rod, or hides it.
+void fishing_line_update();
 void fishing_use();
 void fishing_tick(float dt);
 void fishing_hud();

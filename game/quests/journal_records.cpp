@@ -60,11 +60,13 @@ std::string life_detail(int i) {
     const HomeState& h = home_state;
     const int home_best = h.best[i];
     if (r.first_day[i] >= 1) {
-        std::string s = "first seen day " + num(r.first_day[i]) + " in " + cal_season_name(r.first_season[i]) +
-                        "   " + num(r.seen[i]) + " sightings";
+        // Each part is its own template, so the line is put together from the parts' translations.
+        std::string s = translate(("first seen day " + num(r.first_day[i]) + " in " +
+                                   cal_season_name(r.first_season[i]) + "   " + num(r.seen[i]) + " sightings")
+                                      .c_str());
         const int b = r.best[i];
-        if (b > 0) s += "   best frame " + num(b) + " (" + journal_grade_word(b) + ")";
-        if (home_best > b) s += "   ever " + num(home_best);
+        if (b > 0) s += translate(("   best frame " + num(b) + " (" + journal_grade_word(b) + ")").c_str());
+        if (home_best > b) s += translate(("   ever " + num(home_best)).c_str());
         return s;
     }
     const int mask = h.mask[i];

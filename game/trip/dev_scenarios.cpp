@@ -47,6 +47,7 @@
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
+#include "game/trip/lang_tour.h"
 #include "game/trip/maps.h"
 #include "game/trip/needs.h"
 #include "game/trip/shore_field.h"
@@ -62,11 +63,16 @@
 #include "party/party_life.h"
 #include "party/party_lobby.h"
 #include "party/party_play.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/gpu/vecmath.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/foliage_tint.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/grass.h"
+#include "render3d/models/lod.h"
+#include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
+#include "render3d/scene/colliders.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/sun.h"
@@ -267,7 +273,57 @@ static void dev_party_hud(bool vote_and_chat) {
 
 static int dev_scenario_run_late(const std::string& n);
 
+int dev_scenario_play(const char* name) {
+    const std::string n = name ? name : "";
+    const int a = dev_scenario_run(n.c_str());
+    return dev_scenario_run_late(n) || a;
+}
+
+// Where a scene put the hiker, and whether the body overlaps any collider there.
+static void dev_placement_report(const std::string& scene) {
+    const HikerState& h = hiker_state;
+    const bool inside = collider_overlap(h.x, h.z, 0.35f, h.y, h.y + 1.8f);
+    printf("placement: %s puts the hiker at %d %d, %s\n", scene.c_str(), (int)h.x, (int)h.z,
+           inside ? "inside a collider" : "clear of every collider");
+}
+
 static void dev_trail();
+
+// The share of the ground seen in the rows from top to bottom (fractions of the height) that the map's
+// forest layer marks as forest: a 64 x 24 grid of view rays, each followed to the ground it meets.
+static void dev_forest_share(float top, float bottom) {
+    const Mat4& inv = camera_matrices.inv_vp;
+    int ground = 0, forest = 0, other = 0;
+    for (int j = 0; j < 24; ++j)
+        for (int i = 0; i < 64; ++i) {
+            const float nx = 2.0f * ((float)i + 0.5f) / 64.0f - 1.0f;
+            const float ny = 1.0f - 2.0f * (top + (bottom - top) * ((float)j + 0.5f) / 24.0f);
+            Vec3 a, b;
+            const float wa = mat4_transform_point(&a, &inv, nx, ny, -1.0f);
+            const float wb = mat4_transform_point(&b, &inv, nx, ny, 1.0f);
+            a = Vec3{a.x / wa, a.y / wa, a.z / wa};
+            b = Vec3{b.x / wb, b.y / wb, b.z / wb};
+            Vec3 d = {b.x - a.x, b.y - a.y, b.z - a.z};
+            const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            d = Vec3{d.x / l, d.y / l, d.z / l};
+            bool hit = false;
+            for (float t = 1.0f; t < 8000.0f; t += 2.0f + t * 0.002f) {
+                const float x = a.x + d.x * t, y = a.y + d.y * t, z = a.z + d.z * t;
+                const float g = terrain_height_bilinear(x, z);
+                if (y > g) continue;
+                hit = true;
+                if (water_level_at(x, z) > g) ++other;
+                else {
+                    ++ground;
+                    forest += ground_is_forest(x, z) ? 1 : 0;
+                }
+                break;
+            }
+            if (!hit) ++other;
+        }
+    printf("forest layer: %d of %d ground samples in rows %d..%d%% are forest; %d water or sky\n", forest, ground,
+           (int)(top * 100.0f), (int)(bottom * 100.0f), other);
+}
 
 int dev_scenario_switch(const char* name) {
     const std::string n = name ? name : "";
@@ -291,6 +347,14 @@ int dev_scenario_switch(const char* name) {
         people_scenario_row();
         return 1;
     }
+    if (n == "treetint") {
+        // Trees in the level-of-detail debug colours (again: back to their own), so a shot against the
+        // one before shows every pixel they cover; with the forest layer's share of the far slope's
+        // ground in the view.
+        lod_debug = !lod_debug;
+        if (lod_debug) dev_forest_share(0.0f, 0.25f);
+        return 1;
+    }
     if (n == "noblades") {
         grass_on = false;
         scatter_no_blades = 1;
@@ -303,11 +367,29 @@ int dev_scenario_switch(const char* name) {
     }
     // Scenarios that put the hiker somewhere new and set up what is shown there, without the toasts
     // of the scene before.
-    if (n == "radial" || n == "reel" || n == "town" || n == "cache" || n == "herd") toast_clear();
+    if (n == "radial" || n == "reel" || n == "dock" || n == "cast" || n == "sign" || n == "town" || n == "cache" ||
+        n == "herd")
+        toast_clear();
     if (n == "radial" || n == "reel") return dev_scenario_run(name);
+    if (n == "dock" || n == "cast") {
+        const int r = dev_scenario_run(name);
+        dev_placement_report(n);
+        return r;
+    }
+    if (n == "sign") {
+        // Arrival at the lake's trail sign, as the fishing and swimming scenes start.
+        enter_play();
+        Thing* sign = thing_first(6, 0);
+        if (!sign) return 0;
+        hiker_place(sign->x, sign->z, camp_ring.yaw);
+        dev_placement_report(n);
+        return 1;
+    }
     if (n == "town") {
         dev_scenario_run(name);
-        return dev_place_at("town");
+        const int r = dev_place_at("town");
+        dev_placement_report(n);
+        return r;
     }
     if (n == "cache") {
         // The old caches alone: a side job an earlier scene took is put back.
@@ -554,12 +636,32 @@ int dev_scenario_run(const char* name) {
         hiker_place(town_pos.x + 24.0f, town_pos.z + 22.0f, 54395.0f / 65536.0f);
         return 1;
     }
+    if (n == "cast") {
+        // From the lake's trail sign down to the water's edge, and the use key with the rod in hand.
+        enter_play();
+        pack_counts[11] = 1;
+        pack_counts[7] = std::max(pack_counts[7], 1);
+        if (held_item.kind != 11) hold_item(11);
+        Thing* sign = thing_first(6, 0);
+        if (!sign) return 0;
+        hiker_place(sign->x, sign->z, camp_ring.yaw);
+        for (int i = 0; i < 400 && !fishing_water_ahead() && !hiker_state.swimming; ++i)
+            hiker_move(0.0f, 0.4f, 0, 0, 0.0f, 0.0f, 0.05f);
+        camera_orbit_update(1.0f);
+        tree_aim_update();
+        aim_update();
+        use_dispatch();
+        printf("fishing: cast from %d %d, line %s\n", (int)hiker_state.x, (int)hiker_state.z,
+               fishing_state.state == 1 ? "out" : "not out");
+        return 1;
+    }
     if (n == "dock" || n == "reel") {
         // At the gangway foot looking out along the dock; "reel" stands on the pierhead mid-fight.
         enter_play();
         const float p = dock_deck.heading, sp = sinf(p), cp = cosf(p);
         const float along = n == "dock" ? -3.0f : 5.5f;
         hiker_place(dock_deck.x - along * sp, dock_deck.z - along * cp, p);
+
         if (n == "reel") {
             pack_counts[11] = 1;
             hold_item(11);
@@ -1181,6 +1283,7 @@ void dev_scenarios_run() {
         dev_scenario_run_late(g);
         dev_game_overrides();
     }
+    if (sw_set("R3D_LANG_TOUR")) lang_tour_start(dev_switch_value("R3D_LANG_TOUR"));
     if (sw_set("R3D_LOOK")) {
         enter_play();
         teleport_named(dev_switch_value("R3D_LOOK"));

@@ -6,6 +6,8 @@
 void dev_scenarios_run();
 // Runs the scenario of an R3D_GAME value; 1 when the value names a scenario.
 int dev_scenario_run(const char* name);
+// The scenario of an R3D_GAME value with its late part, as the switch runs it; 1 when it is one.
+int dev_scenario_play(const char* name);
 // A scene over the current one, for a further shot of the same run: a running party's HUD scene
 // ("partyhud" or "sleepwait"), or outside a party the people row ("people"), no grass blades
 // ("noblades"), the map zoomed on the camp ("mapzoom"), the forced tool wheel ("radial"), the reel

@@ -79,6 +79,7 @@ static int carpet_draw(const std::vector<Layer*>& layers, int n, float tile, int
     gpu_uniform1f(gpu_uniform_location(prog, "u_flutter"), 0);
     gpu_uniform1f(gpu_uniform_location(prog, "u_time"), 0);
     gpu_uniform1f(gpu_uniform_location(prog, "u_card_lean"), carpet_card_lean);
+    gpu_uniform1f(gpu_uniform_location(prog, "u_px_rad"), 0.0f);  // every card in the bake
     for (Layer* l : layers) {
         if (!l || !l->atlas || !l->model || count == 0) continue;
         gpu_uniform1f(gpu_uniform_location(prog, "u_card_w"), 2 * l->atlas->radius);

@@ -6,6 +6,7 @@
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
 #include "game/trip/maps.h"
+#include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
@@ -18,6 +19,7 @@ std::vector<Layer*> tree_layers;
 std::vector<float> tree_trunk_factors;
 std::vector<Layer*> conifer_layers;
 std::vector<Layer*> aspen_layers;
+std::vector<Layer*> forest_far_layers;
 
 namespace {
 
@@ -50,7 +52,57 @@ int total_instances(const std::vector<Layer*>& ls) {
     return n;
 }
 
+// The far stand's near levels: a model with nothing to draw, so that within their distance only the
+// planted forest shows.
+Model far_fill_none = {};
+
 }  // namespace
+
+Layer* forest_far_layer(const Layer* conifer) {
+    if (!conifer || !conifer->imp) return nullptr;
+    const float dist[2] = {FOREST_FAR_FROM, FOREST_FAR_FROM};
+    Layer* l = layer_new(&far_fill_none, 120000, true, 0.0f, 0.0f, 0.0f);
+    layer_set_lods(l, std::vector<Model*>{&far_fill_none, &far_fill_none}, dist);
+    l->far_fill = true;
+    l->imp = conifer->imp;
+    if (card_mesh) mesh_bind_instances(card_mesh, l->imp_buf);
+    for (int k = 0; k < 3; ++k) l->tint[k] = conifer->tint[k];
+    l->rough = conifer->rough;
+    return l;
+}
+
+void forest_far_plant(const std::vector<Layer*>& conifers) {
+    forest_far_layers.clear();
+    const MapDef* map = map_current;
+    if (!map || conifers.size() != 6) return;
+    for (const Layer* c : conifers) forest_far_layers.push_back(forest_far_layer(c));
+    // Its own draws: the planted forest and whatever is seeded after it keep theirs.
+    const uint32_t kept = rnd_state;
+    rnd_state = 11;
+    const float c = FOREST_FAR_CELL;
+    int n = 0;
+    for (float z = map->tree_z0; z < map->tree_z1; z += c)
+        for (float x = map->tree_x0; x < map->tree_x1; x += c) {
+            const float px = x + seed_unit() * c, pz = z + seed_unit() * c;
+            const float draw = seed_unit(), pick = seed_unit(), yaw = seed_unit() * TAU, variation = seed_unit();
+            const float span = seed_span(q16(0.6), q16(1.3));
+            if (draw >= FOREST_FAR_KEEP || !ground_is_forest(px, pz)) continue;
+            const float h = terrain_height_bilinear(px, pz);
+            // Where the planted forest could stand at all: not on cliffs, water, corridors or the heights.
+            if (forest_density(px, pz, h, ground_slope_factor(px, pz)) < FOREST_FAR_LEAST) continue;
+            if (camp_contains(px, pz, 4.0f)) continue;
+            const float size = span * (0.75f + 0.5f * noise_fbm(px, pz, 655));
+            float factor;
+            Layer* l = forest_far_layers[(size_t)conifer_pick(pick, &factor)];
+            const float y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.3));
+            if (l && l->count < l->cap) {
+                layer_add(l, px, y, pz, factor * size, yaw, variation, 1.0f);
+                ++n;
+            }
+        }
+    rnd_state = kept;
+    printf("trees: %d in the far stands of the forest layer, drawn beyond %d m\n", n, (int)FOREST_FAR_FROM);
+}
 
 Layer* conifer_layers_load(const std::string& variant, float r, float g, float b) {
     std::vector<Model*> lods;
@@ -174,6 +226,7 @@ void forest_plant() {
            total_instances(aspen_layers));
     for (Layer* l : tree_layers) tree_layer_add(l);
     tree_grid_build();
+    forest_far_plant(conifers);
     if (dev_switch_set("R3D_FORESTPROBE")) forest_probe();
 }
 

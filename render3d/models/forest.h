@@ -20,5 +20,19 @@ void tree_layer_register(Layer* layer, float trunk_factor);
 // The conifer variant index (into "a", "b", "c", "d", "g", "l") and scale factor for a pick.
 int conifer_pick(float pick, float* factor);
 void forest_plant();
+
+// Far stands: where the map's forest layer marks the ground, impostor-only trees of the conifer
+// atlases fill the forest out to its real cover beyond FOREST_FAR_FROM metres of the camera, where
+// the planted trees alone stand too far apart to hide the photograph's dark canopy under them. They
+// are not world things: nothing gathers, outlines or collides with them, and they cast no shadow.
+constexpr float FOREST_FAR_CELL = 7.0f;    // metres of the jittered grid
+constexpr float FOREST_FAR_KEEP = 0.8f;    // chance that a forest cell holds a tree
+constexpr float FOREST_FAR_LEAST = 0.05f;  // least forest density where one may stand
+constexpr float FOREST_FAR_FROM = 600.0f;  // drawn beyond this distance
+extern std::vector<Layer*> forest_far_layers;
+// A far stand drawing with the atlas and tint of a conifer layer.
+Layer* forest_far_layer(const Layer* conifer);
+// Plants the far stands of the current map; called by forest_plant.
+void forest_far_plant(const std::vector<Layer*>& conifers);
 // Logs where the forest is densest.
 void forest_probe();

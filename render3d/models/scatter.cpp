@@ -217,7 +217,7 @@ void scatter_reset() {
         }
         delete l->g_model;
         delete l->g_model_sh;
-        impostor_free(l->imp);
+        if (!l->far_fill) impostor_free(l->imp);
         if (l->card) {
             if (Model* card = l->card_model ? l->card_model : l->n_lods == 0 ? l->model : nullptr) {
                 for (Prim* p : card->prims) {

@@ -55,6 +55,7 @@ struct Layer {
     Impostor* atlas;  // a card layer's card texture
     bool streamed;
     bool grounded;
+    bool far_fill;  // a far stand drawn only as impostors of another layer's atlas: casts no shadow, owns no atlas
     int view_gen;  // -1 = stale
     float gcell;   // 0 = no grid
     float gx0, gz0;

@@ -61,7 +61,7 @@ bool layer_lods_mergeable(const Layer* layer) {
 bool layer_gpu_cull_eligible(const Layer* layer) {
     if (scatter_cull_prog == 0) return false;
     if (layer->n_lods < 2 || layer->n_lods > 4 || !layer->imp) return false;
-    if (layer->streamed || layer->flower || layer->blade || layer->count <= 0) return false;
+    if (layer->streamed || layer->flower || layer->blade || layer->far_fill || layer->count <= 0) return false;
     return layer_lods_mergeable(layer);
 }
 

@@ -13,9 +13,12 @@
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/ibl.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 
@@ -113,6 +116,8 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
             gpu_uniform3fv(loc(prog, "u_blade_tip"), blade_tip_color);
         }
         gpu_uniform1f(loc(prog, "u_cull"), layer->cull);
+        // Cards too small on the screen to show more than a speck are dropped by the vertex stage.
+        if (card) gpu_uniform1f(loc(prog, "u_px_rad"), 0.5f * (float)post_h * camera_matrices.proj.m[5]);
         lit_uniforms(prog, layer);
     }
     gpu_cull(0);
@@ -151,6 +156,10 @@ void layer_draw_impostors(Layer* layer) {
     gpu_uniform3fv(loc(prog, "u_tint"), tint);
     gpu_tex_bind(prog, "u_atlas_normal", 1, 1, layer->imp->normal);
     lit_uniforms(prog, layer);
+    // The cards reach down to the ground the terrain's coarse patches draw under them.
+    terrain_height_uniforms_apply(prog);
+    gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
+    gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
     gpu_cull(0);
     gpu_alpha_to_coverage(1);
     if (layer->g_on) {
@@ -235,7 +244,7 @@ static bool cascade_shadow_list(Layer* l, const float* light_vp, float reach, fl
 }
 
 void layer_impostor_shadows(Layer* layer, const float* light_vp) {
-    if (layer->n_sh <= 0 || !layer->imp || !card_mesh) return;
+    if (layer->n_sh <= 0 || !layer->imp || !card_mesh || layer->far_fill) return;
     uint32_t buf = layer->sh_buf;
     int count = layer->n_sh;
     const float s = layer->gscale_max;

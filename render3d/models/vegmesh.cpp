@@ -76,6 +76,20 @@ static float quad_side(int k) { return (k == 1 || k == 2) ? 1.0f : -1.0f; }
 static float quad_u(int k) { return (k == 1 || k == 2) ? 1.0f : 0.0f; }
 static bool quad_top(int k) { return k >= 2; }
 
+Model* veg_line_model() {
+    // Two crossed ribbons of half width 1 from y 0 to 1, lit from above whichever way they are seen:
+    // a line's matrix stretches y from one end to the other and scales the width.
+    std::vector<float> v;
+    for (int q = 0; q < 2; q++)
+        for (int k = 0; k < 4; k++) {
+            const float s = quad_side(k), y = quad_top(k) ? 1.0f : 0.0f;
+            push_vert(&v, q == 0 ? s : 0.0f, y, q == 0 ? 0.0f : s, 0, 1, 0, quad_u(k), y);
+        }
+    std::vector<uint32_t> idx;
+    quad_indices(&idx, 2);
+    return veg_model_make(v, idx, 1, 1, 4);
+}
+
 Model* veg_card_model() {
     std::vector<float> v;
     for (int q = 0; q < 2; q++)

@@ -13,6 +13,8 @@ enum : int { VEG_VERT_FLOATS = 8 };
 enum : int { VEG_CARD_TEXELS = 512 };
 
 void veg_mesh_upload(Mesh* mesh);
+// A unit line for a matrix to stretch between two points.
+Model* veg_line_model();
 Model* veg_card_model();
 Model* veg_tuft_model();
 Model* veg_stalk_model();

@@ -24,3 +24,5 @@ add_test(NAME LangCatalogues.CoverPlaceholdersAndFormat
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_catalogues.py ${TV_TEXT_LIST}
           ${PROJECT_SOURCE_DIR}/tools/assetgen/lang ${CMAKE_CURRENT_LIST_DIR}/untranslated.txt
           ${PROJECT_SOURCE_DIR}/tools/assetgen/gen_font.cpp)
+
+add_test(NAME LangTextList.Cases COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/textlist_test.py)

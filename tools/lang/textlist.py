@@ -7,6 +7,13 @@ catalogue key a line, sorted: a literal argument as it is, and an argument built
 from literals and run-time parts as a template, each run-time part a {n} placeholder.
 Line feeds and backslashes are written escaped (\\n, \\\\) so every key stays on one line.
 
+An argument that is no literal is followed to where its text comes from: the locals it is
+given in the function, the functions and tables it names, the members and globals it reads
+(through their assignments, push_back and the rows of tables of structs, by field), and the
+parameters it comes from (through every call of that function, wrappers and the functions that
+keep texts for later alike). Texts the lookup takes in pieces are keyed so: use prompts
+("[key] action") by the action, sentences joined into a paragraph by sentence.
+
 usage: textlist.py OUT SRC_DIR... [--extra LOG] [--where PLACES]
   LOG: texts logged at run time, one a line
   PLACES: written with each text, a tab, the file:line it comes from, a tab and how it gets drawn
@@ -278,6 +285,13 @@ class Source:
             self.fns.append((m.group(1), params_of(m.group(2)), start, end, "static" in head))
         self.assigns = [(m.group(1), m.start(2), split_top(m.group(2), ",")[0]) for m in ASSIGN_RE.finditer(text)]
         self.pushes = [(m.group(1), m.end()) for m in PUSH_RE.finditer(text)]
+        # Variables declared with their struct (struct {...} name[n];): name -> the fields.
+        self.elements = {}
+        for m in re.finditer(r"\bstruct\s*\w*\s*\{", text):
+            b = body(text, m.end() - 1)
+            d = re.match(r"\s*(?:const\s+)?([A-Za-z_]\w*)\s*[\[;=]", text[m.end() + len(b) + 1:m.end() + len(b) + 80])
+            if d:
+                self.elements[d.group(1)] = fields_of(b)
         self.calls = {}
         for m in CALL_NAME_RE.finditer(text):
             self.calls.setdefault(m.group(1), []).append((m.start(), m.end()))
@@ -288,8 +302,12 @@ class Source:
         for m in LOCAL_DECL_RE.finditer(text):
             self.locals.setdefault(m.group(1), []).append((m.start(), ""))
         for m in LOCAL_ARRAY_RE.finditer(text):
-            for expr in split_top(m.group(2), ","):
-                self.locals.setdefault(m.group(1), []).append((m.start(), expr))
+            items = split_top(m.group(2), ",")
+            values = [literal_value(unwrap(e)) for e in items]
+            icons = 2 * sum(v in ICON_NAMES for v in values) > len(values)
+            for expr, v in zip(items, values):
+                if not (icons and v in ICON_NAMES):  # a list of picture names
+                    self.locals.setdefault(m.group(1), []).append((m.start(), expr))
 
     def line_of(self, i):
         lo, hi = 0, len(self.lines) - 1
@@ -342,7 +360,8 @@ class Scan:
         self.feeds = set()
         self.members = set()  # names of members and globals whose values are drawn
         self.params = {}  # function name -> parameter indices whose values are drawn
-        self.composed = {}  # function name -> [(verb, nouns, text)] for texts joined with a count
+        self.paragraphs = set()  # members whose texts a paragraph builder joins with more sentences
+        self.joined = []  # (object's fields joined round a run-time part): [field or None for the part]
 
     def add(self, text, src, i, how):
         path = src.path if src else ""
@@ -355,7 +374,10 @@ class Scan:
             text = renumber(text[m.end():])
         if not direct and text.startswith(" ") and text[1:2].islower() and text.rstrip()[-1:] in ".!?":
             text = "{1}" + text  # the end of a sentence that starts with a name given at run time
-        if not direct and text.strip()[-1:] in ".!?" and (text != text.strip() or how == "call survey_chapter_add"):
+        paragraph = how.endswith(", a paragraph")
+        if paragraph and text.strip()[-1:] not in '.!?"':
+            return  # the start of a sentence the game finishes at run time, listed joined (scan.joined)
+        if not direct and text.strip()[-1:] in ".!?" and (text != text.strip() or how in PARAGRAPHS or paragraph):
             # sentences joined into a paragraph at run time: the lookup takes such a paragraph sentence by sentence
             for p in re.split(r"(?<=[.!?]) ", text.strip()):
                 self.add(p, src, i, how + ", a sentence")
@@ -409,9 +431,13 @@ def arg_flow(scan, src, i, arg, how, depth=0):
                 scan.feeds.add(name)  # a table or a global by name
 
 
+# Calls that join their text with more sentences at run time: its texts are listed by sentence.
+PARAGRAPHS = {"call survey_chapter_add"}
+# The same for texts that reach such a call through members: the call and the argument's index.
+PARAGRAPH_ARGS = {"survey_chapter_add": 1}
 # Calls whose texts the callee joins with a count before it keeps them: name -> (the parameter
 # indices of the verb, the nouns (singular, plural) and the plain texts).
-COUNTED = {"survey_step_add": (2, (3, 4), (5,))}
+COUNTED = {"survey_step_add": (2, (3, 4), (5,)), "st_count": (2, (3, 4), (5,))}
 # Calls whose texts go to the log or to files, never to the screen, though a parameter name says "text".
 NOT_DRAWN = {"refuse", "launcher_log", "nettest_cue_send", "chat_send", "user_dir", "env_folder", "cache_dir",
              "program_build", "program_log", "gvk_compute_pipeline", "kit_model", "text_draw", "pack_check",
@@ -453,6 +479,10 @@ def fields_of(text):
     fields = []
     for decl in text.split(";"):
         decl = re.sub(r"\{[^}]*\}|=[^,]*", "", decl).strip()
+        pointer = re.search(r"\(\s*\*\s*([A-Za-z_]\w*)\s*\)\s*\(", decl)
+        if pointer:  # a function pointer member
+            fields.append(pointer.group(1))
+            continue
         if not decl or "(" in decl:
             continue
         parts = [p.strip() for p in decl.split(",")]
@@ -470,9 +500,11 @@ def table_rows(src, structs):
     """Tables of struct rows: (table name, the struct's fields, offset of the table's '{'), for a
     table of a named struct and for one declared with its struct (struct {...} name[] = {...})."""
     out = []
+    own = struct_fields(src)  # a struct of this file before one of the same name elsewhere
     for m in ROWS_RE.finditer(src.text):
-        if structs.get(m.group(1)):
-            out.append((m.group(2), structs[m.group(1)], m.end() - 1))
+        fields = own.get(m.group(1)) or structs.get(m.group(1))
+        if fields:
+            out.append((m.group(2), fields, m.end() - 1))
     for m in re.finditer(r"\bstruct\s*\w*\s*\{", src.text):
         b = body(src.text, m.end() - 1)
         end = m.end() + len(b) + 1
@@ -491,14 +523,83 @@ def rows_of(text):
     return [r for r in split_top(text, ",") if r.strip()]
 
 
+def paragraph_members(scan, expr):
+    """The members an argument of a paragraph builder reads, and the members of one object it joins
+    round a run-time part (row.before + look + row.after)."""
+    q = split_top(unwrap(expr), "?")
+    alts = split_top("?".join(q[1:]), ":") if len(q) > 1 else [unwrap(expr)]
+    for a in alts:
+        parts, objs = [], set()
+        for p in split_top(unwrap(a), "+"):
+            m = REF_RE.match(unwrap(p))
+            if m and m.group(1):
+                parts.append(m.group(2))
+                objs.add(m.group(1))
+                scan.paragraphs.add(m.group(2))
+            else:
+                parts.append(None)
+        if len(objs) == 1 and sum(p is not None for p in parts) >= 2 and parts not in scan.joined:
+            scan.joined.append(parts)
+
+
+def joined_row(scan, src, at, table, fields, cells, parts):
+    """A row's texts of joined members with the run-time parts as placeholders; none when a member of
+    it is no literal in this row."""
+    if not all(p is None or p in fields for p in parts):
+        return False
+    key, n = "", 0
+    for p in parts:
+        if p is None:
+            n += 1
+            key += "{%d}" % n
+            continue
+        k = fields.index(p)
+        v = literal_value(unwrap(cells[k])) if k < len(cells) else None
+        if v is None:
+            return False
+        key += v
+    scan.add(key, src, at, "table " + table + ", a paragraph")
+    return True
+
+
+def builders(srcs, structs):
+    """Functions that build a struct from their parameters (return {a, b, ...};): name -> (the
+    struct's fields, the returned elements)."""
+    out = {}
+    for src in srcs:
+        for m in BUILDER_RE.finditer(src.text):
+            fields = structs.get(m.group(1))
+            if fields:
+                out[m.group(2)] = (fields, params_of(m.group(3)), split_top(m.group(4), ","), src, m.start())
+    return out
+
+
+BUILDER_RE = re.compile(r"\b([A-Za-z_]\w*)\s+([A-Za-z_]\w*)\s*\(([^;{}()]*)\)\s*\{\s*return\s*\{([^;{}]*)\}\s*;\s*\}")
+
+
 def follow(scan, srcs):
     """Follows the drawn members and parameters to where their texts are given: assignments,
     push_back, rows of tables of structs, and the arguments of the calls that pass them on."""
     structs = {}
     for src in srcs:
         structs.update(struct_fields(src))
+    built = builders(srcs, structs)
+    for src in srcs:
+        for f, k in PARAGRAPH_ARGS.items():
+            for start, end in src.calls.get(f, []):
+                args, _ = call_args(src.text, end)
+                if k < len(args):
+                    paragraph_members(scan, args[k])
     done_members, done_params = set(), {}
     while True:
+        for name, (fields, names, elems, src, at) in built.items():
+            for k, e in enumerate(elems):
+                if k < len(fields) and fields[k] in scan.members:
+                    e = unwrap(e)
+                    if e in names:
+                        scan.params.setdefault(name, set()).add(names.index(e))
+                    elif not (literal_value(e) or "x").endswith(" "):  # a piece of a longer text
+                        texts_at(scan, src, at, e, "built by " + name)
         members = scan.members - done_members
         params = {f: ix - done_params.get(f, set()) for f, ix in scan.params.items()}
         params = {f: ix for f, ix in params.items() if ix}
@@ -509,7 +610,18 @@ def follow(scan, srcs):
             done_params.setdefault(f, set()).update(ix)
         for src in srcs:
             for name, at, expr in src.assigns:
-                if name in members and (src.fn_at(at) or ("",))[0] not in NOT_DRAWN:
+                if (src.fn_at(at) or ("",))[0] in NOT_DRAWN:
+                    continue
+                brace = expr.strip().startswith("{") and expr.strip().endswith("}")
+                if brace and name in src.elements:  # x[i] = {a, b}: by the fields of x's struct
+                    for k, v in enumerate(rows_of(expr.strip()[1:-1])):
+                        fields = src.elements[name]
+                        if k < len(fields) and fields[k] in scan.members:
+                            arg_flow(scan, src, at, v, "member " + fields[k])
+                elif brace and name in members:  # a list of texts
+                    for v in rows_of(expr.strip()[1:-1]):
+                        arg_flow(scan, src, at, v, "member " + name)
+                elif name in members:
                     arg_flow(scan, src, at, expr, "member " + name)
             for name, at in src.pushes:
                 if name in members:
@@ -517,16 +629,24 @@ def follow(scan, srcs):
                     for a in args:
                         arg_flow(scan, src, at, a, "member " + name)
             for table, fields, start in table_rows(src, structs) if members else ():
-                if not members & set(fields):
+                if not (members | scan.feeds) & set(fields):
                     continue
                 for row in rows_of(body(src.text, start)):
                     r = row.strip()
                     if not r.startswith("{"):
                         continue
                     at = src.text.find(r, start)
-                    for k, v in enumerate(rows_of(r[1:-1])):
-                        if k < len(fields) and fields[k] in members:
-                            texts_at(scan, src, at, v, "table " + table)
+                    cells = rows_of(r[1:-1])
+                    joined = set()
+                    for parts in scan.joined:
+                        if joined_row(scan, src, at, table, fields, cells, parts):
+                            joined |= {p for p in parts if p}
+                    for k, v in enumerate(cells):
+                        if k < len(fields) and fields[k] in scan.feeds and re.fullmatch(r"\s*[A-Za-z_]\w*\s*", v):
+                            scan.feeds.add(v.strip())  # a function kept in the row and called for its text
+                        if k < len(fields) and fields[k] in members and fields[k] not in joined:
+                            how = "table " + table + (", a paragraph" if fields[k] in scan.paragraphs else "")
+                            arg_flow(scan, src, at, v, how)
             for f, ix in params.items():
                 if f in NOT_DRAWN:
                     continue
@@ -547,7 +667,8 @@ def follow(scan, srcs):
 
 # A function returning text, or a table of texts, by name.
 TEXT_FN_RE = re.compile(r"(?:const char\s*\*(?:\s*const\s*\*)?|std::string)\s*([A-Za-z_]\w*)\s*\([^;{)]*\)\s*(?:const\s*)?\{")
-TEXT_TABLE_RE = re.compile(r"\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)+=\s*\{")
+TEXT_TABLE_RE = re.compile(r"\b([A-Za-z_]\w*)\s*(?:(?:\[[^\]]*\]\s*)+=\s*|(?<=>)\s*\w+\s*=\s*)\{")
+VECTOR_TABLE_RE = re.compile(r"\bstd::vector<[^;>]*>\s+([A-Za-z_]\w*)\s*=\s*\{")
 ICON_ARG_RE = re.compile(r"\b(?:I[A-Z]|\w*icon\w*)\s*\(\s*$")
 RETURN_RE = re.compile(r"\breturn\s+([^;]*);")
 
@@ -611,7 +732,7 @@ def scan_feeds(scan, srcs):
         for m in TEXT_FN_RE.finditer(src.text):
             fns.setdefault(m.group(1), []).append((src, m.end() - 1))
         rows = {r[0] for r in table_rows(src, structs)}
-        for m in TEXT_TABLE_RE.finditer(src.text):
+        for m in list(TEXT_TABLE_RE.finditer(src.text)) + list(VECTOR_TABLE_RE.finditer(src.text)):
             if m.group(1) not in rows and m.group(1) not in NOT_TEXT_TABLES:  # rows of structs go by field
                 tables.setdefault(m.group(1), []).append((src, m.end() - 1))
     while todo:
@@ -631,7 +752,7 @@ def scan_feeds(scan, srcs):
                 if ICON_ARG_RE.search(b[max(0, lit.start() - 24):lit.start()]):
                     continue  # an icon's name, never drawn as text
                 v = literal_value(lit.group(0))
-                if v is not None and (at + 1 + lit.start()) not in icons:
+                if v is not None and 1 + lit.start() not in icons:
                     scan.add(v, src, at + 1 + lit.start(), "table " + name)
         todo |= scan.feeds - before - done
 
@@ -639,8 +760,8 @@ def scan_feeds(scan, srcs):
 def wanted(text):
     """A text for a reader: letters, no printf format, and no identifier, path or file name."""
     t = text.strip()
-    if "%" in t.replace("%%", ""):
-        return False
+    if re.search(r"%[-+ 0#]*(?:\d+|\*)?(?:\.\d+)?(?:l|ll|h|z)?[diouxXeEfgGcsp]", t.replace("%%", "")):
+        return False  # a printf format
     if not any(c.isalpha() for c in t):
         # a template of run-time parts only: listed when it has more than spaces between them, as
         # "+{1} {2}", since its parts are translated through it

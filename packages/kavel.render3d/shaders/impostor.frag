@@ -3,6 +3,9 @@ in vec2 v_uv;
 in vec3 v_pos;
 in vec2 v_yaw;
 in float v_var;
+in float v_u;
+in float v_below;
+in float v_len;
 
 uniform sampler2D u_atlas_albedo;
 uniform sampler2D u_atlas_normal;
@@ -10,12 +13,38 @@ uniform vec3 u_tint;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ibl_scale;
+uniform float u_tiles;
+uniform float u_foliage;  // 1 for trees: a thin crown and trunk; 0 for solid things such as boulders
 
 out vec4 frag_color;
 
 void main() {
-    vec4 a = texture(u_atlas_albedo, v_uv);
-    if (a.a < 0.5) discard;
+    // A far card's mip levels average the thin crown's coverage with the clear tile around it; the
+    // test threshold falls with the level so the tree keeps its true outline instead of shrinking
+    // to its core.
+    vec2 uv = vec2(v_uv.x, max(v_uv.y, 0.0));
+    vec4 a = texture(u_atlas_albedo, uv);
+    float lod = textureQueryLod(u_atlas_albedo, uv).x;
+    float cover = a.a * (1.0 + 0.45 * u_foliage * clamp(lod - 1.0, 0.0, 6.0));
+    // The trunk stays at least a pixel wide down to the ground: the full-size atlas on the card's
+    // centre line decides, within half a pixel of it.
+    float px_u = max(fwidth(v_u), 1e-6);
+    float centre = abs(v_u - 0.5) / px_u;
+    bool trunk = false;
+    if (centre < 0.6 && u_foliage > 0.5) {
+        vec2 cuv = vec2((floor(v_uv.x * u_tiles) + 0.5) / u_tiles, uv.y);
+        vec4 c0 = textureLod(u_atlas_albedo, cuv, 0.0);
+        if (v_uv.y < 0.0) c0 = textureLod(u_atlas_albedo, vec2(cuv.x, 0.5 / float(textureSize(u_atlas_albedo, 0).y)), 0.0);
+        if (c0.a > 0.5) {
+            a = vec4(c0.rgb, 1.0);
+            cover = 1.0;
+            trunk = true;
+        }
+    }
+    if (v_uv.y < 0.0 && !trunk) discard;
+    if (cover < 0.5) discard;
+    // The atlas was cleared to black: its filtered colour carries the coverage in it.
+    a.rgb /= max(a.a, 0.05);
 #ifdef SHADOW_PASS
     frag_color = vec4(0.0);
 #else

@@ -14,6 +14,16 @@ uniform vec3 u_face_dir;
 uniform float u_radius;
 uniform float u_height;
 uniform float u_tiles;
+// The height field and the terrain's level spacing: the card reaches down to the lowest ground the
+// terrain's coarse far patches can draw under its trunk.
+uniform sampler2D u_ts_height;
+uniform float u_ts_half;
+uniform vec2 u_ts_origin;
+uniform vec2 u_ter_lod;  // range of the finest level, its vertex spacing
+
+out float v_u;       // across the card, 0..1
+out float v_below;   // metres of the card below the trunk's base (0 above it)
+out float v_len;     // the card's height in metres, with what reaches below the base
 
 out vec2 v_uv;
 out vec3 v_pos;
@@ -21,6 +31,22 @@ out vec2 v_yaw;
 out float v_var;
 
 const float TAU = 6.28318531;
+
+float ts_h(vec2 xz) {
+    return textureLod(u_ts_height, (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half), 0.0).r;
+}
+
+// The lowest height of the corners of the terrain cells around xz at the spacing the coarse
+// patches have at this distance (and the next level, which they morph towards).
+float drawn_ground_low(vec2 xz, float d) {
+    if (u_ter_lod.x <= 0.0 || u_ts_half <= 0.0) return 1e9;
+    float level = max(0.0, ceil(log2(max(d, 1.0) / u_ter_lod.x)));
+    float cell = u_ter_lod.y * exp2(level + 1.0);
+    vec2 o = u_ts_origin - vec2(u_ts_half);
+    vec2 g = floor((xz - o) / cell) * cell + o;
+    float low = min(min(ts_h(g), ts_h(g + vec2(cell, 0.0))), min(ts_h(g + vec2(0.0, cell)), ts_h(g + vec2(cell))));
+    return min(low, ts_h(xz));
+}
 
 void main() {
     vec3 base = a_inst0.xyz;
@@ -44,8 +70,17 @@ void main() {
     vec3 vw = vec3(vm.x * c + vm.y * s, 0.0, -vm.x * s + vm.y * c);
     vec3 right = vec3(vw.z, 0.0, -vw.x);
     float sc = a_inst0.w;
-    vec3 w = base + right * (a_pos.x * 2.0 * u_radius * sc) + vec3(0.0, a_pos.y * u_height * sc, 0.0);
-    v_uv = vec2((tile + a_uv.x) / u_tiles, a_uv.y);
+    float below = 0.0;
+#ifndef SHADOW_PASS
+    below = clamp(base.y - drawn_ground_low(base.xz, distance(u_cam_pos, base)), 0.0, 40.0);
+#endif
+    float len = u_height * sc;
+    float y = a_pos.y > 0.5 ? a_pos.y * len : -below;
+    vec3 w = base + right * (a_pos.x * 2.0 * u_radius * sc) + vec3(0.0, y, 0.0);
+    v_uv = vec2((tile + a_uv.x) / u_tiles, a_pos.y > 0.5 ? a_uv.y : -below / max(len, 1e-3));
+    v_u = a_uv.x;
+    v_below = a_pos.y > 0.5 ? 0.0 : below;
+    v_len = len;
     v_pos = w;
     v_yaw = a_inst1.xy;
     v_var = a_inst1.z;

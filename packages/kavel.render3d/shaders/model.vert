@@ -17,6 +17,7 @@ uniform float u_model_h;
 uniform float u_card_w;
 uniform float u_card_h;
 uniform float u_card_lean;  // sine of a card's tilt back from upright; 0 outside the carpet bake
+uniform float u_px_rad;     // screen pixels per radian of the vertical field of view; 0 keeps every card
 
 out vec3 v_pos;
 out vec3 v_nrm;
@@ -54,5 +55,15 @@ void main() {
 #else
     gl_Position = u_proj * u_view * vec4(w, 1.0);
     gl_ClipDistance[0] = w.y - u_clip_y;  // the reflection drops what lies below the water
+#ifdef CARD
+    // A card a few pixels tall shows only as a speck of its brightest texel: the far ones leave one by
+    // one, each at its own size, and the carpet under them keeps their colour.
+    vec4 root = u_proj * (u_view * vec4(a_inst0.xyz, 1.0));
+    float tall_px = u_card_h * a_inst0.w * u_px_rad / max(root.w, 1e-3);
+    if (u_px_rad > 0.0 && tall_px < 3.0 + 3.0 * fract(a_inst1.z * 17.0 + a_inst0.x * 0.37)) {
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+        gl_ClipDistance[0] = -1.0;
+    }
+#endif
 #endif
 }

@@ -35,8 +35,26 @@ float hash(vec2 p) {
     return fract((p.x + p.y) * p.x);
 }
 
+// A pixel that still stands out from all eight around it by more than a tenth takes their mean,
+// before the filter and the mask below would sharpen it into a speck.
+vec3 speck_clamp(vec3 c) {
+    float lo = 1e9, hi = -1e9;
+    vec3 sum = vec3(0.0);
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            if (i == 0 && j == 0) continue;
+            vec3 t = texture(u_src, v_uv + vec2(float(i), float(j)) * u_texel).rgb;
+            float l = luma(t);
+            lo = min(lo, l);
+            hi = max(hi, l);
+            sum += t;
+        }
+    float l = luma(c);
+    return (l < lo - 0.1 || l > hi + 0.1) ? sum / 8.0 : c;
+}
+
 void main() {
-    vec3 c = texture(u_src, v_uv).rgb;
+    vec3 c = speck_clamp(texture(u_src, v_uv).rgb);
     if (u_fxaa > 0.0) c = mix(c, fxaa(v_uv, c), clamp(u_fxaa, 0.0, 1.0));
     if (u_amount > 0.0) {
         vec3 n = texture(u_src, v_uv + vec2(0.0, u_texel.y)).rgb + texture(u_src, v_uv - vec2(0.0, u_texel.y)).rgb +

@@ -58,15 +58,52 @@ vec3 rec709_to_2020(vec3 c) {
 }
 #endif
 
-void main() {
-    vec3 hdr = texture(u_hdr, v_uv).rgb;
-    vec4 ao = texture(u_ao, v_uv);
-    hdr = hdr * mix(1.0, clamp(ao.a, 0.0, 1.0), u_ao_strength) + ao.rgb * u_gi_strength;
-    hdr += texture(u_bloom, v_uv).rgb * u_bloom_strength;
+// The SDR picture of an exposed colour: the curve, the contrast, the saturation and the grade.
+vec3 sdr_grade(vec3 c) {
+    vec3 t = filmic(c);
+    t = contrast_curve(t, u_contrast);
+    float l = dot(t, kLuma);
+    t = clamp(mix(vec3(l), t, u_saturation), 0.0, 1.0);
+    t = t * u_gain + u_lift * (1.0 - t);
+    return srgb_encode(t);
+}
 
+// A pixel brighter or darker on the screen than all eight around it by a tenth of the range is a
+// sub-pixel blade tip, flower or stone caught by one sample: it takes the mean of its neighbours.
+// Edges and lines keep a neighbour of their own value and are left alone. Brightness is compared
+// as it will show, graded, where a saturated colour loses its lead.
+float shown(vec3 t, float exposure) { return dot(sdr_grade(max(t, 0.0) * exposure * u_wb), kLuma); }
+
+vec3 speck_clamp(vec3 c, float exposure) {
+    ivec2 size = textureSize(u_hdr, 0);
+    ivec2 at = ivec2(v_uv * vec2(size));
+    float lo = 1e9, hi = -1e9;
+    vec3 sum = vec3(0.0);
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            if (x == 0 && y == 0) continue;
+            ivec2 q = clamp(at + ivec2(x, y), ivec2(0), size - 1);
+            vec4 o = texture(u_ao, (vec2(q) + 0.5) / vec2(size));
+            vec3 t = texelFetch(u_hdr, q, 0).rgb * mix(1.0, clamp(o.a, 0.0, 1.0), u_ao_strength) + o.rgb * u_gi_strength;
+            t = max(t, 0.0);
+            float n = shown(t, exposure);
+            lo = min(lo, n);
+            hi = max(hi, n);
+            sum += t;
+        }
+    float l = shown(c, exposure);
+    return (l < lo - 0.1 || l > hi + 0.1) ? sum / 8.0 : c;
+}
+
+void main() {
     float adapted = texelFetch(u_adapt, ivec2(0), 0).r;
     // u_exposure is relative to its start value 0.36.
     float exposure = mix(1.0, adapted, u_auto) * u_exposure / 0.36;
+    vec3 hdr = texture(u_hdr, v_uv).rgb;
+    vec4 ao = texture(u_ao, v_uv);
+    hdr = speck_clamp(hdr * mix(1.0, clamp(ao.a, 0.0, 1.0), u_ao_strength) + ao.rgb * u_gi_strength, exposure);
+    hdr += texture(u_bloom, v_uv).rgb * u_bloom_strength;
+
     vec3 c = max(hdr * exposure * u_wb, 0.0);
 
     vec2 d = v_uv - 0.5;
@@ -82,11 +119,6 @@ void main() {
     vec3 nits = rec709_to_2020(m) * u_hdr_paper + u_hdr_black * 0.01;
     frag = vec4(pq_encode(nits), 1.0);
 #else
-    vec3 t = filmic(c);
-    t = contrast_curve(t, u_contrast);
-    float l = dot(t, kLuma);
-    t = clamp(mix(vec3(l), t, u_saturation), 0.0, 1.0);
-    t = t * u_gain + u_lift * (1.0 - t);
-    frag = vec4(srgb_encode(t), 1.0);
+    frag = vec4(sdr_grade(c), 1.0);
 #endif
 }

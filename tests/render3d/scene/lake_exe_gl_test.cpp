@@ -100,7 +100,8 @@ struct LakeExeGl : testing::Test {
     static std::string start_out;
     static void SetUpTestSuite() {
         start = new tvtest::TmpDir("tvstartview");
-        start_out = run_game(*start, "R3D_DEBUG=1 R3D_SHOT=3 R3D_BENCH=4");
+        // The HUD is hidden: these checks judge the ground under it.
+        start_out = run_game(*start, "R3D_DEBUG=1 R3D_NOHUD=1 R3D_SHOT=3 R3D_BENCH=4");
     }
     static void TearDownTestSuite() {
         delete start;

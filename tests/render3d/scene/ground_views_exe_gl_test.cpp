@@ -1,0 +1,159 @@
+// The ground from the built game, one start-up per backend, kept under the build folder as
+// ground_<backend>_<view>.ppm: the start view across the lake, its far slope (the upper quarter), the
+// same with the trees in their level colours, the lake from the dock, a cast from the shore, the
+// arrival at the lake's trail sign and the town.
+// - The start view shows no specks: pixels whose luminance differs from all eight neighbours by more
+//   than 0.25 were 169 (OpenGL) and 168 (Vulkan) before the far cards, tree cards and sub-pixel specks
+//   were seen to; they must stay under a tenth of that.
+// - The far slope's trees cover at least the share of its ground that the map's forest layer marks as
+//   forest (before: 1.5 % of the slope against 13 %).
+// - The cast through the use key puts out a line drawn from the held rod's tip to the float on the
+//   water ahead, not up into the sky.
+// - The dock, the cast, the sign and the town leave the hiker clear of every collider (the sign's post
+//   included: the sign scene arrives on the post itself).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "support/game_shot.h"
+#include "support/tmpdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+float lum(const tvtest::Shot& s, int x, int y) {
+    const uint8_t* p = s.at(x, y);
+    return (0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]) / 255.0f;
+}
+
+// Pixels of rows [top, bottom) whose luminance differs from each of their eight neighbours by more
+// than 0.25.
+int isolated_pixels(const tvtest::Shot& s, int top = 1, int bottom = -1) {
+    if (bottom < 0) bottom = s.h - 1;
+    int n = 0;
+    for (int y = std::max(top, 1); y < std::min(bottom, s.h - 1); ++y)
+        for (int x = 1; x < s.w - 1; ++x) {
+            const float c = lum(s, x, y);
+            bool alone = true;
+            for (int dy = -1; dy <= 1 && alone; ++dy)
+                for (int dx = -1; dx <= 1 && alone; ++dx)
+                    if ((dx || dy) && std::fabs(lum(s, x + dx, y + dy) - c) <= 0.25f) alone = false;
+            n += alone;
+        }
+    return n;
+}
+
+void write_ppm_rows(const tvtest::Shot& s, int top, int bottom, const fs::path& path) {
+    std::ofstream f(path, std::ios::binary);
+    f << "P6\n" << s.w << " " << (bottom - top) << "\n255\n";
+    f.write(reinterpret_cast<const char*>(&s.rgb[(size_t)top * s.w * 3]), (std::streamsize)(bottom - top) * s.w * 3);
+}
+
+// Pixels of the rows [0, bottom) that differ by more than 40 in colour between two shots.
+double changed_share(const tvtest::Shot& a, const tvtest::Shot& b, int bottom) {
+    int n = 0;
+    for (int y = 0; y < bottom; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k) d += (a.at(x, y)[k] - b.at(x, y)[k]) * (a.at(x, y)[k] - b.at(x, y)[k]);
+            n += d > 1600;
+        }
+    return (double)n / ((double)bottom * a.w);
+}
+
+struct Backend {
+    const char* name;
+    const char* env;
+    const char* settings;
+    int before;  // the start view's isolated pixels before the fixes
+};
+
+class GroundViews : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
+    const Backend& b = GetParam();
+    tvtest::TmpDir tree("tvgroundviews");
+    const std::string env = std::string(b.env) +
+                            " R3D_DEV=1 R3D_GAME=play R3D_NOGRAIN=1 R3D_NOHUD=1 R3D_SHOT=3 "
+                            "R3D_NEXT=treetint,treetint,dock,cast,sign,town R3D_NEXT_SHOT=5,7,13,19,25,31 R3D_BENCH=32";
+    const tvtest::CmdRun r = tvtest::run_game_in(tree, env, "--play", tvtest::ShotScene::full, b.settings);
+    ASSERT_EQ(r.rc, 0) << r.out;
+    const std::string pre = std::string(TV_BINARY_DIR) + "/ground_" + b.name + "_";
+    const char* files[7][2] = {{"build/valley.ppm", "start.ppm"},        {"build/valley-next.ppm", "trees_tinted.ppm"},
+                               {"build/valley-next2.ppm", ""},           {"build/valley-next3.ppm", "dock.ppm"},
+                               {"build/valley-next4.ppm", "cast.ppm"},   {"build/valley-next5.ppm", "sign.ppm"},
+                               {"build/valley-next6.ppm", "town.ppm"}};
+    tvtest::Shot shots[7];
+    for (int i = 0; i < 7; ++i) {
+        std::error_code ec;
+        if (*files[i][1]) fs::copy_file(tree / files[i][0], pre + files[i][1], fs::copy_options::overwrite_existing, ec);
+        shots[i] = tvtest::read_ppm(tree / files[i][0]);
+        ASSERT_GT(shots[i].w, 0) << files[i][0] << "\n" << r.out;
+    }
+    const tvtest::Shot& start = shots[0];
+    const int slope = start.h / 4;  // the far slope across the lake fills the upper quarter
+    write_ppm_rows(start, 0, slope, pre + "far_slope.ppm");
+
+    const int n = isolated_pixels(start);
+    printf("ground %s: %d isolated pixels in the start view (%d on the far slope), %d before\n", b.name, n,
+           isolated_pixels(start, 1, slope), b.before);
+    EXPECT_LT(n * 10, b.before) << b.name << ": the start view sparkles";
+
+    // The forest layer's share of the far slope's ground, as the game follows the view's rays.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("forest layer: (\\d+) of (\\d+) ground samples"))) << r.out;
+    const int forest = std::stoi(m[1]), ground = std::stoi(m[2]);
+    ASSERT_GT(ground, 1400) << "the far slope's rows see other than ground";
+    const double layer = (double)forest / ground, cover = changed_share(start, shots[1], slope);
+    printf("ground %s: trees cover %.1f %% of the far slope, the forest layer %.1f %% of its ground\n", b.name,
+           100.0 * cover, 100.0 * layer);
+    EXPECT_GT(layer, 0.05);
+    EXPECT_GE(cover, layer) << b.name << ": the far forest is thinner than its ground says";
+
+    // The cast: the drawn line's ends are the rod's tip and the float, the float 2.5 to 9 m out on the
+    // water below the tip.
+    ASSERT_NE(r.out.find("fishing: cast from"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", line out"), std::string::npos) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, m,
+                                  std::regex("fishing: line drawn from (-?\\d+) (-?\\d+) (-?\\d+) to (-?\\d+) (-?\\d+) "
+                                             "(-?\\d+) \\(cm\\); rod tip (-?\\d+) (-?\\d+) (-?\\d+), float top (-?\\d+) "
+                                             "(-?\\d+) (-?\\d+)")))
+        << r.out;
+    int v[12];
+    for (int i = 0; i < 12; ++i) v[i] = std::stoi(m[i + 1]);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(v[i], v[6 + i], 2) << "the line starts off the rod's tip";
+        EXPECT_NEAR(v[3 + i], v[9 + i], 2) << "the line ends off the float";
+    }
+    const double out = std::hypot(v[9] - v[6], v[11] - v[8]) / 100.0, drop = (v[7] - v[10]) / 100.0;
+    printf("ground %s: the line runs %.1f m out and %.1f m down from the rod's tip\n", b.name, out, drop);
+    EXPECT_GT(out, 2.5);
+    EXPECT_LT(out, 9.0);
+    EXPECT_GT(drop, 0.5) << "the line rises from the tip";
+
+    // Every arrival stands clear of the colliders.
+    for (const char* scene : {"dock", "cast", "sign", "town"}) {
+        const std::string clear = std::string("placement: ") + scene + " puts the hiker at ";
+        const size_t at = r.out.find(clear);
+        ASSERT_NE(at, std::string::npos) << scene << "\n" << r.out;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        printf("ground %s: %s\n", b.name, line.c_str());
+        EXPECT_NE(line.find("clear of every collider"), std::string::npos) << line;
+    }
+    for (int i : {3, 4, 5, 6}) printf("ground %s: %d isolated pixels in %s\n", b.name, isolated_pixels(shots[i]), files[i][1]);
+}
+
+const Backend backends[] = {
+    {"opengl", "", "", 169},
+    {"vulkan", "VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", "\"renderer\":1", 168},
+};
+
+INSTANTIATE_TEST_SUITE_P(GroundViewsExeGl, GroundViews, ::testing::ValuesIn(backends),
+                         [](const ::testing::TestParamInfo<Backend>& i) { return std::string(i.param.name); });
+
+}  // namespace
