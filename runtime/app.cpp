@@ -161,6 +161,9 @@ void app_startup() {
     // 5. Launcher and telemetry.
     int launcher = launcher_wanted();
     telemetry_init(launcher);
+    // The renderer's images decode on threads while the window and the context open (after the
+    // launcher, which can change the map, when it runs).
+    if (!launcher) r3d_images_prefetch();
 
     // 6. Renderer choice.
     const char* backend_name = "opengl";
@@ -184,6 +187,7 @@ void app_startup() {
     if (launcher) {
         telemetry_app_start("launcher");
         if (!launcher_result_apply(launcher_run())) app_exit_now();
+        r3d_images_prefetch();
     } else {
         telemetry_app_start("game");
     }
@@ -201,6 +205,7 @@ void app_startup() {
         loading_step(titles[i]);
         if (!r3d_init_step(i)) quit_flag = 1;
     }
+    r3d_images_prefetch_end();
 
     // 12.
     if (r3d_debug) dev_cam_probe_line();

@@ -22,8 +22,9 @@ struct InflateStream {
     int32_t err;
 };
 
-InflateStream st;
-bool inflate_ready;
+// The stream and a dynamic block's tables are each thread's own, so that threads inflate side by
+// side; the fixed tables are built once and only read.
+thread_local InflateStream st;
 
 int32_t len_base[29], len_extra[29], dist_base[30], dist_extra[30];
 
@@ -40,8 +41,7 @@ constexpr int32_t LIT_ROOT = 11, DIST_ROOT = 8;
 bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int dist);
 extern uint32_t wide_fixed_lit[], wide_fixed_dist[];
 
-void inflate_init() {
-    if (inflate_ready) return;
+void inflate_tables_build() {
     int32_t base = 3;
     for (int i = 0; i < 28; ++i) {
         int32_t extra = i < 8 ? 0 : (i - 4) / 4;
@@ -67,7 +67,11 @@ void inflate_init() {
     wide_build(wide_fixed_lit, lens, 288, LIT_ROOT, 0);
     for (int i = 0; i < 30; ++i) lens[i] = 5;
     wide_build(wide_fixed_dist, lens, 30, DIST_ROOT, 1);
-    inflate_ready = true;
+}
+
+void inflate_init() {
+    static const bool ready = (inflate_tables_build(), true);
+    (void)ready;
 }
 
 inline uint64_t load64(const uint8_t* p) {
@@ -244,7 +248,7 @@ constexpr uint32_t E_LIT2 = 1u << 7, E_BAD = 1u << 12, E_END = 1u << 13, E_SUB =
 constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT));
 constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
 
-uint32_t wide_lit[WIDE_LIT_SIZE], wide_dist[WIDE_DIST_SIZE];
+thread_local uint32_t wide_lit[WIDE_LIT_SIZE], wide_dist[WIDE_DIST_SIZE];
 
 constexpr auto bit_reverse8 = [] {
     struct Table {
@@ -259,8 +263,8 @@ constexpr auto bit_reverse8 = [] {
     return t;
 }();
 // The code lengths of the dynamic block being decoded.
-uint8_t dyn_lens[320];
-int32_t dyn_hlit, dyn_hdist;
+thread_local uint8_t dyn_lens[320];
+thread_local int32_t dyn_hlit, dyn_hdist;
 uint32_t wide_fixed_lit[WIDE_LIT_SIZE], wide_fixed_dist[WIDE_DIST_SIZE];
 
 // The entry of a symbol whose code has l bits at its level.
@@ -569,12 +573,9 @@ int cpu_has_bmi2() {
 }
 #endif
 
-// -1 until the CPU was asked.
-int wide_bmi2 = -1;
-
 int32_t decode_wide(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
 #if defined(__x86_64__)
-    if (wide_bmi2 < 0) wide_bmi2 = cpu_has_bmi2();
+    static const bool wide_bmi2 = cpu_has_bmi2();
     if (wide_bmi2) return decode_wide_bmi2(dst, outp, cap, lt, dt);
 #endif
     return decode_wide_plain(dst, outp, cap, lt, dt);

@@ -1,9 +1,13 @@
 #include "render3d/gpu/png.h"
 
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -19,7 +23,8 @@ int img_channels = 0;
 int img_bits = 0;
 int img_file_len = 0;
 
-uint8_t* image_file_read(const char* path) {
+// The file's bytes as image_file_read gives them, their length in *len.
+static uint8_t* file_bytes(const char* path, int* len) {
     if (!path) return nullptr;
     FILE* f = pack_fopen(path, "rb");
     if (!f) return nullptr;
@@ -41,9 +46,11 @@ uint8_t* image_file_read(const char* path) {
         return nullptr;
     }
     memset(buf + n, 0, 8);
-    img_file_len = (int)n;
+    *len = (int)n;
     return buf;
 }
+
+uint8_t* image_file_read(const char* path) { return file_bytes(path, &img_file_len); }
 
 uint32_t png_u32_be(const uint8_t* data, int pos) {
     const uint8_t* p = data + pos;
@@ -248,7 +255,8 @@ void png_unfilter(uint8_t* buf, int row, int prior, int len, int bpp, int type) 
     }
 }
 
-uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
+// The decoder proper: the descriptor goes to *out only, so that threads can decode side by side.
+static uint8_t* png_decode_to(const uint8_t* data, int n, const char* path, PngImage* out_info) {
     if (!data || n < 8 || data[0] != 0x89 || data[1] != 'P') {
         png_log("not a png: ", path);
         return nullptr;
@@ -370,21 +378,162 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
         }
         out = buf;
     }
-    img_w = (int)w;
-    img_h = (int)h;
-    img_channels = out_ch;
-    img_bits = expand ? 8 : depth;
+    *out_info = PngImage{(int)w, (int)h, out_ch, expand ? 8 : depth, n};
     return out;
 }
 
-uint8_t* png_read(const char* path) {
-    uint8_t* data = image_file_read(path);
+static void image_descriptor_set(const PngImage& d) {
+    img_w = d.w;
+    img_h = d.h;
+    img_channels = d.channels;
+    img_bits = d.bits;
+}
+
+uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
+    PngImage d;
+    uint8_t* px = png_decode_to(data, n, path, &d);
+    if (px) image_descriptor_set(d);
+    return px;
+}
+
+static uint8_t* png_read_to(const char* path, PngImage* d) {
+    int len = 0;
+    uint8_t* data = file_bytes(path, &len);
     if (!data) {
         png_log("cannot read ", path);
         return nullptr;
     }
-    uint8_t* px = png_decode(data, img_file_len, path);
+    uint8_t* px = png_decode_to(data, len, path, d);
     free(data);
+    d->file_len = len;
+    return px;
+}
+
+// Files being decoded ahead of their png_read, each taken once. Workers take the next file in list
+// order; a worker waits while kPrefetchAhead decoded images lie untaken, so that the pixels held at
+// once stay a few images' worth.
+struct PrefetchSlot {
+    std::string path;
+    uint8_t* px = nullptr;
+    PngImage d;
+    int state = 0;  // 0 waiting, 1 decoding, 2 decoded, 3 taken
+};
+struct PngPrefetch {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<PrefetchSlot> slots;
+    std::vector<std::thread> workers;
+    size_t next = 0;  // the next slot a worker starts
+    int untaken = 0;  // decoded, not taken
+    bool stop = false;
+};
+static PngPrefetch png_prefetch_state;
+constexpr int kPrefetchAhead = 4;
+
+static void prefetch_worker() {
+    PngPrefetch& p = png_prefetch_state;
+    std::unique_lock<std::mutex> g(p.lock);
+    for (;;) {
+        p.changed.wait(g, [&] { return p.stop || p.next >= p.slots.size() || p.untaken < kPrefetchAhead; });
+        if (p.stop || p.next >= p.slots.size()) return;
+        const size_t i = p.next++;
+        if (p.slots[i].state != 0) continue;  // taken by a reader that did not wait for it
+        p.slots[i].state = 1;
+        const std::string path = p.slots[i].path;
+        g.unlock();
+        PngImage d;
+        uint8_t* px = png_read_to(path.c_str(), &d);
+        g.lock();
+        if (p.slots[i].state == 3) {  // forgotten while it decoded
+            free(px);
+            continue;
+        }
+        p.slots[i].px = px;
+        p.slots[i].d = d;
+        p.slots[i].state = 2;
+        p.untaken++;
+        p.changed.notify_all();
+    }
+}
+
+void png_prefetch(const std::vector<std::string>& paths, int threads) {
+    png_prefetch_drop();
+    PngPrefetch& p = png_prefetch_state;
+    if (paths.empty() || threads < 1) return;
+    {
+        std::lock_guard<std::mutex> g(p.lock);
+        p.stop = false;
+        p.next = 0;
+        p.untaken = 0;
+        for (const std::string& path : paths) {
+            PrefetchSlot s;
+            s.path = path;
+            p.slots.push_back(std::move(s));
+        }
+    }
+    for (int i = 0; i < threads && i < (int)paths.size(); i++) p.workers.emplace_back(prefetch_worker);
+}
+
+void png_prefetch_drop() {
+    PngPrefetch& p = png_prefetch_state;
+    {
+        std::lock_guard<std::mutex> g(p.lock);
+        p.stop = true;
+        p.changed.notify_all();
+    }
+    for (std::thread& t : p.workers) t.join();
+    p.workers.clear();
+    for (PrefetchSlot& s : p.slots) free(s.px);
+    p.slots.clear();
+    p.next = 0;
+    p.untaken = 0;
+}
+
+void png_prefetch_forget(const char* path) {
+    PngPrefetch& p = png_prefetch_state;
+    std::lock_guard<std::mutex> g(p.lock);
+    for (PrefetchSlot& s : p.slots) {
+        if (s.state == 3 || s.path != path) continue;
+        if (s.state == 2) p.untaken--;
+        free(s.px);
+        s.px = nullptr;
+        s.state = 3;
+        p.changed.notify_all();
+        return;
+    }
+}
+
+// The prefetched decode of path, waited for: true with its pixels (null when it failed) when the
+// path was prefetched and not taken yet; false when the caller reads the file itself.
+static bool prefetch_take(const char* path, uint8_t** px, PngImage* d) {
+    PngPrefetch& p = png_prefetch_state;
+    std::unique_lock<std::mutex> g(p.lock);
+    for (PrefetchSlot& s : p.slots) {
+        if (s.state == 3 || s.path != path) continue;
+        if (s.state == 0) {
+            // Not started: read here rather than wait for a worker.
+            s.state = 3;
+            return false;
+        }
+        p.changed.wait(g, [&] { return s.state == 2; });
+        *px = s.px;
+        *d = s.d;
+        s.px = nullptr;
+        s.state = 3;
+        p.untaken--;
+        p.changed.notify_all();
+        return true;
+    }
+    return false;
+}
+
+uint8_t* png_read(const char* path) {
+    PngImage d;
+    uint8_t* px = nullptr;
+    if (!path || !prefetch_take(path, &px, &d)) px = png_read_to(path, &d);
+    if (!px) return nullptr;
+    image_descriptor_set(d);
+    img_file_len = d.file_len;
     return px;
 }
 

@@ -1,6 +1,8 @@
 // Image files into pixel buffers: the PNG reader, the shared file read and the descriptor of the last image.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The last image read, or the pixels about to become a texture. Readers set all four on success only.
 extern int img_w;
@@ -19,6 +21,19 @@ uint8_t* image_file_read(const char* path);
 uint8_t* png_read(const char* path);
 // The same over a file already in memory; path only names it in the log lines.
 uint8_t* png_decode(const uint8_t* data, int n, const char* path);
+
+// One decoded image's descriptor, as the globals above give it, and its file's length.
+struct PngImage {
+    int w = 0, h = 0, channels = 0, bits = 0, file_len = 0;
+};
+// Starts decoding the files on that many threads, in list order, a few images ahead of their use:
+// png_read of a listed path, once, waits for its decode and returns those pixels. A path whose
+// decode has not begun when it is read is read by the caller as usual.
+void png_prefetch(const std::vector<std::string>& paths, int threads);
+// A listed path that will not be read after all: its decode is freed (or never made).
+void png_prefetch_forget(const char* path);
+// Stops the workers and frees the images nobody took.
+void png_prefetch_drop();
 
 uint32_t png_u32_be(const uint8_t* data, int pos);
 bool png_tag_is(const uint8_t* data, int pos, char a, char b, char c, char d);

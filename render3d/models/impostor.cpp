@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "render3d/models/scatter.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/vk/gvk.h"
+#include "runtime/deflate.h"
 #include "runtime/files.h"
 #include "runtime/hash.h"
 #include "runtime/userdir.h"
@@ -417,14 +419,16 @@ void impostor_cache_scratch_free() {
     cache_px_size = 0;
 }
 
+// The game's own inflater: several times zlib's speed on these streams. A stream that does not fill
+// the data's exact length fails the read.
 static bool cache_inflate(const uint8_t* src, uint32_t len, uint32_t raw) {
     if (cache_px_size < raw) {
         cache_px.reset();
         cache_px.reset(new uint8_t[raw]);
         cache_px_size = raw;
     }
-    uLongf got = raw;
-    return uncompress(cache_px.get(), &got, src, len) == Z_OK && got == raw;
+    if (len > (uint32_t)INT32_MAX || raw > (uint32_t)INT32_MAX) return false;
+    return zlib_inflate(src, (int32_t)len, cache_px.get(), (int32_t)raw) == (int32_t)raw;
 }
 
 // The bytes and header of the cache file at path when it is valid and holds views in a W x h atlas

@@ -32,10 +32,14 @@ static void tex_release(uint32_t& tex) {
     tex = 0;
 }
 
-void dem_load(const char* path, float dem_min, float dem_max, float dem_base, float origin_x, float origin_z) {
+void dem_place(float dem_min, float dem_max, float dem_base, float origin_x, float origin_z) {
     dem_range = DemRange{dem_min, dem_max, dem_base};
     terrain_frame.origin_x = origin_x;
     terrain_frame.origin_z = origin_z;
+}
+
+void dem_load(const char* path, float dem_min, float dem_max, float dem_base, float origin_x, float origin_z) {
+    dem_place(dem_min, dem_max, dem_base, origin_x, origin_z);
     tex_release(dem_tex);
     uint8_t* px = png_read(path);
     if (!px) return;

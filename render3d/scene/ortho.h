@@ -20,6 +20,8 @@ extern DemRange dem_range;
 extern uint32_t ortho_tex;
 extern OrthoImage ortho_image;
 
+// The range and the terrain square's origin dem_load sets, without the image.
+void dem_place(float dem_min, float dem_max, float dem_base, float origin_x, float origin_z);
 void dem_load(const char* path, float dem_min, float dem_max, float dem_base, float origin_x, float origin_z);
 void ortho_load(const char* path);
 // Takes ownership of malloc'd RGB or RGBA pixels as the photograph (no texture); false for other layouts.

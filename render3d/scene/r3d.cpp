@@ -7,10 +7,13 @@
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/impostor.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/frame_passes.h"
+#include "render3d/scene/ground.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/scene_params.h"
@@ -95,13 +98,37 @@ static int step_sky() {
 }
 
 // Step 1: the elevation and aerial images, then the height field.
+// Heights made before from the same image, range and shape come from the bake cache, and the
+// elevation image is then never decoded.
 static void step_shape() {
-    if (!map_render.dem.empty())
-        dem_load(map_render.dem.c_str(), map_render.dem_min, map_render.dem_max, map_render.dem_base, map_render.origin_x,
-                 map_render.origin_z);
-    if (!map_render.ortho.empty()) ortho_load(map_render.ortho.c_str());
+    const MapRender& m = map_render;
+    if (!m.dem.empty()) dem_place(m.dem_min, m.dem_max, m.dem_base, m.origin_x, m.origin_z);
+    terrain_heights_key = gpu_live() ? terrain_heights_cache_key(m.dem) : "";
+    terrain_heights_given =
+        terrain_heights_key.empty() ? 0 : impostor_cache_texture_load(terrain_heights_key, TERRAIN_N, TERRAIN_N, 3);
+    // The 64 MB the file inflated into are not needed again soon.
+    impostor_cache_scratch_free();
+    if (terrain_heights_given && !m.dem.empty()) png_prefetch_forget(m.dem.c_str());
+    if (!terrain_heights_given && !m.dem.empty())
+        dem_load(m.dem.c_str(), m.dem_min, m.dem_max, m.dem_base, m.origin_x, m.origin_z);
+    if (!m.ortho.empty()) ortho_load(m.ortho.c_str());
     terrain_generate();
     dem_texture_free();
+}
+
+void r3d_images_prefetch() {
+    // In the order the steps read them.
+    std::vector<std::string> paths;
+    if (!map_render.dem.empty()) paths.push_back(map_render.dem);
+    if (!map_render.ortho.empty()) paths.push_back(map_render.ortho);
+    for (const GroundTexFile& f : ground_tex_files) paths.push_back(shader_asset_root + "/textures/" + f.file);
+    png_prefetch(paths, 2);
+}
+
+void r3d_images_prefetch_end() {
+    png_prefetch_drop();
+    // The workers' arenas keep the pages of the files and streams they decoded.
+    r3d_memory_trim();
 }
 
 int r3d_init_step(int step) {

@@ -16,6 +16,10 @@ extern uint32_t r3d_sky_program;  // fullscreen.vert + sky.frag, made by step 7
 int r3d_context_create(int width, int height, const char* title);
 // Start-up step 0..7; 1 done, 0 failed. Other numbers do nothing and return 1.
 int r3d_init_step(int step);
+// Starts decoding the images the steps read (the map's elevation and aerial images, the ground
+// materials) on threads, ahead of the steps; r3d_images_prefetch_end frees what they did not take.
+void r3d_images_prefetch();
+void r3d_images_prefetch_end();
 int r3d_init_step_count();
 // Hands the allocator's free pages back to the system: set-up and the first frames free large
 // scratch buffers whose pages would otherwise stay resident.

@@ -4,19 +4,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/texture.h"
+#include "render3d/models/impostor.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_params.h"
+#include "runtime/hash.h"
 
 uint32_t terrain_height_tex = 0;
 uint32_t terrain_normal_tex = 0;
 uint32_t terrain_cavity_tex = 0;
 uint64_t terrain_field_sum = 0;
 int terrain_field_serial = 0;
+std::string terrain_heights_key;
+int terrain_heights_given = 0;
 
 static Mesh* fullscreen_mesh = nullptr;
 // The field this module allocated; a field set from elsewhere is never freed here.
@@ -73,6 +81,26 @@ TerrainShape terrain_shape_current() {
     return s;
 }
 
+std::string terrain_heights_cache_key(const std::string& dem_path) {
+    std::string what = "terrain heights 1\n" + std::to_string(TERRAIN_N) + "\n";
+    if (!dem_path.empty()) {
+        uint8_t* bytes = image_file_read(dem_path.c_str());
+        if (!bytes) return "";
+        uint8_t d[32];
+        sha256(bytes, (size_t)img_file_len, d);
+        std::free(bytes);
+        what += "dem " + hex_encode(d, 32) + "\n";
+    }
+    const TerrainShape s = terrain_shape_current();
+    char line[512];
+    snprintf(line, sizeof line, "%a %a %a | %d %a %a | %a %a %a %a %a %d | %a | %a %a %a %a %d", (double)dem_range.min,
+             (double)dem_range.max, (double)dem_range.base, s.half, (double)s.origin_x, (double)s.origin_z,
+             (double)s.zoza_level, (double)s.zoza_cx, (double)s.zoza_cz, (double)s.zoza_ex, (double)s.zoza_ez,
+             s.zoza_carve, (double)s.sea_level, (double)s.isle_cx, (double)s.isle_cz, (double)s.coast_margin,
+             (double)s.coast_fall, s.isle_mode);
+    return "heights-" + impostor_cache_key_of(what + line);
+}
+
 void terrain_field_release() {
     if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
     terrain_height_tex = 0;
@@ -88,19 +116,27 @@ void terrain_field_release() {
 }
 
 void terrain_cavity_compute(const float* h, int n, float* out) {
-    const int r[2] = {6, 24};
-    for (int j = 0; j < n; ++j) {
-        const float* row = h + (size_t)j * n;
-        for (int k = 0; k < 2; ++k) {
-            const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
-            const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
-            for (int i = 0; i < n; ++i) {
-                const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
-                const float m = row[ip] + row[im] + up[i] + dn[i];
-                out[((size_t)j * n + i) * 2 + k] = m * 0.25f - row[i];
+    // Rows are independent: bands of them on threads of their own.
+    auto rows = [h, n, out](int j0, int j1) {
+        const int r[2] = {6, 24};
+        for (int j = j0; j < j1; ++j) {
+            const float* row = h + (size_t)j * n;
+            for (int k = 0; k < 2; ++k) {
+                const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
+                const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
+                for (int i = 0; i < n; ++i) {
+                    const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
+                    const float m = row[ip] + row[im] + up[i] + dn[i];
+                    out[((size_t)j * n + i) * 2 + k] = m * 0.25f - row[i];
+                }
             }
         }
-    }
+    };
+    const int t = n >= 64 ? 8 : 1;
+    std::vector<std::thread> pool;
+    for (int k = 1; k < t; ++k) pool.emplace_back(rows, n * k / t, n * (k + 1) / t);
+    rows(0, n / t);
+    for (std::thread& th : pool) th.join();
 }
 
 void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t* out) {
@@ -147,8 +183,12 @@ void terrain_generate() {
     if (!fullscreen_mesh) fullscreen_mesh = mesh_fullscreen_new();
     const float half = (float)terrain_frame.half;
 
-    uint32_t gen = program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "");
-    int heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
+    // Heights the caller read from the bake cache skip the heights pass (and the elevation image).
+    int heights = terrain_heights_given;
+    terrain_heights_given = 0;
+    const bool drawn = heights == 0;
+    uint32_t gen = drawn ? program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "") : 0;
+    if (drawn) heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
     int fb = gpu_fb_new();
     gpu_fb_bind(fb);
     gpu_fb_attach(0, heights);
@@ -157,9 +197,11 @@ void terrain_generate() {
     gpu_blend(0);
     gpu_scissor_off();
 
-    gpu_use_program(gen);
-    uniform1f(gen, "u_half", half);
-    if (dem_tex) {
+    if (drawn) {
+        gpu_use_program(gen);
+        uniform1f(gen, "u_half", half);
+    }
+    if (drawn && dem_tex) {
         TerrainShape s = terrain_shape_current();
         gpu_tex_bind(gen, "u_dem", 0, 1, (int)dem_tex);
         uniform1f(gen, "u_dem_min", dem_range.min);
@@ -174,7 +216,7 @@ void terrain_generate() {
         uniform1f(gen, "u_isle_mode", (float)s.isle_mode);
         uniform1f(gen, "u_dem_blur", 0.0f);
     }
-    gpu_draw(fullscreen_mesh);
+    if (drawn) gpu_draw(fullscreen_mesh);
 
     // The heights stay the shaders' height texture; the normals go into a texture of their own.
     terrain_height_tex = (uint32_t)heights;
@@ -195,11 +237,16 @@ void terrain_generate() {
     gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
     terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
     terrain_field_serial++;
+    if (drawn && !terrain_heights_key.empty()) {
+        impostor_cache_texture_save(terrain_heights_key, heights, TERRAIN_N, TERRAIN_N, 3);
+        // A file a map and backend; older ones (other shaders, other images) go.
+        impostor_cache_trim("heights-", 4);
+    }
     cavity_upload();
 
     gpu_fb_bind(gpu_default_fb());
     gpu_fb_free(fb);
-    gpu_program_free(gen);
+    if (gen) gpu_program_free(gen);
     // Passes drawn into the window next expect its viewport.
     gpu_viewport(0, 0, gl_width(), gl_height());
     terrain_texel_scale = 0.0f;

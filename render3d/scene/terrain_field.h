@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "render3d/scene/terrain_height.h"
 
@@ -20,6 +21,13 @@ extern uint64_t terrain_field_sum;
 // Counts the fields built, so that a bake can tell a new field (even an equal one) from the last.
 extern int terrain_field_serial;
 
+// The bake-cache key of the heights pass's output for the elevation image at dem_path (empty: none)
+// under the current frame, range and shape; empty when the image cannot be read.
+std::string terrain_heights_cache_key(const std::string& dem_path);
+// The key terrain_generate saves a drawn heights pass under (empty: not saved), and a TERRAIN_N x
+// TERRAIN_N R32F texture of heights read from the cache that it takes in place of the pass (0: draw).
+extern std::string terrain_heights_key;
+extern int terrain_heights_given;
 // Builds terrain_height_tex, terrain_normal_tex and height_field for the current terrain frame, elevation texture,
 // lake, sea and coast; before a GPU context exists nothing is built.
 void terrain_generate();

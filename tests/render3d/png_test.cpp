@@ -2,6 +2,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +230,62 @@ TEST(PngRead, ReferenceSuiteMatchesLibpng) {
         ++compared;
     }
     EXPECT_GE(compared, 120);
+}
+
+// Decodes made on the prefetch threads give what a plain read gives, in any order of reading; a path
+// read twice, a missing file and one never read are handled as without the prefetch.
+TEST(PngRead, PrefetchedReadsMatchPlainReads) {
+    struct Read {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0, ch = 0, bits = 0, len = 0;
+        bool ok = false;
+    };
+    auto read = [](const std::string& path) {
+        Read r;
+        uint8_t* px = png_read(path.c_str());
+        r.ok = px != nullptr;
+        if (px) {
+            r.px.assign(px, px + (size_t)img_w * img_h * img_channels * (img_bits / 8));
+            r.w = img_w, r.h = img_h, r.ch = img_channels, r.bits = img_bits, r.len = img_file_len;
+        }
+        free(px);
+        return r;
+    };
+    std::vector<std::string> paths;
+    for (const auto& e : std::filesystem::directory_iterator(testdata_dir() + "/pngsuite")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".png" && name[0] != 'x' && name.find("n0") != std::string::npos)
+            paths.push_back(e.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    ASSERT_GE(paths.size(), 12u);
+    paths.push_back("/no/such/file.png");
+    std::vector<Read> plain;
+    for (const std::string& p : paths) plain.push_back(read(p));
+    ASSERT_TRUE(plain[0].ok);
+    ASSERT_FALSE(plain.back().ok);
+
+    // The last one first, then the rest in order with the first read twice; the second to last is
+    // left for the drop.
+    testing::internal::CaptureStdout();
+    png_prefetch(paths, 3);
+    std::vector<size_t> order = {paths.size() - 1};
+    for (size_t i = 0; i + 2 < paths.size(); ++i) order.push_back(i);
+    order.push_back(0);
+    for (size_t i : order) {
+        const Read r = read(paths[i]);
+        EXPECT_EQ(r.ok, plain[i].ok) << paths[i];
+        EXPECT_EQ(r.px, plain[i].px) << paths[i];
+        EXPECT_EQ(r.w, plain[i].w) << paths[i];
+        EXPECT_EQ(r.h, plain[i].h) << paths[i];
+        EXPECT_EQ(r.ch, plain[i].ch) << paths[i];
+        EXPECT_EQ(r.bits, plain[i].bits) << paths[i];
+        EXPECT_EQ(r.len, plain[i].len) << paths[i];
+    }
+    png_prefetch_drop();
+    testing::internal::GetCapturedStdout();
+    const size_t left = paths.size() - 2;
+    EXPECT_EQ(read(paths[left]).px, plain[left].px);
 }
 
 TEST(PngRead, FailureLines) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/deflate.h"
@@ -129,6 +130,29 @@ TEST(Inflate, ZlibStreamsOfEveryBlockKindDecodeToTheirInput) {
         EXPECT_EQ(gzip_inflate(g.data(), (int32_t)g.size(), out.data(), (int32_t)out.size()), (int32_t)c.n);
         EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
     }
+}
+
+// Threads inflate side by side (the start-up decodes images on several): each stream decodes to
+// its own input however the threads interleave.
+TEST(Inflate, ThreadsDecodeSideBySide) {
+    const char* kinds[4] = {"text", "mixed", "runs", "random"};
+    Bytes in[4], packed[4];
+    for (int k = 0; k < 4; ++k) {
+        in[k] = sample(kinds[k], 300000);
+        packed[k] = zlib_pack(in[k], 6, k == 2 ? Z_RLE : Z_DEFAULT_STRATEGY, 15);
+    }
+    int bad[4] = {};
+    std::vector<std::thread> pool;
+    for (int k = 0; k < 4; ++k)
+        pool.emplace_back([&, k] {
+            Bytes out(in[k].size());
+            for (int round = 0; round < 20; ++round) {
+                const int32_t n = zlib_inflate(packed[k].data(), (int32_t)packed[k].size(), out.data(), (int32_t)out.size());
+                bad[k] += n != (int32_t)in[k].size() || out != in[k];
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(bad[k], 0) << kinds[k];
 }
 
 TEST(Inflate, CapacityIsExact) {

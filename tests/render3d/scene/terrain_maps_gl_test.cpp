@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,14 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/models/impostor.h"
+#include "render3d/models/world_setup.h"
+#include "render3d/scene/r3d.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
 #include "support/gl_window.h"
+#include "support/tmpdir.h"
 
 namespace {
 
@@ -103,4 +108,56 @@ TEST_F(MapTerrain, VidezHasItsLakeCutAndNoPhotograph) {
     float worst = 0.0f;
     for (size_t k = 0; k < cpu.size(); k += 1009) worst = std::max(worst, std::fabs(cpu[k] - height_field[k]));
     EXPECT_LT(worst, 0.05f);
+}
+
+// The start-up's shaping step keeps the heights pass in the bake cache: a second start-up reads the
+// very heights back, a file that does not hold them is drawn over, and another elevation range is a
+// file of its own.
+TEST_F(MapTerrain, ShapingReadsItsHeightsBackFromTheBakeCache) {
+    tvtest::TmpDir dir("heights");
+    impostor_cache_dir = dir.path;
+    const MapDef* m = mapdef_find("tavrin");
+    ASSERT_NE(m, nullptr);
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            if (e.path().filename().string().rfind("heights-", 0) == 0) names.push_back(e.path().string());
+        return names;
+    };
+    auto shape = [&](float dem_min, float dem_max) {
+        MapDef d = *m;
+        d.dem_min = dem_min;
+        d.dem_max = dem_max;
+        mapdef_apply_render(&d);
+        terrain_sea_set(d.sea);
+        terrain_zoza_set(d.zoza_lvl, d.zoza_cx, d.zoza_cz, d.zoza_ex, d.zoza_ez);
+        terrain_zoza_carve_set(d.zoza_baked ? 0 : 1);
+        terrain_coast_set(d.isle_cx, d.isle_cz, d.coast_margin, d.coast_fall);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r3d_init_step(1), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("gl error"), std::string::npos);
+        EXPECT_NE(height_field, nullptr);
+        return terrain_field_sum;
+    };
+    const uint64_t drawn = shape(m->dem_min, m->dem_max);
+    ASSERT_EQ(files().size(), 1u);
+    const std::string file = files()[0];
+    const auto size = std::filesystem::file_size(file);
+    const auto written = std::filesystem::last_write_time(file);
+    // Read back, not drawn: a drawn pass writes its file again.
+    EXPECT_EQ(shape(m->dem_min, m->dem_max), drawn);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    // A damaged file is drawn over and written again.
+    std::filesystem::resize_file(file, size / 2);
+    EXPECT_EQ(shape(m->dem_min, m->dem_max), drawn);
+    EXPECT_EQ(files().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+    // Other elevation ranges: fields of their own under keys of their own.
+    const uint64_t low = shape(m->dem_min - 5.0f, m->dem_max);
+    EXPECT_NE(low, drawn);
+    EXPECT_EQ(files().size(), 2u);
+    EXPECT_NE(shape(m->dem_min, m->dem_max + 10.0f), drawn);
+    EXPECT_EQ(files().size(), 3u);
+    EXPECT_EQ(shape(m->dem_min - 5.0f, m->dem_max), low);
+    impostor_cache_dir = "";
 }
