@@ -125,6 +125,9 @@ void loading_end() {
     printf("load: %d steps in %d ms\n", s.done, (int)((clock_us() - s.begin_us) / 1000));
     if (s.drawing) loading_draw("Getting ready", s.total, s.total);
     loading_copy_free();
+    // Play never shows the backdrop: the next run loads it again.
+    if (s.backdrop) gpu_tex_free(s.backdrop);
+    s.backdrop = 0;
     s.active = 0;
 }
 

@@ -13,7 +13,7 @@ struct LoadingState {
     std::string text;  // the current step, empty between steps
     bool has_text;
     int shot_step;  // R3D_LOADSHOT, -1 none
-    int backdrop;   // texture id, 0 none; kept for the run
+    int backdrop;   // texture id, 0 none; freed by loading_end
     bool drawing;   // the overlay was ready when loading began
     bool splash_closed;
 };

@@ -118,7 +118,8 @@ void shadow_maps_create() {
     maps_gen += 1;
     shadow_maps = gpu_tex_new();
     gpu_bind_texture(2, (uint32_t)shadow_maps);
-    int64_t bytes = (int64_t)SHADOW_CASCADES * shadow_map_size * shadow_map_size * 4;
+    // 16-bit depth: half the memory of 32-bit float, and finer than the bias.
+    int64_t bytes = (int64_t)SHADOW_CASCADES * shadow_map_size * shadow_map_size * 2;
     if (shadow_mem_limit > 0 && bytes > shadow_mem_limit) {
         // The device has no room: no image, and an id that nothing may sample.
         gpu_bind_texture(2, 0);
@@ -126,8 +127,8 @@ void shadow_maps_create() {
         shadow_maps = 0;
         return;
     }
-    gpu_tex_upload_array((int)GL_DEPTH_COMPONENT32F, shadow_map_size, shadow_map_size, SHADOW_CASCADES,
-                         (int)GL_DEPTH_COMPONENT, (int)GL_FLOAT, nullptr);
+    gpu_tex_upload_array((int)GL_DEPTH_COMPONENT16, shadow_map_size, shadow_map_size, SHADOW_CASCADES,
+                         (int)GL_DEPTH_COMPONENT, (int)GL_UNSIGNED_SHORT, nullptr);
     if (!gpu_tex_valid(shadow_maps)) {
         // Leave no dead texture bound.
         gpu_bind_texture(2, 0);

@@ -1,5 +1,6 @@
 #include "render3d/scene/terrain_field.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,20 +139,38 @@ void terrain_cavity_compute(const float* h, int n, float* out) {
     for (std::thread& th : pool) th.join();
 }
 
+void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t* out) {
+    const float to_code[2] = {127.0f / (TERRAIN_CAVITY_RANGE * 6.0f * texel_m),
+                              127.0f / (TERRAIN_CAVITY_RANGE * 24.0f * texel_m)};
+    for (size_t t = 0; t < 2 * texels; ++t) {
+        float v = std::nearbyint(c[t] * to_code[t & 1]);
+        v = v < -127.0f ? -127.0f : (v > 127.0f ? 127.0f : v);
+        out[t] = (uint8_t)(128 + (int)v);
+    }
+}
+
 // The hollows are linear in the heights, so their values at the texel centres, filtered like the
-// heights, equal the hollows of the filtered heights at any point.
+// heights, equal the hollows of the filtered heights at any point; so are their codes.
 static void cavity_upload() {
-    float* c = (float*)std::malloc(sizeof(float) * 2 * (size_t)TERRAIN_N * TERRAIN_N);
-    if (!c) return;
+    const size_t texels = (size_t)TERRAIN_N * TERRAIN_N;
+    float* c = (float*)std::malloc(sizeof(float) * 2 * texels);
+    uint8_t* codes = (uint8_t*)std::malloc(2 * texels);
+    if (!c || !codes) {
+        std::free(c);
+        std::free(codes);
+        return;
+    }
     terrain_cavity_compute(height_field, TERRAIN_N, c);
+    terrain_cavity_encode(c, texels, 2.0f * (float)terrain_frame.half / (float)TERRAIN_N, codes);
+    std::free(c);
     terrain_cavity_tex = (uint32_t)gpu_tex_new();
     gpu_bind_texture(1, terrain_cavity_tex);
-    gpu_tex_upload((int)GL_RG16F, TERRAIN_N, TERRAIN_N, (int)GL_RG, (int)GL_FLOAT, c);
+    gpu_tex_upload((int)GL_RG8, TERRAIN_N, TERRAIN_N, (int)GL_RG, (int)GL_UNSIGNED_BYTE, codes);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
     gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
-    std::free(c);
+    std::free(codes);
 }
 
 void terrain_generate() {

@@ -1,6 +1,7 @@
 // The terrain height field: built once per map on the GPU from the elevation image (heights, then
 // normals), kept as a texture for the shaders and read back for the height queries.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,8 @@
 extern uint32_t terrain_height_tex;
 // 4096 x 4096 RG16F: the terrain normal's x and z (its y is the rest of a unit length, never negative).
 extern uint32_t terrain_normal_tex;
-// 4096 x 4096 RG16F, filtered like the heights: how far the ground lies below the mean of its four
-// neighbours 6 (red) and 24 (green) texels away, in metres.
+// 4096 x 4096 RG8, filtered like the heights: how far the ground lies below the mean of its four
+// neighbours 6 (red) and 24 (green) texels away, per metre of that reach (terrain_cavity_encode).
 extern uint32_t terrain_cavity_tex;
 
 // A 64-bit digest of the heights terrain_generate read back (the very floats of terrain_height_tex's
@@ -32,6 +33,11 @@ extern int terrain_heights_given;
 void terrain_generate();
 // The cavity of an n x n height field h into out (2 floats a texel), clamped at the edges.
 void terrain_cavity_compute(const float* h, int n, float* out);
+// The texture's codes of a cavity (2 floats a texel, texels of texel_m metres): each hollow divided by
+// its reach (6 and 24 texels) and by TERRAIN_CAVITY_RANGE, as 128 + 127 x that clamped to -1..1, two
+// bytes a texel. The terrain shader decodes them linearly, so they filter like the values.
+constexpr float TERRAIN_CAVITY_RANGE = 1.0f;
+void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t* out);
 // u_ts_height (unit 5), u_ts_normal (unit 18), u_ts_half and u_ts_origin on the current program.
 void terrain_height_uniforms_apply(uint32_t program);
 // Frees the textures and the field and clears the cached texel scale.

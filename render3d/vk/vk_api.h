@@ -194,6 +194,7 @@ constexpr VkFormat VK_FORMAT_R32G32_SFLOAT = 103;
 constexpr VkFormat VK_FORMAT_R32G32B32_SFLOAT = 106;
 constexpr VkFormat VK_FORMAT_R32G32B32A32_SFLOAT = 109;
 constexpr VkFormat VK_FORMAT_E5B9G9R9_UFLOAT_PACK32 = 123;
+constexpr VkFormat VK_FORMAT_D16_UNORM = 124;
 constexpr VkFormat VK_FORMAT_D32_SFLOAT = 126;
 constexpr VkFormat VK_FORMAT_BC3_UNORM_BLOCK = 137;
 

@@ -37,6 +37,7 @@ static const FormatRow formats[] = {
     {GL_RG16F_V, VK_FORMAT_R16G16_SFLOAT, 2, 2},         {0x8814, VK_FORMAT_R32G32B32A32_SFLOAT, 4, 4},
     {0x881A, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2},       {0x881B, VK_FORMAT_R16G16B16A16_SFLOAT, 4, 2},
     {0x81A6, VK_FORMAT_D32_SFLOAT, 1, 4},                {0x8CAC, VK_FORMAT_D32_SFLOAT, 1, 4},
+    {0x81A5, VK_FORMAT_D16_UNORM, 1, 2},
     // Blocks and packed texels: no pixel upload or read-back converts into or out of them.
     {0x83F3, VK_FORMAT_BC3_UNORM_BLOCK, 0, 0},           {0x8C3D, VK_FORMAT_E5B9G9R9_UFLOAT_PACK32, 0, 0},
 };
@@ -51,7 +52,7 @@ VkFormat gvk_format_of_gl(uint32_t gl) {
     const FormatRow* r = format_row(gl);
     return r ? r->vk : VK_FORMAT_UNDEFINED;
 }
-bool gvk_is_depth_format(uint32_t gl) { return gl == 0x81A6 || gl == 0x8CAC; }
+bool gvk_is_depth_format(uint32_t gl) { return gl == 0x81A5 || gl == 0x81A6 || gl == 0x8CAC; }
 int gvk_format_channels(uint32_t gl) {
     const FormatRow* r = format_row(gl);
     return r ? r->channels : 0;

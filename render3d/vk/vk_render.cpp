@@ -426,7 +426,7 @@ VkImageView gvk_image_view(uint32_t slot, int layer1) {
     vi.image = im.image;
     vi.viewType = VK_IMAGE_VIEW_TYPE_2D;
     vi.format = im.vk_format;
-    bool depth = im.vk_format == VK_FORMAT_D32_SFLOAT;
+    bool depth = gvk_is_depth_format(im.gl_format);
     vi.subresourceRange = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 1,
                            (uint32_t)(layer1 > 0 ? layer1 - 1 : 0), 1};
     VkImageView v = nullptr;
@@ -521,7 +521,7 @@ bool gvk_rendering_begin() {
         }
         p.samples = im.samples > 1 ? im.samples : 1;
     }
-    p.dfmt = p.depth ? VK_FORMAT_D32_SFLOAT : VK_FORMAT_UNDEFINED;
+    p.dfmt = p.depth ? gvk_images[p.depth].vk_format : VK_FORMAT_UNDEFINED;
     p.w = w;
     p.h = h;
     gvk_pending_clear = 0;

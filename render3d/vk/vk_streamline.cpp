@@ -439,7 +439,7 @@ void dlss_constants() {
 
 static uint32_t sl_resource_usage(const GvkImage& im) {
     uint32_t u = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    if (im.vk_format == VK_FORMAT_D32_SFLOAT)
+    if (gvk_is_depth_format(im.gl_format))
         u |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
     else
         u |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;

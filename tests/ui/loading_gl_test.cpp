@@ -80,10 +80,14 @@ TEST_F(LoadingGl, LaterFramesMatchAFreshDrawAfterEachChange) {
         const tvtest::Shot checked = frame();
         const tvtest::Shot again = frame();
         loading_end();
+        EXPECT_EQ(loading_state.backdrop, 0);  // play holds no backdrop
         // The reference: a new run's second frame, drawn in full under the same state.
-        const int backdrop = loading_state.backdrop;
         loading_begin(3);
-        ASSERT_EQ(loading_state.backdrop, backdrop);
+        ASSERT_GT(loading_state.backdrop, 0);
+        if (c.swap_backdrop) {
+            gpu_tex_free(loading_state.backdrop);
+            loading_state.backdrop = tex_from_png("assets/app/backdrop.png", false);
+        }
         frame();
         const tvtest::Shot fresh = frame();
         loading_end();
@@ -94,7 +98,5 @@ TEST_F(LoadingGl, LaterFramesMatchAFreshDrawAfterEachChange) {
         if (c.swap_backdrop) {
             EXPECT_FALSE(before.rgb == fresh.rgb);  // the case shows a change at all
         }
-        gpu_tex_free(loading_state.backdrop);
-        loading_state.backdrop = 0;
     }
 }

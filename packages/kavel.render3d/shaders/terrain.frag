@@ -52,11 +52,11 @@ void main() {
     vec3 n = normalize(ter_normal_of(textureLod(u_normal, v_tuv, 0.0).rg));
     float slope = 1.0 - n.y;
     vec2 wuv = v_pos.xz;
-    float texel_m = 2.0 * u_half / 4096.0;
     // Hollows hold shade and snow; crests catch the light.
-    vec2 hollow = textureLod(u_cavity, v_tuv, 0.0).rg;
-    float cav = hollow.r / (6.0 * texel_m);
-    float cav_far = hollow.g / (24.0 * texel_m);
+    // The codes are 128 + 127 x the hollow per metre of its reach over a range of 1.
+    vec2 hollow = (textureLod(u_cavity, v_tuv, 0.0).rg * 255.0 - 128.0) / 127.0;
+    float cav = hollow.r;
+    float cav_far = hollow.g;
 
     // Near materials.
     vec2 guv = wuv / 4.0, ruv = wuv / 6.0;

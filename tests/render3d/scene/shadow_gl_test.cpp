@@ -78,7 +78,7 @@ TEST_F(ShadowGl, InitMakesFiveComparingDepthLayersAndADepthOnlyFramebuffer) {
     EXPECT_EQ(r[TEXS_KIND], 2);
     EXPECT_EQ(r[TEXS_W], 1024);
     EXPECT_EQ(r[TEXS_LAYERS], 5);
-    EXPECT_EQ(r[TEXS_IFMT], (int)GL_DEPTH_COMPONENT32F);
+    EXPECT_EQ(r[TEXS_IFMT], (int)GL_DEPTH_COMPONENT16);
     EXPECT_EQ(r[TEXS_COMPARE], (int)GL_LEQUAL);
     EXPECT_EQ(r[TEXS_WRAP_S], (int)GL_CLAMP_TO_BORDER);
     EXPECT_EQ(r[TEXS_MIN], (int)GL_LINEAR);

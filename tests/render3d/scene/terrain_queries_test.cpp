@@ -69,3 +69,26 @@ TEST(TerrainCavity, HollowsOfARampAndAPitWithTheEdgesClamped) {
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ((*c.c)[((size_t)c.j * n + c.i) * 2 + c.k], c.want) << c.i << "," << c.j << " k " << c.k;
 }
+
+TEST(TerrainCavity, CodesCentreOnFlatGroundAndClampAtTheRange) {
+    // Texels of 2 m: a reach of 6 texels is 12 m, of 24 texels 48 m.
+    const float texel_m = 2.0f;
+    const float r = TERRAIN_CAVITY_RANGE;
+    struct Case {
+        float near_m, far_m;  // the hollows in metres
+        int near_code, far_code;
+    } cases[] = {
+        {0.0f, 0.0f, 128, 128},                          // flat ground decodes to exactly 0
+        {12.0f * r, 48.0f * r, 255, 255},                // the range's ends
+        {-12.0f * r, -48.0f * r, 1, 1},
+        {100.0f * r, -1000.0f * r, 255, 1},              // beyond them, clamped
+        {3.0f * r, -12.0f * r, 128 + 32, 128 - 32},      // a quarter way: 31.75 rounded to the nearest
+    };
+    for (const Case& c : cases) {
+        const float in[2] = {c.near_m, c.far_m};
+        uint8_t out[2] = {0, 0};
+        terrain_cavity_encode(in, 1, texel_m, out);
+        EXPECT_EQ(out[0], c.near_code) << c.near_m;
+        EXPECT_EQ(out[1], c.far_code) << c.far_m;
+    }
+}
