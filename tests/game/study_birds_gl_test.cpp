@@ -47,6 +47,7 @@ int count_in(const tvtest::Shot& s, int x0, int y0, int x1, int y1, Pred pred) {
 }
 
 struct StudyBirdsGl : testing::Test {
+    tvtest::GameTree tree{"tvstudybirds-tree"};  // its shots are its own
     tvtest::TmpDir home{"tvstudybirds"};
     tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
     tvtest::EnvGuard homevar{"HOME", home.path.c_str()};

@@ -28,6 +28,7 @@
 namespace {
 
 struct WildlifeStrideGl : testing::Test {
+    tvtest::GameTree tree{"tvstride-tree"};  // its shots are its own
     tvtest::TmpDir home{"tvstride"};
     tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
     tvtest::EnvGuard homevar{"HOME", home.path.c_str()};

@@ -111,6 +111,7 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
         }
     } host_session{host};
 
+    tvtest::GameTree tree{"tvpartyfig-tree"};  // its shots are its own
     tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
     tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
     tvtest::EnvGuard dev{"R3D_DEV", "1"};
