@@ -135,12 +135,10 @@ void selftest_place_by_ring(int item) {
 static void selftest_only_fixture(int id) {
     switch (id) {
         case 18:  // the deer the tests before flush by the camp settles there, not in its far range
-            for (Animal* a : animal_list)
-                if (a && a->sp == 0 && a->alive) {
-                    a->home_x = camp_spawn.x;
-                    a->home_z = camp_spawn.z;
-                    break;
-                }
+            if (Animal* a = selftest_first_deer()) {
+                a->home_x = camp_spawn.x;
+                a->home_z = camp_spawn.z;
+            }
             break;
         case 62:  // the pot an earlier test sets out in the suite
             pack_counts[42] += 1;

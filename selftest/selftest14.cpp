@@ -26,6 +26,7 @@
 #include "runtime/userdir.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
+#include "selftest/world.h"
 
 namespace {
 
@@ -96,12 +97,7 @@ int selftest14() {
     selftest_say(std::string("selftest14: chapter 3 opened on that trip -> the signs step done ") +
                  ((done & 8) ? "1" : "0"));
 
-    Animal* deer = nullptr;
-    for (Animal* a : animal_list)
-        if (a && a->sp == 0 && a->alive) {
-            deer = a;
-            break;
-        }
+    Animal* deer = selftest_first_deer();
     if (!deer) {
         selftest_say("selftest14: no deer");
         return 0;

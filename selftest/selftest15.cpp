@@ -40,12 +40,7 @@ int selftest15() {
     clock_hour = 12.0f;
     sky_set_hour(12.0f);
     selftest_spawn_place();
-    Animal* deer = nullptr;
-    for (Animal* a : animal_list)
-        if (a && a->sp == 0 && a->alive) {
-            deer = a;
-            break;
-        }
+    Animal* deer = selftest_first_deer();
     if (!deer) {
         selftest_say("selftest15: no deer");
         return 0;

@@ -42,12 +42,6 @@ std::string str(int v) { return std::to_string(v); }
 
 void tick(Animal* deer) { animal_update(deer, TICK, TICK / 60.0f); }
 
-Animal* first_deer() {
-    for (Animal* a : animal_list)
-        if (a && a->sp == 0 && a->alive) return a;
-    return nullptr;
-}
-
 void deer_at(Animal* deer, float x, float z) {
     deer->x = x;
     deer->z = z;
@@ -102,7 +96,7 @@ int selftest18() {
     pack_counts[K_FISH_SCENT] = 0;
     fire_state.lit = 0;
     selftest_deer_bearing();
-    Animal* deer = first_deer();
+    Animal* deer = selftest_first_deer();
     if (!deer) {
         selftest_say("selftest18: no deer");
         return 0;

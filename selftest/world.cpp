@@ -7,6 +7,7 @@
 #include "game/hiker/aim_probe.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
+#include "game/life/species.h"
 #include "game/story/story.h"
 #include "game/trip/home.h"
 #include "game/trip/maps.h"
@@ -34,6 +35,12 @@ void selftest_fresh_trip(const char* map_key) {
 }
 
 void selftest_enter_play() { play_screen_enter(); }
+
+Animal* selftest_first_deer() {
+    for (Animal* a : animal_list)
+        if (a && a->sp == 0 && a->alive) return a;
+    return nullptr;
+}
 
 void selftest_spawn_place() { hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw); }
 

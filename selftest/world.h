@@ -7,6 +7,9 @@ void selftest_main_story();
 void selftest_enter_play();
 // The spawn placement: the hiker put at the camp's spawn spot, facing its yaw.
 void selftest_spawn_place();
+struct Animal;
+// The first live mule deer of the animal list, or null.
+Animal* selftest_first_deer();
 // Lets game hours pass one game minute a world step, the hiker kept fit and a lit fire fed.
 void selftest_pass_hours(float hours);
 // home.json and home.bak.json deleted (as files, else as empty folders) and the home state cleared.
