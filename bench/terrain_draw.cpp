@@ -12,9 +12,8 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
-#include "render3d/scene/ground.h"
 #include "render3d/gpu/texture.h"
-#include <cstdlib>
+#include "render3d/scene/ground.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -33,7 +32,7 @@ static bool setup() {
     if (!bench_gl_open("terrain")) return false;
     const MapDef* m = bench_map_terrain("tavrin");
     if (!m) return false;
-    if (getenv("BENCH_ANISO")) tex_anisotropy_set(atoi(getenv("BENCH_ANISO")));
+    tex_anisotropy_set(8);  // the default preset's
     ground_materials_load();
     terrain_init();
     scene = target_new(960, 540, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_FLOAT, 1, (int)GL_LINEAR);

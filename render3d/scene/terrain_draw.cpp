@@ -36,6 +36,7 @@ std::vector<CdlodPatch>* cdlod_trace = nullptr;
 TerrainDev terrain_dev = {};
 uint32_t terrain_progs[TPROG_COUNT] = {};
 std::vector<uint8_t> cdlod_photo_max[CDLOD_LEVELS];
+std::vector<float> cdlod_grad_max[CDLOD_LEVELS];
 // The photograph cdlod_photo_max was built from.
 static const uint8_t* photo_built_from = nullptr;
 float terrain_far_split = 200.0f;
@@ -139,7 +140,60 @@ void cdlod_minmax_free() {
     for (auto& side : cdlod_minmax)
         for (auto& lv : side) std::vector<float>().swap(lv);
     for (auto& lv : cdlod_photo_max) std::vector<uint8_t>().swap(lv);
+    for (auto& lv : cdlod_grad_max) std::vector<float>().swap(lv);
     photo_built_from = nullptr;
+}
+
+// The gradient pyramid: the normal texture takes central differences of the heights, and a fragment
+// filters the normals of the texels round it, so a block reaches one texel past its shared edges.
+static void cdlod_grad_build() {
+    const int n0 = 256, last = TERRAIN_N - 1;
+    std::vector<float>& l0 = cdlod_grad_max[0];
+    l0.assign((size_t)n0 * n0, 0.0f);
+    auto h = [](int x, int z) {
+        return height_field[(size_t)std::clamp(z, 0, TERRAIN_N - 1) * TERRAIN_N + (size_t)std::clamp(x, 0, TERRAIN_N - 1)];
+    };
+    std::vector<float> row_g((size_t)TERRAIN_N);
+    for (int z = 0; z < TERRAIN_N; ++z) {
+        for (int x = 0; x < TERRAIN_N; ++x) {
+            const float dx = h(x + 1, z) - h(x - 1, z), dz = h(x, z + 1) - h(x, z - 1);
+            row_g[(size_t)x] = dx * dx + dz * dz;
+        }
+        // Texel z serves the blocks whose reach [16 b - 1, 16 b + 17] holds it.
+        for (int bz = std::max((z - 17 + 15) / 16, 0); bz <= std::min((z + 1) / 16, n0 - 1); ++bz) {
+            if (z < 16 * bz - 1 || z > 16 * bz + 17) continue;
+            for (int bx = 0; bx < n0; ++bx) {
+                float& m = l0[(size_t)bx + (size_t)bz * n0];
+                for (int x = std::max(16 * bx - 1, 0); x <= std::min(16 * bx + 17, last); ++x)
+                    m = std::max(m, row_g[(size_t)x]);
+            }
+        }
+    }
+    for (int l = 1; l < CDLOD_LEVELS; ++l) {
+        const int n = n0 >> l, np = n0 >> (l - 1);
+        const std::vector<float>& prev = cdlod_grad_max[l - 1];
+        std::vector<float>& cur = cdlod_grad_max[l];
+        cur.assign((size_t)n * n, 0.0f);
+        for (int bz = 0; bz < n; ++bz)
+            for (int bx = 0; bx < n; ++bx) {
+                float v = 0.0f;
+                for (int k = 0; k < 4; ++k) v = std::max(v, prev[(size_t)(2 * bx + (k & 1)) + (size_t)(2 * bz + (k >> 1)) * np]);
+                cur[(size_t)bx + (size_t)bz * n] = v;
+            }
+    }
+}
+
+bool cdlod_rockless(int level, int bx, int bz) {
+    const int side = 256 >> level;
+    if (level < 0 || level >= CDLOD_LEVELS || bx < 0 || bz < 0 || bx >= side || bz >= side ||
+        cdlod_grad_max[level].size() < (size_t)side * side)
+        return false;
+    // Rock shows from a slope (1 - the normal's height) of 0.18; a normal (-dx, 2 texel, -dz) keeps
+    // below 0.15 while dx^2 + dz^2 < 4 texel^2 (1 / 0.85^2 - 1), which leaves room for the texture's
+    // rounding.
+    const float texel = 2.0f * (float)terrain_frame.half / (float)TERRAIN_N;
+    const float limit = 4.0f * texel * texel * (1.0f / (0.85f * 0.85f) - 1.0f);
+    return cdlod_grad_max[level][(size_t)bx + (size_t)bz * side] < limit;
 }
 
 void cdlod_photo_build() {
@@ -248,7 +302,7 @@ void cdlod_minmax_build() {
                         s == 0 ? std::min(std::min(a, b), std::min(c, d)) : std::max(std::max(a, b), std::max(c, d));
                 }
         }
-    }
+    }    cdlod_grad_build();
 }
 
 void cdlod_init() {
@@ -313,7 +367,7 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     const float prev = level >= 1 ? cdlod_ranges[level - 1] : 0.0f;
     const float start = prev + (end - prev) * MORPH_START;
     if (sun_vis_drawing) {
-        if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, -1, start, end, false});
+        if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, -1, start, end, -1});
         uint32_t p = terrain_progs[TPROG_SUN];
         if (gpu_live() && cdlod_mesh) {
             gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
@@ -325,9 +379,11 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     const int pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
     if (pick == TPROG_FAR) cdlod_stats.far++;
     if (pick == TPROG_NEAR) cdlod_stats.near++;
-    const int slot = cdlod_snowless(level, bx, bz) && terrain_progs[TPROG_SNOWLESS + pick] ? TPROG_SNOWLESS + pick : pick;
+    int slot = pick;
+    if (cdlod_snowless(level, bx, bz) && terrain_progs[TPROG_SNOWLESS + pick])
+        slot = cdlod_rockless(level, bx, bz) && terrain_progs[TPROG_PLAIN + pick] ? TPROG_PLAIN + pick : TPROG_SNOWLESS + pick;
     const uint32_t p = terrain_progs[slot];
-    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, slot >= TPROG_SNOWLESS});
+    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, slot});
     if (gpu_live() && cdlod_mesh) {
         if (p != cdlod_stats.last_prog || cdlod_stats.total == 0) gpu_use_program(p);
         gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
@@ -399,13 +455,17 @@ void terrain_init() {
             program_build("terrain.vert", "terrain.frag", (base + "#define NEAR_ONLY\n").c_str());
         terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
         const char* const lit[3] = {"", "#define FAR_ONLY\n", "#define NEAR_ONLY\n"};
-        for (int k = 0; k < 3; ++k)
-            terrain_progs[TPROG_SNOWLESS + k] =
-                program_build("terrain.vert", "terrain.frag", (base + lit[k] + "#define NO_SNOW\n").c_str());
+        for (int k = 0; k < 3; ++k) {
+            const std::string snowless = base + lit[k] + "#define NO_SNOW\n";
+            terrain_progs[TPROG_SNOWLESS + k] = program_build("terrain.vert", "terrain.frag", snowless.c_str());
+            terrain_progs[TPROG_PLAIN + k] =
+                program_build("terrain.vert", "terrain.frag", (snowless + "#define NO_ROCK\n").c_str());
+        }
         // The far ground reaches the horizon, where lavapipe's anisotropic filter stalls.
         if (gpu_is_vulkan()) {
             gvk_program_plain_filter(terrain_progs[TPROG_FAR]);
             gvk_program_plain_filter(terrain_progs[TPROG_SNOWLESS + TPROG_FAR]);
+            gvk_program_plain_filter(terrain_progs[TPROG_PLAIN + TPROG_FAR]);
         }
     }
     terrain_far_split = r3d_dev_has("R3D_TFAR") ? (float)dev_int("R3D_TFAR", 200) : 200.0f;
@@ -649,7 +709,8 @@ void terrain_draw() {
     gpu_depth_write(1);
     for (int k = TPROG_SPLIT; k <= TPROG_NEAR; ++k) {
         terrain_uniforms_apply(terrain_progs[k]);
-        if (terrain_progs[TPROG_SNOWLESS + k]) terrain_uniforms_apply(terrain_progs[TPROG_SNOWLESS + k]);
+        for (int twin : {TPROG_SNOWLESS + k, TPROG_PLAIN + k})
+            if (terrain_progs[twin]) terrain_uniforms_apply(terrain_progs[twin]);
     }
     if (ortho_image.pixels != photo_built_from) cdlod_photo_build();
     cdlod_stats = {};

@@ -13,21 +13,30 @@ constexpr int CDLOD_LEVELS = 9;
 constexpr int CDLOD_GRID = 32;  // quads per patch side
 constexpr int CDLOD_INDICES = CDLOD_GRID * CDLOD_GRID * 6;
 
-// Program slots of terrain_progs: the three lit programs, the sun program, and the lit three again
-// without snow (TPROG_SNOWLESS + the lit slot) for patches the snow cannot reach.
-enum : int { TPROG_SPLIT, TPROG_FAR, TPROG_NEAR, TPROG_SUN, TPROG_SNOWLESS, TPROG_COUNT = TPROG_SNOWLESS + 3 };
+// Program slots of terrain_progs: the three lit programs, the sun program, the lit three again without
+// snow (TPROG_SNOWLESS + the lit slot) for patches the snow cannot reach, and without snow or rock
+// (TPROG_PLAIN + the lit slot) for those that have no steep face either.
+enum : int {
+    TPROG_SPLIT,
+    TPROG_FAR,
+    TPROG_NEAR,
+    TPROG_SUN,
+    TPROG_SNOWLESS,
+    TPROG_PLAIN = TPROG_SNOWLESS + 3,
+    TPROG_COUNT = TPROG_PLAIN + 3
+};
 
 struct CdlodStats {
     int total, far, near;
     uint32_t last_prog;
 };
 
-// One drawn patch: its node, lit program slot (-1 in the sun pass), morph distances, and whether it
-// took that program's snowless twin.
+// One drawn patch: its node, lit program slot (-1 in the sun pass), morph distances, and the slot of
+// the program it drew with (that lit slot, or its snowless or plain twin).
 struct CdlodPatch {
     int level, bx, bz, prog;
     float start, end;
-    bool snowless;
+    int drawn;
 };
 
 struct TerrainDev {
@@ -78,6 +87,11 @@ void cdlod_photo_build();
 // True when no snow can lie on the node: its neighbourhood stays below the lowest the ragged snow line
 // reaches, and the photograph there is nowhere bright enough to read as snow.
 bool cdlod_snowless(int level, int bx, int bz);
+// Per node, the steepest gradient of the height field over it and one texel round it, as the sum of
+// the squared central differences (metres) along x and z; levels as the height pyramid.
+extern std::vector<float> cdlod_grad_max[CDLOD_LEVELS];
+// True when no face of the node is steep enough to show rock.
+bool cdlod_rockless(int level, int bx, int bz);
 bool cdlod_select(int level, int bx, int bz);
 void cdlod_patch_draw(int level, int bx, int bz);
 

@@ -61,10 +61,18 @@ void main() {
     // Near materials.
     vec2 guv = wuv / 4.0, ruv = wuv / 6.0;
     vec3 grass = texture(u_grass_d, guv).rgb;
-    vec3 rock = texture(u_rock_d, ruv).rgb;
     vec3 garm = texture(u_grass_a, guv).rgb;
+#ifdef NO_ROCK
+    // A patch with no face steep enough for rock: the rock's weight is nil, and so are its samples.
+    vec3 rock = vec3(0.0), rarm = vec3(0.0), rock_tn = vec3(0.0, 0.0, 1.0), rock_far = vec3(0.0);
+    float rock_w = 0.0;
+#else
+    vec3 rock = texture(u_rock_d, ruv).rgb;
     vec3 rarm = texture(u_rock_a, ruv).rgb;
+    vec3 rock_tn = unpack_n(texture(u_rock_n, ruv).rgb);
+    vec3 rock_far = texture(u_rock_d, wuv / 48.0).rgb;
     float rock_w = smoothstep(0.18, 0.35, slope);
+#endif
 #ifdef NO_SNOW
     // A patch that lies below the lowest the snow line reaches, under no bright photograph: the snow's
     // weight is nil, and so are its samples.
@@ -80,7 +88,7 @@ void main() {
     // not follow the triangles of a coarse patch.
     float snow_w = smoothstep(line - 12.0, line + 12.0, ht.r) * holds;
 #endif
-    vec3 tn = mix(unpack_n(texture(u_grass_n, guv).rgb), unpack_n(texture(u_rock_n, ruv).rgb), rock_w);
+    vec3 tn = mix(unpack_n(texture(u_grass_n, guv).rgb), rock_tn, rock_w);
     vec3 near_alb = mix(grass, rock, rock_w);
     float ao = mix(garm.r, rarm.r, rock_w);
     float rough = mix(garm.g, rarm.g, rock_w);
@@ -95,7 +103,7 @@ void main() {
 #else
     float photo_snow = u_ortho_on > 0.5 ? smoothstep(0.55, 0.75, min(far_alb.r, min(far_alb.g, far_alb.b))) : 0.0;
 #endif
-    far_alb = mix(far_alb, texture(u_rock_d, wuv / 48.0).rgb, rock_w * 0.3 * (1.0 - photo_snow));
+    far_alb = mix(far_alb, rock_far, rock_w * 0.3 * (1.0 - photo_snow));
     snow_w = max(snow_w, photo_snow * holds);
 
 #if defined(FAR_ONLY)
