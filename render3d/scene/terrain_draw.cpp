@@ -150,23 +150,25 @@ static void cdlod_grad_build() {
     const int n0 = 256, last = TERRAIN_N - 1;
     std::vector<float>& l0 = cdlod_grad_max[0];
     l0.assign((size_t)n0 * n0, 0.0f);
-    auto h = [](int x, int z) {
-        return height_field[(size_t)std::clamp(z, 0, TERRAIN_N - 1) * TERRAIN_N + (size_t)std::clamp(x, 0, TERRAIN_N - 1)];
-    };
-    std::vector<float> row_g((size_t)TERRAIN_N);
+    std::vector<float> row_g((size_t)TERRAIN_N), block((size_t)n0);
     for (int z = 0; z < TERRAIN_N; ++z) {
+        const float* r = height_field + (size_t)z * TERRAIN_N;
+        const float* up = height_field + (size_t)std::min(z + 1, last) * TERRAIN_N;
+        const float* down = height_field + (size_t)std::max(z - 1, 0) * TERRAIN_N;
         for (int x = 0; x < TERRAIN_N; ++x) {
-            const float dx = h(x + 1, z) - h(x - 1, z), dz = h(x, z + 1) - h(x, z - 1);
+            const float dx = r[std::min(x + 1, last)] - r[std::max(x - 1, 0)], dz = up[x] - down[x];
             row_g[(size_t)x] = dx * dx + dz * dz;
         }
-        // Texel z serves the blocks whose reach [16 b - 1, 16 b + 17] holds it.
+        for (int bx = 0; bx < n0; ++bx) {
+            float m = 0.0f;
+            for (int x = std::max(16 * bx - 1, 0); x <= std::min(16 * bx + 17, last); ++x) m = std::max(m, row_g[(size_t)x]);
+            block[(size_t)bx] = m;
+        }
+        // Texel z serves the blocks whose reach 16 b - 1 .. 16 b + 17 holds it.
         for (int bz = std::max((z - 17 + 15) / 16, 0); bz <= std::min((z + 1) / 16, n0 - 1); ++bz) {
             if (z < 16 * bz - 1 || z > 16 * bz + 17) continue;
-            for (int bx = 0; bx < n0; ++bx) {
-                float& m = l0[(size_t)bx + (size_t)bz * n0];
-                for (int x = std::max(16 * bx - 1, 0); x <= std::min(16 * bx + 17, last); ++x)
-                    m = std::max(m, row_g[(size_t)x]);
-            }
+            float* dst = &l0[(size_t)bz * n0];
+            for (int bx = 0; bx < n0; ++bx) dst[bx] = std::max(dst[bx], block[(size_t)bx]);
         }
     }
     for (int l = 1; l < CDLOD_LEVELS; ++l) {
