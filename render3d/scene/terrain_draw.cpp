@@ -414,8 +414,12 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     if (pick == TPROG_FAR) cdlod_stats.far++;
     if (pick == TPROG_NEAR) cdlod_stats.near++;
     int slot = pick;
-    if (cdlod_snowless(level, bx, bz) && terrain_progs[TPROG_SNOWLESS + pick])
-        slot = cdlod_rockless(level, bx, bz) && terrain_progs[TPROG_PLAIN + pick] ? TPROG_PLAIN + pick : TPROG_SNOWLESS + pick;
+    if ((terrain_progs[TPROG_SNOWLESS + pick] || terrain_progs[TPROG_PLAIN + pick]) && cdlod_snowless(level, bx, bz)) {
+        if (terrain_progs[TPROG_PLAIN + pick] && cdlod_rockless(level, bx, bz))
+            slot = TPROG_PLAIN + pick;
+        else if (terrain_progs[TPROG_SNOWLESS + pick])
+            slot = TPROG_SNOWLESS + pick;
+    }
     const uint32_t p = terrain_progs[slot];
     if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, slot});
     if (gpu_live() && cdlod_mesh) {
@@ -491,16 +495,18 @@ void terrain_init() {
             program_build("terrain.vert", "terrain.frag", (base + "#define NEAR_ONLY\n").c_str());
         terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
         const char* const lit[3] = {"", "#define FAR_ONLY\n", "#define NEAR_ONLY\n"};
+        // Under Vulkan every program in use holds its pipelines: the plain twins serve most of the
+        // ground, and the snowless ones are not built.
         for (int k = 0; k < 3; ++k) {
             const std::string snowless = base + lit[k] + "#define NO_SNOW\n";
-            terrain_progs[TPROG_SNOWLESS + k] = program_build("terrain.vert", "terrain.frag", snowless.c_str());
+            if (!gpu_is_vulkan())
+                terrain_progs[TPROG_SNOWLESS + k] = program_build("terrain.vert", "terrain.frag", snowless.c_str());
             terrain_progs[TPROG_PLAIN + k] =
                 program_build("terrain.vert", "terrain.frag", (snowless + "#define NO_ROCK\n").c_str());
         }
         // The far ground reaches the horizon, where lavapipe's anisotropic filter stalls.
         if (gpu_is_vulkan()) {
             gvk_program_plain_filter(terrain_progs[TPROG_FAR]);
-            gvk_program_plain_filter(terrain_progs[TPROG_SNOWLESS + TPROG_FAR]);
             gvk_program_plain_filter(terrain_progs[TPROG_PLAIN + TPROG_FAR]);
         }
     }

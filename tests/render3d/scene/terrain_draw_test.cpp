@@ -313,8 +313,12 @@ TEST_F(Cdlod, SelectionDrawsPatchesWithTheTwinTheirNodeAllows) {
     field[(size_t)1000 * TERRAIN_N + 1000] = 990.0f;
     cdlod_minmax_build();
     camera_at(0.0f, 2.0f, 0.0f);
-    for (bool twins : {false, true}) {
-        for (int k = 0; k < TPROG_COUNT; ++k) terrain_progs[k] = twins || k < TPROG_SNOWLESS ? 100u + k : 0u;
+    // 0 no twins, 1 both, 2 the plain ones alone (as under Vulkan).
+    for (int twins : {0, 1, 2}) {
+        for (int k = 0; k < TPROG_COUNT; ++k) {
+            const bool built = k < TPROG_SNOWLESS || (twins == 1) || (twins == 2 && k >= TPROG_PLAIN);
+            terrain_progs[k] = built ? 100u + k : 0u;
+        }
         select();
         ASSERT_GT(trace.size(), 0u);
         std::set<int> kinds;
@@ -323,8 +327,12 @@ TEST_F(Cdlod, SelectionDrawsPatchesWithTheTwinTheirNodeAllows) {
             const float x0 = -4096.0f + p.bx * s, z0 = -4096.0f + p.bz * s;
             auto holds = [&](float x, float z) { return x >= x0 && x < x0 + s && z >= z0 && z < z0 + s; };
             int want = p.prog;
-            if (twins && cdlod_snowless(p.level, p.bx, p.bz))
-                want = (cdlod_rockless(p.level, p.bx, p.bz) ? TPROG_PLAIN : TPROG_SNOWLESS) + p.prog;
+            if (twins && cdlod_snowless(p.level, p.bx, p.bz)) {
+                if (cdlod_rockless(p.level, p.bx, p.bz))
+                    want = TPROG_PLAIN + p.prog;
+                else if (twins == 1)
+                    want = TPROG_SNOWLESS + p.prog;
+            }
             EXPECT_EQ(p.drawn, want) << p.level << " " << p.bx << " " << p.bz;
             // The peak's node keeps its snow; the ridge's keeps its rock.
             if (holds(-4096.0f + 2000.0f, -4096.0f + 2000.0f)) {
@@ -337,7 +345,7 @@ TEST_F(Cdlod, SelectionDrawsPatchesWithTheTwinTheirNodeAllows) {
         }
         // Without the twins every patch keeps its own program; with them the flat ground goes plain and
         // the ridge keeps its rock without snow.
-        EXPECT_EQ(kinds.size(), twins ? 3u : 1u);
+        EXPECT_EQ(kinds.size(), twins == 1 ? 3u : twins == 2 ? 2u : 1u);
     }
     std::memcpy(terrain_progs, saved, sizeof saved);
     snow_line = saved_line;
