@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -95,38 +96,59 @@ TEST_F(ShadowGl, InitMakesFiveComparingDepthLayersAndADepthOnlyFramebuffer) {
     EXPECT_GT(cascade_range[4], 999.0f);
 }
 
-TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileTheViewAndTheSunHoldStill) {
+TEST_F(ShadowGl, FarCascadesKeepTheirMapsAndTakeTurnsToRedrawThem) {
+    constexpr int kAll = 0x1f, kFar = 0x1c;
     shadow_init();
     shadow_pass(true);
-    EXPECT_EQ(shadow_cascades_kept, 0) << "nothing drawn yet";
+    EXPECT_EQ(shadow_cascades_drawn, kAll) << "nothing drawn yet";
     const Mat4 drawn = cascade_vp[4];
-    // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn with.
+    // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn with;
+    // the second cascade waits a pass too, the first is drawn every pass.
     const float a = 0.01f * 3.14159265f / 180.0f;
     const float y = sun_state.dir[1], z = sun_state.dir[2];
     sun_state.dir[1] = y * std::cos(a) - z * std::sin(a);
     sun_state.dir[2] = y * std::sin(a) + z * std::cos(a);
     shadow_pass(true);
-    EXPECT_EQ(shadow_cascades_kept, 2);
+    EXPECT_EQ(shadow_cascades_drawn, 1);
+    EXPECT_EQ(shadow_cascades_kept, 4);
     EXPECT_EQ(std::memcmp(&cascade_vp[4], &drawn, sizeof drawn), 0);
     // Passes other than the frame's redraw everything.
     shadow_pass();
-    EXPECT_EQ(shadow_cascades_kept, 0);
-    // A map is kept for seven passes, then drawn again.
-    int kept = 0;
-    for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(shadow_cascades_drawn, kAll);
+    // A still view: the second cascade every other pass, a far map kept for seven passes, and no two far
+    // refreshes in one pass, so they fall on different frames.
+    int since[5] = {}, longest[5] = {};
+    for (int pass = 0; pass < 24; ++pass) {
         shadow_pass(true);
-        kept += shadow_cascades_kept;
+        const int m = shadow_cascades_drawn;
+        ASSERT_TRUE(m & 1) << pass;
+        EXPECT_EQ((m >> 1) & 1, pass & 1) << pass;
+        const int far = m & kFar;
+        EXPECT_EQ(far & (far - 1), 0) << "pass " << pass << " mask " << m;
+        for (int i = 2; i < 5; ++i) {
+            since[i] = (m >> i) & 1 ? 0 : since[i] + 1;
+            longest[i] = std::max(longest[i], since[i]);
+        }
     }
-    EXPECT_EQ(kept, 14);
-    EXPECT_EQ(shadow_cascades_kept, 0);
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_GE(longest[i], 7) << i;
+        EXPECT_LE(longest[i], 9) << i;
+    }
+    // Moves: far drawn in the pass after the move, then in each of the next two.
     struct Move {
         const char* what;
         float dx, turn_deg, sun_deg;
+        int far[3];
     };
-    for (const Move& m : {Move{"the camera 60 m on", 60.0f, 0.0f, 0.0f}, Move{"the camera turned", 0.0f, 40.0f, 0.0f},
-                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f}}) {
+    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f, {kFar, 0, 0}},
+                          Move{"the camera turned", 0.0f, 40.0f, 0.0f, {kFar, 0, 0}},
+                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f, {kFar, 0, 0}},
+                          // Out of the third cascade's box but within the fourth's and the fifth's: those
+                          // keep their maps a pass and then take turns.
+                          Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f, {4, 8, 16}}}) {
+        shadow_pass();
         shadow_pass(true);
-        ASSERT_EQ(shadow_cascades_kept, 2) << m.what;
+        ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << m.what;
         const CameraState c = camera_state;
         camera_set(c.position.x + m.dx, c.position.y, c.position.z, c.yaw * 180.0f / 3.14159265f + m.turn_deg,
                    c.pitch * 180.0f / 3.14159265f);
@@ -134,8 +156,10 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileTheViewAndTheSunHoldStill) {
         const float b = m.sun_deg * 3.14159265f / 180.0f, sy = sun_state.dir[1], sz = sun_state.dir[2];
         sun_state.dir[1] = sy * std::cos(b) - sz * std::sin(b);
         sun_state.dir[2] = sy * std::sin(b) + sz * std::cos(b);
-        shadow_pass(true);
-        EXPECT_EQ(shadow_cascades_kept, 0) << m.what;
+        for (int k = 0; k < 3; ++k) {
+            shadow_pass(true);
+            EXPECT_EQ(shadow_cascades_drawn & kFar, m.far[k]) << m.what << " pass " << k;
+        }
     }
 }
 
