@@ -55,7 +55,7 @@ void main() {
         float t = (float(i) + jitter) * dt;
         vec3 x = u_cam_pos + dir * t;
         float h = max(x.y - u_fog_base, 0.0);
-        float mist = u_vol_mist * 0.004 * exp(-h / max(u_vol_mist_h, 1.0));
+        float mist = u_vol_mist > 0.0 ? u_vol_mist * 0.004 * exp(-h / max(u_vol_mist_h, 1.0)) : 0.0;
         float sigma = u_vol_density * exp(-u_vol_falloff * h) + mist;
         int c = lit_cascade_of(t * along, u_cascade_split, u_force_cascade);
         float vis = lit_cascade_shadow(u_shadow, u_cascade_vp[c], c, x, 0.0005);
