@@ -38,6 +38,7 @@ vec4 cascade_coord(int c, vec3 p) {
 // point is pushed off the surface by about a texel of its cascade, and four filtered compares
 // around it soften the edge.
 float cascade_shadow(vec3 p, vec3 n, vec3 l) {
+    if (u_shadow_fade >= 1.0) return 1.0;
     int first = 0, last = 4;
     if (u_force_cascade >= 0 && u_force_cascade < 5) {
         first = last = u_force_cascade;

@@ -26,16 +26,21 @@ vec2 ao_project(vec3 p) {
     return q.xy / q.w * 0.5 + 0.5;
 }
 
+// View depth (z, negative) of the scene at uv: the occlusion test needs no more of the point.
+float ao_z(vec2 uv) {
+    vec4 q = u_inv_proj * vec4(uv * 2.0 - 1.0, textureLod(u_depth, uv, 0.0).r * 2.0 - 1.0, 1.0);
+    return q.z / q.w;
+}
+
 // Occlusion of one ray end s over the surface point p: 1 when the scene lies in front of s within
-// reach. The scene point behind the ray end comes back in hit.
-float ao_test(vec3 p, vec3 s, float reach, out vec3 hit, out vec2 uv) {
+// reach. The screen point of the ray end comes back in uv.
+float ao_test(vec3 p, vec3 s, float reach, out vec2 uv) {
     uv = ao_project(s);
-    hit = p;
     if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
-    hit = ao_pos(uv);
+    float hz = ao_z(uv);
     float bias = 0.002 * -p.z + 0.01;
-    float in_front = step(s.z + bias, hit.z);
-    return in_front * smoothstep(0.0, 1.0, reach / max(abs(p.z - hit.z), 1e-4));
+    float in_front = step(s.z + bias, hz);
+    return in_front * smoothstep(0.0, 1.0, reach / max(abs(p.z - hz), 1e-4));
 }
 
 void main() {
@@ -73,14 +78,14 @@ void main() {
         vec3 dir = t * (r * cs.x) + b * (r * cs.y) + n * sqrt(max(1.0 - r * r, 0.0));
         cs = vec2(cs.x * golden.x - cs.y * golden.y, cs.x * golden.y + cs.y * golden.x);
         vec3 s = p + dir * u_radius * mix(0.15, 1.0, f * f);
-        vec3 hit;
         vec2 uv;
-        float o = ao_test(p, s, u_radius, hit, uv);
+        float o = ao_test(p, s, u_radius, uv);
         occ += o;
-        vec3 to_hit = hit - p;
-        float len = length(to_hit);
-        if (u_gi_on > 0.0 && o > 0.0 && len > 1e-4)
-            gi += textureLod(u_prev_color, uv, 0.0).rgb * max(dot(n, to_hit / len), 0.0) * o;
+        if (u_gi_on > 0.0 && o > 0.0) {
+            vec3 to_hit = ao_pos(uv) - p;
+            float len = length(to_hit);
+            if (len > 1e-4) gi += textureLod(u_prev_color, uv, 0.0).rgb * max(dot(n, to_hit / len), 0.0) * o;
+        }
     }
     float ao = clamp(1.0 - occ / float(AO_TAPS), 0.0, 1.0);
 
@@ -91,9 +96,8 @@ void main() {
     for (int k = 0; k < AO_CONTACT_TAPS; k++) {
         vec3 dir = normalize(t * cs.x + b * cs.y + n * 0.5);
         cs = vec2(-cs.y, cs.x);
-        vec3 hit;
         vec2 uv;
-        contact += ao_test(p, p + dir * near_reach * (0.5 + 0.5 * rnd), near_reach, hit, uv);
+        contact += ao_test(p, p + dir * near_reach * (0.5 + 0.5 * rnd), near_reach, uv);
     }
     ao *= 1.0 - clamp(0.35 * u_contact * contact / float(AO_CONTACT_TAPS), 0.0, 0.6);
 

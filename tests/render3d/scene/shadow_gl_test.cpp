@@ -163,6 +163,35 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsAndTakeTurnsToRedrawThem) {
     }
 }
 
+// The lit programs start their cascade search from a point's view depth: what they are given measures
+// it along the camera's axis, for the camera the cascades were fitted to.
+TEST_F(ShadowGl, LitProgramsGetTheViewDepthOfTheFittedCamera) {
+    shadow_init();
+    uint32_t prog = program_build("water.vert", "water.frag", "");
+    ASSERT_NE(prog, 0u);
+    gpu_use_program(prog);
+    const int loc = gpu_uniform_location(prog, "u_shadow_depth");
+    ASSERT_GE(loc, 0);
+    auto depth_of = [&](const Vec3& p) {
+        shadow_uniforms_apply(prog);
+        float row[4] = {};
+        auto get = reinterpret_cast<void (*)(GLuint, GLint, GLfloat*)>(SDL_GL_GetProcAddress("glGetUniformfv"));
+        get(prog, loc, row);
+        return row[0] * p.x + row[1] * p.y + row[2] * p.z + row[3];
+    };
+    const Vec3 eye = camera_state.position, f = camera_state.forward;
+    const Vec3 ahead = {eye.x + f.x * 100.0f, eye.y + f.y * 100.0f, eye.z + f.z * 100.0f};
+    EXPECT_FLOAT_EQ(depth_of(ahead), 0.0f) << "before the first pass every cascade is searched";
+    shadow_pass();
+    EXPECT_NEAR(depth_of(ahead), 100.0f, 1e-2f);
+    EXPECT_NEAR(depth_of(eye), 0.0f, 1e-3f);
+    // A later move of the camera (the reflection's mirrored one) does not change it until the next pass.
+    camera_set(eye.x + 50.0f, eye.y, eye.z, 0.0f, 0.0f);
+    camera_update();
+    EXPECT_NEAR(depth_of(ahead), 100.0f, 1e-2f);
+    gpu_program_free(prog);
+}
+
 TEST_F(ShadowGl, ARefusedSizeFallsBackAndTellsOnce) {
     shadow_init();
     shadow_mem_limit = bytes(2048);
