@@ -172,12 +172,17 @@ int lit_cascade_of(float view_depth, float split[5], int forced) {
     return 4;
 }
 
-// Light reaching world point p through cascade c: 1 lit, 0 shadowed, 1 outside the cascade.
-float lit_cascade_shadow(sampler2DArrayShadow maps, mat4 cascade_vp, int c, vec3 p, float bias) {
-    vec4 q = cascade_vp * vec4(p, 1.0);
+// Light reaching a point whose clip coordinates in cascade c are q: 1 lit, 0 shadowed, 1 outside
+// the cascade.
+float lit_cascade_shadow_clip(sampler2DArrayShadow maps, vec4 q, int c, float bias) {
     vec3 s = q.xyz / q.w * 0.5 + 0.5;
     if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
     return texture(maps, vec4(s.xy, float(c), s.z - bias));
+}
+
+// Light reaching world point p through cascade c: 1 lit, 0 shadowed, 1 outside the cascade.
+float lit_cascade_shadow(sampler2DArrayShadow maps, mat4 cascade_vp, int c, vec3 p, float bias) {
+    return lit_cascade_shadow_clip(maps, cascade_vp * vec4(p, 1.0), c, bias);
 }
 
 // Terrain texture coordinate of a world position over a square of half size h about origin.
