@@ -38,14 +38,10 @@ static const float kSplitStart[SHADOW_CASCADES] = {16.0f, 60.0f, 250.0f, 1100.0f
 // The far cascades' maps kept from pass to pass while neither the view nor the sun has moved: their
 // texels are a third of a metre or more, so the sway of the casters in the wind is lost in them
 // anyway. A kept map is redrawn after kFarKeptPasses passes all the same, for casters that came or
-// moved; at most one such refresh runs a pass, so the far maps come due on different frames. While
-// the view moves, a far map whose box still holds its slice waits a pass for its turn instead
-// (alternate frames). The second cascade is drawn every other pass whatever the view does, so the
-// animals about are at most a frame behind in it; the first, where the hiker casts, every pass.
-constexpr int kFarFirst = 1;
-constexpr int kStaggerFirst = 2;  // the cascades that take turns for their refresh
+// moved; at most one such refresh runs a pass, so the far maps come due on different frames. Once the
+// view or the sun moves, every far map is drawn again that pass.
+constexpr int kFarFirst = 2;
 constexpr int kFarKeptPasses = 7;
-constexpr int kFarMovingPasses = 1;
 struct FarKept {
     int valid;
     int passes;  // passes since it was drawn
@@ -259,9 +255,8 @@ void cascade_fit(int i, float near_z, float far_z) {
 
 // Whether far cascade i, just fitted again, may read the map it was drawn with: drawn into these maps
 // with the same casters switch and the same casters, at the same size, under a sun within a tenth of
-// a degree of now's, round a centre close enough that the old box still holds the new slice (the box
-// is 5 % larger than the slice's sphere). 0 must redraw; else the number of passes it may be kept:
-// kFarKeptPasses within two texels of the centre, kFarMovingPasses further or for the second cascade.
+// a degree of now's, round a centre within two texels. 0 must redraw; else the number of passes it
+// may be kept.
 static int far_keep_limit(int i, uint64_t sig) {
     const FarKept& k = far_kept[i];
     if (i < kFarFirst || !k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.cast_sig != sig) return 0;
@@ -273,12 +268,7 @@ static int far_keep_limit(int i, uint64_t sig) {
                                 (k.sun[0] * k.sun[0] + k.sun[1] * k.sun[1] + k.sun[2] * k.sun[2]));
     // cos 0.1 degree
     if (!(len > 0.0f && dot >= len * 0.9999985f)) return 0;
-    const float moved = vec3_dist(&fit_centre[i], &k.centre);
-    if (i < kStaggerFirst) return kFarMovingPasses;
-    if (moved <= 2.0f * t) return kFarKeptPasses;
-    // t is 2R over the map size: the sphere's slack, R - R / 1.05, less a texel.
-    const float slack = 0.0476f * 0.5f * t * (float)shadow_map_size - t;
-    return moved <= slack ? kFarMovingPasses : 0;
+    return vec3_dist(&fit_centre[i], &k.centre) <= 2.0f * t ? kFarKeptPasses : 0;
 }
 
 const float* shadow_cascade_matrix(int i) { return cascade_vp ? cascade_vp[i].m : nullptr; }
@@ -330,9 +320,9 @@ void shadow_pass(bool keep_far) {
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         const int limit = keep_far && live ? far_keep_limit(i, sig) : 0;
         const int by = far_kept[i].passes + 1 - limit;
-        draw[i] = limit == 0 || (i < kStaggerFirst && by > 0);
-        if (i >= kStaggerFirst && draw[i]) far_drawn = true;
-        if (i >= kStaggerFirst && limit > 0 && by > 0 && (due < 0 || by > due_by)) due = i, due_by = by;
+        draw[i] = limit == 0;
+        if (i >= kFarFirst && draw[i]) far_drawn = true;
+        if (limit > 0 && by > 0 && (due < 0 || by > due_by)) due = i, due_by = by;
     }
     if (due >= 0 && !far_drawn) draw[due] = true;
     for (int i = 0; live && i < SHADOW_CASCADES; i++) {

@@ -96,33 +96,32 @@ TEST_F(ShadowGl, InitMakesFiveComparingDepthLayersAndADepthOnlyFramebuffer) {
     EXPECT_GT(cascade_range[4], 999.0f);
 }
 
-TEST_F(ShadowGl, FarCascadesKeepTheirMapsAndTakeTurnsToRedrawThem) {
-    constexpr int kAll = 0x1f, kFar = 0x1c;
+TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
+    constexpr int kAll = 0x1f, kNear = 0x3, kFar = 0x1c;
     shadow_init();
     shadow_pass(true);
     EXPECT_EQ(shadow_cascades_drawn, kAll) << "nothing drawn yet";
     const Mat4 drawn = cascade_vp[4];
-    // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn with;
-    // the second cascade waits a pass too, the first is drawn every pass.
+    // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn
+    // with; the two near ones are drawn every pass.
     const float a = 0.01f * 3.14159265f / 180.0f;
     const float y = sun_state.dir[1], z = sun_state.dir[2];
     sun_state.dir[1] = y * std::cos(a) - z * std::sin(a);
     sun_state.dir[2] = y * std::sin(a) + z * std::cos(a);
     shadow_pass(true);
-    EXPECT_EQ(shadow_cascades_drawn, 1);
-    EXPECT_EQ(shadow_cascades_kept, 4);
+    EXPECT_EQ(shadow_cascades_drawn, kNear);
+    EXPECT_EQ(shadow_cascades_kept, 3);
     EXPECT_EQ(std::memcmp(&cascade_vp[4], &drawn, sizeof drawn), 0);
     // Passes other than the frame's redraw everything.
     shadow_pass();
     EXPECT_EQ(shadow_cascades_drawn, kAll);
-    // A still view: the second cascade every other pass, a far map kept for seven passes, and no two far
-    // refreshes in one pass, so they fall on different frames.
+    // A still view: a far map kept for seven passes, and no two far refreshes in one pass, so they
+    // fall on different frames.
     int since[5] = {}, longest[5] = {};
     for (int pass = 0; pass < 24; ++pass) {
         shadow_pass(true);
         const int m = shadow_cascades_drawn;
-        ASSERT_TRUE(m & 1) << pass;
-        EXPECT_EQ((m >> 1) & 1, pass & 1) << pass;
+        ASSERT_EQ(m & kNear, kNear) << pass;
         const int far = m & kFar;
         EXPECT_EQ(far & (far - 1), 0) << "pass " << pass << " mask " << m;
         for (int i = 2; i < 5; ++i) {
@@ -134,18 +133,13 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsAndTakeTurnsToRedrawThem) {
         EXPECT_GE(longest[i], 7) << i;
         EXPECT_LE(longest[i], 9) << i;
     }
-    // Moves: far drawn in the pass after the move, then in each of the next two.
+    // Moves, small or large: every far map is drawn in the pass after the move, then kept again.
     struct Move {
         const char* what;
         float dx, turn_deg, sun_deg;
-        int far[3];
     };
-    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f, {kFar, 0, 0}},
-                          Move{"the camera turned", 0.0f, 40.0f, 0.0f, {kFar, 0, 0}},
-                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f, {kFar, 0, 0}},
-                          // Out of the third cascade's box but within the fourth's and the fifth's: those
-                          // keep their maps a pass and then take turns.
-                          Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f, {4, 8, 16}}}) {
+    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f}, Move{"the camera turned", 0.0f, 40.0f, 0.0f},
+                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f}, Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f}}) {
         shadow_pass();
         shadow_pass(true);
         ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << m.what;
@@ -158,7 +152,7 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsAndTakeTurnsToRedrawThem) {
         sun_state.dir[2] = sy * std::sin(b) + sz * std::cos(b);
         for (int k = 0; k < 3; ++k) {
             shadow_pass(true);
-            EXPECT_EQ(shadow_cascades_drawn & kFar, m.far[k]) << m.what << " pass " << k;
+            EXPECT_EQ(shadow_cascades_drawn & kFar, k == 0 ? kFar : 0) << m.what << " pass " << k;
         }
     }
 }
