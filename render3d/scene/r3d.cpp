@@ -73,7 +73,19 @@ int r3d_prepass_off() {
     return prepass_off_cache;
 }
 
+// Every thread that allocates gets a malloc arena of its own by default, and each keeps the pages it
+// once held (the image decoders' tens of megabytes among them): two arenas serve the start-up's
+// workers and the driver's threads with little waiting.
+static void r3d_arenas_limit() {
+#ifdef __GLIBC__
+    static bool done = false;
+    if (!done) mallopt(M_ARENA_MAX, 2);
+    done = true;
+#endif
+}
+
 int r3d_context_create(int width, int height, const char* title) {
+    r3d_arenas_limit();
     r3d_switches_read();
     // The GPU layer draws on the window layer's game window.
     if (!gl_game_window_sdl) gl_game_window_sdl = window_handle();
@@ -120,6 +132,7 @@ static void step_shape() {
 }
 
 void r3d_images_prefetch() {
+    r3d_arenas_limit();
     // In the order the steps read them.
     std::vector<std::string> paths;
     if (!map_render.dem.empty()) paths.push_back(map_render.dem);
