@@ -73,19 +73,18 @@ int r3d_prepass_off() {
     return prepass_off_cache;
 }
 
-// Every thread that allocates gets a malloc arena of its own by default, and each keeps the pages it
-// once held (the image decoders' tens of megabytes among them): two arenas serve the start-up's
-// workers and the driver's threads with little waiting.
-static void r3d_arenas_limit() {
+void r3d_memory_setup() {
 #ifdef __GLIBC__
     static bool done = false;
-    if (!done) mallopt(M_ARENA_MAX, 2);
+    if (done) return;
     done = true;
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
 
 int r3d_context_create(int width, int height, const char* title) {
-    r3d_arenas_limit();
+    r3d_memory_setup();
     r3d_switches_read();
     // The GPU layer draws on the window layer's game window.
     if (!gl_game_window_sdl) gl_game_window_sdl = window_handle();
@@ -132,7 +131,7 @@ static void step_shape() {
 }
 
 void r3d_images_prefetch() {
-    r3d_arenas_limit();
+    r3d_memory_setup();
     // In the order the steps read them.
     std::vector<std::string> paths;
     if (!map_render.dem.empty()) paths.push_back(map_render.dem);
