@@ -79,7 +79,6 @@ void r3d_memory_setup() {
     if (done) return;
     done = true;
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
 
