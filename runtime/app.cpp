@@ -255,16 +255,15 @@ void app_startup() {
         dev_cam_fly_start();
     }
 
-    // 19. Vulkan warm-up frames: not presented, no counters moved.
+    // 19. A Vulkan warm-up frame, not presented, no counters moved: it makes the pipelines and pays the
+    // first draws' costs inside the loading screen. A second one would make none of its own.
     if (gpu_backend == 2) {
         loading_step("Warming up the renderer");
         const R3dFrameCounters before = r3d_frame_counters();
-        for (int i = 0; i < 2; ++i) {
-            if (settings_loaded) dynres_tick();
-            r3d_frame(app_scene_time());
-            if (hiker_exists) screen_router();
-            gpu_flush();
-        }
+        if (settings_loaded) dynres_tick();
+        r3d_frame(app_scene_time());
+        if (hiker_exists) screen_router();
+        gpu_flush();
         r3d_frame_counters_set(before);
     }
 
@@ -338,6 +337,7 @@ void frame_end() {
 }
 
 int program_main(int argc, char** argv) {
+    r3d_memory_setup();
     // 1.
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.

@@ -100,3 +100,40 @@ TEST_F(LoadingGl, LaterFramesMatchAFreshDrawAfterEachChange) {
         }
     }
 }
+
+// Steps that follow each other faster than the frame interval share one frame: the first step draws,
+// a step within the interval only pumps the window, one after it draws, and the screenshot step and
+// "Getting ready" always draw.
+TEST_F(LoadingGl, StepsDrawNoMoreOftenThanTheFrameInterval) {
+    struct Step {
+        const char* name;
+        bool interval_passed;  // the last frame is made older than the interval first
+        bool shot;             // the step is the screenshot step
+        int frames;            // frames of the run after the step
+    };
+    const Step steps[] = {
+        {"first step", false, false, 1},
+        {"right after it", false, false, 1},
+        {"still within the interval", false, false, 1},
+        {"after the interval", true, false, 2},
+        {"the screenshot step", false, true, 3},
+        {"within the interval again", false, false, 3},
+    };
+    const int n = (int)(sizeof steps / sizeof steps[0]);
+    std::filesystem::remove("build/loading.ppm");
+    loading_begin(n);
+    loading_state.shot_step = -1;
+    for (int i = 0; i < n; ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(s.name);
+        if (s.interval_passed) loading_state.drawn_us -= LOADING_FRAME_US;
+        if (s.shot) loading_state.shot_step = i;
+        loading_step(s.name);
+        EXPECT_EQ(loading_state.frames, s.frames);
+        EXPECT_EQ(std::filesystem::exists("build/loading.ppm"), s.shot || i > 4);
+    }
+    EXPECT_EQ(loading_titles.size(), (size_t)n);  // every step is still logged and counted
+    loading_end();
+    EXPECT_EQ(loading_state.frames, 4);  // "Getting ready"
+    EXPECT_EQ(loading_state.done, n);
+}
