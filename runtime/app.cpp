@@ -255,15 +255,16 @@ void app_startup() {
         dev_cam_fly_start();
     }
 
-    // 19. A Vulkan warm-up frame, not presented, no counters moved: it makes the pipelines and pays the
-    // first draws' costs inside the loading screen. A second one would make none of its own.
+    // 19. Vulkan warm-up frames: not presented, no counters moved.
     if (gpu_backend == 2) {
         loading_step("Warming up the renderer");
         const R3dFrameCounters before = r3d_frame_counters();
-        if (settings_loaded) dynres_tick();
-        r3d_frame(app_scene_time());
-        if (hiker_exists) screen_router();
-        gpu_flush();
+        for (int i = 0; i < 2; ++i) {
+            if (settings_loaded) dynres_tick();
+            r3d_frame(app_scene_time());
+            if (hiker_exists) screen_router();
+            gpu_flush();
+        }
         r3d_frame_counters_set(before);
     }
 

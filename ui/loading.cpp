@@ -19,7 +19,7 @@
 #include "ui/lang.h"
 #include "ui/settings.h"
 
-LoadingState loading_state = {1, 0, 0, 0, 0, "", false, -1, 0, false, false, 0, 0};
+LoadingState loading_state = {1, 0, 0, 0, 0, "", false, -1, 0, false, false};
 std::vector<std::string> loading_titles;
 
 static const char* const loading_font_dir = "assets/kit/font";
@@ -34,6 +34,7 @@ struct LoadingBackdropCopy {
     int32_t aniso = 0;
 };
 static LoadingBackdropCopy loading_copy;
+static int loading_frames = 0;  // frames drawn since loading_begin
 
 static void loading_copy_free() {
     LoadingBackdropCopy& c = loading_copy;
@@ -86,8 +87,7 @@ int loading_begin(int total) {
     s.text.clear();
     s.has_text = false;
     loading_titles.clear();
-    s.frames = 0;
-    s.drawn_us = 0;
+    loading_frames = 0;
     if (dev_switch_set("R3D_LOADSHOT")) s.shot_step = dev_switch_int("R3D_LOADSHOT", -1);
     if (!overlay_ready) {
         overlay_init(loading_font_dir);
@@ -113,11 +113,7 @@ void loading_step(const char* title) {
     s.has_text = true;
     loading_titles.push_back(s.text);
     s.step_us = clock_us();
-    const bool due = s.frames == 0 || s.done == s.shot_step || s.step_us - s.drawn_us >= LOADING_FRAME_US;
-    if (due)
-        loading_draw(title, s.done, s.total);
-    else
-        win_pump();
+    loading_draw(title, s.done, s.total);
     s.done += 1;
 }
 
@@ -159,7 +155,7 @@ void loading_draw(const char* text, int step, int total) {
         overlay_begin();
         overlay_image(s.backdrop, (W - bw) / 2, (H - bh) / 2, bw, bh, 1.0f);
         overlay_end();
-        if (copy && s.frames > 0) loading_copy_take(s.backdrop, W, H);
+        if (copy && loading_frames > 0) loading_copy_take(s.backdrop, W, H);
     }
     overlay_begin();
     const int band = H - 21 * H / 100;
@@ -185,8 +181,7 @@ void loading_draw(const char* text, int step, int total) {
             gl_screenshot_ppm("build/loading.ppm");
     }
     gpu_present();
-    s.frames += 1;
-    s.drawn_us = clock_us();
+    loading_frames += 1;
     if (!s.splash_closed) {
         splash_close();
         s.splash_closed = true;

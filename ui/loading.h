@@ -1,7 +1,5 @@
-// The loading screen: drawn and presented frames between the steps of long work on the main thread,
-// with the backdrop, a dark band, the step's text and a progress bar, and a log line per step. A step
-// begun within LOADING_FRAME_US of the last frame only pumps the window: the first step, the
-// screenshot step and the closing "Getting ready" always draw.
+// The loading screen: one drawn and presented frame per step of long work on the main thread, with
+// the backdrop, a dark band, the step's text and a progress bar, and a log line per step.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,12 +16,8 @@ struct LoadingState {
     int backdrop;   // texture id, 0 none; freed by loading_end
     bool drawing;   // the overlay was ready when loading began
     bool splash_closed;
-    uint64_t drawn_us;  // when the run's last frame was presented, 0 none yet
-    int frames;         // frames presented in the run
 };
 extern LoadingState loading_state;
-// Quarter of a second: as often as a player needs the bar to move.
-constexpr uint64_t LOADING_FRAME_US = 250000;
 // The titles of the current run's steps, in the order they began.
 extern std::vector<std::string> loading_titles;
 
