@@ -347,36 +347,6 @@ bool cdlod_far_in_range(float x0, float z0, float size, float ymin, float ymax, 
     return dx * dx + dy * dy + dz * dz < range * range;
 }
 
-int cdlod_box_cascade(float x0, float z0, float size, float ymin, float ymax) {
-    if (cascade_force >= 0 || !cascade_vp || !cascade_texel || shadow_map_size <= 0) return -1;
-    const float edge = 1.5f / (float)shadow_map_size, margin = 2.0f / (float)shadow_map_size;
-    for (int c = 0; c < SHADOW_CASCADES; ++c) {
-        const float* m = cascade_vp[c].m;
-        // An orthographic map only: the corners' hull then bounds every point's place in it.
-        if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return -1;
-        // The shading pushes a point up to 2.5 texels of the cascade off the surface.
-        const float e = 2.5f * std::max(cascade_texel[c], 1e-4f) + 0.05f;
-        float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-        for (int k = 0; k < 8; ++k) {
-            const float x = (k & 1) ? x0 + size + e : x0 - e;
-            const float y = (k & 2) ? ymax + e : ymin - e;
-            const float z = (k & 4) ? z0 + size + e : z0 - e;
-            for (int a = 0; a < 3; ++a) {
-                const float v = (m[a] * x + m[4 + a] * y + m[8 + a] * z + m[12 + a]) * 0.5f + 0.5f;
-                lo[a] = std::min(lo[a], v);
-                hi[a] = std::max(hi[a], v);
-            }
-        }
-        const bool inside = lo[0] >= edge + margin && hi[0] <= 1.0f - edge - margin && lo[1] >= edge + margin &&
-                            hi[1] <= 1.0f - edge - margin && hi[2] <= 1.0f - margin;
-        if (inside) return c;
-        const bool outside = hi[0] < edge - margin || lo[0] > 1.0f - edge + margin || hi[1] < edge - margin ||
-                             lo[1] > 1.0f - edge + margin || lo[2] > 1.0f + margin;
-        if (!outside) return -1;
-    }
-    return -1;
-}
-
 int cdlod_program_pick(float x0, float z0, float size, float ymin, float ymax) {
     int p;
     if (cdlod_near_in_range(x0, z0, size, ymin, ymax, terrain_far_split + terrain_far_band))
@@ -402,8 +372,6 @@ void cdlod_patch_draw(int level, int bx, int bz) {
         if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, -1, start, end, -1});
         uint32_t p = terrain_progs[TPROG_SUN];
         if (gpu_live() && cdlod_mesh) {
-            // A patch wholly in one cascade reads that one alone instead of searching from the first.
-            if (cascade_force < 0) gpu_uniform1i(loc(p, "u_force_cascade"), cdlod_box_cascade(x0, z0, size, ymin, ymax));
             gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
             gpu_uniform2f(loc(p, "u_morph"), start, end);
             gpu_draw_patch(cdlod_mesh);
@@ -424,8 +392,6 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, slot});
     if (gpu_live() && cdlod_mesh) {
         if (p != cdlod_stats.last_prog || cdlod_stats.total == 0) gpu_use_program(p);
-        if (sun_vis_inline && cascade_force < 0)
-            gpu_uniform1i(loc(p, "u_force_cascade"), cdlod_box_cascade(x0, z0, size, ymin, ymax));
         gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
         gpu_uniform2f(loc(p, "u_morph"), start, end);
         gpu_draw_patch(cdlod_mesh);

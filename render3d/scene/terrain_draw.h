@@ -92,10 +92,6 @@ bool cdlod_snowless(int level, int bx, int bz);
 extern std::vector<float> cdlod_grad_max[CDLOD_LEVELS];
 // True when no face of the node is steep enough to show rock.
 bool cdlod_rockless(int level, int bx, int bz);
-// The shadow cascade every point of the box (widened by the shading's push off the surface) reads:
-// the first whose map holds all of it, when each before it holds none of it; -1 when the points may
-// read different cascades (or the cascades are forced from the developer switch).
-int cdlod_box_cascade(float x0, float z0, float size, float ymin, float ymax);
 bool cdlod_select(int level, int bx, int bz);
 void cdlod_patch_draw(int level, int bx, int bz);
 

@@ -9,7 +9,6 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/scene/ortho.h"
-#include "render3d/scene/shadows.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -349,56 +348,6 @@ TEST_F(Cdlod, SelectionDrawsPatchesWithTheTwinTheirNodeAllows) {
     }
     std::memcpy(terrain_progs, saved, sizeof saved);
     snow_line = saved_line;
-}
-
-// A patch reads one cascade alone only when every point of it, pushed off the surface, would have
-// found that cascade first: wholly outside each nearer map and wholly inside its own.
-TEST(CdlodCascade, APatchTakesOneCascadeOnlyWhenAllOfItFindsThatOneFirst) {
-    Mat4 vp[SHADOW_CASCADES];
-    float texel[SHADOW_CASCADES], split[SHADOW_CASCADES] = {}, range[SHADOW_CASCADES] = {};
-    // Square maps round the origin seen from above, 40, 200 and 1000 m across, then two unset ones.
-    const float half[SHADOW_CASCADES] = {20.0f, 100.0f, 500.0f, 0.0f, 0.0f};
-    for (int c = 0; c < SHADOW_CASCADES; ++c) {
-        mat4_identity(&vp[c]);
-        if (half[c] > 0.0f) {
-            vp[c].m[0] = 1.0f / half[c];
-            vp[c].m[5] = 0.0f, vp[c].m[9] = 1.0f / half[c];  // z across the map's second axis
-            vp[c].m[10] = 0.0f;
-        } else {
-            vp[c].m[15] = 0.0f;  // w of 0: never holds a point
-        }
-        texel[c] = 2.0f * std::max(half[c], 1.0f) / 2048.0f;
-    }
-    Mat4* saved_vp = cascade_vp;
-    float *saved_texel = cascade_texel, *saved_split = cascade_split, *saved_range = cascade_range;
-    const int saved_size = shadow_map_size, saved_force = cascade_force;
-    cascade_vp = vp, cascade_texel = texel, cascade_split = split, cascade_range = range;
-    shadow_map_size = 2048;
-    struct {
-        const char* what;
-        float x0, z0, size;
-        int force, want;
-    } cases[] = {
-        {"inside the first map", -8, -8, 16, -1, 0},
-        {"across the first map's edge", 10, -8, 16, -1, -1},
-        {"within a push of the first map's edge", 19.9f, -8, 0.05f, -1, -1},
-        {"beyond the first, inside the second", 40, 40, 32, -1, 1},
-        {"beyond the first, across the second's edge", 80, 0, 64, -1, -1},
-        {"in the third only", 200, -300, 64, -1, 2},
-        {"in no map, then an unset one", 600, 600, 64, -1, -1},
-        {"inside the first, cascades forced", -8, -8, 16, 1, -1},
-    };
-    for (const auto& c : cases) {
-        cascade_force = c.force;
-        EXPECT_EQ(cdlod_box_cascade(c.x0, c.z0, c.size, 0.0f, 5.0f), c.want) << c.what;
-    }
-    // A perspective map bounds no box by its corners.
-    cascade_force = -1;
-    vp[0].m[11] = -1.0f;
-    EXPECT_EQ(cdlod_box_cascade(-8, -8, 16, 0.0f, 5.0f), -1);
-    cascade_vp = saved_vp, cascade_texel = saved_texel, cascade_split = saved_split, cascade_range = saved_range;
-    shadow_map_size = saved_size;
-    cascade_force = saved_force;
 }
 
 }  // namespace
