@@ -361,16 +361,16 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
 // room: whole words, up to 63 bytes past the match. Below 32 bytes back, a word never reads what the
 // copy itself wrote: the match repeats its first d bytes, which are loaded once, or built in a register
 // below 8.
-__attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
-    const uint8_t* s = o - d;
+__attribute__((always_inline)) inline void wide_copy(uint8_t* o, const uint8_t* s, uint32_t d, uint32_t length) {
     uint8_t* end = o + length;
     if (d >= 32) {
         memcpy(o, s, 16);
         memcpy(o + 16, s + 16, 16);
-        for (o += 32, s += 32; o < end; o += 32, s += 32) {
-            memcpy(o, s, 16);
-            memcpy(o + 16, s + 16, 16);
-        }
+        if (length > 32)
+            for (o += 32, s += 32; o < end; o += 32, s += 32) {
+                memcpy(o, s, 16);
+                memcpy(o + 16, s + 16, 16);
+            }
     } else if (d >= 8) {
         // The d bytes as two words that may overlap, stored again every d bytes.
         uint8_t a[16], z[16];
@@ -401,7 +401,7 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
         v |= v << (8 * d);
         if (d < 4) v |= v << (16 * d);
         if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-        const int32_t step = d * (8 / d);
+        const uint32_t step = d * (8 / d);
         for (; o < end; o += step) memcpy(o, &v, 8);
     }
 }
@@ -411,13 +411,14 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
 // with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
 // -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
 // shifts.
-// The low n bits of x (n below 64); with BMI2 one instruction.
+// The low n bits of x, n being the low 6 bits of an entry (its low byte, whose top bits are clear in a
+// length or distance entry); with BMI2 one instruction that reads the low byte itself.
 template <bool BMI2>
 __attribute__((always_inline)) inline uint64_t wide_low(uint64_t x, uint32_t n) {
 #if defined(__x86_64__)
     if constexpr (BMI2) {
         uint64_t r;
-        __asm__("bzhiq %2, %1, %0" : "=r"(r) : "r"(x), "r"((uint64_t)n));
+        __asm__("bzhiq %q2, %1, %0" : "=r"(r) : "r"(x), "r"(n));
         return r;
     }
 #endif
@@ -434,6 +435,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
     uint8_t* op = dst + *outp;
     uint8_t* const op_lim = dst + (cap - 300);
     uint64_t b = st.buf;
+    // The bits held are the low 6 bits of n: whole entries are taken off it, their flags and values
+    // falling above those bits.
     uint32_t n = (uint32_t)st.cnt;
     int32_t res = 0;
     constexpr uint32_t LM = (1u << LIT_ROOT) - 1, DM = (1u << DIST_ROOT) - 1;
@@ -442,15 +445,15 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
     // goes before the refill that follows it, and so off the refill's latency.
 #define WIDE_REFILL()                        \
     do {                                     \
-        b |= load64(ip) << n;                \
-        ip += (63 - n) >> 3;                 \
+        b |= load64(ip) << (n & 63);         \
+        ip += 7 - ((n >> 3) & 7);            \
         n |= 56;                             \
     } while (0)
     // The low 6 bits of an entry are the bits it takes (a shift by the entry is a shift by those).
 #define WIDE_TAKE(entry)  \
     do {                  \
         b >>= (entry)&63; \
-        n -= (entry)&63;  \
+        n -= (entry);     \
     } while (0)
     // One or two literals; the second byte of a single one is overwritten later, the room allows it.
 #define WIDE_LIT(entry)                          \
@@ -489,6 +492,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         // case; a second level, the end of the block and a bad code share one test.
         if (__builtin_expect(e & (E_SUB | E_BAD | E_END), 0)) {
             if (e & E_SUB) {
+                n &= 63;
                 b >>= LIT_ROOT;
                 n -= LIT_ROOT;
                 e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
@@ -512,15 +516,15 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         }
         uint64_t saved = b;
         WIDE_TAKE(e);
-        const int32_t length =
-            (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
+        const uint32_t length = (e >> 16) + (uint32_t)(wide_low<BMI2>(saved, e) >> ((e >> 8) & 63));
         // At most 42 bits were taken since the last refill: the distance's 8 bits are there. Enough bits
         // for its code and extra bits (28), and then still for the next code's lookup (11, less the one
         // bit above n).
         e = dt[b & DM];
-        if (n < 38) WIDE_REFILL();
+        if ((n & 63) < 38) WIDE_REFILL();
         if (__builtin_expect(e & (E_SUB | E_BAD), 0)) {
             if (e & E_SUB) {
+                n &= 63;
                 b >>= DIST_ROOT;
                 n -= DIST_ROOT;
                 e = dt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
@@ -532,20 +536,23 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         }
         saved = b;
         WIDE_TAKE(e);
-        const int32_t d = (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
-        if (d > op - dst) {
+        const uint32_t d = (e >> 16) + (uint32_t)(wide_low<BMI2>(saved, e) >> ((e >> 8) & 63));
+        // The match's start, as an address (a distance past the start of the output fails).
+        const uintptr_t from = (uintptr_t)op - d;
+        if (from < (uintptr_t)dst) {
             res = -1;
             break;
         }
         // The next code's entry before the copy, so that the two overlap.
         e = lt[b & LM];
         WIDE_REFILL();
-        wide_copy(op, d, length);
+        wide_copy(op, (const uint8_t*)from, d, length);
         op += length;
     } while (ip <= ip_lim && op <= op_lim);
 #undef WIDE_REFILL
 #undef WIDE_TAKE
 #undef WIDE_LIT
+    n &= 63;
     ip -= n >> 3;
     n &= 7;
     st.pos = (int32_t)(ip - st.src);
