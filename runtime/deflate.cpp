@@ -234,16 +234,16 @@ int32_t decode_fast(uint8_t* dst, int32_t* outp, int32_t cap, const int32_t* lit
 // 8-bit (distance) first level, and second levels for longer codes. An entry:
 //   bits 0-4   bits taken at this level: the code's and the extra bits of a length or a distance
 //              (a pointer entry: the first level's bits)
-//   bit 7      two literals: the first's code and the second's both within the first level
 //   bits 8-11  bits of the code at this level, where the extra bits start (a pointer entry: the
 //              index bits of the second level)
 //   bit 12     no code here, or a symbol a stream may not use
 //   bit 13     end of block
 //   bit 14     pointer to the second level that starts at the value
 //   bit 15     literal
-//   bits 16-31 the literal byte (two: the first in bits 16-23), the length or distance base, or the
-//              second level's start
-constexpr uint32_t E_LIT2 = 1u << 7, E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
+//   bits 16-31 the literal byte, the length or distance base, or the second level's start
+// (One entry for two literals would take fewer steps, but a store and an output position that wait on
+// the entry slow the matches after it more than that gains.)
+constexpr uint32_t E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
 // Each code longer than the first level opens at most one second level of at most 2^(15 - root) entries.
 constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT));
 constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
@@ -343,17 +343,6 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
             for (uint32_t idx = rev >> root; idx < 1u << sub_bits; idx += 1u << rl) t[sub_start + idx] = e;
         }
     }
-    if (!dist) {
-        // A literal whose code leaves room in the first level for the whole code of a second literal
-        // takes both. From the top down, so that the entry after the first code is still a single one.
-        // (An entry without a code takes no bits and finds itself, which is no literal.)
-        for (uint32_t i = size; i-- > 0;) {
-            const uint32_t e1 = t[i], l1 = e1 & 31, e2 = t[i >> l1];
-            const bool two = (e1 & e2 & E_LIT) && !(e2 & E_LIT2) && l1 + (e2 & 31) <= (uint32_t)root;
-            const uint32_t both = E_LIT | E_LIT2 | (e1 & 0xFF0000u) | (e2 & 0xFF0000u) << 8 | (l1 + (e2 & 31));
-            t[i] = two ? both : e1;
-        }
-    }
     return true;
 }
 
@@ -407,7 +396,7 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, const uint8_t* 
 }
 
 // The wide loop: decodes while at least 24 input bytes and 300 bytes of room remain (one step writes
-// at most 6 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
+// at most 3 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
 // with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
 // -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
 // shifts.
@@ -455,14 +444,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         b >>= (entry)&63; \
         n -= (entry);     \
     } while (0)
-    // One or two literals; the second byte of a single one is overwritten later, the room allows it.
-#define WIDE_LIT(entry)                          \
-    do {                                         \
-        uint16_t two = (uint16_t)((entry) >> 16); \
-        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two); \
-        memcpy(op, &two, 2);                     \
-        op += 1 + (((entry) >> 7) & 1);          \
-    } while (0)
+#define WIDE_LIT(entry) *op++ = (uint8_t)((entry) >> 16)
     WIDE_REFILL();
     // The entry of the next literal/length code is looked up as soon as its bits are there.
     uint32_t e = lt[b & LM];
