@@ -5,10 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
 namespace {
 
 // The stream being decoded. The bit buffer holds at most 32 bits between operations; the fast loop
@@ -346,20 +342,16 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
     return true;
 }
 
-// Copies a match of length bytes at distance d (1..out) with at least length + 42 bytes and 64 bytes of
-// room: whole words, up to 63 bytes past the match. Below 32 bytes back, a word never reads what the
-// copy itself wrote: the match repeats its first d bytes, which are loaded once, or built in a register
-// below 8.
+// Copies a match of length bytes from s, d (1..out) bytes back, with at least length + 42 bytes and 64
+// bytes of room: whole words, up to 63 bytes past the match. From 32 bytes back, 32 bytes at a time (one
+// store with AVX2). Below that a word never reads what the copy itself wrote: the match repeats its
+// first d bytes, which are loaded once, or built in a register below 8.
 __attribute__((always_inline)) inline void wide_copy(uint8_t* o, const uint8_t* s, uint32_t d, uint32_t length) {
     uint8_t* end = o + length;
     if (d >= 32) {
-        memcpy(o, s, 16);
-        memcpy(o + 16, s + 16, 16);
+        memcpy(o, s, 32);
         if (length > 32)
-            for (o += 32, s += 32; o < end; o += 32, s += 32) {
-                memcpy(o, s, 16);
-                memcpy(o + 16, s + 16, 16);
-            }
+            for (o += 32, s += 32; o < end; o += 32, s += 32) memcpy(o, s, 32);
     } else if (d >= 8) {
         // The d bytes as two words that may overlap, stored again every d bytes.
         uint8_t a[16], z[16];
@@ -399,7 +391,7 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, const uint8_t* 
 // at most 3 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
 // with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
 // -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
-// shifts.
+// shifts and AVX2's 32-byte copies.
 // The low n bits of x, n being the low 6 bits of an entry (its low byte, whose top bits are clear in a
 // length or distance entry); with BMI2 one instruction that reads the low byte itself.
 template <bool BMI2>
@@ -549,23 +541,16 @@ int32_t decode_wide_plain(uint8_t* dst, int32_t* outp, int32_t cap, const uint32
 }
 
 #if defined(__x86_64__)
-__attribute__((target("bmi2"))) int32_t decode_wide_bmi2(uint8_t* dst, int32_t* outp, int32_t cap,
-                                                        const uint32_t* lt, const uint32_t* dt) {
+__attribute__((target("bmi2,avx2"))) int32_t decode_wide_avx2(uint8_t* dst, int32_t* outp, int32_t cap,
+                                                             const uint32_t* lt, const uint32_t* dt) {
     return decode_wide_body<true>(dst, outp, cap, lt, dt);
-}
-
-int cpu_has_bmi2() {
-    unsigned a, b, c, d;
-    if (__get_cpuid_max(0, nullptr) < 7) return 0;
-    __cpuid_count(7, 0, a, b, c, d);
-    return (b & bit_BMI2) != 0;
 }
 #endif
 
 int32_t decode_wide(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
 #if defined(__x86_64__)
-    static const bool wide_bmi2 = cpu_has_bmi2();
-    if (wide_bmi2) return decode_wide_bmi2(dst, outp, cap, lt, dt);
+    static const bool wide_avx2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
+    if (wide_avx2) return decode_wide_avx2(dst, outp, cap, lt, dt);
 #endif
     return decode_wide_plain(dst, outp, cap, lt, dt);
 }
