@@ -301,20 +301,23 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
     for (int32_t s = 0; s < n; ++s)
         if (lens[s] & 15) sorted[offs[lens[s] & 15]++] = (uint16_t)s;
     const uint32_t size = 1u << root;
-    // A complete set covers every entry; only an incomplete one leaves entries without a code.
-    if (left > 0)
-        for (uint32_t i = 0; i < size; ++i) t[i] = E_BAD;
-    uint32_t next_sub = size, code = 0, prefix = ~0u, sub_start = 0, sub_bits = 0;
+    uint32_t code = 0;
     int32_t k = 0;
-    for (int32_t l = 1; l <= 15; ++l, code <<= 1) {
+    // The first level grows with the code length: the codes of l bits are written once into its first
+    // 2^l entries, which are repeated into the next 2^l before the codes of l + 1 bits, so that each code
+    // lands on every 2^l-th entry. Entries no code reaches stay without a code (only in an incomplete set).
+    t[0] = t[1] = E_BAD;
+    for (int32_t l = 1; l <= root; ++l, code <<= 1) {
+        if (l > 1) memcpy(t + (1u << (l - 1)), t, sizeof(uint32_t) << (l - 1));
+        for (int32_t j = 0; j < count[l]; ++j, ++k, ++code)
+            t[(uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l)] =
+                wide_symbol(sorted[k], dist, (uint32_t)l);
+    }
+    uint32_t next_sub = size, prefix = ~0u, sub_start = 0, sub_bits = 0;
+    for (int32_t l = root + 1; l <= 15; ++l, code <<= 1) {
         for (int32_t j = 0; j < count[l]; ++j, ++k, ++code) {
             const uint32_t rev =
                 (uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l);
-            if (l <= root) {
-                const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)l);
-                for (uint32_t idx = rev; idx < size; idx += 1u << l) t[idx] = e;
-                continue;
-            }
             if ((rev & (size - 1)) != prefix) {
                 // A second level as wide as the codes that share this first part need.
                 prefix = rev & (size - 1);
@@ -604,12 +607,29 @@ bool read_dynamic(int32_t* lit, int32_t* dist, bool* wide) {
     if (hlit > 286 || hdist > 30) return false;
     uint8_t cl[19] = {};
     for (int32_t i = 0; i < hclen; ++i) cl[order[i]] = (uint8_t)inflate_bits(3);
+    // Code-length codes have at most 7 bits: one lookup in a 7-bit wide table while 7 bits are held, the
+    // canonical table (made when first needed) for the last bits of the input or a set the wide table
+    // does not take.
+    uint32_t clwide[1 << 7];
+    const bool cl_wide = wide_build(clwide, cl, 19, 7, 0);
     int32_t cltab[CL_SIZE];
-    inflate_table_build(cltab, cl, 19);
+    bool cl_canonical = false;
     uint8_t lens[320];
     int32_t total = hlit + hdist, k = 0;
     while (k < total) {
-        int32_t sym = inflate_symbol(cltab);
+        int32_t sym;
+        inflate_need(7);
+        if (cl_wide && st.cnt >= 7) {
+            const uint32_t e = clwide[st.buf & 127];
+            if (e & E_BAD) return false;
+            st.buf >>= e & 31;
+            st.cnt -= (int32_t)(e & 31);
+            sym = (int32_t)(e >> 16);
+        } else {
+            if (!cl_canonical) inflate_table_build(cltab, cl, 19);
+            cl_canonical = true;
+            sym = inflate_symbol(cltab);
+        }
         if (sym < 0) return false;
         if (sym < 16) {
             lens[k++] = (uint8_t)sym;
