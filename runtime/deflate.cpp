@@ -514,16 +514,14 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         saved = b;
         WIDE_TAKE(e);
         const uint32_t d = (e >> 16) + (uint32_t)(wide_low<BMI2>(saved, e) >> ((e >> 8) & 63));
-        // The match's start, as an address (a distance past the start of the output fails).
-        const uintptr_t from = (uintptr_t)op - d;
-        if (from < (uintptr_t)dst) {
+        if (d > (uint32_t)(op - dst)) {
             res = -1;
             break;
         }
         // The next code's entry before the copy, so that the two overlap.
         e = lt[b & LM];
         WIDE_REFILL();
-        wide_copy(op, (const uint8_t*)from, d, length);
+        wide_copy(op, op - d, d, length);
         op += length;
     } while (ip <= ip_lim && op <= op_lim);
 #undef WIDE_REFILL
