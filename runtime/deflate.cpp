@@ -346,15 +346,23 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
 }
 
 // Copies a match of length bytes from s, d (1..out) bytes back, with at least length + 42 bytes and 64
-// bytes of room: whole words, up to 63 bytes past the match. From 32 bytes back, 32 bytes at a time (one
-// store with AVX2). Below that a word never reads what the copy itself wrote: the match repeats its
-// first d bytes, which are loaded once, or built in a register below 8.
+// bytes of room: whole words, up to 63 bytes past the match. From 32 bytes back, or from at least as far
+// back as the match is long, 32 bytes at a time (one load and one store with AVX2): each load takes only
+// bytes written before it, as far as the match goes. Below that a word never reads what the copy itself
+// wrote: the match repeats its first d bytes, which are loaded once, or built in a register below 8.
 __attribute__((always_inline)) inline void wide_copy(uint8_t* o, const uint8_t* s, uint32_t d, uint32_t length) {
     uint8_t* end = o + length;
-    if (d >= 32) {
-        memcpy(o, s, 32);
+    // The 32 bytes are loaded before they are stored: closer than 32 bytes back the two overlap, and
+    // what the load finds past the match's own bytes lands past its end.
+    const auto copy32 = [](uint8_t* to, const uint8_t* from) {
+        uint8_t w[32];
+        memcpy(w, from, 32);
+        memcpy(to, w, 32);
+    };
+    if (d >= (length < 32 ? length : 32u)) {
+        copy32(o, s);
         if (length > 32)
-            for (o += 32, s += 32; o < end; o += 32, s += 32) memcpy(o, s, 32);
+            for (o += 32, s += 32; o < end; o += 32, s += 32) copy32(o, s);
     } else if (d >= 8) {
         // The d bytes as two words that may overlap, stored again every d bytes.
         uint8_t a[16], z[16];
