@@ -355,9 +355,10 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, const uint8_t* 
     // The 32 bytes are loaded before they are stored: closer than 32 bytes back the two overlap, and
     // what the load finds past the match's own bytes lands past its end.
     const auto copy32 = [](uint8_t* to, const uint8_t* from) {
-        uint8_t w[32];
-        memcpy(w, from, 32);
-        memcpy(to, w, 32);
+        typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+        Bytes32 w;
+        memcpy(&w, from, 32);
+        memcpy(to, &w, 32);
     };
     if (d >= (length < 32 ? length : 32u)) {
         copy32(o, s);
