@@ -1,5 +1,6 @@
 #include "runtime/deflate.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -557,10 +558,14 @@ __attribute__((target("bmi2,avx2"))) int32_t decode_wide_avx2(uint8_t* dst, int3
 }
 #endif
 
+// Cleared by inflate_wide_avx2_allow(0), so that the portable loop can be tested on any CPU.
+std::atomic<int> wide_avx2_allowed{1};
+
 int32_t decode_wide(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
 #if defined(__x86_64__)
     static const bool wide_avx2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
-    if (wide_avx2) return decode_wide_avx2(dst, outp, cap, lt, dt);
+    if (wide_avx2 && wide_avx2_allowed.load(std::memory_order_relaxed))
+        return decode_wide_avx2(dst, outp, cap, lt, dt);
 #endif
     return decode_wide_plain(dst, outp, cap, lt, dt);
 }
@@ -669,6 +674,8 @@ bool read_dynamic(int32_t* lit, int32_t* dist, bool* wide) {
 }
 
 }  // namespace
+
+void inflate_wide_avx2_allow(int allow) { wide_avx2_allowed.store(allow ? 1 : 0, std::memory_order_relaxed); }
 
 void inflate_begin(const uint8_t* src, int32_t len) {
     inflate_init();

@@ -117,8 +117,12 @@ TEST(Inflate, ZlibStreamsOfEveryBlockKindDecodeToTheirInput) {
         {"random", 100000, 6, Z_DEFAULT_STRATEGY}, {"runs", 100000, 6, Z_RLE},
         {"mixed", 400000, 6, Z_DEFAULT_STRATEGY},  {"mixed", 100000, 1, Z_HUFFMAN_ONLY},
     };
+    // Both fast loops: the wide one where the CPU has it, and the portable one.
+    for (int wide : {1, 0})
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.n) + " level " + std::to_string(c.level));
+        inflate_wide_avx2_allow(wide);
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.n) + " level " + std::to_string(c.level) +
+                     (wide ? "" : " portable"));
         Bytes in = sample(c.kind, c.n);
         Bytes out(c.n + 1);
         Bytes r = zlib_pack(in, c.level, c.strategy, -15);
@@ -130,6 +134,7 @@ TEST(Inflate, ZlibStreamsOfEveryBlockKindDecodeToTheirInput) {
         EXPECT_EQ(gzip_inflate(g.data(), (int32_t)g.size(), out.data(), (int32_t)out.size()), (int32_t)c.n);
         EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
     }
+    inflate_wide_avx2_allow(1);
 }
 
 // Threads inflate side by side (the start-up decodes images on several): each stream decodes to
@@ -187,12 +192,15 @@ TEST(Inflate, MatchesAtEveryShortDistance) {
         for (int i = 0; i < d; ++i) in.push_back((uint8_t)rnd_below(256));
         for (int i = 0; i < len; ++i) in.push_back(in[in.size() - (size_t)d]);
     }
-    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
-        Bytes s = zlib_pack(in, 9, strategy, -15);
-        Bytes out(in.size());
-        ASSERT_EQ(raw(s, out), (int32_t)in.size()) << strategy;
-        EXPECT_EQ(out, in) << strategy;
-    }
+    for (int wide : {1, 0})
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
+            inflate_wide_avx2_allow(wide);
+            Bytes s = zlib_pack(in, 9, strategy, -15);
+            Bytes out(in.size());
+            ASSERT_EQ(raw(s, out), (int32_t)in.size()) << strategy << " wide " << wide;
+            EXPECT_EQ(out, in) << strategy << " wide " << wide;
+        }
+    inflate_wide_avx2_allow(1);
 }
 
 TEST(Inflate, HandMadeStreams) {
