@@ -53,8 +53,8 @@ void main() {
     int per_cell = max(int(tile.z), 1);
     bool present = true;
 #else
-    // Each instance draws a group of blades, 8 vertices each, in blade order; the last group of a tile
-    // may run past the tile's blades.
+    // Each instance draws a bunch of blades, 8 vertices each, in blade order; a tile's last bunch may
+    // run past its blades.
     int blade = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
     vec2 corner = u_tile;
     int per_cell = max(u_per_cell, 1);
