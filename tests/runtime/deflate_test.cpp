@@ -317,6 +317,53 @@ TEST(Inflate, DynamicBlockRepeatPastTheEndAndStoredBlockAfterAShortEndCode) {
     EXPECT_EQ(out2, in);
 }
 
+// A dynamic block whose last two code lengths start fewer bits before the end of the input than the
+// longest code-length code has: they decode all the same. The first code-length code set is complete;
+// the second leaves codes free (which no length here uses) and has longer codes, so it lists one field
+// less to end on the same bit.
+TEST(Inflate, CodeLengthsInTheLastBitsOfTheInput) {
+    for (bool complete : {true, false}) {
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(2, 2);
+        w.bits(0, 5);   // HLIT 257
+        w.bits(0, 5);   // HDIST 1
+        const int hclen = complete ? 19 : 18;
+        w.bits(hclen - 4, 4);
+        const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        // 1 -> code 0 and 18 -> code 1 (complete), or 1 -> 0, 18 -> 10, 2 -> 110 (incomplete).
+        for (int i = 0; i < hclen; ++i) {
+            const int sym = order[i];
+            w.bits(complete ? (sym == 1 || sym == 18 ? 1 : 0) : (sym == 1 ? 1 : sym == 18 ? 2 : sym == 2 ? 3 : 0), 3);
+        }
+        auto one = [&] { w.code(0, 1); };
+        auto zeros = [&](int n) {
+            if (complete) w.code(1, 1);
+            else w.code(2, 2);
+            w.bits(n - 11, 7);
+        };
+        zeros(65);
+        one();  // 'A'
+        zeros(138);
+        zeros(52);
+        one();  // end of block
+        one();  // the one distance code
+        w.code(0, 1);  // 'A'
+        w.code(1, 1);  // end of block
+        SCOPED_TRACE(complete ? "complete" : "incomplete");
+        ASSERT_EQ(w.out.size(), 13u);  // 103 bits: the last two code lengths start 5 and 4 bits before the end
+        Bytes ref = zlib_unpack_raw(w.out, 16);
+        Bytes out(16);
+        const int32_t n = raw(w.out, out);
+        ASSERT_EQ(n, 1);
+        out.resize(1);
+        if (complete) {
+            EXPECT_EQ(out, ref);
+        }
+        EXPECT_EQ(out[0], 'A');
+    }
+}
+
 TEST(Inflate, WrappersReadOnlyWhatTheyNeed) {
     Bytes in = sample("text", 5000);
     Bytes out(in.size());
