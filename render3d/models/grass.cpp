@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <SDL.h>
 
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/drawstats.h"
+#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/foliage.h"
@@ -42,6 +48,31 @@ GrassGroup* grass_groups = nullptr;
 int grass_group_count = 0;
 uint32_t grass_cmd_buf = 0;
 int grass_tile_count = 0, grass_tile_draws = 0;
+bool grass_cull_wanted = true;
+uint32_t grass_cull_prog = 0;
+uint32_t grass_culled_prog = 0;
+
+// The OpenGL cull pass: the frame's tiles and each one's first blade, the kept blades and the
+// indirect command (with the number kept after it).
+static GrassTile grass_cull_tiles[GRASS_MAX_TILES];
+static uint32_t grass_cull_start[GRASS_MAX_TILES];
+static int grass_cull_n = 0;
+static uint32_t grass_cull_total = 0;
+static uint32_t grass_cull_bufs[4] = {0, 0, 0, 0};  // tiles, kept blades, starts, command
+static int64_t grass_cull_ids_len = 0;
+static bool grass_cull_frame = false;  // this frame's tiles go to the cull pass
+using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
+using GlMemoryBarrier = void (*)(GLbitfield);
+using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
+using GlDrawElementsIndirect = void (*)(GLenum, GLenum, const void*);
+static GlDispatchCompute gl_dispatch_compute = nullptr;
+static GlMemoryBarrier gl_memory_barrier = nullptr;
+constexpr GLenum GRASS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
+constexpr GLenum GRASS_INDIRECT = 0x8F3F;       // GL_DRAW_INDIRECT_BUFFER
+constexpr GLenum GRASS_COMPUTE_SHADER = 0x91B9;  // GL_COMPUTE_SHADER
+constexpr GLbitfield GRASS_BARRIERS = 0x2000 | 0x40;  // shader storage, command
+// A blade number in 19 bits of its kept-blade record, the tile in the 13 above.
+constexpr uint32_t GRASS_CULL_BLADES = 1u << 19;
 
 // The tiles of one ring that passed the distance and view tests, drawn nearest first so that near
 // blades hide the ones behind them before those are shaded.
@@ -106,6 +137,57 @@ Mesh* grass_blade_mesh(int levels) { return grass_blades_mesh(levels, 1); }
 
 static bool dev_present(const char* name) { return r3d_dev() && r3d_dev_has(name); }
 
+// The cull pass needs compute shaders (OpenGL 4.3), whatever version the context was asked for.
+static bool grass_cull_gl_ready() {
+    if (!gpu_is_gl()) return false;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 43) return false;
+    gl_dispatch_compute = reinterpret_cast<GlDispatchCompute>(SDL_GL_GetProcAddress("glDispatchCompute"));
+    gl_memory_barrier = reinterpret_cast<GlMemoryBarrier>(SDL_GL_GetProcAddress("glMemoryBarrier"));
+    return gl_dispatch_compute && gl_memory_barrier && gl_fn[GLF_glBindBufferBase] && gl_fn[GLF_glDrawElementsIndirect];
+}
+
+static uint32_t grass_cull_program_build() {
+    std::string cs = "#version 430 core\n" + shader_global_defines + shader_load("wind.glsl") + shader_load("grass_cull.comp");
+    const uint32_t s = gl_shader_compile(GRASS_COMPUTE_SHADER, cs.c_str());
+    if (!s) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, s);
+    glLinkProgram(p);
+    GLint linked = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+    glDetachShader(p, s);
+    glDeleteShader(s);
+    if (linked) return p;
+    glDeleteProgram(p);
+    return 0;
+}
+
+static void grass_cull_init() {
+    grass_cull_prog = 0;
+    grass_culled_prog = 0;
+    if (!grass_cull_gl_ready()) return;
+    grass_cull_prog = grass_cull_program_build();
+    if (grass_cull_prog)
+        grass_culled_prog = program_build("grass.vert", "grass.frag",
+                                          "#define FOLIAGE\n#define BLADE\n#define CULLED\n"
+                                          "#extension GL_ARB_shader_storage_buffer_object : require\n"
+                                          "#extension GL_ARB_shading_language_420pack : require\n");
+    if (!grass_culled_prog) {
+        if (grass_cull_prog) glDeleteProgram(grass_cull_prog);
+        grass_cull_prog = 0;
+        return;
+    }
+    for (uint32_t& b : grass_cull_bufs)
+        if (!b) b = gpu_buffer_new();
+    grass_cull_ids_len = 0;
+    printf("r3d: grass: blades are culled on the GPU\n");
+}
+
+static bool grass_cull_on() { return grass_cull_wanted && grass_cull_prog != 0 && grass_culled_prog != 0 && !grass_tiled; }
+
 void grass_init() {
     grass_tiled = gpu_is_vulkan() && gpu_has_multidraw() && !dev_present("R3D_GRASS_TILES");
     const char* defines = "#define FOLIAGE\n#define BLADE\n";
@@ -120,6 +202,7 @@ void grass_init() {
     grass_prog = program_build("grass.vert", "grass.frag", defines);
     if (grass_tiled && gpu_has_mesh_shaders())
         grass_mesh_prog = program_build("grass.mesh", "model.frag", "#define FOLIAGE\n#define BLADE\n#define MESH\n");
+    if (!grass_tiled) grass_cull_init();
     if (!grass_blade) grass_blade = grass_blade_mesh(4);
     if (!grass_bunch) grass_bunch = grass_blades_mesh(4, GRASS_BUNCH);
     grass_wind = 2.4f;
@@ -179,6 +262,13 @@ static void grass_tile_emit(uint32_t prog, int cells, int first, const GrassPend
                                  0u, 0, (uint32_t)(((k - first) % GRASS_BATCH) * 65536)};
         grass_tiles[k] = GrassTile{t.x, t.z, (float)t.per_cell, 0.0f};
         grass_tile_count += 1;
+    } else if (grass_cull_frame) {
+        if (grass_cull_n >= GRASS_MAX_TILES || blades <= 0) return;
+        grass_cull_tiles[grass_cull_n] = GrassTile{t.x, t.z, (float)t.per_cell, (float)cells};
+        grass_cull_start[grass_cull_n] = grass_cull_total;
+        grass_cull_total += (uint32_t)std::min(blades, (int)GRASS_CULL_BLADES - 1);
+        grass_cull_n += 1;
+        grass_tile_draws += 1;
     } else {
         gpu_uniform2f(loc(prog, "u_tile"), t.x, t.z);
         gpu_uniform1i(loc(prog, "u_per_cell"), t.per_cell);
@@ -202,7 +292,7 @@ void grass_tiles_select(int tile, float inner, float outer) {
     const uint32_t prog = grass_mesh_on() ? grass_mesh_prog : grass_prog;
     if (grass_tiled) {
         if (grass_group_count < 4) grass_groups[grass_group_count++] = GrassGroup{grass_tile_count, cells};
-    } else {
+    } else if (!grass_cull_frame) {
         gpu_uniform1i(loc(prog, "u_tile_cells"), cells);
     }
     const float T = (float)tile;
@@ -280,38 +370,79 @@ static void ground_uniforms(uint32_t p) {
     gpu_uniform1f(loc(p, "u_snow_line"), snow_line);
 }
 
-void grass_draw() {
-    if (!grass_on || terrain_in_reflection || grass_prog == 0) return;
-    const uint32_t p = grass_mesh_on() ? grass_mesh_prog : grass_prog;
-    gpu_use_program(p);
+// The uniforms that place a blade and decide whether it stands, shared by the draw and the cull pass.
+static void grass_place_uniforms(uint32_t p, float px_rad) {
     gpu_uniform_mat4(loc(p, "u_view"), camera_matrices.view.m);
     gpu_uniform_mat4(loc(p, "u_proj"), camera_matrices.proj.m);
-    gpu_uniform_mat4(loc(p, "u_vp"), camera_matrices.vp.m);
-    gpu_uniform1f(loc(p, "u_wind"), grass_wind);
-    gpu_uniform3fv(loc(p, "u_push"), grass_push);
     gpu_uniform3fv(loc(p, "u_clear"), grass_clear);
-    gpu_uniform1f(loc(p, "u_rough_scale"), 1.0f);
-    gpu_uniform3fv(loc(p, "u_tint"), tint_white);
-    gpu_uniform3fv(loc(p, "u_blade_base"), blade_base_color);
-    gpu_uniform3fv(loc(p, "u_blade_tip"), blade_tip_color);
     gpu_uniform1f(loc(p, "u_cull"), grass_radius);
-    gpu_uniform1f(loc(p, "u_model_h"), 0.0f);
     gpu_uniform1f(loc(p, "u_s0"), grass_s0);
     gpu_uniform1f(loc(p, "u_d0"), grass_d0);
     gpu_uniform1f(loc(p, "u_radius"), grass_radius);
-    // Pixels per radian on the scene target, over which a blade's height on the screen is measured.
-    const float px_rad = 0.5f * (float)post_h * camera_matrices.proj.m[5];
     gpu_uniform1f(loc(p, "u_px_rad"), px_rad);
     gpu_uniform1i(loc(p, "u_dbg"), grass_dbg);
     const Vec3& c = camera_state.position;
     gpu_uniform3f(loc(p, "u_cam_pos"), c.x, c.y, c.z);
     ground_uniforms(p);
+    // The shadow set binds the height field only once one exists; the blades stand on it regardless.
+    terrain_height_uniforms_apply(p);
+}
+
+// Runs the cull pass over the frame's tiles, then draws the kept blades in bunches with one indirect
+// draw; the draw program is bound again for it.
+static void grass_cull_draw(uint32_t draw_prog, float px_rad) {
+    if (grass_cull_n == 0 || grass_cull_total == 0) return;
+    const uint32_t cp = grass_cull_prog;
+    gpu_buffer_data(grass_cull_bufs[0], (int64_t)grass_cull_n * (int64_t)sizeof(GrassTile), grass_cull_tiles, 2);
+    gpu_buffer_data(grass_cull_bufs[2], (int64_t)grass_cull_n * 4, grass_cull_start, 2);
+    const int64_t ids_len = (int64_t)grass_cull_total * 4;
+    if (ids_len > grass_cull_ids_len) {
+        grass_cull_ids_len = ids_len + ids_len / 4;
+        gpu_buffer_data(grass_cull_bufs[1], grass_cull_ids_len, nullptr, 2);
+    }
+    const uint32_t cmd[6] = {grass_bunch->count, 0u, 0u, 0u, 0u, 0u};
+    gpu_buffer_data(grass_cull_bufs[3], (int64_t)sizeof cmd, cmd, 2);
+    auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
+    for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, grass_cull_bufs[i]);
+
+    gpu_use_program(cp);
+    grass_place_uniforms(cp, px_rad);
+    gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
+    gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
+    const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, 65535u);
+    gl_dispatch_compute(groups, 1, 1);
+    gl_memory_barrier(GRASS_BARRIERS);
+
+    gpu_use_program(draw_prog);
+    gpu_mesh_bind(grass_bunch);
+    glBindBuffer(GRASS_INDIRECT, grass_cull_bufs[3]);
+    drawstats_count(4, 1, grass_bunch->count);
+    reinterpret_cast<GlDrawElementsIndirect>(gl_fn[GLF_glDrawElementsIndirect])(grass_bunch->mode, grass_bunch->itype,
+                                                                               nullptr);
+    glBindBuffer(GRASS_INDIRECT, 0);
+    for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, 0);
+}
+
+void grass_draw() {
+    if (!grass_on || terrain_in_reflection || grass_prog == 0) return;
+    grass_cull_frame = grass_cull_on();
+    const uint32_t p = grass_mesh_on() ? grass_mesh_prog : grass_cull_frame ? grass_culled_prog : grass_prog;
+    // Pixels per radian on the scene target, over which a blade's height on the screen is measured.
+    const float px_rad = 0.5f * (float)post_h * camera_matrices.proj.m[5];
+    gpu_use_program(p);
+    grass_place_uniforms(p, px_rad);
+    gpu_uniform_mat4(loc(p, "u_vp"), camera_matrices.vp.m);
+    gpu_uniform1f(loc(p, "u_wind"), grass_wind);
+    gpu_uniform3fv(loc(p, "u_push"), grass_push);
+    gpu_uniform1f(loc(p, "u_rough_scale"), 1.0f);
+    gpu_uniform3fv(loc(p, "u_tint"), tint_white);
+    gpu_uniform3fv(loc(p, "u_blade_base"), blade_base_color);
+    gpu_uniform3fv(loc(p, "u_blade_tip"), blade_tip_color);
+    gpu_uniform1f(loc(p, "u_model_h"), 0.0f);
     light_uniforms_apply(p);
     shadow_uniforms_apply(p);
     scene_uniforms_apply(p);
     gpu_uniform1f(loc(p, "u_spec_scale"), 0.15f);
-    // The shadow set binds the height field only once one exists; the blades stand on it regardless.
-    terrain_height_uniforms_apply(p);
     if (blade_white) gpu_tex_bind(p, "u_diff", 0, 1, (int)blade_white);
     if (blade_arm) gpu_tex_bind(p, "u_arm", 2, 1, (int)blade_arm);
 
@@ -319,7 +450,9 @@ void grass_draw() {
     grass_tile_draws = 0;
     grass_tile_count = 0;
     grass_group_count = 0;
-    if (gpu_is_gl()) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);
+    grass_cull_n = 0;
+    grass_cull_total = 0;
+    if (gpu_is_gl() && !grass_cull_frame) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);
     // The vertex stage drops every blade under a pixel tall on the screen, and the tallest blade (0.55 m,
     // 1.1 times that on green ground) is under a pixel beyond 0.605 px_rad metres: tiles wholly past that
     // reach would only run the vertex stage for blades that all drop.
@@ -328,5 +461,7 @@ void grass_draw() {
     grass_tiles_select(64, 300.0f, std::fmin(1200.0f, reach));
     grass_tiles_select(256, 1200.0f, std::fmin(grass_radius, reach));
     if (grass_tiled) grass_tiles_upload();
+    if (grass_cull_frame) grass_cull_draw(p, px_rad);
+    grass_cull_frame = false;
     gpu_cull(1);
 }

@@ -48,6 +48,11 @@ extern GrassGroup* grass_groups;     // 4, tiled only
 extern int grass_group_count;
 extern uint32_t grass_cmd_buf;
 extern int grass_tile_count, grass_tile_draws;
+// OpenGL with compute shaders: a compute pass keeps the blades that stand and one indirect draw takes
+// only those (grass_culled_prog reads them); grass_cull_wanted false draws every tile as before.
+extern bool grass_cull_wanted;
+extern uint32_t grass_cull_prog;
+extern uint32_t grass_culled_prog;
 
 // The blade as plain arrays: 5 floats a vertex (position, texture coordinates), 32-bit indices.
 // Returns false for fewer than 2 levels or arrays too small (2 x levels vertices, 6 x (levels - 1) indices).

@@ -1,5 +1,5 @@
 // grass.vert: one blade of a grass tile. The instance number picks the blade (and, batched, the
-// tile in the high 16 bits); blades fill each 16 m cell of the tile along a low-discrepancy
+// tile in the high 16 bits; culled, the slot of a blade the cull pass kept); blades fill each 16 m cell of the tile along a low-discrepancy
 // sequence, so a tile that gains blades as the camera nears keeps the ones it had. The ground,
 // the water, the snow line, steep slopes and the orthophoto shape and hide blades.
 layout(location = 0) in vec3 a_pos;
@@ -19,6 +19,12 @@ uniform int u_dbg;
 uniform int u_tile_cells;
 #ifdef TILES
 uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
+#elif defined(CULLED)
+// Written by grass_cull.comp: the frame's tiles (corner x, z, blades per cell, cells per edge), the
+// kept blades as tile << 19 | blade, and the draw command followed by the number kept.
+layout(std430, binding = 0) readonly buffer GrassTiles { vec4 cull_tiles[]; };
+layout(std430, binding = 1) readonly buffer GrassIds { uint cull_ids[]; };
+layout(std430, binding = 3) readonly buffer GrassCmd { uint cull_cmd[6]; };
 #else
 uniform vec2 u_tile;
 uniform int u_per_cell;
@@ -52,15 +58,24 @@ void main() {
     vec2 corner = tile.xy;
     int per_cell = max(int(tile.z), 1);
     bool present = true;
+    int cells = max(u_tile_cells, 1);
+#elif defined(CULLED)
+    // Bunches as below, over the kept blades.
+    int slot = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
+    bool present = uint(slot) < cull_cmd[5];
+    uint id = present ? cull_ids[slot] : 0u;
+    vec4 tile = cull_tiles[id >> 19];
+    int blade = int(id & 524287u);
+    vec2 corner = tile.xy;
+    int per_cell = max(int(tile.z), 1);
+    int cells = max(int(tile.w), 1);
 #else
     // Each instance draws a bunch of blades, 8 vertices each, in blade order; a tile's last bunch may
     // run past its blades.
     int blade = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
     vec2 corner = u_tile;
     int per_cell = max(u_per_cell, 1);
-#endif
     int cells = max(u_tile_cells, 1);
-#ifndef TILES
     bool present = blade < cells * cells * per_cell;
 #endif
     int cell = wind_idiv(blade, per_cell);

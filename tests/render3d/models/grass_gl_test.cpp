@@ -2,6 +2,7 @@
 // blades stand on the ground in front of the camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,39 @@ TEST_F(GrassGl, TheHikerPushesBladesAside) {
     std::vector<float> pushed = draw();
     grass_push[2] = 0.0f;
     EXPECT_LT(covered_rows(pushed, 0, 40), covered_rows(still, 0, 40));
+}
+
+// The compute pass keeps exactly the blades the vertex stage would keep, so the picture is the same
+// with it and without it, looking along the ground, down at it, and from behind a hiker.
+TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
+    ASSERT_NE(grass_cull_prog, 0u) << "the software renderer offers compute shaders\n" << log;
+    ASSERT_NE(grass_culled_prog, 0u) << log;
+    EXPECT_NE(log.find("r3d: grass: blades are culled on the GPU"), std::string::npos) << log;
+    grass_wind = 0.0f;
+    struct View {
+        const char* name;
+        float yaw, pitch, push;
+    } views[] = {{"level", 0.0f, -10.0f, 0.0f}, {"down", 40.0f, -50.0f, 0.0f}, {"pushed", 0.0f, -10.0f, 1.15f}};
+    for (const View& v : views) {
+        camera_set(5.0f, 1.75f, 5.0f, v.yaw, v.pitch);
+        camera_update();
+        grass_push[0] = 5.0f, grass_push[1] = 2.5f, grass_push[2] = v.push;
+        grass_cull_wanted = false;
+        const std::vector<float> all = draw();
+        grass_cull_wanted = true;
+        const std::vector<float> culled = draw();
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << v.name;
+        EXPECT_GT(covered_rows(culled, 0, 180), 320 * 180 / 8) << v.name;
+        int differ = 0;
+        for (size_t i = 0; i < all.size(); i += 4)
+            for (int k = 0; k < 4; ++k)
+                if (std::fabs(all[i + k] - culled[i + k]) > 1e-3f) {
+                    ++differ;
+                    break;
+                }
+        EXPECT_EQ(differ, 0) << v.name;
+    }
+    grass_push[2] = 0.0f;
 }
 
 }  // namespace
