@@ -150,7 +150,8 @@ static bool grass_cull_gl_ready() {
 }
 
 static uint32_t grass_cull_program_build() {
-    std::string cs = "#version 430 core\n" + shader_global_defines + shader_load("wind.glsl") + shader_load("grass_cull.comp");
+    std::string cs = "#version 430 core\n" + shader_global_defines + "#define CULL_PASS\n" + shader_load("wind.glsl") +
+                     shader_load("grass.vert");
     const uint32_t s = gl_shader_compile(GRASS_COMPUTE_SHADER, cs.c_str());
     if (!s) return 0;
     GLuint p = glCreateProgram();

@@ -2,7 +2,22 @@
 // tile in the high 16 bits; culled, the slot of a blade the cull pass kept); blades fill each 16 m cell of the tile along a low-discrepancy
 // sequence, so a tile that gains blades as the camera nears keeps the ones it had. The ground,
 // the water, the snow line, steep slopes and the orthophoto shape and hide blades.
+// Built with CULL_PASS it is the compute pass of the culled draw instead: it runs the same test of
+// whether a blade stands once per blade of the frame's tiles and lists the blades that do.
+#ifdef CULL_PASS
+layout(local_size_x = 64) in;
+// The frame's tiles (corner x, z, blades per cell, cells per edge) and each one's first blade, the
+// kept blades as tile << 19 | blade, and the indexed indirect command (its instance count in bunches
+// of kept blades) followed by the number kept.
+layout(std430, binding = 0) readonly buffer GrassTiles { vec4 cull_tiles[]; };
+layout(std430, binding = 1) writeonly buffer GrassIds { uint cull_ids[]; };
+layout(std430, binding = 2) readonly buffer GrassStarts { uint cull_start[]; };
+layout(std430, binding = 3) buffer GrassCmd { uint cull_cmd[6]; };
+uniform int u_n_tiles;
+uniform int u_total;
+#else
 layout(location = 0) in vec3 a_pos;
+#endif
 
 uniform mat4 u_view;
 uniform mat4 u_proj;
@@ -20,12 +35,11 @@ uniform int u_tile_cells;
 #ifdef TILES
 uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
 #elif defined(CULLED)
-// Written by grass_cull.comp: the frame's tiles (corner x, z, blades per cell, cells per edge), the
-// kept blades as tile << 19 | blade, and the draw command followed by the number kept.
+// Written by the cull pass (see CULL_PASS above).
 layout(std430, binding = 0) readonly buffer GrassTiles { vec4 cull_tiles[]; };
 layout(std430, binding = 1) readonly buffer GrassIds { uint cull_ids[]; };
 layout(std430, binding = 3) readonly buffer GrassCmd { uint cull_cmd[6]; };
-#else
+#elif !defined(CULL_PASS)
 uniform vec2 u_tile;
 uniform int u_per_cell;
 #endif
@@ -41,43 +55,27 @@ uniform float u_sea_level;
 uniform vec4 u_zoza;  // lake centre x, z, extent x, z
 uniform float u_snow_line;
 
+#ifndef CULL_PASS
 out vec3 v_pos;
 flat out vec3 v_nrm;  // the same over the whole blade
 out float v_h;
 flat out float v_var;
+#endif
 
 // Blades an instance of the per-tile draw holds (GRASS_BUNCH of grass.h).
 const int GRASS_BUNCH = 32;
 
-void main() {
-#ifdef TILES
-    // The batched path exists only where the instance index carries the draw's first instance.
-    int inst = gl_InstanceIndex;
-    vec4 tile = u_tiles[(inst >> 16) & 255];
-    int blade = inst & 65535;
-    vec2 corner = tile.xy;
-    int per_cell = max(int(tile.z), 1);
-    bool present = true;
-    int cells = max(u_tile_cells, 1);
-#elif defined(CULLED)
-    // Bunches as below, over the kept blades.
-    int slot = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
-    bool present = uint(slot) < cull_cmd[5];
-    uint id = present ? cull_ids[slot] : 0u;
-    vec4 tile = cull_tiles[id >> 19];
-    int blade = int(id & 524287u);
-    vec2 corner = tile.xy;
-    int per_cell = max(int(tile.z), 1);
-    int cells = max(int(tile.w), 1);
-#else
-    // Each instance draws a bunch of blades, 8 vertices each, in blade order; a tile's last bunch may
-    // run past its blades.
-    int blade = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
-    vec2 corner = u_tile;
-    int per_cell = max(u_per_cell, 1);
-    int cells = max(u_tile_cells, 1);
-    bool present = blade < cells * cells * per_cell;
-#endif
+// A blade's root on the ground, its random values, and how much of it the ground lets stand (under
+// 0.05 it is dropped).
+struct Blade {
+    vec2 xz;
+    float gy;
+    vec3 gn;
+    vec3 rnd;
+    float dist, keep, tall, tone;
+};
+
+Blade blade_place(vec2 corner, int per_cell, int cells, int blade, bool present) {
     int cell = wind_idiv(blade, per_cell);
     int k = blade - cell * per_cell;
     // Cells and blades are numbered in integers, so a blade's place and its random values come out
@@ -98,7 +96,6 @@ void main() {
     vec3 gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
 
     float dist = distance(u_cam_pos.xz, xz);
-    float spacing = u_s0 * (1.0 + dist / max(u_d0, 1e-3));
 
     // What the ground lets grow here, 0..1.
     float keep = 1.0 - smoothstep(0.85 * u_radius, u_radius, dist);
@@ -138,6 +135,68 @@ void main() {
     float nx = length(vec2(u_proj[0][0], abs(u_proj[2][0]) + 1.0));
     float ny = length(vec2(u_proj[1][1], abs(u_proj[2][1]) + 1.0));
     if (min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0) keep = 0.0;
+    return Blade(xz, gy, gn, rnd, dist, keep, tall, tone);
+}
+
+#ifdef CULL_PASS
+void main() {
+    uint stride = gl_NumWorkGroups.x * 64u;
+    for (uint i = gl_GlobalInvocationID.x; i < uint(u_total); i += stride) {
+        // The tile: the last whose first blade is at or before i.
+        int lo = 0, hi = u_n_tiles - 1;
+        while (lo < hi) {
+            int mid = (lo + hi + 1) >> 1;
+            if (cull_start[mid] <= i) lo = mid;
+            else hi = mid - 1;
+        }
+        vec4 t = cull_tiles[lo];
+        int blade = int(i - cull_start[lo]);
+        if (blade_place(t.xy, max(int(t.z), 1), max(int(t.w), 1), blade, true).keep < 0.05) continue;
+        uint at = atomicAdd(cull_cmd[5], 1u);
+        cull_ids[at] = (uint(lo) << 19) | uint(blade);
+        if ((at & 31u) == 0u) atomicMax(cull_cmd[1], at / 32u + 1u);
+    }
+}
+#else
+void main() {
+#ifdef TILES
+    // The batched path exists only where the instance index carries the draw's first instance.
+    int inst = gl_InstanceIndex;
+    vec4 tile = u_tiles[(inst >> 16) & 255];
+    int blade = inst & 65535;
+    vec2 corner = tile.xy;
+    int per_cell = max(int(tile.z), 1);
+    bool present = true;
+    int cells = max(u_tile_cells, 1);
+#elif defined(CULLED)
+    // Bunches as below, over the kept blades.
+    int slot = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
+    bool present = uint(slot) < cull_cmd[5];
+    uint id = present ? cull_ids[slot] : 0u;
+    vec4 tile = cull_tiles[id >> 19];
+    int blade = int(id & 524287u);
+    vec2 corner = tile.xy;
+    int per_cell = max(int(tile.z), 1);
+    int cells = max(int(tile.w), 1);
+#else
+    // Each instance draws a bunch of blades, 8 vertices each, in blade order; a tile's last bunch may
+    // run past its blades.
+    int blade = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
+    vec2 corner = u_tile;
+    int per_cell = max(u_per_cell, 1);
+    int cells = max(u_tile_cells, 1);
+    bool present = blade < cells * cells * per_cell;
+#endif
+    Blade b = blade_place(corner, per_cell, cells, blade, present);
+    vec2 xz = b.xz;
+    float gy = b.gy;
+    vec3 gn = b.gn;
+    float r2 = b.rnd.y;
+    float r3 = b.rnd.z;
+    float keep = b.keep;
+    float tall = b.tall;
+    float tone = b.tone;
+    float spacing = u_s0 * (1.0 + b.dist / max(u_d0, 1e-3));
     if (keep < 0.05) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
         v_pos = vec3(0.0);
@@ -183,3 +242,4 @@ void main() {
     v_var = tone;
     gl_Position = u_proj * (u_view * vec4(world, 1.0));
 }
+#endif
