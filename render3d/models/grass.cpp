@@ -389,9 +389,61 @@ static void grass_place_uniforms(uint32_t p, float px_rad) {
     terrain_height_uniforms_apply(p);
 }
 
-// Runs the cull pass over the frame's tiles, then draws the kept blades in bunches with one indirect
-// draw; the draw program is bound again for it.
-static void grass_cull_draw(uint32_t draw_prog, float px_rad) {
+// What the cull pass was run for: a pass run early in the frame serves the draw only if the view
+// and the grass settings are still the same.
+struct GrassCullStamp {
+    float view[16], proj[16], cam[3], clear[3];
+    float px_rad, radius, s0, d0;
+    int dbg;
+};
+static GrassCullStamp grass_cull_stamp;
+static bool grass_cull_ready = false;  // the kept blades of the current stamp are in the buffers
+
+static GrassCullStamp grass_cull_stamp_now(float px_rad) {
+    GrassCullStamp st;
+    std::memset(&st, 0, sizeof st);
+    std::memcpy(st.view, camera_matrices.view.m, sizeof st.view);
+    std::memcpy(st.proj, camera_matrices.proj.m, sizeof st.proj);
+    st.cam[0] = camera_state.position.x, st.cam[1] = camera_state.position.y, st.cam[2] = camera_state.position.z;
+    std::memcpy(st.clear, grass_clear, sizeof st.clear);
+    st.px_rad = px_rad, st.radius = grass_radius, st.s0 = grass_s0, st.d0 = grass_d0, st.dbg = grass_dbg;
+    return st;
+}
+
+// Pixels per radian on the scene target, over which a blade's height on the screen is measured.
+static float grass_px_rad() { return 0.5f * (float)post_h * camera_matrices.proj.m[5]; }
+
+// The tiles in the three rings around the camera. The vertex stage drops every blade under a pixel
+// tall on the screen, and the tallest blade (0.55 m, 1.1 times that on green ground) is under a pixel
+// beyond 0.605 px_rad metres: tiles wholly past that reach would only run the vertex stage for blades
+// that all drop.
+static void grass_rings_select(float px_rad) {
+    grass_tile_draws = 0;
+    grass_tile_count = 0;
+    grass_group_count = 0;
+    grass_cull_n = 0;
+    grass_cull_total = 0;
+    const float reach = px_rad > 0.0f ? 0.61f * px_rad : grass_radius;
+    grass_tiles_select(16, 0.0f, std::fmin(300.0f, reach));
+    grass_tiles_select(64, 300.0f, std::fmin(1200.0f, reach));
+    grass_tiles_select(256, 1200.0f, std::fmin(grass_radius, reach));
+}
+
+static void grass_ssbos_bind(bool on) {
+    auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
+    for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, on ? grass_cull_bufs[i] : 0u);
+}
+
+// Selects the tiles and runs the cull pass over them; the kept blades and the draw command stay in
+// the buffers for the draw.
+static void grass_cull_dispatch(float px_rad) {
+    grass_cull_frame = true;
+    grass_rings_select(px_rad);
+    grass_cull_frame = false;
+    grass_cull_stamp = grass_cull_stamp_now(px_rad);
+    grass_cull_ready = true;
+    const uint32_t cmd[6] = {grass_bunch->count, 0u, 0u, 0u, 0u, 0u};
+    gpu_buffer_data(grass_cull_bufs[3], (int64_t)sizeof cmd, cmd, 2);
     if (grass_cull_n == 0 || grass_cull_total == 0) return;
     const uint32_t cp = grass_cull_prog;
     gpu_buffer_data(grass_cull_bufs[0], (int64_t)grass_cull_n * (int64_t)sizeof(GrassTile), grass_cull_tiles, 2);
@@ -401,35 +453,48 @@ static void grass_cull_draw(uint32_t draw_prog, float px_rad) {
         grass_cull_ids_len = ids_len + ids_len / 4;
         gpu_buffer_data(grass_cull_bufs[1], grass_cull_ids_len, nullptr, 2);
     }
-    const uint32_t cmd[6] = {grass_bunch->count, 0u, 0u, 0u, 0u, 0u};
-    gpu_buffer_data(grass_cull_bufs[3], (int64_t)sizeof cmd, cmd, 2);
-    auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
-    for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, grass_cull_bufs[i]);
-
+    grass_ssbos_bind(true);
     gpu_use_program(cp);
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
     const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, 65535u);
     gl_dispatch_compute(groups, 1, 1);
+    // On the software renderer the barrier waits for every draw queued before it: at the start of the
+    // frame that is almost nothing.
     gl_memory_barrier(GRASS_BARRIERS);
+    grass_ssbos_bind(false);
+}
 
-    gpu_use_program(draw_prog);
+void grass_cull_prepare() {
+    grass_cull_ready = false;
+    if (!grass_on || terrain_in_reflection || grass_prog == 0 || !grass_cull_on()) return;
+    grass_cull_dispatch(grass_px_rad());
+}
+
+// Draws the kept blades in bunches with one indirect draw of the bound program.
+static void grass_cull_draw() {
+    if (grass_cull_n == 0 || grass_cull_total == 0) return;
+    grass_ssbos_bind(true);
     gpu_mesh_bind(grass_bunch);
     glBindBuffer(GRASS_INDIRECT, grass_cull_bufs[3]);
     drawstats_count(4, 1, grass_bunch->count);
     reinterpret_cast<GlDrawElementsIndirect>(gl_fn[GLF_glDrawElementsIndirect])(grass_bunch->mode, grass_bunch->itype,
                                                                                nullptr);
     glBindBuffer(GRASS_INDIRECT, 0);
-    for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, 0);
+    grass_ssbos_bind(false);
 }
 
 void grass_draw() {
     if (!grass_on || terrain_in_reflection || grass_prog == 0) return;
-    grass_cull_frame = grass_cull_on();
-    const uint32_t p = grass_mesh_on() ? grass_mesh_prog : grass_cull_frame ? grass_culled_prog : grass_prog;
-    // Pixels per radian on the scene target, over which a blade's height on the screen is measured.
-    const float px_rad = 0.5f * (float)post_h * camera_matrices.proj.m[5];
+    const bool culled = grass_cull_on();
+    const float px_rad = grass_px_rad();
+    if (culled) {
+        const GrassCullStamp now = grass_cull_stamp_now(px_rad);
+        if (!grass_cull_ready || std::memcmp(&now, &grass_cull_stamp, sizeof now) != 0) grass_cull_dispatch(px_rad);
+        grass_cull_ready = false;
+    }
+    const uint32_t p = grass_mesh_on() ? grass_mesh_prog : culled ? grass_culled_prog : grass_prog;
     gpu_use_program(p);
     grass_place_uniforms(p, px_rad);
     gpu_uniform_mat4(loc(p, "u_vp"), camera_matrices.vp.m);
@@ -448,21 +513,12 @@ void grass_draw() {
     if (blade_arm) gpu_tex_bind(p, "u_arm", 2, 1, (int)blade_arm);
 
     gpu_cull(0);
-    grass_tile_draws = 0;
-    grass_tile_count = 0;
-    grass_group_count = 0;
-    grass_cull_n = 0;
-    grass_cull_total = 0;
-    if (gpu_is_gl() && !grass_cull_frame) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);
-    // The vertex stage drops every blade under a pixel tall on the screen, and the tallest blade (0.55 m,
-    // 1.1 times that on green ground) is under a pixel beyond 0.605 px_rad metres: tiles wholly past that
-    // reach would only run the vertex stage for blades that all drop.
-    const float reach = px_rad > 0.0f ? 0.61f * px_rad : grass_radius;
-    grass_tiles_select(16, 0.0f, std::fmin(300.0f, reach));
-    grass_tiles_select(64, 300.0f, std::fmin(1200.0f, reach));
-    grass_tiles_select(256, 1200.0f, std::fmin(grass_radius, reach));
-    if (grass_tiled) grass_tiles_upload();
-    if (grass_cull_frame) grass_cull_draw(p, px_rad);
-    grass_cull_frame = false;
+    if (culled) {
+        grass_cull_draw();
+    } else {
+        if (gpu_is_gl()) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);
+        grass_rings_select(px_rad);
+        if (grass_tiled) grass_tiles_upload();
+    }
     gpu_cull(1);
 }

@@ -66,6 +66,9 @@ void grass_mesh_set(bool on);
 bool grass_mesh_on();
 int grass_blades_per_cell(float d);
 void grass_draw();
+// Runs the cull pass for the frame's view ahead of the draw, where the software renderer has little
+// queued work to finish first; grass_draw runs it itself when this was not called or the view moved.
+void grass_cull_prepare();
 void grass_tiles_select(int tile, float inner, float outer);
 void grass_tiles_upload();
 

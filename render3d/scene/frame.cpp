@@ -122,6 +122,8 @@ void r3d_frame(float t) {
     phase("shadow rebake");
     streams_update();
     phase("streaming");
+    grass_cull_prepare();
+    phase("grass cull");
 
     if (!r3d_no_shadow) {
         pass_begin("shadow");

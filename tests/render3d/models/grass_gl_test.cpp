@@ -117,7 +117,9 @@ TEST_F(GrassGl, TheHikerPushesBladesAside) {
 }
 
 // The compute pass keeps exactly the blades the vertex stage would keep, so the picture is the same
-// with it and without it, looking along the ground, down at it, and from behind a hiker.
+// with it and without it, looking along the ground, down at it, and from behind a hiker; run ahead
+// of the draw (as the frame does) or by the draw itself, and again by the draw when the view moved
+// after the early pass.
 TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     ASSERT_NE(grass_cull_prog, 0u) << "the software renderer offers compute shaders\n" << log;
     ASSERT_NE(grass_culled_prog, 0u) << log;
@@ -127,24 +129,38 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
         const char* name;
         float yaw, pitch, push;
     } views[] = {{"level", 0.0f, -10.0f, 0.0f}, {"down", 40.0f, -50.0f, 0.0f}, {"pushed", 0.0f, -10.0f, 1.15f}};
-    for (const View& v : views) {
+    enum Cull { INLINE, EARLY, EARLY_THEN_MOVED };
+    const char* cull_names[] = {"by the draw", "ahead of the draw", "ahead, then the view moved"};
+    auto look = [](const View& v) {
         camera_set(5.0f, 1.75f, 5.0f, v.yaw, v.pitch);
         camera_update();
-        grass_push[0] = 5.0f, grass_push[1] = 2.5f, grass_push[2] = v.push;
-        grass_cull_wanted = false;
-        const std::vector<float> all = draw();
-        grass_cull_wanted = true;
-        const std::vector<float> culled = draw();
-        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << v.name;
-        EXPECT_GT(covered_rows(culled, 0, 180), 320 * 180 / 8) << v.name;
-        int differ = 0;
-        for (size_t i = 0; i < all.size(); i += 4)
-            for (int k = 0; k < 4; ++k)
-                if (std::fabs(all[i + k] - culled[i + k]) > 1e-3f) {
-                    ++differ;
-                    break;
-                }
-        EXPECT_EQ(differ, 0) << v.name;
+    };
+    for (const View& v : views) {
+        for (int cull = INLINE; cull <= EARLY_THEN_MOVED; ++cull) {
+            const std::string what = std::string(v.name) + ", culled " + cull_names[cull];
+            look(v);
+            grass_push[0] = 5.0f, grass_push[1] = 2.5f, grass_push[2] = v.push;
+            grass_cull_wanted = false;
+            const std::vector<float> all = draw();
+            grass_cull_wanted = true;
+            if (cull == EARLY_THEN_MOVED) {
+                camera_set(5.0f, 1.75f, 5.0f, v.yaw + 90.0f, v.pitch);
+                camera_update();
+            }
+            if (cull != INLINE) grass_cull_prepare();
+            look(v);
+            const std::vector<float> culled = draw();
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << what;
+            EXPECT_GT(covered_rows(culled, 0, 180), 320 * 180 / 8) << what;
+            int differ = 0;
+            for (size_t i = 0; i < all.size(); i += 4)
+                for (int k = 0; k < 4; ++k)
+                    if (std::fabs(all[i + k] - culled[i + k]) > 1e-3f) {
+                        ++differ;
+                        break;
+                    }
+            EXPECT_EQ(differ, 0) << what;
+        }
     }
     grass_push[2] = 0.0f;
 }
