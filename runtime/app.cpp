@@ -338,6 +338,7 @@ void frame_end() {
 }
 
 int program_main(int argc, char** argv) {
+    r3d_memory_setup();
     // 1.
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.

@@ -4,15 +4,17 @@
 
 uint32_t rnd_state = 0x12345678u;
 
-static uint32_t rnd_step() {
-    uint32_t s = rnd_state;
+static uint32_t rnd_step_of(uint32_t* state) {
+    uint32_t s = *state;
     if (s == 0) s = 0x12345678u;  // a zero state would stay zero
     s ^= s << 13;
     s ^= s >> 17;
     s ^= s << 5;
-    rnd_state = s;
+    *state = s;
     return s;
 }
+
+static uint32_t rnd_step() { return rnd_step_of(&rnd_state); }
 
 static uint32_t rnd_v() { return rnd_step() & 0x7FFFFFFFu; }
 
@@ -22,6 +24,8 @@ uint32_t rnd_seed(uint32_t seed) {
 }
 
 int32_t rnd_next() { return (int32_t)rnd_v(); }
+
+int32_t rnd_next_of(uint32_t* state) { return (int32_t)(rnd_step_of(state) & 0x7FFFFFFFu); }
 
 int32_t rnd_between(int32_t a, int32_t b) {
     if (a >= b) return a;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/camp/animal_sign.h"
 #include "game/camp/camp.h"
@@ -67,6 +69,7 @@
 #include "render3d/gpu/vecmath.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/foliage_tint.h"
+#include "render3d/models/forest.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/grass.h"
 #include "render3d/models/lod.h"
@@ -325,6 +328,49 @@ static void dev_forest_share(float top, float bottom) {
            (int)(top * 100.0f), (int)(bottom * 100.0f), other);
 }
 
+// Where the trunks of up to 60 trees in the rows from top to bottom (fractions of the height) meet the
+// ground on the screen, as fractions x 10000 of its width and height: trees of every tree layer and
+// far stand that the frame draws at their distance, whose foot the eye sees clear over the terrain.
+static void dev_tree_roots(float top, float bottom) {
+    const Mat4& vp = camera_matrices.vp;
+    Vec3 eye;
+    const Mat4& inv = camera_matrices.inv_vp;
+    const float we = mat4_transform_point(&eye, &inv, 0.0f, 0.0f, -1.0f);
+    eye = Vec3{eye.x / we, eye.y / we, eye.z / we};
+    std::vector<Layer*> layers = tree_layers;
+    layers.insert(layers.end(), forest_far_layers.begin(), forest_far_layers.end());
+    std::vector<std::pair<int, int>> roots;
+    for (const Layer* l : layers) {
+        if (!l) continue;
+        for (int i = 0; i < l->count; ++i) {
+            const float* p = &l->inst[(size_t)i * INST_FLOATS];
+            const float x = p[0], z = p[2], y = terrain_height_bilinear(x, z);
+            const float dist = std::hypot(x - eye.x, z - eye.z);
+            // Clear of the distances where a layer starts or stops drawing.
+            if (l->far_fill ? dist < FOREST_FAR_FROM + 30.0f : l->cull > 0.0f && dist > l->cull - 30.0f) continue;
+            Vec3 c;
+            const float w = mat4_transform_point(&c, &vp, x, y, z);
+            if (w <= 0.0f) continue;
+            const float fx = 0.5f * (c.x / w + 1.0f), fy = 0.5f * (1.0f - c.y / w);
+            if (fx < 0.01f || fx > 0.99f || fy < top || fy > bottom) continue;
+            bool seen = true;
+            for (float t = 5.0f / dist; t < 1.0f && seen; t += 2.0f / dist) {
+                const float sx = x + (eye.x - x) * t, sz = z + (eye.z - z) * t, sy = y + (eye.y - y) * t;
+                seen = sy > terrain_height_bilinear(sx, sz) + 0.5f;
+            }
+            if (seen) roots.push_back({(int)(fx * 10000.0f), (int)(fy * 10000.0f)});
+        }
+    }
+    const size_t n = std::min<size_t>(roots.size(), 60);
+    std::string list;
+    for (size_t k = 0; k < n; ++k) {
+        const std::pair<int, int>& r = roots[k * roots.size() / n];
+        list += " " + std::to_string(r.first) + "," + std::to_string(r.second);
+    }
+    printf("tree roots: %zu of %zu seen in rows %d..%d%%:%s\n", n, roots.size(), (int)(top * 100.0f),
+           (int)(bottom * 100.0f), list.c_str());
+}
+
 int dev_scenario_switch(const char* name) {
     const std::string n = name ? name : "";
     // "a+b": both scenes in that order.
@@ -350,9 +396,12 @@ int dev_scenario_switch(const char* name) {
     if (n == "treetint") {
         // Trees in the level-of-detail debug colours (again: back to their own), so a shot against the
         // one before shows every pixel they cover; with the forest layer's share of the far slope's
-        // ground in the view.
+        // ground in the view and where trunks there meet the ground.
         lod_debug = !lod_debug;
-        if (lod_debug) dev_forest_share(0.0f, 0.25f);
+        if (lod_debug) {
+            dev_forest_share(0.0f, 0.25f);
+            dev_tree_roots(0.0f, 0.25f);
+        }
         return 1;
     }
     if (n == "noblades") {

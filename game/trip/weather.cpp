@@ -19,6 +19,7 @@
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/water.h"
 #include "runtime/json.h"
 #include "runtime/rnd.h"
 #include "ui/settings.h"
@@ -259,6 +260,7 @@ void weather_effects_step(float dt) {
     float fog = 1.0f + 2.2f * cover * w.intensity + weather_morning_mist();
     if (w.state == 4) fog += 2.5f * w.intensity;
     sky_weather_set(cover * w.intensity, fog, w.flash);
+    water_rain = w.state == 2 || w.state == 3 ? w.intensity : 0.0f;
 }
 
 void weather_precip_table() {

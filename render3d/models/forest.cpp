@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "game/camp/camp_layout.h"
 #include "game/camp/tree_index.h"
@@ -71,36 +72,110 @@ Layer* forest_far_layer(const Layer* conifer) {
     return l;
 }
 
+namespace {
+
+// One far tree as the cell draws placed it, before it is added to its layer.
+struct FarPick {
+    float x, y, z, scale, yaw, variation;
+    int layer;
+};
+
+// The far stands are picked on worker threads while the planted forest loads and grows on the main
+// thread; the picks only read the terrain, the cover and the camp ring. Every cell takes the same
+// seven draws, so each row starts from a state known beforehand and the rows split between workers
+// give the very picks, in the same order, that one pass over the grid gives.
+struct FarJob {
+    std::vector<std::thread> workers;
+    std::vector<float> row_z;
+    std::vector<uint32_t> row_state;
+    std::vector<std::vector<FarPick>> rows;
+};
+FarJob far_job;
+
+constexpr int FAR_DRAWS_PER_CELL = 7;
+constexpr unsigned FAR_WORKERS = 4;
+
+void far_pick_row(const MapDef* map, float z, uint32_t state, std::vector<FarPick>* out) {
+    const float c = FOREST_FAR_CELL;
+    for (float x = map->tree_x0; x < map->tree_x1; x += c) {
+        const float px = x + seed_unit_of(&state) * c, pz = z + seed_unit_of(&state) * c;
+        const float draw = seed_unit_of(&state), pick = seed_unit_of(&state);
+        const float yaw = seed_unit_of(&state) * TAU, variation = seed_unit_of(&state);
+        const float span = seed_span_of(&state, q16(0.6), q16(1.3));
+        if (draw >= FOREST_FAR_KEEP || !ground_is_forest(px, pz)) continue;
+        const float h = terrain_height_bilinear(px, pz);
+        // Where the planted forest could stand at all: not on cliffs, water, corridors or the heights.
+        if (forest_density(px, pz, h, ground_slope_factor(px, pz)) < FOREST_FAR_LEAST) continue;
+        if (camp_contains(px, pz, 4.0f)) continue;
+        const float size = span * (0.75f + 0.5f * noise_fbm(px, pz, 655));
+        float factor;
+        const int k = conifer_pick(pick, &factor);
+        const float y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.3));
+        out->push_back(FarPick{px, y, pz, factor * size, yaw, variation, k});
+    }
+}
+
+void far_job_join() {
+    for (std::thread& t : far_job.workers) t.join();
+    far_job.workers.clear();
+}
+
+}  // namespace
+
+void forest_far_start() {
+    far_job_join();
+    FarJob& j = far_job;
+    j.row_z.clear();
+    j.row_state.clear();
+    j.rows.clear();
+    const MapDef* map = map_current;
+    if (!map) return;
+    // Its own draws: the planted forest and whatever is seeded after it keep theirs.
+    uint32_t state = 11;
+    int cells = 0;
+    for (float x = map->tree_x0; x < map->tree_x1; x += FOREST_FAR_CELL) ++cells;
+    for (float z = map->tree_z0; z < map->tree_z1; z += FOREST_FAR_CELL) {
+        j.row_z.push_back(z);
+        j.row_state.push_back(state);
+        for (int i = 0; i < cells * FAR_DRAWS_PER_CELL; ++i) rnd_next_of(&state);
+    }
+    j.rows.resize(j.row_z.size());
+    // The lookups that keep a scale of their own set it here, before the workers share them.
+    terrain_height_bilinear(map->tree_x0, map->tree_z0);
+    ground_is_forest(map->tree_x0, map->tree_z0);
+    const size_t n = j.row_z.size();
+    for (unsigned w = 0; w < FAR_WORKERS; ++w)
+        j.workers.emplace_back([map, w, n] {
+            for (size_t r = n * w / FAR_WORKERS; r < n * (w + 1) / FAR_WORKERS; ++r)
+                far_pick_row(map, far_job.row_z[r], far_job.row_state[r], &far_job.rows[r]);
+        });
+}
+
+void forest_far_cancel() {
+    far_job_join();
+    far_job = FarJob{};
+}
+
 void forest_far_plant(const std::vector<Layer*>& conifers) {
     forest_far_layers.clear();
     const MapDef* map = map_current;
-    if (!map || conifers.size() != 6) return;
+    if (!map || conifers.size() != 6) {
+        forest_far_cancel();
+        return;
+    }
     for (const Layer* c : conifers) forest_far_layers.push_back(forest_far_layer(c));
-    // Its own draws: the planted forest and whatever is seeded after it keep theirs.
-    const uint32_t kept = rnd_state;
-    rnd_state = 11;
-    const float c = FOREST_FAR_CELL;
+    if (far_job.workers.empty() && far_job.rows.empty()) forest_far_start();
+    far_job_join();
     int n = 0;
-    for (float z = map->tree_z0; z < map->tree_z1; z += c)
-        for (float x = map->tree_x0; x < map->tree_x1; x += c) {
-            const float px = x + seed_unit() * c, pz = z + seed_unit() * c;
-            const float draw = seed_unit(), pick = seed_unit(), yaw = seed_unit() * TAU, variation = seed_unit();
-            const float span = seed_span(q16(0.6), q16(1.3));
-            if (draw >= FOREST_FAR_KEEP || !ground_is_forest(px, pz)) continue;
-            const float h = terrain_height_bilinear(px, pz);
-            // Where the planted forest could stand at all: not on cliffs, water, corridors or the heights.
-            if (forest_density(px, pz, h, ground_slope_factor(px, pz)) < FOREST_FAR_LEAST) continue;
-            if (camp_contains(px, pz, 4.0f)) continue;
-            const float size = span * (0.75f + 0.5f * noise_fbm(px, pz, 655));
-            float factor;
-            Layer* l = forest_far_layers[(size_t)conifer_pick(pick, &factor)];
-            const float y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.3));
+    for (const std::vector<FarPick>& row : far_job.rows)
+        for (const FarPick& p : row) {
+            Layer* l = forest_far_layers[(size_t)p.layer];
             if (l && l->count < l->cap) {
-                layer_add(l, px, y, pz, factor * size, yaw, variation, 1.0f);
+                layer_add(l, p.x, p.y, p.z, p.scale, p.yaw, p.variation, 1.0f);
                 ++n;
             }
         }
-    rnd_state = kept;
+    far_job = FarJob{};
     printf("trees: %d in the far stands of the forest layer, drawn beyond %d m\n", n, (int)FOREST_FAR_FROM);
 }
 
@@ -150,12 +225,17 @@ void forest_plant() {
     aspen_layers.clear();
     // The index must never point into the previous map's layers.
     tree_index_init();
+    forest_far_layers.clear();
     if (!map) return;
+    forest_far_start();
 
     std::vector<Layer*> conifers;
     for (const TreeKind& k : CONIFERS) {
         Layer* l = conifer_layers_load(k.v, k.r, k.g, k.b);
-        if (!l) return;
+        if (!l) {
+            forest_far_cancel();
+            return;
+        }
         conifers.push_back(l);
     }
     conifer_layers = conifers;

@@ -32,7 +32,13 @@ constexpr float FOREST_FAR_FROM = 600.0f;  // drawn beyond this distance
 extern std::vector<Layer*> forest_far_layers;
 // A far stand drawing with the atlas and tint of a conifer layer.
 Layer* forest_far_layer(const Layer* conifer);
-// Plants the far stands of the current map; called by forest_plant.
+// Starts picking the far stands of the current map on worker threads (forest_plant does, before it
+// loads and plants the near forest); the camp ring and the terrain must not change until they land.
+void forest_far_start();
+// Waits for the workers and drops their picks.
+void forest_far_cancel();
+// Plants the far stands of the current map from the started picks (starting them when none are
+// under way); called by forest_plant.
 void forest_far_plant(const std::vector<Layer*>& conifers);
 // Logs where the forest is densest.
 void forest_probe();

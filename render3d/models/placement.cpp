@@ -67,9 +67,13 @@ void plant_impostor_bake(Layer* layer, int views, int tile_w, int tile_h) {
 
 // ---- seeded draws ----
 
-float seed_unit() { return (float)(rnd_next() % 10000) / 10000.0f; }
+float seed_unit() { return seed_unit_of(&rnd_state); }
 
-float seed_span(float a, float b) { return a + (b - a) * seed_unit(); }
+float seed_span(float a, float b) { return seed_span_of(&rnd_state, a, b); }
+
+float seed_unit_of(uint32_t* state) { return (float)(rnd_next_of(state) % 10000) / 10000.0f; }
+
+float seed_span_of(uint32_t* state, float a, float b) { return a + (b - a) * seed_unit_of(state); }
 
 float rng_float3() { return rng_unit(3); }
 

@@ -32,6 +32,9 @@ void plant_models_release();
 // Advances rnd_state once: (low 31 bits mod 10000) / 10000.
 float seed_unit();
 float seed_span(float a, float b);
+// The same draws from a state of the caller's own.
+float seed_unit_of(uint32_t* state);
+float seed_span_of(uint32_t* state, float a, float b);
 // The same from lane 3 of the random lanes.
 float rng_float3();
 float rng_span3(float a, float b);

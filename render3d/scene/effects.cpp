@@ -102,6 +102,7 @@ void ssao_pass() {
     set1(p, "u_radius", post_ao_radius);
     set1(p, "u_intensity", post_gi_intensity);
     set1(p, "u_contact", r3d_dev_flag(&no_contact) ? 0.0f : post_contact);
+    set1(p, "u_gi_on", post_gi_on() ? 1.0f : 0.0f);
     gpu_draw(post_fullscreen);
 
     target_bind(post_ao);

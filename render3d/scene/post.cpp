@@ -285,11 +285,14 @@ void water_scene_copy() {
     target_bind(post_scene);
 }
 
-// Only the GI pass reads the previous colour. While it is off the copy is skipped and the target is
-// cleared once, so the first GI frame after finds it as a new target starts, not a stale frame.
+bool post_gi_on() { return !post_ssao_off && post_gi_strength != 0.0f; }
+
+// Only the indirect light of the GI pass reads the previous colour. While it is off the copy is
+// skipped and the target is cleared once, so the first GI frame after finds it as a new target
+// starts, not a stale frame.
 void prev_colour_copy() {
     if (!post_scene) return;
-    if (!post_ssao_off) {
+    if (post_gi_on()) {
         blit(post_scene->fbo, post_prev->fbo, (int)GL_COLOR_BUFFER_BIT);
         prev_cleared = false;
     } else if (!prev_cleared) {

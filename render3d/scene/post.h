@@ -100,5 +100,7 @@ void scene_target_bind();
 void msaa_resolve();
 void water_scene_copy();
 void prev_colour_copy();
+// The GI pass runs and the tonemap takes its indirect light: the only reader of post_prev.
+bool post_gi_on();
 void exposure_adapt();
 void tonemap_pass(uint32_t src);

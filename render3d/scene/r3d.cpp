@@ -73,7 +73,17 @@ int r3d_prepass_off() {
     return prepass_off_cache;
 }
 
+void r3d_memory_setup() {
+#ifdef __GLIBC__
+    static bool done = false;
+    if (done) return;
+    done = true;
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 int r3d_context_create(int width, int height, const char* title) {
+    r3d_memory_setup();
     r3d_switches_read();
     // The GPU layer draws on the window layer's game window.
     if (!gl_game_window_sdl) gl_game_window_sdl = window_handle();
@@ -120,6 +130,7 @@ static void step_shape() {
 }
 
 void r3d_images_prefetch() {
+    r3d_memory_setup();
     // In the order the steps read them.
     std::vector<std::string> paths;
     if (!map_render.dem.empty()) paths.push_back(map_render.dem);

@@ -21,6 +21,11 @@ int r3d_init_step(int step);
 void r3d_images_prefetch();
 void r3d_images_prefetch_end();
 int r3d_init_step_count();
+// Sets the allocator up for the start-up's peak, before any thread runs: one arena for every thread,
+// where each would otherwise keep an arena of its own with the pages it once held (the image
+// decoders' and the driver's threads, tens of megabytes). Called once, first thing; the context and
+// the image prefetch call it too for callers without a start-up.
+void r3d_memory_setup();
 // Hands the allocator's free pages back to the system: set-up and the first frames free large
 // scratch buffers whose pages would otherwise stay resident.
 void r3d_memory_trim();

@@ -30,14 +30,17 @@ int cascade_cur = 0;
 int cascade_force = -1;
 int64_t shadow_mem_limit = 0;
 int shadow_cascades_kept = 0;
+int shadow_cascades_drawn = 0;
 std::vector<float> shadow_readback;
 
 static const float kSplitStart[SHADOW_CASCADES] = {16.0f, 60.0f, 250.0f, 1100.0f, 6000.0f};
 
 // The far cascades' maps kept from pass to pass while neither the view nor the sun has moved: their
-// texels are a metre or more, so the sway of the casters in the wind is lost in them anyway. A kept
-// map is redrawn after kFarKeptPasses passes all the same, for casters that came or moved.
-constexpr int kFarFirst = 3;
+// texels are a third of a metre or more, so the sway of the casters in the wind is lost in them
+// anyway. A kept map is redrawn after kFarKeptPasses passes all the same, for casters that came or
+// moved; at most one such refresh runs a pass, so the far maps come due on different frames. Once the
+// view or the sun moves, every far map is drawn again that pass.
+constexpr int kFarFirst = 2;
 constexpr int kFarKeptPasses = 7;
 struct FarKept {
     int valid;
@@ -68,6 +71,9 @@ static uint64_t casters_signature() {
     return h;
 }
 static int maps_gen = 0;
+// View depth of a world point for the camera of the last fit: dot(xyz, p) + w (zero before the first
+// pass, which makes the lit programs search every cascade).
+static float fit_depth_row[4] = {};
 // The centre of the sphere each cascade was last fitted round, in the world.
 static Vec3 fit_centre[SHADOW_CASCADES] = {};
 
@@ -247,22 +253,22 @@ void cascade_fit(int i, float near_z, float far_z) {
     mat4_mul(&cascade_vp[i], &O, &V);
 }
 
-// Whether far cascade i, just fitted again, may keep the map it was drawn with: drawn into these maps
-// with the same casters switch, fewer than kFarKeptPasses passes ago, at the same size, round a centre
-// within two texels and under a sun within a tenth of a degree of now's.
-static bool far_keeps(int i) {
+// Whether far cascade i, just fitted again, may read the map it was drawn with: drawn into these maps
+// with the same casters switch and the same casters, at the same size, under a sun within a tenth of
+// a degree of now's, round a centre within two texels. 0 must redraw; else the number of passes it
+// may be kept.
+static int far_keep_limit(int i, uint64_t sig) {
     const FarKept& k = far_kept[i];
-    if (i < kFarFirst || !k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.passes >= kFarKeptPasses ||
-        k.cast_sig != casters_signature())
-        return false;
+    if (i < kFarFirst || !k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.cast_sig != sig) return 0;
     const float t = cascade_texel[i];
-    if (std::fabs(t - k.texel) > t * 1e-4f || vec3_dist(&fit_centre[i], &k.centre) > 2.0f * t) return false;
+    if (std::fabs(t - k.texel) > t * 1e-4f) return 0;
     const float* d = sun_state.dir;
     const float dot = d[0] * k.sun[0] + d[1] * k.sun[1] + d[2] * k.sun[2];
     const float len = std::sqrt((d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) *
                                 (k.sun[0] * k.sun[0] + k.sun[1] * k.sun[1] + k.sun[2] * k.sun[2]));
     // cos 0.1 degree
-    return len > 0.0f && dot >= len * 0.9999985f;
+    if (!(len > 0.0f && dot >= len * 0.9999985f)) return 0;
+    return vec3_dist(&fit_centre[i], &k.centre) <= 2.0f * t ? kFarKeptPasses : 0;
 }
 
 const float* shadow_cascade_matrix(int i) { return cascade_vp ? cascade_vp[i].m : nullptr; }
@@ -295,15 +301,34 @@ void shadow_pass(bool keep_far) {
     gpu_cull(0);
     float near_z = camera_state.near_z;
     shadow_cascades_kept = 0;
+    shadow_cascades_drawn = 0;
+    const float* v = camera_matrices.view.m;
+    fit_depth_row[0] = -v[2], fit_depth_row[1] = -v[6], fit_depth_row[2] = -v[10], fit_depth_row[3] = -v[14];
+    // Fit every cascade first, then choose the far maps to keep: every one that must be redrawn is,
+    // and when none must, the one longest past its due pass, so one refresh at most runs a pass.
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         cascade_cur = i;
         cascade_fit(i, near_z, cascade_split[i]);
         prof_phase("shadow fit");
         near_z = cascade_split[i];
-        // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
-        if (!live) continue;
+    }
+    // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
+    bool draw[SHADOW_CASCADES];
+    const uint64_t sig = live ? casters_signature() : 0;
+    int due = -1, due_by = 0;
+    bool far_drawn = false;
+    for (int i = 0; i < SHADOW_CASCADES; i++) {
+        const int limit = keep_far && live ? far_keep_limit(i, sig) : 0;
+        const int by = far_kept[i].passes + 1 - limit;
+        draw[i] = limit == 0;
+        if (i >= kFarFirst && draw[i]) far_drawn = true;
+        if (limit > 0 && by > 0 && (due < 0 || by > due_by)) due = i, due_by = by;
+    }
+    if (due >= 0 && !far_drawn) draw[due] = true;
+    for (int i = 0; live && i < SHADOW_CASCADES; i++) {
+        cascade_cur = i;
         FarKept& k = far_kept[i];
-        if (keep_far && far_keeps(i)) {
+        if (!draw[i]) {
             // The lit programs read the map through the matrix it was drawn with.
             cascade_vp[i] = k.vp;
             cascade_range[i] = k.range;
@@ -312,7 +337,8 @@ void shadow_pass(bool keep_far) {
             shadow_cascades_kept += 1;
             continue;
         }
-        k = FarKept{1, 0, maps_gen, shadows_on, casters_signature(), fit_centre[i], {sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]},
+        shadow_cascades_drawn |= 1 << i;
+        k = FarKept{1, 0, maps_gen, shadows_on, sig, fit_centre[i], {sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]},
                     cascade_vp[i], cascade_range[i], cascade_texel[i]};
         gpu_fb_attach_depth_layer(shadow_maps, i);
         if (i == 0 && r3d_debug) printf("shadow fbo status %d\n", gpu_fb_status());
@@ -395,6 +421,8 @@ void shadow_uniforms_apply(uint32_t program) {
     }
     gpu_uniform1i(gpu_uniform_location(program, "u_force_cascade"), cascade_force);
     gpu_uniform1fv(uniform_array_location(program, "u_cascade_texel"), SHADOW_CASCADES, cascade_texel);
+    const float* d = fit_depth_row;
+    gpu_uniform4f(gpu_uniform_location(program, "u_shadow_depth"), d[0], d[1], d[2], d[3]);
 }
 
 // ---- Caster test ----
@@ -508,7 +536,8 @@ void shadow_state_reset() {
     caster_gen = -1;
     once_cascades = once_locs = once_values = false;
     for (FarKept& k : far_kept) k.valid = 0;
-    shadow_cascades_kept = 0;
+    for (float& d : fit_depth_row) d = 0.0f;
+    shadow_cascades_kept = shadow_cascades_drawn = 0;
     shadow_readback.clear();
     shadow_readback.shrink_to_fit();
 }

@@ -37,11 +37,13 @@ void cascade_fit(int i, float near_z, float far_z);
 // Radius of the bounding sphere of a view slice, times 1.05: the half size of its light box.
 float cascade_slice_radius(float fov, float aspect, float near_z, float far_z, Vec3* centre_view);
 const float* shadow_cascade_matrix(int i);
-// keep_far: the far cascades may keep their maps while the view and the sun hold still (the frame's
-// own pass; everything else redraws every cascade).
+// keep_far: the cascades past the first may keep their maps for a few passes while the view and the
+// sun hold still, and take turns to redraw them while the view moves (the frame's own pass; everything
+// else redraws every cascade).
 void shadow_pass(bool keep_far = false);
-// How many cascades the last pass kept from an earlier one.
+// How many cascades the last pass kept from an earlier one, and which it drew (bit i: cascade i).
 extern int shadow_cascades_kept;
+extern int shadow_cascades_drawn;
 // The program must be current.
 void shadow_uniforms_apply(uint32_t program);
 int uniform_array_location(uint32_t program, const char* name);

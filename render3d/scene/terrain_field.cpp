@@ -161,7 +161,15 @@ static void cavity_upload() {
         return;
     }
     terrain_cavity_compute(height_field, TERRAIN_N, c);
-    terrain_cavity_encode(c, texels, 2.0f * (float)terrain_frame.half / (float)TERRAIN_N, codes);
+    // Texels are independent too: whole pairs to each of a few threads.
+    const float texel_m = 2.0f * (float)terrain_frame.half / (float)TERRAIN_N;
+    std::vector<std::thread> pool;
+    const size_t t = 8;
+    for (size_t k = 0; k < t; ++k) {
+        const size_t a = texels * k / t, b = texels * (k + 1) / t;
+        pool.emplace_back([c, codes, texel_m, a, b] { terrain_cavity_encode(c + 2 * a, b - a, texel_m, codes + 2 * a); });
+    }
+    for (std::thread& th : pool) th.join();
     std::free(c);
     terrain_cavity_tex = (uint32_t)gpu_tex_new();
     gpu_bind_texture(1, terrain_cavity_tex);

@@ -16,6 +16,7 @@ int water_flag = 0;
 uint32_t water_prog = 0;
 Mesh* water_mesh = nullptr;
 float water_wade[3] = {0, 0, 0};
+float water_rain = 0.0f;
 
 static bool water_gpu_made = false;
 
@@ -97,6 +98,7 @@ void water_draw(uint32_t depth_tex) {
     float sh = (float)post_h;
     gpu_uniform2f(gpu_uniform_location(p, "u_screen"), sw, sh);
     gpu_uniform3f(gpu_uniform_location(p, "u_wade"), water_wade[0], water_wade[1], water_wade[2]);
+    gpu_uniform1f(gpu_uniform_location(p, "u_rain"), water_rain);
     float refl = 0.0f;
     if (water_refl && water_plane.index >= 0) {
         gpu_tex_bind(p, "u_refl", 1, 1, (int)water_refl->color);

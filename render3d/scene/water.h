@@ -32,6 +32,7 @@ extern int water_flag;        // set by every add, cleared by the clear
 extern uint32_t water_prog;   // water.vert + water.frag
 extern Mesh* water_mesh;      // one quad over -0.5..0.5
 extern float water_wade[3];   // hiker x, z and ripple strength 0..1, written by the world step
+extern float water_rain;      // rain on the water 0..1 (its drops' rings), written by the weather step
 
 void water_programs_init();
 void water_bodies_clear();

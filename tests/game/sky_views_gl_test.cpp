@@ -1,6 +1,7 @@
 // The whole game in this process, once on each backend at 960 x 540, through the day's light and the
 // weather at the camp: the start view at noon, rain at noon, a storm with the frame before a bolt and
-// the bolt's own, dawn, and 23:00 with the fire out, with the torch in hand and with the fire lit. Every
+// the bolt's own, dawn, 23:00 with the fire out, with the torch in hand and with the fire lit, and the
+// lake from the dock at noon, clear and in rain. Every
 // view is kept as build/sky_<backend>_<view>.png, and the figures the checks measure are printed. Each
 // start-up holds a game slot (TV_GAME_SLOT) while it runs.
 #include <gtest/gtest.h>
@@ -67,6 +68,31 @@ int streak_pixels(const tvtest::Shot& clear, const tvtest::Shot& wet, int x0, in
         for (int x = x0; x < x1; ++x)
             if (m[(size_t)y * W + x] && near(x, y - 1) + near(x, y - 2) + near(x, y + 1) + near(x, y + 2) >= 2) ++n;
     return n;
+}
+
+// The fine pattern of the box x0..x1, y0..y1: the mean step of each pixel's luminance from the mean of
+// the pixels above and below it, over the box's mean luminance (so that a greyer or darker picture
+// alone changes nothing). The luminance is first the median of five pixels along the row, which wipes
+// out the rain's thin near-vertical streaks; rings on water seen at a slant are flat ellipses, wider
+// than that and read across the rows.
+float row_detail(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
+    const int w = x1 - x0, h = y1 - y0 + 2;
+    std::vector<float> m((size_t)w * h);
+    double mean = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float v[5];
+            for (int k = 0; k < 5; ++k) v[k] = lum(s.at(x0 + x + k - 2, y0 + y - 1));
+            std::nth_element(v, v + 2, v + 5);
+            m[(size_t)y * w + x] = v[2];
+            mean += v[2];
+        }
+    mean /= (double)w * h;
+    double sum = 0;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 0; x < w; ++x)
+            sum += std::fabs(m[(size_t)y * w + x] - 0.5f * (m[(size_t)(y - 1) * w + x] + m[(size_t)(y + 1) * w + x]));
+    return (float)(sum / ((double)w * (h - 2)) / std::max(1e-4, mean));
 }
 
 float contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
@@ -234,6 +260,27 @@ void sky_views(const char* backend) {
     EXPECT_LE(lnight, 0.15f * ln);
     EXPECT_GT(near_torch, 1.5f * near_dark);
     EXPECT_GT(ring_fire, 1.5f * ring_dark);
+
+    // The lake from the dock at noon, clear and in rain, without the film grain: the drops' rings break
+    // up the water's mirror.
+    fire_state.lit = 0;
+    const float grain = post_grain;
+    post_grain = 0.0f;
+    ASSERT_EQ(dev_scenario_switch("dock"), 1);
+    set_view(12.0f, 0);
+    tvtest::run_frames(3);
+    const tvtest::Shot dock = tvtest::game_shot_after(2, (tag + "dock.ppm").c_str());
+    keep_png(dock, tag + "dock");
+    set_view(12.0f, 2);
+    tvtest::run_frames(3);
+    const tvtest::Shot dock_rain = tvtest::game_shot_after(2, (tag + "dock_rain.ppm").c_str());
+    keep_png(dock_rain, tag + "dock_rain");
+    post_grain = grain;
+    // The near open water left of the dock, above the HUD's corner (the rings fade out further off,
+    // finer than a few pixels). Rain without rings reads about 1.1 times the clear water here.
+    const float still = row_detail(dock, 10, 300, 150, 440), rung = row_detail(dock_rain, 10, 300, 150, 440);
+    printf("%s: fine pattern of the water by the dock %.4f clear, %.4f in rain\n", backend, still, rung);
+    EXPECT_GT(rung, 2.0f * still);
 }
 
 struct SkyViews : testing::Test {

@@ -8,6 +8,8 @@ uniform float u_cascade_split[5];
 uniform float u_cascade_range[5];
 uniform float u_cascade_texel[5];
 uniform int u_force_cascade;
+// View depth of a world point p for the camera the cascades were fitted to: dot(xyz, p) + w.
+uniform vec4 u_shadow_depth;
 // 0 clear sky .. 1 overcast: under a thick cloud cover the sun casts no hard shadows.
 uniform float u_shadow_fade;
 uniform sampler2D u_irradiance;
@@ -31,11 +33,20 @@ vec4 cascade_coord(int c, vec3 p) {
 
 // Lit fraction (0..1) of the key light at world point p with surface normal n, light direction l.
 // The nearest cascade whose map holds the point is read, or the forced one; a point outside every
-// map is lit. The point is pushed off the surface by about a texel of its cascade, and four
-// filtered compares around it soften the edge.
+// map is lit. The search starts at the cascade before the one of the point's slice: the boxes of
+// nearer ones reach the point only along the light, far from the casters drawn into them. The
+// point is pushed off the surface by about a texel of its cascade, and four filtered compares
+// around it soften the edge.
 float cascade_shadow(vec3 p, vec3 n, vec3 l) {
+    if (u_shadow_fade >= 1.0) return 1.0;
     int first = 0, last = 4;
-    if (u_force_cascade >= 0 && u_force_cascade < 5) first = last = u_force_cascade;
+    if (u_force_cascade >= 0 && u_force_cascade < 5) {
+        first = last = u_force_cascade;
+    } else {
+        float d = dot(u_shadow_depth.xyz, p) + u_shadow_depth.w;
+        for (int c = 1; c < 4; c++)
+            if (d >= u_cascade_split[c]) first = c;
+    }
     vec2 size = max(vec2(textureSize(u_shadow, 0).xy), vec2(1.0));
     vec2 o = 0.5 / size;
     vec2 edge = 1.5 / size;
@@ -161,12 +172,17 @@ int lit_cascade_of(float view_depth, float split[5], int forced) {
     return 4;
 }
 
-// Light reaching world point p through cascade c: 1 lit, 0 shadowed, 1 outside the cascade.
-float lit_cascade_shadow(sampler2DArrayShadow maps, mat4 cascade_vp, int c, vec3 p, float bias) {
-    vec4 q = cascade_vp * vec4(p, 1.0);
+// Light reaching a point whose clip coordinates in cascade c are q: 1 lit, 0 shadowed, 1 outside
+// the cascade.
+float lit_cascade_shadow_clip(sampler2DArrayShadow maps, vec4 q, int c, float bias) {
     vec3 s = q.xyz / q.w * 0.5 + 0.5;
     if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) return 1.0;
     return texture(maps, vec4(s.xy, float(c), s.z - bias));
+}
+
+// Light reaching world point p through cascade c: 1 lit, 0 shadowed, 1 outside the cascade.
+float lit_cascade_shadow(sampler2DArrayShadow maps, mat4 cascade_vp, int c, vec3 p, float bias) {
+    return lit_cascade_shadow_clip(maps, cascade_vp * vec4(p, 1.0), c, bias);
 }
 
 // Terrain texture coordinate of a world position over a square of half size h about origin.

@@ -11,11 +11,8 @@ out vec4 frag;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
-vec3 fxaa(vec2 uv, vec3 centre) {
-    vec3 nw = texture(u_src, uv + vec2(-1.0, -1.0) * u_texel).rgb;
-    vec3 ne = texture(u_src, uv + vec2(1.0, -1.0) * u_texel).rgb;
-    vec3 sw = texture(u_src, uv + vec2(-1.0, 1.0) * u_texel).rgb;
-    vec3 se = texture(u_src, uv + vec2(1.0, 1.0) * u_texel).rgb;
+// FXAA from the four diagonal neighbours.
+vec3 fxaa(vec2 uv, vec3 centre, vec3 nw, vec3 ne, vec3 sw, vec3 se) {
     float lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se), lm = luma(centre);
     float lmin = min(lm, min(min(lnw, lne), min(lsw, lse)));
     float lmax = max(lm, max(max(lnw, lne), max(lsw, lse)));
@@ -35,31 +32,23 @@ float hash(vec2 p) {
     return fract((p.x + p.y) * p.x);
 }
 
-// A pixel that still stands out from all eight around it by more than a tenth takes their mean,
-// before the filter and the mask below would sharpen it into a speck.
-vec3 speck_clamp(vec3 c) {
-    float lo = 1e9, hi = -1e9;
-    vec3 sum = vec3(0.0);
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            if (i == 0 && j == 0) continue;
-            vec3 t = texture(u_src, v_uv + vec2(float(i), float(j)) * u_texel).rgb;
-            float l = luma(t);
-            lo = min(lo, l);
-            hi = max(hi, l);
-            sum += t;
-        }
-    float l = luma(c);
-    return (l < lo - 0.1 || l > hi + 0.1) ? sum / 8.0 : c;
-}
+vec3 tap(float i, float j) { return texture(u_src, v_uv + vec2(i, j) * u_texel).rgb; }
 
+// The eight neighbours are read once and serve the speck test, FXAA and the mask. A pixel that still
+// stands out from all eight around it by more than a tenth takes their mean, before the filter and the
+// mask would sharpen it into a speck.
 void main() {
-    vec3 c = speck_clamp(texture(u_src, v_uv).rgb);
-    if (u_fxaa > 0.0) c = mix(c, fxaa(v_uv, c), clamp(u_fxaa, 0.0, 1.0));
+    vec3 nw = tap(-1.0, -1.0), n = tap(0.0, -1.0), ne = tap(1.0, -1.0);
+    vec3 w = tap(-1.0, 0.0), e = tap(1.0, 0.0);
+    vec3 sw = tap(-1.0, 1.0), s = tap(0.0, 1.0), se = tap(1.0, 1.0);
+    vec3 c = texture(u_src, v_uv).rgb;
+    float lo = min(min(min(luma(nw), luma(n)), min(luma(ne), luma(w))), min(min(luma(e), luma(sw)), min(luma(s), luma(se))));
+    float hi = max(max(max(luma(nw), luma(n)), max(luma(ne), luma(w))), max(max(luma(e), luma(sw)), max(luma(s), luma(se))));
+    float lc = luma(c);
+    if (lc < lo - 0.1 || lc > hi + 0.1) c = (nw + n + ne + w + e + sw + s + se) / 8.0;
+    if (u_fxaa > 0.0) c = mix(c, fxaa(v_uv, c, nw, ne, sw, se), clamp(u_fxaa, 0.0, 1.0));
     if (u_amount > 0.0) {
-        vec3 n = texture(u_src, v_uv + vec2(0.0, u_texel.y)).rgb + texture(u_src, v_uv - vec2(0.0, u_texel.y)).rgb +
-                 texture(u_src, v_uv + vec2(u_texel.x, 0.0)).rgb + texture(u_src, v_uv - vec2(u_texel.x, 0.0)).rgb;
-        vec3 detail = c - n * 0.25;
+        vec3 detail = c - (s + n + e + w) * 0.25;
         c += detail * u_amount * 0.25;
     }
     if (u_grain > 0.0) {

@@ -12,6 +12,7 @@ uniform vec2 u_texel;
 uniform float u_radius;     // metres
 uniform float u_intensity;  // of the indirect light
 uniform float u_contact;    // strength of the contact darkening, 0 off
+uniform float u_gi_on;      // 0: the tonemap takes no indirect light, so none is gathered
 out vec4 frag;
 
 const int AO_TAPS = 12;
@@ -25,16 +26,21 @@ vec2 ao_project(vec3 p) {
     return q.xy / q.w * 0.5 + 0.5;
 }
 
+// View depth (z, negative) of the scene at uv: the occlusion test needs no more of the point.
+float ao_z(vec2 uv) {
+    vec4 q = u_inv_proj * vec4(uv * 2.0 - 1.0, textureLod(u_depth, uv, 0.0).r * 2.0 - 1.0, 1.0);
+    return q.z / q.w;
+}
+
 // Occlusion of one ray end s over the surface point p: 1 when the scene lies in front of s within
-// reach. The scene point behind the ray end comes back in hit.
-float ao_test(vec3 p, vec3 s, float reach, out vec3 hit, out vec2 uv) {
+// reach. The screen point of the ray end comes back in uv.
+float ao_test(vec3 p, vec3 s, float reach, out vec2 uv) {
     uv = ao_project(s);
-    hit = p;
     if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 0.0;
-    hit = ao_pos(uv);
+    float hz = ao_z(uv);
     float bias = 0.002 * -p.z + 0.01;
-    float in_front = step(s.z + bias, hit.z);
-    return in_front * smoothstep(0.0, 1.0, reach / max(abs(p.z - hit.z), 1e-4));
+    float in_front = step(s.z + bias, hz);
+    return in_front * smoothstep(0.0, 1.0, reach / max(abs(p.z - hz), 1e-4));
 }
 
 void main() {
@@ -61,31 +67,37 @@ void main() {
 
     float occ = 0.0;
     vec3 gi = vec3(0.0);
+    // The ray's turn about the normal, k golden angles past the spin: one turn of the golden angle a
+    // ray instead of a sine and a cosine each.
+    vec2 spin_cs = vec2(cos(spin), sin(spin));
+    vec2 cs = spin_cs;
+    const vec2 golden = vec2(cos(AO_GOLDEN), sin(AO_GOLDEN));
     for (int k = 0; k < AO_TAPS; k++) {
         float f = (float(k) + rnd) / float(AO_TAPS);
         float r = sqrt((float(k) + 0.5) / float(AO_TAPS));
-        float a = float(k) * AO_GOLDEN + spin;
-        vec3 dir = t * (r * cos(a)) + b * (r * sin(a)) + n * sqrt(max(1.0 - r * r, 0.0));
+        vec3 dir = t * (r * cs.x) + b * (r * cs.y) + n * sqrt(max(1.0 - r * r, 0.0));
+        cs = vec2(cs.x * golden.x - cs.y * golden.y, cs.x * golden.y + cs.y * golden.x);
         vec3 s = p + dir * u_radius * mix(0.15, 1.0, f * f);
-        vec3 hit;
         vec2 uv;
-        float o = ao_test(p, s, u_radius, hit, uv);
+        float o = ao_test(p, s, u_radius, uv);
         occ += o;
-        vec3 to_hit = hit - p;
-        float len = length(to_hit);
-        if (o > 0.0 && len > 1e-4)
-            gi += textureLod(u_prev_color, uv, 0.0).rgb * max(dot(n, to_hit / len), 0.0) * o;
+        if (u_gi_on > 0.0 && o > 0.0) {
+            vec3 to_hit = ao_pos(uv) - p;
+            float len = length(to_hit);
+            if (len > 1e-4) gi += textureLod(u_prev_color, uv, 0.0).rgb * max(dot(n, to_hit / len), 0.0) * o;
+        }
     }
     float ao = clamp(1.0 - occ / float(AO_TAPS), 0.0, 1.0);
 
     float contact = 0.0;
     float near_reach = u_radius * 0.15;
+    // Four rays a quarter turn apart, the first an eighth of a turn past the spin.
+    cs = vec2(spin_cs.x - spin_cs.y, spin_cs.x + spin_cs.y) * 0.70710678;
     for (int k = 0; k < AO_CONTACT_TAPS; k++) {
-        float a = (float(k) + 0.5) * (2.0 * LIT_PI / float(AO_CONTACT_TAPS)) + spin;
-        vec3 dir = normalize(t * cos(a) + b * sin(a) + n * 0.5);
-        vec3 hit;
+        vec3 dir = normalize(t * cs.x + b * cs.y + n * 0.5);
+        cs = vec2(-cs.y, cs.x);
         vec2 uv;
-        contact += ao_test(p, p + dir * near_reach * (0.5 + 0.5 * rnd), near_reach, hit, uv);
+        contact += ao_test(p, p + dir * near_reach * (0.5 + 0.5 * rnd), near_reach, uv);
     }
     ao *= 1.0 - clamp(0.35 * u_contact * contact / float(AO_CONTACT_TAPS), 0.0, 0.6);
 

@@ -71,13 +71,15 @@ vec3 sdr_grade(vec3 c) {
 // A pixel brighter or darker on the screen than all eight around it by a tenth of the range is a
 // sub-pixel blade tip, flower or stone caught by one sample: it takes the mean of its neighbours.
 // Edges and lines keep a neighbour of their own value and are left alone. Brightness is compared
-// as it will show, graded, where a saturated colour loses its lead.
+// as it will show, graded, where a saturated colour loses its lead. One neighbour within a tenth
+// settles that a pixel is none, so most pixels grade one or two of them, not all eight.
 float shown(vec3 t, float exposure) { return dot(sdr_grade(max(t, 0.0) * exposure * u_wb), kLuma); }
 
 vec3 speck_clamp(vec3 c, float exposure) {
     ivec2 size = textureSize(u_hdr, 0);
     ivec2 at = ivec2(v_uv * vec2(size));
-    float lo = 1e9, hi = -1e9;
+    float l = shown(c, exposure);
+    bool not_darkest = false, not_brightest = false;
     vec3 sum = vec3(0.0);
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) {
@@ -87,12 +89,12 @@ vec3 speck_clamp(vec3 c, float exposure) {
             vec3 t = texelFetch(u_hdr, q, 0).rgb * mix(1.0, clamp(o.a, 0.0, 1.0), u_ao_strength) + o.rgb * u_gi_strength;
             t = max(t, 0.0);
             float n = shown(t, exposure);
-            lo = min(lo, n);
-            hi = max(hi, n);
+            not_darkest = not_darkest || !(l < n - 0.1);
+            not_brightest = not_brightest || !(l > n + 0.1);
+            if (not_darkest && not_brightest) return c;
             sum += t;
         }
-    float l = shown(c, exposure);
-    return (l < lo - 0.1 || l > hi + 0.1) ? sum / 8.0 : c;
+    return sum / 8.0;
 }
 
 void main() {

@@ -50,15 +50,24 @@ void main() {
 
     vec3 sum = vec3(0.0);
     float trans = 1.0;
+    // The ray in the clip space of the cascade it crosses, start and step, made again only where the
+    // ray passes into the next cascade.
+    int cur = -1;
+    vec4 clip0 = vec4(0.0), clip_dir = vec4(0.0);
     for (int i = 0; i < VOL_MAX_STEPS; i++) {
         if (i >= steps) break;
         float t = (float(i) + jitter) * dt;
         vec3 x = u_cam_pos + dir * t;
         float h = max(x.y - u_fog_base, 0.0);
-        float mist = u_vol_mist * 0.004 * exp(-h / max(u_vol_mist_h, 1.0));
+        float mist = u_vol_mist > 0.0 ? u_vol_mist * 0.004 * exp(-h / max(u_vol_mist_h, 1.0)) : 0.0;
         float sigma = u_vol_density * exp(-u_vol_falloff * h) + mist;
         int c = lit_cascade_of(t * along, u_cascade_split, u_force_cascade);
-        float vis = lit_cascade_shadow(u_shadow, u_cascade_vp[c], c, x, 0.0005);
+        if (c != cur) {
+            cur = c;
+            clip0 = u_cascade_vp[c] * vec4(u_cam_pos, 1.0);
+            clip_dir = u_cascade_vp[c] * vec4(dir, 0.0);
+        }
+        float vis = lit_cascade_shadow_clip(u_shadow, clip0 + clip_dir * t, c, 0.0005);
         if (u_ts_on > 0.5) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
         sum += (u_sun_color * (vis * phase * sigma) + sky * (0.25 * mist)) * trans * dt;
         trans *= exp(-sigma * dt);

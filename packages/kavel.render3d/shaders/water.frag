@@ -1,7 +1,7 @@
 // water.frag: the water surface. What lies behind comes from the scene copy, thinned by the water's
 // depth; the planar reflection (or the prefiltered sky) is mixed in by a Fresnel term; the key
 // light's glint is shadowed by the cascades; the camp fire and the hand light glint on the ripples
-// and light the murk below; the hiker's wading sets rings around him.
+// and light the murk below; the hiker's wading sets rings around him, and rain its drops' rings.
 in vec3 v_pos;
 
 uniform mat4 u_view;
@@ -14,6 +14,7 @@ uniform vec2 u_extent;
 uniform float u_refl_on;
 uniform float u_clip_ellipse;
 uniform float u_time;
+uniform float u_rain;
 uniform sampler2D u_depth;
 uniform sampler2D u_scene;
 uniform sampler2D u_refl;
@@ -39,6 +40,37 @@ vec3 water_glint(vec3 e, vec3 l, vec3 n, vec3 v, float power) {
 // before it aliases into bands and rings.
 float ripple_keep(float k, float foot) { return 1.0 - smoothstep(0.25, 0.9, k * foot); }
 
+// The slope of the rings that rain drops set on the surface: three grids of cells offset against
+// each other, each cell holding at most one drop a period, its ring spreading from a point far enough inside
+// the cell that it never crosses the cell's edge. Rings finer than a few pixels are left out.
+const float RAIN_CELL = 1.0;   // metres
+const float RAIN_REACH = 0.38; // the ring's last radius, metres
+const float RAIN_K = 28.0;     // wave number of the ring's crest, per metre
+vec2 rain_rings(vec2 xz, float t, float foot) {
+    float keep = (1.0 - smoothstep(1.2, 3.0, RAIN_K * foot)) * u_rain;
+    if (keep <= 0.0) return vec2(0.0);
+    vec2 d = vec2(0.0);
+    for (int i = 0; i < 3; ++i) {
+        vec2 p = xz / RAIN_CELL + float(i) * vec2(0.5, 0.37);
+        vec2 c = floor(p);
+        float tp = t * (1.1 + 0.2 * float(i)) + noise_hash12(c + 7.1 * float(i));
+        float drop = floor(tp);
+        float age = tp - drop;
+        vec3 seed = vec3(c, drop + 31.0 * float(i));
+        // Heavier rain fills more of the cells each period.
+        if (noise_hash13(seed) > 0.35 + 0.6 * u_rain) continue;
+        float lo = RAIN_REACH / RAIN_CELL;
+        vec2 at = c + lo + (1.0 - 2.0 * lo) * vec2(noise_hash13(seed + 1.7), noise_hash13(seed + 4.3));
+        vec2 w = (p - at) * RAIN_CELL;
+        float r = length(w);
+        float x = r - age * RAIN_REACH;
+        if (r < 1e-4 || abs(x) > 0.13) continue;
+        float fade = (1.0 - age) * (1.0 - age);
+        d += (w / r) * cos(x * RAIN_K) * exp(-x * x * 200.0) * fade;
+    }
+    return d * 0.5 * keep;
+}
+
 vec3 water_normal(vec2 xz) {
     float t = u_time;
     float foot = max(length(fwidth(xz)), 1e-4);
@@ -52,6 +84,7 @@ vec3 water_normal(vec2 xz) {
         float ring = cos(r * 9.0 - t * 6.0) * exp(-r * 0.6) * 0.12 * u_wade.z;
         d += (w / r) * ring;
     }
+    d += rain_rings(xz, t, foot);
     return normalize(vec3(-d.x, 1.0, -d.y));
 }
 
@@ -89,7 +122,8 @@ void main() {
         float upl = length(up);
         if (upl > 1e-6) ruv -= up / upl / vec2(textureSize(u_refl, 0));
     }
-    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(ruv, 0.0, 1.0)).rgb
+    // Rain roughens the whole surface beyond its resolved rings: the mirror blurs.
+    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(ruv, 0.0, 1.0), u_rain * 1.5).rgb
                                 : sky_radiance(reflect(-v, n), 0.0) * u_ibl_scale;
     float fres = 0.02 + 0.98 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 col = mix(body, refl, fres);

@@ -76,3 +76,50 @@ TEST_F(FlatMap, WithoutConifersNothingIsPlanted) {
     EXPECT_TRUE(tree_layers.empty());
     EXPECT_EQ(tree_table.count, 0);
 }
+
+// The far stands of a fixed map are the same trees, in the same order, however the grid's rows are
+// shared out to the workers that pick them: their count and a few of them, first to last, as the
+// single pass over the grid placed them.
+TEST_F(FlatMap, FarStandsAreTheTreesOfOnePassOverTheGrid) {
+    copy("conifer");
+    std::vector<uint8_t> forest((size_t)64 * 64 * 2, 0);
+    for (size_t i = 0; i < forest.size(); i += 2) forest[i] = 255;  // forest everywhere, no open ground
+    cover_image.pixels = forest.data();
+    cover_image.width = cover_image.height = 64;
+    cover_image.channels = 2;
+    cover_image.path.clear();
+    camp_ring.has_camp = true;  // a ring amid the grid takes its cells out
+    camp_ring.x = 500.0f;
+    camp_ring.z = 500.0f;
+    std::string log = plant();
+    cover_image.pixels = nullptr;
+    cover_image.width = cover_image.height = cover_image.channels = 0;
+    EXPECT_NE(log.find("trees: 2717 in the far stands"), std::string::npos) << log;
+    ASSERT_EQ(forest_far_layers.size(), 6u);
+    struct Tree {
+        int layer, index;
+        float x, z, scale;
+    };
+    const Tree trees[] = {
+        {0, 0, 316.8546f, 300.2240f, 0.96066f},   {0, 375, 450.4286f, 496.7021f, 0.67723f},
+        {0, 750, 704.6476f, 703.1524f, 1.05893f}, {1, 0, 347.2983f, 304.6543f, 0.74540f},
+        {1, 276, 649.3483f, 499.9676f, 1.29908f}, {1, 552, 594.1022f, 705.6178f, 1.34344f},
+        {2, 0, 308.4133f, 303.1003f, 0.66886f},   {2, 235, 314.8561f, 516.6136f, 0.89110f},
+        {2, 469, 681.5763f, 703.8405f, 1.05580f}, {3, 0, 329.4154f, 303.8318f, 0.62395f},
+        {3, 175, 389.2906f, 493.8062f, 1.11882f}, {3, 349, 667.6092f, 699.1736f, 1.16228f},
+        {4, 0, 386.7496f, 305.7470f, 1.31996f},   {4, 177, 306.7382f, 511.4973f, 0.91279f},
+        {4, 353, 694.4514f, 703.5416f, 1.14383f}, {5, 0, 409.4422f, 301.4266f, 1.54308f},
+        {5, 119, 518.4273f, 497.4616f, 1.40045f}, {5, 238, 608.9982f, 702.4671f, 1.01487f},
+    };
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(testing::Message() << "layer " << t.layer << " tree " << t.index);
+        const Layer* l = forest_far_layers[(size_t)t.layer];
+        ASSERT_NE(l, nullptr);
+        ASSERT_LT(t.index, l->count);
+        const float* p = &l->inst[(size_t)t.index * INST_FLOATS];
+        EXPECT_NEAR(p[0], t.x, 1e-3f);
+        EXPECT_NEAR(p[2], t.z, 1e-3f);
+        EXPECT_NEAR(p[3], t.scale, 1e-4f);
+    }
+    EXPECT_EQ(forest_far_layers[5]->count, 239);  // the last tree of the last layer is the last listed
+}

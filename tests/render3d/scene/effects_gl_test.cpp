@@ -229,6 +229,13 @@ TEST_F(EffectsGl, AmbientOcclusionDarkensCreasesAndBouncesThePreviousLight) {
     EXPECT_GT(open.a, 0.9f);
     EXPECT_GT(step.r, 0.01f);
     EXPECT_GT(step.r, open.r);
+    // With the tonemap taking no indirect light none is gathered; the occlusion stays.
+    const float gi = post_gi_strength;
+    post_gi_strength = 0.0f;
+    ssao_pass();
+    post_gi_strength = gi;
+    EXPECT_FLOAT_EQ(pixel(post_ao, W / 2 + 1, H / 2).r, 0.0f);
+    EXPECT_NEAR(pixel(post_ao, W / 2 + 1, H / 2).a, step.a, 1e-3f);
 
     // The sky has nothing to occlude.
     fill_all(post_scene, 1.0f, 1.0f);

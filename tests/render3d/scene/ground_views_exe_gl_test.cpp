@@ -6,7 +6,8 @@
 //   than 0.25 were 169 (OpenGL) and 168 (Vulkan) before the far cards, tree cards and sub-pixel specks
 //   were seen to; they must stay under a tenth of that.
 // - The far slope's trees cover at least the share of its ground that the map's forest layer marks as
-//   forest (before: 1.5 % of the slope against 13 %).
+//   forest (before: 1.5 % of the slope against 13 %), and stand on it: no gap of more than a pixel
+//   between a trunk's lowest pixel and the ground at its foot.
 // - The cast through the use key puts out a line drawn from the held rod's tip to the float on the
 //   water ahead, not up into the sky.
 // - The dock, the cast, the sign and the town leave the hiker clear of every collider (the sign's post
@@ -66,6 +67,13 @@ double changed_share(const tvtest::Shot& a, const tvtest::Shot& b, int bottom) {
     return (double)n / ((double)bottom * a.w);
 }
 
+// Whether a pixel changed by more than 24 in colour between two shots.
+bool changed(const tvtest::Shot& a, const tvtest::Shot& b, int x, int y) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d += (a.at(x, y)[k] - b.at(x, y)[k]) * (a.at(x, y)[k] - b.at(x, y)[k]);
+    return d > 576;
+}
+
 struct Backend {
     const char* name;
     const char* env;
@@ -114,6 +122,39 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
            100.0 * cover, 100.0 * layer);
     EXPECT_GT(layer, 0.05);
     EXPECT_GE(cover, layer) << b.name << ": the far forest is thinner than its ground says";
+
+    // The far slope's trees stand on the ground: above each pixel where the game puts a trunk's foot,
+    // the lowest pixel that the tinted trees change (in that column or the two beside it) is at most
+    // one row higher. A root with no tree pixel in the 20 rows above it is a tree the frame left out.
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("tree roots: (\\d+) of (\\d+) seen in rows [^:]*:([ 0-9,]*)"))) << r.out;
+    const std::string list = m[3];
+    int roots = 0, unseen = 0, gaps = 0, widest = 0;
+    std::string where;
+    const std::regex pair("(\\d+),(\\d+)");
+    for (std::sregex_iterator it(list.begin(), list.end(), pair), end; it != end; ++it) {
+        const int px = std::stoi((*it)[1]) * start.w / 10000, py = std::stoi((*it)[2]) * start.h / 10000;
+        if (px < 1 || px >= start.w - 1 || py < 0 || py >= slope) continue;
+        ++roots;
+        int lowest = -1;
+        for (int y = std::min(py + 2, start.h - 1); y >= std::max(0, py - 20) && lowest < 0; --y)
+            for (int x = px - 1; x <= px + 1; ++x)
+                if (changed(start, shots[1], x, y)) lowest = y;
+        if (lowest < 0) {
+            ++unseen;
+            continue;
+        }
+        const int gap = std::max(0, py - lowest);
+        widest = std::max(widest, gap);
+        if (gap > 1) {
+            ++gaps;
+            where += " " + std::to_string(px) + "," + std::to_string(py) + ":" + std::to_string(gap);
+        }
+    }
+    printf("ground %s: %d trunk feet on the far slope, %d with a gap under them (widest %d px), %d without a tree\n",
+           b.name, roots, gaps, widest, unseen);
+    EXPECT_GE(roots, 20);
+    EXPECT_EQ(gaps, 0) << b.name << ": trees above the ground at (x,y:gap)" << where;
+    EXPECT_LE(unseen * 10, roots) << b.name << ": trunk feet with no tree drawn over them";
 
     // The cast: the drawn line's ends are the rod's tip and the float, the float 2.5 to 9 m out on the
     // water below the tip.

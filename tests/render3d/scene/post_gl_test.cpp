@@ -201,32 +201,38 @@ TEST_F(PostGl, WaterAndPreviousColourCopies) {
     EXPECT_EQ(post_frame, before + 1);
 }
 
-// Without the GI pass nothing reads the previous colour: the copy is skipped, and the GI's first frame
-// back finds the target cleared rather than a frame from before it was turned off.
+// Without the GI pass, or with its indirect light at nothing, nothing reads the previous colour: the
+// copy is skipped, and the GI's first frame back finds the target cleared rather than a frame from
+// before it was turned off.
 TEST_F(PostGl, PreviousColourFollowsTheGiPass) {
     post_targets_create(8, 8);
     const bool was_off = post_ssao_off;
+    const float was_gi = post_gi_strength;
     struct Step {
         bool gi_off;
-        float scene, prev;
+        float gi_strength, scene, prev;
     };
     const Step steps[] = {
-        {true, 0.75f, 0.0f},   // off from the start: the new target's clear stays
-        {false, 0.5f, 0.5f},   // on: this frame's colour
-        {false, 0.25f, 0.25f},
-        {true, 0.75f, 0.0f},   // off again: cleared, not the last GI frame
-        {true, 0.5f, 0.0f},
-        {false, 0.125f, 0.125f},
+        {true, 0.4f, 0.75f, 0.0f},   // off from the start: the new target's clear stays
+        {false, 0.4f, 0.5f, 0.5f},   // on: this frame's colour
+        {false, 0.4f, 0.25f, 0.25f},
+        {true, 0.4f, 0.75f, 0.0f},   // off again: cleared, not the last GI frame
+        {true, 0.4f, 0.5f, 0.0f},
+        {false, 0.4f, 0.125f, 0.125f},
+        {false, 0.0f, 0.75f, 0.0f},  // occlusion only: cleared as well
+        {false, 0.4f, 0.5f, 0.5f},
     };
     for (const Step& st : steps) {
         post_ssao_off = st.gi_off;
+        post_gi_strength = st.gi_strength;
         fill_scene(st.scene);
         const int before = post_frame;
         prev_colour_copy();
-        EXPECT_NEAR(read_red(post_prev), st.prev, 1e-3) << st.gi_off << " " << st.scene;
+        EXPECT_NEAR(read_red(post_prev), st.prev, 1e-3) << st.gi_off << " " << st.gi_strength << " " << st.scene;
         EXPECT_EQ(post_frame, before + 1);
     }
     post_ssao_off = was_off;
+    post_gi_strength = was_gi;
     EXPECT_EQ(glGetError(), 0u);
 }
 

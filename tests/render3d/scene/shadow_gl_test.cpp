@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -95,38 +96,53 @@ TEST_F(ShadowGl, InitMakesFiveComparingDepthLayersAndADepthOnlyFramebuffer) {
     EXPECT_GT(cascade_range[4], 999.0f);
 }
 
-TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileTheViewAndTheSunHoldStill) {
+TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
+    constexpr int kAll = 0x1f, kNear = 0x3, kFar = 0x1c;
     shadow_init();
     shadow_pass(true);
-    EXPECT_EQ(shadow_cascades_kept, 0) << "nothing drawn yet";
+    EXPECT_EQ(shadow_cascades_drawn, kAll) << "nothing drawn yet";
     const Mat4 drawn = cascade_vp[4];
-    // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn with.
+    // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn
+    // with; the two near ones are drawn every pass.
     const float a = 0.01f * 3.14159265f / 180.0f;
     const float y = sun_state.dir[1], z = sun_state.dir[2];
     sun_state.dir[1] = y * std::cos(a) - z * std::sin(a);
     sun_state.dir[2] = y * std::sin(a) + z * std::cos(a);
     shadow_pass(true);
-    EXPECT_EQ(shadow_cascades_kept, 2);
+    EXPECT_EQ(shadow_cascades_drawn, kNear);
+    EXPECT_EQ(shadow_cascades_kept, 3);
     EXPECT_EQ(std::memcmp(&cascade_vp[4], &drawn, sizeof drawn), 0);
     // Passes other than the frame's redraw everything.
     shadow_pass();
-    EXPECT_EQ(shadow_cascades_kept, 0);
-    // A map is kept for seven passes, then drawn again.
-    int kept = 0;
-    for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(shadow_cascades_drawn, kAll);
+    // A still view: a far map kept for seven passes, and no two far refreshes in one pass, so they
+    // fall on different frames.
+    int since[5] = {}, longest[5] = {};
+    for (int pass = 0; pass < 24; ++pass) {
         shadow_pass(true);
-        kept += shadow_cascades_kept;
+        const int m = shadow_cascades_drawn;
+        ASSERT_EQ(m & kNear, kNear) << pass;
+        const int far = m & kFar;
+        EXPECT_EQ(far & (far - 1), 0) << "pass " << pass << " mask " << m;
+        for (int i = 2; i < 5; ++i) {
+            since[i] = (m >> i) & 1 ? 0 : since[i] + 1;
+            longest[i] = std::max(longest[i], since[i]);
+        }
     }
-    EXPECT_EQ(kept, 14);
-    EXPECT_EQ(shadow_cascades_kept, 0);
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_GE(longest[i], 7) << i;
+        EXPECT_LE(longest[i], 9) << i;
+    }
+    // Moves, small or large: every far map is drawn in the pass after the move, then kept again.
     struct Move {
         const char* what;
         float dx, turn_deg, sun_deg;
     };
-    for (const Move& m : {Move{"the camera 60 m on", 60.0f, 0.0f, 0.0f}, Move{"the camera turned", 0.0f, 40.0f, 0.0f},
-                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f}}) {
+    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f}, Move{"the camera turned", 0.0f, 40.0f, 0.0f},
+                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f}, Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f}}) {
+        shadow_pass();
         shadow_pass(true);
-        ASSERT_EQ(shadow_cascades_kept, 2) << m.what;
+        ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << m.what;
         const CameraState c = camera_state;
         camera_set(c.position.x + m.dx, c.position.y, c.position.z, c.yaw * 180.0f / 3.14159265f + m.turn_deg,
                    c.pitch * 180.0f / 3.14159265f);
@@ -134,9 +150,40 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileTheViewAndTheSunHoldStill) {
         const float b = m.sun_deg * 3.14159265f / 180.0f, sy = sun_state.dir[1], sz = sun_state.dir[2];
         sun_state.dir[1] = sy * std::cos(b) - sz * std::sin(b);
         sun_state.dir[2] = sy * std::sin(b) + sz * std::cos(b);
-        shadow_pass(true);
-        EXPECT_EQ(shadow_cascades_kept, 0) << m.what;
+        for (int k = 0; k < 3; ++k) {
+            shadow_pass(true);
+            EXPECT_EQ(shadow_cascades_drawn & kFar, k == 0 ? kFar : 0) << m.what << " pass " << k;
+        }
     }
+}
+
+// The lit programs start their cascade search from a point's view depth: what they are given measures
+// it along the camera's axis, for the camera the cascades were fitted to.
+TEST_F(ShadowGl, LitProgramsGetTheViewDepthOfTheFittedCamera) {
+    shadow_init();
+    uint32_t prog = program_build("water.vert", "water.frag", "");
+    ASSERT_NE(prog, 0u);
+    gpu_use_program(prog);
+    const int loc = gpu_uniform_location(prog, "u_shadow_depth");
+    ASSERT_GE(loc, 0);
+    auto depth_of = [&](const Vec3& p) {
+        shadow_uniforms_apply(prog);
+        float row[4] = {};
+        auto get = reinterpret_cast<void (*)(GLuint, GLint, GLfloat*)>(SDL_GL_GetProcAddress("glGetUniformfv"));
+        get(prog, loc, row);
+        return row[0] * p.x + row[1] * p.y + row[2] * p.z + row[3];
+    };
+    const Vec3 eye = camera_state.position, f = camera_state.forward;
+    const Vec3 ahead = {eye.x + f.x * 100.0f, eye.y + f.y * 100.0f, eye.z + f.z * 100.0f};
+    EXPECT_FLOAT_EQ(depth_of(ahead), 0.0f) << "before the first pass every cascade is searched";
+    shadow_pass();
+    EXPECT_NEAR(depth_of(ahead), 100.0f, 1e-2f);
+    EXPECT_NEAR(depth_of(eye), 0.0f, 1e-3f);
+    // A later move of the camera (the reflection's mirrored one) does not change it until the next pass.
+    camera_set(eye.x + 50.0f, eye.y, eye.z, 0.0f, 0.0f);
+    camera_update();
+    EXPECT_NEAR(depth_of(ahead), 100.0f, 1e-2f);
+    gpu_program_free(prog);
 }
 
 TEST_F(ShadowGl, ARefusedSizeFallsBackAndTellsOnce) {
