@@ -1,11 +1,8 @@
 #include "render3d/models/lod.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "platform/clock.h"
 #include "render3d/gpu/camera.h"
@@ -16,32 +13,10 @@
 
 int lod_debug = 0;
 
-// The far cards as they are uploaded, nearest first, and their sort keys; shared by every layer.
-static std::vector<float> far_sorted;
-static std::vector<std::pair<float, int>> far_order;
-
 static long long fx_print(float v) { return (long long)(v * 65536.0f); }
 
 static void upload(uint32_t buffer, const float* p, int n) {
     gpu_buffer_data(buffer, (int64_t)n * INST_BYTES, n > 0 ? p : nullptr, 1);
-}
-
-// The far list goes to the GPU nearest the camera first: a card behind a nearer one then fails the
-// depth test before its lighting runs, where the walk's order shaded the far rows first near the
-// horizon. The order of opaque cards does not change the picture.
-static void upload_near_first(uint32_t buffer, const float* p, int n) {
-    const float cx = camera_state.position.x, cz = camera_state.position.z;
-    far_order.resize((size_t)n);
-    for (int i = 0; i < n; i++) {
-        const float dx = p[(size_t)i * INST_FLOATS] - cx, dz = p[(size_t)i * INST_FLOATS + 2] - cz;
-        far_order[(size_t)i] = {dx * dx + dz * dz, i};
-    }
-    std::sort(far_order.begin(), far_order.end());
-    far_sorted.resize((size_t)n * INST_FLOATS);
-    for (int i = 0; i < n; i++)
-        memcpy(&far_sorted[(size_t)i * INST_FLOATS], p + (size_t)far_order[(size_t)i].second * INST_FLOATS,
-               INST_BYTES);
-    upload(buffer, far_sorted.data(), n);
 }
 
 void lod_partition(Layer* layer, const float* src, int n) {
@@ -97,7 +72,7 @@ void lod_partition(Layer* layer, const float* src, int n) {
                fx_print(src[0]), fx_print(src[2]));
     }
     if (layer->n_far > 0)
-        upload_near_first(layer->imp_buf, &layer->scratch[(size_t)start[(size_t)L] * INST_FLOATS], layer->n_far);
+        upload(layer->imp_buf, &layer->scratch[(size_t)start[(size_t)L] * INST_FLOATS], layer->n_far);
     if (layer->gcell == 0) {
         layer->n_sh = n;
         if (n > 0) upload(layer->sh_buf, src, n);
@@ -170,6 +145,6 @@ void layer_partition_update(Layer* layer) {
         if (layer->count > 0) upload(layer->sh_buf, layer->inst.data(), layer->count);
     }
     upload(layer->buf, layer->scratch.data(), k);
-    if (j > 0) upload_near_first(layer->imp_buf, &layer->scratch[(size_t)(cap - j) * INST_FLOATS], j);
+    if (j > 0) upload(layer->imp_buf, &layer->scratch[(size_t)(cap - j) * INST_FLOATS], j);
     prof_upload_add((int64_t)(clock_us() - t0), (int64_t)(k + j + layer->n_sh) * INST_BYTES);
 }

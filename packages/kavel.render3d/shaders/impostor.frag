@@ -53,9 +53,7 @@ void main() {
     float s = v_yaw.x, c = v_yaw.y;
     vec3 n = normalize(vec3(nb.x * c + nb.z * s, nb.y, -nb.x * s + nb.z * c));
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
-    // A face turned from the sun keeps the wrap term only, so its shadow is not looked up.
-    float nl = dot(n, l);
-    float ndl = (nl > 0.0 ? nl * cascade_shadow(v_pos, n, l) : 0.0) * 0.8 + 0.2;
+    float ndl = max(dot(n, l), 0.0) * cascade_shadow(v_pos, n, l) * 0.8 + 0.2;
     vec3 albedo = a.rgb * u_tint * (0.85 + 0.3 * v_var);
     // Out of the sun the sky's light remains, as on the meshes.
     vec3 sky = sky_light(n) * u_ibl_scale * 3.14159265;

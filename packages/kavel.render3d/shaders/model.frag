@@ -37,10 +37,8 @@ void main() {
 #ifdef NEAR_FADE
     // Leaves right at the eye are thinned by a screen dither instead of filling the view.
     float eye = length(u_cam_pos - v_pos);
-    if (eye < 0.6) {
-        float dither = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-        if (dither > eye / 0.6) discard;
-    }
+    float dither = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    if (eye < 0.6 && dither > eye / 0.6) discard;
 #endif
 #ifdef SHADOW_PASS
     frag_color = vec4(0.0);
@@ -62,20 +60,13 @@ void main() {
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
-    float nl = dot(n, l);
-#if defined(FOLIAGE) || defined(CARD)
     float lit = cascade_shadow(v_pos, n, l);
-#else
-    // A solid face turned from the sun takes no key light, so its shadow is not looked up.
-    float lit = nl > 0.0 ? cascade_shadow(v_pos, n, l) : 0.0;
-#endif
-    float ndl = max(nl, 0.0) * lit;
+    float ndl = max(dot(n, l), 0.0) * lit;
 #if defined(FOLIAGE) || defined(CARD)
     // Leaves pass some light through and wrap it around their edges.
     ndl = max(ndl, 0.35 * max(dot(-n, l), 0.0) * lit) * 0.8 + 0.2;
 #endif
-    // The sheen is scaled by ndl below: none without the key light.
-    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(64.0, 4.0, rough)) * (1.0 - rough) * 0.25 : 0.0;
+    float spec = pow(max(dot(n, h), 0.0), mix(64.0, 4.0, rough)) * (1.0 - rough) * 0.25;
 #ifdef FOLIAGE
     spec *= u_spec_scale / 0.25;
 #endif

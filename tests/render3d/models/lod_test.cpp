@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "render3d/gpu/camera.h"
@@ -44,23 +43,6 @@ struct Lod : ::testing::Test {
 std::vector<float> xs_of(const float* p, int n) {
     std::vector<float> out;
     for (int i = 0; i < n; i++) out.push_back(p[i * INST_FLOATS]);
-    return out;
-}
-
-// The x of each instance in the last upload into buffer.
-std::vector<float> uploaded_xs(uint32_t buffer) {
-    std::vector<float> out;
-    bool bound = false;
-    for (const glcount::Call& c : glcount::calls) {
-        if (c.name == "glBindBuffer") bound = c.args[1] == (double)buffer;
-        if (c.name != "glBufferData" || !bound) continue;
-        out.clear();
-        for (size_t at = 0; at + INST_BYTES <= c.data.size(); at += INST_BYTES) {
-            float x;
-            memcpy(&x, &c.data[at], sizeof x);
-            out.push_back(x);
-        }
-    }
     return out;
 }
 
@@ -138,32 +120,6 @@ TEST_F(Lod, LevelsKeepSourceOrderInScratch) {
     layer_set_lods(l, lods, dist);
     repartition(l);
     EXPECT_EQ(xs_of(l->scratch.data(), 5), (std::vector<float>{5, 1, 40, 35, 60}));
-}
-
-// The far cards reach the GPU nearest the camera first, in both splits, whatever the walk's order;
-// the scratch lists keep the walk's order. The camera stands off the line, at x = 50.
-TEST_F(Lod, FarCardsUploadNearestFirst) {
-    struct Case {
-        int levels;  // 1: single-model split; 2: two LOD levels
-        std::vector<float> xs;
-        std::vector<float> far;  // uploaded impostor list
-    } cases[] = {
-        {1, {0, 200, 45, 120, 70, 10, 52}, {70, 10, 0, 120, 200}},
-        {2, {200, 120, 0, 60, 10, 49}, {10, 0, 120, 200}},
-    };
-    for (const Case& c : cases) {
-        camera_state.position = {50, 0, 0};
-        Layer* l = line(c.xs, c.levels == 1 ? 15 : 0, 0, true);
-        if (c.levels == 2) {
-            std::vector<Model*> lods = {&model, &model};
-            const float dist[2] = {5, 15};
-            layer_set_lods(l, lods, dist);
-        }
-        glcount::calls.clear();
-        repartition(l);
-        ASSERT_EQ(l->n_far, (int)c.far.size()) << c.levels;
-        EXPECT_EQ(uploaded_xs(l->imp_buf), c.far) << c.levels;
-    }
 }
 
 TEST_F(Lod, GridThreshold) {
