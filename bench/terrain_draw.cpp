@@ -1,12 +1,18 @@
 // The terrain passes of one frame at 960 x 540 (sun visibility and the lit terrain) from the start
-// camera on "tavrin", run from the run folder under a display.
+// camera on "tavrin", run from the run folder under a display. Besides the wall time it counts the
+// process's CPU time per pass of each (the renderer's threads included), which a loaded machine
+// disturbs far less.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 #include "bench_gl.h"
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
@@ -14,11 +20,19 @@
 
 static Target* scene = nullptr;
 
+// User and system time of the whole process, every thread.
+static double cpu_seconds() {
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
 static bool setup() {
     if (scene) return true;
     if (!bench_gl_open("terrain")) return false;
     const MapDef* m = bench_map_terrain("tavrin");
     if (!m) return false;
+    tex_anisotropy_set(8);  // the default preset's
     ground_materials_load();
     terrain_init();
     scene = target_new(960, 540, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_FLOAT, 1, (int)GL_LINEAR);
@@ -34,16 +48,23 @@ static void BM_TerrainPasses(benchmark::State& state) {
         state.SkipWithError("no GL context or map");
         return;
     }
-    uint8_t px[3];
+    double sun_s = 0, lit_s = 0;
     for (auto _ : state) {
         target_bind(scene);
         gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        const double t0 = cpu_seconds();
         terrain_sun_prepare();
+        gpu_finish();
+        const double t1 = cpu_seconds();
         terrain_draw();
-        gpu_fb_bind(gpu_default_fb());
-        gpu_read_pixels(1, 1, px);  // waits for the GPU
+        gpu_finish();
+        sun_s += t1 - t0;
+        lit_s += cpu_seconds() - t1;
     }
+    const double n = (double)std::max<int64_t>(state.iterations(), 1);
     state.counters["patches"] = cdlod_stats.total;
+    state.counters["sun_cpu_ms"] = sun_s * 1000.0 / n;
+    state.counters["lit_cpu_ms"] = lit_s * 1000.0 / n;
 }
 BENCHMARK(BM_TerrainPasses)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,13 +1,10 @@
 #include "runtime/deflate.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
 
 namespace {
 
@@ -234,16 +231,16 @@ int32_t decode_fast(uint8_t* dst, int32_t* outp, int32_t cap, const int32_t* lit
 // 8-bit (distance) first level, and second levels for longer codes. An entry:
 //   bits 0-4   bits taken at this level: the code's and the extra bits of a length or a distance
 //              (a pointer entry: the first level's bits)
-//   bit 7      two literals: the first's code and the second's both within the first level
 //   bits 8-11  bits of the code at this level, where the extra bits start (a pointer entry: the
 //              index bits of the second level)
 //   bit 12     no code here, or a symbol a stream may not use
 //   bit 13     end of block
 //   bit 14     pointer to the second level that starts at the value
 //   bit 15     literal
-//   bits 16-31 the literal byte (two: the first in bits 16-23), the length or distance base, or the
-//              second level's start
-constexpr uint32_t E_LIT2 = 1u << 7, E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
+//   bits 16-31 the literal byte, the length or distance base, or the second level's start
+// (One entry for two literals would take fewer steps, but a store and an output position that wait on
+// the entry slow the matches after it more than that gains.)
+constexpr uint32_t E_BAD = 1u << 12, E_END = 1u << 13, E_SUB = 1u << 14, E_LIT = 1u << 15;
 // Each code longer than the first level opens at most one second level of at most 2^(15 - root) entries.
 constexpr int32_t WIDE_LIT_SIZE = (1 << LIT_ROOT) + 288 * (1 << (15 - LIT_ROOT));
 constexpr int32_t WIDE_DIST_SIZE = (1 << DIST_ROOT) + 30 * (1 << (15 - DIST_ROOT));
@@ -305,20 +302,23 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
     for (int32_t s = 0; s < n; ++s)
         if (lens[s] & 15) sorted[offs[lens[s] & 15]++] = (uint16_t)s;
     const uint32_t size = 1u << root;
-    // A complete set covers every entry; only an incomplete one leaves entries without a code.
-    if (left > 0)
-        for (uint32_t i = 0; i < size; ++i) t[i] = E_BAD;
-    uint32_t next_sub = size, code = 0, prefix = ~0u, sub_start = 0, sub_bits = 0;
+    uint32_t code = 0;
     int32_t k = 0;
-    for (int32_t l = 1; l <= 15; ++l, code <<= 1) {
+    // The first level grows with the code length: the codes of l bits are written once into its first
+    // 2^l entries, which are repeated into the next 2^l before the codes of l + 1 bits, so that each code
+    // lands on every 2^l-th entry. Entries no code reaches stay without a code (only in an incomplete set).
+    t[0] = t[1] = E_BAD;
+    for (int32_t l = 1; l <= root; ++l, code <<= 1) {
+        if (l > 1) memcpy(t + (1u << (l - 1)), t, sizeof(uint32_t) << (l - 1));
+        for (int32_t j = 0; j < count[l]; ++j, ++k, ++code)
+            t[(uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l)] =
+                wide_symbol(sorted[k], dist, (uint32_t)l);
+    }
+    uint32_t next_sub = size, prefix = ~0u, sub_start = 0, sub_bits = 0;
+    for (int32_t l = root + 1; l <= 15; ++l, code <<= 1) {
         for (int32_t j = 0; j < count[l]; ++j, ++k, ++code) {
             const uint32_t rev =
                 (uint32_t)(bit_reverse8[code & 255] << 8 | bit_reverse8[(code >> 8) & 255]) >> (16 - l);
-            if (l <= root) {
-                const uint32_t e = wide_symbol(sorted[k], dist, (uint32_t)l);
-                for (uint32_t idx = rev; idx < size; idx += 1u << l) t[idx] = e;
-                continue;
-            }
             if ((rev & (size - 1)) != prefix) {
                 // A second level as wide as the codes that share this first part need.
                 prefix = rev & (size - 1);
@@ -343,34 +343,28 @@ bool wide_build(uint32_t* t, const uint8_t* lens, int32_t n, int32_t root, int d
             for (uint32_t idx = rev >> root; idx < 1u << sub_bits; idx += 1u << rl) t[sub_start + idx] = e;
         }
     }
-    if (!dist) {
-        // A literal whose code leaves room in the first level for the whole code of a second literal
-        // takes both. From the top down, so that the entry after the first code is still a single one.
-        // (An entry without a code takes no bits and finds itself, which is no literal.)
-        for (uint32_t i = size; i-- > 0;) {
-            const uint32_t e1 = t[i], l1 = e1 & 31, e2 = t[i >> l1];
-            const bool two = (e1 & e2 & E_LIT) && !(e2 & E_LIT2) && l1 + (e2 & 31) <= (uint32_t)root;
-            const uint32_t both = E_LIT | E_LIT2 | (e1 & 0xFF0000u) | (e2 & 0xFF0000u) << 8 | (l1 + (e2 & 31));
-            t[i] = two ? both : e1;
-        }
-    }
     return true;
 }
 
-// Copies a match of length bytes at distance d (1..out) with at least length + 42 bytes and 64 bytes of
-// room: whole words, up to 63 bytes past the match. Below 32 bytes back, a word never reads what the
-// copy itself wrote: the match repeats its first d bytes, which are loaded once, or built in a register
-// below 8.
-__attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int32_t length) {
-    const uint8_t* s = o - d;
+// Copies a match of length bytes from s, d (1..out) bytes back, with at least length + 42 bytes and 64
+// bytes of room: whole words, up to 63 bytes past the match. From 32 bytes back, or from at least as far
+// back as the match is long, 32 bytes at a time (one load and one store with AVX2): each load takes only
+// bytes written before it, as far as the match goes. Below that a word never reads what the copy itself
+// wrote: the match repeats its first d bytes, which are loaded once, or built in a register below 8.
+__attribute__((always_inline)) inline void wide_copy(uint8_t* o, const uint8_t* s, uint32_t d, uint32_t length) {
     uint8_t* end = o + length;
-    if (d >= 32) {
-        memcpy(o, s, 16);
-        memcpy(o + 16, s + 16, 16);
-        for (o += 32, s += 32; o < end; o += 32, s += 32) {
-            memcpy(o, s, 16);
-            memcpy(o + 16, s + 16, 16);
-        }
+    // The 32 bytes are loaded before they are stored: closer than 32 bytes back the two overlap, and
+    // what the load finds past the match's own bytes lands past its end.
+    const auto copy32 = [](uint8_t* to, const uint8_t* from) {
+        typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+        Bytes32 w;
+        memcpy(&w, from, 32);
+        memcpy(to, &w, 32);
+    };
+    if (d >= (length < 32 ? length : 32u)) {
+        copy32(o, s);
+        if (length > 32)
+            for (o += 32, s += 32; o < end; o += 32, s += 32) copy32(o, s);
     } else if (d >= 8) {
         // The d bytes as two words that may overlap, stored again every d bytes.
         uint8_t a[16], z[16];
@@ -401,23 +395,24 @@ __attribute__((always_inline)) inline void wide_copy(uint8_t* o, int32_t d, int3
         v |= v << (8 * d);
         if (d < 4) v |= v << (16 * d);
         if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-        const int32_t step = d * (8 / d);
+        const uint32_t step = d * (8 / d);
         for (; o < end; o += step) memcpy(o, &v, 8);
     }
 }
 
 // The wide loop: decodes while at least 24 input bytes and 300 bytes of room remain (one step writes
-// at most 6 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
+// at most 3 literals and a match of 258 bytes, and a copy writes at most 64 bytes or 31 past the match),
 // with one refill for a literal run or a length and one for its distance. 1 at the end of the block,
 // -1 on failure, 0 when the input or the room runs low. Built twice: for any x86-64 and with BMI2's
-// shifts.
-// The low n bits of x (n below 64); with BMI2 one instruction.
+// shifts and AVX2's 32-byte copies.
+// The low n bits of x, n being the low 6 bits of an entry (its low byte, whose top bits are clear in a
+// length or distance entry); with BMI2 one instruction that reads the low byte itself.
 template <bool BMI2>
 __attribute__((always_inline)) inline uint64_t wide_low(uint64_t x, uint32_t n) {
 #if defined(__x86_64__)
     if constexpr (BMI2) {
         uint64_t r;
-        __asm__("bzhiq %2, %1, %0" : "=r"(r) : "r"(x), "r"((uint64_t)n));
+        __asm__("bzhiq %q2, %1, %0" : "=r"(r) : "r"(x), "r"(n));
         return r;
     }
 #endif
@@ -434,6 +429,8 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
     uint8_t* op = dst + *outp;
     uint8_t* const op_lim = dst + (cap - 300);
     uint64_t b = st.buf;
+    // The bits held are the low 6 bits of n: whole entries are taken off it, their flags and values
+    // falling above those bits.
     uint32_t n = (uint32_t)st.cnt;
     int32_t res = 0;
     constexpr uint32_t LM = (1u << LIT_ROOT) - 1, DM = (1u << DIST_ROOT) - 1;
@@ -442,24 +439,17 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
     // goes before the refill that follows it, and so off the refill's latency.
 #define WIDE_REFILL()                        \
     do {                                     \
-        b |= load64(ip) << n;                \
-        ip += (63 - n) >> 3;                 \
+        b |= load64(ip) << (n & 63);         \
+        ip += 7 - ((n >> 3) & 7);            \
         n |= 56;                             \
     } while (0)
     // The low 6 bits of an entry are the bits it takes (a shift by the entry is a shift by those).
 #define WIDE_TAKE(entry)  \
     do {                  \
         b >>= (entry)&63; \
-        n -= (entry)&63;  \
+        n -= (entry);     \
     } while (0)
-    // One or two literals; the second byte of a single one is overwritten later, the room allows it.
-#define WIDE_LIT(entry)                          \
-    do {                                         \
-        uint16_t two = (uint16_t)((entry) >> 16); \
-        if constexpr (std::endian::native == std::endian::big) two = __builtin_bswap16(two); \
-        memcpy(op, &two, 2);                     \
-        op += 1 + (((entry) >> 7) & 1);          \
-    } while (0)
+#define WIDE_LIT(entry) *op++ = (uint8_t)((entry) >> 16)
     WIDE_REFILL();
     // The entry of the next literal/length code is looked up as soon as its bits are there.
     uint32_t e = lt[b & LM];
@@ -489,6 +479,7 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         // case; a second level, the end of the block and a bad code share one test.
         if (__builtin_expect(e & (E_SUB | E_BAD | E_END), 0)) {
             if (e & E_SUB) {
+                n &= 63;
                 b >>= LIT_ROOT;
                 n -= LIT_ROOT;
                 e = lt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
@@ -512,15 +503,15 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         }
         uint64_t saved = b;
         WIDE_TAKE(e);
-        const int32_t length =
-            (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
+        const uint32_t length = (e >> 16) + (uint32_t)(wide_low<BMI2>(saved, e) >> ((e >> 8) & 63));
         // At most 42 bits were taken since the last refill: the distance's 8 bits are there. Enough bits
         // for its code and extra bits (28), and then still for the next code's lookup (11, less the one
         // bit above n).
         e = dt[b & DM];
-        if (n < 38) WIDE_REFILL();
+        if ((n & 63) < 38) WIDE_REFILL();
         if (__builtin_expect(e & (E_SUB | E_BAD), 0)) {
             if (e & E_SUB) {
+                n &= 63;
                 b >>= DIST_ROOT;
                 n -= DIST_ROOT;
                 e = dt[(e >> 16) + (uint32_t)(b & ((1u << ((e >> 8) & 15)) - 1))];
@@ -532,20 +523,21 @@ __attribute__((always_inline)) inline int32_t decode_wide_body(uint8_t* dst, int
         }
         saved = b;
         WIDE_TAKE(e);
-        const int32_t d = (int32_t)(e >> 16) + (int32_t)(wide_low<BMI2>(saved, e & 63) >> ((e >> 8) & 63));
-        if (d > op - dst) {
+        const uint32_t d = (e >> 16) + (uint32_t)(wide_low<BMI2>(saved, e) >> ((e >> 8) & 63));
+        if (d > (uint32_t)(op - dst)) {
             res = -1;
             break;
         }
         // The next code's entry before the copy, so that the two overlap.
         e = lt[b & LM];
         WIDE_REFILL();
-        wide_copy(op, d, length);
+        wide_copy(op, op - d, d, length);
         op += length;
     } while (ip <= ip_lim && op <= op_lim);
 #undef WIDE_REFILL
 #undef WIDE_TAKE
 #undef WIDE_LIT
+    n &= 63;
     ip -= n >> 3;
     n &= 7;
     st.pos = (int32_t)(ip - st.src);
@@ -560,23 +552,20 @@ int32_t decode_wide_plain(uint8_t* dst, int32_t* outp, int32_t cap, const uint32
 }
 
 #if defined(__x86_64__)
-__attribute__((target("bmi2"))) int32_t decode_wide_bmi2(uint8_t* dst, int32_t* outp, int32_t cap,
-                                                        const uint32_t* lt, const uint32_t* dt) {
+__attribute__((target("bmi2,avx2"))) int32_t decode_wide_avx2(uint8_t* dst, int32_t* outp, int32_t cap,
+                                                             const uint32_t* lt, const uint32_t* dt) {
     return decode_wide_body<true>(dst, outp, cap, lt, dt);
-}
-
-int cpu_has_bmi2() {
-    unsigned a, b, c, d;
-    if (__get_cpuid_max(0, nullptr) < 7) return 0;
-    __cpuid_count(7, 0, a, b, c, d);
-    return (b & bit_BMI2) != 0;
 }
 #endif
 
+// Cleared by inflate_wide_avx2_allow(0), so that the portable loop can be tested on any CPU.
+std::atomic<int> wide_avx2_allowed{1};
+
 int32_t decode_wide(uint8_t* dst, int32_t* outp, int32_t cap, const uint32_t* lt, const uint32_t* dt) {
 #if defined(__x86_64__)
-    static const bool wide_bmi2 = cpu_has_bmi2();
-    if (wide_bmi2) return decode_wide_bmi2(dst, outp, cap, lt, dt);
+    static const bool wide_avx2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
+    if (wide_avx2 && wide_avx2_allowed.load(std::memory_order_relaxed))
+        return decode_wide_avx2(dst, outp, cap, lt, dt);
 #endif
     return decode_wide_plain(dst, outp, cap, lt, dt);
 }
@@ -630,12 +619,29 @@ bool read_dynamic(int32_t* lit, int32_t* dist, bool* wide) {
     if (hlit > 286 || hdist > 30) return false;
     uint8_t cl[19] = {};
     for (int32_t i = 0; i < hclen; ++i) cl[order[i]] = (uint8_t)inflate_bits(3);
+    // Code-length codes have at most 7 bits: one lookup in a 7-bit wide table while 7 bits are held, the
+    // canonical table (made when first needed) for the last bits of the input or a set the wide table
+    // does not take.
+    uint32_t clwide[1 << 7];
+    const bool cl_wide = wide_build(clwide, cl, 19, 7, 0);
     int32_t cltab[CL_SIZE];
-    inflate_table_build(cltab, cl, 19);
+    bool cl_canonical = false;
     uint8_t lens[320];
     int32_t total = hlit + hdist, k = 0;
     while (k < total) {
-        int32_t sym = inflate_symbol(cltab);
+        int32_t sym;
+        inflate_need(7);
+        if (cl_wide && st.cnt >= 7) {
+            const uint32_t e = clwide[st.buf & 127];
+            if (e & E_BAD) return false;
+            st.buf >>= e & 31;
+            st.cnt -= (int32_t)(e & 31);
+            sym = (int32_t)(e >> 16);
+        } else {
+            if (!cl_canonical) inflate_table_build(cltab, cl, 19);
+            cl_canonical = true;
+            sym = inflate_symbol(cltab);
+        }
         if (sym < 0) return false;
         if (sym < 16) {
             lens[k++] = (uint8_t)sym;
@@ -668,6 +674,8 @@ bool read_dynamic(int32_t* lit, int32_t* dist, bool* wide) {
 }
 
 }  // namespace
+
+void inflate_wide_avx2_allow(int allow) { wide_avx2_allowed.store(allow ? 1 : 0, std::memory_order_relaxed); }
 
 void inflate_begin(const uint8_t* src, int32_t len) {
     inflate_init();

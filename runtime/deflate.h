@@ -42,3 +42,7 @@ int32_t inflate_dist_extra(int32_t i);
 // A stored block at the module's stream position: skips to the byte boundary, reads LEN (NLEN is skipped)
 // and copies LEN bytes to dst[off..]; off + LEN, or -1.
 int32_t inflate_stored(uint8_t* dst, int32_t off, int32_t cap);
+
+// 0 keeps the inflater to its portable fast loop even on a CPU with AVX2 and BMI2 (tests); 1, the
+// default, lets it take the wide one there. Either gives the same output.
+void inflate_wide_avx2_allow(int allow);

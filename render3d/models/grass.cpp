@@ -1,6 +1,8 @@
-// Grass: tile rings around the camera, one blade instance per blade, per-tile or batched draws.
+// Grass: tile rings around the camera, nearest tiles first, blades drawn in bunches per tile (or one
+// instance per blade in the batched draws).
 #include "render3d/models/grass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +25,7 @@ bool grass_on = true;
 uint32_t grass_prog = 0;
 uint32_t grass_mesh_prog = 0;
 Mesh* grass_blade = nullptr;
+Mesh* grass_bunch = nullptr;
 float grass_wind = 2.4f;
 float grass_push[3] = {0.0f, 0.0f, 0.0f};
 float grass_clear[3] = {0.0f, 0.0f, 0.0f};
@@ -39,6 +42,14 @@ GrassGroup* grass_groups = nullptr;
 int grass_group_count = 0;
 uint32_t grass_cmd_buf = 0;
 int grass_tile_count = 0, grass_tile_draws = 0;
+
+// The tiles of one ring that passed the distance and view tests, drawn nearest first so that near
+// blades hide the ones behind them before those are shaded.
+struct GrassPending {
+    float x, z, dc;
+    int per_cell;
+};
+static GrassPending grass_pending[GRASS_MAX_TILES];
 
 static const float S0_START = 7209.0f / 65536.0f;
 static const float D0_START = 45.0f;
@@ -70,22 +81,28 @@ bool grass_blade_geometry(int levels, float* verts, int max_verts, uint32_t* idx
     return true;
 }
 
-Mesh* grass_blade_mesh(int levels) {
-    if (levels < 2) return nullptr;
+Mesh* grass_blades_mesh(int levels, int copies) {
+    if (levels < 2 || copies < 1) return nullptr;
     const int nv = 2 * levels, ni = 6 * (levels - 1);
-    float* v = new float[nv * 5];
-    uint32_t* ix = new uint32_t[ni];
+    float* v = new float[(size_t)nv * 5 * copies];
+    uint32_t* ix = new uint32_t[(size_t)ni * copies];
     grass_blade_geometry(levels, v, nv, ix, ni);
+    for (int c = 1; c < copies; ++c) {
+        std::memcpy(v + (size_t)c * nv * 5, v, (size_t)nv * 5 * sizeof(float));
+        for (int i = 0; i < ni; ++i) ix[(size_t)c * ni + i] = ix[i] + (uint32_t)(c * nv);
+    }
     Mesh* m = gpu_mesh_new();
-    gpu_mesh_add_vbuf(m, v, (int64_t)nv * 20, 0);
+    gpu_mesh_add_vbuf(m, v, (int64_t)nv * copies * 20, 0);
     gpu_mesh_attrib(m, 0, 3, 1, 20, 0, 0);
     gpu_mesh_attrib(m, 2, 2, 1, 20, 12, 0);
-    gpu_mesh_set_ibuf(m, ix, (int64_t)ni * 4, 4);
-    m->count = (uint32_t)ni;
+    gpu_mesh_set_ibuf(m, ix, (int64_t)ni * copies * 4, 4);
+    m->count = (uint32_t)(ni * copies);
     delete[] v;
     delete[] ix;
     return m;
 }
+
+Mesh* grass_blade_mesh(int levels) { return grass_blades_mesh(levels, 1); }
 
 static bool dev_present(const char* name) { return r3d_dev() && r3d_dev_has(name); }
 
@@ -100,10 +117,11 @@ void grass_init() {
         if (!grass_groups) grass_groups = new GrassGroup[4]();
         if (!grass_cmd_buf) grass_cmd_buf = gpu_buffer_new();
     }
-    grass_prog = program_build("grass.vert", "model.frag", defines);
+    grass_prog = program_build("grass.vert", "grass.frag", defines);
     if (grass_tiled && gpu_has_mesh_shaders())
         grass_mesh_prog = program_build("grass.mesh", "model.frag", "#define FOLIAGE\n#define BLADE\n#define MESH\n");
     if (!grass_blade) grass_blade = grass_blade_mesh(4);
+    if (!grass_bunch) grass_bunch = grass_blades_mesh(4, GRASS_BUNCH);
     grass_wind = 2.4f;
     grass_s0 = S0_START;
     grass_d0 = D0_START;
@@ -151,6 +169,34 @@ void grass_quality_apply(int level, bool world_built) {
     grass_d0 = D0_START;
 }
 
+// Records (tiled) or draws one selected tile.
+static void grass_tile_emit(uint32_t prog, int cells, int first, const GrassPending& t) {
+    const int blades = cells * cells * t.per_cell;
+    if (grass_tiled) {
+        if (grass_tile_count >= GRASS_MAX_TILES) return;
+        const int k = grass_tile_count;
+        grass_cmds[k] = GrassCmd{(uint32_t)BLADE_INDICES, (uint32_t)(blades < GRASS_MAX_BLADES ? blades : GRASS_MAX_BLADES),
+                                 0u, 0, (uint32_t)(((k - first) % GRASS_BATCH) * 65536)};
+        grass_tiles[k] = GrassTile{t.x, t.z, (float)t.per_cell, 0.0f};
+        grass_tile_count += 1;
+    } else {
+        gpu_uniform2f(loc(prog, "u_tile"), t.x, t.z);
+        gpu_uniform1i(loc(prog, "u_per_cell"), t.per_cell);
+        gpu_draw_instanced(grass_bunch, (blades + GRASS_BUNCH - 1) / GRASS_BUNCH);
+        grass_tile_draws += 1;
+    }
+}
+
+// Emits the pending tiles nearest first (ties in scan order) and empties the list.
+static void grass_pending_flush(uint32_t prog, int cells, int first, int* pending) {
+    std::sort(grass_pending, grass_pending + *pending, [](const GrassPending& a, const GrassPending& b) {
+        if (a.dc != b.dc) return a.dc < b.dc;
+        return a.z != b.z ? a.z < b.z : a.x < b.x;
+    });
+    for (int i = 0; i < *pending; ++i) grass_tile_emit(prog, cells, first, grass_pending[i]);
+    *pending = 0;
+}
+
 void grass_tiles_select(int tile, float inner, float outer) {
     const int cells = tile / 16;
     const uint32_t prog = grass_mesh_on() ? grass_mesh_prog : grass_prog;
@@ -167,6 +213,7 @@ void grass_tiles_select(int tile, float inner, float outer) {
     const int iz0 = (int)std::floor((cz - m) / T), iz1 = (int)std::floor((cz + m) / T);
     const float q = half * 1.42f;
     const int first = grass_tiled ? grass_groups[grass_group_count - 1].first : 0;
+    int pending = 0;
     for (int iz = iz0; iz <= iz1; ++iz) {
         for (int ix = ix0; ix <= ix1; ++ix) {
             const float x0 = (float)ix * T, z0 = (float)iz * T;
@@ -176,24 +223,11 @@ void grass_tiles_select(int tile, float inner, float outer) {
             const float dn = std::fmax(dc - q, 0.0f);
             if (dc < inner || dn >= outer) continue;
             if (!camera_sphere_visible(mx, terrain_height_bilinear(mx, mz), mz, q + 6.0f)) continue;
-            const int n = grass_blades_per_cell(dn);
-            const int blades = cells * cells * n;
-            if (grass_tiled) {
-                if (grass_tile_count >= GRASS_MAX_TILES) continue;
-                const int k = grass_tile_count;
-                grass_cmds[k] = GrassCmd{(uint32_t)BLADE_INDICES,
-                                         (uint32_t)(blades < GRASS_MAX_BLADES ? blades : GRASS_MAX_BLADES), 0u, 0,
-                                         (uint32_t)(((k - first) % GRASS_BATCH) * 65536)};
-                grass_tiles[k] = GrassTile{x0, z0, (float)n, 0.0f};
-                grass_tile_count += 1;
-            } else {
-                gpu_uniform2f(loc(prog, "u_tile"), x0, z0);
-                gpu_uniform1i(loc(prog, "u_per_cell"), n);
-                gpu_draw_instanced(grass_blade, blades);
-                grass_tile_draws += 1;
-            }
+            if (pending == GRASS_MAX_TILES) grass_pending_flush(prog, cells, first, &pending);
+            grass_pending[pending++] = GrassPending{x0, z0, dc, grass_blades_per_cell(dn)};
         }
     }
+    grass_pending_flush(prog, cells, first, &pending);
 }
 
 void grass_tiles_upload() {
@@ -285,7 +319,7 @@ void grass_draw() {
     grass_tile_draws = 0;
     grass_tile_count = 0;
     grass_group_count = 0;
-    if (gpu_is_gl()) gpu_mesh_bind(grass_blade);
+    if (gpu_is_gl()) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);
     // The vertex stage drops every blade under a pixel tall on the screen, and the tallest blade (0.55 m,
     // 1.1 times that on green ground) is under a pixel beyond 0.605 px_rad metres: tiles wholly past that
     // reach would only run the vertex stage for blades that all drop.

@@ -8,6 +8,9 @@ struct Mesh;
 constexpr int GRASS_MAX_TILES = 8192;
 constexpr int GRASS_BATCH = 256;
 constexpr int GRASS_MAX_BLADES = 65535;
+// Blades one instance of a per-tile draw holds (GRASS_BUNCH of grass.vert): a tile's blades go in
+// bunches, in blade order, so that the per-instance cost of a draw is paid once a bunch.
+constexpr int GRASS_BUNCH = 32;
 
 // One indexed indirect draw command, 20 bytes.
 struct GrassCmd {
@@ -28,6 +31,7 @@ extern bool grass_on;
 extern uint32_t grass_prog;
 extern uint32_t grass_mesh_prog;
 extern Mesh* grass_blade;
+extern Mesh* grass_bunch;  // GRASS_BUNCH copies of the blade, 8 vertices each, for the per-tile draws
 extern float grass_wind;
 extern float grass_push[3];  // x, z, radius
 extern float grass_clear[3];  // trodden ground without blades: x, z, radius (0 none)
@@ -49,6 +53,8 @@ extern int grass_tile_count, grass_tile_draws;
 // Returns false for fewer than 2 levels or arrays too small (2 x levels vertices, 6 x (levels - 1) indices).
 bool grass_blade_geometry(int levels, float* verts, int max_verts, uint32_t* idx, int max_idx);
 Mesh* grass_blade_mesh(int levels);
+// Copies of the blade in one mesh: vertex 2 x levels x c + v is vertex v of copy c.
+Mesh* grass_blades_mesh(int levels, int copies);
 
 void grass_init();
 void grass_mesh_set(bool on);

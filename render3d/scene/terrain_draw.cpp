@@ -34,7 +34,11 @@ std::vector<float> cdlod_minmax[2][CDLOD_LEVELS];
 CdlodStats cdlod_stats = {};
 std::vector<CdlodPatch>* cdlod_trace = nullptr;
 TerrainDev terrain_dev = {};
-uint32_t terrain_progs[4] = {};
+uint32_t terrain_progs[TPROG_COUNT] = {};
+std::vector<uint8_t> cdlod_photo_max[CDLOD_LEVELS];
+std::vector<float> cdlod_grad_max[CDLOD_LEVELS];
+// The photograph cdlod_photo_max was built from.
+static const uint8_t* photo_built_from = nullptr;
 float terrain_far_split = 200.0f;
 float terrain_far_band = 60.0f;
 float snow_line = 880.0f;
@@ -135,6 +139,133 @@ float cdlod_node_size(int level) {
 void cdlod_minmax_free() {
     for (auto& side : cdlod_minmax)
         for (auto& lv : side) std::vector<float>().swap(lv);
+    for (auto& lv : cdlod_photo_max) std::vector<uint8_t>().swap(lv);
+    for (auto& lv : cdlod_grad_max) std::vector<float>().swap(lv);
+    photo_built_from = nullptr;
+}
+
+// The gradient pyramid: the normal texture takes central differences of the heights, and a fragment
+// filters the normals of the texels round it, so a block reaches one texel past its shared edges.
+static void cdlod_grad_build() {
+    const int n0 = 256, last = TERRAIN_N - 1;
+    std::vector<float>& l0 = cdlod_grad_max[0];
+    l0.assign((size_t)n0 * n0, 0.0f);
+    std::vector<float> row_g((size_t)TERRAIN_N), block((size_t)n0);
+    for (int z = 0; z < TERRAIN_N; ++z) {
+        const float* r = height_field + (size_t)z * TERRAIN_N;
+        const float* up = height_field + (size_t)std::min(z + 1, last) * TERRAIN_N;
+        const float* down = height_field + (size_t)std::max(z - 1, 0) * TERRAIN_N;
+        for (int x = 0; x < TERRAIN_N; ++x) {
+            const float dx = r[std::min(x + 1, last)] - r[std::max(x - 1, 0)], dz = up[x] - down[x];
+            row_g[(size_t)x] = dx * dx + dz * dz;
+        }
+        for (int bx = 0; bx < n0; ++bx) {
+            float m = 0.0f;
+            for (int x = std::max(16 * bx - 1, 0); x <= std::min(16 * bx + 17, last); ++x) m = std::max(m, row_g[(size_t)x]);
+            block[(size_t)bx] = m;
+        }
+        // Texel z serves the blocks whose reach 16 b - 1 .. 16 b + 17 holds it.
+        for (int bz = std::max((z - 17 + 15) / 16, 0); bz <= std::min((z + 1) / 16, n0 - 1); ++bz) {
+            if (z < 16 * bz - 1 || z > 16 * bz + 17) continue;
+            float* dst = &l0[(size_t)bz * n0];
+            for (int bx = 0; bx < n0; ++bx) dst[bx] = std::max(dst[bx], block[(size_t)bx]);
+        }
+    }
+    for (int l = 1; l < CDLOD_LEVELS; ++l) {
+        const int n = n0 >> l, np = n0 >> (l - 1);
+        const std::vector<float>& prev = cdlod_grad_max[l - 1];
+        std::vector<float>& cur = cdlod_grad_max[l];
+        cur.assign((size_t)n * n, 0.0f);
+        for (int bz = 0; bz < n; ++bz)
+            for (int bx = 0; bx < n; ++bx) {
+                float v = 0.0f;
+                for (int k = 0; k < 4; ++k) v = std::max(v, prev[(size_t)(2 * bx + (k & 1)) + (size_t)(2 * bz + (k >> 1)) * np]);
+                cur[(size_t)bx + (size_t)bz * n] = v;
+            }
+    }
+}
+
+bool cdlod_rockless(int level, int bx, int bz) {
+    const int side = 256 >> level;
+    if (level < 0 || level >= CDLOD_LEVELS || bx < 0 || bz < 0 || bx >= side || bz >= side ||
+        cdlod_grad_max[level].size() < (size_t)side * side)
+        return false;
+    // Rock shows from a slope (1 - the normal's height) of 0.18; a normal (-dx, 2 texel, -dz) keeps
+    // below 0.15 while dx^2 + dz^2 < 4 texel^2 (1 / 0.85^2 - 1), which leaves room for the texture's
+    // rounding.
+    const float texel = 2.0f * (float)terrain_frame.half / (float)TERRAIN_N;
+    const float limit = 4.0f * texel * texel * (1.0f / (0.85f * 0.85f) - 1.0f);
+    return cdlod_grad_max[level][(size_t)bx + (size_t)bz * side] < limit;
+}
+
+void cdlod_photo_build() {
+    for (auto& lv : cdlod_photo_max) std::vector<uint8_t>().swap(lv);
+    const OrthoImage& o = ortho_image;
+    photo_built_from = o.pixels;
+    if (!o.pixels || o.width <= 0 || o.height <= 0 || o.channels < 3) return;
+    // The texture spans the square on both axes whatever the image's shape: block b covers columns
+    // b * width / 256 .. and rows b * height / 256 .., and one pixel more on each side for the filter.
+    const int n0 = 256;
+    std::vector<uint8_t>& l0 = cdlod_photo_max[0];
+    l0.assign((size_t)n0 * n0 * 3, 0);
+    std::vector<int> col0(n0 + 1), row0(n0 + 1);
+    for (int b = 0; b <= n0; ++b) {
+        col0[b] = (int)((int64_t)b * o.width / n0);
+        row0[b] = (int)((int64_t)b * o.height / n0);
+    }
+    for (int bz = 0; bz < n0; ++bz) {
+        const int z_lo = std::max(row0[bz] - 1, 0), z_hi = std::min(row0[bz + 1] + 1, o.height);
+        for (int z = z_lo; z < z_hi; ++z) {
+            const uint8_t* row = o.pixels + (size_t)z * o.width * o.channels;
+            for (int bx = 0; bx < n0; ++bx) {
+                const int x_lo = std::max(col0[bx] - 1, 0), x_hi = std::min(col0[bx + 1] + 1, o.width);
+                uint8_t* m = &l0[((size_t)bx + (size_t)bz * n0) * 3];
+                for (int x = x_lo; x < x_hi; ++x) {
+                    const uint8_t* px = row + (size_t)x * o.channels;
+                    m[0] = std::max(m[0], px[0]);
+                    m[1] = std::max(m[1], px[1]);
+                    m[2] = std::max(m[2], px[2]);
+                }
+            }
+        }
+    }
+    for (int l = 1; l < CDLOD_LEVELS; ++l) {
+        const int n = n0 >> l, np = n0 >> (l - 1);
+        const std::vector<uint8_t>& prev = cdlod_photo_max[l - 1];
+        std::vector<uint8_t>& cur = cdlod_photo_max[l];
+        cur.assign((size_t)n * n * 3, 0);
+        for (int bz = 0; bz < n; ++bz)
+            for (int bx = 0; bx < n; ++bx)
+                for (int c = 0; c < 3; ++c) {
+                    uint8_t v = 0;
+                    for (int k = 0; k < 4; ++k)
+                        v = std::max(v, prev[((size_t)(2 * bx + (k & 1)) + (size_t)(2 * bz + (k >> 1)) * np) * 3 + c]);
+                    cur[((size_t)bx + (size_t)bz * n) * 3 + c] = v;
+                }
+    }
+}
+
+bool cdlod_snowless(int level, int bx, int bz) {
+    // The ragged line dips at most 43 m below the snow line and 65 m more in hollows, and the snow
+    // fades in over 12 m below it; 20 m more covers the filtered height between texels.
+    const float lowest = snow_line - 43.0f - 65.0f - 12.0f - 20.0f;
+    const bool photo = ortho_tex != 0;
+    if (photo && (!ortho_image.pixels || photo_built_from != ortho_image.pixels)) return false;
+    // Photographs read as snow from 0.55 in linear light (196 in sRGB) in every channel.
+    constexpr int kPhotoSnow = 190;
+    const int side = 256 >> level;
+    if (level < 0 || level >= CDLOD_LEVELS || cdlod_minmax[1][level].size() < (size_t)side * side) return false;
+    // The node and its neighbours: the filter of a distant pixel reaches past the node's own edge.
+    for (int z = std::max(bz - 1, 0); z <= std::min(bz + 1, side - 1); ++z)
+        for (int x = std::max(bx - 1, 0); x <= std::min(bx + 1, side - 1); ++x) {
+            const size_t i = (size_t)x + (size_t)z * side;
+            if (cdlod_minmax[1][level][i] >= lowest) return false;
+            if (!photo) continue;
+            if (cdlod_photo_max[level].size() < (size_t)side * side * 3) return false;
+            const uint8_t* m = &cdlod_photo_max[level][i * 3];
+            if (std::min(m[0], std::min(m[1], m[2])) >= kPhotoSnow) return false;
+        }
+    return true;
 }
 
 void cdlod_minmax_build() {
@@ -173,7 +304,7 @@ void cdlod_minmax_build() {
                         s == 0 ? std::min(std::min(a, b), std::min(c, d)) : std::max(std::max(a, b), std::max(c, d));
                 }
         }
-    }
+    }    cdlod_grad_build();
 }
 
 void cdlod_init() {
@@ -238,7 +369,7 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     const float prev = level >= 1 ? cdlod_ranges[level - 1] : 0.0f;
     const float start = prev + (end - prev) * MORPH_START;
     if (sun_vis_drawing) {
-        if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, -1, start, end});
+        if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, -1, start, end, -1});
         uint32_t p = terrain_progs[TPROG_SUN];
         if (gpu_live() && cdlod_mesh) {
             gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
@@ -250,8 +381,15 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     const int pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
     if (pick == TPROG_FAR) cdlod_stats.far++;
     if (pick == TPROG_NEAR) cdlod_stats.near++;
-    const uint32_t p = terrain_progs[pick];
-    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end});
+    int slot = pick;
+    if ((terrain_progs[TPROG_SNOWLESS + pick] || terrain_progs[TPROG_PLAIN + pick]) && cdlod_snowless(level, bx, bz)) {
+        if (terrain_progs[TPROG_PLAIN + pick] && cdlod_rockless(level, bx, bz))
+            slot = TPROG_PLAIN + pick;
+        else if (terrain_progs[TPROG_SNOWLESS + pick])
+            slot = TPROG_SNOWLESS + pick;
+    }
+    const uint32_t p = terrain_progs[slot];
+    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, slot});
     if (gpu_live() && cdlod_mesh) {
         if (p != cdlod_stats.last_prog || cdlod_stats.total == 0) gpu_use_program(p);
         gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
@@ -322,8 +460,21 @@ void terrain_init() {
         terrain_progs[TPROG_NEAR] =
             program_build("terrain.vert", "terrain.frag", (base + "#define NEAR_ONLY\n").c_str());
         terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
+        const char* const lit[3] = {"", "#define FAR_ONLY\n", "#define NEAR_ONLY\n"};
+        // Under Vulkan every program in use holds its pipelines: the plain twins serve most of the
+        // ground, and the snowless ones are not built.
+        for (int k = 0; k < 3; ++k) {
+            const std::string snowless = base + lit[k] + "#define NO_SNOW\n";
+            if (!gpu_is_vulkan())
+                terrain_progs[TPROG_SNOWLESS + k] = program_build("terrain.vert", "terrain.frag", snowless.c_str());
+            terrain_progs[TPROG_PLAIN + k] =
+                program_build("terrain.vert", "terrain.frag", (snowless + "#define NO_ROCK\n").c_str());
+        }
         // The far ground reaches the horizon, where lavapipe's anisotropic filter stalls.
-        if (gpu_is_vulkan()) gvk_program_plain_filter(terrain_progs[TPROG_FAR]);
+        if (gpu_is_vulkan()) {
+            gvk_program_plain_filter(terrain_progs[TPROG_FAR]);
+            gvk_program_plain_filter(terrain_progs[TPROG_PLAIN + TPROG_FAR]);
+        }
     }
     terrain_far_split = r3d_dev_has("R3D_TFAR") ? (float)dev_int("R3D_TFAR", 200) : 200.0f;
     terrain_far_band = r3d_dev_has("R3D_TBAND") ? (float)dev_int("R3D_TBAND", 60) : 60.0f;
@@ -564,7 +715,12 @@ void terrain_draw() {
     gpu_depth_test(1);
     gpu_depth_func((int)GL_LEQUAL);
     gpu_depth_write(1);
-    for (int k = TPROG_SPLIT; k <= TPROG_NEAR; ++k) terrain_uniforms_apply(terrain_progs[k]);
+    for (int k = TPROG_SPLIT; k <= TPROG_NEAR; ++k) {
+        terrain_uniforms_apply(terrain_progs[k]);
+        for (int twin : {TPROG_SNOWLESS + k, TPROG_PLAIN + k})
+            if (terrain_progs[twin]) terrain_uniforms_apply(terrain_progs[twin]);
+    }
+    if (ortho_image.pixels != photo_built_from) cdlod_photo_build();
     cdlod_stats = {};
     gpu_mesh_bind(cdlod_mesh);
     if (terrain_dev.wire) gpu_wireframe(1);

@@ -13,18 +13,30 @@ constexpr int CDLOD_LEVELS = 9;
 constexpr int CDLOD_GRID = 32;  // quads per patch side
 constexpr int CDLOD_INDICES = CDLOD_GRID * CDLOD_GRID * 6;
 
-// Program slots of terrain_progs.
-enum : int { TPROG_SPLIT, TPROG_FAR, TPROG_NEAR, TPROG_SUN };
+// Program slots of terrain_progs: the three lit programs, the sun program, the lit three again without
+// snow (TPROG_SNOWLESS + the lit slot) for patches the snow cannot reach, and without snow or rock
+// (TPROG_PLAIN + the lit slot) for those that have no steep face either.
+enum : int {
+    TPROG_SPLIT,
+    TPROG_FAR,
+    TPROG_NEAR,
+    TPROG_SUN,
+    TPROG_SNOWLESS,
+    TPROG_PLAIN = TPROG_SNOWLESS + 3,
+    TPROG_COUNT = TPROG_PLAIN + 3
+};
 
 struct CdlodStats {
     int total, far, near;
     uint32_t last_prog;
 };
 
-// One drawn patch: its node, program slot (-1 in the sun pass) and morph distances.
+// One drawn patch: its node, lit program slot (-1 in the sun pass), morph distances, and the slot of
+// the program it drew with (that lit slot, or its snowless or plain twin).
 struct CdlodPatch {
     int level, bx, bz, prog;
     float start, end;
+    int drawn;
 };
 
 struct TerrainDev {
@@ -39,7 +51,7 @@ extern CdlodStats cdlod_stats;
 // When set, every patch drawn is appended to it (debugging and tests).
 extern std::vector<CdlodPatch>* cdlod_trace;
 extern TerrainDev terrain_dev;
-extern uint32_t terrain_progs[4];
+extern uint32_t terrain_progs[TPROG_COUNT];
 extern float terrain_far_split, terrain_far_band;
 extern float snow_line;
 extern float ground_wet;
@@ -68,6 +80,18 @@ bool cdlod_near_in_range(float x0, float z0, float size, float ymin, float ymax,
 bool cdlod_far_in_range(float x0, float z0, float size, float ymin, float ymax, float range);
 // The lit program a patch over that box uses (TPROG_SPLIT, TPROG_FAR or TPROG_NEAR), overrides included.
 int cdlod_program_pick(float x0, float z0, float size, float ymin, float ymax);
+// Per node, the brightest red, green and blue of the photograph over it (3 bytes a block, levels as
+// the height pyramid), for the photograph the pyramid was built from; empty without one.
+extern std::vector<uint8_t> cdlod_photo_max[CDLOD_LEVELS];
+void cdlod_photo_build();
+// True when no snow can lie on the node: its neighbourhood stays below the lowest the ragged snow line
+// reaches, and the photograph there is nowhere bright enough to read as snow.
+bool cdlod_snowless(int level, int bx, int bz);
+// Per node, the steepest gradient of the height field over it and one texel round it, as the sum of
+// the squared central differences (metres) along x and z; levels as the height pyramid.
+extern std::vector<float> cdlod_grad_max[CDLOD_LEVELS];
+// True when no face of the node is steep enough to show rock.
+bool cdlod_rockless(int level, int bx, int bz);
 bool cdlod_select(int level, int bx, int bz);
 void cdlod_patch_draw(int level, int bx, int bz);
 

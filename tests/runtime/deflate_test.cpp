@@ -117,8 +117,12 @@ TEST(Inflate, ZlibStreamsOfEveryBlockKindDecodeToTheirInput) {
         {"random", 100000, 6, Z_DEFAULT_STRATEGY}, {"runs", 100000, 6, Z_RLE},
         {"mixed", 400000, 6, Z_DEFAULT_STRATEGY},  {"mixed", 100000, 1, Z_HUFFMAN_ONLY},
     };
+    // Both fast loops: the wide one where the CPU has it, and the portable one.
+    for (int wide : {1, 0})
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.n) + " level " + std::to_string(c.level));
+        inflate_wide_avx2_allow(wide);
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.n) + " level " + std::to_string(c.level) +
+                     (wide ? "" : " portable"));
         Bytes in = sample(c.kind, c.n);
         Bytes out(c.n + 1);
         Bytes r = zlib_pack(in, c.level, c.strategy, -15);
@@ -130,6 +134,7 @@ TEST(Inflate, ZlibStreamsOfEveryBlockKindDecodeToTheirInput) {
         EXPECT_EQ(gzip_inflate(g.data(), (int32_t)g.size(), out.data(), (int32_t)out.size()), (int32_t)c.n);
         EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
     }
+    inflate_wide_avx2_allow(1);
 }
 
 // Threads inflate side by side (the start-up decodes images on several): each stream decodes to
@@ -187,12 +192,15 @@ TEST(Inflate, MatchesAtEveryShortDistance) {
         for (int i = 0; i < d; ++i) in.push_back((uint8_t)rnd_below(256));
         for (int i = 0; i < len; ++i) in.push_back(in[in.size() - (size_t)d]);
     }
-    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
-        Bytes s = zlib_pack(in, 9, strategy, -15);
-        Bytes out(in.size());
-        ASSERT_EQ(raw(s, out), (int32_t)in.size()) << strategy;
-        EXPECT_EQ(out, in) << strategy;
-    }
+    for (int wide : {1, 0})
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
+            inflate_wide_avx2_allow(wide);
+            Bytes s = zlib_pack(in, 9, strategy, -15);
+            Bytes out(in.size());
+            ASSERT_EQ(raw(s, out), (int32_t)in.size()) << strategy << " wide " << wide;
+            EXPECT_EQ(out, in) << strategy << " wide " << wide;
+        }
+    inflate_wide_avx2_allow(1);
 }
 
 TEST(Inflate, HandMadeStreams) {
@@ -315,6 +323,53 @@ TEST(Inflate, DynamicBlockRepeatPastTheEndAndStoredBlockAfterAShortEndCode) {
     Bytes out2(in.size());
     ASSERT_EQ(raw(packed, out2), (int32_t)in.size());
     EXPECT_EQ(out2, in);
+}
+
+// A dynamic block whose last two code lengths start fewer bits before the end of the input than the
+// longest code-length code has: they decode all the same. The first code-length code set is complete;
+// the second leaves codes free (which no length here uses) and has longer codes, so it lists one field
+// less to end on the same bit.
+TEST(Inflate, CodeLengthsInTheLastBitsOfTheInput) {
+    for (bool complete : {true, false}) {
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(2, 2);
+        w.bits(0, 5);   // HLIT 257
+        w.bits(0, 5);   // HDIST 1
+        const int hclen = complete ? 19 : 18;
+        w.bits(hclen - 4, 4);
+        const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        // 1 -> code 0 and 18 -> code 1 (complete), or 1 -> 0, 18 -> 10, 2 -> 110 (incomplete).
+        for (int i = 0; i < hclen; ++i) {
+            const int sym = order[i];
+            w.bits(complete ? (sym == 1 || sym == 18 ? 1 : 0) : (sym == 1 ? 1 : sym == 18 ? 2 : sym == 2 ? 3 : 0), 3);
+        }
+        auto one = [&] { w.code(0, 1); };
+        auto zeros = [&](int n) {
+            if (complete) w.code(1, 1);
+            else w.code(2, 2);
+            w.bits(n - 11, 7);
+        };
+        zeros(65);
+        one();  // 'A'
+        zeros(138);
+        zeros(52);
+        one();  // end of block
+        one();  // the one distance code
+        w.code(0, 1);  // 'A'
+        w.code(1, 1);  // end of block
+        SCOPED_TRACE(complete ? "complete" : "incomplete");
+        ASSERT_EQ(w.out.size(), 13u);  // 103 bits: the last two code lengths start 5 and 4 bits before the end
+        Bytes ref = zlib_unpack_raw(w.out, 16);
+        Bytes out(16);
+        const int32_t n = raw(w.out, out);
+        ASSERT_EQ(n, 1);
+        out.resize(1);
+        if (complete) {
+            EXPECT_EQ(out, ref);
+        }
+        EXPECT_EQ(out[0], 'A');
+    }
 }
 
 TEST(Inflate, WrappersReadOnlyWhatTheyNeed) {

@@ -3,7 +3,6 @@
 // sequence, so a tile that gains blades as the camera nears keeps the ones it had. The ground,
 // the water, the snow line, steep slopes and the orthophoto shape and hide blades.
 layout(location = 0) in vec3 a_pos;
-layout(location = 2) in vec2 a_uv;
 
 uniform mat4 u_view;
 uniform mat4 u_proj;
@@ -37,10 +36,12 @@ uniform vec4 u_zoza;  // lake centre x, z, extent x, z
 uniform float u_snow_line;
 
 out vec3 v_pos;
-out vec3 v_nrm;
-out vec2 v_uv;
+flat out vec3 v_nrm;  // the same over the whole blade
 out float v_h;
-out float v_var;
+flat out float v_var;
+
+// Blades an instance of the per-tile draw holds (GRASS_BUNCH of grass.h).
+const int GRASS_BUNCH = 32;
 
 void main() {
 #ifdef TILES
@@ -50,12 +51,18 @@ void main() {
     int blade = inst & 65535;
     vec2 corner = tile.xy;
     int per_cell = max(int(tile.z), 1);
+    bool present = true;
 #else
-    int blade = gl_InstanceID;
+    // Each instance draws a bunch of blades, 8 vertices each, in blade order; a tile's last bunch may
+    // run past its blades.
+    int blade = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
     vec2 corner = u_tile;
     int per_cell = max(u_per_cell, 1);
 #endif
     int cells = max(u_tile_cells, 1);
+#ifndef TILES
+    bool present = blade < cells * cells * per_cell;
+#endif
     int cell = wind_idiv(blade, per_cell);
     int k = blade - cell * per_cell;
     // Cells and blades are numbered in integers, so a blade's place and its random values come out
@@ -80,7 +87,7 @@ void main() {
 
     // What the ground lets grow here, 0..1.
     float keep = 1.0 - smoothstep(0.85 * u_radius, u_radius, dist);
-    if (dist >= u_cull) keep = 0.0;
+    if (dist >= u_cull || !present) keep = 0.0;
     float tall = mix(0.22, 0.55, r1);
     float tone = r2;
     if (u_dbg == 0) {
@@ -120,7 +127,6 @@ void main() {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
         v_pos = vec3(0.0);
         v_nrm = vec3(0.0, 1.0, 0.0);
-        v_uv = a_uv;
         v_h = 0.0;
         v_var = 0.0;
         return;
@@ -158,7 +164,6 @@ void main() {
     vec3 world = root + w;
     v_pos = world;
     v_nrm = normalize(mix(face, gn, 0.6));
-    v_uv = a_uv;
     v_h = a_pos.y;
     v_var = tone;
     gl_Position = u_proj * (u_view * vec4(world, 1.0));

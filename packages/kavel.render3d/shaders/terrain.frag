@@ -61,11 +61,25 @@ void main() {
     // Near materials.
     vec2 guv = wuv / 4.0, ruv = wuv / 6.0;
     vec3 grass = texture(u_grass_d, guv).rgb;
-    vec3 rock = texture(u_rock_d, ruv).rgb;
-    vec3 snow = texture(u_snow_d, wuv / 5.0).rgb;
     vec3 garm = texture(u_grass_a, guv).rgb;
+#ifdef NO_ROCK
+    // A patch with no face steep enough for rock: the rock's weight is nil, and so are its samples.
+    vec3 rock = vec3(0.0), rarm = vec3(0.0), rock_tn = vec3(0.0, 0.0, 1.0), rock_far = vec3(0.0);
+    float rock_w = 0.0;
+#else
+    vec3 rock = texture(u_rock_d, ruv).rgb;
     vec3 rarm = texture(u_rock_a, ruv).rgb;
+    vec3 rock_tn = unpack_n(texture(u_rock_n, ruv).rgb);
+    vec3 rock_far = texture(u_rock_d, wuv / 48.0).rgb;
     float rock_w = smoothstep(0.18, 0.35, slope);
+#endif
+#ifdef NO_SNOW
+    // A patch that lies below the lowest the snow line reaches, under no bright photograph: the snow's
+    // weight is nil, and so are its samples.
+    vec3 snow = vec3(0.0);
+    float snow_w = 0.0, holds = 0.0;
+#else
+    vec3 snow = texture(u_snow_d, wuv / 5.0).rgb;
     // Snow lies above a ragged line, lower in hollows, and slides off the steep faces.
     float ragged = (noise_fbm2(wuv / 140.0) - 0.5) * 70.0 + (noise_value2(wuv / 23.0) - 0.5) * 16.0;
     float line = u_snow_line - ragged - 260.0 * clamp(cav_far, -0.1, 0.25);
@@ -73,7 +87,8 @@ void main() {
     // The ground's own height at this fragment, not the patch's interpolated one, so that the line does
     // not follow the triangles of a coarse patch.
     float snow_w = smoothstep(line - 12.0, line + 12.0, ht.r) * holds;
-    vec3 tn = mix(unpack_n(texture(u_grass_n, guv).rgb), unpack_n(texture(u_rock_n, ruv).rgb), rock_w);
+#endif
+    vec3 tn = mix(unpack_n(texture(u_grass_n, guv).rgb), rock_tn, rock_w);
     vec3 near_alb = mix(grass, rock, rock_w);
     float ao = mix(garm.r, rarm.r, rock_w);
     float rough = mix(garm.g, rarm.g, rock_w);
@@ -83,8 +98,12 @@ void main() {
 
     // Far material: the photograph, or the grass colour at a coarse tiling.
     vec3 far_alb = u_ortho_on > 0.5 ? texture(u_ortho, v_tuv).rgb : texture(u_grass_d, wuv / 64.0).rgb;
+#ifdef NO_SNOW
+    float photo_snow = 0.0;
+#else
     float photo_snow = u_ortho_on > 0.5 ? smoothstep(0.55, 0.75, min(far_alb.r, min(far_alb.g, far_alb.b))) : 0.0;
-    far_alb = mix(far_alb, texture(u_rock_d, wuv / 48.0).rgb, rock_w * 0.3 * (1.0 - photo_snow));
+#endif
+    far_alb = mix(far_alb, rock_far, rock_w * 0.3 * (1.0 - photo_snow));
     snow_w = max(snow_w, photo_snow * holds);
 
 #if defined(FAR_ONLY)

@@ -3,14 +3,14 @@
 uniform sampler2D u_normal;
 uniform sampler2D u_tershadow;
 uniform vec3 u_sun_dir;
-uniform float u_clip_y;
 in vec3 v_pos;
 in vec2 v_tuv;
 in float v_dist;
 out vec4 frag;
 
+// Ground under the reflection's water line is clipped by the vertex stage's clip distance: no discard
+// here, which would hold the depth test back until after the shading of every hidden fragment.
 void main() {
-    if (v_pos.y < u_clip_y) discard;
     float lit = mix(texture(u_tershadow, v_tuv).r, 1.0, u_shadow_fade);
     if (u_sun_dir.y <= 0.0) lit = 0.0;
     if (lit > 0.0) {

@@ -178,6 +178,25 @@ TEST_F(GrassRings, CoarseRingsHoldSixteenAndFourCellsAndNumberTheirTilesFromThei
     EXPECT_EQ(cmds[first_ring].instance_count, (uint32_t)(16 * (int)t.per_cell));
 }
 
+TEST_F(GrassRings, EachRingComesNearestTileFirst) {
+    // Near blades drawn first hide the ones behind them before those are shaded.
+    camera_at(3.0f, -7.0f);
+    grass_tiles_select(16, 0.0f, 300.0f);
+    const int first_ring = grass_tile_count;
+    grass_tiles_select(64, 300.0f, 1200.0f);
+    ASSERT_GT(first_ring, 1);
+    ASSERT_GT(grass_tile_count, first_ring + 1);
+    auto centre_distance = [](const GrassTile& t, float half) {
+        return std::hypot(t.x + half - 3.0f, t.z + half + 7.0f);
+    };
+    for (int i = 1; i < grass_tile_count; ++i) {
+        if (i == first_ring) continue;
+        const float half = i < first_ring ? 8.0f : 32.0f;
+        EXPECT_LE(centre_distance(tiles[i - 1], half), centre_distance(tiles[i], half) + 1e-3f) << i;
+    }
+    EXPECT_EQ(find_tile(0.0f, -16.0f), 0);
+}
+
 TEST_F(GrassRings, LowQualityLeavesTheThirdRingEmpty) {
     grass_quality_apply(1, true);
     camera_at(0.0f, 0.0f);

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <climits>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "render3d/gpu/camera.h"
+#include "render3d/scene/ortho.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -226,6 +228,126 @@ TEST_F(Cdlod, ReleaseForgetsThePyramidAndMarksTheShadowStale) {
     camera_at(0, 1, 0);
     select();
     EXPECT_GT(cdlod_stats.total, 0);
+}
+
+// The snow and the rock of a node decide whether its patches may draw with the snowless or plain twin
+// of their program: a peak, a bright photograph or a steep face anywhere the node's filter reaches
+// keeps the full program.
+TEST_F(Cdlod, SnowlessAndPlainTwinsOnlyWhereNeitherSnowNorRockCanShow) {
+    const float saved_line = snow_line;
+    const uint32_t saved_ortho = ortho_tex;
+    snow_line = 1000.0f;
+    // Block (bx, bz) of level 0 spans texels 16 bx .. 16 bx + 16; the fake texture id is never freed.
+    auto photo_drop = [] {
+        ortho_tex = 0;
+        ortho_release();
+    };
+    struct Case {
+        const char* what;
+        void (*shape)(std::vector<float>& f);
+        int photo;  // -1 no photograph, else the brightest grey of a 4 x 4 spot at texel (800, 800)
+        int bx, bz;
+        bool snowless, rockless;
+    };
+    const Case cases[] = {
+        {"flat and low", [](std::vector<float>&) {}, -1, 50, 50, true, true},
+        {"a dull photograph", [](std::vector<float>&) {}, 150, 50, 50, true, true},
+        {"a bright photograph over the node", [](std::vector<float>&) {}, 230, 50, 50, false, true},
+        {"a bright photograph over a neighbour", [](std::vector<float>&) {}, 230, 49, 49, false, true},
+        {"a bright photograph two nodes away", [](std::vector<float>&) {}, 230, 47, 47, true, true},
+        {"a peak within reach of the ragged line",
+         [](std::vector<float>& f) { f[(size_t)805 * TERRAIN_N + 805] = 1000.0f - 130.0f; }, -1, 50, 50, false, false},
+        {"a peak on a neighbour", [](std::vector<float>& f) { f[(size_t)785 * TERRAIN_N + 785] = 900.0f; }, -1, 50,
+         50, false, true},
+        {"a gentle rise", [](std::vector<float>& f) {
+             for (int z = 0; z < TERRAIN_N; ++z)
+                 for (int x = 0; x < TERRAIN_N; ++x) f[(size_t)z * TERRAIN_N + x] = 0.3f * (float)x;
+         }, -1, 50, 50, true, true},
+        // 2 m a 2 m texel: a slope of 0.29, rock shows.
+        {"a steep face", [](std::vector<float>& f) {
+             for (int z = 0; z < TERRAIN_N; ++z)
+                 for (int x = 800; x < 816; ++x) f[(size_t)z * TERRAIN_N + x] = 2.0f * (float)(x - 800);
+         }, -1, 50, 50, true, false},
+        // One texel before the node's first: its normal still filters into the node.
+        {"a step just outside the node", [](std::vector<float>& f) { f[(size_t)805 * TERRAIN_N + 798] = 4.0f; }, -1,
+         50, 50, true, false},
+        {"a step two texels outside", [](std::vector<float>& f) { f[(size_t)805 * TERRAIN_N + 797] = 4.0f; }, -1, 50,
+         50, true, true},
+    };
+    for (const Case& c : cases) {
+        std::fill(field.begin(), field.end(), 0.0f);
+        c.shape(field);
+        photo_drop();
+        if (c.photo >= 0) {
+            // The photograph at half the field's resolution: texel (800, 800) is its pixel (400, 400).
+            const int w = TERRAIN_N / 2;
+            uint8_t* px = (uint8_t*)std::calloc((size_t)w * w * 3, 1);
+            for (int z = 400; z < 402; ++z)
+                for (int x = 400; x < 402; ++x) std::memset(px + ((size_t)z * w + x) * 3, c.photo, 3);
+            ASSERT_TRUE(ortho_image_set(px, w, w, 3));
+            ortho_tex = 99;
+        }
+        cdlod_minmax_build();
+        cdlod_photo_build();
+        EXPECT_EQ(cdlod_snowless(0, c.bx, c.bz), c.snowless) << c.what;
+        EXPECT_EQ(cdlod_rockless(0, c.bx, c.bz), c.rockless) << c.what;
+    }
+    // A photograph the pyramid was not built from keeps every node's snow.
+    photo_drop();
+    ortho_tex = 99;
+    EXPECT_FALSE(cdlod_snowless(0, 50, 50));
+    ortho_tex = saved_ortho;
+    snow_line = saved_line;
+}
+
+// The selection draws each patch with the twin its node allows, and only when that twin was built.
+TEST_F(Cdlod, SelectionDrawsPatchesWithTheTwinTheirNodeAllows) {
+    const float saved_line = snow_line;
+    uint32_t saved[TPROG_COUNT];
+    std::memcpy(saved, terrain_progs, sizeof saved);
+    snow_line = 1000.0f;
+    // A steep ridge in the middle of the north-east quarter and a peak in the south-west one.
+    for (int z = 3000; z < 3010; ++z)
+        for (int x = 3000; x < 3100; ++x) field[(size_t)z * TERRAIN_N + x] = 3.0f * (float)(z - 3000);
+    field[(size_t)1000 * TERRAIN_N + 1000] = 990.0f;
+    cdlod_minmax_build();
+    camera_at(0.0f, 2.0f, 0.0f);
+    // 0 no twins, 1 both, 2 the plain ones alone (as under Vulkan).
+    for (int twins : {0, 1, 2}) {
+        for (int k = 0; k < TPROG_COUNT; ++k) {
+            const bool built = k < TPROG_SNOWLESS || (twins == 1) || (twins == 2 && k >= TPROG_PLAIN);
+            terrain_progs[k] = built ? 100u + k : 0u;
+        }
+        select();
+        ASSERT_GT(trace.size(), 0u);
+        std::set<int> kinds;
+        for (const CdlodPatch& p : trace) {
+            const float s = cdlod_node_size(p.level);
+            const float x0 = -4096.0f + p.bx * s, z0 = -4096.0f + p.bz * s;
+            auto holds = [&](float x, float z) { return x >= x0 && x < x0 + s && z >= z0 && z < z0 + s; };
+            int want = p.prog;
+            if (twins && cdlod_snowless(p.level, p.bx, p.bz)) {
+                if (cdlod_rockless(p.level, p.bx, p.bz))
+                    want = TPROG_PLAIN + p.prog;
+                else if (twins == 1)
+                    want = TPROG_SNOWLESS + p.prog;
+            }
+            EXPECT_EQ(p.drawn, want) << p.level << " " << p.bx << " " << p.bz;
+            // The peak's node keeps its snow; the ridge's keeps its rock.
+            if (holds(-4096.0f + 2000.0f, -4096.0f + 2000.0f)) {
+                EXPECT_LT(p.drawn, TPROG_SNOWLESS);
+            }
+            if (holds(-4096.0f + 6100.0f, -4096.0f + 6010.0f)) {
+                EXPECT_NE(p.drawn, TPROG_PLAIN + p.prog);
+            }
+            kinds.insert(p.drawn >= TPROG_PLAIN ? 2 : p.drawn >= TPROG_SNOWLESS ? 1 : 0);
+        }
+        // Without the twins every patch keeps its own program; with them the flat ground goes plain and
+        // the ridge keeps its rock without snow.
+        EXPECT_EQ(kinds.size(), twins == 1 ? 3u : twins == 2 ? 2u : 1u);
+    }
+    std::memcpy(terrain_progs, saved, sizeof saved);
+    snow_line = saved_line;
 }
 
 }  // namespace
