@@ -26,10 +26,11 @@ void mesh_bind_instances(Mesh* mesh, uint32_t buffer) {
     gpu_mesh_unbind();
 }
 
-// Foliage textures are read without the anisotropic filter: a needle card seen edge-on near the eye
-// costs a software filter seconds a frame, and alpha-tested leaves show no streaks it would mend.
+// On a software device foliage textures are read without the anisotropic filter: a needle card seen
+// edge-on near the eye costs that filter seconds a frame, and alpha-tested leaves show no streaks it
+// would mend.
 static void foliage_textures_plain(const Layer* layer, const Model* model) {
-    if (!layer->foliage || !model) return;
+    if (!layer->foliage || !model || !gpu_software_device()) return;
     for (const Prim* p : model->prims) {
         tex_anisotropy_exempt(p->diff);
         tex_anisotropy_exempt(p->nrm);

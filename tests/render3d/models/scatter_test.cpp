@@ -123,9 +123,10 @@ TEST_F(Scatter, ResetEmptiesListAndRestalesLayers) {
     EXPECT_EQ(scatter_view_gen, gen + 1);
 }
 
-// Foliage reads its textures without the anisotropic filter (a needle card edge-on near the eye
-// stalls a software filter for seconds); other layers keep the level the settings chose.
-TEST_F(Scatter, FoliageTexturesSkipTheAnisotropicFilter) {
+// On a software device foliage reads its textures without the anisotropic filter (a needle card
+// edge-on near the eye stalls a software filter for seconds); other layers, and every layer on a
+// hardware device, keep the level the settings chose.
+TEST_F(Scatter, FoliageTexturesSkipTheAnisotropicFilterOnASoftwareDevice) {
     fakegl::Scope gl;
     auto textured = [](int* tex) {
         Model* m = dummy_model(1);
@@ -144,14 +145,23 @@ TEST_F(Scatter, FoliageTexturesSkipTheAnisotropicFilter) {
     auto aniso = [](int id) { return gpu_tex_shadow[(size_t)gpu_tex_slot(id) + TEXS_ANISO]; };
     struct Case {
         bool foliage, lods;
-    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+        const char* renderer;
+        bool plain;
+    } cases[] = {{true, false, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {true, true, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {true, false, "softpipe", true},
+                 {false, false, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+                 {false, true, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+                 {true, false, "AMD Radeon RX 6600 (radeonsi)", false},
+                 {true, true, "NVIDIA GeForce RTX 3060", false}};
     for (const Case& c : cases) {
+        fakegl::renderer = c.renderer;
         int tex[3];
         Model* m = textured(tex);
         Layer* l = layer_new(c.lods ? nullptr : m, 4, c.foliage, 0, 10, 0);
         const float dist[2] = {10, 0};
         if (c.lods) layer_set_lods(l, {m, nullptr}, dist);
         for (int id : tex)
-            EXPECT_EQ(aniso(id) == 0, c.foliage) << "foliage " << c.foliage << " lods " << c.lods;
+            EXPECT_EQ(aniso(id) == 0, c.plain) << "foliage " << c.foliage << " lods " << c.lods << " on " << c.renderer;
     }
 }
