@@ -365,7 +365,9 @@ static void dev_tree_roots(float top, float bottom) {
     std::string list;
     for (size_t k = 0; k < n; ++k) {
         const std::pair<int, int>& r = roots[k * roots.size() / n];
-        list += " " + std::to_string(r.first) + "," + std::to_string(r.second);
+        char item[32];
+        snprintf(item, sizeof item, " %d,%d", r.first, r.second);
+        list += item;
     }
     printf("tree roots: %zu of %zu seen in rows %d..%d%%:%s\n", n, roots.size(), (int)(top * 100.0f),
            (int)(bottom * 100.0f), list.c_str());

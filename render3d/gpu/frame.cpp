@@ -35,6 +35,13 @@ const char* gpu_renderer_name() {
     return s ? reinterpret_cast<const char*>(s) : "";
 }
 
+bool gpu_software_device() {
+    if (gpu_is_vulkan()) return gvk_cpu_device != 0;
+    if (!gpu_is_gl()) return false;
+    const std::string name = gpu_renderer_name();
+    return name.rfind("llvmpipe", 0) == 0 || name.rfind("softpipe", 0) == 0;
+}
+
 bool gpu_resize_check() {
     if (gpu_is_vulkan()) return gvk_resize_check();
     bool changed = gl_resize_check();

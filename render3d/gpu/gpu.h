@@ -155,6 +155,8 @@ extern GpuCaps gpu_caps;
 bool gpu_context_create(int w, int h, const char* title);
 void gpu_vsync(int on);
 const char* gpu_renderer_name();
+// Whether the device renders on the CPU (a Vulkan CPU device, Mesa's llvmpipe or softpipe).
+bool gpu_software_device();
 bool gpu_resize_check();
 void gpu_present();
 void gpu_flush();

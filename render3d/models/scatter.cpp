@@ -5,6 +5,7 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/lod.h"
@@ -25,6 +26,18 @@ void mesh_bind_instances(Mesh* mesh, uint32_t buffer) {
     gpu_mesh_unbind();
 }
 
+// On a software device foliage textures are read without the anisotropic filter: a needle card seen
+// edge-on near the eye costs that filter seconds a frame, and alpha-tested leaves show no streaks it
+// would mend.
+static void foliage_textures_plain(const Layer* layer, const Model* model) {
+    if (!layer->foliage || !model || !gpu_software_device()) return;
+    for (const Prim* p : model->prims) {
+        tex_anisotropy_exempt(p->diff);
+        tex_anisotropy_exempt(p->nrm);
+        tex_anisotropy_exempt(p->arm);
+    }
+}
+
 Layer* layer_new(Model* model, int cap, bool foliage, float wind, float near, float cull) {
     Layer* l = new Layer();
     l->model = model;
@@ -42,6 +55,7 @@ Layer* layer_new(Model* model, int cap, bool foliage, float wind, float near, fl
     l->sh_buf = gpu_buffer_new();
     if (model)
         for (Prim* p : model->prims) mesh_bind_instances(p->mesh, l->buf);
+    foliage_textures_plain(l, model);
     layer_list.push_back(l);
     return l;
 }
@@ -79,6 +93,7 @@ void layer_set_lods(Layer* layer, const std::vector<Model*>& models, const float
         layer->lod_buf[(size_t)i] = gpu_buffer_new();
         if (models[(size_t)i])
             for (Prim* p : models[(size_t)i]->prims) mesh_bind_instances(p->mesh, layer->lod_buf[(size_t)i]);
+        foliage_textures_plain(layer, models[(size_t)i]);
     }
     layer->model = models[0];
     layer->near = dist[n - 1];

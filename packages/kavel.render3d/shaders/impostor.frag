@@ -26,6 +26,14 @@ void main() {
     vec4 a = texture(u_atlas_albedo, uv);
     float lod = textureQueryLod(u_atlas_albedo, uv).x;
     float cover = a.a * (1.0 + 0.45 * u_foliage * clamp(lod - 1.0, 0.0, 6.0));
+#ifdef SHADOW_PASS
+    // A depth map takes the crown's coverage only: the trunk's one-pixel line below is kept for the
+    // eye's view, where a far trunk would otherwise vanish; in the light's view it is a texel that
+    // the shadow filter blurs away, and its look-ups cost more than the rest of this program.
+    if (cover < 0.5) discard;
+    frag_color = vec4(0.0);
+    return;
+#else
     // The trunk stays at least a pixel wide down to the ground: the full-size atlas on the card's
     // centre line decides, within half a pixel of it.
     float px_u = max(fwidth(v_u), 1e-6);
@@ -45,9 +53,6 @@ void main() {
     if (cover < 0.5) discard;
     // The atlas was cleared to black: its filtered colour carries the coverage in it.
     a.rgb /= max(a.a, 0.05);
-#ifdef SHADOW_PASS
-    frag_color = vec4(0.0);
-#else
     // The baked normal is in model space; the instance's yaw turns it into the world.
     vec3 nb = texture(u_atlas_normal, v_uv).xyz * 2.0 - 1.0;
     float s = v_yaw.x, c = v_yaw.y;

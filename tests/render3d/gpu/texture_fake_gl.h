@@ -21,6 +21,7 @@ inline std::vector<Call> calls;
 inline std::deque<GLenum> errors;
 inline GLenum status = 0x8CD5;
 inline GLuint next_name = 1;
+inline const char* renderer = "llvmpipe (fake)";  // what glGetString(GL_RENDERER) answers
 inline void* saved[GLF_COUNT];
 
 inline void rec(const char* name, std::vector<long long> args) { calls.push_back({name, std::move(args)}); }
@@ -43,6 +44,10 @@ inline void gen(GLsizei n, GLuint* out) {
 inline void f_glGenTextures(GLsizei n, GLuint* out) { rec("glGenTextures", {n}), gen(n, out); }
 inline void f_glGenFramebuffers(GLsizei n, GLuint* out) { rec("glGenFramebuffers", {n}), gen(n, out); }
 inline void f_glGenRenderbuffers(GLsizei n, GLuint* out) { rec("glGenRenderbuffers", {n}), gen(n, out); }
+inline const GLubyte* f_glGetString(GLenum name) {
+    return reinterpret_cast<const GLubyte*>(name == 0x1F01 ? renderer : "");
+}
+
 inline GLenum f_glGetError() {
     rec("glGetError", {});
     if (errors.empty()) return 0;
@@ -106,13 +111,14 @@ inline void install() {
     errors.clear();
     status = 0x8CD5;
     next_name = 1;
+    renderer = "llvmpipe (fake)";
 #define FK(fn) gl_fn[GLF_##fn] = reinterpret_cast<void*>(&f_##fn);
     FK(glGenTextures) FK(glGenFramebuffers) FK(glGenRenderbuffers) FK(glGetError) FK(glCheckFramebufferStatus)
     FK(glBindTexture) FK(glActiveTexture) FK(glDeleteTextures) FK(glTexImage2D) FK(glTexImage3D)
     FK(glTexParameteri) FK(glTexParameterf) FK(glPixelStorei) FK(glGenerateMipmap) FK(glBindFramebuffer)
     FK(glFramebufferTexture2D) FK(glFramebufferTextureLayer) FK(glBindRenderbuffer) FK(glRenderbufferStorage)
     FK(glRenderbufferStorageMultisample) FK(glFramebufferRenderbuffer) FK(glDeleteFramebuffers) FK(glDrawBuffers)
-    FK(glPolygonMode) FK(glBlitFramebuffer) FK(glClear) FK(glUniform1i) FK(glGetUniformLocation)
+    FK(glPolygonMode) FK(glBlitFramebuffer) FK(glClear) FK(glUniform1i) FK(glGetUniformLocation) FK(glGetString)
 #undef FK
     gpu_backend = 1;
     gpu_tex_shadow.clear();

@@ -5,10 +5,13 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl_counting.h"
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/texture.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
+#include "../gpu/texture_fake_gl.h"
 
 namespace {
 
@@ -118,4 +121,47 @@ TEST_F(Scatter, ResetEmptiesListAndRestalesLayers) {
     scatter_reset();
     EXPECT_TRUE(layer_list.empty());
     EXPECT_EQ(scatter_view_gen, gen + 1);
+}
+
+// On a software device foliage reads its textures without the anisotropic filter (a needle card
+// edge-on near the eye stalls a software filter for seconds); other layers, and every layer on a
+// hardware device, keep the level the settings chose.
+TEST_F(Scatter, FoliageTexturesSkipTheAnisotropicFilterOnASoftwareDevice) {
+    fakegl::Scope gl;
+    auto textured = [](int* tex) {
+        Model* m = dummy_model(1);
+        Prim* p = new Prim();
+        int* ids[3] = {&p->diff, &p->nrm, &p->arm};
+        for (int k = 0; k < 3; ++k) {
+            *ids[k] = tex[k] = gpu_tex_new();
+            gpu_bind_texture(1, tex[k]);
+            gpu_tex_upload(GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gpu_tex_mipmaps(1);
+            gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, 8 << 16);
+        }
+        m->prims.push_back(p);
+        return m;
+    };
+    auto aniso = [](int id) { return gpu_tex_shadow[(size_t)gpu_tex_slot(id) + TEXS_ANISO]; };
+    struct Case {
+        bool foliage, lods;
+        const char* renderer;
+        bool plain;
+    } cases[] = {{true, false, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {true, true, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {true, false, "softpipe", true},
+                 {false, false, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+                 {false, true, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+                 {true, false, "AMD Radeon RX 6600 (radeonsi)", false},
+                 {true, true, "NVIDIA GeForce RTX 3060", false}};
+    for (const Case& c : cases) {
+        fakegl::renderer = c.renderer;
+        int tex[3];
+        Model* m = textured(tex);
+        Layer* l = layer_new(c.lods ? nullptr : m, 4, c.foliage, 0, 10, 0);
+        const float dist[2] = {10, 0};
+        if (c.lods) layer_set_lods(l, {m, nullptr}, dist);
+        for (int id : tex)
+            EXPECT_EQ(aniso(id) == 0, c.plain) << "foliage " << c.foliage << " lods " << c.lods << " on " << c.renderer;
+    }
 }
