@@ -304,7 +304,8 @@ void cdlod_minmax_build() {
                         s == 0 ? std::min(std::min(a, b), std::min(c, d)) : std::max(std::max(a, b), std::max(c, d));
                 }
         }
-    }    cdlod_grad_build();
+    }
+    cdlod_grad_build();
 }
 
 void cdlod_init() {

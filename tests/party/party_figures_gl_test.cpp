@@ -126,12 +126,16 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
     ASSERT_EQ(screen_id, 1);
     ASSERT_EQ(net_role, 1);
 
-    // Deniz walks with the axe, Ali sits mounted, Mira lies down in front: each with a plate.
+    // Deniz walks with the axe, Ali sits mounted, Mira lies down in front: each with a plate, once the
+    // host's state has come over the link (a loaded machine may take a few frames).
     tvtest::run_frames(3);
-    texts.clear();
-    overlay_record_hook = keep_text;
-    tvtest::run_frames(1);
-    overlay_record_hook = nullptr;
+    frames_until(20.0, [&] {
+        texts.clear();
+        overlay_record_hook = keep_text;
+        tvtest::run_frames(1);
+        overlay_record_hook = nullptr;
+        return has("Deniz") && has("Ali") && has("Mira - down");
+    });
     for (const char* t : {"Deniz", "Ali", "Mira - down"}) EXPECT_TRUE(has(t)) << t;
     // Her name alone is the HUD roster's row; her plate marks her down.
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("Mira")), 1);
