@@ -12,6 +12,7 @@
 #include "render3d/gpu/shader.h"
 #include "render3d/models/foliage.h"
 #include "render3d/models/grass.h"
+#include "render3d/scene/ortho.h"
 #include "render3d/scene/reflection.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
@@ -117,9 +118,10 @@ TEST_F(GrassGl, TheHikerPushesBladesAside) {
 }
 
 // The compute pass keeps exactly the blades the vertex stage would keep, so the picture is the same
-// with it and without it, looking along the ground, down at it, and from behind a hiker; run ahead
-// of the draw (as the frame does) or by the draw itself, and again by the draw when the view moved
-// after the early pass.
+// with it and without it, looking along the ground, down at it, from behind a hiker, and over an
+// orthophoto made the game's way (mipmaps, anisotropic filter) whose sharp bright squares clear the
+// grass; run ahead of the draw (as the frame does) or by the draw itself, and again by the draw when
+// the view moved after the early pass.
 TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     ASSERT_NE(grass_cull_prog, 0u) << "the software renderer offers compute shaders\n" << log;
     ASSERT_NE(grass_culled_prog, 0u) << log;
@@ -128,7 +130,22 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     struct View {
         const char* name;
         float yaw, pitch, push;
-    } views[] = {{"level", 0.0f, -10.0f, 0.0f}, {"down", 40.0f, -50.0f, 0.0f}, {"pushed", 0.0f, -10.0f, 1.15f}};
+        bool ortho;
+    } views[] = {{"level", 0.0f, -10.0f, 0.0f, false},
+                 {"down", 40.0f, -50.0f, 0.0f, false},
+                 {"pushed", 0.0f, -10.0f, 1.15f, false},
+                 {"over the orthophoto", 20.0f, -30.0f, 0.0f, true}};
+    // 64 x 64 pixels over the 128 m around the camera: squares of 16 m, white and green in turn.
+    std::vector<uint8_t> photo(64 * 64 * 3);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool white = ((x / 8) + (y / 8)) % 2 == 0;
+            uint8_t* c = &photo[(size_t)(y * 64 + x) * 3];
+            c[0] = white ? 250 : 90, c[1] = white ? 250 : 160, c[2] = white ? 250 : 60;
+        }
+    const uint32_t photo_tex = terrain_image_texture(photo.data(), 64, 64, 3, 8, true);
+    ASSERT_NE(photo_tex, 0u);
+    const TerrainFrame frame_before = terrain_frame;
     enum Cull { INLINE, EARLY, EARLY_THEN_MOVED };
     const char* cull_names[] = {"by the draw", "ahead of the draw", "ahead, then the view moved"};
     auto look = [](const View& v) {
@@ -138,6 +155,9 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     for (const View& v : views) {
         for (int cull = INLINE; cull <= EARLY_THEN_MOVED; ++cull) {
             const std::string what = std::string(v.name) + ", culled " + cull_names[cull];
+            ortho_tex = v.ortho ? photo_tex : 0u;
+            if (v.ortho) terrain_frame.half = 64, terrain_frame.origin_x = 5.0f, terrain_frame.origin_z = 5.0f;
+            else terrain_frame = frame_before;
             look(v);
             grass_push[0] = 5.0f, grass_push[1] = 2.5f, grass_push[2] = v.push;
             grass_cull_wanted = false;
@@ -152,6 +172,14 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
             const std::vector<float> culled = draw();
             EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << what;
             EXPECT_GT(covered_rows(culled, 0, 180), 320 * 180 / 8) << what;
+            if (v.ortho && cull == INLINE) {
+                // The photo's white squares clear blades that stand without it.
+                ortho_tex = 0;
+                grass_cull_wanted = false;
+                EXPECT_GT(covered_rows(draw(), 0, 180), covered_rows(all, 0, 180) + 320 * 180 / 20) << what;
+                grass_cull_wanted = true;
+                ortho_tex = photo_tex;
+            }
             int differ = 0;
             for (size_t i = 0; i < all.size(); i += 4)
                 for (int k = 0; k < 4; ++k)
@@ -162,6 +190,9 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
             EXPECT_EQ(differ, 0) << what;
         }
     }
+    ortho_tex = 0;
+    terrain_frame = frame_before;
+    gpu_tex_free((int)photo_tex);
     grass_push[2] = 0.0f;
 }
 
