@@ -73,11 +73,6 @@ constexpr GLenum GRASS_COMPUTE_SHADER = 0x91B9;  // GL_COMPUTE_SHADER
 constexpr GLbitfield GRASS_BARRIERS = 0x2000 | 0x40;  // shader storage, command
 // A blade number in 19 bits of its kept-blade record, the tile in the 13 above.
 constexpr uint32_t GRASS_CULL_BLADES = 1u << 19;
-// The samplers through which the blades read the ground's textures (see grass_ground_samplers_bind),
-// made on first use in the current context, and the units they are bound to, -1 for none.
-static const char* const kGrassGroundSampled[3] = {"u_ts_height", "u_ts_normal", "u_ortho"};
-static uint32_t grass_ground_samplers[3] = {0, 0, 0};
-static int grass_ground_sampler_units[3] = {-1, -1, -1};
 
 // The tiles of one ring that passed the distance and view tests, drawn nearest first so that near
 // blades hide the ones behind them before those are shaded.
@@ -195,8 +190,6 @@ static void grass_cull_init() {
 static bool grass_cull_on() { return grass_cull_wanted && grass_cull_prog != 0 && grass_culled_prog != 0 && !grass_tiled; }
 
 void grass_init() {
-    // Any samplers made before belong to an earlier context.
-    for (int i = 0; i < 3; ++i) grass_ground_samplers[i] = 0, grass_ground_sampler_units[i] = -1;
     grass_tiled = gpu_is_vulkan() && gpu_has_multidraw() && !dev_present("R3D_GRASS_TILES");
     const char* defines = "#define FOLIAGE\n#define BLADE\n";
     if (grass_tiled) {
@@ -436,49 +429,6 @@ static void grass_rings_select(float px_rad) {
     grass_tiles_select(256, 1200.0f, std::fmin(grass_radius, reach));
 }
 
-// The blades read the ground's textures at level 0 only, each through a sampler of its own with the
-// texture's magnification filter and wrap and neither mipmaps nor anisotropy, in the draw and in the
-// cull pass alike. The software renderer applies a texture's anisotropic filter even to reads at a
-// given level: in the vertex stage that shifts the value a little, in a compute shader it spans the
-// footprint between neighbouring invocations, blades metres apart, and one dispatch over the
-// orthophoto ran for seconds.
-
-static void grass_ground_samplers_bind(uint32_t prog, bool on) {
-    using GlBindSampler = void (*)(GLuint, GLuint);
-    auto bind_sampler = reinterpret_cast<GlBindSampler>(gl_fn[GLF_glBindSampler]);
-    if (!bind_sampler) return;
-    for (int i = 0; i < 3; ++i) {
-        int& unit = grass_ground_sampler_units[i];
-        if (!on) {
-            if (unit >= 0) bind_sampler((GLuint)unit, 0u);
-            unit = -1;
-            continue;
-        }
-        const int where = loc(prog, kGrassGroundSampled[i]);
-        if (where < 0) continue;
-        GLint u = -1;
-        reinterpret_cast<void (*)(GLuint, GLint, GLint*)>(gl_fn[GLF_glGetUniformiv])(prog, where, &u);
-        if (u < 0 || u >= (int)gpu_tex_units.unit.size()) continue;
-        const int id = gpu_tex_units.unit[(size_t)u];
-        const int32_t* row = id > 0 && (size_t)(id + 1) * TEXS_FIELDS <= gpu_tex_shadow.size()
-                                 ? &gpu_tex_shadow[(size_t)id * TEXS_FIELDS]
-                                 : nullptr;
-        // Unset fields keep OpenGL's defaults.
-        const int mag = row && row[TEXS_MAG] ? row[TEXS_MAG] : (int)GL_LINEAR;
-        const int wrap_s = row && row[TEXS_WRAP_S] ? row[TEXS_WRAP_S] : (int)GL_REPEAT;
-        const int wrap_t = row && row[TEXS_WRAP_T] ? row[TEXS_WRAP_T] : (int)GL_REPEAT;
-        uint32_t& smp = grass_ground_samplers[i];
-        if (!smp) reinterpret_cast<void (*)(GLsizei, GLuint*)>(gl_fn[GLF_glGenSamplers])(1, &smp);
-        auto param = reinterpret_cast<void (*)(GLuint, GLenum, GLint)>(gl_fn[GLF_glSamplerParameteri]);
-        param(smp, GL_TEXTURE_MIN_FILTER, mag);
-        param(smp, GL_TEXTURE_MAG_FILTER, mag);
-        param(smp, GL_TEXTURE_WRAP_S, wrap_s);
-        param(smp, GL_TEXTURE_WRAP_T, wrap_t);
-        bind_sampler((GLuint)u, smp);
-        unit = u;
-    }
-}
-
 static void grass_ssbos_bind(bool on) {
     auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
     for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, on ? grass_cull_bufs[i] : 0u);
@@ -508,13 +458,11 @@ static void grass_cull_dispatch(float px_rad) {
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
-    grass_ground_samplers_bind(cp, true);
     const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, 65535u);
     gl_dispatch_compute(groups, 1, 1);
     // On the software renderer the barrier waits for every draw queued before it: at the start of the
     // frame that is almost nothing.
     gl_memory_barrier(GRASS_BARRIERS);
-    grass_ground_samplers_bind(cp, false);
     grass_ssbos_bind(false);
 }
 
@@ -565,7 +513,6 @@ void grass_draw() {
     if (blade_arm) gpu_tex_bind(p, "u_arm", 2, 1, (int)blade_arm);
 
     gpu_cull(0);
-    if (gpu_is_gl()) grass_ground_samplers_bind(p, true);
     if (culled) {
         grass_cull_draw();
     } else {
@@ -573,6 +520,5 @@ void grass_draw() {
         grass_rings_select(px_rad);
         if (grass_tiled) grass_tiles_upload();
     }
-    if (gpu_is_gl()) grass_ground_samplers_bind(p, false);
     gpu_cull(1);
 }

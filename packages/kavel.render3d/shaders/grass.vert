@@ -1,9 +1,11 @@
 // grass.vert: one blade of a grass tile. The instance number picks the blade (and, batched, the
-// tile in the high 16 bits; culled, the slot of a blade the cull pass kept); blades fill each 16 m cell of the tile along a low-discrepancy
-// sequence, so a tile that gains blades as the camera nears keeps the ones it had. The ground,
-// the water, the snow line, steep slopes and the orthophoto shape and hide blades.
+// tile in the high 16 bits; culled, the slot of a blade the cull pass kept); blades fill each 16 m
+// cell of the tile along a low-discrepancy sequence, so a tile that gains blades as the camera nears
+// keeps the ones it had. The ground, the water, the snow line, steep slopes and the orthophoto shape
+// and hide blades.
 // Built with CULL_PASS it is the compute pass of the culled draw instead: it runs the same test of
-// whether a blade stands once per blade of the frame's tiles and lists the blades that do.
+// whether a blade stands, less the orthophoto's part, once per blade of the frame's tiles and lists
+// the blades that may; the draw's own test then drops the ones the photo clears.
 #ifdef CULL_PASS
 layout(local_size_x = 64) in;
 // The frame's tiles (corner x, z, blades per cell, cells per edge) and each one's first blade, the
@@ -48,7 +50,9 @@ uniform sampler2D u_ts_height;
 uniform sampler2D u_ts_normal;
 uniform float u_ts_half;
 uniform vec2 u_ts_origin;
+#ifndef CULL_PASS
 uniform sampler2D u_ortho;
+#endif
 uniform float u_ortho_on;
 uniform float u_zoza_level;
 uniform float u_sea_level;
@@ -65,98 +69,23 @@ flat out float v_var;
 // Blades an instance of the per-tile draw holds (GRASS_BUNCH of grass.h).
 const int GRASS_BUNCH = 32;
 
-// A blade's root on the ground, its random values, and how much of it the ground lets stand (under
-// 0.05 it is dropped).
-struct Blade {
-    vec2 xz;
-    float gy;
-    vec3 gn;
-    vec3 rnd;
-    float dist, keep, tall, tone;
-};
-
-Blade blade_place(vec2 corner, int per_cell, int cells, int blade, bool present) {
-    int cell = wind_idiv(blade, per_cell);
-    int k = blade - cell * per_cell;
-    // Cells and blades are numbered in integers, so a blade's place and its random values come out
-    // bit for bit the same whatever the compiler fuses or reorders.
-    int row = wind_idiv(cell, cells);
-    ivec2 ci = ivec2(floor(corner / 16.0 + 0.5)) + ivec2(cell - row * cells, row);
-    vec2 cell_corner = vec2(ci) * 16.0;
-    vec2 shift = wind_rand3(ivec3(ci, -1)).xy;
-    vec2 xz = cell_corner + fract(wind_seq(k) + shift) * 16.0;
-
-    vec3 rnd = wind_rand3(ivec3(ci, k));
-    float r1 = rnd.x;
-    float r2 = rnd.y;
-    float r3 = rnd.z;
-
-    vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
-    float gy = textureLod(u_ts_height, tuv, 0.0).r;
-    vec3 gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
-
-    float dist = distance(u_cam_pos.xz, xz);
-
-    // What the ground lets grow here, 0..1.
-    float keep = 1.0 - smoothstep(0.85 * u_radius, u_radius, dist);
-    if (dist >= u_cull || !present) keep = 0.0;
-    float tall = mix(0.22, 0.55, r1);
-    float tone = r2;
-    if (u_dbg == 0) {
-        if (u_zoza.z != 0.0) {
-            vec2 e = (xz - u_zoza.xy) / max(abs(u_zoza.zw), vec2(1e-3));
-            if (dot(e, e) < 1.7 && gy < u_zoza_level + 0.25) keep = 0.0;
-        }
-        if (u_sea_level < 30000.0 && gy < u_sea_level + 0.6) keep = 0.0;
-        keep *= 1.0 - smoothstep(u_snow_line - 40.0, u_snow_line, gy + r2 * 30.0);
-        keep *= smoothstep(0.74, 0.86, gn.y);
-        if (u_clear.z > 0.0) keep *= smoothstep(0.6 * u_clear.z, u_clear.z, distance(xz, u_clear.xy) + (r2 - 0.5) * 1.6);
-        if (u_ortho_on > 0.5) {
-            vec3 c = textureLod(u_ortho, tuv, 0.0).rgb;
-            float lum = dot(c, vec3(0.3, 0.59, 0.11));
-            float green = clamp((c.g - 0.5 * (c.r + c.b)) * 8.0 + 0.5, 0.0, 1.0);
-            keep *= 1.0 - smoothstep(0.55, 0.75, lum);
-            // Needles, not grass, under the dark crowns of the forest.
-            keep *= smoothstep(0.04, 0.07, lum);
-            tall *= mix(0.6, 1.1, green);
-            tone = mix(tone, green, 0.4);
-        }
-    } else {
-        // Debug: every blade of the tile, toned by tile.
-        tone = wind_hash(corner * 0.0137);
-    }
-    // A blade under two or so pixels tall on the screen shows only as a speck of its bright tip: the far
-    // blades leave one by one, each at its own size, before they shrink to sparkle.
-    float eye = distance(u_cam_pos, vec3(xz.x, gy, xz.y));
-    if (tall * keep * u_px_rad < (1.0 + 1.5 * fract(r3 * 17.0)) * eye && u_px_rad > 0.0) keep = 0.0;
-    // A blade stays within 3 m of its root: one whose root lies farther than that outside a side of
-    // the view, or behind the camera, is dropped here rather than clipped triangle by triangle.
-    vec4 cr = u_proj * (u_view * vec4(xz.x, gy, xz.y, 1.0));
-    float nx = length(vec2(u_proj[0][0], abs(u_proj[2][0]) + 1.0));
-    float ny = length(vec2(u_proj[1][1], abs(u_proj[2][1]) + 1.0));
-    if (min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0) keep = 0.0;
-    return Blade(xz, gy, gn, rnd, dist, keep, tall, tone);
-}
-
 #ifdef CULL_PASS
-void main() {
-    uint stride = gl_NumWorkGroups.x * 64u;
-    for (uint i = gl_GlobalInvocationID.x; i < uint(u_total); i += stride) {
-        // The tile: the last whose first blade is at or before i.
-        int lo = 0, hi = u_n_tiles - 1;
-        while (lo < hi) {
-            int mid = (lo + hi + 1) >> 1;
-            if (cull_start[mid] <= i) lo = mid;
-            else hi = mid - 1;
-        }
-        vec4 t = cull_tiles[lo];
-        int blade = int(i - cull_start[lo]);
-        if (blade_place(t.xy, max(int(t.z), 1), max(int(t.w), 1), blade, true).keep < 0.05) continue;
-        uint at = atomicAdd(cull_cmd[5], 1u);
-        cull_ids[at] = (uint(lo) << 19) | uint(blade);
-        if ((at & 31u) == 0u) atomicMax(cull_cmd[1], at / 32u + 1u);
+// The test of blade i of the frame's tiles, counted across them; from the place of the blade to the
+// verdict it is the vertex stage's own.
+void blade_test(uint i) {
+    // The tile: the last whose first blade is at or before i.
+    int lo = 0, hi = u_n_tiles - 1;
+    while (lo < hi) {
+        int mid = (lo + hi + 1) >> 1;
+        if (cull_start[mid] <= i) lo = mid;
+        else hi = mid - 1;
     }
-}
+    vec4 tile = cull_tiles[lo];
+    int blade = int(i - cull_start[lo]);
+    vec2 corner = tile.xy;
+    int per_cell = max(int(tile.z), 1);
+    int cells = max(int(tile.w), 1);
+    bool present = true;
 #else
 void main() {
 #ifdef TILES
@@ -187,16 +116,87 @@ void main() {
     int cells = max(u_tile_cells, 1);
     bool present = blade < cells * cells * per_cell;
 #endif
-    Blade b = blade_place(corner, per_cell, cells, blade, present);
-    vec2 xz = b.xz;
-    float gy = b.gy;
-    vec3 gn = b.gn;
-    float r2 = b.rnd.y;
-    float r3 = b.rnd.z;
-    float keep = b.keep;
-    float tall = b.tall;
-    float tone = b.tone;
-    float spacing = u_s0 * (1.0 + b.dist / max(u_d0, 1e-3));
+#endif
+    int cell = wind_idiv(blade, per_cell);
+    int k = blade - cell * per_cell;
+    // Cells and blades are numbered in integers, so a blade's place and its random values come out
+    // bit for bit the same whatever the compiler fuses or reorders.
+    int row = wind_idiv(cell, cells);
+    ivec2 ci = ivec2(floor(corner / 16.0 + 0.5)) + ivec2(cell - row * cells, row);
+    vec2 cell_corner = vec2(ci) * 16.0;
+    vec2 shift = wind_rand3(ivec3(ci, -1)).xy;
+    vec2 xz = cell_corner + fract(wind_seq(k) + shift) * 16.0;
+
+    vec3 rnd = wind_rand3(ivec3(ci, k));
+    float r1 = rnd.x;
+    float r2 = rnd.y;
+    float r3 = rnd.z;
+
+    vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
+    float gy = textureLod(u_ts_height, tuv, 0.0).r;
+    vec3 gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
+
+    float dist = distance(u_cam_pos.xz, xz);
+    float spacing = u_s0 * (1.0 + dist / max(u_d0, 1e-3));
+
+    // What the ground lets grow here, 0..1.
+    float keep = 1.0 - smoothstep(0.85 * u_radius, u_radius, dist);
+    if (dist >= u_cull || !present) keep = 0.0;
+    float tall = mix(0.22, 0.55, r1);
+    float tone = r2;
+    if (u_dbg == 0) {
+        if (u_zoza.z != 0.0) {
+            vec2 e = (xz - u_zoza.xy) / max(abs(u_zoza.zw), vec2(1e-3));
+            if (dot(e, e) < 1.7 && gy < u_zoza_level + 0.25) keep = 0.0;
+        }
+        if (u_sea_level < 30000.0 && gy < u_sea_level + 0.6) keep = 0.0;
+        keep *= 1.0 - smoothstep(u_snow_line - 40.0, u_snow_line, gy + r2 * 30.0);
+        keep *= smoothstep(0.74, 0.86, gn.y);
+        if (u_clear.z > 0.0) keep *= smoothstep(0.6 * u_clear.z, u_clear.z, distance(xz, u_clear.xy) + (r2 - 0.5) * 1.6);
+        if (u_ortho_on > 0.5) {
+#ifdef CULL_PASS
+            // The draw reads the photo through the texture's own filter, anisotropic where the
+            // settings ask, which a compute shader does not reproduce (the software renderer's spans
+            // the footprint between invocations, blades metres apart, and runs for seconds): the pass
+            // keeps every blade the photo could leave standing, at the tallest it could make it.
+            tall *= 1.1;
+#else
+            vec3 c = textureLod(u_ortho, tuv, 0.0).rgb;
+            float lum = dot(c, vec3(0.3, 0.59, 0.11));
+            float green = clamp((c.g - 0.5 * (c.r + c.b)) * 8.0 + 0.5, 0.0, 1.0);
+            keep *= 1.0 - smoothstep(0.55, 0.75, lum);
+            // Needles, not grass, under the dark crowns of the forest.
+            keep *= smoothstep(0.04, 0.07, lum);
+            tall *= mix(0.6, 1.1, green);
+            tone = mix(tone, green, 0.4);
+#endif
+        }
+    } else {
+        // Debug: every blade of the tile, toned by tile.
+        tone = wind_hash(corner * 0.0137);
+    }
+    // A blade under two or so pixels tall on the screen shows only as a speck of its bright tip: the far
+    // blades leave one by one, each at its own size, before they shrink to sparkle.
+    float eye = distance(u_cam_pos, vec3(xz.x, gy, xz.y));
+    if (tall * keep * u_px_rad < (1.0 + 1.5 * fract(r3 * 17.0)) * eye && u_px_rad > 0.0) keep = 0.0;
+    // A blade stays within 3 m of its root: one whose root lies farther than that outside a side of
+    // the view, or behind the camera, is dropped here rather than clipped triangle by triangle.
+    vec4 cr = u_proj * (u_view * vec4(xz.x, gy, xz.y, 1.0));
+    float nx = length(vec2(u_proj[0][0], abs(u_proj[2][0]) + 1.0));
+    float ny = length(vec2(u_proj[1][1], abs(u_proj[2][1]) + 1.0));
+    if (min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0) keep = 0.0;
+#ifdef CULL_PASS
+    if (keep < 0.05) return;
+    uint at = atomicAdd(cull_cmd[5], 1u);
+    cull_ids[at] = (uint(lo) << 19) | uint(blade);
+    if ((at & 31u) == 0u) atomicMax(cull_cmd[1], at / 32u + 1u);
+}
+
+void main() {
+    uint stride = gl_NumWorkGroups.x * 64u;
+    for (uint i = gl_GlobalInvocationID.x; i < uint(u_total); i += stride) blade_test(i);
+}
+#else
     if (keep < 0.05) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
         v_pos = vec3(0.0);

@@ -117,7 +117,7 @@ TEST_F(GrassGl, TheHikerPushesBladesAside) {
     EXPECT_LT(covered_rows(pushed, 0, 40), covered_rows(still, 0, 40));
 }
 
-// The compute pass keeps exactly the blades the vertex stage would keep, so the picture is the same
+// The compute pass keeps every blade the vertex stage would keep, so the picture is the same
 // with it and without it, looking along the ground, down at it, from behind a hiker, and over an
 // orthophoto made the game's way (mipmaps, anisotropic filter) whose sharp bright squares clear the
 // grass; run ahead of the draw (as the frame does) or by the draw itself, and again by the draw when
