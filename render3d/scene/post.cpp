@@ -1,6 +1,9 @@
 #include "render3d/scene/post.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -31,6 +34,12 @@ Target* post_water_copy = nullptr;
 Target* exposure_targets[2] = {};
 int exposure_cur = 0;
 bool exposure_reset = true;
+// The scene's mean brightness as its mip chain's last level has it, in two passes: weighted
+// luminance sums per column and part of the rows, then their total in the adaptation.
+static Target* exposure_sums = nullptr;  // render width x kExposureParts, R32F
+static int exposure_weights = 0;         // R32F, max(w, h) x 2: column weights, then row weights
+static int exposure_rows[2] = {0, 0};    // the rows with weight: first, end
+constexpr int kExposureParts = 4;
 Mesh* post_fullscreen = nullptr;
 PostPrograms post_prog = {};
 
@@ -74,7 +83,7 @@ PostPlayer post_player = {0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 // Programs are built once: a failed build is reported once, not at every recreation.
 static struct {
-    int bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt;
+    int bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt, adapt_sums;
 } tried = {};
 
 static void program_once(uint32_t* id, int* tried_flag, const char* fs, const char* defines) {
@@ -119,6 +128,49 @@ int post_levels_for(int w, int h) {
         levels++;
     }
     return levels;
+}
+
+std::vector<float> exposure_mip_weights(int n, int levels) {
+    std::vector<int> sizes(1, n > 1 ? n : 1);
+    for (int i = 1; i < levels; ++i) sizes.push_back(sizes.back() / 2 > 1 ? sizes.back() / 2 : 1);
+    // Down from the last level: a texel of level i takes level i - 1 bilinearly at its centre, the
+    // edge texel standing in past the border.
+    std::vector<double> w(sizes.back(), 1.0 / sizes.back());
+    for (int i = (int)sizes.size() - 1; i > 0; --i) {
+        int a = sizes[i - 1], b = sizes[i];
+        std::vector<double> up(a, 0.0);
+        for (int j = 0; j < b; ++j) {
+            double u = std::clamp((j + 0.5) * a / b - 0.5, 0.0, (double)(a - 1));
+            int i0 = (int)std::floor(u), i1 = i0 + 1 < a ? i0 + 1 : a - 1;
+            double f = u - i0;
+            up[i0] += w[j] * (1.0 - f);
+            up[i1] += w[j] * f;
+        }
+        w.swap(up);
+    }
+    return std::vector<float>(w.begin(), w.end());
+}
+
+static void exposure_measure_create(int w, int h) {
+    exposure_sums = target_new(w, kExposureParts, kR32F, (int)GL_RED, (int)GL_FLOAT, 0, (int)GL_NEAREST);
+    std::vector<float> wx = exposure_mip_weights(w, post_levels), wy = exposure_mip_weights(h, post_levels);
+    int n = w > h ? w : h;
+    std::vector<float> px(2 * (size_t)n, 0.0f);
+    // The chain this measure stands for stores every level in half floats, which a software device
+    // rounds down: each store keeps on average ln 2 / 2^11 less of the value.
+    double kept = gpu_software_device() ? std::pow(1.0 - std::log(2.0) / 2048.0, post_levels - 1) : 1.0;
+    std::copy(wx.begin(), wx.end(), px.begin());
+    for (int y = 0; y < h; ++y) px[(size_t)n + y] = (float)(wy[y] * kept);
+    exposure_rows[0] = h;
+    exposure_rows[1] = 0;
+    for (int y = 0; y < h; ++y)
+        if (wy[y] > 0.0f) {
+            if (exposure_rows[0] > y) exposure_rows[0] = y;
+            exposure_rows[1] = y + 1;
+        }
+    exposure_weights = tex_render_new(n, 2, kR32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_NEAREST);
+    gpu_bind_texture(1, (uint32_t)exposure_weights);
+    gpu_tex_upload(kR32F, n, 2, (int)GL_RED, (int)GL_FLOAT, px.data());
 }
 
 int post_output_format() { return gpu_is_vulkan() && gvk_hdr_active() ? (int)GL_RGB10_A2 : (int)GL_RGBA8; }
@@ -200,6 +252,7 @@ void post_targets_create(int w, int h) {
     reset_parameters();
     if (!post_fullscreen) post_fullscreen = mesh_fullscreen_new();
     post_levels = post_levels_for(w, h);
+    exposure_measure_create(w, h);
     gpu_fb_bind(0);
 }
 
@@ -228,6 +281,9 @@ void post_targets_free() {
     target_drop(&post_water_copy);
     target_drop(&post_dof);
     for (Target*& t : post_bloom) target_drop(&t);
+    target_drop(&exposure_sums);
+    if (exposure_weights) gpu_tex_free(exposure_weights);
+    exposure_weights = 0;
 }
 
 void post_targets_recreate(int w, int h) {
@@ -309,22 +365,28 @@ static void set3(uint32_t p, const char* name, const float* v) {
 }
 
 void exposure_adapt() {
-    gpu_bind_texture(1, post_scene->color);
-    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-    gpu_tex_mipmaps(1);
     if (!exposure_targets[0]) {
         for (Target*& t : exposure_targets)
             t = target_new(1, 1, kR32F, (int)GL_RED, (int)GL_FLOAT, 0, (int)GL_NEAREST);
         exposure_reset = true;
     }
     program_once(&post_prog.adapt, &tried.adapt, "adapt.frag", "");
-    target_bind(exposure_targets[1 - exposure_cur]);
+    program_once(&post_prog.adapt_sums, &tried.adapt_sums, "adapt.frag", "#define SUMS\n");
     gpu_depth_test(0);
+    uint32_t c = post_prog.adapt_sums;
+    target_bind(exposure_sums);
+    gpu_use_program(c);
+    gpu_tex_bind(c, "u_scene", 0, 1, (int)post_scene->color);
+    gpu_tex_bind(c, "u_weights", 1, 1, exposure_weights);
+    gpu_uniform2f(gpu_uniform_location(c, "u_rows"), (float)exposure_rows[0], (float)exposure_rows[1]);
+    set1(c, "u_parts", (float)kExposureParts);
+    gpu_draw(post_fullscreen);
+
+    target_bind(exposure_targets[1 - exposure_cur]);
     uint32_t p = post_prog.adapt;
     gpu_use_program(p);
-    gpu_tex_bind(p, "u_scene", 0, 1, (int)post_scene->color);
+    gpu_tex_bind(p, "u_sums", 0, 1, (int)exposure_sums->color);
     gpu_tex_bind(p, "u_prev", 1, 1, (int)exposure_targets[exposure_cur]->color);
-    set1(p, "u_lod", (float)(post_levels - 1));
     set1(p, "u_key", post_key);
     set1(p, "u_max", exposure_max);
     set1(p, "u_rate", 5243 / 65536.0f);
@@ -332,8 +394,6 @@ void exposure_adapt() {
     exposure_reset = false;
     gpu_draw(post_fullscreen);
     exposure_cur = 1 - exposure_cur;
-    gpu_bind_texture(1, post_scene->color);
-    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
 }
 
 void tonemap_pass(uint32_t src) {

@@ -2,6 +2,7 @@
 // adaptation, the tonemap into post_ldr and the pass into the window with sharpening, FXAA and grain.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct Target;
 struct Mesh;
@@ -28,7 +29,7 @@ extern Mesh* post_fullscreen;
 
 // Programs over fullscreen.vert, made once.
 struct PostPrograms {
-    uint32_t bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt;
+    uint32_t bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt, adapt_sums;
 };
 extern PostPrograms post_prog;
 
@@ -88,6 +89,9 @@ void post_player_apply();
 
 // 1 + the number of halvings of max(w, h) down to 1.
 int post_levels_for(int w, int h);
+// The weight of each of n texels in the last of levels mip levels, where every level samples the one
+// above it bilinearly at its texel centres; they sum to 1. The exposure measure weighs the scene so.
+std::vector<float> exposure_mip_weights(int n, int levels);
 // RGB10_A2 with HDR10 output under Vulkan, else RGBA8.
 int post_output_format();
 void post_targets_create(int w, int h);

@@ -33,8 +33,8 @@ float sky_hash(vec3 p) {
 }
 
 void main() {
-    // The sky stands at the far plane, behind everything the scene has drawn.
-    gl_FragDepth = 1.0;
+    // The sky stands at the far plane (the triangle's own depth), behind everything the scene has
+    // drawn; the depth test rejects covered pixels before they are shaded.
     vec2 ndc = v_uv * 2.0 - 1.0;
     vec4 a = u_inv_vp * vec4(ndc, -1.0, 1.0);
     vec4 b = u_inv_vp * vec4(ndc, 1.0, 1.0);

@@ -78,6 +78,8 @@ float shown(vec3 t, float exposure) { return dot(sdr_grade(max(t, 0.0) * exposur
 vec3 speck_clamp(vec3 c, float exposure) {
     ivec2 size = textureSize(u_hdr, 0);
     ivec2 at = ivec2(v_uv * vec2(size));
+    // The occlusion is read texel for texel when it has the source's size (no upscaler).
+    bool ao_texels = textureSize(u_ao, 0) == size;
     float l = shown(c, exposure);
     bool not_darkest = false, not_brightest = false;
     vec3 sum = vec3(0.0);
@@ -85,7 +87,7 @@ vec3 speck_clamp(vec3 c, float exposure) {
         for (int x = -1; x <= 1; ++x) {
             if (x == 0 && y == 0) continue;
             ivec2 q = clamp(at + ivec2(x, y), ivec2(0), size - 1);
-            vec4 o = texture(u_ao, (vec2(q) + 0.5) / vec2(size));
+            vec4 o = ao_texels ? texelFetch(u_ao, q, 0) : texture(u_ao, (vec2(q) + 0.5) / vec2(size));
             vec3 t = texelFetch(u_hdr, q, 0).rgb * mix(1.0, clamp(o.a, 0.0, 1.0), u_ao_strength) + o.rgb * u_gi_strength;
             t = max(t, 0.0);
             float n = shown(t, exposure);

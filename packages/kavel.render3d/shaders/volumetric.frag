@@ -68,7 +68,8 @@ void main() {
             clip_dir = u_cascade_vp[c] * vec4(dir, 0.0);
         }
         float vis = lit_cascade_shadow_clip(u_shadow, clip0 + clip_dir * t, c, 0.0005);
-        if (u_ts_on > 0.5) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
+        // A point the cascades already shade stays dark whatever the terrain's shadow says.
+        if (u_ts_on > 0.5 && vis > 0.0) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
         sum += (u_sun_color * (vis * phase * sigma) + sky * (0.25 * mist)) * trans * dt;
         trans *= exp(-sigma * dt);
     }

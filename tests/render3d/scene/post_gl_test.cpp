@@ -152,6 +152,53 @@ TEST_F(PostGl, ExposureResetsOnceThenFollowsAtItsRate) {
     EXPECT_GT(read_red(exposure_targets[exposure_cur]), target);
 }
 
+// The measured brightness is the one the driver's own mip chain of the scene ends in, also for sizes
+// that do not halve evenly, where the chain weighs the scene far from evenly.
+TEST_F(PostGl, ExposureMeasuresWhatTheMipChainEndsIn) {
+    for (const int* size : {(const int[]){64, 48}, (const int[]){75, 43}, (const int[]){748, 421}}) {
+        int w = size[0], h = size[1];
+        post_targets_recreate(w, h);
+        std::vector<float> px((size_t)w * h * 4);
+        double plain = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Bright columns on the left, a bright band low down and a fine checker.
+                float v = 0.05f + (x < w / 3 ? 4.0f : 0.0f) + (y < h / 4 ? 2.0f : 0.0f) + ((x ^ y) & 1) * 0.3f;
+                float* q = &px[((size_t)y * w + x) * 4];
+                q[0] = v;
+                q[1] = v * 0.5f;
+                q[2] = v * 0.25f;
+                q[3] = 1.0f;
+                plain += 0.2126 * q[0] + 0.7152 * q[1] + 0.0722 * q[2];
+            }
+        plain /= (double)w * h;
+        glBindTexture(GL_TEXTURE_2D, post_scene->color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_FLOAT, px.data());
+        post_key = 0.19f;
+        exposure_max = 1000.0f;
+        exposure_reset = true;
+        exposure_adapt();
+        float measured = 0.19f / read_red(exposure_targets[exposure_cur]);
+
+        glBindTexture(GL_TEXTURE_2D, post_scene->color);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        float last[4] = {0, 0, 0, 0};
+        glGetTexImage(GL_TEXTURE_2D, post_levels - 1, GL_RGBA, GL_FLOAT, last);
+        double chain = 0.2126 * last[0] + 0.7152 * last[1] + 0.0722 * last[2];
+        EXPECT_NEAR(measured / chain, 1.0, 0.002) << w << "x" << h << " plain mean " << plain;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    // Each texel's weight in the last level, summed, is the whole scene.
+    for (int n : {1, 2, 3, 8, 75, 421, 748}) {
+        std::vector<float> wx = exposure_mip_weights(n, post_levels_for(n, n));
+        double sum = 0;
+        for (float v : wx) sum += v;
+        EXPECT_EQ(wx.size(), (size_t)n);
+        EXPECT_NEAR(sum, 1.0, 1e-5) << n;
+    }
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 TEST_F(PostGl, AdaptedExposureEvensOutSceneBrightness) {
     post_targets_create(64, 48);
     post_grain = 0.0f;
