@@ -38,6 +38,9 @@ extern std::string impostor_cache_dir;  // empty: the user's cache folder
 int impostor_levels_unseen(int h, int levels, int view_h);
 // Frees the buffer the cache reads inflate into, once a planting's reads are done.
 void impostor_cache_scratch_free();
+// Hands over the buffer the last single-texture read inflated into (to be released with std::free)
+// when it holds exactly bytes of data; null otherwise. The next read inflates into a new buffer.
+void* impostor_cache_scratch_take(size_t bytes);
 // One w x h texture kept under a key of its own, RGBA8 (format 2) or one float a texel (format 3, R32F):
 // a new render texture (as tex_render_new makes it) holding the file's level 0, without mipmaps; 0
 // when no valid file of that size and format is kept.
