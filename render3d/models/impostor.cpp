@@ -393,7 +393,8 @@ static void word_put(std::string* b, uint32_t v) {
 static uint64_t cache_raw_bytes(uint32_t format, uint32_t w, uint32_t h, uint32_t levels) {
     if (w < 1 || h < 1 || w > 65536 || h > 65536) return 0;
     if (format == 0 || format == 2 || format == 3) return levels == 1 ? (uint64_t)w * h * 4 : 0;
-    if (format == 1 && levels == (uint32_t)gvk_mip_count((int)w, (int)h)) return bc3_chain_size((int)w, (int)h, (int)levels);
+    if ((format == 1 || format == 4) && levels == (uint32_t)gvk_mip_count((int)w, (int)h))
+        return bc3_chain_size((int)w, (int)h, (int)levels);
     return 0;
 }
 
@@ -411,7 +412,7 @@ bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
     }
     const uint64_t raw = cache_raw_bytes(c.format, c.w, c.h, c.levels);
     // A single texture's file has no second atlas, not even an empty stream.
-    const bool single = c.format == 2 || c.format == 3;
+    const bool single = c.format == 2 || c.format == 3 || c.format == 4;
     const uint64_t raw1 = single ? 0 : raw;
     if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw1 || (single && c.zlen[1] != 0)) return false;
     if ((uint64_t)c.zlen[0] + c.zlen[1] != b.size() - kCacheHead) return false;
@@ -565,6 +566,30 @@ void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, 
     // Float heights barely deflate (a quarter smaller) and inflating them took longer than reading the
     // whole file: they are stored.
     cache_save(cache_path(key), w, h, 1, (uint32_t)format, 1, data, format == 3 ? 0 : 1);
+}
+
+bool impostor_cache_chain_load(const std::string& key, int* w, int* h, std::vector<uint8_t>* chain) {
+    std::string b;
+    ImpostorCacheHeader c;
+    if (key.empty() || !cache_on() || !file_read_all(cache_path(key), &b) || !impostor_cache_header(b, &c) ||
+        c.format != 4 || c.views != 1)
+        return false;
+    chain->resize(c.raw[0]);
+    if (c.zlen[0] > (uint32_t)INT32_MAX ||
+        zlib_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], (int32_t)c.zlen[0], chain->data(),
+                     (int32_t)c.raw[0]) != (int32_t)c.raw[0])
+        return false;
+    *w = (int)c.w;
+    *h = (int)c.h;
+    return true;
+}
+
+void impostor_cache_chain_save(const std::string& key, int w, int h, const std::vector<uint8_t>& chain) {
+    const uint32_t levels = (uint32_t)gvk_mip_count(w, h);
+    if (key.empty() || !cache_on() || chain.size() != bc3_chain_size(w, h, (int)levels)) return;
+    const std::vector<uint8_t> data[2] = {chain, {}};
+    // BC3 blocks deflate little: stored, they read back at copying speed.
+    cache_save(cache_path(key), w, h, 1, 4, levels, data, 0);
 }
 
 std::string impostor_cache_key_of(const std::string& what) {
