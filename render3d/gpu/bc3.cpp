@@ -252,45 +252,29 @@ void bc3_encode(const uint8_t* rgba, int w, int h, const uint8_t* mask, uint8_t*
     for (std::thread& t : pool) t.join();
 }
 
-namespace {
-
-// sRGB byte to linear light, the linear value halfway between each byte and the next (a mean in
-// linear light goes back to the byte it rounds to), and a first guess of that byte per 1/4096.
-struct SrgbTables {
-    float to_linear[256];
-    float upper[256];
-    uint8_t guess[4097];
-    SrgbTables() {
-        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        for (int i = 0; i < 256; i++) {
-            to_linear[i] = (float)lin(i / 255.0);
-            upper[i] = i < 255 ? (float)lin((i + 0.5) / 255.0) : 2.0f;
-        }
-        for (int i = 0, b = 0; i <= 4096; i++) {
-            while (b < 255 && (float)i / 4096.0f >= upper[b]) b++;
-            guess[i] = (uint8_t)b;
+void rgba_half(const uint8_t* src, int w, int h, uint8_t* dst) {
+    const int w2 = w / 2 > 0 ? w / 2 : 1, h2 = h / 2 > 0 ? h / 2 : 1;
+    for (int y = 0; y < h2; y++) {
+        const size_t y0 = (size_t)(2 * y < h ? 2 * y : h - 1), y1 = (size_t)(2 * y + 1 < h ? 2 * y + 1 : h - 1);
+        for (int x = 0; x < w2; x++) {
+            const size_t x0 = (size_t)(2 * x < w ? 2 * x : w - 1), x1 = (size_t)(2 * x + 1 < w ? 2 * x + 1 : w - 1);
+            const uint8_t* a = src + (y0 * (size_t)w + x0) * 4;
+            const uint8_t* b = src + (y0 * (size_t)w + x1) * 4;
+            const uint8_t* c = src + (y1 * (size_t)w + x0) * 4;
+            const uint8_t* d = src + (y1 * (size_t)w + x1) * 4;
+            uint8_t* o = dst + ((size_t)y * (size_t)w2 + (size_t)x) * 4;
+            for (int k = 0; k < 4; k++) o[k] = (uint8_t)((a[k] + b[k] + c[k] + d[k] + 2) >> 2);
         }
     }
-};
-
-const SrgbTables& srgb_tables() {
-    static const SrgbTables t;
-    return t;
 }
 
-uint8_t srgb_encode(const SrgbTables& t, float v) {
-    const float c = v <= 0.0f ? 0.0f : v >= 1.0f ? 1.0f : v;
-    int b = t.guess[(int)(c * 4096.0f)];
-    while (b < 255 && c >= t.upper[b]) b++;
-    while (b > 0 && c < t.upper[b - 1]) b--;
-    return (uint8_t)b;
-}
+namespace {
 
-void half_rows(const uint8_t* src, int w, int h, int ch, bool srgb, uint8_t* dst, int y_lo, int y_hi) {
+// Halfway between two bytes as an 8-bit linear filter weighs them: 128/256, rounded.
+inline int lerp_half(int a, int b) { return a + (((b - a) * 128 + 128) >> 8); }
+
+void half_rows(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int y_lo, int y_hi) {
     const int w2 = w / 2 > 0 ? w / 2 : 1;
-    const SrgbTables& t = srgb_tables();
-    // Colour channels of an sRGB image average in linear light; alpha never does.
-    const int colour = srgb ? (ch == 4 ? 3 : ch) : 0;
     for (int y = y_lo; y < y_hi; y++) {
         const size_t y0 = (size_t)(2 * y < h ? 2 * y : h - 1), y1 = (size_t)(2 * y + 1 < h ? 2 * y + 1 : h - 1);
         for (int x = 0; x < w2; x++) {
@@ -300,22 +284,18 @@ void half_rows(const uint8_t* src, int w, int h, int ch, bool srgb, uint8_t* dst
             const uint8_t* c = src + (y1 * (size_t)w + x0) * (size_t)ch;
             const uint8_t* d = src + (y1 * (size_t)w + x1) * (size_t)ch;
             uint8_t* o = dst + ((size_t)y * (size_t)w2 + (size_t)x) * (size_t)ch;
-            for (int k = 0; k < colour; k++)
-                o[k] = srgb_encode(t, 0.25f * (t.to_linear[a[k]] + t.to_linear[b[k]] + t.to_linear[c[k]] + t.to_linear[d[k]]));
-            for (int k = colour; k < ch; k++) o[k] = (uint8_t)((a[k] + b[k] + c[k] + d[k] + 2) >> 2);
+            for (int k = 0; k < ch; k++) o[k] = (uint8_t)lerp_half(lerp_half(a[k], b[k]), lerp_half(c[k], d[k]));
         }
     }
 }
 
 }  // namespace
 
-void texels_half(const uint8_t* src, int w, int h, int ch, bool srgb, uint8_t* dst, int threads) {
+void texels_half_filtered(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
     const int h2 = h / 2 > 0 ? h / 2 : 1;
     const int t = threads < 1 ? 1 : threads > h2 ? h2 : threads;
     std::vector<std::thread> pool;
-    for (int k = 1; k < t; k++) pool.emplace_back(half_rows, src, w, h, ch, srgb, dst, h2 * k / t, h2 * (k + 1) / t);
-    half_rows(src, w, h, ch, srgb, dst, 0, h2 / t);
+    for (int k = 1; k < t; k++) pool.emplace_back(half_rows, src, w, h, ch, dst, h2 * k / t, h2 * (k + 1) / t);
+    half_rows(src, w, h, ch, dst, 0, h2 / t);
     for (std::thread& th : pool) th.join();
 }
-
-void rgba_half(const uint8_t* src, int w, int h, uint8_t* dst) { texels_half(src, w, h, 4, false, dst, 1); }

@@ -318,16 +318,18 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
 
 // ---- Textures from images ----
 
-bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, bool srgb, int ifmt, int format) {
+bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, int ifmt, int format) {
     auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
-    if (!gpu_is_gl() || !px || !pow2(w) || !pow2(h) || ch < 1 || ch > 4) return false;
+    // sRGB images filter in linear light, which the driver rounds its own way: those stay its work.
+    const bool srgb = ifmt == kSRGB8 || ifmt == kSRGB8_ALPHA8;
+    if (!gpu_is_gl() || !px || srgb || !pow2(w) || !pow2(h) || ch < 1 || ch > 4) return false;
     std::vector<uint8_t> level[2];
     const uint8_t* src = px;
     int lw = w, lh = h, k = 0;
     for (int l = 1; lw > 1 || lh > 1; l++, k ^= 1) {
         const int nw = lw / 2 > 0 ? lw / 2 : 1, nh = lh / 2 > 0 ? lh / 2 : 1;
         level[k].resize((size_t)nw * nh * (size_t)ch);
-        texels_half(src, lw, lh, ch, srgb, level[k].data(), nh >= 256 ? 8 : 1);
+        texels_half_filtered(src, lw, lh, ch, level[k].data(), nh >= 256 ? 8 : 1);
         glTexImage2D(GL_TEXTURE_2D, l, ifmt, nw, nh, 0, (GLenum)format, GL_UNSIGNED_BYTE, level[k].data());
         src = level[k].data();
         lw = nw;
@@ -375,8 +377,7 @@ int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
     if (mipmaps) {
         gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-        const bool srgb_fmt = ifmt == kSRGB8 || ifmt == kSRGB8_ALPHA8;
-        if (wide || !tex_mips_upload((const uint8_t*)pixels, img_w, img_h, img_channels, srgb_fmt, ifmt, format))
+        if (wide || !tex_mips_upload((const uint8_t*)pixels, img_w, img_h, img_channels, ifmt, format))
             gpu_tex_mipmaps(1);
         gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, tex_aniso_level);
     } else {

@@ -90,13 +90,11 @@ static Impostor* impostor_new(Model* model, int n) {
     return imp;
 }
 
-// The mip chains of both atlases; px: their RGBA8 level 0 (W x h) when at hand, made into the chains
-// on the CPU then.
-static void atlas_mipmaps(const Impostor* imp, const uint8_t* const* px = nullptr, int W = 0, int h = 0) {
-    for (int k = 0; k < 2; k++) {
-        gpu_bind_texture(1, (uint32_t)(k ? imp->normal : imp->albedo));
+static void atlas_mipmaps(const Impostor* imp) {
+    for (int id : {imp->albedo, imp->normal}) {
+        gpu_bind_texture(1, (uint32_t)id);
         gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-        if (!px || !tex_mips_upload(px[k], W, h, 4, false, (int)GL_RGBA8, (int)GL_RGBA)) gpu_tex_mipmaps(1);
+        gpu_tex_mipmaps(1);
     }
 }
 
@@ -119,10 +117,7 @@ static void bake_view(Model* model, const Impostor* imp, int i, int x, int w, in
     }
 }
 
-static std::vector<uint8_t> level0_read(int tex, int W, int h, bool float_red = false);
-
-// The bake into two RGBA8 render textures; mips: their mip chains as well, from level 0 read back
-// under OpenGL (the chains a read of the cache file makes).
+// The bake into two RGBA8 render textures; mips: their mip chains made on the GPU as well.
 static Impostor* bake_atlases(Model* model, int n, int w, int h, bool mips) {
     Impostor* imp = impostor_new(model, n);
     const int W = n * w;
@@ -132,13 +127,7 @@ static Impostor* bake_atlases(Model* model, int n, int w, int h, bool mips) {
     const BakeTarget bt = impostor_target_open(atlases, 2, W, h);
     for (int i = 0; i < n; i++) bake_view(model, imp, i, i * w, w, h);
     impostor_target_close(bt);
-    if (mips && gpu_is_gl()) {
-        const std::vector<uint8_t> px[2] = {level0_read(imp->albedo, W, h), level0_read(imp->normal, W, h)};
-        const uint8_t* const levels0[2] = {px[0].data(), px[1].data()};
-        atlas_mipmaps(imp, levels0, W, h);
-    } else if (mips) {
-        atlas_mipmaps(imp);
-    }
+    if (mips) atlas_mipmaps(imp);
     if (gpu_is_gl()) gpu_check("impostor bake");
     return imp;
 }
@@ -163,7 +152,7 @@ static int encode_threads() {
 
 // Level 0 of a W x h texture of four bytes a texel, read back as RGBA8 (or, with float_red, as the one
 // float of an R32F texture).
-static std::vector<uint8_t> level0_read(int tex, int W, int h, bool float_red) {
+static std::vector<uint8_t> level0_read(int tex, int W, int h, bool float_red = false) {
     std::vector<uint8_t> px((size_t)W * (size_t)h * 4);
     gpu_bind_texture(1, (uint32_t)tex);
     gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
@@ -503,8 +492,7 @@ static Impostor* cache_load(const std::string& path, Model* model, int n, int w,
         *ids[k] = format == 1 ? atlas_from_chain((int)c.w, h, (int)c.levels, cache_px[k].px)
                               : rgba_upload((int)c.w, h, cache_px[k].px);
     }
-    const uint8_t* const px[2] = {cache_px[0].px, cache_px[1].px};
-    if (format == 0) atlas_mipmaps(imp, px, (int)c.w, h);
+    if (format == 0) atlas_mipmaps(imp);
     return imp;
 }
 
@@ -537,13 +525,10 @@ static void cache_save(const std::string& path, int W, int h, int views, uint32_
     if (fclose(f) != 0 || !ok || rename(tmp.c_str(), path.c_str()) != 0) unlink(tmp.c_str());
 }
 
-// The RGBA8 level 0 of both atlases of a bake without mips, read back for a format 0 file; the mip
-// chains are then made from it as a read of the file makes them.
+// The RGBA8 level 0 of both atlases, read back for a format 0 file.
 static void cache_save_rgba(const std::string& path, const Impostor* imp, int W, int h) {
     const std::vector<uint8_t> px[2] = {level0_read(imp->albedo, W, h), level0_read(imp->normal, W, h)};
     cache_save(path, W, h, imp->tiles, 0, 1, px);
-    const uint8_t* const levels0[2] = {px[0].data(), px[1].data()};
-    atlas_mipmaps(imp, levels0, W, h);
 }
 
 int impostor_cache_texture_load(const std::string& key, int w, int h, int format) {
@@ -621,7 +606,7 @@ Impostor* impostor_bake_cached(Model* model, int views, int w, int h, const std:
     const std::string path = cache_path(key);
     if (Impostor* imp = cache_load(path, model, views, w, h, bc3 ? 1 : 0)) return imp;
     if (!bc3) {
-        Impostor* imp = bake_atlases(model, views, w, h, false);
+        Impostor* imp = impostor_bake(model, views, w, h);
         cache_save_rgba(path, imp, W, h);
         return imp;
     }

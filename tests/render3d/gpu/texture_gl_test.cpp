@@ -80,9 +80,8 @@ TEST_F(TexGl, FromPixelsRoundTrip) {
     }
 }
 
-// The mip levels tex_from_pixels makes itself agree with the driver's own in every 8-bit format (sRGB
-// ones filtered in linear light), square or not: level 0 exactly, level 1 to a step, the smaller ones
-// (each rounded from the last) to two; a side that is no power of two is left to the driver.
+// The mip levels tex_from_pixels makes itself are the driver's own, texel for texel, in every 8-bit
+// format, square or not (sRGB images and sides that are no power of two are left to the driver).
 TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
     struct Case {
         int channels;
@@ -91,8 +90,8 @@ TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
         GLenum format;
     } cases[] = {
         {1, false, 16, 16, GL_RED}, {2, false, 16, 16, GL_RG}, {3, false, 16, 16, GL_RGB},
-        {4, false, 16, 16, GL_RGBA}, {3, true, 16, 16, GL_RGB}, {4, true, 32, 8, GL_RGBA},
-        {4, true, 4, 64, GL_RGBA},   {4, false, 12, 6, GL_RGBA},
+        {4, false, 16, 16, GL_RGBA}, {4, false, 32, 8, GL_RGBA}, {4, false, 4, 64, GL_RGBA},
+        {3, true, 16, 16, GL_RGB},   {4, true, 32, 8, GL_RGBA},  {4, false, 12, 6, GL_RGBA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, " + (c.srgb ? "sRGB " : "") + std::to_string(c.w) +
@@ -124,7 +123,7 @@ TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
             glGetTexImage(GL_TEXTURE_2D, l, c.format, GL_UNSIGNED_BYTE, b.data());
             int worst = 0;
             for (size_t i = 0; i < a.size(); i++) worst = std::max(worst, std::abs((int)a[i] - (int)b[i]));
-            EXPECT_LE(worst, std::min(l, 2)) << "level " << l;
+            EXPECT_EQ(worst, 0) << "level " << l;
             levels++;
             if (lw == 1 && lh == 1) break;
             lw = std::max(lw / 2, 1);
