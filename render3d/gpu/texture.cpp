@@ -318,7 +318,12 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
 
 // ---- Textures from images ----
 
-bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, int ifmt, int format) {
+// The mip levels below level 0 of the bound 2D texture (internal format ifmt) from its 8-bit level 0
+// px (w x h, ch bytes a texel in the upload format), made on the CPU as the driver filters them and
+// uploaded: the software renderer makes mipmaps on its one submitting thread, several milliseconds a
+// texture. False, and nothing uploaded, unless both sides are powers of two, the format is not sRGB
+// and the backend is OpenGL.
+static bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, int ifmt, int format) {
     auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
     // sRGB images filter in linear light, which the driver rounds its own way: those stay its work.
     const bool srgb = ifmt == kSRGB8 || ifmt == kSRGB8_ALPHA8;

@@ -81,12 +81,6 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
 // Maximum anisotropy of mipmapped textures, 16.16: one of 1, 2, 4, 8 or 16; 16 at start.
 extern int32_t tex_aniso_level;
 
-// The mip levels below level 0 of the bound 2D texture (internal format ifmt) from its 8-bit level 0
-// px (w x h, ch bytes a texel in the upload format), made on the CPU as the driver filters them and
-// uploaded: the software renderer makes mipmaps on its one submitting thread, several milliseconds a
-// texture. False, and nothing uploaded, unless both sides are powers of two, the format is not sRGB
-// and the backend is OpenGL.
-bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, int ifmt, int format);
 // A new texture of the pixels the image descriptor describes (8 or 16 bits, 1 to 4 channels, rows from
 // the top). srgb picks an sRGB format for 8-bit RGB and RGBA; mipmaps asks for a mip chain with
 // trilinear, anisotropic sampling. The texture is left bound as the bound 2D texture.
