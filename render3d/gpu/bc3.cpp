@@ -267,3 +267,35 @@ void rgba_half(const uint8_t* src, int w, int h, uint8_t* dst) {
         }
     }
 }
+
+namespace {
+
+// Halfway between two bytes as an 8-bit linear filter weighs them: 128/256, rounded.
+inline int lerp_half(int a, int b) { return a + (((b - a) * 128 + 128) >> 8); }
+
+void half_rows(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int y_lo, int y_hi) {
+    const int w2 = w / 2 > 0 ? w / 2 : 1;
+    for (int y = y_lo; y < y_hi; y++) {
+        const size_t y0 = (size_t)(2 * y < h ? 2 * y : h - 1), y1 = (size_t)(2 * y + 1 < h ? 2 * y + 1 : h - 1);
+        for (int x = 0; x < w2; x++) {
+            const size_t x0 = (size_t)(2 * x < w ? 2 * x : w - 1), x1 = (size_t)(2 * x + 1 < w ? 2 * x + 1 : w - 1);
+            const uint8_t* a = src + (y0 * (size_t)w + x0) * (size_t)ch;
+            const uint8_t* b = src + (y0 * (size_t)w + x1) * (size_t)ch;
+            const uint8_t* c = src + (y1 * (size_t)w + x0) * (size_t)ch;
+            const uint8_t* d = src + (y1 * (size_t)w + x1) * (size_t)ch;
+            uint8_t* o = dst + ((size_t)y * (size_t)w2 + (size_t)x) * (size_t)ch;
+            for (int k = 0; k < ch; k++) o[k] = (uint8_t)lerp_half(lerp_half(a[k], b[k]), lerp_half(c[k], d[k]));
+        }
+    }
+}
+
+}  // namespace
+
+void texels_half_filtered(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
+    const int h2 = h / 2 > 0 ? h / 2 : 1;
+    const int t = threads < 1 ? 1 : threads > h2 ? h2 : threads;
+    std::vector<std::thread> pool;
+    for (int k = 1; k < t; k++) pool.emplace_back(half_rows, src, w, h, ch, dst, h2 * k / t, h2 * (k + 1) / t);
+    half_rows(src, w, h, ch, dst, 0, h2 / t);
+    for (std::thread& th : pool) th.join();
+}

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "render3d/gpu/bc3.h"
 #include "render3d/gpu/drawstats.h"
@@ -317,6 +318,33 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
 
 // ---- Textures from images ----
 
+// The mip levels below level 0 of the bound 2D texture (internal format ifmt) from its 8-bit level 0
+// px (w x h, ch bytes a texel in the upload format), made on the CPU as the driver filters them and
+// uploaded: the software renderer makes mipmaps on its one submitting thread, several milliseconds a
+// texture. False, and nothing uploaded, unless both sides are powers of two, the format is not sRGB
+// and the backend is OpenGL.
+static bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, int ifmt, int format) {
+    auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+    // sRGB images filter in linear light, which the driver rounds its own way: those stay its work.
+    const bool srgb = ifmt == kSRGB8 || ifmt == kSRGB8_ALPHA8;
+    if (!gpu_is_gl() || !px || srgb || !pow2(w) || !pow2(h) || ch < 1 || ch > 4) return false;
+    std::vector<uint8_t> level[2];
+    const uint8_t* src = px;
+    int lw = w, lh = h, k = 0;
+    for (int l = 1; lw > 1 || lh > 1; l++, k ^= 1) {
+        const int nw = lw / 2 > 0 ? lw / 2 : 1, nh = lh / 2 > 0 ? lh / 2 : 1;
+        level[k].resize((size_t)nw * nh * (size_t)ch);
+        texels_half_filtered(src, lw, lh, ch, level[k].data(), nh >= 256 ? 8 : 1);
+        glTexImage2D(GL_TEXTURE_2D, l, ifmt, nw, nh, 0, (GLenum)format, GL_UNSIGNED_BYTE, level[k].data());
+        src = level[k].data();
+        lw = nw;
+        lh = nh;
+    }
+    if (gpu_glcheck_on()) gpu_check("mip levels upload");
+    if (int32_t* r = row_of(gpu_tex_units.bound_2d)) r[TEXS_MIPS] = 1;
+    return true;
+}
+
 int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
     int id = gpu_tex_new();
     gpu_bind_texture(1, id);
@@ -344,6 +372,9 @@ int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
     // 16-bit samples are stored most significant byte first.
     gpu_pixel_store((int)GL_UNPACK_SWAP_BYTES, wide ? 1 : 0);
     gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 1);
+    // A mipmapped filter before the upload has the driver allocate the whole chain at once, which the
+    // levels made here then fill in place.
+    if (mipmaps && gpu_is_gl()) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gpu_tex_upload(ifmt, img_w, img_h, format, type, pixels);
     gpu_pixel_store((int)GL_UNPACK_SWAP_BYTES, 0);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
@@ -351,7 +382,8 @@ int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
     if (mipmaps) {
         gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-        gpu_tex_mipmaps(1);
+        if (wide || !tex_mips_upload((const uint8_t*)pixels, img_w, img_h, img_channels, ifmt, format))
+            gpu_tex_mipmaps(1);
         gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, tex_aniso_level);
     } else {
         gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -381,7 +382,8 @@ static void word_put(std::string* b, uint32_t v) {
 static uint64_t cache_raw_bytes(uint32_t format, uint32_t w, uint32_t h, uint32_t levels) {
     if (w < 1 || h < 1 || w > 65536 || h > 65536) return 0;
     if (format == 0 || format == 2 || format == 3) return levels == 1 ? (uint64_t)w * h * 4 : 0;
-    if (format == 1 && levels == (uint32_t)gvk_mip_count((int)w, (int)h)) return bc3_chain_size((int)w, (int)h, (int)levels);
+    if ((format == 1 || format == 4) && levels == (uint32_t)gvk_mip_count((int)w, (int)h))
+        return bc3_chain_size((int)w, (int)h, (int)levels);
     return 0;
 }
 
@@ -399,7 +401,7 @@ bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
     }
     const uint64_t raw = cache_raw_bytes(c.format, c.w, c.h, c.levels);
     // A single texture's file has no second atlas, not even an empty stream.
-    const bool single = c.format == 2 || c.format == 3;
+    const bool single = c.format == 2 || c.format == 3 || c.format == 4;
     const uint64_t raw1 = single ? 0 : raw;
     if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw1 || (single && c.zlen[1] != 0)) return false;
     if ((uint64_t)c.zlen[0] + c.zlen[1] != b.size() - kCacheHead) return false;
@@ -409,26 +411,45 @@ bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
     return true;
 }
 
-// The inflated data of one atlas, kept for the next cache read until impostor_cache_scratch_free:
-// a fresh buffer per atlas paid its page faults and zero fill each time.
-static std::unique_ptr<uint8_t[]> cache_px;
-static size_t cache_px_size = 0;
+// The inflated data of a file's two atlases (one buffer each, so that both inflate at once), kept for
+// the next cache read until impostor_cache_scratch_free: a fresh buffer per atlas paid its page faults
+// and zero fill each time. filled is the length of the last data inflated into the buffer.
+struct CacheScratch {
+    uint8_t* px = nullptr;
+    size_t size = 0, filled = 0;
+};
+static CacheScratch cache_px[2];
 
 void impostor_cache_scratch_free() {
-    cache_px.reset();
-    cache_px_size = 0;
+    for (CacheScratch& s : cache_px) {
+        std::free(s.px);
+        s = CacheScratch{};
+    }
+}
+
+void* impostor_cache_scratch_take(size_t bytes) {
+    CacheScratch& s = cache_px[0];
+    if (!s.px || s.filled != bytes) return nullptr;
+    void* p = s.px;
+    s = CacheScratch{};
+    return p;
 }
 
 // The game's own inflater: several times zlib's speed on these streams. A stream that does not fill
 // the data's exact length fails the read.
-static bool cache_inflate(const uint8_t* src, uint32_t len, uint32_t raw) {
-    if (cache_px_size < raw) {
-        cache_px.reset();
-        cache_px.reset(new uint8_t[raw]);
-        cache_px_size = raw;
-    }
+static bool cache_inflate(int slot, const uint8_t* src, uint32_t len, uint32_t raw) {
+    CacheScratch& s = cache_px[slot];
+    s.filled = 0;
     if (len > (uint32_t)INT32_MAX || raw > (uint32_t)INT32_MAX) return false;
-    return zlib_inflate(src, (int32_t)len, cache_px.get(), (int32_t)raw) == (int32_t)raw;
+    if (s.size < raw) {
+        std::free(s.px);
+        s.px = (uint8_t*)std::malloc(raw ? raw : 1);
+        s.size = s.px ? raw : 0;
+        if (!s.px) return false;
+    }
+    if (zlib_inflate(src, (int32_t)len, s.px, (int32_t)raw) != (int32_t)raw) return false;
+    s.filled = raw;
+    return true;
 }
 
 // The bytes and header of the cache file at path when it is valid and holds views in a W x h atlas
@@ -455,32 +476,38 @@ static Impostor* cache_load(const std::string& path, Model* model, int n, int w,
     if (!cache_read(path, n * w, h, n, format, &b, &c)) return nullptr;
     const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data());
     Impostor* imp = impostor_new(model, n);
+    // The normal atlas inflates on a thread of its own while the albedo inflates and uploads here.
+    bool ok[2] = {false, false};
+    std::thread second([&] { ok[1] = cache_inflate(1, src + c.at[1], c.zlen[1], c.raw[1]); });
+    ok[0] = cache_inflate(0, src + c.at[0], c.zlen[0], c.raw[0]);
     int* ids[2] = {&imp->albedo, &imp->normal};
-    // One atlas inflated and uploaded at a time, through the one buffer.
     for (int k = 0; k < 2; k++) {
-        if (!cache_inflate(src + c.at[k], c.zlen[k], c.raw[k])) {
+        if (k == 1) second.join();
+        if (!ok[k]) {
+            if (k == 0) second.join();
             if (k) gpu_tex_free(imp->albedo);
             delete imp;
             return nullptr;
         }
-        *ids[k] = format == 1 ? atlas_from_chain((int)c.w, h, (int)c.levels, cache_px.get())
-                              : rgba_upload((int)c.w, h, cache_px.get());
+        *ids[k] = format == 1 ? atlas_from_chain((int)c.w, h, (int)c.levels, cache_px[k].px)
+                              : rgba_upload((int)c.w, h, cache_px[k].px);
     }
     if (format == 0) atlas_mipmaps(imp);
     return imp;
 }
 
-// Writes the two atlases' data (RGBA8 level 0 or BC3 chains, per format) as a cache file; an atlas
-// without data (format 2's second) gets no stream.
+// Writes the two atlases' data (RGBA8 level 0 or BC3 chains, per format) as a cache file, deflated at
+// the level (0: stored, read back at copying speed); an atlas without data (format 2's second) gets no
+// stream.
 static void cache_save(const std::string& path, int W, int h, int views, uint32_t format, uint32_t levels,
-                       const std::vector<uint8_t>* data) {
+                       const std::vector<uint8_t>* data, int level = 1) {
     std::string out(kCacheMagic, 8);
     std::string streams[2];
     for (int k = 0; k < 2; k++) {
         if (data[k].empty()) continue;
         uLongf len = compressBound(data[k].size());
         streams[k].resize(len);
-        if (compress2(reinterpret_cast<Bytef*>(streams[k].data()), &len, data[k].data(), data[k].size(), 1) != Z_OK)
+        if (compress2(reinterpret_cast<Bytef*>(streams[k].data()), &len, data[k].data(), data[k].size(), level) != Z_OK)
             return;
         streams[k].resize(len);
     }
@@ -510,18 +537,44 @@ int impostor_cache_texture_load(const std::string& key, int w, int h, int format
     if ((format != 2 && format != 3) || key.empty() || !cache_on() ||
         !cache_read(cache_path(key), w, h, 1, (uint32_t)format, &b, &c))
         return 0;
-    if (!cache_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], c.zlen[0], c.raw[0])) return 0;
-    if (format == 2) return rgba_upload(w, h, cache_px.get());
+    if (!cache_inflate(0, reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], c.zlen[0], c.raw[0])) return 0;
+    if (format == 2) return rgba_upload(w, h, cache_px[0].px);
     const int id = tex_render_new(w, h, kR32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
     gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
-    gpu_tex_upload(kR32F, w, h, (int)GL_RED, (int)GL_FLOAT, cache_px.get());
+    gpu_tex_upload(kR32F, w, h, (int)GL_RED, (int)GL_FLOAT, cache_px[0].px);
     return id;
 }
 
 void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format) {
     if (key.empty() || (format != 2 && format != 3) || !cache_on()) return;
     const std::vector<uint8_t> data[2] = {level0_read(tex, w, h, format == 3), {}};
-    cache_save(cache_path(key), w, h, 1, (uint32_t)format, 1, data);
+    // Float heights barely deflate (a quarter smaller) and inflating them took longer than reading the
+    // whole file: they are stored.
+    cache_save(cache_path(key), w, h, 1, (uint32_t)format, 1, data, format == 3 ? 0 : 1);
+}
+
+bool impostor_cache_chain_load(const std::string& key, int* w, int* h, std::vector<uint8_t>* chain) {
+    std::string b;
+    ImpostorCacheHeader c;
+    if (key.empty() || !cache_on() || !file_read_all(cache_path(key), &b) || !impostor_cache_header(b, &c) ||
+        c.format != 4 || c.views != 1)
+        return false;
+    chain->resize(c.raw[0]);
+    if (c.zlen[0] > (uint32_t)INT32_MAX ||
+        zlib_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], (int32_t)c.zlen[0], chain->data(),
+                     (int32_t)c.raw[0]) != (int32_t)c.raw[0])
+        return false;
+    *w = (int)c.w;
+    *h = (int)c.h;
+    return true;
+}
+
+void impostor_cache_chain_save(const std::string& key, int w, int h, const std::vector<uint8_t>& chain) {
+    const uint32_t levels = (uint32_t)gvk_mip_count(w, h);
+    if (key.empty() || !cache_on() || chain.size() != bc3_chain_size(w, h, (int)levels)) return;
+    const std::vector<uint8_t> data[2] = {chain, {}};
+    // BC3 blocks deflate little: stored, they read back at copying speed.
+    cache_save(cache_path(key), w, h, 1, 4, levels, data, 0);
 }
 
 std::string impostor_cache_key_of(const std::string& what) {

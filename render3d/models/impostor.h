@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Model;
 
@@ -38,6 +39,9 @@ extern std::string impostor_cache_dir;  // empty: the user's cache folder
 int impostor_levels_unseen(int h, int levels, int view_h);
 // Frees the buffer the cache reads inflate into, once a planting's reads are done.
 void impostor_cache_scratch_free();
+// Hands over the buffer the last single-texture read inflated into (to be released with std::free)
+// when it holds exactly bytes of data; null otherwise. The next read inflates into a new buffer.
+void* impostor_cache_scratch_take(size_t bytes);
 // One w x h texture kept under a key of its own, RGBA8 (format 2) or one float a texel (format 3, R32F):
 // a new render texture (as tex_render_new makes it) holding the file's level 0, without mipmaps; 0
 // when no valid file of that size and format is kept.
@@ -45,6 +49,10 @@ int impostor_cache_texture_load(const std::string& key, int w, int h, int format
 // Keeps level 0 of the w x h texture tex (RGBA8 for format 2, R32F for 3) under key; nothing for an
 // empty key.
 void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format = 2);
+// One BC3 mip chain (all levels down to 1 x 1) kept under a key of its own (format 4): its size and
+// blocks when a valid file is kept, false otherwise; and the keeping of one.
+bool impostor_cache_chain_load(const std::string& key, int* w, int* h, std::vector<uint8_t>* chain);
+void impostor_cache_chain_save(const std::string& key, int w, int h, const std::vector<uint8_t>& chain);
 // The key of a single texture's bake: what names everything the bake reads apart from the renderer
 // and the shader tree, which the key adds.
 std::string impostor_cache_key_of(const std::string& what);
@@ -52,7 +60,7 @@ std::string impostor_cache_key_of(const std::string& what);
 // to run, such as a sun direction, would otherwise fill the folder).
 void impostor_cache_trim(const std::string& prefix, int keep);
 // A cache file's header: atlas size, views, format (0 RGBA8 level 0, 1 BC3 mip chain, 2 one RGBA8
-// texture's level 0 with no second atlas, 3 the same for an R32F texture), levels, and per atlas (albedo, normal) the bytes of its
+// texture's level 0 with no second atlas, 3 the same for an R32F texture, 4 one BC3 mip chain), levels, and per atlas (albedo, normal) the bytes of its
 // data, of its zlib stream and where that stream starts.
 struct ImpostorCacheHeader {
     uint32_t w, h, views, format, levels;

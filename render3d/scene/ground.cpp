@@ -10,8 +10,10 @@
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
+#include "render3d/models/impostor.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
+#include "runtime/hash.h"
 
 const GroundTexFile ground_tex_files[GROUND_TEX_N] = {
     {"aerial_grass_rock_diff_2k.png", true, true},    {"aerial_grass_rock_nor_gl_2k.png", false, true},
@@ -33,28 +35,10 @@ void ground_materials_free() {
     }
 }
 
-// An 8-bit image as a BC3 chain with box-filtered mips, left bound as the 2D texture; 0 when the file
-// cannot be read or is not 8-bit (the caller then loads it as it is).
-static int packed_from_png(const std::string& path) {
-    uint8_t* px = png_read(path.c_str());
-    if (!px) return 0;
-    const int w = img_w, h = img_h, ch = img_channels;
-    if (img_bits != 8 || w < 1 || h < 1 || ch < 1 || ch > 4) {
-        std::free(px);
-        return 0;
-    }
-    std::vector<uint8_t> rgba((size_t)w * h * 4), next;
-    for (size_t i = 0, n = (size_t)w * h; i < n; i++) {
-        const uint8_t* s = px + i * (size_t)ch;
-        uint8_t* d = &rgba[i * 4];
-        d[0] = s[0];
-        d[1] = ch == 1 ? s[0] : s[1];
-        d[2] = ch == 1 ? s[0] : ch == 2 ? 0 : s[2];
-        d[3] = ch == 4 ? s[3] : 255;
-    }
-    std::free(px);
+// The BC3 chain (box-filtered mips down to 1 x 1) of a w x h RGBA8 image, consumed.
+static std::vector<uint8_t> chain_from_rgba(std::vector<uint8_t> rgba, int w, int h) {
     const int levels = gvk_mip_count(w, h);
-    std::vector<uint8_t> chain(bc3_chain_size(w, h, levels));
+    std::vector<uint8_t> chain(bc3_chain_size(w, h, levels)), next;
     size_t at = 0;
     for (int l = 0, lw = w, lh = h; l < levels; l++) {
         bc3_encode(rgba.data(), lw, lh, nullptr, chain.data() + at, 8);
@@ -66,9 +50,65 @@ static int packed_from_png(const std::string& path) {
         lw = lw / 2 > 0 ? lw / 2 : 1;
         lh = lh / 2 > 0 ? lh / 2 : 1;
     }
+    return chain;
+}
+
+// The bake-cache key of the chain of the image file at path: its bytes, and the chain the encoder
+// makes of a fixed image, so that another encoder or filter files its chains apart. Empty when the
+// file cannot be read.
+std::string ground_chain_key(const std::string& path) {
+    static const std::string probe = [] {
+        std::vector<uint8_t> px(32 * 32 * 4);
+        for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)((i * 2654435761u) >> 13);
+        const std::vector<uint8_t> chain = chain_from_rgba(std::move(px), 32, 32);
+        uint8_t d[32];
+        sha256(chain.data(), chain.size(), d);
+        return hex_encode(d, 32);
+    }();
+    uint8_t* bytes = image_file_read(path.c_str());
+    if (!bytes) return "";
+    uint8_t d[32];
+    sha256(bytes, (size_t)img_file_len, d);
+    std::free(bytes);
+    return "ground-" + sha256_hex("ground chain 1\n" + probe + "\n" + hex_encode(d, 32) + "\n");
+}
+
+// An 8-bit image as a BC3 chain with box-filtered mips, left bound as the 2D texture; 0 when the file
+// cannot be read or is not 8-bit (the caller then loads it as it is). A chain made before from the
+// same file comes from the bake cache, and the image is then never decoded.
+static int packed_from_png(const std::string& path) {
+    const std::string key = ground_chain_key(path);
+    std::vector<uint8_t> chain;
+    int w = 0, h = 0;
+    if (impostor_cache_chain_load(key, &w, &h, &chain)) {
+        png_prefetch_forget(path.c_str());
+    } else {
+        uint8_t* px = png_read(path.c_str());
+        if (!px) return 0;
+        w = img_w, h = img_h;
+        const int ch = img_channels;
+        if (img_bits != 8 || w < 1 || h < 1 || ch < 1 || ch > 4) {
+            std::free(px);
+            return 0;
+        }
+        std::vector<uint8_t> rgba((size_t)w * h * 4);
+        for (size_t i = 0, n = (size_t)w * h; i < n; i++) {
+            const uint8_t* s = px + i * (size_t)ch;
+            uint8_t* d = &rgba[i * 4];
+            d[0] = s[0];
+            d[1] = ch == 1 ? s[0] : s[1];
+            d[2] = ch == 1 ? s[0] : ch == 2 ? 0 : s[2];
+            d[3] = ch == 4 ? s[3] : 255;
+        }
+        std::free(px);
+        chain = chain_from_rgba(std::move(rgba), w, h);
+        impostor_cache_chain_save(key, w, h, chain);
+        // Files of images no longer shipped go in time.
+        impostor_cache_trim("ground-", 4 * GROUND_TEX_N);
+    }
     const int id = gpu_tex_new();
     gpu_bind_texture(1, (uint32_t)id);
-    gpu_tex_upload_bc3(w, h, levels, chain.data());
+    gpu_tex_upload_bc3(w, h, gvk_mip_count(w, h), chain.data());
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
     gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
     gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, tex_aniso_level);

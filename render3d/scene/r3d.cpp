@@ -116,7 +116,10 @@ static void step_shape() {
     terrain_heights_key = gpu_live() ? terrain_heights_cache_key(m.dem) : "";
     terrain_heights_given =
         terrain_heights_key.empty() ? 0 : impostor_cache_texture_load(terrain_heights_key, TERRAIN_N, TERRAIN_N, 3);
-    // The 64 MB the file inflated into are not needed again soon.
+    // The 64 MB the file inflated into become the CPU height field; nothing else reads them again soon.
+    if (terrain_heights_given)
+        terrain_heights_given_field =
+            (float*)impostor_cache_scratch_take(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
     impostor_cache_scratch_free();
     if (terrain_heights_given && !m.dem.empty()) png_prefetch_forget(m.dem.c_str());
     if (!terrain_heights_given && !m.dem.empty()) {

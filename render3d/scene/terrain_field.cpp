@@ -25,6 +25,7 @@ uint64_t terrain_field_sum = 0;
 int terrain_field_serial = 0;
 std::string terrain_heights_key;
 int terrain_heights_given = 0;
+float* terrain_heights_given_field = nullptr;
 
 static Mesh* fullscreen_mesh = nullptr;
 // The field this module allocated; a field set from elsewhere is never freed here.
@@ -82,7 +83,7 @@ TerrainShape terrain_shape_current() {
 }
 
 std::string terrain_heights_cache_key(const std::string& dem_path) {
-    std::string what = "terrain heights 1\n" + std::to_string(TERRAIN_N) + "\n";
+    std::string what = "terrain heights 2\n" + std::to_string(TERRAIN_N) + "\n";
     if (!dem_path.empty()) {
         uint8_t* bytes = image_file_read(dem_path.c_str());
         if (!bytes) return "";
@@ -194,6 +195,9 @@ void terrain_generate() {
     // Heights the caller read from the bake cache skip the heights pass (and the elevation image).
     int heights = terrain_heights_given;
     terrain_heights_given = 0;
+    float* given_field = heights ? terrain_heights_given_field : nullptr;
+    if (!given_field) std::free(terrain_heights_given_field);
+    terrain_heights_given_field = nullptr;
     // The key is the one build's it was made for: a later build (another map, no image) must not
     // file its heights under it.
     const std::string key = std::move(terrain_heights_key);
@@ -242,11 +246,14 @@ void terrain_generate() {
     gpu_draw(fullscreen_mesh);
     gpu_program_free(nrm);
 
-    field_owned = (float*)std::malloc(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
+    // Heights from the cache are already in memory, the very floats the texture was given.
+    field_owned = given_field ? given_field : (float*)std::malloc(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
     height_field = field_owned;
-    gpu_bind_texture(1, (uint32_t)heights);
-    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
-    gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
+    if (!given_field) {
+        gpu_bind_texture(1, (uint32_t)heights);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
+    }
     terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
     terrain_field_serial++;
     if (drawn && !key.empty()) {

@@ -28,6 +28,9 @@ std::string terrain_heights_cache_key(const std::string& dem_path);
 // TERRAIN_N R32F texture of heights read from the cache that it takes in place of the pass (0: draw).
 extern std::string terrain_heights_key;
 extern int terrain_heights_given;
+// The same heights as a CPU copy (TERRAIN_N x TERRAIN_N floats, malloc'd), when the cache read kept
+// them: terrain_generate takes it as height_field instead of reading the texture back.
+extern float* terrain_heights_given_field;
 // Builds terrain_height_tex, terrain_normal_tex and height_field for the current terrain frame, elevation texture,
 // lake, sea and coast; before a GPU context exists nothing is built.
 void terrain_generate();

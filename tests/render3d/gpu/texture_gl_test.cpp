@@ -80,6 +80,62 @@ TEST_F(TexGl, FromPixelsRoundTrip) {
     }
 }
 
+// The mip levels tex_from_pixels makes itself are the driver's own, texel for texel, in every 8-bit
+// format, square or not (sRGB images and sides that are no power of two are left to the driver).
+TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
+    struct Case {
+        int channels;
+        bool srgb;
+        int w, h;
+        GLenum format;
+    } cases[] = {
+        {1, false, 16, 16, GL_RED}, {2, false, 16, 16, GL_RG}, {3, false, 16, 16, GL_RGB},
+        {4, false, 16, 16, GL_RGBA}, {4, false, 32, 8, GL_RGBA}, {4, false, 4, 64, GL_RGBA},
+        {3, true, 16, 16, GL_RGB},   {4, true, 32, 8, GL_RGBA},  {4, false, 12, 6, GL_RGBA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + (c.srgb ? "sRGB " : "") + std::to_string(c.w) +
+                     "x" + std::to_string(c.h));
+        std::vector<uint8_t> px((size_t)c.w * c.h * c.channels);
+        uint32_t seed = 12345;
+        for (uint8_t& v : px) v = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 24);
+        img_w = c.w;
+        img_h = c.h;
+        img_channels = c.channels;
+        img_bits = 8;
+        const int ours = tex_from_pixels(px.data(), c.srgb, true);
+        ASSERT_GT(ours, 0);
+        EXPECT_EQ(row(ours)[TEXS_MIPS], 1);
+        const GLint ifmt = tex_level_int(GL_TEXTURE_2D, GL_TEXTURE_INTERNAL_FORMAT);
+        GLuint theirs = 0;
+        glGenTextures(1, &theirs);
+        glBindTexture(GL_TEXTURE_2D, theirs);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, ifmt, c.w, c.h, 0, c.format, GL_UNSIGNED_BYTE, px.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        gpu_pixel_store(GL_PACK_ALIGNMENT, 1);
+        int levels = 0;
+        for (int l = 0, lw = c.w, lh = c.h;; l++) {
+            std::vector<uint8_t> a((size_t)lw * lh * c.channels), b(a.size());
+            glBindTexture(GL_TEXTURE_2D, (GLuint)ours);
+            glGetTexImage(GL_TEXTURE_2D, l, c.format, GL_UNSIGNED_BYTE, a.data());
+            glBindTexture(GL_TEXTURE_2D, theirs);
+            glGetTexImage(GL_TEXTURE_2D, l, c.format, GL_UNSIGNED_BYTE, b.data());
+            int worst = 0;
+            for (size_t i = 0; i < a.size(); i++) worst = std::max(worst, std::abs((int)a[i] - (int)b[i]));
+            EXPECT_EQ(worst, 0) << "level " << l;
+            levels++;
+            if (lw == 1 && lh == 1) break;
+            lw = std::max(lw / 2, 1);
+            lh = std::max(lh / 2, 1);
+        }
+        EXPECT_EQ(levels, 1 + (int)std::log2((double)std::max(c.w, c.h)));
+        EXPECT_EQ(glGetError(), 0u);
+        glDeleteTextures(1, &theirs);
+        gpu_tex_free(ours);
+    }
+}
+
 TEST_F(TexGl, ReuploadKeepsTheParameters) {
     std::vector<uint8_t> px(8 * 8 * 4, 200);
     img_w = img_h = 8;

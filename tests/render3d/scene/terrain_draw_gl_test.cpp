@@ -26,6 +26,7 @@
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
 #include "support/terrain_checks.h"
+#include "render3d/models/impostor.h"
 #include "render3d/models/impostor_cache_file.h"
 #include "runtime/devswitch.h"
 #include "tests/support/tmpdir.h"
@@ -169,6 +170,81 @@ TEST_F(TerrainDraw, GroundSlotsNothingSamplesAreKeptAsBc3) {
         std::free(png);
         EXPECT_LT(err / (2.0 * w * h), 6.0) << f.file;
     }
+}
+
+// The BC3 slots' chains go into the bake cache on the first load and come back from it on the next,
+// texel for texel; a slot whose file changed misses, is encoded again and filed under a key of its own,
+// and a damaged file is encoded over.
+TEST_F(TerrainDraw, GroundChainsComeBackFromTheBakeCache) {
+    ASSERT_TRUE(gpu_tex_bc3_ok());
+    tvtest::TmpDir cache("ground-cache"), root("ground-root");
+    impostor_cache_dir = cache.path;
+    namespace fs = std::filesystem;
+    const std::string real = fs::absolute("assets/polyhaven/textures").string();
+    fs::create_directories(root / "textures");
+    for (const GroundTexFile& f : ground_tex_files) fs::create_symlink(real + "/" + f.file, root / (std::string("textures/") + f.file));
+    const std::string assets = shader_asset_root;
+    shader_asset_root = root.path;
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(cache.path))
+            if (e.path().filename().string().rfind("ground-", 0) == 0) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto slot_texels = [](int k) {
+        const int row = gpu_tex_slot((int)ground_tex[k]);
+        std::vector<uint8_t> px((size_t)gpu_tex_shadow[row + TEXS_W] * gpu_tex_shadow[row + TEXS_H] * 4);
+        gpu_bind_texture(1, ground_tex[k]);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    std::vector<int> packed;
+    for (int k = 0; k < GROUND_TEX_N; ++k)
+        if (!ground_tex_files[k].sampled) packed.push_back(k);
+    ASSERT_GE(packed.size(), 2u);
+    const int slot = packed[0], other = packed[1];
+
+    ground_materials_load();
+    const std::vector<std::string> made = files();
+    ASSERT_EQ(made.size(), packed.size());
+    std::vector<fs::file_time_type> times;
+    for (const std::string& f : made) times.push_back(fs::last_write_time(f));
+    const std::vector<uint8_t> encoded = slot_texels(slot), encoded_other = slot_texels(other);
+
+    ground_materials_load();
+    EXPECT_EQ(files(), made);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(fs::last_write_time(made[i]), times[i]) << made[i];
+    EXPECT_EQ(slot_texels(slot), encoded);
+
+    // The slot's file now holds the other slot's image: a key of its own, the other image's texels.
+    const std::string slot_file = root / ("textures/" + std::string(ground_tex_files[slot].file));
+    const std::string key = ground_chain_key(slot_file);
+    fs::remove(slot_file);
+    fs::create_symlink(real + "/" + ground_tex_files[other].file, slot_file);
+    EXPECT_NE(ground_chain_key(slot_file), key);
+    EXPECT_EQ(ground_chain_key(slot_file), ground_chain_key(root / ("textures/" + std::string(ground_tex_files[other].file))));
+    EXPECT_EQ(ground_chain_key(root / "textures/none.png"), "");
+    ground_materials_load();
+    EXPECT_EQ(slot_texels(slot), encoded_other);
+
+    // A damaged file is encoded over.
+    const std::string damaged = cache / (key + ".bin");
+    ASSERT_TRUE(fs::exists(damaged));
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+    fs::remove(slot_file);
+    fs::create_symlink(real + "/" + ground_tex_files[slot].file, slot_file);
+    ground_materials_load();
+    EXPECT_EQ(slot_texels(slot), encoded);
+    ImpostorCacheHeader head;
+    std::ifstream in(damaged, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(impostor_cache_header(bytes, &head));
+    EXPECT_EQ(head.format, 4u);
+
+    shader_asset_root = assets;
+    impostor_cache_dir = "";
 }
 
 TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +148,14 @@ TEST_F(MapTerrain, ShapingReadsItsHeightsBackFromTheBakeCache) {
     // Read back, not drawn: a drawn pass writes its file again.
     EXPECT_EQ(shape(m->dem_min, m->dem_max), drawn);
     EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    // The CPU field of a read-back start holds the very floats of the height texture.
+    {
+        std::vector<float> tex((size_t)TERRAIN_N * TERRAIN_N);
+        gpu_bind_texture(1, terrain_height_tex);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, tex.data());
+        EXPECT_EQ(std::memcmp(tex.data(), height_field, tex.size() * sizeof(float)), 0);
+    }
     // A damaged file is drawn over and written again.
     std::filesystem::resize_file(file, size / 2);
     EXPECT_EQ(shape(m->dem_min, m->dem_max), drawn);
