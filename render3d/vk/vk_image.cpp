@@ -354,21 +354,9 @@ std::vector<MipTap> mip_taps(int n, int m) {
     return t;
 }
 
-float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-
 }  // namespace
 
-int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, bool srgb, uint8_t* out) {
-    // sRGB texels are filtered as linear light: decoded through a table, encoded back by finding the
-    // code whose interval holds the value (the code boundaries decoded once).
-    static float decode[256], bound[255];
-    static bool tables = false;
-    if (srgb && !tables) {
-        for (int k = 0; k < 256; k++) decode[k] = srgb_to_linear((float)k / 255.0f);
-        for (int k = 0; k < 255; k++) bound[k] = srgb_to_linear(((float)k + 0.5f) / 255.0f);
-        tables = true;
-    }
-    const bool aos = channels == 4 && !srgb;
+int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, uint8_t* out) {
     const uint8_t* src = level0;
     uint8_t* dst = out;
     while (w > 1 || h > 1) {
@@ -376,41 +364,21 @@ int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, boo
         const std::vector<MipTap> tx = mip_taps(w, w2), ty = mip_taps(h, h2);
         for (int y = 0; y < h2; y++) {
             const MipTap& v = ty[(size_t)y];
+            // The device filters 8-bit texels in fixed point: weights in 256ths, each of the two
+            // steps rounded.
+            const int wy = (int)(v.f * 256.0f + 0.5f);
             const uint8_t* r0 = src + (size_t)v.a * (size_t)w * (size_t)channels;
             const uint8_t* r1 = src + (size_t)v.b * (size_t)w * (size_t)channels;
             uint8_t* o = dst + (size_t)y * (size_t)w2 * (size_t)channels;
             for (int x = 0; x < w2; x++) {
                 const MipTap& u = tx[(size_t)x];
+                const int wx = (int)(u.f * 256.0f + 0.5f);
                 const size_t ia = (size_t)u.a * (size_t)channels, ib = (size_t)u.b * (size_t)channels;
                 for (int c = 0; c < channels; c++) {
-                    // Alpha stays linear in an sRGB image.
-                    const bool lin = srgb && c < 3;
-                    float p00 = lin ? decode[r0[ia + c]] : r0[ia + c], p01 = lin ? decode[r0[ib + c]] : r0[ib + c];
-                    float p10 = lin ? decode[r1[ia + c]] : r1[ia + c], p11 = lin ? decode[r1[ib + c]] : r1[ib + c];
-                    float top = p00 + (p01 - p00) * u.f, bottom = p10 + (p11 - p10) * u.f;
-                    float val = top + (bottom - top) * v.f;
-                    int code;
-                    if (lin) {
-                        int lo = 0, hi = 255;  // the number of boundaries below val
-                        while (lo < hi) {
-                            int mid = (lo + hi) / 2;
-                            if (bound[mid] < val) lo = mid + 1;
-                            else hi = mid;
-                        }
-                        code = lo;
-                    } else if (aos) {
-                        // Four 8-bit channels filter in fixed point on the device: weights in
-                        // 256ths, each of the two steps rounded.
-                        const int wx = (int)(u.f * 256.0f + 0.5f), wy = (int)(v.f * 256.0f + 0.5f);
-                        const int a0 = r0[ia + c], b0 = r0[ib + c], a1 = r1[ia + c], b1 = r1[ib + c];
-                        const int t0 = a0 + (((b0 - a0) * wx + 128) >> 8);
-                        const int t1 = a1 + (((b1 - a1) * wx + 128) >> 8);
-                        code = t0 + (((t1 - t0) * wy + 128) >> 8);
-                    } else {
-                        code = (int)(val + 0.5f);
-                        code = code > 255 ? 255 : code;
-                    }
-                    o[(size_t)x * (size_t)channels + (size_t)c] = (uint8_t)code;
+                    const int a0 = r0[ia + c], b0 = r0[ib + c], a1 = r1[ia + c], b1 = r1[ib + c];
+                    const int t0 = a0 + (((b0 - a0) * wx + 128) >> 8);
+                    const int t1 = a1 + (((b1 - a1) * wx + 128) >> 8);
+                    o[(size_t)x * (size_t)channels + (size_t)c] = (uint8_t)(t0 + (((t1 - t0) * wy + 128) >> 8));
                 }
             }
         }
@@ -432,11 +400,11 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
         return 0;
     }
     GvkImage& im = gvk_images[slot];
-    // An 8-bit single image with a mip chain gets its levels here, from the texels in hand: a software
-    // device blits a chain level by level far more slowly.
-    const bool srgb = im.vk_format == VK_FORMAT_R8G8B8A8_SRGB;
+    // A linear 8-bit single image with a mip chain gets its levels here, from the texels in hand: a
+    // software device blits a chain level by level far more slowly. sRGB images stay with the device,
+    // whose conversions to and from linear light are its own.
     const bool cpu_mips = db == 1 && layers == 1 && !im.array && im.mips > 1 && (w > 1 || h > 1) &&
-                          (im.vk_format == VK_FORMAT_R8G8B8A8_UNORM || srgb || im.vk_format == VK_FORMAT_R8_UNORM ||
+                          (im.vk_format == VK_FORMAT_R8G8B8A8_UNORM || im.vk_format == VK_FORMAT_R8_UNORM ||
                            im.vk_format == VK_FORMAT_R8G8_UNORM);
     int64_t pixels = (int64_t)w * h * layers;
     const int64_t base = pixels * dc * db;
@@ -449,7 +417,7 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
         gvk_staging_free();
         return 0;
     }
-    if (cpu_mips) gvk_mip_chain_cpu(static_cast<uint8_t*>(host), w, h, dc, srgb, static_cast<uint8_t*>(host) + base);
+    if (cpu_mips) gvk_mip_chain_cpu(static_cast<uint8_t*>(host), w, h, dc, static_cast<uint8_t*>(host) + base);
     int depth = gvk_is_depth_format(im.gl_format);
     VkCommandBuffer cmd = gvk_cmd_begin();
     if (!cmd) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -163,16 +162,17 @@ std::vector<uint8_t> levels_read(uint32_t slot, int w, int h, int channels) {
 
 }  // namespace
 
-// An 8-bit upload into a mipped image fills the levels itself; they must be the levels the device's
-// linear blit chain makes from the same texels (odd sizes, one-texel rows, sRGB filtered as linear).
+// A linear 8-bit upload into a mipped image fills the levels itself; they must be the very levels the
+// device's linear blit chain makes from the same texels (odd sizes, one-texel rows). An sRGB image is
+// left to the device.
 TEST_F(VkImages, UploadedMipChainsMatchTheBlitChain) {
     struct Case {
         uint32_t ifmt, format;
-        int channels, w, h;
+        int channels, w, h, on_cpu;
     };
     const Case cases[] = {
-        {GL_RGBA8, GL_RGBA, 4, 64, 64},   {GL_RGBA8, GL_RGBA, 4, 37, 20}, {0x8C43, GL_RGBA, 4, 45, 33},
-        {0x8229, GL_RED, 1, 5, 1},        {0x822B, GL_RG, 2, 30, 7},
+        {GL_RGBA8, GL_RGBA, 4, 64, 64, 1}, {GL_RGBA8, GL_RGBA, 4, 37, 20, 1}, {0x8229, GL_RED, 1, 5, 1, 1},
+        {0x8229, GL_RED, 1, 61, 40, 1},    {0x822B, GL_RG, 2, 30, 7, 1},      {0x8C43, GL_RGBA, 4, 45, 33, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "format " << k.ifmt << ", " << k.w << " x " << k.h);
@@ -182,7 +182,7 @@ TEST_F(VkImages, UploadedMipChainsMatchTheBlitChain) {
         for (uint32_t t : {cpu, dev}) {
             ASSERT_TRUE(gvk_image_create(t, 0, k.ifmt, k.w, k.h, 1, 1));
             ASSERT_TRUE(gvk_image_upload(t, k.ifmt, k.w, k.h, 1, k.format, GL_UNSIGNED_BYTE, px.data()));
-            EXPECT_EQ(gvk_images[t].mips_ready, 1);
+            EXPECT_EQ(gvk_images[t].mips_ready, k.on_cpu);
         }
         // The first mip request has nothing left to do; the other image is built by the device.
         ASSERT_TRUE(gvk_image_mipmaps(cpu, k.w, k.h));
@@ -193,9 +193,7 @@ TEST_F(VkImages, UploadedMipChainsMatchTheBlitChain) {
         const std::vector<uint8_t> b = levels_read(dev, k.w, k.h, k.channels);
         ASSERT_EQ(a.size(), b.size());
         ASSERT_FALSE(a.empty());
-        int worst = 0;
-        for (size_t i = 0; i < a.size(); i++) worst = std::max(worst, std::abs((int)a[i] - (int)b[i]));
-        EXPECT_LE(worst, 1);
+        EXPECT_TRUE(a == b);
         EXPECT_TRUE(std::equal(a.begin(), a.begin() + (long)px.size(), px.begin()));
         gvk_image_free(cpu);
         gvk_image_free(dev);
