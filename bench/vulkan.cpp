@@ -74,10 +74,14 @@ int main() {
     uint32_t t = gvk_image_new();
     double a = now_us();
     gvk_image_create(t, 0, GL_RGBA8, 2048, 2048, 1, 1);
+    const double made = now_us();
     gvk_image_upload(t, GL_RGBA8, 2048, 2048, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    const double copied = now_us();
     gvk_image_mipmaps(t, 2048, 2048);
     double up = now_us() - a;
-    printf("2048x2048 RGBA8 upload with mips: %.1f ms, %.0f MB/s\n", up / 1000.0, 16.0 / (up / 1e6));
+    printf("2048x2048 RGBA8 upload with mips: %.1f ms, %.0f MB/s (create %.1f, copy %.1f, mips %.1f ms)\n",
+           up / 1000.0, 16.0 / (up / 1e6), (made - a) / 1000.0, (copied - made) / 1000.0,
+           (now_us() - copied) / 1000.0);
 
     // The frame machinery offscreen: the overlay program from the SPIR-V of the run folder.
     gpu_backend = 2;

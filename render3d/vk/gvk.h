@@ -434,6 +434,7 @@ struct GvkImage {
     uint32_t sampler_key;
     VkSampler sampler;
     int samples;
+    int mips_ready;  // levels 1.. filled from the last upload; the next mip request has nothing to do
 };
 extern std::vector<GvkImage> gvk_images;
 extern int gvk_next_samples;
@@ -449,6 +450,11 @@ VkFlags64 gvk_layout_access(VkImageLayout layout);
 int gvk_mip_count(int w, int h);
 uint16_t gvk_half_from_float(uint32_t bits);
 // Converts pixels from the source layout to the destination's (1 on success).
+// The mip levels below a linear 8-bit level 0 of w x h texels of channels bytes each, one after another
+// into out, as the device's linear-filter blit of each level from the one above builds them; the bytes
+// written.
+int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, uint8_t* out);
+int64_t gvk_mip_chain_bytes(int w, int h, int channels);
 int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type);
 void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t base_mip, uint32_t mips,
                        uint32_t layers, VkImageLayout from, VkImageLayout to);

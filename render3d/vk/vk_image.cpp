@@ -188,6 +188,7 @@ void gvk_image_free(uint32_t slot) {
     im.alloc = 0;
     im.mips = 0;
     im.layers = 0;
+    im.mips_ready = 0;
     im.vk_format = VK_FORMAT_UNDEFINED;
     im.generation++;
 }
@@ -320,6 +321,75 @@ int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int s
     return 1;
 }
 
+int64_t gvk_mip_chain_bytes(int w, int h, int channels) {
+    int64_t total = 0;
+    while (w > 1 || h > 1) {
+        w = w / 2 > 0 ? w / 2 : 1;
+        h = h / 2 > 0 ? h / 2 : 1;
+        total += (int64_t)w * h * channels;
+    }
+    return total;
+}
+
+namespace {
+
+// One axis of a linear-filter reduction from n texels to m: for output texel i, the two source texels
+// and the weight of the second, sampled at the output texel's centre with the edges clamped.
+struct MipTap {
+    int a, b;
+    float f;
+};
+
+std::vector<MipTap> mip_taps(int n, int m) {
+    std::vector<MipTap> t((size_t)m);
+    for (int i = 0; i < m; i++) {
+        float u = ((float)i + 0.5f) * (float)n / (float)m - 0.5f;
+        int a = (int)std::floor(u);
+        float f = u - (float)a;
+        int b = a + 1;
+        a = a < 0 ? 0 : a > n - 1 ? n - 1 : a;
+        b = b < 0 ? 0 : b > n - 1 ? n - 1 : b;
+        t[(size_t)i] = {a, b, f};
+    }
+    return t;
+}
+
+}  // namespace
+
+int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, uint8_t* out) {
+    const uint8_t* src = level0;
+    uint8_t* dst = out;
+    while (w > 1 || h > 1) {
+        const int w2 = w / 2 > 0 ? w / 2 : 1, h2 = h / 2 > 0 ? h / 2 : 1;
+        const std::vector<MipTap> tx = mip_taps(w, w2), ty = mip_taps(h, h2);
+        for (int y = 0; y < h2; y++) {
+            const MipTap& v = ty[(size_t)y];
+            // The device filters 8-bit texels in fixed point: weights in 256ths, each of the two
+            // steps rounded.
+            const int wy = (int)(v.f * 256.0f + 0.5f);
+            const uint8_t* r0 = src + (size_t)v.a * (size_t)w * (size_t)channels;
+            const uint8_t* r1 = src + (size_t)v.b * (size_t)w * (size_t)channels;
+            uint8_t* o = dst + (size_t)y * (size_t)w2 * (size_t)channels;
+            for (int x = 0; x < w2; x++) {
+                const MipTap& u = tx[(size_t)x];
+                const int wx = (int)(u.f * 256.0f + 0.5f);
+                const size_t ia = (size_t)u.a * (size_t)channels, ib = (size_t)u.b * (size_t)channels;
+                for (int c = 0; c < channels; c++) {
+                    const int a0 = r0[ia + c], b0 = r0[ib + c], a1 = r1[ia + c], b1 = r1[ib + c];
+                    const int t0 = a0 + (((b0 - a0) * wx + 128) >> 8);
+                    const int t1 = a1 + (((b1 - a1) * wx + 128) >> 8);
+                    o[(size_t)x * (size_t)channels + (size_t)c] = (uint8_t)(t0 + (((t1 - t0) * wy + 128) >> 8));
+                }
+            }
+        }
+        src = dst;
+        dst += (size_t)w2 * (size_t)h2 * (size_t)channels;
+        w = w2;
+        h = h2;
+    }
+    return dst - out;
+}
+
 int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uint32_t format, uint32_t type,
                      const void* data) {
     if (!gvk_image_exists(slot)) return 0;
@@ -329,8 +399,16 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
         printf("r3d: vulkan: no pixel upload into GL format %u\n", ifmt);
         return 0;
     }
+    GvkImage& im = gvk_images[slot];
+    // A linear 8-bit single image with a mip chain gets its levels here, from the texels in hand: a
+    // software device blits a chain level by level far more slowly. sRGB images stay with the device,
+    // whose conversions to and from linear light are its own.
+    const bool cpu_mips = db == 1 && layers == 1 && !im.array && im.mips > 1 && (w > 1 || h > 1) &&
+                          (im.vk_format == VK_FORMAT_R8G8B8A8_UNORM || im.vk_format == VK_FORMAT_R8_UNORM ||
+                           im.vk_format == VK_FORMAT_R8G8_UNORM);
     int64_t pixels = (int64_t)w * h * layers;
-    void* host = gvk_staging_new(pixels * dc * db, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    const int64_t base = pixels * dc * db;
+    void* host = gvk_staging_new(base + (cpu_mips ? gvk_mip_chain_bytes(w, h, dc) : 0), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
     if (!host) {
         printf("r3d: vulkan: no staging buffer for an upload\n");
         return 0;
@@ -339,7 +417,7 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
         gvk_staging_free();
         return 0;
     }
-    GvkImage& im = gvk_images[slot];
+    if (cpu_mips) gvk_mip_chain_cpu(static_cast<uint8_t*>(host), w, h, dc, static_cast<uint8_t*>(host) + base);
     int depth = gvk_is_depth_format(im.gl_format);
     VkCommandBuffer cmd = gvk_cmd_begin();
     if (!cmd) {
@@ -348,14 +426,27 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
     }
     gvk_image_barrier(cmd, im.image, depth, 0, (uint32_t)im.mips, (uint32_t)im.layers,
                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    VkBufferImageCopy c = {};
-    c.imageSubresource = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, (uint32_t)layers};
-    c.imageExtent = {(uint32_t)w, (uint32_t)h, 1};
-    vkf.vkCmdCopyBufferToImage(cmd, staging.buffer, im.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &c);
+    std::vector<VkBufferImageCopy> regions(cpu_mips ? (size_t)im.mips : 1u);
+    int64_t at = 0;
+    int lw = w, lh = h;
+    for (size_t i = 0; i < regions.size(); i++) {
+        VkBufferImageCopy& c = regions[i];
+        c = {};
+        c.bufferOffset = (VkDeviceSize)at;
+        c.imageSubresource = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, (uint32_t)i, 0,
+                              (uint32_t)layers};
+        c.imageExtent = {(uint32_t)lw, (uint32_t)lh, 1};
+        at += (int64_t)lw * lh * layers * dc * db;
+        lw = lw / 2 > 0 ? lw / 2 : 1;
+        lh = lh / 2 > 0 ? lh / 2 : 1;
+    }
+    vkf.vkCmdCopyBufferToImage(cmd, staging.buffer, im.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               (uint32_t)regions.size(), regions.data());
     gvk_image_barrier(cmd, im.image, depth, 0, (uint32_t)im.mips, (uint32_t)im.layers,
                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     bool ok = gvk_cmd_submit_wait(cmd);
     gvk_staging_free();
+    im.mips_ready = ok && cpu_mips && (int)regions.size() == im.mips;
     return ok;
 }
 
@@ -390,6 +481,7 @@ static int upload_chain(uint32_t slot, VkFormat fmt, int w, int h, int levels, c
         return 0;
     }
     memcpy(host, chain, (size_t)total);
+    im.mips_ready = 0;
     VkCommandBuffer cmd = gvk_cmd_begin();
     if (!cmd) {
         gvk_staging_free();
@@ -518,6 +610,10 @@ bool gvk_image_add_mips(uint32_t slot, int w, int h) {
 bool gvk_image_mipmaps(uint32_t slot, int w, int h) {
     if (!gvk_image_exists(slot)) return false;
     GvkImage& im = gvk_images[slot];
+    if (im.mips_ready) {
+        im.mips_ready = 0;
+        return true;
+    }
     if (gvk_is_depth_format(im.gl_format) || (w <= 1 && h <= 1)) return true;
     if (im.mips == 1 && !gvk_image_add_mips(slot, w, h)) return false;
     if (gvk_images[slot].mips < 2) return true;
@@ -530,6 +626,11 @@ bool gvk_image_mipmaps(uint32_t slot, int w, int h) {
 void gvk_mipmaps(uint32_t slot, int w, int h) {
     if (!gvk_image_exists(slot)) return;
     GvkImage& im = gvk_images[slot];
+    if (im.mips_ready) {
+        // The upload just filled the chain from the same texels.
+        im.mips_ready = 0;
+        return;
+    }
     if (gvk_is_depth_format(im.gl_format) || (w <= 1 && h <= 1)) return;
     if (im.mips >= 2) {
         gvk_rendering_end();

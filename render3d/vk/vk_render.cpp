@@ -439,7 +439,8 @@ VkImageView gvk_image_view(uint32_t slot, int layer1) {
 void gvk_attachment_barrier(VkCommandBuffer cmd, uint32_t slot, int layer1, int depth, VkImageLayout from,
                             VkImageLayout to) {
     if (!gvk_image_exists(slot)) return;
-    const GvkImage& im = gvk_images[slot];
+    GvkImage& im = gvk_images[slot];
+    if (to != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) im.mips_ready = 0;  // drawn into: the chain is stale
     gvk_range_barrier(cmd, im.image,
                       {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 1,
                        (uint32_t)(layer1 > 0 ? layer1 - 1 : 0), layer1 > 0 ? 1u : (uint32_t)im.layers},
@@ -670,7 +671,8 @@ void gvk_copy_image(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, 
         return;
     }
     const GvkImage& a = gvk_images[src];
-    const GvkImage& b = gvk_images[dst];
+    GvkImage& b = gvk_images[dst];
+    b.mips_ready = 0;
     gvk_image_barrier(cmd, a.image, depth, 0, 1, (uint32_t)a.layers, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                       VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     gvk_image_barrier(cmd, b.image, depth, 0, 1, (uint32_t)b.layers, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,

@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -125,6 +126,98 @@ TEST_F(VkImages, LargeMippedTextureReadsBackExactly) {
     EXPECT_EQ(out[1], 0x12);
     gvk_image_free(t);
     gvk_image_free(a);
+}
+
+namespace {
+
+// Every level of an 8-bit image, one after another, copied out through a staging buffer.
+std::vector<uint8_t> levels_read(uint32_t slot, int w, int h, int channels) {
+    const GvkImage& im = gvk_images[slot];
+    std::vector<VkBufferImageCopy> regions((size_t)im.mips);
+    int64_t total = 0;
+    for (int i = 0; i < im.mips; i++) {
+        VkBufferImageCopy& c = regions[(size_t)i];
+        c = {};
+        c.bufferOffset = (VkDeviceSize)total;
+        c.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, (uint32_t)i, 0, 1};
+        c.imageExtent = {(uint32_t)w, (uint32_t)h, 1};
+        total += (int64_t)w * h * channels;
+        w = w / 2 > 0 ? w / 2 : 1;
+        h = h / 2 > 0 ? h / 2 : 1;
+    }
+    uint8_t* host = static_cast<uint8_t*>(gvk_staging_new(total, VK_BUFFER_USAGE_TRANSFER_DST_BIT));
+    if (!host) return {};
+    VkCommandBuffer cmd = gvk_cmd_begin();
+    gvk_image_barrier(cmd, im.image, 0, 0, (uint32_t)im.mips, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    vkf.vkCmdCopyImageToBuffer(cmd, im.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, gvk_staging_buffer(),
+                               (uint32_t)regions.size(), regions.data());
+    gvk_image_barrier(cmd, im.image, 0, 0, (uint32_t)im.mips, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    std::vector<uint8_t> out;
+    if (gvk_cmd_submit_wait(cmd)) out.assign(host, host + total);
+    gvk_staging_free();
+    return out;
+}
+
+}  // namespace
+
+// A linear 8-bit upload into a mipped image fills the levels itself; they must be the very levels the
+// device's linear blit chain makes from the same texels (odd sizes, one-texel rows). An sRGB image is
+// left to the device.
+TEST_F(VkImages, UploadedMipChainsMatchTheBlitChain) {
+    struct Case {
+        uint32_t ifmt, format;
+        int channels, w, h, on_cpu;
+    };
+    const Case cases[] = {
+        {GL_RGBA8, GL_RGBA, 4, 64, 64, 1}, {GL_RGBA8, GL_RGBA, 4, 37, 20, 1}, {0x8229, GL_RED, 1, 5, 1, 1},
+        {0x8229, GL_RED, 1, 61, 40, 1},    {0x822B, GL_RG, 2, 30, 7, 1},      {0x8C43, GL_RGBA, 4, 45, 33, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << k.ifmt << ", " << k.w << " x " << k.h);
+        std::vector<uint8_t> px((size_t)k.w * k.h * k.channels);
+        for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)((i * 2654435761u) >> 11);
+        uint32_t cpu = gvk_image_new(), dev = gvk_image_new();
+        for (uint32_t t : {cpu, dev}) {
+            ASSERT_TRUE(gvk_image_create(t, 0, k.ifmt, k.w, k.h, 1, 1));
+            ASSERT_TRUE(gvk_image_upload(t, k.ifmt, k.w, k.h, 1, k.format, GL_UNSIGNED_BYTE, px.data()));
+            EXPECT_EQ(gvk_images[t].mips_ready, k.on_cpu);
+        }
+        // The first mip request has nothing left to do; the other image is built by the device.
+        ASSERT_TRUE(gvk_image_mipmaps(cpu, k.w, k.h));
+        EXPECT_EQ(gvk_images[cpu].mips_ready, 0);
+        gvk_images[dev].mips_ready = 0;
+        ASSERT_TRUE(gvk_image_mipmaps(dev, k.w, k.h));
+        const std::vector<uint8_t> a = levels_read(cpu, k.w, k.h, k.channels);
+        const std::vector<uint8_t> b = levels_read(dev, k.w, k.h, k.channels);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b);
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + (long)px.size(), px.begin()));
+        gvk_image_free(cpu);
+        gvk_image_free(dev);
+    }
+    // An image drawn or copied into after its upload has a stale chain: the next request builds it.
+    uint32_t s = gvk_image_new(), d = gvk_image_new();
+    const uint8_t texel[16] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 1, 2, 3, 255};
+    for (uint32_t t : {s, d}) {
+        ASSERT_TRUE(gvk_image_create(t, 0, GL_RGBA8, 2, 2, 1, 1));
+        ASSERT_TRUE(gvk_image_upload(t, GL_RGBA8, 2, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel));
+    }
+    VkCommandBuffer cmd = gvk_cmd_begin();
+    gvk_copy_image(cmd, s, d, 0, 2, 2);
+    ASSERT_TRUE(gvk_cmd_submit_wait(cmd));
+    EXPECT_EQ(gvk_images[d].mips_ready, 0);
+    cmd = gvk_cmd_begin();
+    gvk_attachment_barrier(cmd, s, 0, 0, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                           VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    gvk_attachment_barrier(cmd, s, 0, 0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                           VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    ASSERT_TRUE(gvk_cmd_submit_wait(cmd));
+    EXPECT_EQ(gvk_images[s].mips_ready, 0);
+    gvk_image_free(s);
+    gvk_image_free(d);
 }
 
 TEST_F(VkImages, SamplersAreCachedAndMemoised) {
