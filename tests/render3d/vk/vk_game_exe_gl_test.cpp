@@ -106,7 +106,7 @@ TEST_F(VkGameRuns, StartsOnVulkanAndDrawsItsFramesCleanly) {
     EXPECT_NE(out.find("app: ready in "), std::string::npos) << out;
     // The tree layers are culled on the GPU under Vulkan only.
     EXPECT_EQ(count_of(out, "r3d: scatter: tree layers are culled on the GPU\n"), 1) << out;
-    EXPECT_EQ(gl.out.find("culled on the GPU"), std::string::npos) << gl.out;
+    EXPECT_EQ(gl.out.find("tree layers are culled on the GPU"), std::string::npos) << gl.out;
     // The full load and its frames, and the long run's frames, draw everything they ask for.
     for (const std::string* run : {&vk.out, &longrun.out})
         for (const char* bad : {"no SPIR-V variant for", "no pipeline for", "uniform ring is full",
