@@ -174,7 +174,8 @@ void layer_draw_impostors(Layer* layer) {
 
 // ---- Shadow lists per cascade ----
 
-// Instances copied out of the grid for one cascade's list; shared by every layer.
+// Instances copied out for one cascade's list, and the grid's cell ranges that can reach it; shared
+// by every layer.
 static std::vector<float> cascade_scratch;
 static std::vector<int> cascade_sel;
 
@@ -189,16 +190,24 @@ static bool box_meets_light(const float* m, const float* c, const float* h) {
     return true;
 }
 
-// The shadow list of a gridded layer for the cascade being drawn: only the instances whose grid
-// cell, widened by what an instance can reach from its base (reach sideways, down and up), meets
-// the light matrix's box. Everything outside that box is clipped away, so the map is the same.
-// False when the layer has no grid, or light_vp is not an orthographic matrix.
-static bool cascade_shadow_list(Layer* l, const float* light_vp, float reach, float down, float up, uint32_t* buf,
-                                int* count) {
-    if (l->gcell == 0 || l->streamed || l->gnx <= 0 || l->gnz <= 0) return false;
-    if (light_vp[3] != 0.0f || light_vp[7] != 0.0f || light_vp[11] != 0.0f || light_vp[15] != 1.0f) return false;
-    const int c = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
-    const float half = l->gcell * 0.5f;
+static bool light_is_ortho(const float* m) { return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f; }
+
+// What a caster can reach from its base, in units of its scale: r sideways, lo .. hi in height, and
+// pad metres more on every side (sway, rounding).
+struct CasterReach {
+    float r, lo, hi, pad;
+};
+
+static CasterReach model_reach(const Layer* l, const Model* m) {
+    const float lo = fminf(m->ymin, 0.0f);
+    return {m->radius, lo, fmaxf(m->ymin, 0.0f) + m->height, fabsf(l->wind) + fabsf(l->flutter) * 0.05f + 1.0f};
+}
+
+// The grid cells of a layer that can reach the light's box: start, end pairs into gsorted, joined
+// where they run on.
+static void grid_cells_meeting(const Layer* l, const float* light_vp, const CasterReach& c) {
+    const float half = l->gcell * 0.5f, s = l->gscale_max;
+    const float reach = c.r * s + c.pad, down = -c.lo * s + c.pad, up = c.hi * s + c.pad;
     cascade_sel.clear();
     for (int i = 0; i < l->gnz; i++)
         for (int j = 0; j < l->gnx; j++) {
@@ -213,45 +222,86 @@ static bool cascade_shadow_list(Layer* l, const float* light_vp, float reach, fl
             if (!cascade_sel.empty() && cascade_sel.back() == a) cascade_sel.back() = b;
             else cascade_sel.push_back(a), cascade_sel.push_back(b);
         }
-    int k = 0;
-    for (size_t r = 0; r < cascade_sel.size(); r += 2) k += cascade_sel[r + 1] - cascade_sel[r];
-    if (k == l->n_sh) {
-        // Every instance: the full list serves (the order of casters does not change a depth map).
-        *buf = l->sh_buf;
-        *count = l->n_sh;
-        return true;
-    }
-    if (!l->sh_cbuf[c]) {
-        l->sh_cbuf[c] = gpu_buffer_new();
-        l->sh_csel[c].assign(1, -1);  // nothing uploaded yet
-    }
-    if (cascade_sel != l->sh_csel[c]) {
-        if (cascade_scratch.size() < (size_t)k * INST_FLOATS) cascade_scratch.resize((size_t)k * INST_FLOATS);
-        int at = 0;
-        for (size_t r = 0; r < cascade_sel.size(); r += 2) {
-            const int a = cascade_sel[r], b = cascade_sel[r + 1];
-            memcpy(&cascade_scratch[(size_t)at * INST_FLOATS], &l->gsorted[(size_t)a * INST_FLOATS],
-                   (size_t)(b - a) * INST_BYTES);
-            at += b - a;
+}
+
+static uint64_t cut_key(const Layer* l, const float* light_vp, const float* src, int n, int slot) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    uint32_t w[16];
+    memcpy(w, light_vp, sizeof w);
+    for (uint32_t v : w) mix(v);
+    mix((uint64_t)(uintptr_t)src);
+    mix((uint64_t)n);
+    mix((uint64_t)slot);
+    mix((uint64_t)l->part_runs);
+    return h | 1;
+}
+
+// The part of a shadow list that can reach the cascade being drawn: the instances whose box (from
+// the caster's reach) meets the light matrix's box. Everything outside that box is clipped away, so
+// the map is the same. src holds the list's n instances as buffer holds them; a gridded layer's
+// whole shadow list (src null) is read from its grid. The cut is kept while the list and the matrix
+// hold, so a still view tests nothing.
+static void caster_cut(Layer* l, int slot, const float* light_vp, const CasterReach& c, const float* src, int n,
+                       uint32_t* buf, int* count) {
+    const bool grid = !src;
+    if (n <= 0 || !light_is_ortho(light_vp) || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0)))
+        return;
+    const int cas = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
+    if (l->sh_cut.empty()) l->sh_cut.resize((size_t)5 * CASTER_SLOTS);
+    CasterCut& cut = l->sh_cut[(size_t)cas * CASTER_SLOTS + (size_t)slot];
+    const uint64_t key = cut_key(l, light_vp, grid ? l->gsorted.data() : src, n, slot);
+    if (cut.key != key) {
+        cut.key = key;
+        if (grid) {
+            grid_cells_meeting(l, light_vp, c);
+        } else {
+            cascade_sel.assign({0, n});
         }
-        if (k > 0) gpu_buffer_data(l->sh_cbuf[c], (int64_t)k * INST_BYTES, cascade_scratch.data(), 1);
-        l->sh_csel[c] = cascade_sel;
-        l->n_shc[c] = k;
+        const float* from = grid ? l->gsorted.data() : src;
+        if (cascade_scratch.size() < (size_t)n * INST_FLOATS) cascade_scratch.resize((size_t)n * INST_FLOATS);
+        int k = 0;
+        for (size_t r = 0; r < cascade_sel.size(); r += 2)
+            for (int i = cascade_sel[r]; i < cascade_sel[r + 1]; i++) {
+                const float* p = from + (size_t)i * INST_FLOATS;
+                const float s = fabsf(p[3]);
+                const float lo = p[1] + c.lo * s - c.pad, hi = p[1] + c.hi * s + c.pad;
+                const float centre[3] = {p[0], (lo + hi) * 0.5f, p[2]};
+                const float ext[3] = {c.r * s + c.pad, (hi - lo) * 0.5f, c.r * s + c.pad};
+                if (!box_meets_light(light_vp, centre, ext)) continue;
+                memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
+            }
+        cut.whole = k == n;
+        cut.n = k;
+        if (!cut.whole && k > 0) {
+            if (!cut.buf) cut.buf = gpu_buffer_new();
+            gpu_buffer_data(cut.buf, (int64_t)k * INST_BYTES, cascade_scratch.data(), 1);
+        }
     }
-    *buf = l->sh_cbuf[c];
-    *count = l->n_shc[c];
-    return true;
+    if (cut.whole) return;
+    *buf = cut.buf;
+    *count = cut.n;
+}
+
+// The buffer and count of a layer's shadow list for the cascade being drawn.
+static void shadow_list_cut(Layer* l, const float* light_vp, const CasterReach& c, uint32_t* buf, int* count) {
+    if (l->streamed) return;
+    caster_cut(l, 0, light_vp, c, l->gcell != 0 ? nullptr : l->inst.data(), l->n_sh, buf, count);
+}
+
+// The same for level lv's list from the last partition.
+static void level_list_cut(Layer* l, int lv, const Model* m, const float* light_vp, uint32_t* buf, int* count) {
+    if (!m || (size_t)lv >= l->lod_start.size() || l->g_on) return;
+    const float* src = &l->scratch[(size_t)l->lod_start[(size_t)lv] * INST_FLOATS];
+    caster_cut(l, 1 + lv, light_vp, model_reach(l, m), src, l->n_lod[(size_t)lv], buf, count);
 }
 
 void layer_impostor_shadows(Layer* layer, const float* light_vp) {
     if (layer->n_sh <= 0 || !layer->imp || !card_mesh || layer->far_fill) return;
     uint32_t buf = layer->sh_buf;
     int count = layer->n_sh;
-    const float s = layer->gscale_max;
-    if (cascade_shadow_list(layer, light_vp, layer->imp->radius * s + 1.0f, 1.0f, layer->imp->height * s + 1.0f, &buf,
-                            &count) &&
-        count == 0)
-        return;
+    shadow_list_cut(layer, light_vp, {layer->imp->radius, 0.0f, layer->imp->height, 1.0f}, &buf, &count);
+    if (count <= 0) return;
     const uint32_t prog = foliage_progs[FP_IMPOSTOR_SHADOW];
     if (!prog) return;
     gpu_use_program(prog);
@@ -276,19 +326,18 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
     if (layer->n_lods < 2) {
         uint32_t buffer = layer->buf;
         int count = layer->n_near;
-        if (use_shadow_list && !layer->streamed) {
-            buffer = layer->sh_buf, count = layer->n_sh;
-            const Model* m = layer->model;
-            if (shadow && m) {
-                const bool card = layer->card && layer->atlas;
-                const float s = layer->gscale_max;
-                const float r = card ? layer->atlas->radius : m->radius;
-                const float h = card ? layer->atlas->height : m->height;
-                const float reach = r * s + fabsf(layer->wind) + fabsf(layer->flutter) * 0.05f + 1.0f;
-                const float down = (m->ymin < 0.0f && !card ? -m->ymin * s : 0.0f) + 1.0f;
-                if (cascade_shadow_list(layer, light_vp, reach, down, h * s + 1.0f, &buffer, &count) && count == 0)
-                    return;
-            }
+        if (use_shadow_list && !layer->streamed) buffer = layer->sh_buf, count = layer->n_sh;
+        const Model* m = layer->model;
+        if (shadow && m) {
+            CasterReach c = model_reach(layer, m);
+            if (layer->card && layer->atlas) c.r = layer->atlas->radius, c.lo = 0.0f, c.hi = layer->atlas->height;
+            if (use_shadow_list && !layer->streamed) shadow_list_cut(layer, light_vp, c, &buffer, &count);
+            else if (layer->streamed && layer->n_near == layer->count && buffer == layer->buf && !layer->imp &&
+                     layer->near == 0)
+                // A stream's every-instance list is its instance array as it was sent.
+                caster_cut(layer, 0, light_vp, c, layer->inst.data(), count, &buffer, &count);
+            else caster_cut(layer, 0, light_vp, c, layer->scratch.data(), count, &buffer, &count);
+            if (count <= 0) return;
         }
         layer_draw_meshes(layer, layer->model, buffer, count, layer->card, shadow, light_vp);
         return;
@@ -302,8 +351,11 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
     for (int i = 0; i < layer->n_lods; i++) {
         if (shadow && !layer_lod_casts(layer, i)) continue;
         lod_level_cur = i;
-        layer_draw_meshes(layer, layer->lods[(size_t)i], layer->lod_buf[(size_t)i], layer->n_lod[(size_t)i],
-                          layer->lod_card[(size_t)i] == 1, shadow, light_vp);
+        Model* m = layer->lods[(size_t)i];
+        uint32_t buffer = layer->lod_buf[(size_t)i];
+        int count = layer->n_lod[(size_t)i];
+        if (shadow && layer->lod_card[(size_t)i] != 1) level_list_cut(layer, i, m, light_vp, &buffer, &count);
+        layer_draw_meshes(layer, m, buffer, count, layer->lod_card[(size_t)i] == 1, shadow, light_vp);
     }
     lod_level_cur = -1;
 }
@@ -336,8 +388,12 @@ void scatter_shadow_draw(const float* light_vp) {
                 layer_draw_meshes(l, l->g_model_sh, l->g_dst, 1, false, true, light_vp);
                 indirect_set(-1, 1, 4);
             } else if (l->n_lods > 2)
-                for (int i = 0; i < 3; i++)
-                    layer_draw_meshes(l, l->lods[2], l->lod_buf[(size_t)i], l->n_lod[(size_t)i], false, true, light_vp);
+                for (int i = 0; i < 3; i++) {
+                    uint32_t buffer = l->lod_buf[(size_t)i];
+                    int count = l->n_lod[(size_t)i];
+                    level_list_cut(l, i, l->lods[2], light_vp, &buffer, &count);
+                    layer_draw_meshes(l, l->lods[2], buffer, count, false, true, light_vp);
+                }
         } else {
             layer_draw(l, true, light_vp, true);
         }

@@ -22,6 +22,8 @@
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/models/vegmesh.h"
+#include "render3d/scene/shadows.h"
+#include "render3d/scene/sun.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
@@ -160,6 +162,56 @@ TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
     }
     scatter_no_cards = 0;
     gpu_check("prepass test");
+}
+
+// A cascade's shadow list keeps every caster that reaches its box, the one whose base stands outside
+// it but whose side reaches in included, and leaves out the rest; the map is as the whole list
+// draws it. The same for impostor cards and for meshes.
+TEST_F(FoliageGl, ShadowListsKeepTheCastersThatReachTheCascade) {
+    Impostor* imp = impostor_bake(crate, 8, 64, 64);
+    sun_state.dir[0] = 0, sun_state.dir[1] = 0.2f, sun_state.dir[2] = 1;
+    // The light looks along -z at a 10 m square about (0, 1).
+    Mat4 view, proj, vp;
+    const Vec3 eye = {0, 1, 50}, at = {0, 1, 0}, up = {0, 1, 0};
+    mat4_look_at(&view, &eye, &at, &up);
+    mat4_ortho(&proj, -5, 5, -4, 6, 1, 100);
+    mat4_mul(&vp, &proj, &view);
+    struct Case {
+        const char* name;
+        bool cards;
+    };
+    for (const Case& c : {Case{"impostor cards", true}, Case{"meshes", false}}) {
+        Layer* l = layer_new(crate, 4, false, 0, 0, 0);
+        if (c.cards) layer_set_impostor(l, imp);
+        const float r = c.cards ? imp->radius : crate->radius;
+        layer_add(l, 0, 0, 0, 1, 0, 0, 0);             // inside
+        layer_add(l, 5 + 0.25f * r, 0, -2, 1, 0, 0, 0);  // base outside, side reaching in
+        layer_add(l, 40, 0, 0, 1, 0, 0, 0);             // far outside
+        camera_set(0, 1, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        layer_partition_update(l);
+        ASSERT_EQ(l->n_sh, 3) << c.name;
+        for (int pass = 0; pass < 2; pass++) {
+            cascade_cur = 0;
+            glViewport(0, 0, 200, 200);
+            gpu_depth_test(1);
+            gpu_depth_write(1);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            if (c.cards) layer_impostor_shadows(l, vp.m);
+            else layer_draw(l, true, vp.m, true);
+            gpu_check("shadow list test");
+            ASSERT_EQ(l->sh_cut.size(), (size_t)5 * CASTER_SLOTS) << c.name;
+            EXPECT_EQ(l->sh_cut[0].n, 2) << c.name << " pass " << pass;
+            // Inside the right edge, where only the second caster's side reaches; 20 pixels a metre.
+            float edge = 1, centre = 1;
+            const int row = (int)((0.3f * crate->height + 3) * 20);
+            glReadPixels(200 - (int)(2 * r) - 1, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &edge);
+            glReadPixels(100, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &centre);
+            EXPECT_LT(edge, 1.0f) << c.name << ": the caster reaching in from outside is missing";
+            EXPECT_LT(centre, 1.0f) << c.name;
+        }
+    }
 }
 
 namespace {
