@@ -19,6 +19,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
+#include "render3d/scene/water.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 
@@ -203,6 +204,72 @@ static CasterReach model_reach(const Layer* l, const Model* m) {
     return {m->radius, lo, fmaxf(m->ymin, 0.0f) + m->height, fabsf(l->wind) + fabsf(l->flutter) * 0.05f + 1.0f};
 }
 
+// The receivers a cascade serves, as planes (a, b, c, d) with a x + b y + c z + d >= 0 inside: the
+// view's four sides and the view depth from which points read the cascade. A caster counts when the box it sweeps along the
+// light, away from the sun, can enter them, or their mirror image in the reflecting water.
+struct CasterView {
+    bool on;
+    float plane[5][4];
+    bool mirror;
+    float level;
+    float fall[3];  // the direction shadows fall in
+};
+static CasterView caster_view;
+
+// Whether a box (centre c, half extents h) swept from c along dir without end can enter every plane
+// of the list: each plane the box starts wholly outside of and the sweep leaves alone rules it out.
+static bool sweep_meets_planes(const float (*pl)[4], int n, const float* c, const float* h, const float* dir) {
+    for (int i = 0; i < n; i++) {
+        const float* q = pl[i];
+        if (q[0] * dir[0] + q[1] * dir[1] + q[2] * dir[2] > 0.0f) continue;
+        const float reach = fabsf(q[0]) * h[0] + fabsf(q[1]) * h[1] + fabsf(q[2]) * h[2];
+        if (q[0] * c[0] + q[1] * c[1] + q[2] * c[2] + q[3] + reach < 0.0f) return false;
+    }
+    return true;
+}
+
+static bool caster_reaches_view(const float* c, const float* h) {
+    const CasterView& v = caster_view;
+    if (!v.on || sweep_meets_planes(v.plane, 5, c, h, v.fall)) return true;
+    if (!v.mirror) return false;
+    const float mc[3] = {c[0], 2.0f * v.level - c[1], c[2]}, md[3] = {v.fall[0], -v.fall[1], v.fall[2]};
+    return sweep_meets_planes(v.plane, 4, mc, h, md);
+}
+
+// The receivers of the cascade about to be drawn, from the camera the cascades were fitted to. Off
+// (every caster counts) with a forced cascade, without a frustum, or with the sun at or below the
+// horizon.
+static void caster_view_set() {
+    CasterView& v = caster_view;
+    v.on = false;
+    const float* sp = camera_matrices.planes;
+    const float* L = sun_state.dir;
+    const float len = sqrtf(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
+    if (!sp || !cascade_split || !cascade_texel || cascade_force >= 0 || !(len > 0.0f) || L[1] <= 0.0f) return;
+    const int c = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
+    // Room for the receiver's push off its surface, the filter's reach and the kept far maps, which
+    // are redrawn only once the view has moved two texels.
+    const float margin = 8.0f * cascade_texel[c] + 1.0f;
+    for (int i = 0; i < 4; i++) {
+        for (int k = 0; k < 4; k++) v.plane[i][k] = sp[i * 4 + k];
+        v.plane[i][3] += margin;
+    }
+    // View depth: -(row 2 of the view matrix) . (p, 1).
+    const float* m = camera_matrices.view.m;
+    const float row[4] = {-m[2], -m[6], -m[10], -m[14]};
+    // A point reads the cascade of its own slice or a later one (the slice before its own first, then
+    // on; a terrain patch wholly in a nearer cascade's box reads that one, which is still not nearer
+    // than its slice), so nothing nearer than the slice before cascade c reads c. How far out a
+    // cascade is read is left to its box.
+    const float lo = c == 0 ? 0.0f : cascade_split[c - 1];
+    for (int k = 0; k < 4; k++) v.plane[4][k] = row[k];
+    v.plane[4][3] += margin - lo;
+    for (int k = 0; k < 3; k++) v.fall[k] = -L[k] / len;
+    v.mirror = water_plane.index >= 0;
+    v.level = water_plane.level;
+    v.on = true;
+}
+
 // The grid cells of a layer that can reach the light's box: start, end pairs into gsorted, joined
 // where they run on.
 static void grid_cells_meeting(const Layer* l, const float* light_vp, const CasterReach& c) {
@@ -218,7 +285,7 @@ static void grid_cells_meeting(const Layer* l, const float* light_vp, const Cast
             const float centre[3] = {l->gx0 + (float)j * l->gcell + half, (lo + hi) * 0.5f,
                                      l->gz0 + (float)i * l->gcell + half};
             const float ext[3] = {half + reach, (hi - lo) * 0.5f, half + reach};
-            if (!box_meets_light(light_vp, centre, ext)) continue;
+            if (!box_meets_light(light_vp, centre, ext) || !caster_reaches_view(centre, ext)) continue;
             if (!cascade_sel.empty() && cascade_sel.back() == a) cascade_sel.back() = b;
             else cascade_sel.push_back(a), cascade_sel.push_back(b);
         }
@@ -234,6 +301,11 @@ static uint64_t cut_key(const Layer* l, const float* light_vp, const float* src,
     mix((uint64_t)n);
     mix((uint64_t)slot);
     mix((uint64_t)l->part_runs);
+    uint32_t pv[5 * 4 + 3];
+    memcpy(pv, caster_view.plane, sizeof(float) * 20);
+    memcpy(pv + 20, caster_view.fall, sizeof(float) * 3);
+    for (uint32_t v : pv) mix(v);
+    mix((uint64_t)caster_view.on + 2 * (uint64_t)caster_view.mirror);
     return h | 1;
 }
 
@@ -268,7 +340,7 @@ static void caster_cut(Layer* l, int slot, const float* light_vp, const CasterRe
                 const float lo = p[1] + c.lo * s - c.pad, hi = p[1] + c.hi * s + c.pad;
                 const float centre[3] = {p[0], (lo + hi) * 0.5f, p[2]};
                 const float ext[3] = {c.r * s + c.pad, (hi - lo) * 0.5f, c.r * s + c.pad};
-                if (!box_meets_light(light_vp, centre, ext)) continue;
+                if (!box_meets_light(light_vp, centre, ext) || !caster_reaches_view(centre, ext)) continue;
                 memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
             }
         cut.whole = k == n;
@@ -378,6 +450,7 @@ void scatter_draw() {
 }
 
 void scatter_shadow_draw(const float* light_vp) {
+    caster_view_set();
     for (Layer* l : layer_list) {
         if (layer_skipped(l)) continue;
         layer_partition_update(l);

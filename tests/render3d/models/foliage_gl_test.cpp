@@ -24,6 +24,7 @@
 #include "render3d/models/vegmesh.h"
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
+#include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
@@ -198,8 +199,7 @@ TEST_F(FoliageGl, ShadowListsKeepTheCastersThatReachTheCascade) {
             gpu_depth_test(1);
             gpu_depth_write(1);
             glClear(GL_DEPTH_BUFFER_BIT);
-            if (c.cards) layer_impostor_shadows(l, vp.m);
-            else layer_draw(l, true, vp.m, true);
+            scatter_shadow_draw(vp.m);
             gpu_check("shadow list test");
             ASSERT_EQ(l->sh_cut.size(), (size_t)5 * CASTER_SLOTS) << c.name;
             EXPECT_EQ(l->sh_cut[0].n, 2) << c.name << " pass " << pass;
@@ -211,6 +211,41 @@ TEST_F(FoliageGl, ShadowListsKeepTheCastersThatReachTheCascade) {
             EXPECT_LT(edge, 1.0f) << c.name << ": the caster reaching in from outside is missing";
             EXPECT_LT(centre, 1.0f) << c.name;
         }
+        scatter_reset();
+    }
+}
+
+// A caster counts for a cascade only when its shadow can fall into the view: behind the eye with the
+// sun ahead of it, its shadow falls further behind and it is left out; with the sun behind the eye
+// the same caster's shadow falls forward into the view and it is drawn.
+TEST_F(FoliageGl, ShadowListsLeaveOutCastersWhoseShadowMissesTheView) {
+    shadow_tables_make();
+    water_plane.index = -1;
+    camera_set(0, 1, 0, 0, 0);  // looking along -z
+    camera_update();
+    struct Case {
+        const char* name;
+        float sun_y, sun_z;
+        int drawn;
+    };
+    // A low sun behind: the shadow falls forward more gently than the view's lower side.
+    for (const Case& c : {Case{"sun ahead", 0.5f, -1.0f, 0}, Case{"sun behind", 0.2f, 1.0f, 1}}) {
+        sun_state.dir[0] = 0, sun_state.dir[1] = c.sun_y, sun_state.dir[2] = c.sun_z;
+        Mat4 view, proj, vp;
+        const Vec3 at = {0, 1, 10}, up = {0, 1, 0};
+        const Vec3 eye = {0, 1 + c.sun_y * 60, 10 + c.sun_z * 60};
+        mat4_look_at(&view, &eye, &at, &up);
+        mat4_ortho(&proj, -20, 20, -20, 20, 1, 200);
+        mat4_mul(&vp, &proj, &view);
+        Layer* l = layer_new(crate, 4, false, 0, 0, 0);
+        layer_add(l, 0, 0, 10, 1, 0, 0, 0);  // 10 m behind the eye
+        scatter_view_update();
+        layer_partition_update(l);
+        cascade_cur = 0;
+        scatter_shadow_draw(vp.m);
+        gpu_check("shadow view test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)5 * CASTER_SLOTS) << c.name;
+        EXPECT_EQ(l->sh_cut[0].n, c.drawn) << c.name;
     }
 }
 
