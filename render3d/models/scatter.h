@@ -34,7 +34,8 @@ struct CasterCut {
     bool whole = false;  // every instance passed: the source buffer serves
     uint64_t key = 0;    // the source and the matrix the cut was made for; 0 = none
 };
-enum : int { CASTER_SLOTS = 8 };
+// Cuts per layer: CASTER_SLOTS for each of the five cascades, then as many for the eye's view.
+enum : int { CASTER_SLOTS = 8, CUT_VIEW = 5, CUT_SETS = 6 };
 
 struct Layer {
     Model* model;  // near model; level 0 for a layer with levels
@@ -77,7 +78,8 @@ struct Layer {
     // level), each kept while its source and the cascade's matrix hold.
     std::vector<CasterCut> sh_cut;
     int part_runs;  // partitions run: a list's content changes only with it
-    std::vector<int> lod_start;  // first instance of each level in scratch
+    std::vector<int> lod_start;  // first instance of each level in scratch, the impostors' last
+    int far_start;               // first far instance of a single-model layer in scratch
     std::vector<float> vis;  // the grid's instances
     int n_vis;
     std::vector<Model*> lods;

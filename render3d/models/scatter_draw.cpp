@@ -145,35 +145,7 @@ static void impostor_common(uint32_t prog, const Impostor* imp) {
     gpu_tex_bind(prog, "u_atlas_albedo", 0, 1, imp->albedo);
 }
 
-void layer_draw_impostors(Layer* layer) {
-    if (!layer->imp || !(layer->n_far > 0 || layer->g_on) || !card_mesh) return;
-    const uint32_t prog = foliage_progs[FP_IMPOSTOR];
-    if (!prog) return;
-    gpu_use_program(prog);
-    impostor_common(prog, layer->imp);
-    camera_uniforms(prog);
-    float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
-    if (lod_debug) lod_debug_tint(-1, tint);
-    gpu_uniform3fv(loc(prog, "u_tint"), tint);
-    gpu_tex_bind(prog, "u_atlas_normal", 1, 1, layer->imp->normal);
-    lit_uniforms(prog, layer);
-    // The cards reach down to the ground the terrain's coarse patches draw under them.
-    terrain_height_uniforms_apply(prog);
-    gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
-    gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
-    gpu_cull(0);
-    gpu_alpha_to_coverage(1);
-    if (layer->g_on) {
-        mesh_bind_instances(card_mesh, layer->g_dst);
-        gpu_draw_indirect(card_mesh, layer->g_cmds, (uint64_t)CULL_CMD_IMP * CULL_CMD_BYTES, 1, 0, 0);
-    } else {
-        mesh_bind_instances(card_mesh, layer->imp_buf);
-        gpu_draw_instanced(card_mesh, layer->n_far);
-    }
-    gpu_alpha_to_coverage(0);
-}
-
-// ---- Shadow lists per cascade ----
+// ---- Lists cut to a cascade or to the view ----
 
 // Instances copied out for one cascade's list, and the grid's cell ranges that can reach it; shared
 // by every layer.
@@ -197,6 +169,7 @@ static bool light_is_ortho(const float* m) { return m[3] == 0.0f && m[7] == 0.0f
 // pad metres more on every side (sway, rounding).
 struct CasterReach {
     float r, lo, hi, pad;
+    float drop = 0.0f;  // metres more below the base
 };
 
 static CasterReach model_reach(const Layer* l, const Model* m) {
@@ -291,11 +264,23 @@ static void grid_cells_meeting(const Layer* l, const float* light_vp, const Cast
         }
 }
 
-static uint64_t cut_key(const Layer* l, const float* light_vp, const float* src, int n, int slot) {
+// Whether a box (centre c, half extents h) can reach the eye's view: its four sides, a metre wider.
+static bool box_in_view(const float* c, const float* h) {
+    const float* p = camera_matrices.planes;
+    if (!p) return true;
+    for (int i = 0; i < 4; i++) {
+        const float* q = p + i * 4;
+        const float reach = fabsf(q[0]) * h[0] + fabsf(q[1]) * h[1] + fabsf(q[2]) * h[2];
+        if (q[0] * c[0] + q[1] * c[1] + q[2] * c[2] + q[3] + reach + 1.0f < 0.0f) return false;
+    }
+    return true;
+}
+
+static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n, int slot) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     uint32_t w[16];
-    memcpy(w, light_vp, sizeof w);
+    memcpy(w, m, sizeof w);
     for (uint32_t v : w) mix(v);
     mix((uint64_t)(uintptr_t)src);
     mix((uint64_t)n);
@@ -309,20 +294,23 @@ static uint64_t cut_key(const Layer* l, const float* light_vp, const float* src,
     return h | 1;
 }
 
-// The part of a shadow list that can reach the cascade being drawn: the instances whose box (from
-// the caster's reach) meets the light matrix's box. Everything outside that box is clipped away, so
-// the map is the same. src holds the list's n instances as buffer holds them; a gridded layer's
-// whole shadow list (src null) is read from its grid. The cut is kept while the list and the matrix
-// hold, so a still view tests nothing.
-static void caster_cut(Layer* l, int slot, const float* light_vp, const CasterReach& c, const float* src, int n,
-                       uint32_t* buf, int* count) {
+// The part of a list that can show: for a cascade (light_vp given), the instances whose box (from
+// the caster's reach) meets the light matrix's box and whose shadow can fall into the view; for the
+// eye's view (light_vp null), the instances whose box meets the view. What is left out would be
+// clipped away or fall where nothing reads it, so the picture is the same. src holds the list's n
+// instances as buffer holds them; a gridded layer's whole shadow list (src null) is read from its
+// grid. The cut is kept while the list and the matrix hold, so a still view tests nothing.
+static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReach& c, const float* src, int n,
+                     uint32_t* buf, int* count) {
     const bool grid = !src;
-    if (n <= 0 || !light_is_ortho(light_vp) || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0)))
-        return;
+    if (n <= 0 || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0 || !light_vp))) return;
+    if (light_vp && !light_is_ortho(light_vp)) return;
     const int cas = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
-    if (l->sh_cut.empty()) l->sh_cut.resize((size_t)5 * CASTER_SLOTS);
-    CasterCut& cut = l->sh_cut[(size_t)cas * CASTER_SLOTS + (size_t)slot];
-    const uint64_t key = cut_key(l, light_vp, grid ? l->gsorted.data() : src, n, slot);
+    const int set = light_vp ? cas : CUT_VIEW;
+    if (l->sh_cut.empty()) l->sh_cut.resize((size_t)CUT_SETS * CASTER_SLOTS);
+    CasterCut& cut = l->sh_cut[(size_t)set * CASTER_SLOTS + (size_t)slot];
+    const uint64_t key = cut_key(l, light_vp ? light_vp : camera_matrices.vp.m, grid ? l->gsorted.data() : src, n,
+                                 slot + CASTER_SLOTS * set);
     if (cut.key != key) {
         cut.key = key;
         if (grid) {
@@ -337,10 +325,12 @@ static void caster_cut(Layer* l, int slot, const float* light_vp, const CasterRe
             for (int i = cascade_sel[r]; i < cascade_sel[r + 1]; i++) {
                 const float* p = from + (size_t)i * INST_FLOATS;
                 const float s = fabsf(p[3]);
-                const float lo = p[1] + c.lo * s - c.pad, hi = p[1] + c.hi * s + c.pad;
+                const float lo = p[1] + c.lo * s - c.pad - c.drop, hi = p[1] + c.hi * s + c.pad;
                 const float centre[3] = {p[0], (lo + hi) * 0.5f, p[2]};
                 const float ext[3] = {c.r * s + c.pad, (hi - lo) * 0.5f, c.r * s + c.pad};
-                if (!box_meets_light(light_vp, centre, ext) || !caster_reaches_view(centre, ext)) continue;
+                const bool keep = light_vp ? box_meets_light(light_vp, centre, ext) && caster_reaches_view(centre, ext)
+                                           : box_in_view(centre, ext);
+                if (!keep) continue;
                 memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
             }
         cut.whole = k == n;
@@ -358,14 +348,73 @@ static void caster_cut(Layer* l, int slot, const float* light_vp, const CasterRe
 // The buffer and count of a layer's shadow list for the cascade being drawn.
 static void shadow_list_cut(Layer* l, const float* light_vp, const CasterReach& c, uint32_t* buf, int* count) {
     if (l->streamed) return;
-    caster_cut(l, 0, light_vp, c, l->gcell != 0 ? nullptr : l->inst.data(), l->n_sh, buf, count);
+    list_cut(l, 0, light_vp, c, l->gcell != 0 ? nullptr : l->inst.data(), l->n_sh, buf, count);
 }
 
-// The same for level lv's list from the last partition.
-static void level_list_cut(Layer* l, int lv, const Model* m, const float* light_vp, uint32_t* buf, int* count) {
+// What one mesh draw of a layer can reach: a card's from its atlas, else the model's.
+static CasterReach draw_reach(const Layer* l, const Model* m, bool card) {
+    CasterReach c = model_reach(l, m);
+    if (card && l->atlas) c.r = l->atlas->radius, c.lo = 0.0f, c.hi = l->atlas->height;
+    return c;
+}
+
+// A single-model layer's near list as buf holds it: a stream that draws all it holds sent its
+// instance array, every other layer the front of the partition's output.
+static const float* near_list_src(const Layer* l) {
+    return l->streamed && !l->imp && l->near == 0 ? l->inst.data() : l->scratch.data();
+}
+
+// The same for level lv's list from the last partition, for a cascade or (light_vp null) the view.
+static void level_list_cut(Layer* l, int lv, const Model* m, bool card, const float* light_vp, uint32_t* buf,
+                           int* count) {
     if (!m || (size_t)lv >= l->lod_start.size() || l->g_on) return;
     const float* src = &l->scratch[(size_t)l->lod_start[(size_t)lv] * INST_FLOATS];
-    caster_cut(l, 1 + lv, light_vp, model_reach(l, m), src, l->n_lod[(size_t)lv], buf, count);
+    list_cut(l, 1 + lv, light_vp, draw_reach(l, m, card), src, l->n_lod[(size_t)lv], buf, count);
+}
+
+// The view's cuts are made for the eye alone: the water's mirrored view draws the whole lists.
+static bool view_cuts() { return !scatter_frozen; }
+
+// The slot of a layer's impostor list among its cuts.
+constexpr int kImpostorSlot = CASTER_SLOTS - 1;
+
+void layer_draw_impostors(Layer* layer) {
+    if (!layer->imp || !(layer->n_far > 0 || layer->g_on) || !card_mesh) return;
+    uint32_t buf = layer->imp_buf;
+    int count = layer->n_far;
+    if (!layer->g_on && view_cuts()) {
+        // A card reaches down to the lowest ground drawn under it, at most 40 m below its base.
+        const int L = layer->n_lods;
+        const size_t at = L >= 2 ? ((size_t)L < layer->lod_start.size() ? (size_t)layer->lod_start[(size_t)L] : 0)
+                                 : (size_t)layer->far_start;
+        const CasterReach c = {layer->imp->radius, 0.0f, layer->imp->height, 1.0f, 41.0f};
+        list_cut(layer, kImpostorSlot, nullptr, c, &layer->scratch[at * INST_FLOATS], count, &buf, &count);
+        if (count <= 0) return;
+    }
+    const uint32_t prog = foliage_progs[FP_IMPOSTOR];
+    if (!prog) return;
+    gpu_use_program(prog);
+    impostor_common(prog, layer->imp);
+    camera_uniforms(prog);
+    float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
+    if (lod_debug) lod_debug_tint(-1, tint);
+    gpu_uniform3fv(loc(prog, "u_tint"), tint);
+    gpu_tex_bind(prog, "u_atlas_normal", 1, 1, layer->imp->normal);
+    lit_uniforms(prog, layer);
+    // The cards reach down to the ground the terrain's coarse patches draw under them.
+    terrain_height_uniforms_apply(prog);
+    gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
+    gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
+    gpu_cull(0);
+    gpu_alpha_to_coverage(1);
+    if (layer->g_on) {
+        mesh_bind_instances(card_mesh, layer->g_dst);
+        gpu_draw_indirect(card_mesh, layer->g_cmds, (uint64_t)CULL_CMD_IMP * CULL_CMD_BYTES, 1, 0, 0);
+    } else {
+        mesh_bind_instances(card_mesh, buf);
+        gpu_draw_instanced(card_mesh, count);
+    }
+    gpu_alpha_to_coverage(0);
 }
 
 void layer_impostor_shadows(Layer* layer, const float* light_vp) {
@@ -400,15 +449,10 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
         int count = layer->n_near;
         if (use_shadow_list && !layer->streamed) buffer = layer->sh_buf, count = layer->n_sh;
         const Model* m = layer->model;
-        if (shadow && m) {
-            CasterReach c = model_reach(layer, m);
-            if (layer->card && layer->atlas) c.r = layer->atlas->radius, c.lo = 0.0f, c.hi = layer->atlas->height;
+        if (m && (shadow || view_cuts())) {
+            const CasterReach c = draw_reach(layer, m, layer->card);
             if (use_shadow_list && !layer->streamed) shadow_list_cut(layer, light_vp, c, &buffer, &count);
-            else if (layer->streamed && layer->n_near == layer->count && buffer == layer->buf && !layer->imp &&
-                     layer->near == 0)
-                // A stream's every-instance list is its instance array as it was sent.
-                caster_cut(layer, 0, light_vp, c, layer->inst.data(), count, &buffer, &count);
-            else caster_cut(layer, 0, light_vp, c, layer->scratch.data(), count, &buffer, &count);
+            else list_cut(layer, 0, shadow ? light_vp : nullptr, c, near_list_src(layer), count, &buffer, &count);
             if (count <= 0) return;
         }
         layer_draw_meshes(layer, layer->model, buffer, count, layer->card, shadow, light_vp);
@@ -426,8 +470,9 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
         Model* m = layer->lods[(size_t)i];
         uint32_t buffer = layer->lod_buf[(size_t)i];
         int count = layer->n_lod[(size_t)i];
-        if (shadow && layer->lod_card[(size_t)i] != 1) level_list_cut(layer, i, m, light_vp, &buffer, &count);
-        layer_draw_meshes(layer, m, buffer, count, layer->lod_card[(size_t)i] == 1, shadow, light_vp);
+        const bool card = layer->lod_card[(size_t)i] == 1;
+        if (shadow || view_cuts()) level_list_cut(layer, i, m, card, shadow ? light_vp : nullptr, &buffer, &count);
+        layer_draw_meshes(layer, m, buffer, count, card, shadow, light_vp);
     }
     lod_level_cur = -1;
 }
@@ -464,7 +509,7 @@ void scatter_shadow_draw(const float* light_vp) {
                 for (int i = 0; i < 3; i++) {
                     uint32_t buffer = l->lod_buf[(size_t)i];
                     int count = l->n_lod[(size_t)i];
-                    level_list_cut(l, i, l->lods[2], light_vp, &buffer, &count);
+                    level_list_cut(l, i, l->lods[2], false, light_vp, &buffer, &count);
                     layer_draw_meshes(l, l->lods[2], buffer, count, false, true, light_vp);
                 }
         } else {
@@ -505,11 +550,19 @@ void foliage_prepass() {
             layer_draw_depth(l, l->g_model, l->g_dst, 1);
             indirect_set(-1, 1, 4);
         } else if (l->n_lods > 1) {
-            for (int i = 0; i < l->n_lods; i++)
-                if (!l->lod_card[(size_t)i])
-                    layer_draw_depth(l, l->lods[(size_t)i], l->lod_buf[(size_t)i], l->n_lod[(size_t)i]);
-        } else if (!l->card) {
-            layer_draw_depth(l, l->model, l->buf, l->n_near);
+            // The view's cuts, as the scene pass then draws them: the equal depth test needs the same.
+            for (int i = 0; i < l->n_lods; i++) {
+                if (l->lod_card[(size_t)i]) continue;
+                uint32_t buffer = l->lod_buf[(size_t)i];
+                int count = l->n_lod[(size_t)i];
+                level_list_cut(l, i, l->lods[(size_t)i], false, nullptr, &buffer, &count);
+                layer_draw_depth(l, l->lods[(size_t)i], buffer, count);
+            }
+        } else if (!l->card && l->model) {
+            uint32_t buffer = l->buf;
+            int count = l->n_near;
+            list_cut(l, 0, nullptr, draw_reach(l, l->model, false), near_list_src(l), count, &buffer, &count);
+            layer_draw_depth(l, l->model, buffer, count);
         }
     }
     gpu_cull(1);

@@ -201,7 +201,7 @@ TEST_F(FoliageGl, ShadowListsKeepTheCastersThatReachTheCascade) {
             glClear(GL_DEPTH_BUFFER_BIT);
             scatter_shadow_draw(vp.m);
             gpu_check("shadow list test");
-            ASSERT_EQ(l->sh_cut.size(), (size_t)5 * CASTER_SLOTS) << c.name;
+            ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
             EXPECT_EQ(l->sh_cut[0].n, 2) << c.name << " pass " << pass;
             // Inside the right edge, where only the second caster's side reaches; 20 pixels a metre.
             float edge = 1, centre = 1;
@@ -244,8 +244,50 @@ TEST_F(FoliageGl, ShadowListsLeaveOutCastersWhoseShadowMissesTheView) {
         cascade_cur = 0;
         scatter_shadow_draw(vp.m);
         gpu_check("shadow view test");
-        ASSERT_EQ(l->sh_cut.size(), (size_t)5 * CASTER_SLOTS) << c.name;
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
         EXPECT_EQ(l->sh_cut[0].n, c.drawn) << c.name;
+    }
+}
+
+// The eye's view draws only what can show: of two instances, one ahead and one behind the eye, the
+// one behind is left out of the near meshes and of the far impostors alike, the one ahead still
+// shows, and the prepass draws the same list the scene pass does.
+TEST_F(FoliageGl, SceneListsLeaveOutWhatLiesOutsideTheView) {
+    struct Case {
+        const char* name;
+        float near;  // 0: every instance a mesh
+        int slot;
+        float dist;
+    };
+    for (const Case& c : {Case{"meshes", 0, 0, 30}, Case{"impostors", 5, CASTER_SLOTS - 1, 60}}) {
+        Layer* l = layer_new(crate, 4, true, 0, c.near, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        layer_add(l, 0, 0, -c.dist, 2, 0, 0, 0);  // ahead
+        layer_add(l, 0, 0, c.dist, 2, 0, 0, 0);   // behind
+        camera_set(0, 1, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        glViewport(0, 0, 960, 540);
+        glClearColor(0, 0, 1, 1);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scatter_draw();
+        gpu_check("view list test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + (size_t)c.slot];
+        EXPECT_EQ(cut.n, 1) << c.name;
+        EXPECT_FALSE(cut.whole) << c.name;
+        Vec3 o;
+        const float w = mat4_transform_point(&o, &camera_matrices.vp, 0, 1, -c.dist);
+        std::vector<unsigned char> px(4);
+        glReadPixels((int)((o.x / w * 0.5f + 0.5f) * 960), (int)((o.y / w * 0.5f + 0.5f) * 540), 1, 1, GL_RGBA,
+                     GL_UNSIGNED_BYTE, px.data());
+        EXPECT_FALSE(is_clear(px.data())) << c.name << ": the instance ahead is missing";
+        const uint64_t key = cut.key;
+        foliage_prepass();
+        EXPECT_EQ(cut.key, key) << c.name << ": the prepass cut another list";
+        scatter_reset();
     }
 }
 
