@@ -61,6 +61,16 @@ protected:
         r3d_dev_state = -1;
     }
     static bool is_clear(const unsigned char* p) { return p[0] < 10 && p[1] < 10 && p[2] > 245; }
+    // The scatter's scene draw over a blue screen.
+    static void draw_scene(const char* tag) {
+        glViewport(0, 0, 960, 540);
+        glClearColor(0, 0, 1, 1);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scatter_draw();
+        gpu_check(tag);
+    }
 };
 
 }  // namespace
@@ -105,13 +115,7 @@ TEST_F(FoliageGl, LayerDrawnNearAsMeshesAndFarAsImpostors) {
     EXPECT_EQ(l->n_near, 1);
     EXPECT_EQ(l->n_far, 1);
 
-    glViewport(0, 0, 960, 540);
-    glClearColor(0, 0, 1, 1);
-    gpu_depth_test(1);
-    gpu_depth_write(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scatter_draw();
-    gpu_check("scatter test");
+    draw_scene("scatter test");
     std::vector<unsigned char> px(960 * 540 * 4);
     glReadPixels(0, 0, 960, 540, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     auto project = [](float x, float y, float z, int* sx, int* sy) {
@@ -267,13 +271,7 @@ TEST_F(FoliageGl, SceneListsLeaveOutWhatLiesOutsideTheView) {
         camera_set(0, 1, 0, 0, 0);
         camera_update();
         scatter_view_update();
-        glViewport(0, 0, 960, 540);
-        glClearColor(0, 0, 1, 1);
-        gpu_depth_test(1);
-        gpu_depth_write(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scatter_draw();
-        gpu_check("view list test");
+        draw_scene("view list test");
         ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
         const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + (size_t)c.slot];
         EXPECT_EQ(cut.n, 1) << c.name;
