@@ -27,7 +27,7 @@ inline void scatter_pack_instance(float* p, float x, float y, float z, float sca
     p[7] = var_b;
 }
 
-// The instances of one shadow list that can reach a cascade's box, in a buffer of their own.
+// The instances of one list that can show in a cascade or in the eye's view, in a buffer of their own.
 struct CasterCut {
     uint32_t buf = 0;
     int n = 0;
@@ -74,8 +74,8 @@ struct Layer {
     std::vector<float> gsorted;   // instances ordered by cell
     std::vector<float> gymin, gymax;
     float gscale_max;  // largest instance scale of the grid
-    // Shadow lists cut to one cascade's box (CASTER_SLOTS per cascade: the shadow list, then one per
-    // level), each kept while its source and the cascade's matrix hold.
+    // Lists cut to each cascade and to the eye's view (CASTER_SLOTS a set: the shadow or near list,
+    // one per level, the impostors last), each kept while its source and the matrix hold.
     std::vector<CasterCut> sh_cut;
     int part_runs;  // partitions run: a list's content changes only with it
     std::vector<int> lod_start;  // first instance of each level in scratch, the impostors' last
