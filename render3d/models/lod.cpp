@@ -48,6 +48,7 @@ void lod_partition(Layer* layer, const float* src, int n) {
         counts[(size_t)level]++;
     }
     for (int l = 0; l < L + 2; l++) start[(size_t)l + 1] = start[(size_t)l] + counts[(size_t)l];
+    layer->lod_start.assign(start.begin(), start.begin() + L + 1);
     std::vector<int> at(start.begin(), start.end());
     for (int i = 0; i < n; i++) {
         const int level = layer->lvl[(size_t)i];
@@ -83,6 +84,7 @@ void layer_partition_update(Layer* layer) {
     if (scatter_frozen) return;
     if (layer->view_gen == scatter_view_gen) return;
     layer->view_gen = scatter_view_gen;
+    layer->part_runs++;
     if (layer_gpu_cull(layer)) {
         layer_gpu_cull_run(layer);
         return;
@@ -129,6 +131,7 @@ void layer_partition_update(Layer* layer) {
     }
     layer->n_near = k;
     layer->n_far = j;
+    layer->far_start = cap - j;
     if (atlas_dump && layer->imp) {
         const float* s = layer->scratch.data();
         if (k > 0)

@@ -219,7 +219,7 @@ void scatter_reset() {
         buffer_free(l->buf);
         buffer_free(l->imp_buf);
         buffer_free(l->sh_buf);
-        for (uint32_t b : l->sh_cbuf) buffer_free(b);
+        for (const CasterCut& c : l->sh_cut) buffer_free(c.buf);
         for (uint32_t b : l->lod_buf) buffer_free(b);
         buffer_free(l->g_src);
         buffer_free(l->g_dst);

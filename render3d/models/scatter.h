@@ -27,6 +27,16 @@ inline void scatter_pack_instance(float* p, float x, float y, float z, float sca
     p[7] = var_b;
 }
 
+// The instances of one list that can show in a cascade or in the eye's view, in a buffer of their own.
+struct CasterCut {
+    uint32_t buf = 0;
+    int n = 0;
+    bool whole = false;  // every instance passed: the source buffer serves
+    uint64_t key = 0;    // the source and the matrix the cut was made for; 0 = none
+};
+// Cuts per layer: CASTER_SLOTS for each of the five cascades, then as many for the eye's view.
+enum : int { CASTER_SLOTS = 8, CUT_VIEW = 5, CUT_SETS = 6 };
+
 struct Layer {
     Model* model;  // near model; level 0 for a layer with levels
     Impostor* imp;
@@ -64,11 +74,12 @@ struct Layer {
     std::vector<float> gsorted;   // instances ordered by cell
     std::vector<float> gymin, gymax;
     float gscale_max;  // largest instance scale of the grid
-    // Shadow list per cascade: the grid's instances whose cells can reach the cascade's box, and the
-    // cell ranges last uploaded (start, end pairs) so that an unchanged selection is not sent again.
-    uint32_t sh_cbuf[5];
-    int n_shc[5];
-    std::vector<int> sh_csel[5];
+    // Lists cut to each cascade and to the eye's view (CASTER_SLOTS a set: the shadow or near list,
+    // one per level, the impostors last), each kept while its source and the matrix hold.
+    std::vector<CasterCut> sh_cut;
+    int part_runs;  // partitions run: a list's content changes only with it
+    std::vector<int> lod_start;  // first instance of each level in scratch, the impostors' last
+    int far_start;               // first far instance of a single-model layer in scratch
     std::vector<float> vis;  // the grid's instances
     int n_vis;
     std::vector<Model*> lods;

@@ -19,6 +19,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
+#include "render3d/scene/water.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 
@@ -144,8 +145,252 @@ static void impostor_common(uint32_t prog, const Impostor* imp) {
     gpu_tex_bind(prog, "u_atlas_albedo", 0, 1, imp->albedo);
 }
 
+// ---- Lists cut to a cascade or to the view ----
+
+// Instances copied out for one cascade's list, and the grid's cell ranges that can reach it; shared
+// by every layer.
+static std::vector<float> cascade_scratch;
+static std::vector<int> cascade_sel;
+
+// Whether a box (centre c, half extents h) can reach the clip volume of an orthographic light
+// matrix: the box's clip-space extent is |M| h about M c.
+static bool box_meets_light(const float* m, const float* c, const float* h) {
+    for (int k = 0; k < 3; k++) {
+        const float mid = m[k] * c[0] + m[4 + k] * c[1] + m[8 + k] * c[2] + m[12 + k];
+        const float ext = fabsf(m[k]) * h[0] + fabsf(m[4 + k]) * h[1] + fabsf(m[8 + k]) * h[2];
+        if (mid - ext > 1.0f || mid + ext < -1.0f) return false;
+    }
+    return true;
+}
+
+static bool light_is_ortho(const float* m) { return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f; }
+
+// What a caster can reach from its base, in units of its scale: r sideways, lo .. hi in height, and
+// pad metres more on every side (sway, rounding).
+struct CasterReach {
+    float r, lo, hi, pad;
+    float drop = 0.0f;  // metres more below the base
+};
+
+static CasterReach model_reach(const Layer* l, const Model* m) {
+    const float lo = fminf(m->ymin, 0.0f);
+    return {m->radius, lo, fmaxf(m->ymin, 0.0f) + m->height, fabsf(l->wind) + fabsf(l->flutter) * 0.05f + 1.0f};
+}
+
+// The receivers a cascade serves, as planes (a, b, c, d) with a x + b y + c z + d >= 0 inside: the
+// view's four sides and the view depth from which points read the cascade. A caster counts when the box it sweeps along the
+// light, away from the sun, can enter them, or their mirror image in the reflecting water.
+struct CasterView {
+    bool on;
+    float plane[5][4];
+    bool mirror;
+    float level;
+    float fall[3];  // the direction shadows fall in
+};
+static CasterView caster_view;
+
+// Whether a box (centre c, half extents h) swept from c along dir without end can enter every plane
+// of the list: each plane the box starts wholly outside of and the sweep leaves alone rules it out.
+static bool sweep_meets_planes(const float (*pl)[4], int n, const float* c, const float* h, const float* dir) {
+    for (int i = 0; i < n; i++) {
+        const float* q = pl[i];
+        if (q[0] * dir[0] + q[1] * dir[1] + q[2] * dir[2] > 0.0f) continue;
+        const float reach = fabsf(q[0]) * h[0] + fabsf(q[1]) * h[1] + fabsf(q[2]) * h[2];
+        if (q[0] * c[0] + q[1] * c[1] + q[2] * c[2] + q[3] + reach < 0.0f) return false;
+    }
+    return true;
+}
+
+static bool caster_reaches_view(const float* c, const float* h) {
+    const CasterView& v = caster_view;
+    if (!v.on || sweep_meets_planes(v.plane, 5, c, h, v.fall)) return true;
+    if (!v.mirror) return false;
+    const float mc[3] = {c[0], 2.0f * v.level - c[1], c[2]}, md[3] = {v.fall[0], -v.fall[1], v.fall[2]};
+    return sweep_meets_planes(v.plane, 4, mc, h, md);
+}
+
+// The receivers of the cascade about to be drawn, from the camera the cascades were fitted to. Off
+// (every caster counts) with a forced cascade, without a frustum, or with the sun at or below the
+// horizon.
+static void caster_view_set() {
+    CasterView& v = caster_view;
+    v.on = false;
+    const float* sp = camera_matrices.planes;
+    const float* L = sun_state.dir;
+    const float len = sqrtf(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
+    if (!sp || !cascade_split || !cascade_texel || cascade_force >= 0 || !(len > 0.0f) || L[1] <= 0.0f) return;
+    const int c = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
+    // Room for the receiver's push off its surface, the filter's reach and the kept far maps, which
+    // are redrawn only once the view has moved two texels.
+    const float margin = 8.0f * cascade_texel[c] + 1.0f;
+    for (int i = 0; i < 4; i++) {
+        for (int k = 0; k < 4; k++) v.plane[i][k] = sp[i * 4 + k];
+        v.plane[i][3] += margin;
+    }
+    // View depth: -(row 2 of the view matrix) . (p, 1).
+    const float* m = camera_matrices.view.m;
+    const float row[4] = {-m[2], -m[6], -m[10], -m[14]};
+    // A point reads the cascade of its own slice or a later one (the slice before its own first, then
+    // on; a terrain patch wholly in a nearer cascade's box reads that one, which is still not nearer
+    // than its slice), so nothing nearer than the slice before cascade c reads c. How far out a
+    // cascade is read is left to its box.
+    const float lo = c == 0 ? 0.0f : cascade_split[c - 1];
+    for (int k = 0; k < 4; k++) v.plane[4][k] = row[k];
+    v.plane[4][3] += margin - lo;
+    for (int k = 0; k < 3; k++) v.fall[k] = -L[k] / len;
+    v.mirror = water_plane.index >= 0;
+    v.level = water_plane.level;
+    v.on = true;
+}
+
+// The grid cells of a layer that can reach the light's box: start, end pairs into gsorted, joined
+// where they run on.
+static void grid_cells_meeting(const Layer* l, const float* light_vp, const CasterReach& c) {
+    const float half = l->gcell * 0.5f, s = l->gscale_max;
+    const float reach = c.r * s + c.pad, down = -c.lo * s + c.pad, up = c.hi * s + c.pad;
+    cascade_sel.clear();
+    for (int i = 0; i < l->gnz; i++)
+        for (int j = 0; j < l->gnx; j++) {
+            const int n = j + i * l->gnx;
+            const int a = l->gstart[(size_t)n], b = l->gstart[(size_t)n + 1];
+            if (a == b) continue;
+            const float lo = l->gymin[(size_t)n] - down, hi = l->gymax[(size_t)n] + up;
+            const float centre[3] = {l->gx0 + (float)j * l->gcell + half, (lo + hi) * 0.5f,
+                                     l->gz0 + (float)i * l->gcell + half};
+            const float ext[3] = {half + reach, (hi - lo) * 0.5f, half + reach};
+            if (!box_meets_light(light_vp, centre, ext) || !caster_reaches_view(centre, ext)) continue;
+            if (!cascade_sel.empty() && cascade_sel.back() == a) cascade_sel.back() = b;
+            else cascade_sel.push_back(a), cascade_sel.push_back(b);
+        }
+}
+
+// Whether a box (centre c, half extents h) can reach the eye's view: its four sides, a metre wider.
+static bool box_in_view(const float* c, const float* h) {
+    const float* p = camera_matrices.planes;
+    if (!p) return true;
+    for (int i = 0; i < 4; i++) {
+        const float* q = p + i * 4;
+        const float reach = fabsf(q[0]) * h[0] + fabsf(q[1]) * h[1] + fabsf(q[2]) * h[2];
+        if (q[0] * c[0] + q[1] * c[1] + q[2] * c[2] + q[3] + reach + 1.0f < 0.0f) return false;
+    }
+    return true;
+}
+
+static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n, int slot) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    uint32_t w[16];
+    memcpy(w, m, sizeof w);
+    for (uint32_t v : w) mix(v);
+    mix((uint64_t)(uintptr_t)src);
+    mix((uint64_t)n);
+    mix((uint64_t)slot);
+    mix((uint64_t)l->part_runs);
+    uint32_t pv[5 * 4 + 3];
+    memcpy(pv, caster_view.plane, sizeof(float) * 20);
+    memcpy(pv + 20, caster_view.fall, sizeof(float) * 3);
+    for (uint32_t v : pv) mix(v);
+    mix((uint64_t)caster_view.on + 2 * (uint64_t)caster_view.mirror);
+    return h | 1;
+}
+
+// The part of a list that can show: for a cascade (light_vp given), the instances whose box (from
+// the caster's reach) meets the light matrix's box and whose shadow can fall into the view; for the
+// eye's view (light_vp null), the instances whose box meets the view. What is left out would be
+// clipped away or fall where nothing reads it, so the picture is the same. src holds the list's n
+// instances as buffer holds them; a gridded layer's whole shadow list (src null) is read from its
+// grid. The cut is kept while the list and the matrix hold, so a still view tests nothing.
+static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReach& c, const float* src, int n,
+                     uint32_t* buf, int* count) {
+    const bool grid = !src;
+    if (n <= 0 || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0 || !light_vp))) return;
+    if (light_vp && !light_is_ortho(light_vp)) return;
+    const int cas = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
+    const int set = light_vp ? cas : CUT_VIEW;
+    if (l->sh_cut.empty()) l->sh_cut.resize((size_t)CUT_SETS * CASTER_SLOTS);
+    CasterCut& cut = l->sh_cut[(size_t)set * CASTER_SLOTS + (size_t)slot];
+    const uint64_t key = cut_key(l, light_vp ? light_vp : camera_matrices.vp.m, grid ? l->gsorted.data() : src, n,
+                                 slot + CASTER_SLOTS * set);
+    if (cut.key != key) {
+        cut.key = key;
+        if (grid) {
+            grid_cells_meeting(l, light_vp, c);
+        } else {
+            cascade_sel.assign({0, n});
+        }
+        const float* from = grid ? l->gsorted.data() : src;
+        if (cascade_scratch.size() < (size_t)n * INST_FLOATS) cascade_scratch.resize((size_t)n * INST_FLOATS);
+        int k = 0;
+        for (size_t r = 0; r < cascade_sel.size(); r += 2)
+            for (int i = cascade_sel[r]; i < cascade_sel[r + 1]; i++) {
+                const float* p = from + (size_t)i * INST_FLOATS;
+                const float s = fabsf(p[3]);
+                const float lo = p[1] + c.lo * s - c.pad - c.drop, hi = p[1] + c.hi * s + c.pad;
+                const float centre[3] = {p[0], (lo + hi) * 0.5f, p[2]};
+                const float ext[3] = {c.r * s + c.pad, (hi - lo) * 0.5f, c.r * s + c.pad};
+                const bool keep = light_vp ? box_meets_light(light_vp, centre, ext) && caster_reaches_view(centre, ext)
+                                           : box_in_view(centre, ext);
+                if (!keep) continue;
+                memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
+            }
+        cut.whole = k == n;
+        cut.n = k;
+        if (!cut.whole && k > 0) {
+            if (!cut.buf) cut.buf = gpu_buffer_new();
+            gpu_buffer_data(cut.buf, (int64_t)k * INST_BYTES, cascade_scratch.data(), 1);
+        }
+    }
+    if (cut.whole) return;
+    *buf = cut.buf;
+    *count = cut.n;
+}
+
+// The buffer and count of a layer's shadow list for the cascade being drawn.
+static void shadow_list_cut(Layer* l, const float* light_vp, const CasterReach& c, uint32_t* buf, int* count) {
+    if (l->streamed) return;
+    list_cut(l, 0, light_vp, c, l->gcell != 0 ? nullptr : l->inst.data(), l->n_sh, buf, count);
+}
+
+// What one mesh draw of a layer can reach: a card's from its atlas, else the model's.
+static CasterReach draw_reach(const Layer* l, const Model* m, bool card) {
+    CasterReach c = model_reach(l, m);
+    if (card && l->atlas) c.r = l->atlas->radius, c.lo = 0.0f, c.hi = l->atlas->height;
+    return c;
+}
+
+// A single-model layer's near list as buf holds it: a stream that draws all it holds sent its
+// instance array, every other layer the front of the partition's output.
+static const float* near_list_src(const Layer* l) {
+    return l->streamed && !l->imp && l->near == 0 ? l->inst.data() : l->scratch.data();
+}
+
+// The same for level lv's list from the last partition, for a cascade or (light_vp null) the view.
+static void level_list_cut(Layer* l, int lv, const Model* m, bool card, const float* light_vp, uint32_t* buf,
+                           int* count) {
+    if (!m || (size_t)lv >= l->lod_start.size() || l->g_on) return;
+    const float* src = &l->scratch[(size_t)l->lod_start[(size_t)lv] * INST_FLOATS];
+    list_cut(l, 1 + lv, light_vp, draw_reach(l, m, card), src, l->n_lod[(size_t)lv], buf, count);
+}
+
+// The view's cuts are made for the eye alone: the water's mirrored view draws the whole lists.
+static bool view_cuts() { return !scatter_frozen; }
+
+// The slot of a layer's impostor list among its cuts.
+constexpr int kImpostorSlot = CASTER_SLOTS - 1;
+
 void layer_draw_impostors(Layer* layer) {
     if (!layer->imp || !(layer->n_far > 0 || layer->g_on) || !card_mesh) return;
+    uint32_t buf = layer->imp_buf;
+    int count = layer->n_far;
+    if (!layer->g_on && view_cuts()) {
+        // A card reaches down to the lowest ground drawn under it, at most 40 m below its base.
+        const int L = layer->n_lods;
+        const size_t at = L >= 2 ? ((size_t)L < layer->lod_start.size() ? (size_t)layer->lod_start[(size_t)L] : 0)
+                                 : (size_t)layer->far_start;
+        const CasterReach c = {layer->imp->radius, 0.0f, layer->imp->height, 1.0f, 41.0f};
+        list_cut(layer, kImpostorSlot, nullptr, c, &layer->scratch[at * INST_FLOATS], count, &buf, &count);
+        if (count <= 0) return;
+    }
     const uint32_t prog = foliage_progs[FP_IMPOSTOR];
     if (!prog) return;
     gpu_use_program(prog);
@@ -166,92 +411,18 @@ void layer_draw_impostors(Layer* layer) {
         mesh_bind_instances(card_mesh, layer->g_dst);
         gpu_draw_indirect(card_mesh, layer->g_cmds, (uint64_t)CULL_CMD_IMP * CULL_CMD_BYTES, 1, 0, 0);
     } else {
-        mesh_bind_instances(card_mesh, layer->imp_buf);
-        gpu_draw_instanced(card_mesh, layer->n_far);
+        mesh_bind_instances(card_mesh, buf);
+        gpu_draw_instanced(card_mesh, count);
     }
     gpu_alpha_to_coverage(0);
-}
-
-// ---- Shadow lists per cascade ----
-
-// Instances copied out of the grid for one cascade's list; shared by every layer.
-static std::vector<float> cascade_scratch;
-static std::vector<int> cascade_sel;
-
-// Whether a box (centre c, half extents h) can reach the clip volume of an orthographic light
-// matrix: the box's clip-space extent is |M| h about M c.
-static bool box_meets_light(const float* m, const float* c, const float* h) {
-    for (int k = 0; k < 3; k++) {
-        const float mid = m[k] * c[0] + m[4 + k] * c[1] + m[8 + k] * c[2] + m[12 + k];
-        const float ext = fabsf(m[k]) * h[0] + fabsf(m[4 + k]) * h[1] + fabsf(m[8 + k]) * h[2];
-        if (mid - ext > 1.0f || mid + ext < -1.0f) return false;
-    }
-    return true;
-}
-
-// The shadow list of a gridded layer for the cascade being drawn: only the instances whose grid
-// cell, widened by what an instance can reach from its base (reach sideways, down and up), meets
-// the light matrix's box. Everything outside that box is clipped away, so the map is the same.
-// False when the layer has no grid, or light_vp is not an orthographic matrix.
-static bool cascade_shadow_list(Layer* l, const float* light_vp, float reach, float down, float up, uint32_t* buf,
-                                int* count) {
-    if (l->gcell == 0 || l->streamed || l->gnx <= 0 || l->gnz <= 0) return false;
-    if (light_vp[3] != 0.0f || light_vp[7] != 0.0f || light_vp[11] != 0.0f || light_vp[15] != 1.0f) return false;
-    const int c = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
-    const float half = l->gcell * 0.5f;
-    cascade_sel.clear();
-    for (int i = 0; i < l->gnz; i++)
-        for (int j = 0; j < l->gnx; j++) {
-            const int n = j + i * l->gnx;
-            const int a = l->gstart[(size_t)n], b = l->gstart[(size_t)n + 1];
-            if (a == b) continue;
-            const float lo = l->gymin[(size_t)n] - down, hi = l->gymax[(size_t)n] + up;
-            const float centre[3] = {l->gx0 + (float)j * l->gcell + half, (lo + hi) * 0.5f,
-                                     l->gz0 + (float)i * l->gcell + half};
-            const float ext[3] = {half + reach, (hi - lo) * 0.5f, half + reach};
-            if (!box_meets_light(light_vp, centre, ext)) continue;
-            if (!cascade_sel.empty() && cascade_sel.back() == a) cascade_sel.back() = b;
-            else cascade_sel.push_back(a), cascade_sel.push_back(b);
-        }
-    int k = 0;
-    for (size_t r = 0; r < cascade_sel.size(); r += 2) k += cascade_sel[r + 1] - cascade_sel[r];
-    if (k == l->n_sh) {
-        // Every instance: the full list serves (the order of casters does not change a depth map).
-        *buf = l->sh_buf;
-        *count = l->n_sh;
-        return true;
-    }
-    if (!l->sh_cbuf[c]) {
-        l->sh_cbuf[c] = gpu_buffer_new();
-        l->sh_csel[c].assign(1, -1);  // nothing uploaded yet
-    }
-    if (cascade_sel != l->sh_csel[c]) {
-        if (cascade_scratch.size() < (size_t)k * INST_FLOATS) cascade_scratch.resize((size_t)k * INST_FLOATS);
-        int at = 0;
-        for (size_t r = 0; r < cascade_sel.size(); r += 2) {
-            const int a = cascade_sel[r], b = cascade_sel[r + 1];
-            memcpy(&cascade_scratch[(size_t)at * INST_FLOATS], &l->gsorted[(size_t)a * INST_FLOATS],
-                   (size_t)(b - a) * INST_BYTES);
-            at += b - a;
-        }
-        if (k > 0) gpu_buffer_data(l->sh_cbuf[c], (int64_t)k * INST_BYTES, cascade_scratch.data(), 1);
-        l->sh_csel[c] = cascade_sel;
-        l->n_shc[c] = k;
-    }
-    *buf = l->sh_cbuf[c];
-    *count = l->n_shc[c];
-    return true;
 }
 
 void layer_impostor_shadows(Layer* layer, const float* light_vp) {
     if (layer->n_sh <= 0 || !layer->imp || !card_mesh || layer->far_fill) return;
     uint32_t buf = layer->sh_buf;
     int count = layer->n_sh;
-    const float s = layer->gscale_max;
-    if (cascade_shadow_list(layer, light_vp, layer->imp->radius * s + 1.0f, 1.0f, layer->imp->height * s + 1.0f, &buf,
-                            &count) &&
-        count == 0)
-        return;
+    shadow_list_cut(layer, light_vp, {layer->imp->radius, 0.0f, layer->imp->height, 1.0f}, &buf, &count);
+    if (count <= 0) return;
     const uint32_t prog = foliage_progs[FP_IMPOSTOR_SHADOW];
     if (!prog) return;
     gpu_use_program(prog);
@@ -276,19 +447,13 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
     if (layer->n_lods < 2) {
         uint32_t buffer = layer->buf;
         int count = layer->n_near;
-        if (use_shadow_list && !layer->streamed) {
-            buffer = layer->sh_buf, count = layer->n_sh;
-            const Model* m = layer->model;
-            if (shadow && m) {
-                const bool card = layer->card && layer->atlas;
-                const float s = layer->gscale_max;
-                const float r = card ? layer->atlas->radius : m->radius;
-                const float h = card ? layer->atlas->height : m->height;
-                const float reach = r * s + fabsf(layer->wind) + fabsf(layer->flutter) * 0.05f + 1.0f;
-                const float down = (m->ymin < 0.0f && !card ? -m->ymin * s : 0.0f) + 1.0f;
-                if (cascade_shadow_list(layer, light_vp, reach, down, h * s + 1.0f, &buffer, &count) && count == 0)
-                    return;
-            }
+        if (use_shadow_list && !layer->streamed) buffer = layer->sh_buf, count = layer->n_sh;
+        const Model* m = layer->model;
+        if (m && (shadow || view_cuts())) {
+            const CasterReach c = draw_reach(layer, m, layer->card);
+            if (use_shadow_list && !layer->streamed) shadow_list_cut(layer, light_vp, c, &buffer, &count);
+            else list_cut(layer, 0, shadow ? light_vp : nullptr, c, near_list_src(layer), count, &buffer, &count);
+            if (count <= 0) return;
         }
         layer_draw_meshes(layer, layer->model, buffer, count, layer->card, shadow, light_vp);
         return;
@@ -302,8 +467,12 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
     for (int i = 0; i < layer->n_lods; i++) {
         if (shadow && !layer_lod_casts(layer, i)) continue;
         lod_level_cur = i;
-        layer_draw_meshes(layer, layer->lods[(size_t)i], layer->lod_buf[(size_t)i], layer->n_lod[(size_t)i],
-                          layer->lod_card[(size_t)i] == 1, shadow, light_vp);
+        Model* m = layer->lods[(size_t)i];
+        uint32_t buffer = layer->lod_buf[(size_t)i];
+        int count = layer->n_lod[(size_t)i];
+        const bool card = layer->lod_card[(size_t)i] == 1;
+        if (shadow || view_cuts()) level_list_cut(layer, i, m, card, shadow ? light_vp : nullptr, &buffer, &count);
+        layer_draw_meshes(layer, m, buffer, count, card, shadow, light_vp);
     }
     lod_level_cur = -1;
 }
@@ -326,6 +495,7 @@ void scatter_draw() {
 }
 
 void scatter_shadow_draw(const float* light_vp) {
+    caster_view_set();
     for (Layer* l : layer_list) {
         if (layer_skipped(l)) continue;
         layer_partition_update(l);
@@ -336,8 +506,12 @@ void scatter_shadow_draw(const float* light_vp) {
                 layer_draw_meshes(l, l->g_model_sh, l->g_dst, 1, false, true, light_vp);
                 indirect_set(-1, 1, 4);
             } else if (l->n_lods > 2)
-                for (int i = 0; i < 3; i++)
-                    layer_draw_meshes(l, l->lods[2], l->lod_buf[(size_t)i], l->n_lod[(size_t)i], false, true, light_vp);
+                for (int i = 0; i < 3; i++) {
+                    uint32_t buffer = l->lod_buf[(size_t)i];
+                    int count = l->n_lod[(size_t)i];
+                    level_list_cut(l, i, l->lods[2], false, light_vp, &buffer, &count);
+                    layer_draw_meshes(l, l->lods[2], buffer, count, false, true, light_vp);
+                }
         } else {
             layer_draw(l, true, light_vp, true);
         }
@@ -376,11 +550,19 @@ void foliage_prepass() {
             layer_draw_depth(l, l->g_model, l->g_dst, 1);
             indirect_set(-1, 1, 4);
         } else if (l->n_lods > 1) {
-            for (int i = 0; i < l->n_lods; i++)
-                if (!l->lod_card[(size_t)i])
-                    layer_draw_depth(l, l->lods[(size_t)i], l->lod_buf[(size_t)i], l->n_lod[(size_t)i]);
-        } else if (!l->card) {
-            layer_draw_depth(l, l->model, l->buf, l->n_near);
+            // The view's cuts, as the scene pass then draws them: the equal depth test needs the same.
+            for (int i = 0; i < l->n_lods; i++) {
+                if (l->lod_card[(size_t)i]) continue;
+                uint32_t buffer = l->lod_buf[(size_t)i];
+                int count = l->n_lod[(size_t)i];
+                level_list_cut(l, i, l->lods[(size_t)i], false, nullptr, &buffer, &count);
+                layer_draw_depth(l, l->lods[(size_t)i], buffer, count);
+            }
+        } else if (!l->card && l->model) {
+            uint32_t buffer = l->buf;
+            int count = l->n_near;
+            list_cut(l, 0, nullptr, draw_reach(l, l->model, false), near_list_src(l), count, &buffer, &count);
+            layer_draw_depth(l, l->model, buffer, count);
         }
     }
     gpu_cull(1);

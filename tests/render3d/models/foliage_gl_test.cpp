@@ -22,6 +22,9 @@
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/models/vegmesh.h"
+#include "render3d/scene/shadows.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
@@ -58,6 +61,16 @@ protected:
         r3d_dev_state = -1;
     }
     static bool is_clear(const unsigned char* p) { return p[0] < 10 && p[1] < 10 && p[2] > 245; }
+    // The scatter's scene draw over a blue screen.
+    static void draw_scene(const char* tag) {
+        glViewport(0, 0, 960, 540);
+        glClearColor(0, 0, 1, 1);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scatter_draw();
+        gpu_check(tag);
+    }
 };
 
 }  // namespace
@@ -102,13 +115,7 @@ TEST_F(FoliageGl, LayerDrawnNearAsMeshesAndFarAsImpostors) {
     EXPECT_EQ(l->n_near, 1);
     EXPECT_EQ(l->n_far, 1);
 
-    glViewport(0, 0, 960, 540);
-    glClearColor(0, 0, 1, 1);
-    gpu_depth_test(1);
-    gpu_depth_write(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scatter_draw();
-    gpu_check("scatter test");
+    draw_scene("scatter test");
     std::vector<unsigned char> px(960 * 540 * 4);
     glReadPixels(0, 0, 960, 540, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     auto project = [](float x, float y, float z, int* sx, int* sy) {
@@ -160,6 +167,126 @@ TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
     }
     scatter_no_cards = 0;
     gpu_check("prepass test");
+}
+
+// A cascade's shadow list keeps every caster that reaches its box, the one whose base stands outside
+// it but whose side reaches in included, and leaves out the rest; the map is as the whole list
+// draws it. The same for impostor cards and for meshes.
+TEST_F(FoliageGl, ShadowListsKeepTheCastersThatReachTheCascade) {
+    Impostor* imp = impostor_bake(crate, 8, 64, 64);
+    sun_state.dir[0] = 0, sun_state.dir[1] = 0.2f, sun_state.dir[2] = 1;
+    // The light looks along -z at a 10 m square about (0, 1).
+    Mat4 view, proj, vp;
+    const Vec3 eye = {0, 1, 50}, at = {0, 1, 0}, up = {0, 1, 0};
+    mat4_look_at(&view, &eye, &at, &up);
+    mat4_ortho(&proj, -5, 5, -4, 6, 1, 100);
+    mat4_mul(&vp, &proj, &view);
+    struct Case {
+        const char* name;
+        bool cards;
+    };
+    for (const Case& c : {Case{"impostor cards", true}, Case{"meshes", false}}) {
+        Layer* l = layer_new(crate, 4, false, 0, 0, 0);
+        if (c.cards) layer_set_impostor(l, imp);
+        const float r = c.cards ? imp->radius : crate->radius;
+        layer_add(l, 0, 0, 0, 1, 0, 0, 0);             // inside
+        layer_add(l, 5 + 0.25f * r, 0, -2, 1, 0, 0, 0);  // base outside, side reaching in
+        layer_add(l, 40, 0, 0, 1, 0, 0, 0);             // far outside
+        camera_set(0, 1, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        layer_partition_update(l);
+        ASSERT_EQ(l->n_sh, 3) << c.name;
+        for (int pass = 0; pass < 2; pass++) {
+            cascade_cur = 0;
+            glViewport(0, 0, 200, 200);
+            gpu_depth_test(1);
+            gpu_depth_write(1);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            scatter_shadow_draw(vp.m);
+            gpu_check("shadow list test");
+            ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
+            EXPECT_EQ(l->sh_cut[0].n, 2) << c.name << " pass " << pass;
+            // Inside the right edge, where only the second caster's side reaches; 20 pixels a metre.
+            float edge = 1, centre = 1;
+            const int row = (int)((0.3f * crate->height + 3) * 20);
+            glReadPixels(200 - (int)(2 * r) - 1, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &edge);
+            glReadPixels(100, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &centre);
+            EXPECT_LT(edge, 1.0f) << c.name << ": the caster reaching in from outside is missing";
+            EXPECT_LT(centre, 1.0f) << c.name;
+        }
+        scatter_reset();
+    }
+}
+
+// A caster counts for a cascade only when its shadow can fall into the view: behind the eye with the
+// sun ahead of it, its shadow falls further behind and it is left out; with the sun behind the eye
+// the same caster's shadow falls forward into the view and it is drawn.
+TEST_F(FoliageGl, ShadowListsLeaveOutCastersWhoseShadowMissesTheView) {
+    shadow_tables_make();
+    water_plane.index = -1;
+    camera_set(0, 1, 0, 0, 0);  // looking along -z
+    camera_update();
+    struct Case {
+        const char* name;
+        float sun_y, sun_z;
+        int drawn;
+    };
+    // A low sun behind: the shadow falls forward more gently than the view's lower side.
+    for (const Case& c : {Case{"sun ahead", 0.5f, -1.0f, 0}, Case{"sun behind", 0.2f, 1.0f, 1}}) {
+        sun_state.dir[0] = 0, sun_state.dir[1] = c.sun_y, sun_state.dir[2] = c.sun_z;
+        Mat4 view, proj, vp;
+        const Vec3 at = {0, 1, 10}, up = {0, 1, 0};
+        const Vec3 eye = {0, 1 + c.sun_y * 60, 10 + c.sun_z * 60};
+        mat4_look_at(&view, &eye, &at, &up);
+        mat4_ortho(&proj, -20, 20, -20, 20, 1, 200);
+        mat4_mul(&vp, &proj, &view);
+        Layer* l = layer_new(crate, 4, false, 0, 0, 0);
+        layer_add(l, 0, 0, 10, 1, 0, 0, 0);  // 10 m behind the eye
+        scatter_view_update();
+        layer_partition_update(l);
+        cascade_cur = 0;
+        scatter_shadow_draw(vp.m);
+        gpu_check("shadow view test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
+        EXPECT_EQ(l->sh_cut[0].n, c.drawn) << c.name;
+    }
+}
+
+// The eye's view draws only what can show: of two instances, one ahead and one behind the eye, the
+// one behind is left out of the near meshes and of the far impostors alike, the one ahead still
+// shows, and the prepass draws the same list the scene pass does.
+TEST_F(FoliageGl, SceneListsLeaveOutWhatLiesOutsideTheView) {
+    struct Case {
+        const char* name;
+        float near;  // 0: every instance a mesh
+        int slot;
+        float dist;
+    };
+    for (const Case& c : {Case{"meshes", 0, 0, 30}, Case{"impostors", 5, CASTER_SLOTS - 1, 60}}) {
+        Layer* l = layer_new(crate, 4, true, 0, c.near, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        layer_add(l, 0, 0, -c.dist, 2, 0, 0, 0);  // ahead
+        layer_add(l, 0, 0, c.dist, 2, 0, 0, 0);   // behind
+        camera_set(0, 1, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        draw_scene("view list test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + (size_t)c.slot];
+        EXPECT_EQ(cut.n, 1) << c.name;
+        EXPECT_FALSE(cut.whole) << c.name;
+        Vec3 o;
+        const float w = mat4_transform_point(&o, &camera_matrices.vp, 0, 1, -c.dist);
+        std::vector<unsigned char> px(4);
+        glReadPixels((int)((o.x / w * 0.5f + 0.5f) * 960), (int)((o.y / w * 0.5f + 0.5f) * 540), 1, 1, GL_RGBA,
+                     GL_UNSIGNED_BYTE, px.data());
+        EXPECT_FALSE(is_clear(px.data())) << c.name << ": the instance ahead is missing";
+        const uint64_t key = cut.key;
+        foliage_prepass();
+        EXPECT_EQ(cut.key, key) << c.name << ": the prepass cut another list";
+        scatter_reset();
+    }
 }
 
 namespace {
