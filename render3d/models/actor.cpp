@@ -12,6 +12,7 @@
 #include "render3d/gpu/shader.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/outline.h"
+#include "render3d/models/scatter.h"
 #include "render3d/models/skin.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/scene_params.h"
@@ -183,7 +184,11 @@ bool actor_visible(const Actor* a, int shadow) {
     if (a->radius == 0.0f) return true;
     float r = a->radius * a->scale;
     float cy = a->y + r;
-    if (actor_refl_on) cy = 2.0f * actor_refl_level - cy;
+    if (actor_refl_on) {
+        // The reflection clips away all below its clip height.
+        if (cy + 1.5f * r < reflection_clip_y) return false;
+        cy = 2.0f * actor_refl_level - cy;
+    }
     return camera_sphere_visible(a->x, cy, a->z, 1.5f * r);
 }
 
@@ -267,6 +272,7 @@ void actors_shadow_draw(const float* light_vp) {
         gpu_uniform_mat4(p->l_lvp, light_vp);
     }
     bool census = actor_census_due();
+    caster_view_set();
     for (Actor* a : *actor_list) {
         if (!actor_visible(a, 1)) continue;
         float height = a->model->height;
@@ -275,6 +281,9 @@ void actors_shadow_draw(const float* light_vp) {
             float r = a->radius * a->scale;
             if (h > r) r = h;
             if (!sphere_in_light_frustum(light_vp, a->x, a->y + h, a->z, 1.5f * r)) continue;
+            // The box about the same sphere: a shadow that cannot fall where this cascade is read.
+            const float c[3] = {a->x, a->y + h, a->z}, e[3] = {1.5f * r, 1.5f * r, 1.5f * r};
+            if (!caster_reaches_view(c, e)) continue;
         }
         float dx = a->x - camera_state.position.x, dz = a->z - camera_state.position.z;
         float d = sqrtf(dx * dx + dz * dz);

@@ -34,8 +34,9 @@ struct CasterCut {
     bool whole = false;  // every instance passed: the source buffer serves
     uint64_t key = 0;    // the source and the matrix the cut was made for; 0 = none
 };
-// Cuts per layer: CASTER_SLOTS for each of the five cascades, then as many for the eye's view.
-enum : int { CASTER_SLOTS = 8, CUT_VIEW = 5, CUT_SETS = 6 };
+// Cuts per layer: CASTER_SLOTS for each of the five cascades, then as many for the eye's view and
+// for the water's mirrored view.
+enum : int { CASTER_SLOTS = 8, CUT_VIEW = 5, CUT_MIRROR = 6, CUT_SETS = 7 };
 
 struct Layer {
     Model* model;  // near model; level 0 for a layer with levels
@@ -74,7 +75,7 @@ struct Layer {
     std::vector<float> gsorted;   // instances ordered by cell
     std::vector<float> gymin, gymax;
     float gscale_max;  // largest instance scale of the grid
-    // Lists cut to each cascade and to the eye's view (CASTER_SLOTS a set: the shadow or near list,
+    // Lists cut to each cascade, to the eye's view and to the mirrored view (CASTER_SLOTS a set: the shadow or near list,
     // one per level, the impostors last), each kept while its source and the matrix hold.
     std::vector<CasterCut> sh_cut;
     int part_runs;  // partitions run: a list's content changes only with it
@@ -128,6 +129,12 @@ void scatter_view_update();
 void layer_grid_build(Layer* layer, float cell);
 int layer_grid_visible(Layer* layer);
 void scatter_reset();
+// The receivers of the cascade about to be drawn (cascade_cur), for caster_reaches_view: the view's
+// sides and the depth from which points read that cascade.
+void caster_view_set();
+// Whether the shadow of a box (centre c, half extents h), swept along the light away from the sun,
+// can fall on those receivers or on their image in the reflecting water.
+bool caster_reaches_view(const float* c, const float* h);
 
 // ---- GPU culling (Vulkan) ----
 

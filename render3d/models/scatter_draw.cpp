@@ -201,7 +201,7 @@ static bool sweep_meets_planes(const float (*pl)[4], int n, const float* c, cons
     return true;
 }
 
-static bool caster_reaches_view(const float* c, const float* h) {
+bool caster_reaches_view(const float* c, const float* h) {
     const CasterView& v = caster_view;
     if (!v.on || sweep_meets_planes(v.plane, 5, c, h, v.fall)) return true;
     if (!v.mirror) return false;
@@ -212,7 +212,7 @@ static bool caster_reaches_view(const float* c, const float* h) {
 // The receivers of the cascade about to be drawn, from the camera the cascades were fitted to. Off
 // (every caster counts) with a forced cascade, without a frustum, or with the sun at or below the
 // horizon.
-static void caster_view_set() {
+void caster_view_set() {
     CasterView& v = caster_view;
     v.on = false;
     const float* sp = camera_matrices.planes;
@@ -276,6 +276,14 @@ static bool box_in_view(const float* c, const float* h) {
     return true;
 }
 
+// Whether a box can show in the water's mirrored view: the mirrored camera sees a point where the eye
+// sees its image in the plane, and the pass clips away all below its clip height.
+static bool box_in_mirror(const float* c, const float* h) {
+    if (c[1] + h[1] < reflection_clip_y) return false;
+    const float m[3] = {c[0], 2.0f * water_plane.level - c[1], c[2]};
+    return box_in_view(m, h);
+}
+
 static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n, int slot) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
@@ -291,12 +299,20 @@ static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n,
     memcpy(pv + 20, caster_view.fall, sizeof(float) * 3);
     for (uint32_t v : pv) mix(v);
     mix((uint64_t)caster_view.on + 2 * (uint64_t)caster_view.mirror);
+    if (slot >= CASTER_SLOTS * CUT_MIRROR) {
+        float mv[2] = {water_plane.level, reflection_clip_y};
+        uint32_t mw[2];
+        memcpy(mw, mv, sizeof mw);
+        mix(mw[0]);
+        mix(mw[1]);
+    }
     return h | 1;
 }
 
 // The part of a list that can show: for a cascade (light_vp given), the instances whose box (from
 // the caster's reach) meets the light matrix's box and whose shadow can fall into the view; for the
-// eye's view (light_vp null), the instances whose box meets the view. What is left out would be
+// eye's view (light_vp null), the instances whose box meets the view, and while the water reflection
+// draws, those whose box can show in the mirrored view. What is left out would be
 // clipped away or fall where nothing reads it, so the picture is the same. src holds the list's n
 // instances as buffer holds them; a gridded layer's whole shadow list (src null) is read from its
 // grid. The cut is kept while the list and the matrix hold, so a still view tests nothing.
@@ -306,7 +322,8 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
     if (n <= 0 || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0 || !light_vp))) return;
     if (light_vp && !light_is_ortho(light_vp)) return;
     const int cas = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
-    const int set = light_vp ? cas : CUT_VIEW;
+    const bool mirror = !light_vp && scatter_frozen;
+    const int set = light_vp ? cas : mirror ? CUT_MIRROR : CUT_VIEW;
     if (l->sh_cut.empty()) l->sh_cut.resize((size_t)CUT_SETS * CASTER_SLOTS);
     CasterCut& cut = l->sh_cut[(size_t)set * CASTER_SLOTS + (size_t)slot];
     const uint64_t key = cut_key(l, light_vp ? light_vp : camera_matrices.vp.m, grid ? l->gsorted.data() : src, n,
@@ -329,6 +346,7 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
                 const float centre[3] = {p[0], (lo + hi) * 0.5f, p[2]};
                 const float ext[3] = {c.r * s + c.pad, (hi - lo) * 0.5f, c.r * s + c.pad};
                 const bool keep = light_vp ? box_meets_light(light_vp, centre, ext) && caster_reaches_view(centre, ext)
+                                  : mirror ? box_in_mirror(centre, ext)
                                            : box_in_view(centre, ext);
                 if (!keep) continue;
                 memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
@@ -372,9 +390,6 @@ static void level_list_cut(Layer* l, int lv, const Model* m, bool card, const fl
     list_cut(l, 1 + lv, light_vp, draw_reach(l, m, card), src, l->n_lod[(size_t)lv], buf, count);
 }
 
-// The view's cuts are made for the eye alone: the water's mirrored view draws the whole lists.
-static bool view_cuts() { return !scatter_frozen; }
-
 // The slot of a layer's impostor list among its cuts.
 constexpr int kImpostorSlot = CASTER_SLOTS - 1;
 
@@ -382,7 +397,7 @@ void layer_draw_impostors(Layer* layer) {
     if (!layer->imp || !(layer->n_far > 0 || layer->g_on) || !card_mesh) return;
     uint32_t buf = layer->imp_buf;
     int count = layer->n_far;
-    if (!layer->g_on && view_cuts()) {
+    if (!layer->g_on) {
         // A card reaches down to the lowest ground drawn under it, at most 40 m below its base.
         const int L = layer->n_lods;
         const size_t at = L >= 2 ? ((size_t)L < layer->lod_start.size() ? (size_t)layer->lod_start[(size_t)L] : 0)
@@ -449,7 +464,7 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
         int count = layer->n_near;
         if (use_shadow_list && !layer->streamed) buffer = layer->sh_buf, count = layer->n_sh;
         const Model* m = layer->model;
-        if (m && (shadow || view_cuts())) {
+        if (m) {
             const CasterReach c = draw_reach(layer, m, layer->card);
             if (use_shadow_list && !layer->streamed) shadow_list_cut(layer, light_vp, c, &buffer, &count);
             else list_cut(layer, 0, shadow ? light_vp : nullptr, c, near_list_src(layer), count, &buffer, &count);
@@ -471,7 +486,7 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
         uint32_t buffer = layer->lod_buf[(size_t)i];
         int count = layer->n_lod[(size_t)i];
         const bool card = layer->lod_card[(size_t)i] == 1;
-        if (shadow || view_cuts()) level_list_cut(layer, i, m, card, shadow ? light_vp : nullptr, &buffer, &count);
+        level_list_cut(layer, i, m, card, shadow ? light_vp : nullptr, &buffer, &count);
         layer_draw_meshes(layer, m, buffer, count, card, shadow, light_vp);
     }
     lod_level_cur = -1;

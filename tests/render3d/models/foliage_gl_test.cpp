@@ -22,6 +22,8 @@
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/models/vegmesh.h"
+#include "render3d/scene/post.h"
+#include "render3d/scene/reflection.h"
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/water.h"
@@ -287,6 +289,57 @@ TEST_F(FoliageGl, SceneListsLeaveOutWhatLiesOutsideTheView) {
         EXPECT_EQ(cut.key, key) << c.name << ": the prepass cut another list";
         scatter_reset();
     }
+}
+
+// The water's mirrored view keeps its own cut of each list. With the eye above the lake looking down:
+// a mesh high above, out of the eye's view, shows in the reflection (a card reaches down into both,
+// to the ground under it); one ahead on the shore shows in both; one behind the eye in neither; one
+// wholly under the water's clip height, whose image lies in the view, only in the eye's. The eye's
+// cut stays as it was.
+TEST_F(FoliageGl, ReflectionListsKeepWhatTheMirroredViewCanShow) {
+    post_w = 960, post_h = 540;
+    water_reflection_reset();
+    water_bodies_clear();
+    water_body_add(-3.0f, 0.0f, -20.0f, 200.0f, 200.0f, true);
+    struct Kind {
+        const char* name;
+        float near;  // 0: every instance a mesh
+        int slot;
+    };
+    struct Place {
+        const char* name;
+        float y, ahead;
+        int eye[2], mirror[2];  // instances kept in each cut: meshes, cards
+    };
+    const Place places[] = {{"high above", 12, 40, {0, 1}, {1, 1}},
+                            {"on the shore", 0, 40, {1, 1}, {1, 1}},
+                            {"behind", 0, -40, {0, 0}, {0, 0}},
+                            {"under the water", -6, 40, {1, 1}, {0, 0}}};
+    const Kind kinds[] = {{"meshes", 0, 0}, {"impostors", 5, CASTER_SLOTS - 1}};
+    for (int kind = 0; kind < 2; kind++)
+        for (const Place& p : places) {
+            const Kind& k = kinds[kind];
+            const std::string name = std::string(k.name) + ", " + p.name;
+            Layer* l = layer_new(crate, 4, true, 0, k.near, 0);
+            layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+            layer_add(l, 0, p.y, -p.ahead, 1, 0, 0, 0);
+            camera_set(0, 10, 0, 0, -30);
+            scatter_view_update();
+            draw_scene("eye's list before the reflection");
+            ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << name;
+            const CasterCut& eye = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + (size_t)k.slot];
+            const CasterCut& refl = l->sh_cut[(size_t)CUT_MIRROR * CASTER_SLOTS + (size_t)k.slot];
+            const uint64_t eye_key = eye.key;
+            EXPECT_EQ(eye.whole ? 1 : eye.n, p.eye[kind]) << name;
+            water_reflection_passes();
+            gpu_check("reflection list test");
+            EXPECT_NE(refl.key, 0u) << name << ": the reflection drew the whole list";
+            EXPECT_EQ(refl.whole ? 1 : refl.n, p.mirror[kind]) << name;
+            EXPECT_EQ(eye.key, eye_key) << name << ": the reflection cut the eye's list";
+            scatter_reset();
+        }
+    water_bodies_clear();
+    water_reflection_reset();
 }
 
 namespace {
