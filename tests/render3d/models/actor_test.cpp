@@ -9,6 +9,10 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/outline.h"
 #include "render3d/models/skin.h"
+#include "render3d/scene/scene_params.h"
+#include "render3d/scene/shadows.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/water.h"
 #include "model_fixture.h"
 #include "support/tmpdir.h"
 
@@ -141,6 +145,17 @@ TEST(Actor, ReflectionMirrorsTheCentreBelowThePlane) {
     actor_refl_level = 10.0f;
     EXPECT_FALSE(actor_visible(a, 0));  // tested at 2 x 10 - (12 + 1) = 7 m, far below the view
     actor_refl_on = 0;
+    // Wholly under the pass's clip height: left out, though its image lies in the view.
+    camera_set(0, 5, 0, 0, 0);
+    actor_place(a, 0, -8, -20, 0);
+    actor_refl_on = 1;
+    actor_refl_level = 0.0f;
+    reflection_clip_y = -0.05f;
+    EXPECT_FALSE(actor_visible(a, 0));
+    reflection_clip_y = -20.0f;
+    EXPECT_TRUE(actor_visible(a, 0)) << "its image at 7 m, 20 m ahead";
+    reflection_clip_y = -2147483648.0f;
+    actor_refl_on = 0;
 }
 
 TEST(Actor, TintsAndHiddenPrimitives) {
@@ -181,6 +196,37 @@ TEST(Actor, TintsAndHiddenPrimitives) {
     EXPECT_EQ(actor_drawn_prims(a), 4);
     // Actors are drawn two-sided; the pass turns culling back on at its end.
     EXPECT_EQ(gpu_state_cache.cull, 1);
+}
+
+// An actor casts into a cascade only when its shadow can fall into the view: 10 m behind the eye with
+// the sun ahead its shadow falls further behind and it is not drawn; with a low sun behind the eye
+// the same shadow falls forward into the view and it is.
+TEST(Actor, ShadowsOnlyWhereTheyCanFallIntoTheView) {
+    Scope s;
+    camera_home();
+    shadow_tables_make();
+    water_plane.index = -1;
+    Actor* a = actor_new(model_of({"a"}));
+    actor_place(a, 0, 0, 10, 0);
+    struct Case {
+        const char* name;
+        float sun_y, sun_z;
+        int draws;
+    };
+    for (const Case& c : {Case{"sun ahead", 0.5f, -1.0f, 0}, Case{"sun behind", 0.2f, 1.0f, 1}}) {
+        sun_state.dir[0] = 0, sun_state.dir[1] = c.sun_y, sun_state.dir[2] = c.sun_z;
+        Mat4 view, proj, vp;
+        const Vec3 at = {0, 1, 10}, up = {0, 1, 0};
+        const Vec3 eye = {0, 1 + c.sun_y * 60, 10 + c.sun_z * 60};
+        mat4_look_at(&view, &eye, &at, &up);
+        mat4_ortho(&proj, -20, 20, -20, 20, 1, 200);
+        mat4_mul(&vp, &proj, &view);
+        cascade_cur = 0;
+        glcount::calls.clear();
+        actors_shadow_draw(vp.m);
+        EXPECT_EQ(draws(), c.draws) << c.name;
+    }
+    shadow_state_reset();
 }
 
 TEST(Actor, SharedUniformsOncePerPass) {
