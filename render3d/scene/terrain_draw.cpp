@@ -409,9 +409,19 @@ bool cdlod_select(int level, int bx, int bz) {
     const float r = std::sqrt(2.0f * hs * hs + hy * hy);
     if (!camera_sphere_visible(x0 + hs, (ymin + ymax) * 0.5f, z0 + hs, r + 2.0f)) return true;
     if (level > 0 && cdlod_near_in_range(x0, z0, size, ymin, ymax, cdlod_ranges[level - 1])) {
+        // Nearest child first, so that near ground fills the depth buffer before the ground it hides
+        // and the hidden fragments are rejected before they are shaded.
         const int kids[4][2] = {{2 * bx, 2 * bz}, {2 * bx + 1, 2 * bz}, {2 * bx, 2 * bz + 1}, {2 * bx + 1, 2 * bz + 1}};
-        for (const auto& k : kids)
-            if (!cdlod_select(level - 1, k[0], k[1])) cdlod_patch_draw(level - 1, k[0], k[1]);
+        const Vec3& c = camera_state.position;
+        const int fx = c.x >= x0 + hs ? 1 : 0, fz = c.z >= z0 + hs ? 1 : 0;
+        // The child on the camera's side on both axes, then the two beside it (first across the
+        // middle line the camera is closer to), then the one across.
+        const bool x_first = std::fabs(c.x - (x0 + hs)) <= std::fabs(c.z - (z0 + hs));
+        const int beside_x = (1 - fx) + 2 * fz, beside_z = fx + 2 * (1 - fz);
+        const int order[4] = {fx + 2 * fz, x_first ? beside_x : beside_z, x_first ? beside_z : beside_x,
+                              (1 - fx) + 2 * (1 - fz)};
+        for (int o : order)
+            if (!cdlod_select(level - 1, kids[o][0], kids[o][1])) cdlod_patch_draw(level - 1, kids[o][0], kids[o][1]);
         return true;
     }
     cdlod_patch_draw(level, bx, bz);
