@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "bench_gl.h"
 #include "game/trip/maps.h"
@@ -33,7 +32,7 @@ static bool setup() {
     if (!bench_gl_open("terrain")) return false;
     const MapDef* m = bench_map_terrain("tavrin");
     if (!m) return false;
-    tex_anisotropy_set(getenv("TB_ANISO") ? atoi(getenv("TB_ANISO")) : 8);  // the default preset's
+    tex_anisotropy_set(8);  // the default preset's
     ground_materials_load();
     terrain_init();
     // The default preset's detail distance.

@@ -175,6 +175,33 @@ TEST_F(Cdlod, SelectionTilesTheSquareOnceWithFinerLevelsNearTheCamera) {
               (int)std::count_if(trace.begin(), trace.end(), [](const CdlodPatch& p) { return p.prog == TPROG_SPLIT; }));
 }
 
+// Near ground is drawn first, so that it hides the ground behind it from the depth test: wherever the
+// camera stands, the first patch holds it, and the children of a node come nearest first.
+TEST_F(Cdlod, SelectionDrawsTheGroundUnderTheCameraFirst) {
+    cdlod_minmax_build();
+    const float spots[][2] = {{10, 10}, {-1500, 700}, {2500, -3000}, {-31, -2047}, {4000, 4000}};
+    for (const auto& s : spots) {
+        camera_at(s[0], 2.0f, s[1]);
+        select();
+        ASSERT_GT(trace.size(), 0u);
+        const CdlodPatch& p = trace.front();
+        const float size = cdlod_node_size(p.level), x0 = -4096.0f + p.bx * size, z0 = -4096.0f + p.bz * size;
+        EXPECT_EQ(p.level, 0) << s[0] << " " << s[1];
+        EXPECT_TRUE(s[0] >= x0 && s[0] <= x0 + size && s[1] >= z0 && s[1] <= z0 + size) << s[0] << " " << s[1];
+        // The four finest patches of one parent come nearest first.
+        auto dist = [&](const CdlodPatch& q) {
+            const float qs = cdlod_node_size(q.level);
+            return std::hypot(-4096.0f + (q.bx + 0.5f) * qs - s[0], -4096.0f + (q.bz + 0.5f) * qs - s[1]);
+        };
+        for (size_t k = 1; k < trace.size(); ++k) {
+            const CdlodPatch &a = trace[k - 1], &b = trace[k];
+            if (a.level == 0 && b.level == 0 && a.bx / 2 == b.bx / 2 && a.bz / 2 == b.bz / 2) {
+                EXPECT_LE(dist(a), dist(b)) << b.bx << " " << b.bz;
+            }
+        }
+    }
+}
+
 TEST_F(Cdlod, FarCameraDrawsNothing) {
     cdlod_minmax_build();
     struct {
