@@ -14,6 +14,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/water.h"
 #include "model_fixture.h"
+#include "sun_fixture.h"
 #include "support/tmpdir.h"
 
 using namespace actorfix;
@@ -208,23 +209,13 @@ TEST(Actor, ShadowsOnlyWhereTheyCanFallIntoTheView) {
     water_plane.index = -1;
     Actor* a = actor_new(model_of({"a"}));
     actor_place(a, 0, 0, 10, 0);
-    struct Case {
-        const char* name;
-        float sun_y, sun_z;
-        int draws;
-    };
-    for (const Case& c : {Case{"sun ahead", 0.5f, -1.0f, 0}, Case{"sun behind", 0.2f, 1.0f, 1}}) {
-        sun_state.dir[0] = 0, sun_state.dir[1] = c.sun_y, sun_state.dir[2] = c.sun_z;
-        Mat4 view, proj, vp;
-        const Vec3 at = {0, 1, 10}, up = {0, 1, 0};
-        const Vec3 eye = {0, 1 + c.sun_y * 60, 10 + c.sun_z * 60};
-        mat4_look_at(&view, &eye, &at, &up);
-        mat4_ortho(&proj, -20, 20, -20, 20, 1, 200);
-        mat4_mul(&vp, &proj, &view);
+    for (const fixture::SunCase& c : fixture::kSunsAboutACasterBehind) {
+        Mat4 vp;
+        fixture::sun_light_set(c.y, c.z, &vp);
         cascade_cur = 0;
         glcount::calls.clear();
         actors_shadow_draw(vp.m);
-        EXPECT_EQ(draws(), c.draws) << c.name;
+        EXPECT_EQ(draws(), c.casts) << c.name;
     }
     shadow_state_reset();
 }

@@ -12,6 +12,7 @@
 
 #include "impostor_cache_file.h"
 #include "model_fixture.h"
+#include "sun_fixture.h"
 #include "render3d/gpu/bc3.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
@@ -229,20 +230,9 @@ TEST_F(FoliageGl, ShadowListsLeaveOutCastersWhoseShadowMissesTheView) {
     water_plane.index = -1;
     camera_set(0, 1, 0, 0, 0);  // looking along -z
     camera_update();
-    struct Case {
-        const char* name;
-        float sun_y, sun_z;
-        int drawn;
-    };
-    // A low sun behind: the shadow falls forward more gently than the view's lower side.
-    for (const Case& c : {Case{"sun ahead", 0.5f, -1.0f, 0}, Case{"sun behind", 0.2f, 1.0f, 1}}) {
-        sun_state.dir[0] = 0, sun_state.dir[1] = c.sun_y, sun_state.dir[2] = c.sun_z;
-        Mat4 view, proj, vp;
-        const Vec3 at = {0, 1, 10}, up = {0, 1, 0};
-        const Vec3 eye = {0, 1 + c.sun_y * 60, 10 + c.sun_z * 60};
-        mat4_look_at(&view, &eye, &at, &up);
-        mat4_ortho(&proj, -20, 20, -20, 20, 1, 200);
-        mat4_mul(&vp, &proj, &view);
+    for (const fixture::SunCase& c : fixture::kSunsAboutACasterBehind) {
+        Mat4 vp;
+        fixture::sun_light_set(c.y, c.z, &vp);
         Layer* l = layer_new(crate, 4, false, 0, 0, 0);
         layer_add(l, 0, 0, 10, 1, 0, 0, 0);  // 10 m behind the eye
         scatter_view_update();
@@ -251,7 +241,7 @@ TEST_F(FoliageGl, ShadowListsLeaveOutCastersWhoseShadowMissesTheView) {
         scatter_shadow_draw(vp.m);
         gpu_check("shadow view test");
         ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
-        EXPECT_EQ(l->sh_cut[0].n, c.drawn) << c.name;
+        EXPECT_EQ(l->sh_cut[0].n, c.casts) << c.name;
     }
 }
 
