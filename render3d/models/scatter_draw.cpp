@@ -276,12 +276,13 @@ static bool box_in_view(const float* c, const float* h) {
     return true;
 }
 
-// Whether a box can show in the water's mirrored view: the mirrored camera sees a point where the eye
-// sees its image in the plane, and the pass clips away all below its clip height.
+// Whether a box can show in the water's mirrored view: the pass clips away all below its clip height,
+// and the mirrored camera sees a point where the eye sees its image in the plane.
 static bool box_in_mirror(const float* c, const float* h) {
-    if (c[1] + h[1] < reflection_clip_y) return false;
-    const float m[3] = {c[0], 2.0f * water_plane.level - c[1], c[2]};
-    return box_in_view(m, h);
+    const float hi = c[1] + h[1], lo = fmaxf(c[1] - h[1], reflection_clip_y);
+    if (hi < lo) return false;
+    const float m[3] = {c[0], 2.0f * water_plane.level - 0.5f * (lo + hi), c[2]}, e[3] = {h[0], 0.5f * (hi - lo), h[2]};
+    return box_in_view(m, e);
 }
 
 static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n, int slot) {

@@ -299,12 +299,16 @@ TEST_F(FoliageGl, ReflectionListsKeepWhatTheMirroredViewCanShow) {
     struct Place {
         const char* name;
         float y, ahead;
+        float eye_y;
         int eye[2], mirror[2];  // instances kept in each cut: meshes, cards
     };
-    const Place places[] = {{"high above", 12, 40, {0, 1}, {1, 1}},
-                            {"on the shore", 0, 40, {1, 1}, {1, 1}},
-                            {"behind", 0, -40, {0, 0}, {0, 0}},
-                            {"under the water", -6, 40, {1, 1}, {0, 0}}};
+    const Place places[] = {{"high above", 12, 40, 10, {0, 1}, {1, 1}},
+                            {"on the shore", 0, 40, 10, {1, 1}, {1, 1}},
+                            {"behind", 0, -40, 10, {0, 0}, {0, 0}},
+                            {"under the water", -6, 40, 10, {1, 1}, {0, 0}},
+                            // Seen steeply from above: only the card's reach down to the ground would
+                            // show in the mirror, and that lies under the water.
+                            {"near, below a high eye", 10, 10, 20, {1, 1}, {0, 0}}};
     const Kind kinds[] = {{"meshes", 0, 0}, {"impostors", 5, CASTER_SLOTS - 1}};
     for (int kind = 0; kind < 2; kind++)
         for (const Place& p : places) {
@@ -313,7 +317,7 @@ TEST_F(FoliageGl, ReflectionListsKeepWhatTheMirroredViewCanShow) {
             Layer* l = layer_new(crate, 4, true, 0, k.near, 0);
             layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
             layer_add(l, 0, p.y, -p.ahead, 1, 0, 0, 0);
-            camera_set(0, 10, 0, 0, -30);
+            camera_set(0, p.eye_y, 0, 0, -30);
             scatter_view_update();
             draw_scene("eye's list before the reflection");
             ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << name;
