@@ -344,14 +344,7 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
     if (program < 1 || program >= gvk_computes.size()) return;
     const GvkCompute& c = gvk_computes[program];
     // Every storage buffer is checked before anything is recorded or pushed.
-    for (int i = 0; i < c.n_buffers; i++) {
-        uint32_t id = buffers ? buffers[i] : 0;
-        if (id < 1 || id >= gvk_buffers.size() || !gvk_buffers[id].buffer) {
-            printf("r3d: vulkan: compute program %u: storage buffer %d (id %u) is not a buffer; nothing dispatched\n",
-                   program, i + 1, id);
-            return;
-        }
-    }
+    if (!gvk_compute_buffers_ok(program, buffers, c.n_buffers)) return;
     gvk_rendering_end();
     VkCommandBuffer cmd = gvk_frame_cmd();
     if (!cmd) return;
@@ -390,12 +383,27 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
         w[(size_t)i].pBufferInfo = &bi[(size_t)i];
     }
     vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
-    // Buffers the dispatch rewrites in place may still be read by draws recorded before it.
+    gvk_dispatch_record(cmd, c.pipeline, c.layout, set, x, y, z);
+}
+
+bool gvk_compute_buffers_ok(uint32_t program, const uint32_t* buffers, int n) {
+    for (int i = 0; i < n; i++) {
+        uint32_t id = buffers ? buffers[i] : 0;
+        if (id < 1 || id >= gvk_buffers.size() || !gvk_buffers[id].buffer) {
+            printf("r3d: vulkan: compute program %u: storage buffer %d (id %u) is not a buffer; nothing dispatched\n",
+                   program, i + 1, id);
+            return false;
+        }
+    }
+    return true;
+}
+
+void gvk_dispatch_record(VkCommandBuffer cmd, VkPipeline pipeline, VkPipelineLayout layout, VkDescriptorSet set, int x,
+                         int y, int z) {
     memory_barrier(cmd, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT, 0);
-    vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.pipeline);
-    vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.layout, 0, 1, &set, 0, nullptr);
+    vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
+    vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, layout, 0, 1, &set, 0, nullptr);
     vkf.vkCmdDispatch(cmd, (uint32_t)x, (uint32_t)y, (uint32_t)z);
-    // What the dispatch wrote is read by later draws and dispatches.
     memory_barrier(cmd, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT, VK_ACCESS_2_SHADER_WRITE_BIT,
                    VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
                    VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_2_INDEX_READ_BIT |
