@@ -307,6 +307,11 @@ void gvk_program_dispatch(uint32_t program, const uint32_t* buffers, int x, int 
 // rewrites, and later draws (vertices, indices, indirect commands) and dispatches read what it wrote.
 void gvk_dispatch_record(VkCommandBuffer cmd, VkPipeline pipeline, VkPipelineLayout layout, VkDescriptorSet set, int x,
                          int y, int z);
+// The set layout, pipeline layout and pipeline of a compute shader module (what names it in failures).
+bool gvk_compute_make(VkShaderModule module, const std::vector<VkDescriptorSetLayoutBinding>& bindings, const char* what,
+                      VkDescriptorSetLayout* set_layout, VkPipelineLayout* layout, VkPipeline* pipeline);
+// A descriptor set of the frame's pool (what names it in a failure); nullptr on failure.
+VkDescriptorSet gvk_frame_set(VkDescriptorSetLayout layout, const char* what);
 // Whether each of a compute program's n storage buffer ids names a buffer (says which does not).
 bool gvk_compute_buffers_ok(uint32_t program, const uint32_t* buffers, int n);
 extern int gvk_max_samples;

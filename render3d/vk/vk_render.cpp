@@ -378,17 +378,8 @@ void gvk_program_dispatch(uint32_t prog, const uint32_t* buffers, int x, int y, 
     VkCommandBuffer cmd = gvk_frame_cmd();
     if (!cmd) return;
     const GpuVariant& v = *p.variant;
-    VkDescriptorSetAllocateInfo ai = {};
-    ai.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    ai.descriptorPool = frame_pool;
-    ai.descriptorSetCount = 1;
-    ai.pSetLayouts = &p.set_layout;
-    VkDescriptorSet set = nullptr;
-    VkResult r = vkf.vkAllocateDescriptorSets(gvk_device, &ai, &set);
-    if (r != VK_SUCCESS) {
-        gvk_fail("vkAllocateDescriptorSets (compute program)", r);
-        return;
-    }
+    VkDescriptorSet set = gvk_frame_set(p.set_layout, "compute program");
+    if (!set) return;
     const size_t nt = v.t_name.size(), nb = (size_t)p.n_buffers + 1;
     std::vector<VkDescriptorBufferInfo> bi(nb);
     std::vector<VkDescriptorImageInfo> images(nt);
