@@ -25,6 +25,7 @@
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
+#include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
 bool grass_on = true;
@@ -52,8 +53,9 @@ bool grass_cull_wanted = true;
 uint32_t grass_cull_prog = 0;
 uint32_t grass_culled_prog = 0;
 
-// The OpenGL cull pass: the frame's tiles and each one's first blade, the kept blades and the
-// indirect command (with the number kept after it).
+// The cull pass: the frame's tiles and each one's first blade, the kept blades and the indirect
+// command (on OpenGL with the number kept after it; on Vulkan the kept blades are whole records, read
+// by grass_kept_mesh as an instance attribute).
 static GrassTile grass_cull_tiles[GRASS_MAX_TILES];
 static uint32_t grass_cull_start[GRASS_MAX_TILES];
 static int grass_cull_n = 0;
@@ -61,6 +63,8 @@ static uint32_t grass_cull_total = 0;
 static uint32_t grass_cull_bufs[4] = {0, 0, 0, 0};  // tiles, kept blades, starts, command
 static int64_t grass_cull_ids_len = 0;
 static bool grass_cull_frame = false;  // this frame's tiles go to the cull pass
+static Mesh* grass_kept_mesh = nullptr;  // Vulkan: one blade, an instance per kept record
+constexpr int GRASS_KEPT_SLOT = 5;       // the record's attribute (a_kept of grass.vert)
 using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
 using GlMemoryBarrier = void (*)(GLbitfield);
 using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
@@ -166,9 +170,7 @@ static uint32_t grass_cull_program_build() {
     return 0;
 }
 
-static void grass_cull_init() {
-    grass_cull_prog = 0;
-    grass_culled_prog = 0;
+static void grass_cull_gl_init() {
     if (!grass_cull_gl_ready()) return;
     grass_cull_prog = grass_cull_program_build();
     if (grass_cull_prog)
@@ -176,18 +178,40 @@ static void grass_cull_init() {
                                           "#define FOLIAGE\n#define BLADE\n#define CULLED\n"
                                           "#extension GL_ARB_shader_storage_buffer_object : require\n"
                                           "#extension GL_ARB_shading_language_420pack : require\n");
-    if (!grass_culled_prog) {
-        if (grass_cull_prog) glDeleteProgram(grass_cull_prog);
+    if (!grass_culled_prog && grass_cull_prog) {
+        glDeleteProgram(grass_cull_prog);
         grass_cull_prog = 0;
-        return;
     }
+}
+
+static void grass_cull_vk_init() {
+    const std::string cs = shader_global_defines + "#define CULL_PASS\n#define CULL_RECORDS\n";
+    grass_cull_prog = gvk_compute_program_new("grass.vert", cs.c_str(), 4);
+    if (grass_cull_prog)
+        grass_culled_prog = program_build("grass.vert", "grass.frag", "#define FOLIAGE\n#define BLADE\n#define CULL_RECORDS\n");
+    if (!grass_culled_prog) grass_cull_prog = 0;  // the compute program stays unused
+}
+
+static void grass_cull_init() {
+    grass_cull_prog = 0;
+    grass_culled_prog = 0;
+    if (gpu_is_vulkan()) grass_cull_vk_init();
+    else grass_cull_gl_init();
+    if (!grass_culled_prog) return;
     for (uint32_t& b : grass_cull_bufs)
         if (!b) b = gpu_buffer_new();
     grass_cull_ids_len = 0;
+    if (gpu_is_vulkan() && !grass_kept_mesh) {
+        grass_kept_mesh = grass_blade_mesh(4);
+        gpu_mesh_use_buffer(grass_kept_mesh, grass_cull_bufs[1]);
+        gpu_mesh_attrib_instanced(grass_kept_mesh, GRASS_KEPT_SLOT, 4, 1, 16, 0);
+        gpu_mesh_unbind();
+    }
     printf("r3d: grass: blades are culled on the GPU\n");
 }
 
-static bool grass_cull_on() { return grass_cull_wanted && grass_cull_prog != 0 && grass_culled_prog != 0 && !grass_tiled; }
+// The mesh-shader path keeps drawing every tile.
+static bool grass_cull_on() { return grass_cull_wanted && grass_cull_prog != 0 && grass_culled_prog != 0 && !grass_mesh_on(); }
 
 void grass_init() {
     grass_tiled = gpu_is_vulkan() && gpu_has_multidraw() && !dev_present("R3D_GRASS_TILES");
@@ -203,7 +227,7 @@ void grass_init() {
     grass_prog = program_build("grass.vert", "grass.frag", defines);
     if (grass_tiled && gpu_has_mesh_shaders())
         grass_mesh_prog = program_build("grass.mesh", "model.frag", "#define FOLIAGE\n#define BLADE\n#define MESH\n");
-    if (!grass_tiled) grass_cull_init();
+    grass_cull_init();
     if (!grass_blade) grass_blade = grass_blade_mesh(4);
     if (!grass_bunch) grass_bunch = grass_blades_mesh(4, GRASS_BUNCH);
     grass_wind = 2.4f;
@@ -256,20 +280,20 @@ void grass_quality_apply(int level, bool world_built) {
 // Records (tiled) or draws one selected tile.
 static void grass_tile_emit(uint32_t prog, int cells, int first, const GrassPending& t) {
     const int blades = cells * cells * t.per_cell;
-    if (grass_tiled) {
-        if (grass_tile_count >= GRASS_MAX_TILES) return;
-        const int k = grass_tile_count;
-        grass_cmds[k] = GrassCmd{(uint32_t)BLADE_INDICES, (uint32_t)(blades < GRASS_MAX_BLADES ? blades : GRASS_MAX_BLADES),
-                                 0u, 0, (uint32_t)(((k - first) % GRASS_BATCH) * 65536)};
-        grass_tiles[k] = GrassTile{t.x, t.z, (float)t.per_cell, 0.0f};
-        grass_tile_count += 1;
-    } else if (grass_cull_frame) {
+    if (grass_cull_frame) {
         if (grass_cull_n >= GRASS_MAX_TILES || blades <= 0) return;
         grass_cull_tiles[grass_cull_n] = GrassTile{t.x, t.z, (float)t.per_cell, (float)cells};
         grass_cull_start[grass_cull_n] = grass_cull_total;
         grass_cull_total += (uint32_t)std::min(blades, (int)GRASS_CULL_BLADES - 1);
         grass_cull_n += 1;
         grass_tile_draws += 1;
+    } else if (grass_tiled) {
+        if (grass_tile_count >= GRASS_MAX_TILES) return;
+        const int k = grass_tile_count;
+        grass_cmds[k] = GrassCmd{(uint32_t)BLADE_INDICES, (uint32_t)(blades < GRASS_MAX_BLADES ? blades : GRASS_MAX_BLADES),
+                                 0u, 0, (uint32_t)(((k - first) % GRASS_BATCH) * 65536)};
+        grass_tiles[k] = GrassTile{t.x, t.z, (float)t.per_cell, 0.0f};
+        grass_tile_count += 1;
     } else {
         gpu_uniform2f(loc(prog, "u_tile"), t.x, t.z);
         gpu_uniform1i(loc(prog, "u_per_cell"), t.per_cell);
@@ -291,7 +315,8 @@ static void grass_pending_flush(uint32_t prog, int cells, int first, int* pendin
 void grass_tiles_select(int tile, float inner, float outer) {
     const int cells = tile / 16;
     const uint32_t prog = grass_mesh_on() ? grass_mesh_prog : grass_prog;
-    if (grass_tiled) {
+    const bool tiled = grass_tiled && !grass_cull_frame;
+    if (tiled) {
         if (grass_group_count < 4) grass_groups[grass_group_count++] = GrassGroup{grass_tile_count, cells};
     } else if (!grass_cull_frame) {
         gpu_uniform1i(loc(prog, "u_tile_cells"), cells);
@@ -303,7 +328,7 @@ void grass_tiles_select(int tile, float inner, float outer) {
     const int ix0 = (int)std::floor((cx - m) / T), ix1 = (int)std::floor((cx + m) / T);
     const int iz0 = (int)std::floor((cz - m) / T), iz1 = (int)std::floor((cz + m) / T);
     const float q = half * 1.42f;
-    const int first = grass_tiled ? grass_groups[grass_group_count - 1].first : 0;
+    const int first = tiled ? grass_groups[grass_group_count - 1].first : 0;
     int pending = 0;
     for (int iz = iz0; iz <= iz1; ++iz) {
         for (int ix = ix0; ix <= ix1; ++ix) {
@@ -442,23 +467,31 @@ static void grass_cull_dispatch(float px_rad) {
     grass_cull_frame = false;
     grass_cull_stamp = grass_cull_stamp_now(px_rad);
     grass_cull_ready = true;
-    const uint32_t cmd[6] = {grass_bunch->count, 0u, 0u, 0u, 0u, 0u};
+    // OpenGL draws bunches of kept blades, Vulkan one blade an instance.
+    const uint32_t cmd[6] = {gpu_is_vulkan() ? grass_blade->count : grass_bunch->count, 0u, 0u, 0u, 0u, 0u};
     gpu_buffer_data(grass_cull_bufs[3], (int64_t)sizeof cmd, cmd, 2);
     if (grass_cull_n == 0 || grass_cull_total == 0) return;
     const uint32_t cp = grass_cull_prog;
     gpu_buffer_data(grass_cull_bufs[0], (int64_t)grass_cull_n * (int64_t)sizeof(GrassTile), grass_cull_tiles, 2);
     gpu_buffer_data(grass_cull_bufs[2], (int64_t)grass_cull_n * 4, grass_cull_start, 2);
-    const int64_t ids_len = (int64_t)grass_cull_total * 4;
+    const int64_t ids_len = (int64_t)grass_cull_total * (gpu_is_vulkan() ? 16 : 4);
     if (ids_len > grass_cull_ids_len) {
         grass_cull_ids_len = ids_len + ids_len / 4;
         gpu_buffer_data(grass_cull_bufs[1], grass_cull_ids_len, nullptr, 2);
     }
-    grass_ssbos_bind(true);
-    gpu_use_program(cp);
+    const bool vk = gpu_is_vulkan();
+    if (!vk) {
+        grass_ssbos_bind(true);
+        gpu_use_program(cp);
+    }
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
     const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, 65535u);
+    if (vk) {
+        gvk_program_dispatch(cp, grass_cull_bufs, (int)groups, 1, 1);
+        return;
+    }
     gl_dispatch_compute(groups, 1, 1);
     // On the software renderer the barrier waits for every draw queued before it: at the start of the
     // frame that is almost nothing.
@@ -475,6 +508,10 @@ void grass_cull_prepare() {
 // Draws the kept blades in bunches with one indirect draw of the bound program.
 static void grass_cull_draw() {
     if (grass_cull_n == 0 || grass_cull_total == 0) return;
+    if (gpu_is_vulkan()) {
+        gpu_draw_indirect(grass_kept_mesh, grass_cull_bufs[3], 0, 1, 0, 0);
+        return;
+    }
     grass_ssbos_bind(true);
     gpu_mesh_bind(grass_bunch);
     glBindBuffer(GRASS_INDIRECT, grass_cull_bufs[3]);

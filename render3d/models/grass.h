@@ -48,8 +48,9 @@ extern GrassGroup* grass_groups;     // 4, tiled only
 extern int grass_group_count;
 extern uint32_t grass_cmd_buf;
 extern int grass_tile_count, grass_tile_draws;
-// OpenGL with compute shaders: a compute pass keeps the blades that stand and one indirect draw takes
-// only those (grass_culled_prog reads them); grass_cull_wanted false draws every tile as before.
+// OpenGL with compute shaders, and Vulkan outside the mesh-shader path: a compute pass keeps the
+// blades that stand and one indirect draw takes only those (grass_culled_prog reads them);
+// grass_cull_wanted false draws every tile as before.
 extern bool grass_cull_wanted;
 extern uint32_t grass_cull_prog;
 extern uint32_t grass_culled_prog;

@@ -245,6 +245,9 @@ struct GvkProgram {
     int mesh = 0;
     // Samples without anisotropic filtering (see gvk_program_plain_filter).
     int plain_filter = 0;
+    // A compute program built from a vertex source (gvk_compute_program_new), and its storage buffers.
+    VkPipeline compute = nullptr;
+    int n_buffers = 0;
 };
 extern std::vector<GvkProgram> gvk_programs;
 // On a CPU device, the program's textures are sampled without anisotropic filtering. The software
@@ -294,6 +297,23 @@ void gvk_uniform_write(int loc, const void* data, int bytes, int n);
 void gvk_sampler_bind(uint32_t program, const char* name, int texture);
 uint32_t gvk_compute_pipeline(const char* name, int n_buffers);
 void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t* buffers, int x, int y, int z);
+// A compute program from a vertex source and its defines (a manifest variant with no fragment
+// shader): a program id whose uniforms and samplers are set as any program's, with n_buffers storage
+// buffers at bindings 1 up. 0 when the variant or its pipeline is missing.
+uint32_t gvk_compute_program_new(const char* vs_name, const char* defines, int n_buffers);
+// Dispatches it over its storage buffers with its current uniforms and textures.
+void gvk_program_dispatch(uint32_t program, const uint32_t* buffers, int x, int y, int z);
+// Records a dispatch with the barriers around it: draws recorded before may still read buffers it
+// rewrites, and later draws (vertices, indices, indirect commands) and dispatches read what it wrote.
+void gvk_dispatch_record(VkCommandBuffer cmd, VkPipeline pipeline, VkPipelineLayout layout, VkDescriptorSet set, int x,
+                         int y, int z);
+// The set layout, pipeline layout and pipeline of a compute shader module (what names it in failures).
+bool gvk_compute_make(VkShaderModule module, const std::vector<VkDescriptorSetLayoutBinding>& bindings, const char* what,
+                      VkDescriptorSetLayout* set_layout, VkPipelineLayout* layout, VkPipeline* pipeline);
+// A descriptor set of the frame's pool (what names it in a failure); nullptr on failure.
+VkDescriptorSet gvk_frame_set(VkDescriptorSetLayout layout, const char* what);
+// Whether each of a compute program's n storage buffer ids names a buffer (says which does not).
+bool gvk_compute_buffers_ok(uint32_t program, const uint32_t* buffers, int n);
 extern int gvk_max_samples;
 
 // ---- Uniforms, descriptor sets, back buffer, rendering -------------------------------------------

@@ -303,6 +303,49 @@ static void memory_barrier(VkCommandBuffer cmd, VkFlags64 src_stage, VkFlags64 s
     vkf.vkCmdPipelineBarrier2(cmd, &d);
 }
 
+bool gvk_compute_make(VkShaderModule module, const std::vector<VkDescriptorSetLayoutBinding>& bindings, const char* what,
+                      VkDescriptorSetLayout* set_layout, VkPipelineLayout* layout, VkPipeline* pipeline) {
+    const std::string name = what;
+    VkDescriptorSetLayoutCreateInfo li = {};
+    li.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    li.bindingCount = (uint32_t)bindings.size();
+    li.pBindings = bindings.data();
+    VkResult r = vkf.vkCreateDescriptorSetLayout(gvk_device, &li, nullptr, set_layout);
+    if (r != VK_SUCCESS) return gvk_fail(("vkCreateDescriptorSetLayout for " + name).c_str(), r);
+    VkPipelineLayoutCreateInfo pi = {};
+    pi.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+    pi.setLayoutCount = 1;
+    pi.pSetLayouts = set_layout;
+    r = vkf.vkCreatePipelineLayout(gvk_device, &pi, nullptr, layout);
+    if (r != VK_SUCCESS) return gvk_fail(("vkCreatePipelineLayout for " + name).c_str(), r);
+    VkComputePipelineCreateInfo ci = {};
+    ci.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+    ci.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    ci.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    ci.stage.module = module;
+    ci.stage.pName = "main";
+    ci.layout = *layout;
+    ci.basePipelineIndex = -1;
+    r = vkf.vkCreateComputePipelines(gvk_device, nullptr, 1, &ci, nullptr, pipeline);
+    if (r != VK_SUCCESS) return gvk_fail(("vkCreateComputePipelines " + name).c_str(), r);
+    return true;
+}
+
+VkDescriptorSet gvk_frame_set(VkDescriptorSetLayout layout, const char* what) {
+    VkDescriptorSetAllocateInfo ai = {};
+    ai.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    ai.descriptorPool = gvk_frame_pool();
+    ai.descriptorSetCount = 1;
+    ai.pSetLayouts = &layout;
+    VkDescriptorSet set = nullptr;
+    VkResult r = vkf.vkAllocateDescriptorSets(gvk_device, &ai, &set);
+    if (r != VK_SUCCESS) {
+        gvk_fail((std::string("vkAllocateDescriptorSets (") + what + ")").c_str(), r);
+        return nullptr;
+    }
+    return set;
+}
+
 uint32_t gvk_compute_pipeline(const char* name, int n_buffers) {
     if (!gvk_device || !name || n_buffers < 0) return 0;
     std::vector<VkDescriptorSetLayoutBinding> b;
@@ -311,30 +354,10 @@ uint32_t gvk_compute_pipeline(const char* name, int n_buffers) {
         b.push_back({(uint32_t)i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
     VkShaderModule m = gvk_shader_module(gvk_spv_dir + "/" + name + ".comp.spv");
     if (!m) return 0;
-    VkDescriptorSetLayoutCreateInfo li = {};
-    li.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    li.bindingCount = (uint32_t)b.size();
-    li.pBindings = b.data();
     GvkCompute c = {};
     c.n_buffers = n_buffers;
-    VkResult r = vkf.vkCreateDescriptorSetLayout(gvk_device, &li, nullptr, &c.set_layout);
-    if (r != VK_SUCCESS) return gvk_fail((std::string("vkCreateDescriptorSetLayout for compute ") + name).c_str(), r);
-    VkPipelineLayoutCreateInfo pi = {};
-    pi.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-    pi.setLayoutCount = 1;
-    pi.pSetLayouts = &c.set_layout;
-    r = vkf.vkCreatePipelineLayout(gvk_device, &pi, nullptr, &c.layout);
-    if (r != VK_SUCCESS) return gvk_fail((std::string("vkCreatePipelineLayout for compute ") + name).c_str(), r);
-    VkComputePipelineCreateInfo ci = {};
-    ci.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
-    ci.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    ci.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
-    ci.stage.module = m;
-    ci.stage.pName = "main";
-    ci.layout = c.layout;
-    ci.basePipelineIndex = -1;
-    r = vkf.vkCreateComputePipelines(gvk_device, nullptr, 1, &ci, nullptr, &c.pipeline);
-    if (r != VK_SUCCESS) return gvk_fail((std::string("vkCreateComputePipelines ") + name).c_str(), r);
+    if (!gvk_compute_make(m, b, (std::string("compute ") + name).c_str(), &c.set_layout, &c.layout, &c.pipeline))
+        return 0;
     if (gvk_computes.empty()) gvk_computes.push_back({});
     gvk_computes.push_back(c);
     return (uint32_t)gvk_computes.size() - 1;
@@ -344,28 +367,12 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
     if (program < 1 || program >= gvk_computes.size()) return;
     const GvkCompute& c = gvk_computes[program];
     // Every storage buffer is checked before anything is recorded or pushed.
-    for (int i = 0; i < c.n_buffers; i++) {
-        uint32_t id = buffers ? buffers[i] : 0;
-        if (id < 1 || id >= gvk_buffers.size() || !gvk_buffers[id].buffer) {
-            printf("r3d: vulkan: compute program %u: storage buffer %d (id %u) is not a buffer; nothing dispatched\n",
-                   program, i + 1, id);
-            return;
-        }
-    }
+    if (!gvk_compute_buffers_ok(program, buffers, c.n_buffers)) return;
     gvk_rendering_end();
     VkCommandBuffer cmd = gvk_frame_cmd();
     if (!cmd) return;
-    VkDescriptorSetAllocateInfo ai = {};
-    ai.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    ai.descriptorPool = gvk_frame_pool();
-    ai.descriptorSetCount = 1;
-    ai.pSetLayouts = &c.set_layout;
-    VkDescriptorSet set = nullptr;
-    VkResult r = vkf.vkAllocateDescriptorSets(gvk_device, &ai, &set);
-    if (r != VK_SUCCESS) {
-        gvk_fail("vkAllocateDescriptorSets (compute)", r);
-        return;
-    }
+    VkDescriptorSet set = gvk_frame_set(c.set_layout, "compute");
+    if (!set) return;
     int64_t off = gvk_ring_push(data, len > 0 ? len : 0);
     if (off < 0) {
         printf("r3d: vulkan: the frame's uniform ring is full\n");
@@ -390,12 +397,27 @@ void gvk_compute_run(uint32_t program, const void* data, int len, const uint32_t
         w[(size_t)i].pBufferInfo = &bi[(size_t)i];
     }
     vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
-    // Buffers the dispatch rewrites in place may still be read by draws recorded before it.
+    gvk_dispatch_record(cmd, c.pipeline, c.layout, set, x, y, z);
+}
+
+bool gvk_compute_buffers_ok(uint32_t program, const uint32_t* buffers, int n) {
+    for (int i = 0; i < n; i++) {
+        uint32_t id = buffers ? buffers[i] : 0;
+        if (id < 1 || id >= gvk_buffers.size() || !gvk_buffers[id].buffer) {
+            printf("r3d: vulkan: compute program %u: storage buffer %d (id %u) is not a buffer; nothing dispatched\n",
+                   program, i + 1, id);
+            return false;
+        }
+    }
+    return true;
+}
+
+void gvk_dispatch_record(VkCommandBuffer cmd, VkPipeline pipeline, VkPipelineLayout layout, VkDescriptorSet set, int x,
+                         int y, int z) {
     memory_barrier(cmd, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT, 0);
-    vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.pipeline);
-    vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, c.layout, 0, 1, &set, 0, nullptr);
+    vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
+    vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, layout, 0, 1, &set, 0, nullptr);
     vkf.vkCmdDispatch(cmd, (uint32_t)x, (uint32_t)y, (uint32_t)z);
-    // What the dispatch wrote is read by later draws and dispatches.
     memory_barrier(cmd, VK_PIPELINE_STAGE_2_COMPUTE_SHADER_BIT, VK_ACCESS_2_SHADER_WRITE_BIT,
                    VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
                    VK_ACCESS_2_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_2_INDEX_READ_BIT |

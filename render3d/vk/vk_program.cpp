@@ -98,6 +98,33 @@ uint32_t gvk_program_new(const char* vs_name, const char* fs_name, const char* d
     return gvk_program_layout(id, key, gvk_spv_dir) ? id : 0;
 }
 
+uint32_t gvk_compute_program_new(const char* vs_name, const char* defines, int n_buffers) {
+    if (!gvk_device || !vs_name || n_buffers < 0) return 0;
+    uint32_t id = ++program_counter;
+    gpu_program_names_add(id, vs_name, "", defines);
+    const GpuVariant* v = gvk_variant_find(vs_name, "", defines);
+    if (!v) {
+        printf("r3d: vulkan: no SPIR-V compute variant for %s\n", gpu_program_name(id));
+        return 0;
+    }
+    VkShaderModule m = gvk_shader_module(gvk_spv_dir + "/" + v->id + ".comp.spv");
+    if (!m) return 0;
+    std::vector<VkDescriptorSetLayoutBinding> binds;
+    if (v->vblock >= 0) binds.push_back({0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+    for (int i = 1; i <= n_buffers; i++)
+        binds.push_back({(uint32_t)i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+    for (int t : v->t_bind)
+        binds.push_back({(uint32_t)t, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr});
+    GvkProgram p;
+    if (!gvk_compute_make(m, binds, gpu_program_name(id), &p.set_layout, &p.layout, &p.compute)) return 0;
+    p.variant = v;
+    p.vmod = m;
+    p.n_buffers = n_buffers;
+    if (gvk_programs.size() <= id) gvk_programs.resize((size_t)id + 1);
+    gvk_programs[id] = p;
+    return id;
+}
+
 void gvk_program_plain_filter(uint32_t id) {
     if (gvk_cpu_device && id >= 1 && id < gvk_programs.size()) gvk_programs[id].plain_filter = 1;
 }

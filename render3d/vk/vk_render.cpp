@@ -369,6 +369,61 @@ bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int co
     return true;
 }
 
+void gvk_program_dispatch(uint32_t prog, const uint32_t* buffers, int x, int y, int z) {
+    if (prog < 1 || prog >= gvk_programs.size() || !gvk_programs[prog].compute) return;
+    const GvkProgram& p = gvk_programs[prog];
+    GvkUniformState* u = ustate(prog);
+    if (!u || !white_tex || !gvk_compute_buffers_ok(prog, buffers, p.n_buffers)) return;
+    gvk_rendering_end();
+    VkCommandBuffer cmd = gvk_frame_cmd();
+    if (!cmd) return;
+    const GpuVariant& v = *p.variant;
+    VkDescriptorSet set = gvk_frame_set(p.set_layout, "compute program");
+    if (!set) return;
+    const size_t nt = v.t_name.size(), nb = (size_t)p.n_buffers + 1;
+    std::vector<VkDescriptorBufferInfo> bi(nb);
+    std::vector<VkDescriptorImageInfo> images(nt);
+    std::vector<VkWriteDescriptorSet> w;
+    auto write = [&](uint32_t binding, int32_t type) -> VkWriteDescriptorSet& {
+        VkWriteDescriptorSet x = {};
+        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        x.dstSet = set;
+        x.dstBinding = binding;
+        x.descriptorCount = 1;
+        x.descriptorType = type;
+        w.push_back(x);
+        return w.back();
+    };
+    if (v.vblock >= 0) {
+        int64_t off = gvk_ring_push(u->vblock.data(), v.vblock > 0 ? v.vblock : 0);
+        if (off < 0) {
+            printf("r3d: vulkan: the frame's uniform ring is full\n");
+            return;
+        }
+        bi[0] = {gvk_buffers[gvk_ring.buffer].buffer, (VkDeviceSize)off, (VkDeviceSize)(v.vblock > 0 ? v.vblock : 16)};
+        gvk_buffer_used(gvk_ring.buffer);
+    }
+    for (int i = 1; i <= p.n_buffers; i++) {
+        const uint32_t id = buffers[i - 1];
+        bi[(size_t)i] = {gvk_buffers[id].buffer, 0, (VkDeviceSize)gvk_buffers[id].size};
+        gvk_buffer_used(id);
+    }
+    const int ntex = (int)(gpu_tex_shadow.size() / TEXS_FIELDS);
+    for (size_t t = 0; t < nt; t++) {
+        uint64_t id = 0;
+        VkSampler smp = nullptr;
+        slot_texture(*u, t, gpu_tex_shadow.data(), TEXS_FIELDS, ntex, p.plain_filter, &id, &smp);
+        images[t] = {smp, gvk_images[(size_t)id].view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    }
+    // The writes point into bi and images, which no longer grow.
+    if (v.vblock >= 0) write(0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER).pBufferInfo = &bi[0];
+    for (int i = 1; i <= p.n_buffers; i++) write((uint32_t)i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER).pBufferInfo = &bi[(size_t)i];
+    for (size_t t = 0; t < nt; t++)
+        write((uint32_t)v.t_bind[t], VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER).pImageInfo = &images[t];
+    vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+    gvk_dispatch_record(cmd, p.compute, p.layout, set, x, y, z);
+}
+
 // ---- Back buffer and framebuffers ------------------------------------------------------------------
 
 bool gvk_backbuffer_new(int w, int h) {

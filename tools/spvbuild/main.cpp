@@ -7,7 +7,8 @@
 // Vulkan needs: "#version 450", varyings at equal locations in both stages by name, samplers at one
 // binding per name in both stages (2 upward), loose uniforms in the default blocks (vertex set 0
 // binding 0, fragment binding 1), and OpenGL's clip depth mapped onto Vulkan's at the end of the
-// vertex stage. Compute shaders (<name>.comp) compile as they are.
+// vertex stage. Compute shaders (<name>.comp) compile as they are; a vertex source listed with no
+// fragment shader is built with its defines as a compute shader (see source_compute).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ namespace {
 struct Reflect {
     struct Member {
         std::string name, type;
-        int offset, count;
+        int offset, count, block;  // block: the index of the block it belongs to
     };
     int block_size = -1;
     std::vector<Member> members;
@@ -182,6 +183,7 @@ Reflect reflect(const std::string& text, const char* block) {
     std::string line, section;
     std::regex entry("^([\\w\\[\\]\\.]+): offset (-?\\d+), type ([0-9a-f]+), size (\\d+), index (-?\\d+), binding (-?\\d+)");
     std::smatch m;
+    int block_index = -1;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == ':' && line.find("reflection") != std::string::npos) {
             section = line;
@@ -196,14 +198,20 @@ Reflect reflect(const std::string& text, const char* block) {
             if (std::stoi(m[6]) >= 0 && std::stoi(m[5]) < 0) {
                 r.samplers.push_back(name);
             } else if (std::stoi(m[5]) >= 0) {
-                r.members.push_back({name, gl_type_name(type), std::stoi(m[2]), std::stoi(m[4])});
+                r.members.push_back({name, gl_type_name(type), std::stoi(m[2]), std::stoi(m[4]), std::stoi(m[5])});
             }
         } else if (section == "Uniform block reflection:" && name == block) {
             r.block_size = std::stoi(m[4]);
+            block_index = std::stoi(m[5]);
         } else if (section == "Pipeline input reflection:") {
             r.inputs.push_back(name);
         }
     }
+    // Members of storage buffers are listed with the uniforms, under their own block's index.
+    std::vector<Reflect::Member> own;
+    for (const Reflect::Member& u : r.members)
+        if (u.block == block_index) own.push_back(u);
+    r.members = own;
     return r;
 }
 
@@ -243,6 +251,48 @@ bool compile(const std::string& src_path, const char* stage, const char* block, 
     return true;
 }
 
+// The manifest lines of a compiled stage's block and its members.
+std::string manifest_stage(const Reflect& r, const char* stage) {
+    std::string m;
+    if (r.block_size >= 0) m += std::string("B - ") + stage + " - " + std::to_string(r.block_size) + "\n";
+    for (const Reflect::Member& u : r.members)
+        m += std::string("U - ") + stage + " " + u.name + " " + std::to_string(u.offset) + " " + u.type + " " +
+             std::to_string(u.count) + " " + std::to_string(array_stride(u.type)) + "\n";
+    return m;
+}
+
+// A vertex source built with its defines as a compute shader (a line with no fragment shader): its
+// storage buffers move up one binding for the uniform block at 0, the samplers follow them, and the
+// loose uniforms go in the block as in a vertex stage. Written as <id>.comp.spv.
+bool source_compute(const std::string& vs, const std::string& defs, const std::string& defines, const std::string& sid,
+                    const std::string& outdir, std::string* manifest) {
+    std::string src = shader_source_build(vs.c_str(), defines.c_str(), false);
+    std::regex ssbo_re("layout\\s*\\(\\s*std430\\s*,\\s*binding\\s*=\\s*(\\d+)\\s*\\)");
+    std::string shifted;
+    int next_bind = 1;
+    size_t at = 0;
+    for (std::sregex_iterator it(src.begin(), src.end(), ssbo_re), end; it != end; ++it) {
+        int b = std::stoi((*it)[1]) + 1;
+        shifted += src.substr(at, (size_t)it->position() - at) + "layout(std430, binding = " + std::to_string(b) + ")";
+        at = (size_t)(it->position() + it->length());
+        if (b + 1 > next_bind) next_bind = b + 1;
+    }
+    shifted += src.substr(at);
+    std::map<std::string, int> bind;
+    for (const std::string& s : sampler_names(shifted))
+        if (!bind.count(s)) bind[s] = next_bind++;
+    std::string vk = vulkan_source(shifted, false, false, Varyings(), bind);
+    std::string path = outdir + "/" + sid + ".comp", refl;
+    write_file(path, vk);
+    bool ok = compile(path, "comp", "vblock", 0, outdir + "/" + sid + ".comp.spv", &refl);
+    unlink(path.c_str());
+    if (!ok) return false;
+    Reflect r = reflect(refl, "vblock");
+    *manifest += "P " + sid + " " + vs + "  " + defs + "\n" + manifest_stage(r, "vert");
+    for (const std::string& t : r.samplers) *manifest += "T - " + t + " " + std::to_string(bind[t]) + "\n";
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,7 +325,7 @@ int main(int argc, char** argv) {
             if (!compile(src, "comp", nullptr, 0, outdir + "/" + name + ".comp.spv", &refl)) failed++;
             continue;
         }
-        if (!safe_name(vs) || !safe_name(fs)) continue;
+        if (!safe_name(vs) || (!fs.empty() && !safe_name(fs))) continue;
         std::string key = line;
         bool dup = false;
         for (const std::string& s : seen) dup = dup || s == key;
@@ -285,6 +335,10 @@ int main(int argc, char** argv) {
         std::string defines = defs;
         for (char& c : defines)
             if (c == ';') c = '\n';
+        if (fs.empty()) {
+            if (!source_compute(vs, defs, defines, std::to_string(id), outdir, &manifest)) failed++;
+            continue;
+        }
         bool mesh = vs.size() >= 5 && vs.compare(vs.size() - 5, 5, ".mesh") == 0;
         std::string vsrc = shader_source_build(vs.c_str(), defines.c_str(), false);
         std::string fsrc = shader_source_build(fs.c_str(), defines.c_str(), true);
@@ -312,14 +366,7 @@ int main(int argc, char** argv) {
         }
         Reflect rv = reflect(vrefl, "vblock"), rf = reflect(frefl, "fblock");
         manifest += "P " + sid + " " + vs + " " + fs + " " + defs + "\n";
-        if (rv.block_size >= 0) manifest += "B - vert - " + std::to_string(rv.block_size) + "\n";
-        if (rf.block_size >= 0) manifest += "B - frag - " + std::to_string(rf.block_size) + "\n";
-        for (const Reflect::Member& u : rv.members)
-            manifest += "U - vert " + u.name + " " + std::to_string(u.offset) + " " + u.type + " " +
-                        std::to_string(u.count) + " " + std::to_string(array_stride(u.type)) + "\n";
-        for (const Reflect::Member& u : rf.members)
-            manifest += "U - frag " + u.name + " " + std::to_string(u.offset) + " " + u.type + " " +
-                        std::to_string(u.count) + " " + std::to_string(array_stride(u.type)) + "\n";
+        manifest += manifest_stage(rv, "vert") + manifest_stage(rf, "frag");
         std::vector<std::string> tex;
         for (const std::string& s : rv.samplers) tex.push_back(s);
         for (const std::string& s : rf.samplers) {

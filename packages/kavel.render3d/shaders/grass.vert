@@ -6,19 +6,29 @@
 // Built with CULL_PASS it is the compute pass of the culled draw instead: it runs the same test of
 // whether a blade stands, less the orthophoto's part, once per blade of the frame's tiles and lists
 // the blades that may; the draw's own test then drops the ones the photo clears.
+// With CULL_RECORDS (Vulkan, whose vertex stage reads no storage buffers) the pass writes each kept
+// blade whole (tile corner x, z, blades per cell * 16 + cells - 1, blade) and counts it straight into
+// the command's instances; the draw takes one blade an instance and reads its record as an attribute.
 #ifdef CULL_PASS
 layout(local_size_x = 64) in;
 // The frame's tiles (corner x, z, blades per cell, cells per edge) and each one's first blade, the
 // kept blades as tile << 19 | blade, and the indexed indirect command (its instance count in bunches
 // of kept blades) followed by the number kept.
 layout(std430, binding = 0) readonly buffer GrassTiles { vec4 cull_tiles[]; };
+#ifdef CULL_RECORDS
+layout(std430, binding = 1) writeonly buffer GrassIds { vec4 cull_recs[]; };
+#else
 layout(std430, binding = 1) writeonly buffer GrassIds { uint cull_ids[]; };
+#endif
 layout(std430, binding = 2) readonly buffer GrassStarts { uint cull_start[]; };
 layout(std430, binding = 3) buffer GrassCmd { uint cull_cmd[6]; };
 uniform int u_n_tiles;
 uniform int u_total;
 #else
 layout(location = 0) in vec3 a_pos;
+#ifdef CULL_RECORDS
+layout(location = 5) in vec4 a_kept;
+#endif
 #endif
 
 uniform mat4 u_view;
@@ -36,6 +46,7 @@ uniform int u_dbg;
 uniform int u_tile_cells;
 #ifdef TILES
 uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
+#elif defined(CULL_RECORDS) && !defined(CULL_PASS)
 #elif defined(CULLED)
 // Written by the cull pass (see CULL_PASS above).
 layout(std430, binding = 0) readonly buffer GrassTiles { vec4 cull_tiles[]; };
@@ -97,6 +108,13 @@ void main() {
     int per_cell = max(int(tile.z), 1);
     bool present = true;
     int cells = max(u_tile_cells, 1);
+#elif defined(CULL_RECORDS)
+    // One kept blade an instance, its record from the cull pass.
+    int blade = int(a_kept.w);
+    vec2 corner = a_kept.xy;
+    int per_cell = max(int(a_kept.z) >> 4, 1);
+    int cells = (int(a_kept.z) & 15) + 1;
+    bool present = true;
 #elif defined(CULLED)
     // Bunches as below, over the kept blades.
     int slot = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
@@ -187,9 +205,14 @@ void main() {
     if (min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0) keep = 0.0;
 #ifdef CULL_PASS
     if (keep < 0.05) return;
+#ifdef CULL_RECORDS
+    uint at = atomicAdd(cull_cmd[1], 1u);
+    cull_recs[at] = vec4(corner, float(per_cell * 16 + cells - 1), float(blade));
+#else
     uint at = atomicAdd(cull_cmd[5], 1u);
     cull_ids[at] = (uint(lo) << 19) | uint(blade);
     if ((at & 31u) == 0u) atomicMax(cull_cmd[1], at / 32u + 1u);
+#endif
 }
 
 void main() {

@@ -107,6 +107,9 @@ TEST_F(VkGameRuns, StartsOnVulkanAndDrawsItsFramesCleanly) {
     // The tree layers are culled on the GPU under Vulkan only.
     EXPECT_EQ(count_of(out, "r3d: scatter: tree layers are culled on the GPU\n"), 1) << out;
     EXPECT_EQ(gl.out.find("tree layers are culled on the GPU"), std::string::npos) << gl.out;
+    // Grass blades are culled on the GPU on both.
+    for (const std::string* run : {&vk.out, &gl.out})
+        EXPECT_NE(run->find("r3d: grass: blades are culled on the GPU\n"), std::string::npos) << *run;
     // The full load and its frames, and the long run's frames, draw everything they ask for.
     for (const std::string* run : {&vk.out, &longrun.out})
         for (const char* bad : {"no SPIR-V variant for", "no pipeline for", "uniform ring is full",

@@ -41,6 +41,11 @@ TEST_F(VkPrograms, EveryListedVariantWasCompiled) {
         size_t a = line.find('|'), b = line.find('|', a + 1);
         const GpuVariant* v = gvk_variant_find_raw(line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1));
         ASSERT_NE(v, nullptr) << line;
+        if (v->fs.empty()) {  // a vertex source built as a compute shader
+            EXPECT_TRUE(std::ifstream(gvk_spv_dir + "/" + v->id + ".comp.spv").good()) << line;
+            n++;
+            continue;
+        }
         EXPECT_TRUE(std::ifstream(gvk_spv_dir + "/" + v->id + ".vert.spv").good()) << line;
         EXPECT_TRUE(std::ifstream(gvk_spv_dir + "/" + v->id + ".frag.spv").good()) << line;
         n++;
