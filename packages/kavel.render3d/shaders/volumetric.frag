@@ -48,26 +48,37 @@ void main() {
     vec3 sky = textureLod(u_irradiance, lit_equirect_uv(vec3(0.0, 1.0, 0.0)), 0.0).rgb * u_ibl_scale;
     float jitter = noise_ign(gl_FragCoord.xy, mod(floor(u_time * 60.0), 64.0));
 
+    // Along the straight ray the height above the fog base changes by dir.y * dt a step, so the
+    // haze and mist falloffs are each one factor a step; exp of max(h, 0) is the smaller of its
+    // exp and 1, which lets the factor run below the base too (kept finite far below it).
+    float h0 = u_cam_pos.y + dir.y * (jitter * dt) - u_fog_base;
+    float haze = exp(min(-u_vol_falloff * h0, 80.0)), haze_step = exp(-u_vol_falloff * dir.y * dt);
+    float mist_scale = 1.0 / max(u_vol_mist_h, 1.0);
+    float mist_f = exp(min(-h0 * mist_scale, 80.0)), mist_step = exp(-dir.y * dt * mist_scale);
+    float mist_amount = max(u_vol_mist, 0.0) * 0.004;
+
     vec3 sum = vec3(0.0);
     float trans = 1.0;
-    // The ray in the clip space of the cascade it crosses, start and step, made again only where the
-    // ray passes into the next cascade.
-    int cur = -1;
-    vec4 clip0 = vec4(0.0), clip_dir = vec4(0.0);
+    // The cascade only moves outwards along the ray; its start and step in the cascade's clip space
+    // are made again only where the ray passes into the next one.
+    bool forced = u_force_cascade >= 0 && u_force_cascade < 5;
+    int cur = lit_cascade_of(jitter * dt * along, u_cascade_split, u_force_cascade);
+    vec4 clip0 = u_cascade_vp[cur] * vec4(u_cam_pos, 1.0);
+    vec4 clip_dir = u_cascade_vp[cur] * vec4(dir, 0.0);
     for (int i = 0; i < VOL_MAX_STEPS; i++) {
         if (i >= steps) break;
         float t = (float(i) + jitter) * dt;
         vec3 x = u_cam_pos + dir * t;
-        float h = max(x.y - u_fog_base, 0.0);
-        float mist = u_vol_mist > 0.0 ? u_vol_mist * 0.004 * exp(-h / max(u_vol_mist_h, 1.0)) : 0.0;
-        float sigma = u_vol_density * exp(-u_vol_falloff * h) + mist;
-        int c = lit_cascade_of(t * along, u_cascade_split, u_force_cascade);
-        if (c != cur) {
-            cur = c;
-            clip0 = u_cascade_vp[c] * vec4(u_cam_pos, 1.0);
-            clip_dir = u_cascade_vp[c] * vec4(dir, 0.0);
+        float mist = mist_amount * min(mist_f, 1.0);
+        float sigma = u_vol_density * min(haze, 1.0) + mist;
+        haze *= haze_step;
+        mist_f *= mist_step;
+        if (!forced && cur < 4 && t * along >= u_cascade_split[cur]) {
+            while (cur < 4 && t * along >= u_cascade_split[cur]) cur++;
+            clip0 = u_cascade_vp[cur] * vec4(u_cam_pos, 1.0);
+            clip_dir = u_cascade_vp[cur] * vec4(dir, 0.0);
         }
-        float vis = lit_cascade_shadow_clip(u_shadow, clip0 + clip_dir * t, c, 0.0005);
+        float vis = lit_cascade_shadow_clip(u_shadow, clip0 + clip_dir * t, cur, 0.0005);
         // A point the cascades already shade stays dark whatever the terrain's shadow says.
         if (u_ts_on > 0.5 && vis > 0.0) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
         sum += (u_sun_color * (vis * phase * sigma) + sky * (0.25 * mist)) * trans * dt;
