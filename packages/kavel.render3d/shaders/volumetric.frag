@@ -26,6 +26,13 @@ out vec4 frag;
 
 const int VOL_MAX_STEPS = 128;
 
+// exp(-x) for x >= 0: a step's optical depth is mostly small, where five terms of the series hold
+// it to 1e-7.
+float vol_extinction(float x) {
+    if (x < 0.2) return 1.0 - x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0 - x * (1.0 / 120.0)))));
+    return exp(-x);
+}
+
 void main() {
     float depth = texture(u_depth, v_uv).r;
     vec3 end = lit_world_pos(u_inv_vp, v_uv, depth);
@@ -82,7 +89,7 @@ void main() {
         // A point the cascades already shade stays dark whatever the terrain's shadow says.
         if (u_ts_on > 0.5 && vis > 0.0) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
         sum += (u_sun_color * (vis * phase * sigma) + sky * (0.25 * mist)) * trans * dt;
-        trans *= exp(-sigma * dt);
+        trans *= vol_extinction(sigma * dt);
     }
     frag = vec4(sum, 1.0);
 }
