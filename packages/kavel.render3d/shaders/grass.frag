@@ -24,16 +24,16 @@ const float BLADE_ROUGH = 217.0 / 255.0;
 void main() {
     vec3 albedo = mix(u_blade_base, u_blade_tip, clamp(v_h, 0.0, 1.0)) * u_tint;
     albedo *= 0.85 + 0.3 * v_var;
-    vec3 n = normalize(v_nrm);
-    if (!gl_FrontFacing) n = -n;
+    // The vertex stage hands over a unit normal, flat over the blade.
+    vec3 n = gl_FrontFacing ? v_nrm : -v_nrm;
     float rough = clamp(BLADE_ROUGH * u_rough_scale, 0.04, 1.0);
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
     float lit = cascade_shadow(v_pos, n, l);
-    float ndl = max(dot(n, l), 0.0) * lit;
     // Blades pass some light through and wrap it around their edges.
-    ndl = max(ndl, 0.35 * max(dot(-n, l), 0.0) * lit) * 0.8 + 0.2;
+    float nl = dot(n, l);
+    float ndl = max(nl, -0.35 * nl) * lit * 0.8 + 0.2;
     float spec = pow(max(dot(n, h), 0.0), mix(64.0, 4.0, rough)) * (1.0 - rough) * u_spec_scale;
     // Out of the sun the sky's light remains (radiance times pi, as the terrain takes it).
     vec3 sky = sky_light(n) * u_ibl_scale * 3.14159265;
