@@ -35,6 +35,9 @@ static bool setup() {
     tex_anisotropy_set(8);  // the default preset's
     ground_materials_load();
     terrain_init();
+    // The default preset's detail distance.
+    terrain_far_split = 150.0f;
+    terrain_far_band = 45.0f;
     scene = target_new(960, 540, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_FLOAT, 1, (int)GL_LINEAR);
     terrain_pass_target = scene;
     camera_init(960.0f / 540.0f);

@@ -401,6 +401,38 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     cdlod_stats.total++;
 }
 
+// True when the patch over the node can reach no pixel of the main view: its box lies wholly outside
+// one of the camera's side planes. The box takes the heights of the west and south neighbours too,
+// since the filtered height of a vertex on those edges blends in the texel beyond them, and the
+// margin grows with distance to cover the upscaler's sub-pixel jitter. The reflection draws a mirrored
+// view against the main camera's planes, so it keeps the sphere test alone.
+static bool cdlod_box_hidden(int level, int bx, int bz, float x0, float z0, float size, float ymin, float ymax) {
+    const float* p = camera_matrices.planes;
+    if (!p || terrain_in_reflection) return false;
+    const int side = 256 >> level;
+    for (int k = 1; k < 4; ++k) {
+        const int nx = bx - (k & 1), nz = bz - (k >> 1);
+        if (nx < 0 || nz < 0) continue;
+        const size_t i = (size_t)nx + (size_t)nz * (size_t)side;
+        if (cdlod_minmax[0][level].size() <= i) continue;
+        ymin = std::min(ymin, cdlod_minmax[0][level][i]);
+        ymax = std::max(ymax, cdlod_minmax[1][level][i]);
+    }
+    // The farthest point of the box from the camera.
+    const Vec3& c = camera_state.position;
+    const float hs = size * 0.5f, hy = (ymax - ymin) * 0.5f;
+    const float fx = std::fabs(c.x - (x0 + hs)) + hs, fy = std::fabs(c.y - (ymin + hy)) + hy,
+                fz = std::fabs(c.z - (z0 + hs)) + hs;
+    const float far = std::sqrt(fx * fx + fy * fy + fz * fz);
+    const float margin = 2.0f + 0.01f * far;
+    for (int i = 0; i < 4; ++i) {
+        const float* q = p + i * 4;
+        const float x = q[0] > 0.0f ? x0 + size : x0, y = q[1] > 0.0f ? ymax : ymin, z = q[2] > 0.0f ? z0 + size : z0;
+        if (q[0] * x + q[1] * y + q[2] * z + q[3] < -margin) return true;
+    }
+    return false;
+}
+
 bool cdlod_select(int level, int bx, int bz) {
     float x0, z0, size, ymin, ymax;
     node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
@@ -408,10 +440,21 @@ bool cdlod_select(int level, int bx, int bz) {
     const float hs = size * 0.5f, hy = (ymax - ymin) * 0.5f;
     const float r = std::sqrt(2.0f * hs * hs + hy * hy);
     if (!camera_sphere_visible(x0 + hs, (ymin + ymax) * 0.5f, z0 + hs, r + 2.0f)) return true;
+    if (cdlod_box_hidden(level, bx, bz, x0, z0, size, ymin, ymax)) return true;
     if (level > 0 && cdlod_near_in_range(x0, z0, size, ymin, ymax, cdlod_ranges[level - 1])) {
+        // Nearest child first, so that near ground fills the depth buffer before the ground it hides
+        // and the hidden fragments are rejected before they are shaded.
         const int kids[4][2] = {{2 * bx, 2 * bz}, {2 * bx + 1, 2 * bz}, {2 * bx, 2 * bz + 1}, {2 * bx + 1, 2 * bz + 1}};
-        for (const auto& k : kids)
-            if (!cdlod_select(level - 1, k[0], k[1])) cdlod_patch_draw(level - 1, k[0], k[1]);
+        const Vec3& c = camera_state.position;
+        const int fx = c.x >= x0 + hs ? 1 : 0, fz = c.z >= z0 + hs ? 1 : 0;
+        // The child on the camera's side on both axes, then the two beside it (first across the
+        // middle line the camera is closer to), then the one across.
+        const bool x_first = std::fabs(c.x - (x0 + hs)) <= std::fabs(c.z - (z0 + hs));
+        const int beside_x = (1 - fx) + 2 * fz, beside_z = fx + 2 * (1 - fz);
+        const int order[4] = {fx + 2 * fz, x_first ? beside_x : beside_z, x_first ? beside_z : beside_x,
+                              (1 - fx) + 2 * (1 - fz)};
+        for (int o : order)
+            if (!cdlod_select(level - 1, kids[o][0], kids[o][1])) cdlod_patch_draw(level - 1, kids[o][0], kids[o][1]);
         return true;
     }
     cdlod_patch_draw(level, bx, bz);

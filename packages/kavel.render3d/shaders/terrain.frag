@@ -96,8 +96,9 @@ void main() {
     // Detail normals fade out with distance, before their mip levels flatten into rings.
     vec3 near_n = detail(n, tn, 0.6 * (1.0 - smoothstep(40.0, 160.0, v_dist)));
 
-    // Far material: the photograph, or the grass colour at a coarse tiling.
-    vec3 far_alb = u_ortho_on > 0.5 ? texture(u_ortho, v_tuv).rgb : texture(u_grass_d, wuv / 64.0).rgb;
+    // Far material: the photograph, or the grass colour at a coarse tiling. Without a photograph
+    // u_ortho holds the grass colour, so one filtered read serves both.
+    vec3 far_alb = texture(u_ortho, u_ortho_on > 0.5 ? v_tuv : wuv / 64.0).rgb;
 #ifdef NO_SNOW
     float photo_snow = 0.0;
 #else

@@ -29,19 +29,23 @@ void main() {
     // Morphed toward the next coarser level, and once there, on toward the one after it with that
     // level's own distances: a coarser neighbour morphs its side by the same steps, so the two sides keep
     // the same vertices and no crack opens between levels.
+    // Each height read serves the next step's distance and, at the last step, the vertex itself; a
+    // vertex that does not morph reads its height once.
     float start = u_morph.x, end = u_morph.y, step = 1.0;
+    vec2 xz = base + g * cell;
+    float h = ter_h(xz);
     for (int m = 0; m < 3; ++m) {
-        vec2 at = base + g * cell;
-        float d = distance(u_cam_pos, vec3(at.x, ter_h(at), at.y));
+        float d = distance(u_cam_pos, vec3(xz.x, h, xz.y));
         float k = clamp((d - start) / max(end - start, 1e-3), 0.0, 1.0);
+        if (k <= 0.0) break;
         g -= mod(g / step, 2.0) * step * k;
+        xz = base + g * cell;
+        h = ter_h(xz);
         if (k < 1.0) break;
         step *= 2.0;
         start = end + end * 0.69999695;
         end *= 2.0;
     }
-    vec2 xz = base + g * cell;
-    float h = ter_h(xz);
     v_pos = vec3(xz.x, h, xz.y);
     v_tuv = ter_uv(xz);
     v_dist = distance(u_cam_pos, v_pos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <climits>
@@ -9,6 +10,7 @@
 
 #include "render3d/gpu/camera.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/reflection.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
@@ -175,6 +177,33 @@ TEST_F(Cdlod, SelectionTilesTheSquareOnceWithFinerLevelsNearTheCamera) {
               (int)std::count_if(trace.begin(), trace.end(), [](const CdlodPatch& p) { return p.prog == TPROG_SPLIT; }));
 }
 
+// Near ground is drawn first, so that it hides the ground behind it from the depth test: wherever the
+// camera stands, the first patch holds it, and the children of a node come nearest first.
+TEST_F(Cdlod, SelectionDrawsTheGroundUnderTheCameraFirst) {
+    cdlod_minmax_build();
+    const float spots[][2] = {{10, 10}, {-1500, 700}, {2500, -3000}, {-31, -2047}, {4000, 4000}};
+    for (const auto& s : spots) {
+        camera_at(s[0], 2.0f, s[1]);
+        select();
+        ASSERT_GT(trace.size(), 0u);
+        const CdlodPatch& p = trace.front();
+        const float size = cdlod_node_size(p.level), x0 = -4096.0f + p.bx * size, z0 = -4096.0f + p.bz * size;
+        EXPECT_EQ(p.level, 0) << s[0] << " " << s[1];
+        EXPECT_TRUE(s[0] >= x0 && s[0] <= x0 + size && s[1] >= z0 && s[1] <= z0 + size) << s[0] << " " << s[1];
+        // The four finest patches of one parent come nearest first.
+        auto dist = [&](const CdlodPatch& q) {
+            const float qs = cdlod_node_size(q.level);
+            return std::hypot(-4096.0f + (q.bx + 0.5f) * qs - s[0], -4096.0f + (q.bz + 0.5f) * qs - s[1]);
+        };
+        for (size_t k = 1; k < trace.size(); ++k) {
+            const CdlodPatch &a = trace[k - 1], &b = trace[k];
+            if (a.level == 0 && b.level == 0 && a.bx / 2 == b.bx / 2 && a.bz / 2 == b.bz / 2) {
+                EXPECT_LE(dist(a), dist(b)) << b.bx << " " << b.bz;
+            }
+        }
+    }
+}
+
 TEST_F(Cdlod, FarCameraDrawsNothing) {
     cdlod_minmax_build();
     struct {
@@ -207,6 +236,61 @@ TEST_F(Cdlod, FrustumPrunesNodesBehindTheCamera) {
         // Nothing wholly behind the camera beyond the culling margin.
         EXPECT_LT(z0, s * 0.75f + 2.0f) << p.level << " " << p.bx << " " << p.bz;
     }
+    camera_matrices.planes = nullptr;
+}
+
+// The box test of the main view drops only patches that cannot reach the picture: every vertex of a
+// dropped patch, at any height its filtered texels give, lies beyond one side plane. The reflection
+// keeps the sphere test alone, and the patches it draws are the main view's and the dropped ones.
+TEST_F(Cdlod, BoxTestDropsOnlyPatchesWhollyOutsideTheView) {
+    // Rolling hills with a sharp ridge.
+    for (int z = 0; z < TERRAIN_N; ++z)
+        for (int x = 0; x < TERRAIN_N; ++x)
+            field[(size_t)z * TERRAIN_N + x] = 60.0f * std::sin(x / 41.0f) * std::cos(z / 57.0f) + (x % 512 == 300 ? 90.0f : 0.0f);
+    cdlod_minmax_build();
+    camera_init(16.0f / 9.0f);
+    struct {
+        float x, z, yaw, pitch;
+    } views[] = {{0, 0, 0, -5}, {-1200, 800, 75, 10}, {2000, -2500, 200, -30}, {3900, 3900, 315, 0}};
+    size_t dropped = 0;
+    for (const auto& v : views) {
+        const float eye = terrain_height_bilinear(v.x, v.z) + 1.7f;
+        camera_set(v.x, eye, v.z, v.yaw, v.pitch);
+        camera_update();
+        terrain_in_reflection = 1;
+        select();
+        const std::vector<CdlodPatch> sphere_only = trace;
+        terrain_in_reflection = 0;
+        select();
+        std::set<std::tuple<int, int, int>> kept;
+        for (const CdlodPatch& p : trace) kept.insert({p.level, p.bx, p.bz});
+        dropped += sphere_only.size() - trace.size();
+        const float* m = camera_matrices.vp.m;
+        const float texel = 8192.0f / TERRAIN_N;
+        for (const CdlodPatch& p : sphere_only) {
+            if (kept.count({p.level, p.bx, p.bz})) continue;
+            const float size = cdlod_node_size(p.level), x0 = -4096.0f + p.bx * size, z0 = -4096.0f + p.bz * size;
+            // Per side plane (left, right, bottom, top), whether every vertex lies beyond it.
+            bool beyond[4] = {true, true, true, true};
+            for (int j = 0; j <= CDLOD_GRID; ++j)
+                for (int k = 0; k <= CDLOD_GRID; ++k) {
+                    const float x = x0 + size * k / CDLOD_GRID, z = z0 + size * j / CDLOD_GRID;
+                    const int i0 = std::clamp((int)std::floor((x + 4096.0f) / texel - 0.5f), 0, TERRAIN_N - 2);
+                    const int j0 = std::clamp((int)std::floor((z + 4096.0f) / texel - 0.5f), 0, TERRAIN_N - 2);
+                    for (int t = 0; t < 4; ++t) {
+                        const float y = field[(size_t)(j0 + (t >> 1)) * TERRAIN_N + i0 + (t & 1)];
+                        float c[4];
+                        for (int r = 0; r < 4; ++r) c[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+                        beyond[0] = beyond[0] && c[0] < -c[3];
+                        beyond[1] = beyond[1] && c[0] > c[3];
+                        beyond[2] = beyond[2] && c[1] < -c[3];
+                        beyond[3] = beyond[3] && c[1] > c[3];
+                    }
+                }
+            EXPECT_TRUE(beyond[0] || beyond[1] || beyond[2] || beyond[3]) << p.level << " " << p.bx << " " << p.bz;
+        }
+    }
+    EXPECT_GT(dropped, 0u);
     camera_matrices.planes = nullptr;
 }
 
