@@ -360,7 +360,8 @@ struct HdrPrefetch {
     bool missing = false;  // logged when it is taken
     HdrInfo info;
 };
-HdrPrefetch hdr_prefetch_state;
+// Never destroyed: a process that exits while the worker runs must not end on a joinable thread.
+HdrPrefetch& hdr_prefetch_state = *new HdrPrefetch();
 
 void hdr_prefetch_work() {
     HdrPrefetch& p = hdr_prefetch_state;

@@ -393,14 +393,7 @@ int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
 
 int tex_atlas_rgba8(int w, int h, const uint8_t* px) {
     const int ifmt = (int)GL_RGBA8, format = (int)GL_RGBA, type = (int)GL_UNSIGNED_BYTE;
-    if (!gpu_is_gl()) {
-        const int id = tex_render_new(w, h, ifmt, format, type, (int)GL_LINEAR);
-        gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
-        gpu_tex_upload(ifmt, w, h, format, type, px);
-        gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-        gpu_tex_mipmaps(1);
-        return id;
-    }
+    if (!gpu_is_gl()) return 0;
     const int id = gpu_tex_new();
     gpu_bind_texture(1, id);
     // The mipmapped filter first: level 0's upload then sizes the whole chain, which the levels fill.

@@ -489,9 +489,12 @@ static Impostor* cache_load(const std::string& path, Model* model, int n, int w,
             delete imp;
             return nullptr;
         }
-        *ids[k] = format == 1 ? atlas_from_chain((int)c.w, h, (int)c.levels, cache_px[k].px)
-                              : tex_atlas_rgba8((int)c.w, h, cache_px[k].px);
+        // OpenGL makes an RGBA8 chain on the CPU, the way the driver does after a bake.
+        if (format == 1) *ids[k] = atlas_from_chain((int)c.w, h, (int)c.levels, cache_px[k].px);
+        else if (gpu_is_gl()) *ids[k] = tex_atlas_rgba8((int)c.w, h, cache_px[k].px);
+        else *ids[k] = rgba_upload((int)c.w, h, cache_px[k].px);
     }
+    if (format == 0 && !gpu_is_gl()) atlas_mipmaps(imp);
     return imp;
 }
 
