@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "render3d/gpu/png.h"
@@ -86,7 +88,28 @@ struct RowSink {
     void (*done)(void* ctx, int y);
 };
 
-bool hdr_decode_rows(const uint8_t* data, int n, const char* path, const RowSink& sink) {
+// What a decode measured, kept apart from the globals so that a decode can run on another thread.
+struct HdrInfo {
+    int w = 0, h = 0;
+    float peak = 0, sky = 0, sun[3] = {0, 0, 0};
+    int peak_x = 0, peak_y = 0;  // kept when no pixel is brighter than black
+};
+
+// The measures become the last read's results, with their summary line.
+void hdr_publish(const HdrInfo& r) {
+    img_w = r.w;
+    img_h = r.h;
+    img_channels = 3;
+    img_bits = 32;
+    hdr_peak = r.peak;
+    hdr_peak_x = r.peak_x;
+    hdr_peak_y = r.peak_y;
+    for (int c = 0; c < 3; ++c) hdr_sun[c] = r.sun[c];
+    printf("hdr: peak/1000 %lld sky irradiance(up) %lld sun irradiance %lld (Q16.16 = /65536)\n",
+           q16(r.peak / 1000.0f), q16(r.sky), q16(r.sun[1]));
+}
+
+bool hdr_decode_rows(const uint8_t* data, int n, const char* path, const RowSink& sink, HdrInfo* info) {
     if (!data || n <= 0) {
         hdr_log("cannot read ", path);
         return false;
@@ -131,7 +154,7 @@ bool hdr_decode_rows(const uint8_t* data, int n, const char* path, const RowSink
     float scale[256];
     for (int e = 0; e < 256; ++e) scale[e] = ldexpf(1.0f, e - 136);
     float peak = 0, sky = 0, sun[3] = {0, 0, 0};
-    int peak_x = hdr_peak_x, peak_y = hdr_peak_y;
+    int peak_x = info->peak_x, peak_y = info->peak_y;
     const float dphi = 2 * PI / (float)width, dtheta = PI / (float)height;
     for (int y = 0; y < height; ++y) {
         if (!read_scanline(data, n, &p, line, width)) {
@@ -171,16 +194,13 @@ bool hdr_decode_rows(const uint8_t* data, int n, const char* path, const RowSink
         if (sink.done) sink.done(sink.ctx, y);
     }
     free(line);
-    img_w = width;
-    img_h = height;
-    img_channels = 3;
-    img_bits = 32;
-    hdr_peak = peak;
-    hdr_peak_x = peak_x;
-    hdr_peak_y = peak_y;
-    for (int c = 0; c < 3; ++c) hdr_sun[c] = sun[c];
-    printf("hdr: peak/1000 %lld sky irradiance(up) %lld sun irradiance %lld (Q16.16 = /65536)\n", q16(peak / 1000.0f),
-           q16(sky), q16(sun[1]));
+    info->w = width;
+    info->h = height;
+    info->peak = peak;
+    info->sky = sky;
+    info->peak_x = peak_x;
+    info->peak_y = peak_y;
+    for (int c = 0; c < 3; ++c) info->sun[c] = sun[c];
     return true;
 }
 
@@ -309,27 +329,106 @@ int64_t hdr_chain_texels(int w, int h, int* levels) {
     return total;
 }
 
+namespace {
+// A decode as the globals stood before it.
+HdrInfo hdr_info_now() {
+    HdrInfo r;
+    r.peak_x = hdr_peak_x;
+    r.peak_y = hdr_peak_y;
+    return r;
+}
+
+uint32_t* chain_decode(const uint8_t* data, int n, const char* path, int* levels, HdrInfo* info) {
+    Chain c;
+    RowSink sink = {&c, chain_begin, chain_row, chain_done};
+    const bool ok = hdr_decode_rows(data, n, path, sink, info);
+    if (!ok) {
+        free(c.tex);
+        c.tex = nullptr;
+    }
+    *levels = ok ? c.levels : 0;
+    return c.tex;
+}
+
+// The one sky image decoded ahead of its read on a worker thread; the measures are published when it
+// is taken.
+struct HdrPrefetch {
+    std::thread worker;
+    std::string path;
+    uint32_t* tex = nullptr;
+    int levels = 0, file_len = 0;
+    bool missing = false;  // logged when it is taken
+    HdrInfo info;
+};
+// Never destroyed: a process that exits while the worker runs must not end on a joinable thread.
+HdrPrefetch& hdr_prefetch_state = *new HdrPrefetch();
+
+void hdr_prefetch_work() {
+    HdrPrefetch& p = hdr_prefetch_state;
+    int len = 0;
+    uint8_t* data = image_file_bytes(p.path.c_str(), &len);
+    if (!data) {
+        p.missing = true;
+        return;
+    }
+    p.file_len = len;
+    p.tex = chain_decode(data, len, p.path.c_str(), &p.levels, &p.info);
+    free(data);
+}
+}  // namespace
+
 float* hdr_decode(const uint8_t* data, int n, const char* path) {
     FloatImage f;
     RowSink sink = {&f, float_begin, float_row, nullptr};
-    if (hdr_decode_rows(data, n, path, sink)) return f.px;
+    HdrInfo info = hdr_info_now();
+    if (hdr_decode_rows(data, n, path, sink, &info)) {
+        hdr_publish(info);
+        return f.px;
+    }
     free(f.px);
     return nullptr;
 }
 
 uint32_t* hdr_decode_rgb9e5(const uint8_t* data, int n, const char* path, int* levels) {
-    Chain c;
-    RowSink sink = {&c, chain_begin, chain_row, chain_done};
-    const bool ok = hdr_decode_rows(data, n, path, sink);
-    if (!ok) {
-        free(c.tex);
-        c.tex = nullptr;
-    }
-    if (levels) *levels = ok ? c.levels : 0;
-    return c.tex;
+    HdrInfo info = hdr_info_now();
+    int got = 0;
+    uint32_t* tex = chain_decode(data, n, path, &got, &info);
+    if (tex) hdr_publish(info);
+    if (levels) *levels = got;
+    return tex;
+}
+
+void hdr_prefetch(const char* path) {
+    hdr_prefetch_drop();
+    if (!path) return;
+    HdrPrefetch& p = hdr_prefetch_state;
+    p.path = path;
+    p.info = hdr_info_now();
+    p.worker = std::thread(hdr_prefetch_work);
+}
+
+void hdr_prefetch_drop() {
+    HdrPrefetch& p = hdr_prefetch_state;
+    if (p.worker.joinable()) p.worker.join();
+    free(p.tex);
+    p = HdrPrefetch{};
 }
 
 uint32_t* hdr_read_rgb9e5(const char* path, int* levels) {
+    HdrPrefetch& p = hdr_prefetch_state;
+    if (path && p.worker.joinable() && p.path == path) {
+        p.worker.join();
+        uint32_t* tex = p.tex;
+        p.tex = nullptr;
+        if (p.missing) hdr_log("cannot read ", path);
+        if (tex) {
+            img_file_len = p.file_len;
+            hdr_publish(p.info);
+        }
+        if (levels) *levels = tex ? p.levels : 0;
+        hdr_prefetch_drop();
+        return tex;
+    }
     uint8_t* data = image_file_read(path);
     if (!data) {
         hdr_log("cannot read ", path);

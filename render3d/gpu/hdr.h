@@ -21,6 +21,12 @@ float* hdr_decode(const uint8_t* data, int n, const char* path);
 // frees, *levels the number of levels. Reads, measures and logs as hdr_read; no float image is held.
 uint32_t* hdr_read_rgb9e5(const char* path, int* levels);
 uint32_t* hdr_decode_rgb9e5(const uint8_t* data, int n, const char* path, int* levels);
+// Starts decoding path into its texel chain on a thread: the next hdr_read_rgb9e5 of that same path
+// waits for it and returns it (logging and setting the results then, as its own read would); a read
+// of any other path reads that file itself. One path at a time; a new prefetch drops the last.
+void hdr_prefetch(const char* path);
+// Waits for the decode and frees it if nobody took it.
+void hdr_prefetch_drop();
 // One texel: each channel clamped to 0 .. 65408 and rounded to the nearest step of the shared exponent.
 uint32_t hdr_rgb9e5_pack(float r, float g, float b);
 void hdr_rgb9e5_unpack(uint32_t texel, float* rgb);

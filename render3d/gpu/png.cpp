@@ -23,8 +23,7 @@ int img_channels = 0;
 int img_bits = 0;
 int img_file_len = 0;
 
-// The file's bytes as image_file_read gives them, their length in *len.
-static uint8_t* file_bytes(const char* path, int* len) {
+uint8_t* image_file_bytes(const char* path, int* len) {
     if (!path) return nullptr;
     FILE* f = pack_fopen(path, "rb");
     if (!f) return nullptr;
@@ -50,7 +49,7 @@ static uint8_t* file_bytes(const char* path, int* len) {
     return buf;
 }
 
-uint8_t* image_file_read(const char* path) { return file_bytes(path, &img_file_len); }
+uint8_t* image_file_read(const char* path) { return image_file_bytes(path, &img_file_len); }
 
 uint32_t png_u32_be(const uint8_t* data, int pos) {
     const uint8_t* p = data + pos;
@@ -398,7 +397,7 @@ uint8_t* png_decode(const uint8_t* data, int n, const char* path) {
 
 static uint8_t* png_read_to(const char* path, PngImage* d) {
     int len = 0;
-    uint8_t* data = file_bytes(path, &len);
+    uint8_t* data = image_file_bytes(path, &len);
     if (!data) {
         png_log("cannot read ", path);
         return nullptr;

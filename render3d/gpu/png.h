@@ -15,6 +15,8 @@ extern int img_file_len;
 // The whole file (asset packs first, then the disk) in a malloc'd buffer with 8 zeroed spare bytes, or null
 // for a missing, empty or unreadable file. The caller frees it.
 uint8_t* image_file_read(const char* path);
+// The same with the length in *len and no global touched: safe on any thread.
+uint8_t* image_file_bytes(const char* path, int* len);
 
 // Pixels from the top row down, rows packed; the caller frees them. Null (with a "png: " line) on failure.
 // Palette images give RGB, grey below 8 bits is scaled to 0..255; transparency and gamma are ignored.

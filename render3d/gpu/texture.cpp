@@ -391,6 +391,23 @@ int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
     return id;
 }
 
+int tex_atlas_rgba8(int w, int h, const uint8_t* px) {
+    const int ifmt = (int)GL_RGBA8, format = (int)GL_RGBA, type = (int)GL_UNSIGNED_BYTE;
+    if (!gpu_is_gl()) return 0;
+    const int id = gpu_tex_new();
+    gpu_bind_texture(1, id);
+    // The mipmapped filter first: level 0's upload then sizes the whole chain, which the levels fill.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
+    gpu_tex_upload(ifmt, w, h, format, type, px);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
+    if (!tex_mips_upload(px, w, h, 4, ifmt, format)) gpu_tex_mipmaps(1);
+    return id;
+}
+
 int tex_from_png(const char* path, bool srgb) { return tex_from_png_masked(path, srgb, 0); }
 
 int tex_from_png_masked(const char* path, bool srgb, int passes) {

@@ -85,6 +85,10 @@ extern int32_t tex_aniso_level;
 // the top). srgb picks an sRGB format for 8-bit RGB and RGBA; mipmaps asks for a mip chain with
 // trilinear, anisotropic sampling. The texture is left bound as the bound 2D texture.
 int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps);
+// OpenGL (0 elsewhere): a w x h RGBA8 texture of level 0 px and its mip chain, clamped to the edge,
+// trilinear, as a baked atlas is after its mipmaps. A power-of-two chain is made on the CPU as
+// tex_from_pixels makes it, any other by the driver. Left bound.
+int tex_atlas_rgba8(int w, int h, const uint8_t* px);
 // PNG file to a mipmapped texture; 0 when the read fails.
 int tex_from_png(const char* path, bool srgb);
 // The same with the dark background filled from its neighbours for passes rings first.

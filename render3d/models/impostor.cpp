@@ -320,8 +320,8 @@ static Impostor* bake_compressed(Model* model, int n, int w, int h, std::vector<
 // the shader tree. File layout: the 8-byte magic, then nine little-endian 32-bit words (atlas width, height,
 // views, format, mip levels, then for the albedo and the normal in turn the bytes of its data and of
 // its zlib stream), then the two zlib streams. Format 0: the RGBA8 level 0 (the mipmaps are made
-// again from it exactly as after a bake); format 1: the whole BC3 chain, uploaded as it is. Format 2
-// holds one texture rather than two atlases (a bake of its own, such as the ground-cover carpet): its
+// again from it as the driver makes them after a bake); format 1: the whole BC3 chain, uploaded as
+// it is. Format 2 holds one texture rather than two atlases (a bake of its own, such as the ground-cover carpet): its
 // RGBA8 level 0 as the first atlas, the second with no data and no stream. Format 3 is the same for
 // a texture of one float a texel (the terrain's shadow).
 
@@ -489,10 +489,12 @@ static Impostor* cache_load(const std::string& path, Model* model, int n, int w,
             delete imp;
             return nullptr;
         }
-        *ids[k] = format == 1 ? atlas_from_chain((int)c.w, h, (int)c.levels, cache_px[k].px)
-                              : rgba_upload((int)c.w, h, cache_px[k].px);
+        // OpenGL makes an RGBA8 chain on the CPU, the way the driver does after a bake.
+        if (format == 1) *ids[k] = atlas_from_chain((int)c.w, h, (int)c.levels, cache_px[k].px);
+        else if (gpu_is_gl()) *ids[k] = tex_atlas_rgba8((int)c.w, h, cache_px[k].px);
+        else *ids[k] = rgba_upload((int)c.w, h, cache_px[k].px);
     }
-    if (format == 0) atlas_mipmaps(imp);
+    if (format == 0 && !gpu_is_gl()) atlas_mipmaps(imp);
     return imp;
 }
 

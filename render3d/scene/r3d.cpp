@@ -7,6 +7,7 @@
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/hdr.h"
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/actor.h"
@@ -99,10 +100,11 @@ int r3d_context_create(int width, int height, const char* title) {
     return 1;
 }
 
+static std::string sky_hdri_path() { return shader_asset_root + "/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr"; }
+
 // Step 0: the sky and its light; a sky that cannot be read fails the step.
 static int step_sky() {
-    std::string path = shader_asset_root + "/hdri/kloofendal_48d_partly_cloudy_puresky_4k.hdr";
-    if (!sky_hdri_load(path.c_str())) return 0;
+    if (!sky_hdri_load(sky_hdri_path().c_str())) return 0;
     light_state_init();
     return 1;
 }
@@ -140,10 +142,12 @@ void r3d_images_prefetch() {
     if (!map_render.ortho.empty()) paths.push_back(map_render.ortho);
     for (const GroundTexFile& f : ground_tex_files) paths.push_back(shader_asset_root + "/textures/" + f.file);
     png_prefetch(paths, 2);
+    hdr_prefetch(sky_hdri_path().c_str());
 }
 
 void r3d_images_prefetch_end() {
     png_prefetch_drop();
+    hdr_prefetch_drop();
     // The workers' arenas keep the pages of the files and streams they decoded.
     r3d_memory_trim();
 }

@@ -309,3 +309,82 @@ TEST(HdrTexels, ChainLevelsAreBoxAverages) {
         free(t);
     }
 }
+
+namespace {
+void spill(const std::string& path, const Bytes& f) {
+    FILE* fp = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(fp);
+    fwrite(f.data(), 1, f.size(), fp);
+    fclose(fp);
+}
+
+// A read of path through hdr_read_rgb9e5: texels, levels, log and the results it left.
+struct ChainRead {
+    std::vector<uint32_t> tex;
+    int levels = -1;
+    std::string log;
+    int w = 0, h = 0, file_len = 0, peak_x = 0, peak_y = 0;
+    float peak = 0, sun1 = 0;
+    bool operator==(const ChainRead&) const = default;
+};
+ChainRead chain_read(const std::string& path) {
+    ChainRead r;
+    img_w = img_h = img_file_len = 0;
+    testing::internal::CaptureStdout();
+    uint32_t* t = hdr_read_rgb9e5(path.c_str(), &r.levels);
+    r.log = testing::internal::GetCapturedStdout();
+    if (t) r.tex.assign(t, t + hdr_chain_texels(img_w, img_h, nullptr));
+    free(t);
+    r.w = img_w;
+    r.h = img_h;
+    r.file_len = img_file_len;
+    r.peak = hdr_peak;
+    r.peak_x = hdr_peak_x;
+    r.peak_y = hdr_peak_y;
+    r.sun1 = hdr_sun[1];
+    return r;
+}
+}  // namespace
+
+TEST(HdrRead, PrefetchedReadMatchesItsOwnRead) {
+    tvtest::TmpDir dir("hdrpre");
+    const std::string a = dir / "a.hdr", b = dir / "b.hdr", gone = dir / "gone.hdr";
+    spill(a, hdr_file("-Y 2 +X 3", {8, 16, 24, 140, 200, 10, 10, 140, 1, 2, 3, 130, 4, 4, 4, 136, 9, 9, 9, 137, 0, 0, 0, 0}));
+    spill(b, hdr_file("-Y 1 +X 1", {128, 64, 32, 137}));
+    const ChainRead plain_a = chain_read(a), plain_b = chain_read(b);
+    ASSERT_EQ(plain_a.levels, 2);
+    ASSERT_EQ(plain_a.w, 3);
+    ASSERT_NE(plain_a.tex, plain_b.tex);
+
+    struct Case {
+        const char* name;
+        std::string fetched, read;
+    };
+    const Case cases[] = {
+        {"the prefetched file", a, a},
+        {"another file than the prefetched one", a, b},
+        {"a prefetched file that is missing", gone, gone},
+    };
+    for (const Case& c : cases) {
+        // The results of an earlier read must not leak into either.
+        chain_read(c.read == a ? b : a);
+        const ChainRead want = chain_read(c.read);
+        chain_read(c.read == a ? b : a);
+        hdr_prefetch(c.fetched.c_str());
+        EXPECT_EQ(chain_read(c.read), want) << c.name;
+        hdr_prefetch_drop();
+    }
+    EXPECT_EQ(chain_read(gone).log, "hdr: cannot read " + gone + "\n");
+
+    // A prefetch is taken once: a second read reads the file as it is now.
+    hdr_prefetch(a.c_str());
+    EXPECT_EQ(chain_read(a), plain_a);
+    spill(a, hdr_file("-Y 1 +X 1", {128, 64, 32, 137}));
+    ChainRead again = chain_read(a);
+    EXPECT_EQ(again.tex, plain_b.tex);
+    EXPECT_EQ(again.w, 1);
+    // Dropped before it is read: the next read reads the file.
+    hdr_prefetch(a.c_str());
+    hdr_prefetch_drop();
+    EXPECT_EQ(chain_read(a), again);
+}

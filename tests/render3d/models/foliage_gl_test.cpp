@@ -431,6 +431,40 @@ TEST_F(FoliageGl, BakeCacheReadsItsAtlasesBackAndFallsBackOnADamagedFile) {
     atlas_dump = dump;
 }
 
+// A square RGBA8 atlas read from its file gets mip levels made on the CPU: every level is the one the
+// driver made after the bake, and the texture samples as the bake's did.
+TEST_F(FoliageGl, RgbaAtlasFromTheCacheHasTheBakesMipLevels) {
+    const int dump = atlas_dump;
+    atlas_dump = 0;
+    impostor_cache_dir = dir / "cache";
+    std::filesystem::remove(dir / "cache/card32.bin");
+    Impostor* baked = impostor_bake_cached(crate, 1, 32, 32, "card32", true);
+    Impostor* read = impostor_bake_cached(crate, 1, 32, 32, "card32", true);
+    ASSERT_NE(baked, nullptr);
+    ASSERT_NE(read, nullptr);
+    ImpostorCacheHeader head;
+    ASSERT_TRUE(impostor_cache_header(file_bytes(dir / "cache/card32.bin"), &head));
+    EXPECT_EQ(head.format, 0u);
+    const int pairs[2][2] = {{baked->albedo, read->albedo}, {baked->normal, read->normal}};
+    for (const auto& p : pairs) {
+        for (int level = 0, s = 32; s >= 1; level++, s /= 2)
+            EXPECT_EQ(texels(p[1], level, s, s), texels(p[0], level, s, s)) << "level " << level;
+        const int32_t* r = &gpu_tex_shadow[(size_t)p[1] * TEXS_FIELDS];
+        EXPECT_EQ(r[TEXS_MIPS], 1);
+        EXPECT_EQ(r[TEXS_IFMT], (int)GL_RGBA8);
+        gpu_bind_texture(1, (uint32_t)p[1]);
+        GLint min = 0, wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(min, (GLint)GL_LINEAR_MIPMAP_LINEAR);
+        EXPECT_EQ(wrap, (GLint)GL_CLAMP_TO_EDGE);
+    }
+    EXPECT_EQ(glGetError(), 0u);
+    impostor_cache_scratch_free();
+    impostor_cache_dir.clear();
+    atlas_dump = dump;
+}
+
 // A compressed bake shows what the RGBA8 bake shows: its coverage where the RGBA8 atlas has it and its
 // colours and normals within the blocks' error, on level 0 and on the CPU-made mip levels (which
 // match the GPU's to the rounding).
