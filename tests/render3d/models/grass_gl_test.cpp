@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flat_ground.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/drawstats.h"
 #include "render3d/gpu/gpu.h"
@@ -38,11 +39,7 @@ protected:
         camera_set(5.0f, 1.75f, 5.0f, 0.0f, -10.0f);
         camera_update();
         snow_line = 880.0f;
-        // Flat ground: height 0, normal straight up.
-        terrain_height_tex = (uint32_t)tex_render_new(4, 4, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT, (int)GL_NEAREST);
-        std::vector<float> flat(4 * 4 * 4, 0.0f);
-        for (int i = 0; i < 16; ++i) flat[i * 4 + 2] = 1.0f;
-        gpu_tex_upload((int)GL_RGBA32F, 4, 4, (int)GL_RGBA, (int)GL_FLOAT, flat.data());
+        flat_ground_set();
         // Short reach: software rendering of the full rings takes seconds a frame.
         grass_radius = 120.0f;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flat_ground.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
@@ -29,23 +30,14 @@ struct GrassVk : vklava::Clean {
         testing::internal::CaptureStdout();
         const bool ok = vklava::device();
         ASSERT_TRUE(ok) << testing::internal::GetCapturedStdout() << gvk_fail_reason;
-        gpu_backend = 2;
-        shader_state_reset();
-        shader_roots_set(TV_SOURCE_DIR "/packages/kavel.render3d", "");
-        gvk_spv_dir = std::string(TV_BINARY_DIR) + "/spv";
-        const bool ready = gvk_manifest_read(gvk_spv_dir + "/manifest.txt") > 0 && gvk_descriptors_init() &&
-                           gvk_backbuffer_new(W, H);
+        const bool ready = vklava::programs_ready(W, H);
         foliage_programs_init();
         grass_init();
         log = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ready) << log;
         camera_init((float)W / (float)H);
         snow_line = 880.0f;
-        // Flat ground: height 0, normal straight up.
-        terrain_height_tex = (uint32_t)tex_render_new(4, 4, (int)GL_RGBA32F, (int)GL_RGBA, (int)GL_FLOAT, (int)GL_NEAREST);
-        std::vector<float> flat(4 * 4 * 4, 0.0f);
-        for (int i = 0; i < 16; ++i) flat[i * 4 + 2] = 1.0f;
-        gpu_tex_upload((int)GL_RGBA32F, 4, 4, (int)GL_RGBA, (int)GL_FLOAT, flat.data());
+        flat_ground_set();
         grass_radius = 120.0f;
         grass_wind = 0.0f;
     }

@@ -33,12 +33,7 @@ struct ImpostorVk : vklava::Clean {
         testing::internal::CaptureStdout();
         const bool ok = vklava::device();
         ASSERT_TRUE(ok) << testing::internal::GetCapturedStdout() << gvk_fail_reason;
-        gpu_backend = 2;
-        shader_state_reset();
-        shader_roots_set(TV_SOURCE_DIR "/packages/kavel.render3d", "");
-        gvk_spv_dir = std::string(TV_BINARY_DIR) + "/spv";
-        const bool ready = gvk_manifest_read(gvk_spv_dir + "/manifest.txt") > 0 && gvk_descriptors_init() &&
-                           gvk_backbuffer_new(64, 48);
+        const bool ready = vklava::programs_ready(64, 48);
         foliage_programs_init();
         const bool written = gltf_write(fixture::kit(), dir.path, "kit");
         crate = gltf_load(dir.path, "kit.gltf", "crate");

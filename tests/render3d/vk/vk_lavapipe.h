@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
@@ -48,6 +50,16 @@ inline bool device(int surface = 0) {
     environment();
     gvk_want_surface = surface;
     return gvk_device_init();
+}
+
+// The game's Vulkan programs on the device: shaders from the source tree, the SPIR-V manifest, the
+// descriptor sets and a w x h back buffer. False when any of them fails.
+inline bool programs_ready(int w, int h) {
+    gpu_backend = 2;
+    shader_state_reset();
+    shader_roots_set(TV_SOURCE_DIR "/packages/kavel.render3d", "");
+    gvk_spv_dir = std::string(TV_BINARY_DIR) + "/spv";
+    return gvk_manifest_read(gvk_spv_dir + "/manifest.txt") > 0 && gvk_descriptors_init() && gvk_backbuffer_new(w, h);
 }
 
 // Fails the running test on any validation message.
