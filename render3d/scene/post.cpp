@@ -154,7 +154,8 @@ std::vector<float> exposure_mip_weights(int n, int levels) {
 static void exposure_measure_create(int w, int h) {
     exposure_sums = target_new(w, kExposureParts, kR32F, (int)GL_RED, (int)GL_FLOAT, 0, (int)GL_NEAREST);
     std::vector<float> wx = exposure_mip_weights(w, post_levels), wy = exposure_mip_weights(h, post_levels);
-    int n = w > h ? w : h;
+    // A render size of 0 (no context yet) still gets one weight a row.
+    const int n = std::max({w, h, 1});
     std::vector<float> px(2 * (size_t)n, 0.0f);
     // The chain this measure stands for stores every level in half floats, which a software device
     // rounds down: each store keeps on average ln 2 / 2^11 less of the value.

@@ -160,7 +160,8 @@ TEST_F(Frame, CensusLines) {
               "actor census: model 1 (skinned, 1 prims, 2 tris): 1 actors, 1 draws\n"
               "actor census: 2 models, 12 lit draws\n"
               "actor census, cascade 0: 5 actors cast 16 draws (1 of them skinned, 1 cutout)\n"
-              "actor census, cascade 1: 5 actors cast 16 draws (1 of them skinned, 1 cutout)\n");
+              // Cascade 1 is read only past cascade 0's depth, which one caster's shadow alone reaches.
+              "actor census, cascade 1: 1 actors cast 4 draws (0 of them skinned, 0 cutout)\n");
     EXPECT_EQ(census_frame, 1);
     r3d_dev_state = -1;
 }
