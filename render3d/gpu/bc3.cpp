@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -270,21 +272,42 @@ void rgba_half(const uint8_t* src, int w, int h, uint8_t* dst) {
 
 namespace {
 
-// Halfway between two bytes as an 8-bit linear filter weighs them: 128/256, rounded.
-inline int lerp_half(int a, int b) { return a + (((b - a) * 128 + 128) >> 8); }
+// One axis of the reduction from n texels to m: for output texel i, the two source texels its centre
+// falls between (edges clamped) and the second's weight in 256ths.
+struct HalfTap {
+    int a, b, w;
+};
 
-void half_rows(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int y_lo, int y_hi) {
-    const int w2 = w / 2 > 0 ? w / 2 : 1;
+std::vector<HalfTap> half_taps(int n, int m) {
+    std::vector<HalfTap> t((size_t)m);
+    for (int i = 0; i < m; i++) {
+        const float u = ((float)i + 0.5f) * (float)n / (float)m - 0.5f;
+        int a = (int)std::floor(u);
+        const float f = u - (float)a;
+        int b = a + 1;
+        a = a < 0 ? 0 : a > n - 1 ? n - 1 : a;
+        b = b < 0 ? 0 : b > n - 1 ? n - 1 : b;
+        t[(size_t)i] = {a, b, (int)(f * 256.0f + 0.5f)};
+    }
+    return t;
+}
+
+inline int lerp_256(int a, int b, int w) { return a + (((b - a) * w + 128) >> 8); }
+
+void half_rows(const uint8_t* src, int w, int ch, uint8_t* dst, int y_lo, int y_hi, const std::vector<HalfTap>& tx,
+               const std::vector<HalfTap>& ty) {
+    const size_t w2 = tx.size();
     for (int y = y_lo; y < y_hi; y++) {
-        const size_t y0 = (size_t)(2 * y < h ? 2 * y : h - 1), y1 = (size_t)(2 * y + 1 < h ? 2 * y + 1 : h - 1);
-        for (int x = 0; x < w2; x++) {
-            const size_t x0 = (size_t)(2 * x < w ? 2 * x : w - 1), x1 = (size_t)(2 * x + 1 < w ? 2 * x + 1 : w - 1);
-            const uint8_t* a = src + (y0 * (size_t)w + x0) * (size_t)ch;
-            const uint8_t* b = src + (y0 * (size_t)w + x1) * (size_t)ch;
-            const uint8_t* c = src + (y1 * (size_t)w + x0) * (size_t)ch;
-            const uint8_t* d = src + (y1 * (size_t)w + x1) * (size_t)ch;
-            uint8_t* o = dst + ((size_t)y * (size_t)w2 + (size_t)x) * (size_t)ch;
-            for (int k = 0; k < ch; k++) o[k] = (uint8_t)lerp_half(lerp_half(a[k], b[k]), lerp_half(c[k], d[k]));
+        const HalfTap& v = ty[(size_t)y];
+        const uint8_t* r0 = src + (size_t)v.a * (size_t)w * (size_t)ch;
+        const uint8_t* r1 = src + (size_t)v.b * (size_t)w * (size_t)ch;
+        uint8_t* o = dst + (size_t)y * w2 * (size_t)ch;
+        for (size_t x = 0; x < w2; x++) {
+            const size_t ia = (size_t)tx[x].a * (size_t)ch, ib = (size_t)tx[x].b * (size_t)ch;
+            const int wx = tx[x].w;
+            for (int k = 0; k < ch; k++)
+                o[x * (size_t)ch + (size_t)k] = (uint8_t)lerp_256(lerp_256(r0[ia + k], r0[ib + k], wx),
+                                                                  lerp_256(r1[ia + k], r1[ib + k], wx), v.w);
         }
     }
 }
@@ -292,10 +315,12 @@ void half_rows(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int y_lo,
 }  // namespace
 
 void texels_half_filtered(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
-    const int h2 = h / 2 > 0 ? h / 2 : 1;
+    const int w2 = w / 2 > 0 ? w / 2 : 1, h2 = h / 2 > 0 ? h / 2 : 1;
+    const std::vector<HalfTap> tx = half_taps(w, w2), ty = half_taps(h, h2);
     const int t = threads < 1 ? 1 : threads > h2 ? h2 : threads;
     std::vector<std::thread> pool;
-    for (int k = 1; k < t; k++) pool.emplace_back(half_rows, src, w, h, ch, dst, h2 * k / t, h2 * (k + 1) / t);
-    half_rows(src, w, h, ch, dst, 0, h2 / t);
+    for (int k = 1; k < t; k++)
+        pool.emplace_back(half_rows, src, w, ch, dst, h2 * k / t, h2 * (k + 1) / t, std::cref(tx), std::cref(ty));
+    half_rows(src, w, ch, dst, 0, h2 / t, tx, ty);
     for (std::thread& th : pool) th.join();
 }

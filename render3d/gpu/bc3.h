@@ -21,7 +21,8 @@ void bc3_encode(const uint8_t* rgba, int w, int h, const uint8_t* mask, uint8_t*
 // The next mip level of a w x h RGBA8 image: max(w/2,1) x max(h/2,1), each texel the rounded mean
 // of its 2 x 2 source texels (clamped at an odd edge).
 void rgba_half(const uint8_t* src, int w, int h, uint8_t* dst);
-// The same for ch bytes a texel (1 to 4) as the software renderer's mipmaps filter them: the two
-// texels of each row weighed 128/256 with rounding, then the two rows alike. Rows are shared among
+// The next mip level of ch bytes a texel (1 to 4) as the software devices filter 8-bit texels: each
+// output texel's centre sampled linearly (edges clamped) with weights in 256ths, the two texels of
+// each row rounded, then the two rows alike; halving sides is 128/256 each. Rows are shared among
 // threads workers.
 void texels_half_filtered(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads);

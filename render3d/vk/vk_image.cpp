@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render3d/gpu/bc3.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/vk/gvk.h"
 
@@ -331,57 +332,12 @@ int64_t gvk_mip_chain_bytes(int w, int h, int channels) {
     return total;
 }
 
-namespace {
-
-// One axis of a linear-filter reduction from n texels to m: for output texel i, the two source texels
-// and the weight of the second, sampled at the output texel's centre with the edges clamped.
-struct MipTap {
-    int a, b;
-    float f;
-};
-
-std::vector<MipTap> mip_taps(int n, int m) {
-    std::vector<MipTap> t((size_t)m);
-    for (int i = 0; i < m; i++) {
-        float u = ((float)i + 0.5f) * (float)n / (float)m - 0.5f;
-        int a = (int)std::floor(u);
-        float f = u - (float)a;
-        int b = a + 1;
-        a = a < 0 ? 0 : a > n - 1 ? n - 1 : a;
-        b = b < 0 ? 0 : b > n - 1 ? n - 1 : b;
-        t[(size_t)i] = {a, b, f};
-    }
-    return t;
-}
-
-}  // namespace
-
 int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, uint8_t* out) {
     const uint8_t* src = level0;
     uint8_t* dst = out;
     while (w > 1 || h > 1) {
         const int w2 = w / 2 > 0 ? w / 2 : 1, h2 = h / 2 > 0 ? h / 2 : 1;
-        const std::vector<MipTap> tx = mip_taps(w, w2), ty = mip_taps(h, h2);
-        for (int y = 0; y < h2; y++) {
-            const MipTap& v = ty[(size_t)y];
-            // The device filters 8-bit texels in fixed point: weights in 256ths, each of the two
-            // steps rounded.
-            const int wy = (int)(v.f * 256.0f + 0.5f);
-            const uint8_t* r0 = src + (size_t)v.a * (size_t)w * (size_t)channels;
-            const uint8_t* r1 = src + (size_t)v.b * (size_t)w * (size_t)channels;
-            uint8_t* o = dst + (size_t)y * (size_t)w2 * (size_t)channels;
-            for (int x = 0; x < w2; x++) {
-                const MipTap& u = tx[(size_t)x];
-                const int wx = (int)(u.f * 256.0f + 0.5f);
-                const size_t ia = (size_t)u.a * (size_t)channels, ib = (size_t)u.b * (size_t)channels;
-                for (int c = 0; c < channels; c++) {
-                    const int a0 = r0[ia + c], b0 = r0[ib + c], a1 = r1[ia + c], b1 = r1[ib + c];
-                    const int t0 = a0 + (((b0 - a0) * wx + 128) >> 8);
-                    const int t1 = a1 + (((b1 - a1) * wx + 128) >> 8);
-                    o[(size_t)x * (size_t)channels + (size_t)c] = (uint8_t)(t0 + (((t1 - t0) * wy + 128) >> 8));
-                }
-            }
-        }
+        texels_half_filtered(src, w, h, channels, dst, 1);
         src = dst;
         dst += (size_t)w2 * (size_t)h2 * (size_t)channels;
         w = w2;
