@@ -19,6 +19,7 @@
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/post.h"
+#include "render3d/scene/r3d.h"
 #include "render3d/scene/reflection.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
@@ -53,9 +54,9 @@ bool grass_cull_wanted = true;
 uint32_t grass_cull_prog = 0;
 uint32_t grass_culled_prog = 0;
 
-// The cull pass: the frame's tiles and each one's first blade, the kept blades and the indirect
-// command (on OpenGL with the number kept after it; on Vulkan the kept blades are whole records, read
-// by grass_kept_mesh as an instance attribute).
+// The cull pass: the frame's tiles and each one's first blade, the kept blades' records and the
+// indirect command (on OpenGL with the number kept after it; on Vulkan grass_kept_mesh reads the
+// records as instance attributes).
 static GrassTile grass_cull_tiles[GRASS_MAX_TILES];
 static uint32_t grass_cull_start[GRASS_MAX_TILES];
 static int grass_cull_n = 0;
@@ -64,7 +65,10 @@ static uint32_t grass_cull_bufs[4] = {0, 0, 0, 0};  // tiles, kept blades, start
 static int64_t grass_cull_ids_len = 0;
 static bool grass_cull_frame = false;  // this frame's tiles go to the cull pass
 static Mesh* grass_kept_mesh = nullptr;  // Vulkan: one blade, an instance per kept record
-constexpr int GRASS_KEPT_SLOT = 5;       // the record's attribute (a_kept of grass.vert)
+// A kept blade's record (BladeRec of grass.vert): root, keep; height, tone, speck size, lean; lit
+// normal, signed width; facing, wind bend. Vulkan reads its four vec4s as attributes 4 to 7.
+constexpr int GRASS_REC_BYTES = 64;
+constexpr int GRASS_REC_SLOT = 4;
 using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
 using GlMemoryBarrier = void (*)(GLbitfield);
 using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
@@ -75,7 +79,7 @@ constexpr GLenum GRASS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLenum GRASS_INDIRECT = 0x8F3F;       // GL_DRAW_INDIRECT_BUFFER
 constexpr GLenum GRASS_COMPUTE_SHADER = 0x91B9;  // GL_COMPUTE_SHADER
 constexpr GLbitfield GRASS_BARRIERS = 0x2000 | 0x40;  // shader storage, command
-// A blade number in 19 bits of its kept-blade record, the tile in the 13 above.
+// Blades of one tile the cull pass takes, at most (the blade numbers divide exactly below 2^20).
 constexpr uint32_t GRASS_CULL_BLADES = 1u << 19;
 
 // The tiles of one ring that passed the distance and view tests, drawn nearest first so that near
@@ -204,7 +208,8 @@ static void grass_cull_init() {
     if (gpu_is_vulkan() && !grass_kept_mesh) {
         grass_kept_mesh = grass_blade_mesh(4);
         gpu_mesh_use_buffer(grass_kept_mesh, grass_cull_bufs[1]);
-        gpu_mesh_attrib_instanced(grass_kept_mesh, GRASS_KEPT_SLOT, 4, 1, 16, 0);
+        for (int k = 0; k < GRASS_REC_BYTES / 16; ++k)
+            gpu_mesh_attrib_instanced(grass_kept_mesh, GRASS_REC_SLOT + k, 4, 1, GRASS_REC_BYTES, 16 * k);
         gpu_mesh_unbind();
     }
     printf("r3d: grass: blades are culled on the GPU\n");
@@ -418,7 +423,7 @@ static void grass_place_uniforms(uint32_t p, float px_rad) {
 // and the grass settings are still the same.
 struct GrassCullStamp {
     float view[16], proj[16], cam[3], clear[3];
-    float px_rad, radius, s0, d0;
+    float px_rad, radius, s0, d0, time, wind;
     int dbg;
 };
 static GrassCullStamp grass_cull_stamp;
@@ -432,6 +437,7 @@ static GrassCullStamp grass_cull_stamp_now(float px_rad) {
     st.cam[0] = camera_state.position.x, st.cam[1] = camera_state.position.y, st.cam[2] = camera_state.position.z;
     std::memcpy(st.clear, grass_clear, sizeof st.clear);
     st.px_rad = px_rad, st.radius = grass_radius, st.s0 = grass_s0, st.d0 = grass_d0, st.dbg = grass_dbg;
+    st.time = scene_time, st.wind = grass_wind;
     return st;
 }
 
@@ -474,7 +480,7 @@ static void grass_cull_dispatch(float px_rad) {
     const uint32_t cp = grass_cull_prog;
     gpu_buffer_data(grass_cull_bufs[0], (int64_t)grass_cull_n * (int64_t)sizeof(GrassTile), grass_cull_tiles, 2);
     gpu_buffer_data(grass_cull_bufs[2], (int64_t)grass_cull_n * 4, grass_cull_start, 2);
-    const int64_t ids_len = (int64_t)grass_cull_total * (gpu_is_vulkan() ? 16 : 4);
+    const int64_t ids_len = (int64_t)grass_cull_total * GRASS_REC_BYTES;
     if (ids_len > grass_cull_ids_len) {
         grass_cull_ids_len = ids_len + ids_len / 4;
         gpu_buffer_data(grass_cull_bufs[1], grass_cull_ids_len, nullptr, 2);
@@ -487,6 +493,8 @@ static void grass_cull_dispatch(float px_rad) {
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
+    gpu_uniform1f(loc(cp, "u_time"), scene_time);
+    gpu_uniform1f(loc(cp, "u_wind"), grass_wind);
     const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, 65535u);
     if (vk) {
         gvk_program_dispatch(cp, grass_cull_bufs, (int)groups, 1, 1);
