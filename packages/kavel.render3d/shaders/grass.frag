@@ -30,7 +30,7 @@ void main() {
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
     vec3 v = normalize(u_cam_pos - v_pos);
     vec3 h = normalize(l + v);
-    float lit = cascade_shadow(v_pos, n, l);
+    float lit = cascade_shadow_seen(v_pos, n, l);
     // Blades pass some light through and wrap it around their edges.
     float nl = dot(n, l);
     float ndl = max(nl, -0.35 * nl) * lit * 0.8 + 0.2;
