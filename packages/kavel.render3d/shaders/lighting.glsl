@@ -67,35 +67,40 @@ float cascade_shadow(vec3 p, vec3 n, vec3 l) {
     return 1.0;
 }
 
+// Where a world point p with normal n lands in cascade c, pushed off the surface by push texels of
+// it (s, as cascade_coord gives it, and the texel), and whether the map holds it, edge clear of
+// its sides.
+bool cascade_holds(int c, vec3 p, vec3 n, float push, vec2 edge, out vec4 s, out float texel) {
+    texel = max(u_cascade_texel[c], 1e-4);
+    s = cascade_coord(c, p + n * texel * push);
+    return !(s.w <= 0.0 || any(lessThan(s.xy, edge)) || any(greaterThan(s.xy, 1.0 - edge)) || s.z > 1.0);
+}
+
 // cascade_shadow for a point of the view the cascades were fitted to, without its loop (which the
-// software renderer runs at twice the cost of the same steps written out): the search stops after
-// the second cascade, by when such a point lies in a map. Where both miss the point is lit, as it
-// is where every map misses.
+// software renderer runs at about twice the cost of the same steps written out): the search stops
+// after the third cascade, by when such a point lies in a map. Where all three miss, the point is
+// lit, as it is where every map misses.
 float cascade_shadow_seen(vec3 p, vec3 n, vec3 l) {
     if (u_shadow_fade >= 1.0) return 1.0;
-    int first = 0, second = 0;
+    int c = 0, last = 4;
     if (u_force_cascade >= 0 && u_force_cascade < 5) {
-        first = second = u_force_cascade;
+        c = last = u_force_cascade;
     } else {
         float d = dot(u_shadow_depth.xyz, p) + u_shadow_depth.w;
-        for (int c = 1; c < 4; c++)
-            if (d >= u_cascade_split[c]) first = c;
-        second = first + 1;
+        for (int k = 1; k < 4; k++)
+            if (d >= u_cascade_split[k]) c = k;
     }
     vec2 size = max(vec2(textureSize(u_shadow, 0).xy), vec2(1.0));
     vec2 o = 0.5 / size;
     vec2 edge = 1.5 / size;
     float ndl = clamp(dot(n, l), 0.0, 1.0);
     float push = 1.0 + 1.5 * (1.0 - ndl);
-    int c = first;
-    float texel = max(u_cascade_texel[c], 1e-4);
-    vec4 s = cascade_coord(c, p + n * texel * push);
-    if (s.w <= 0.0 || any(lessThan(s.xy, edge)) || any(greaterThan(s.xy, 1.0 - edge)) || s.z > 1.0) {
-        c = second;
-        texel = max(u_cascade_texel[c], 1e-4);
-        s = cascade_coord(c, p + n * texel * push);
-        if (s.w <= 0.0 || any(lessThan(s.xy, edge)) || any(greaterThan(s.xy, 1.0 - edge)) || s.z > 1.0) return 1.0;
-    }
+    vec4 s;
+    float texel;
+    bool held = cascade_holds(c, p, n, push, edge, s, texel);
+    if (!held && c < last) held = cascade_holds(++c, p, n, push, edge, s, texel);
+    if (!held && c < last) held = cascade_holds(++c, p, n, push, edge, s, texel);
+    if (!held) return 1.0;
     float bias = texel * 2.0 / max(u_cascade_range[c], 1.0);
     float z = s.z - bias, layer = float(c);
     float lit = texture(u_shadow, vec4(s.xy + vec2(-o.x, -o.y), layer, z));
