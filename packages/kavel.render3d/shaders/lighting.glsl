@@ -31,6 +31,41 @@ vec4 cascade_coord(int c, vec3 p) {
     return vec4(q.xyz / q.w * 0.5 + 0.5, 1.0);
 }
 
+// The cascade the search for world point p starts at (see cascade_shadow), and the last it may
+// read: the forced one for both where one is forced.
+int cascade_first(vec3 p, out int last) {
+    int first = 0;
+    last = 4;
+    if (u_force_cascade >= 0 && u_force_cascade < 5) {
+        first = last = u_force_cascade;
+    } else {
+        float d = dot(u_shadow_depth.xyz, p) + u_shadow_depth.w;
+        for (int c = 1; c < 4; c++)
+            if (d >= u_cascade_split[c]) first = c;
+    }
+    return first;
+}
+
+// Where a world point p with normal n lands in cascade c, pushed off the surface by push texels of
+// it (s as cascade_coord gives it, and the texel), and whether the map holds it clear of its edges.
+bool cascade_holds(int c, vec3 p, vec3 n, float push, vec2 edge, out vec4 s, out float texel) {
+    texel = max(u_cascade_texel[c], 1e-4);
+    s = cascade_coord(c, p + n * texel * push);
+    return !(s.w <= 0.0 || any(lessThan(s.xy, edge)) || any(greaterThan(s.xy, 1.0 - edge)) || s.z > 1.0);
+}
+
+// The lit fraction at s of cascade c (texel as cascade_holds gives it): four filtered compares o
+// (half a texel of the maps) around it, less the cloud cover's fade.
+float cascade_lit(vec4 s, int c, float texel, vec2 o) {
+    float bias = texel * 2.0 / max(u_cascade_range[c], 1.0);
+    float z = s.z - bias, layer = float(c);
+    float lit = texture(u_shadow, vec4(s.xy + vec2(-o.x, -o.y), layer, z));
+    lit += texture(u_shadow, vec4(s.xy + vec2(o.x, -o.y), layer, z));
+    lit += texture(u_shadow, vec4(s.xy + vec2(-o.x, o.y), layer, z));
+    lit += texture(u_shadow, vec4(s.xy + vec2(o.x, o.y), layer, z));
+    return mix(lit * 0.25, 1.0, u_shadow_fade);
+}
+
 // Lit fraction (0..1) of the key light at world point p with surface normal n, light direction l.
 // The nearest cascade whose map holds the point is read, or the forced one; a point outside every
 // map is lit. The search starts at the cascade before the one of the point's slice: the boxes of
@@ -39,41 +74,19 @@ vec4 cascade_coord(int c, vec3 p) {
 // around it soften the edge.
 float cascade_shadow(vec3 p, vec3 n, vec3 l) {
     if (u_shadow_fade >= 1.0) return 1.0;
-    int first = 0, last = 4;
-    if (u_force_cascade >= 0 && u_force_cascade < 5) {
-        first = last = u_force_cascade;
-    } else {
-        float d = dot(u_shadow_depth.xyz, p) + u_shadow_depth.w;
-        for (int c = 1; c < 4; c++)
-            if (d >= u_cascade_split[c]) first = c;
-    }
+    int last;
+    int first = cascade_first(p, last);
     vec2 size = max(vec2(textureSize(u_shadow, 0).xy), vec2(1.0));
     vec2 o = 0.5 / size;
     vec2 edge = 1.5 / size;
+    float ndl = clamp(dot(n, l), 0.0, 1.0);
+    float push = 1.0 + 1.5 * (1.0 - ndl);
     for (int c = first; c <= last; c++) {
-        float texel = max(u_cascade_texel[c], 1e-4);
-        float ndl = clamp(dot(n, l), 0.0, 1.0);
-        vec3 q = p + n * texel * (1.0 + 1.5 * (1.0 - ndl));
-        vec4 s = cascade_coord(c, q);
-        if (s.w <= 0.0 || any(lessThan(s.xy, edge)) || any(greaterThan(s.xy, 1.0 - edge)) || s.z > 1.0) continue;
-        float bias = texel * 2.0 / max(u_cascade_range[c], 1.0);
-        float z = s.z - bias, layer = float(c);
-        float lit = texture(u_shadow, vec4(s.xy + vec2(-o.x, -o.y), layer, z));
-        lit += texture(u_shadow, vec4(s.xy + vec2(o.x, -o.y), layer, z));
-        lit += texture(u_shadow, vec4(s.xy + vec2(-o.x, o.y), layer, z));
-        lit += texture(u_shadow, vec4(s.xy + vec2(o.x, o.y), layer, z));
-        return mix(lit * 0.25, 1.0, u_shadow_fade);
+        vec4 s;
+        float texel;
+        if (cascade_holds(c, p, n, push, edge, s, texel)) return cascade_lit(s, c, texel, o);
     }
     return 1.0;
-}
-
-// Where a world point p with normal n lands in cascade c, pushed off the surface by push texels of
-// it (s, as cascade_coord gives it, and the texel), and whether the map holds it, edge clear of
-// its sides.
-bool cascade_holds(int c, vec3 p, vec3 n, float push, vec2 edge, out vec4 s, out float texel) {
-    texel = max(u_cascade_texel[c], 1e-4);
-    s = cascade_coord(c, p + n * texel * push);
-    return !(s.w <= 0.0 || any(lessThan(s.xy, edge)) || any(greaterThan(s.xy, 1.0 - edge)) || s.z > 1.0);
 }
 
 // cascade_shadow for a point of the view the cascades were fitted to, without its loop (which the
@@ -82,16 +95,9 @@ bool cascade_holds(int c, vec3 p, vec3 n, float push, vec2 edge, out vec4 s, out
 // lit, as it is where every map misses.
 float cascade_shadow_seen(vec3 p, vec3 n, vec3 l) {
     if (u_shadow_fade >= 1.0) return 1.0;
-    int c = 0, last = 4;
-    if (u_force_cascade >= 0 && u_force_cascade < 5) {
-        c = last = u_force_cascade;
-    } else {
-        float d = dot(u_shadow_depth.xyz, p) + u_shadow_depth.w;
-        for (int k = 1; k < 4; k++)
-            if (d >= u_cascade_split[k]) c = k;
-    }
+    int last;
+    int c = cascade_first(p, last);
     vec2 size = max(vec2(textureSize(u_shadow, 0).xy), vec2(1.0));
-    vec2 o = 0.5 / size;
     vec2 edge = 1.5 / size;
     float ndl = clamp(dot(n, l), 0.0, 1.0);
     float push = 1.0 + 1.5 * (1.0 - ndl);
@@ -100,14 +106,7 @@ float cascade_shadow_seen(vec3 p, vec3 n, vec3 l) {
     bool held = cascade_holds(c, p, n, push, edge, s, texel);
     if (!held && c < last) held = cascade_holds(++c, p, n, push, edge, s, texel);
     if (!held && c < last) held = cascade_holds(++c, p, n, push, edge, s, texel);
-    if (!held) return 1.0;
-    float bias = texel * 2.0 / max(u_cascade_range[c], 1.0);
-    float z = s.z - bias, layer = float(c);
-    float lit = texture(u_shadow, vec4(s.xy + vec2(-o.x, -o.y), layer, z));
-    lit += texture(u_shadow, vec4(s.xy + vec2(o.x, -o.y), layer, z));
-    lit += texture(u_shadow, vec4(s.xy + vec2(-o.x, o.y), layer, z));
-    lit += texture(u_shadow, vec4(s.xy + vec2(o.x, o.y), layer, z));
-    return mix(lit * 0.25, 1.0, u_shadow_fade);
+    return held ? cascade_lit(s, c, texel, 0.5 / size) : 1.0;
 }
 
 // The sky's diffuse light (radiance) arriving on a surface facing n.
