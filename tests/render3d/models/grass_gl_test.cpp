@@ -14,7 +14,12 @@
 #include "render3d/models/foliage.h"
 #include "render3d/models/grass.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/gpu/framebuffer.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/reflection.h"
+#include "render3d/scene/shadows.h"
+#include "render3d/scene/sky.h"
+#include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "runtime/devswitch.h"
@@ -191,6 +196,71 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     terrain_frame = frame_before;
     gpu_tex_free((int)photo_tex);
     grass_push[2] = 0.0f;
+}
+
+// A blade reads the key light's shadow from one cascade, the nearest whose map holds it: with one
+// map at a time all in shadow, the nearest blades darken with the first, farther ones with the
+// next, and every blade with exactly one of them.
+TEST_F(GrassGl, EachBladeTakesItsShadowFromOneCascadeNearestFirst) {
+    grass_wind = 0.0f;
+    const float haze_before = sky_haze;
+    const SunState sun_before = sun_state;
+    const Vec3 dir_before = sun_dir, colour_before = sun_color;
+    sky_haze = 0.0f;
+    sun_state.dir[0] = 0.0f, sun_state.dir[1] = 0.8f, sun_state.dir[2] = 0.6f;
+    sun_dir = {0.0f, 0.8f, 0.6f};
+    sun_color = {3.0f, 3.0f, 3.0f};
+    camera_set(5.0f, 1.75f, 5.0f, 0.0f, -6.0f);
+    camera_update();
+    shadow_state_reset();
+    shadow_init();
+    ASSERT_EQ(shadow_maps_ok(), 1);
+    shadow_pass();  // fits the cascades to the view; with no casters every map is lit
+    auto layer_depth = [](int layer, float depth) {
+        gpu_fb_bind(shadow_fbo);
+        gpu_fb_attach_depth_layer(shadow_maps, layer);
+        gpu_depth_write(1);
+        glClearDepth(depth);
+        gpu_clear((int)GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+    };
+    auto lum = [](const std::vector<float>& px, size_t i) { return px[i] + px[i + 1] + px[i + 2]; };
+    const std::vector<float> lit = draw();
+    const int kLayers = 3;  // the blades within the short reach lie in the first three
+    std::vector<std::vector<float>> dark;
+    for (int layer = 0; layer < kLayers; ++layer) {
+        layer_depth(layer, 0.0f);
+        dark.push_back(draw());
+        layer_depth(layer, 1.0f);
+    }
+    int blade_px = 0, unshaded = 0, twice = 0;
+    double row_sum[kLayers] = {}, row_n[kLayers] = {};
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const size_t i = (size_t)(y * 320 + x) * 4;
+            if (lit[i + 3] < 0.5f) continue;
+            ++blade_px;
+            int by = 0;
+            for (int layer = 0; layer < kLayers; ++layer)
+                if (lum(dark[layer], i) < 0.8f * lum(lit, i)) {
+                    ++by;
+                    row_sum[layer] += y, row_n[layer] += 1;
+                }
+            unshaded += by == 0;
+            twice += by > 1;
+        }
+    ASSERT_GT(blade_px, 320 * 180 / 8);
+    EXPECT_EQ(twice, 0);
+    EXPECT_LT(unshaded, blade_px / 100) << "of " << blade_px;
+    // Rows count bottom up: the nearer cascade shades the lower rows.
+    // Few blades stand past 60 m on so small a picture before they shrink under a pixel.
+    for (int layer = 0; layer < kLayers; ++layer) EXPECT_GT(row_n[layer], 10.0) << "cascade " << layer;
+    for (int layer = 1; layer < kLayers; ++layer)
+        EXPECT_LT(row_sum[layer - 1] / row_n[layer - 1], row_sum[layer] / row_n[layer]) << "cascade " << layer;
+    shadow_state_reset();
+    sky_haze = haze_before;
+    sun_state = sun_before;
+    sun_dir = dir_before, sun_color = colour_before;
 }
 
 }  // namespace
