@@ -19,6 +19,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_height.h"
 #include "render3d/scene/water.h"
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
@@ -276,13 +277,40 @@ static bool box_in_view(const float* c, const float* h) {
     return true;
 }
 
+// Whether the ground hides the top of a box (centre c, half extents h) in the mirrored view. The
+// mirrored camera stands at the eye's image under the water, and the pass clips away the ground
+// below the water: a line of sight from there comes out of the water and is stopped where it then
+// runs from the air into the ground. A line that comes out inside a hill sees on through it (the
+// clipped ground has no surface there), so only the entry counts. A hidden top hides every lower
+// point of the box too. The margin takes in the box's width and the coarser ground the far terrain
+// draws.
+static bool mirror_ground_hides(const float* c, const float* h) {
+    const Vec3& e = camera_state.position;
+    const float L = water_plane.level, top = c[1] + h[1];
+    if (!(e.y < L) || !(top > L)) return false;
+    const float dx = c[0] - e.x, dz = c[2] - e.z;
+    const float margin = 1.0f + 0.01f * sqrtf(dx * dx + dz * dz) + fmaxf(h[0], h[2]);
+    const float t0 = (L - e.y) / (top - e.y);
+    bool air = terrain_height_bilinear(e.x + dx * t0, e.z + dz * t0) + margin < L;
+    for (int i = 1; i < 16; i++) {
+        const float t = t0 + (1.0f - t0) * (float)i / 16.0f, y = e.y + (top - e.y) * t;
+        const float g = terrain_height_bilinear(e.x + dx * t, e.z + dz * t);
+        if (y + margin < g) {
+            if (air) return true;
+        } else if (y > g + margin) {
+            air = true;
+        }
+    }
+    return false;
+}
+
 // Whether a box can show in the water's mirrored view: the pass clips away all below its clip height,
 // and the mirrored camera sees a point where the eye sees its image in the plane.
 static bool box_in_mirror(const float* c, const float* h) {
     const float hi = c[1] + h[1], lo = fmaxf(c[1] - h[1], reflection_clip_y);
     if (hi < lo) return false;
     const float m[3] = {c[0], 2.0f * water_plane.level - 0.5f * (lo + hi), c[2]}, e[3] = {h[0], 0.5f * (hi - lo), h[2]};
-    return box_in_view(m, e);
+    return box_in_view(m, e) && !mirror_ground_hides(c, h);
 }
 
 static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n, int slot) {

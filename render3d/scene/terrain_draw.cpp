@@ -23,6 +23,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
+#include "render3d/scene/water.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 
@@ -404,11 +405,11 @@ void cdlod_patch_draw(int level, int bx, int bz) {
 // True when the patch over the node can reach no pixel of the main view: its box lies wholly outside
 // one of the camera's side planes. The box takes the heights of the west and south neighbours too,
 // since the filtered height of a vertex on those edges blends in the texel beyond them, and the
-// margin grows with distance to cover the upscaler's sub-pixel jitter. The reflection draws a mirrored
-// view against the main camera's planes, so it keeps the sphere test alone.
+// margin grows with distance to cover the upscaler's sub-pixel jitter. The reflection tests the box's
+// mirror image, cut at its clip height, against the main camera's planes.
 static bool cdlod_box_hidden(int level, int bx, int bz, float x0, float z0, float size, float ymin, float ymax) {
     const float* p = camera_matrices.planes;
-    if (!p || terrain_in_reflection) return false;
+    if (!p) return false;
     const int side = 256 >> level;
     for (int k = 1; k < 4; ++k) {
         const int nx = bx - (k & 1), nz = bz - (k >> 1);
@@ -417,6 +418,11 @@ static bool cdlod_box_hidden(int level, int bx, int bz, float x0, float z0, floa
         if (cdlod_minmax[0][level].size() <= i) continue;
         ymin = std::min(ymin, cdlod_minmax[0][level][i]);
         ymax = std::max(ymax, cdlod_minmax[1][level][i]);
+    }
+    if (terrain_in_reflection) {
+        const float lo = std::max(ymin, reflection_clip_y);
+        if (ymax < lo) return true;
+        ymin = 2.0f * water_plane.level - ymax, ymax = 2.0f * water_plane.level - lo;
     }
     // The farthest point of the box from the camera.
     const Vec3& c = camera_state.position;

@@ -30,6 +30,7 @@
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
+#include "support/ground.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -330,6 +331,50 @@ TEST_F(FoliageGl, ReflectionListsKeepWhatTheMirroredViewCanShow) {
             EXPECT_NE(refl.key, 0u) << name << ": the reflection drew the whole list";
             EXPECT_EQ(refl.whole ? 1 : refl.n, p.mirror[kind]) << name;
             EXPECT_EQ(eye.key, eye_key) << name << ": the reflection cut the eye's list";
+            scatter_reset();
+        }
+    water_bodies_clear();
+    water_reflection_reset();
+}
+
+// The mirrored view's cut also leaves out what the ground hides from the eye's image under the water.
+// The eye stands 10 m above a lake 200 m long; a ridge 80 m high closes it, with a plateau at 30 m
+// and a hollow at 0 behind. The pass clips the ground under the water away, so a line of sight that
+// comes out of the water inside the plateau sees on through it and keeps what it reaches.
+TEST_F(FoliageGl, ReflectionLeavesOutWhatTheGroundHidesFromTheEyesImage) {
+    post_w = 960, post_h = 540;
+    water_reflection_reset();
+    water_bodies_clear();
+    water_body_add(-3.0f, 0.0f, 0.0f, 1000.0f, 1000.0f, true);
+    tvtest::Ground ground(1024, 0.0f, 0.0f, [](float, float z) {
+        if (z > -200.0f) return -10.0f;
+        if (z > -260.0f) return 80.0f;
+        return z < -380.0f && z > -420.0f ? 0.0f : 30.0f;
+    });
+    struct Place {
+        const char* name;
+        float y, ahead;
+        int mirror;  // instances kept in the mirrored view's cut
+    };
+    const Place places[] = {{"on the ridge's edge, across the lake", 80, 202, 1},
+                            {"on the plateau behind the ridge", 30, 300, 0},
+                            {"in the hollow, seen through the plateau", 0, 400, 1}};
+    for (float near : {0.0f, 5.0f})
+        for (const Place& p : places) {
+            const std::string name = std::string(near == 0.0f ? "mesh, " : "impostor, ") + p.name;
+            const int slot = near == 0.0f ? 0 : CASTER_SLOTS - 1;
+            Layer* l = layer_new(crate, 4, true, 0, near, 0);
+            layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+            layer_add(l, 0, p.y, -p.ahead, 1, 0, 0, 0);
+            camera_set(0, 10, 0, 0, -12);
+            scatter_view_update();
+            draw_scene("eye's list before the reflection");
+            water_reflection_passes();
+            gpu_check("reflection ground test");
+            ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << name;
+            const CasterCut& refl = l->sh_cut[(size_t)CUT_MIRROR * CASTER_SLOTS + (size_t)slot];
+            EXPECT_NE(refl.key, 0u) << name << ": the reflection drew the whole list";
+            EXPECT_EQ(refl.whole ? 1 : refl.n, p.mirror) << name;
             scatter_reset();
         }
     water_bodies_clear();

@@ -6,14 +6,17 @@
 #include <climits>
 #include <cstdlib>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "render3d/gpu/camera.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/reflection.h"
+#include "render3d/scene/scene_params.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/scene/terrain_params.h"
+#include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "tests/support/tmpdir.h"
 
@@ -239,9 +242,10 @@ TEST_F(Cdlod, FrustumPrunesNodesBehindTheCamera) {
     camera_matrices.planes = nullptr;
 }
 
-// The box test of the main view drops only patches that cannot reach the picture: every vertex of a
-// dropped patch, at any height its filtered texels give, lies beyond one side plane. The reflection
-// keeps the sphere test alone, and the patches it draws are the main view's and the dropped ones.
+// The view tests drop only patches that cannot reach the picture, against the selection without
+// them. The main view: every vertex of a dropped patch, at any height its filtered texels give, lies
+// beyond one side plane. The reflection in a plane at 5 m: every vertex of a dropped patch lies below
+// the clip height, or the mirror images of those above it lie beyond one side plane.
 TEST_F(Cdlod, BoxTestDropsOnlyPatchesWhollyOutsideTheView) {
     // Rolling hills with a sharp ridge.
     for (int z = 0; z < TERRAIN_N; ++z)
@@ -252,45 +256,62 @@ TEST_F(Cdlod, BoxTestDropsOnlyPatchesWhollyOutsideTheView) {
     struct {
         float x, z, yaw, pitch;
     } views[] = {{0, 0, 0, -5}, {-1200, 800, 75, 10}, {2000, -2500, 200, -30}, {3900, 3900, 315, 0}};
-    size_t dropped = 0;
+    const float level = 5.0f, clip = level - 0.05f;
+    const WaterPlane plane = water_plane;
+    water_plane.level = level;
+    size_t dropped[2] = {0, 0};
     for (const auto& v : views) {
-        const float eye = terrain_height_bilinear(v.x, v.z) + 1.7f;
+        const float eye = std::max(terrain_height_bilinear(v.x, v.z), level) + 1.7f;
         camera_set(v.x, eye, v.z, v.yaw, v.pitch);
         camera_update();
-        terrain_in_reflection = 1;
+        float* const planes = camera_matrices.planes;
+        camera_matrices.planes = nullptr;
         select();
-        const std::vector<CdlodPatch> sphere_only = trace;
-        terrain_in_reflection = 0;
-        select();
-        std::set<std::tuple<int, int, int>> kept;
-        for (const CdlodPatch& p : trace) kept.insert({p.level, p.bx, p.bz});
-        dropped += sphere_only.size() - trace.size();
-        const float* m = camera_matrices.vp.m;
-        const float texel = 8192.0f / TERRAIN_N;
-        for (const CdlodPatch& p : sphere_only) {
-            if (kept.count({p.level, p.bx, p.bz})) continue;
-            const float size = cdlod_node_size(p.level), x0 = -4096.0f + p.bx * size, z0 = -4096.0f + p.bz * size;
-            // Per side plane (left, right, bottom, top), whether every vertex lies beyond it.
-            bool beyond[4] = {true, true, true, true};
-            for (int j = 0; j <= CDLOD_GRID; ++j)
-                for (int k = 0; k <= CDLOD_GRID; ++k) {
-                    const float x = x0 + size * k / CDLOD_GRID, z = z0 + size * j / CDLOD_GRID;
-                    const int i0 = std::clamp((int)std::floor((x + 4096.0f) / texel - 0.5f), 0, TERRAIN_N - 2);
-                    const int j0 = std::clamp((int)std::floor((z + 4096.0f) / texel - 0.5f), 0, TERRAIN_N - 2);
-                    for (int t = 0; t < 4; ++t) {
-                        const float y = field[(size_t)(j0 + (t >> 1)) * TERRAIN_N + i0 + (t & 1)];
-                        float c[4];
-                        for (int r = 0; r < 4; ++r) c[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
-                        beyond[0] = beyond[0] && c[0] < -c[3];
-                        beyond[1] = beyond[1] && c[0] > c[3];
-                        beyond[2] = beyond[2] && c[1] < -c[3];
-                        beyond[3] = beyond[3] && c[1] > c[3];
+        const std::vector<CdlodPatch> all = trace;
+        camera_matrices.planes = planes;
+        for (int refl = 0; refl < 2; ++refl) {
+            terrain_in_reflection = refl;
+            reflection_clip_y = refl ? clip : -2147483648.0f;
+            select();
+            terrain_in_reflection = 0;
+            reflection_clip_y = -2147483648.0f;
+            std::set<std::tuple<int, int, int>> kept;
+            for (const CdlodPatch& p : trace) kept.insert({p.level, p.bx, p.bz});
+            dropped[refl] += all.size() - trace.size();
+            const float* m = camera_matrices.vp.m;
+            const float texel = 8192.0f / TERRAIN_N;
+            for (const CdlodPatch& p : all) {
+                if (kept.count({p.level, p.bx, p.bz})) continue;
+                const float size = cdlod_node_size(p.level), x0 = -4096.0f + p.bx * size, z0 = -4096.0f + p.bz * size;
+                // Per side plane (left, right, bottom, top), whether every vertex lies beyond it.
+                bool beyond[4] = {true, true, true, true};
+                for (int j = 0; j <= CDLOD_GRID; ++j)
+                    for (int k = 0; k <= CDLOD_GRID; ++k) {
+                        const float x = x0 + size * k / CDLOD_GRID, z = z0 + size * j / CDLOD_GRID;
+                        const int i0 = std::clamp((int)std::floor((x + 4096.0f) / texel - 0.5f), 0, TERRAIN_N - 2);
+                        const int j0 = std::clamp((int)std::floor((z + 4096.0f) / texel - 0.5f), 0, TERRAIN_N - 2);
+                        for (int t = 0; t < 4; ++t) {
+                            float y = field[(size_t)(j0 + (t >> 1)) * TERRAIN_N + i0 + (t & 1)];
+                            if (refl) {
+                                if (y < clip) continue;
+                                y = 2.0f * level - y;
+                            }
+                            float c[4];
+                            for (int r = 0; r < 4; ++r) c[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+                            beyond[0] = beyond[0] && c[0] < -c[3];
+                            beyond[1] = beyond[1] && c[0] > c[3];
+                            beyond[2] = beyond[2] && c[1] < -c[3];
+                            beyond[3] = beyond[3] && c[1] > c[3];
+                        }
                     }
-                }
-            EXPECT_TRUE(beyond[0] || beyond[1] || beyond[2] || beyond[3]) << p.level << " " << p.bx << " " << p.bz;
+                EXPECT_TRUE(beyond[0] || beyond[1] || beyond[2] || beyond[3])
+                    << (refl ? "reflection " : "view ") << p.level << " " << p.bx << " " << p.bz;
+            }
         }
     }
-    EXPECT_GT(dropped, 0u);
+    EXPECT_GT(dropped[0], 0u);
+    EXPECT_GT(dropped[1], 0u);
+    water_plane = plane;
     camera_matrices.planes = nullptr;
 }
 
