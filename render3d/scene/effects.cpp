@@ -88,7 +88,7 @@ void dof_pass() {
 }
 
 void ssao_pass() {
-    uint32_t p = post_prog.ssgi, blur = post_prog.ssao_blur;
+    uint32_t p = post_gi_on() ? post_prog.ssgi : post_prog.ssgi_ao, blur = post_prog.ssao_blur;
     if (!post_scene || !p || !blur) return;
     fullscreen_state();
     target_bind(post_ao_raw);
@@ -102,7 +102,6 @@ void ssao_pass() {
     set1(p, "u_radius", post_ao_radius);
     set1(p, "u_intensity", post_gi_intensity);
     set1(p, "u_contact", r3d_dev_flag(&no_contact) ? 0.0f : post_contact);
-    set1(p, "u_gi_on", post_gi_on() ? 1.0f : 0.0f);
     gpu_draw(post_fullscreen);
 
     target_bind(post_ao);

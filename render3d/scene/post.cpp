@@ -84,6 +84,7 @@ PostPlayer post_player = {0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 // Programs are built once: a failed build is reported once, not at every recreation.
 static struct {
     int bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt, adapt_sums;
+    int ssgi_ao, tonemap_scaled, tonemap_hdr_scaled;
 } tried = {};
 
 static void program_once(uint32_t* id, int* tried_flag, const char* fs, const char* defines) {
@@ -237,6 +238,7 @@ void post_targets_create(int w, int h) {
     post_ao = hdr_target(w, h);
     target_clear(post_ao, 0, 0, 0, 1);
     program_once(&post_prog.ssgi, &tried.ssgi, "ssgi.frag", "");
+    program_once(&post_prog.ssgi_ao, &tried.ssgi_ao, "ssgi.frag", "#define AO_ONLY\n");
     program_once(&post_prog.ssao_blur, &tried.ssao_blur, "ssao_blur.frag", "");
     post_ldr = ldr_target(w, h);
     post_ldr_hdr = post_output_format() == (int)GL_RGB10_A2;
@@ -397,11 +399,28 @@ void exposure_adapt() {
     exposure_cur = 1 - exposure_cur;
 }
 
+// The tonemap program for the output format and for a source of the occlusion's size or another.
+static uint32_t tonemap_program(bool hdr, bool scaled) {
+    if (!hdr && !scaled) return post_prog.tonemap;
+    if (!scaled) {
+        program_once(&post_prog.tonemap_hdr, &tried.tonemap_hdr, "tonemap.frag", "#define HDR10\n");
+        return post_prog.tonemap_hdr;
+    }
+    if (!hdr) {
+        program_once(&post_prog.tonemap_scaled, &tried.tonemap_scaled, "tonemap.frag", "#define AO_SCALED\n");
+        return post_prog.tonemap_scaled;
+    }
+    program_once(&post_prog.tonemap_hdr_scaled, &tried.tonemap_hdr_scaled, "tonemap.frag",
+                 "#define HDR10\n#define AO_SCALED\n");
+    return post_prog.tonemap_hdr_scaled;
+}
+
 void tonemap_pass(uint32_t src) {
     if (!post_scene) return;
     bool hdr = gpu_is_vulkan() && gvk_hdr_active();
-    if (hdr) program_once(&post_prog.tonemap_hdr, &tried.tonemap_hdr, "tonemap.frag", "#define HDR10\n");
-    uint32_t p = hdr ? post_prog.tonemap_hdr : post_prog.tonemap;
+    // Only the frame's source (an upscaler's output) can have a size other than the render size.
+    bool scaled = src == post_source && (post_source_w != post_ao->w || post_source_h != post_ao->h);
+    uint32_t p = tonemap_program(hdr, scaled);
     if (post_ldr_hdr != (int)hdr) {
         int w = post_ldr->w, h = post_ldr->h;
         target_drop(&post_ldr);

@@ -27,9 +27,11 @@ extern int exposure_cur;             // the one holding the newest exposure
 extern bool exposure_reset;          // the next adaptation starts afresh
 extern Mesh* post_fullscreen;
 
-// Programs over fullscreen.vert, made once.
+// Programs over fullscreen.vert, made once. ssgi_ao gathers no indirect light; the tonemap's
+// _scaled ones filter the occlusion for a source of another size.
 struct PostPrograms {
     uint32_t bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt, adapt_sums;
+    uint32_t ssgi_ao, tonemap_scaled, tonemap_hdr_scaled;
 };
 extern PostPrograms post_prog;
 

@@ -17,12 +17,14 @@ void main() {
     }
     vec4 sum = vec4(0.0);
     float wsum = 0.0;
+    // Relative difference of view distance; the depth value goes as 1 - near / distance, so the
+    // tap's nearness over this pixel's is a product with one reciprocal made here.
+    float inv0 = 1.0 / (1.0 - d0);
     for (int y = -2; y <= 2; y++) {
         for (int x = -2; x <= 2; x++) {
             ivec2 q = clamp(at + ivec2(x, y), ivec2(0), size - 1);
             float d = texelFetch(u_depth, q, 0).r;
-            // Relative difference of view distance; the depth value goes as 1 - near / distance.
-            float rel = abs((1.0 - d0) / max(1.0 - d, 1e-7) - 1.0);
+            float rel = abs((1.0 - d) * inv0 - 1.0);
             float w = clamp(1.0 - rel * 25.0, 0.0, 1.0);
             sum += texelFetch(u_ao, q, 0) * w;
             wsum += w;

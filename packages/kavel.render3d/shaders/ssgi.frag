@@ -1,7 +1,8 @@
 // ssgi.frag: ambient occlusion and one bounce of indirect light in screen space. Rays into the
 // hemisphere over each pixel's surface test the scene depth; where they meet a nearby surface the
 // pixel is occluded and takes that surface's light from the previous frame. A short second ring of
-// rays darkens contact creases. Out: rgb the indirect light, a the openness (1 open).
+// rays darkens contact creases. Out: rgb the indirect light, a the openness (1 open). The AO_ONLY
+// variant, for when the tonemap takes no indirect light, gathers none.
 in vec2 v_uv;
 uniform sampler2D u_depth;
 uniform sampler2D u_prev_color;
@@ -12,7 +13,6 @@ uniform vec2 u_texel;
 uniform float u_radius;     // metres
 uniform float u_intensity;  // of the indirect light
 uniform float u_contact;    // strength of the contact darkening, 0 off
-uniform float u_gi_on;      // 0: the tonemap takes no indirect light, so none is gathered
 out vec4 frag;
 
 const int AO_TAPS = 12;
@@ -91,11 +91,13 @@ void main() {
         float hd;
         float o = ao_test(p, s, u_radius, uv, hd);
         occ += o;
-        if (u_gi_on > 0.0 && o > 0.0) {
+#ifndef AO_ONLY
+        if (o > 0.0) {
             vec3 to_hit = lit_view_pos(u_inv_proj, uv, hd) - p;
             float len = length(to_hit);
             if (len > 1e-4) gi += textureLod(u_prev_color, uv, 0.0).rgb * max(dot(n, to_hit / len), 0.0) * o;
         }
+#endif
     }
     float ao = clamp(1.0 - occ / float(AO_TAPS), 0.0, 1.0);
 

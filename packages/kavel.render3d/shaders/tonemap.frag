@@ -1,7 +1,9 @@
 // tonemap.frag: the post source with bloom, ambient occlusion and indirect light, the adapted
 // exposure and the colour grade into post_ldr. post_ao holds the indirect light in rgb and the
 // ambient occlusion in a (1 = open). The plain variant writes sRGB-encoded SDR; with HDR10 the
-// output is PQ-encoded Rec. 2020 for the given peak, paper white and black level.
+// output is PQ-encoded Rec. 2020 for the given peak, paper white and black level. The occlusion
+// is read texel for texel; the AO_SCALED variants filter it where the source has another size
+// (an upscaler's output).
 in vec2 v_uv;
 uniform sampler2D u_hdr;
 uniform sampler2D u_bloom;
@@ -68,6 +70,15 @@ vec3 sdr_grade(vec3 c) {
     return srgb_encode(t);
 }
 
+// The occlusion and indirect light at texel q, whose centre is uv.
+vec4 ao_at(ivec2 q, vec2 uv) {
+#ifdef AO_SCALED
+    return texture(u_ao, uv);
+#else
+    return texelFetch(u_ao, q, 0);
+#endif
+}
+
 // A pixel brighter or darker on the screen than all eight around it by a tenth of the range is a
 // sub-pixel blade tip, flower or stone caught by one sample: it takes the mean of its neighbours.
 // Edges and lines keep a neighbour of their own value and are left alone. Brightness is compared
@@ -78,8 +89,6 @@ float shown(vec3 t, float exposure) { return dot(sdr_grade(max(t, 0.0) * exposur
 vec3 speck_clamp(vec3 c, float exposure) {
     ivec2 size = textureSize(u_hdr, 0);
     ivec2 at = ivec2(v_uv * vec2(size));
-    // The occlusion is read texel for texel when it has the source's size (no upscaler).
-    bool ao_texels = textureSize(u_ao, 0) == size;
     float l = shown(c, exposure);
     bool not_darkest = false, not_brightest = false;
     vec3 sum = vec3(0.0);
@@ -87,7 +96,7 @@ vec3 speck_clamp(vec3 c, float exposure) {
         for (int x = -1; x <= 1; ++x) {
             if (x == 0 && y == 0) continue;
             ivec2 q = clamp(at + ivec2(x, y), ivec2(0), size - 1);
-            vec4 o = ao_texels ? texelFetch(u_ao, q, 0) : texture(u_ao, (vec2(q) + 0.5) / vec2(size));
+            vec4 o = ao_at(q, (vec2(q) + 0.5) / vec2(size));
             vec3 t = texelFetch(u_hdr, q, 0).rgb * mix(1.0, clamp(o.a, 0.0, 1.0), u_ao_strength) + o.rgb * u_gi_strength;
             t = max(t, 0.0);
             float n = shown(t, exposure);
@@ -103,8 +112,9 @@ void main() {
     float adapted = texelFetch(u_adapt, ivec2(0), 0).r;
     // u_exposure is relative to its start value 0.36.
     float exposure = mix(1.0, adapted, u_auto) * u_exposure / 0.36;
-    vec3 hdr = texture(u_hdr, v_uv).rgb;
-    vec4 ao = texture(u_ao, v_uv);
+    ivec2 at = ivec2(v_uv * vec2(textureSize(u_hdr, 0)));
+    vec3 hdr = texelFetch(u_hdr, at, 0).rgb;
+    vec4 ao = ao_at(at, v_uv);
     hdr = speck_clamp(hdr * mix(1.0, clamp(ao.a, 0.0, 1.0), u_ao_strength) + ao.rgb * u_gi_strength, exposure);
     hdr += texture(u_bloom, v_uv).rgb * u_bloom_strength;
 

@@ -26,13 +26,6 @@ out vec4 frag;
 
 const int VOL_MAX_STEPS = 128;
 
-// exp(-x) for x >= 0: a step's optical depth is mostly small, where five terms of the series hold
-// it to 1e-7.
-float vol_extinction(float x) {
-    if (x < 0.2) return 1.0 - x * (1.0 - x * (0.5 - x * (1.0 / 6.0 - x * (1.0 / 24.0 - x * (1.0 / 120.0)))));
-    return exp(-x);
-}
-
 void main() {
     float depth = texture(u_depth, v_uv).r;
     vec3 end = lit_world_pos(u_inv_vp, v_uv, depth);
@@ -66,12 +59,15 @@ void main() {
 
     vec3 sum = vec3(0.0);
     float trans = 1.0;
-    // The cascade only moves outwards along the ray; its start and step in the cascade's clip space
-    // are made again only where the ray passes into the next one.
+    // The cascade only moves outwards along the ray, past each split in turn. The eye and the ray's
+    // direction in every cascade's clip space are made once; a step picks its cascade's pair.
     bool forced = u_force_cascade >= 0 && u_force_cascade < 5;
     int cur = lit_cascade_of(jitter * dt * along, u_cascade_split, u_force_cascade);
-    vec4 clip0 = u_cascade_vp[cur] * vec4(u_cam_pos, 1.0);
-    vec4 clip_dir = u_cascade_vp[cur] * vec4(dir, 0.0);
+    vec4 clip0[5], clip_dir[5];
+    for (int c = 0; c < 5; c++) {
+        clip0[c] = u_cascade_vp[c] * vec4(u_cam_pos, 1.0);
+        clip_dir[c] = u_cascade_vp[c] * vec4(dir, 0.0);
+    }
     for (int i = 0; i < VOL_MAX_STEPS; i++) {
         if (i >= steps) break;
         float t = (float(i) + jitter) * dt;
@@ -80,16 +76,23 @@ void main() {
         float sigma = u_vol_density * min(haze, 1.0) + mist;
         haze *= haze_step;
         mist_f *= mist_step;
-        if (!forced && cur < 4 && t * along >= u_cascade_split[cur]) {
-            while (cur < 4 && t * along >= u_cascade_split[cur]) cur++;
-            clip0 = u_cascade_vp[cur] * vec4(u_cam_pos, 1.0);
-            clip_dir = u_cascade_vp[cur] * vec4(dir, 0.0);
+        if (!forced) {
+            float d = t * along;
+            int passed = int(d >= u_cascade_split[0]) + int(d >= u_cascade_split[1]) +
+                         int(d >= u_cascade_split[2]) + int(d >= u_cascade_split[3]);
+            cur = max(cur, passed);
         }
-        float vis = lit_cascade_shadow_clip(u_shadow, clip0 + clip_dir * t, cur, 0.0005);
+        vec4 c0 = clip0[0], cd = clip_dir[0];
+        for (int c = 1; c < 5; c++)
+            if (cur >= c) {
+                c0 = clip0[c];
+                cd = clip_dir[c];
+            }
+        float vis = lit_cascade_shadow_clip(u_shadow, c0 + cd * t, cur, 0.0005);
         // A point the cascades already shade stays dark whatever the terrain's shadow says.
         if (u_ts_on > 0.5 && vis > 0.0) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
         sum += (u_sun_color * (vis * phase * sigma) + sky * (0.25 * mist)) * trans * dt;
-        trans *= vol_extinction(sigma * dt);
+        trans *= exp(-sigma * dt);
     }
     frag = vec4(sum, 1.0);
 }

@@ -283,6 +283,53 @@ TEST_F(PostGl, PreviousColourFollowsTheGiPass) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
+// The occlusion stays where the scene put it whatever the size of the tonemap's source (an
+// upscaler's output is larger than the render size): an open left half and an occluded right one.
+TEST_F(PostGl, OcclusionLinesUpWithASourceOfAnyScale) {
+    post_targets_create(64, 48);
+    post_grain = 0.0f;
+    post_sharpen = 0.0f;
+    post_vignette = 0.0f;
+    const float ao_was = post_ao_strength, gi_was = post_gi_strength;
+    post_ao_strength = 1.0f;
+    post_gi_strength = 0.0f;
+    for (int scale : {1, 2}) {
+        fill_scene(0.5f);
+        exposure_reset = true;
+        target_bind(post_ao);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(32, 0, 32, 48);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        Target* src = target_new(64 * scale, 48 * scale, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0, GL_LINEAR);
+        target_bind(src);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        post_source = src->color;
+        post_source_w = src->w;
+        post_source_h = src->h;
+        tonemap_pass(post_source);
+        std::vector<unsigned char> px(64 * 48 * 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 64, 48, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        double half[2] = {0.0, 0.0};
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) half[x / 32] += px[(size_t)(y * 64 + x) * 3 + 1] / (32.0 * 48.0);
+        EXPECT_GT(half[0], 60.0) << "scale " << scale;
+        EXPECT_LT(half[1], 20.0) << "scale " << scale;  // the grade's lift alone
+        target_free(src);
+        delete src;
+    }
+    post_source = 0;
+    post_ao_strength = ao_was;
+    post_gi_strength = gi_was;
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 TEST_F(PostGl, RecreationResetsTheMarkedParameters) {
     post_targets_create(8, 8);
     post_sharpen = 0.1f;
