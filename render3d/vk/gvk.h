@@ -510,6 +510,10 @@ VkSampler gvk_sampler_for_texture(int texture, int min, int mag, int ws, int wt,
 uint32_t gvk_image_new();
 int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int layers, int mips);
 void gvk_image_free(uint32_t slot);
+// The open command buffer of new images' first transitions, handed over to be submitted ahead of
+// the next submission (none when no image was made since); forget drops it with its device.
+VkCommandBuffer gvk_image_setup_take();
+void gvk_image_setup_forget();
 int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uint32_t format, uint32_t type,
                      const void* data);
 // The first levels mip levels of a BC3 image from chain: each level's blocks, tightly packed, one

@@ -92,6 +92,7 @@ bool vk_streamline_loaded() { return gvk_streamline_loaded != 0; }
 
 void vk_library_fake(PFN_vkGetInstanceProcAddr gipa, bool (*has)(const char*)) {
     vkf = {};
+    gvk_image_setup_forget();
     vk_fake_has = has;
     vkf.vkGetInstanceProcAddr = gipa;
     gvk_ready = 0;
@@ -414,6 +415,7 @@ bool gvk_device_init() {
 
 void gvk_shutdown() {
     if (!gvk_ready) return;
+    gvk_image_setup_forget();
     vkf.vkDeviceWaitIdle(gvk_device);
     if (gvk_fence) vkf.vkDestroyFence(gvk_device, gvk_fence, nullptr);
     if (gvk_cmd_pool) vkf.vkDestroyCommandPool(gvk_device, gvk_cmd_pool, nullptr);
