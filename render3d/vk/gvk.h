@@ -510,6 +510,9 @@ VkSampler gvk_sampler_for_texture(int texture, int min, int mag, int ws, int wt,
 uint32_t gvk_image_new();
 int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int layers, int mips);
 void gvk_image_free(uint32_t slot);
+// Before an image is made in a slot: the open frame is submitted first when the slot holds an image
+// its commands may read; the image of a new slot is one no recorded command reads yet.
+void gvk_image_replace_flush(uint32_t slot);
 // The open command buffer of new images' first transitions, handed over to be submitted ahead of
 // the next submission (none when no image was made since); forget drops it with its device.
 VkCommandBuffer gvk_image_setup_take();

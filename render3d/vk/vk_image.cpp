@@ -184,6 +184,10 @@ void gvk_staging_free() {
     staging = {nullptr, nullptr, nullptr};
 }
 
+void gvk_image_replace_flush(uint32_t slot) {
+    if (gvk_image_exists(slot)) gvk_flush();
+}
+
 VkCommandBuffer gvk_image_setup_take() {
     VkCommandBuffer cmd = setup.cmd;
     setup.cmd = nullptr;
