@@ -693,3 +693,34 @@ TEST_F(VkRender, OnePipelineCullsEitherFaceAtDrawTime) {
     gpu_cull(0);
     gpu_mesh_free(m);
 }
+
+TEST_F(VkRender, AnUploadIntoANewSlotLeavesTheFrameOpen) {
+    uint32_t green = solid_image(kGreen[0], kGreen[1], kGreen[2]);
+    gvk_sampler_bind(prog, "u_tex", (int)green);
+    gvk_sampler_bind(prog, "u_font", (int)green);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Mesh* m = quads({{0, 0, 64, 48}}, 0, white);
+    gpu_fb_bind(gpu_default_fb());
+    gpu_viewport(0, 0, 64, 48);
+    overlay_draw(m, 64, 48);
+    ASSERT_NE(gvk_frame.cmd, nullptr);
+    const uint32_t flushes = gvk_prof.flushes;
+    // A new slot: the frame recorded so far stays open; the same slot again: the frame goes first.
+    const int t = gpu_tex_new();
+    gpu_bind_texture(0, (uint32_t)t);
+    const uint8_t px[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    gpu_tex_upload((int)GL_RGBA8, 2, 2, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(gvk_prof.flushes, flushes);
+    EXPECT_NE(gvk_frame.cmd, nullptr);
+    gpu_tex_upload((int)GL_RGBA8, 2, 2, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(gvk_prof.flushes, flushes + 1);
+    // The draw recorded before the uploads landed, and the texture holds its texels.
+    std::vector<uint8_t> out(64 * 48 * 3);
+    ASSERT_EQ(gvk_read_pixels(64, 48, out.data()), 64);
+    EXPECT_EQ(out[(24 * 64 + 32) * 3 + 1], kGreen[1]);
+    std::vector<uint8_t> back(16);
+    ASSERT_TRUE(gvk_image_read((uint32_t)t, GL_RGBA8, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    EXPECT_EQ(back, std::vector<uint8_t>(px, px + 16));
+    gpu_tex_free(t);
+    gpu_mesh_free(m);
+}
