@@ -119,7 +119,7 @@ int gpu_rb_new() {
 
 void gpu_rb_storage(int rb, int ifmt, int w, int h, int samples) {
     if (gpu_is_vulkan()) {
-        gpu_flush();
+        gvk_image_replace_flush((uint32_t)rb);
         gpu_rb_samples_last = samples;
         gvk_next_samples = samples;
         gvk_image_create((uint32_t)rb, 0, (uint32_t)ifmt, w, h, 1, 0);

@@ -121,7 +121,7 @@ void gpu_pixel_store(int pname, int value) {
 void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data) {
     int id = gpu_tex_units.bound_2d;
     if (gpu_is_vulkan()) {
-        gpu_flush();
+        gvk_image_replace_flush((uint32_t)id);
         gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, data != nullptr);
         if (data) gvk_image_upload((uint32_t)id, (uint32_t)ifmt, w, h, 1, (uint32_t)format, (uint32_t)type, data);
     } else {
@@ -137,7 +137,7 @@ void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* da
 void gpu_tex_upload_array(int ifmt, int w, int h, int layers, int format, int type, const void* data) {
     int id = gpu_tex_units.bound_array;
     if (gpu_is_vulkan()) {
-        gpu_flush();
+        gvk_image_replace_flush((uint32_t)id);
         gvk_image_create((uint32_t)id, 1, (uint32_t)ifmt, w, h, layers, data != nullptr);
         if (data)
             gvk_image_upload((uint32_t)id, (uint32_t)ifmt, w, h, layers, (uint32_t)format, (uint32_t)type, data);
@@ -273,7 +273,7 @@ void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
     const int id = gpu_tex_units.bound_2d;
     const int ifmt = (int)GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
     if (gpu_is_vulkan()) {
-        gpu_flush();
+        gvk_image_replace_flush((uint32_t)id);
         if (gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, levels > 1))
             gvk_image_upload_bc3((uint32_t)id, w, h, levels, chain);
     } else {
@@ -289,7 +289,7 @@ void gpu_tex_upload_bc3(int w, int h, int levels, const uint8_t* chain) {
 void gpu_tex_upload_rgb9e5(int w, int h, int levels, const uint32_t* chain) {
     const int id = gpu_tex_units.bound_2d;
     if (gpu_is_vulkan()) {
-        gpu_flush();
+        gvk_image_replace_flush((uint32_t)id);
         if (gvk_image_create((uint32_t)id, 0, (uint32_t)kRGB9E5, w, h, 1, levels > 1))
             gvk_image_upload_rgb9e5((uint32_t)id, w, h, levels, chain);
     } else {

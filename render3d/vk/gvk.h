@@ -35,6 +35,7 @@ extern int gvk_multi_draw;
 extern int gvk_indirect_count;
 extern int gvk_mesh_shaders;
 extern int gvk_depth_clip_control;  // pipelines keep GL's clip depth -1..1 (VK_EXT_depth_clip_control)
+extern int gvk_dynamic_cull;        // the cull mode is set at draw time, not baked into pipelines
 extern int gvk_timers_ok;
 extern int gvk_texture_bc;  // the device samples BC formats (textureCompressionBC enabled)
 
@@ -287,8 +288,13 @@ int gvk_blend_factor(int gl);
 int gvk_blend_code(int gl);
 int gvk_depth_compare(int gl);
 uint32_t gvk_state_word(const GvkState& s);
+// VK_CULL_MODE_* of a draw's state.
+uint32_t gvk_cull_mode(const GvkState& s);
+// The pipeline of a draw; with a dynamic cull mode one pipeline serves every culling of a state.
 VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt,
                             int samples);
+// Binds a graphics pipeline and sets the draw's cull mode when that is dynamic.
+void gvk_pipeline_bind(VkCommandBuffer cmd, VkPipeline pipe, const GvkState& s);
 bool gvk_prof_on();
 // Makes sure a program with a variant has its shadow blocks and texture lists.
 void gvk_program_state(uint32_t program);
@@ -504,6 +510,13 @@ VkSampler gvk_sampler_for_texture(int texture, int min, int mag, int ws, int wt,
 uint32_t gvk_image_new();
 int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int layers, int mips);
 void gvk_image_free(uint32_t slot);
+// Before an image is made in a slot: the open frame is submitted first when the slot holds an image
+// its commands may read; the image of a new slot is one no recorded command reads yet.
+void gvk_image_replace_flush(uint32_t slot);
+// The open command buffer of new images' first transitions, handed over to be submitted ahead of
+// the next submission (none when no image was made since); forget drops it with its device.
+VkCommandBuffer gvk_image_setup_take();
+void gvk_image_setup_forget();
 int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uint32_t format, uint32_t type,
                      const void* data);
 // The first levels mip levels of a BC3 image from chain: each level's blocks, tightly packed, one

@@ -291,6 +291,7 @@ constexpr int32_t VK_BLEND_OP_ADD = 0;
 constexpr uint32_t VK_COLOR_COMPONENT_RGBA = 0xF;
 constexpr int32_t VK_DYNAMIC_STATE_VIEWPORT = 0;
 constexpr int32_t VK_DYNAMIC_STATE_SCISSOR = 1;
+constexpr int32_t VK_DYNAMIC_STATE_CULL_MODE = 1000267000;
 constexpr int32_t VK_ATTACHMENT_LOAD_OP_LOAD = 0;
 constexpr int32_t VK_ATTACHMENT_LOAD_OP_CLEAR = 1;
 constexpr int32_t VK_ATTACHMENT_LOAD_OP_DONT_CARE = 2;
@@ -1101,6 +1102,7 @@ typedef PFN_vkVoidFunction (*PFN_vkGetInstanceProcAddr)(VkInstance, const char*)
     X(vkCmdBindPipeline, void, VkCommandBuffer, int32_t, VkPipeline)                                        \
     X(vkCmdSetViewport, void, VkCommandBuffer, uint32_t, uint32_t, const VkViewport*)                       \
     X(vkCmdSetScissor, void, VkCommandBuffer, uint32_t, uint32_t, const VkRect2D*)                          \
+    X(vkCmdSetCullMode, void, VkCommandBuffer, VkFlags)                                                     \
     X(vkCmdBindDescriptorSets, void, VkCommandBuffer, int32_t, VkPipelineLayout, uint32_t, uint32_t,        \
       const VkDescriptorSet*, uint32_t, const uint32_t*)                                                    \
     X(vkCmdBindVertexBuffers, void, VkCommandBuffer, uint32_t, uint32_t, const VkBuffer*,                   \

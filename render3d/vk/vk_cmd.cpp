@@ -39,24 +39,29 @@ VkCommandBuffer gvk_cmd_begin() {
 
 bool gvk_cmd_submit_wait(VkCommandBuffer cmd) {
     if (!cmd) return false;
-    VkResult r = vkf.vkEndCommandBuffer(cmd);
+    // New images' transitions go first, in the same submission.
+    VkCommandBuffer cmds[2] = {gvk_image_setup_take(), cmd};
+    const uint32_t n = cmds[0] ? 2u : 1u;
+    VkCommandBuffer* list = cmds[0] ? cmds : cmds + 1;
+    VkResult r = cmds[0] ? vkf.vkEndCommandBuffer(cmds[0]) : VK_SUCCESS;
+    if (r == VK_SUCCESS) r = vkf.vkEndCommandBuffer(cmd);
     if (r != VK_SUCCESS) {
-        vkf.vkFreeCommandBuffers(gvk_device, gvk_cmd_pool, 1, &cmd);
+        vkf.vkFreeCommandBuffers(gvk_device, gvk_cmd_pool, n, list);
         return gvk_fail("vkEndCommandBuffer", r);
     }
     vkf.vkResetFences(gvk_device, 1, &gvk_fence);
     VkSubmitInfo si = {};
     si.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    si.commandBufferCount = 1;
-    si.pCommandBuffers = &cmd;
+    si.commandBufferCount = n;
+    si.pCommandBuffers = list;
     r = vkf.vkQueueSubmit(gvk_queue, 1, &si, gvk_fence);
     if (r != VK_SUCCESS) {
-        // The command buffer goes back to the pool on every path.
-        vkf.vkFreeCommandBuffers(gvk_device, gvk_cmd_pool, 1, &cmd);
+        // The command buffers go back to the pool on every path.
+        vkf.vkFreeCommandBuffers(gvk_device, gvk_cmd_pool, n, list);
         return gvk_fail("vkQueueSubmit", r);
     }
     r = vkf.vkWaitForFences(gvk_device, 1, &gvk_fence, VK_TRUE, UINT64_MAX);
-    vkf.vkFreeCommandBuffers(gvk_device, gvk_cmd_pool, 1, &cmd);
+    vkf.vkFreeCommandBuffers(gvk_device, gvk_cmd_pool, n, list);
     if (r != VK_SUCCESS) return gvk_fail("vkWaitForFences", r);
     return true;
 }

@@ -37,6 +37,7 @@ int gvk_texture_bc = 0;
 int gvk_indirect_count = 0;
 int gvk_mesh_shaders = 0;
 int gvk_depth_clip_control = 0;
+int gvk_dynamic_cull = 0;
 int gvk_timers_ok = 0;
 
 static void* vk_lib = nullptr;
@@ -91,6 +92,7 @@ bool vk_streamline_loaded() { return gvk_streamline_loaded != 0; }
 
 void vk_library_fake(PFN_vkGetInstanceProcAddr gipa, bool (*has)(const char*)) {
     vkf = {};
+    gvk_image_setup_forget();
     vk_fake_has = has;
     vkf.vkGetInstanceProcAddr = gipa;
     gvk_ready = 0;
@@ -105,6 +107,7 @@ void vk_library_fake(PFN_vkGetInstanceProcAddr gipa, bool (*has)(const char*)) {
     gvk_ts_period = 0.0f;
     gvk_surface_on = gvk_colorspace_on = gvk_hdr_metadata_on = 0;
     gvk_multi_draw = gvk_indirect_count = gvk_mesh_shaders = gvk_timers_ok = gvk_depth_clip_control = 0;
+    gvk_dynamic_cull = 0;
     gvk_texture_bc = 0;
     gvk_streamline_wanted = gvk_streamline_loaded = 0;
     errlog_looked = 0;
@@ -386,6 +389,9 @@ static bool device_create() {
     vk_device_fns_load(dev);
     vkf.vkGetDeviceQueue(dev, (uint32_t)gvk_queue_family, 0, &gvk_queue);
     if (gvk_mesh_shaders && !vkf.vkCmdDrawMeshTasksEXT) gvk_mesh_shaders = 0;
+    // A Vulkan 1.3 device sets the cull mode per draw: a program drawn with either face culled (the
+    // mirrored reflection pass) keeps one pipeline, and a software device compiles its shaders once.
+    gvk_dynamic_cull = vkf.vkCmdSetCullMode ? 1 : 0;
     vkf.vkGetPhysicalDeviceMemoryProperties(gvk_phys, &gvk_mem_props);
     return true;
 }
@@ -409,6 +415,7 @@ bool gvk_device_init() {
 
 void gvk_shutdown() {
     if (!gvk_ready) return;
+    gvk_image_setup_forget();
     vkf.vkDeviceWaitIdle(gvk_device);
     if (gvk_fence) vkf.vkDestroyFence(gvk_device, gvk_fence, nullptr);
     if (gvk_cmd_pool) vkf.vkDestroyCommandPool(gvk_device, gvk_cmd_pool, nullptr);

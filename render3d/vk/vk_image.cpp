@@ -20,6 +20,13 @@ static struct {
     void* host;
 } staging = {nullptr, nullptr, nullptr};
 
+// New images' first layout transitions, recorded as the images are made and submitted ahead of the
+// next submission's own commands (an upload, the frame): one submission and one wait less per image.
+static struct {
+    VkCommandBuffer cmd;
+    std::vector<VkImage> images;  // the images whose transitions it holds
+} setup = {nullptr, {}};
+
 constexpr uint32_t GL_SRGB8_V = 0x8C41, GL_SRGB8_ALPHA8_V = 0x8C43, GL_R16_V = 0x822A, GL_RG8_V = 0x822B;
 constexpr uint32_t GL_RG16_V = 0x822C, GL_R32F_V = 0x822E, GL_RG16F_V = 0x822F;
 
@@ -177,10 +184,32 @@ void gvk_staging_free() {
     staging = {nullptr, nullptr, nullptr};
 }
 
+void gvk_image_replace_flush(uint32_t slot) {
+    if (gvk_image_exists(slot)) gvk_flush();
+}
+
+VkCommandBuffer gvk_image_setup_take() {
+    VkCommandBuffer cmd = setup.cmd;
+    setup.cmd = nullptr;
+    setup.images.clear();
+    return cmd;
+}
+
+void gvk_image_setup_forget() {
+    setup.cmd = nullptr;
+    setup.images.clear();
+}
+
 void gvk_image_free(uint32_t slot) {
     if (slot >= gvk_images.size()) return;
     GvkImage& im = gvk_images[slot];
     if (!im.image) return;
+    // An image is not destroyed under a transition still waiting to be submitted.
+    for (VkImage pending : setup.images)
+        if (pending == im.image) {
+            gvk_cmd_submit_wait(gvk_cmd_begin());
+            break;
+        }
     vkf.vkDestroyImageView(gvk_device, im.view, nullptr);
     vkf.vkDestroyImage(gvk_device, im.image, nullptr);
     gvk_free(im.alloc);
@@ -272,11 +301,12 @@ int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int 
     im.generation++;
     im.samples = (int)samples;
     im.array = array ? 1 : 0;
-    VkCommandBuffer cmd = gvk_cmd_begin();
-    if (!cmd) return 0;
-    gvk_image_barrier(cmd, image, depth, 0, levels, (uint32_t)layers, VK_IMAGE_LAYOUT_UNDEFINED,
+    if (!setup.cmd) setup.cmd = gvk_cmd_begin();
+    if (!setup.cmd) return 0;
+    gvk_image_barrier(setup.cmd, image, depth, 0, levels, (uint32_t)layers, VK_IMAGE_LAYOUT_UNDEFINED,
                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    return gvk_cmd_submit_wait(cmd);
+    setup.images.push_back(image);
+    return 1;
 }
 
 int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type) {

@@ -187,6 +187,21 @@ int gvk_blend_code(int f) {
 
 int gvk_depth_compare(int fn) { return fn >= 0x0200 && fn <= 0x0207 ? fn - 0x0200 : VK_COMPARE_OP_LESS; }
 
+uint32_t gvk_cull_mode(const GvkState& s) {
+    if (s.cull != 1) return VK_CULL_MODE_NONE;
+    return s.cull_face == 0x0404 ? VK_CULL_MODE_FRONT_BIT : VK_CULL_MODE_BACK_BIT;
+}
+
+// The state a pipeline is made with: with a dynamic cull mode the culling is no part of it.
+static GvkState pipeline_state(const GvkState& s) {
+    GvkState p = s;
+    if (gvk_dynamic_cull) {
+        p.cull = 0;
+        p.cull_face = 0;
+    }
+    return p;
+}
+
 uint32_t gvk_state_word(const GvkState& s) {
     uint32_t w = (uint32_t)(s.depth_test & 1) | (uint32_t)(s.depth_write & 1) << 1 | (uint32_t)(s.blend & 1) << 2 |
                  (uint32_t)(s.cull & 1) << 3 | (uint32_t)(s.color_write & 1) << 4 | (uint32_t)(s.a2c & 1) << 5 |
@@ -200,6 +215,7 @@ uint32_t gvk_state_word(const GvkState& s) {
 
 static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt,
                                   VkFormat dfmt, int samples) {
+    // s is pipeline_state's: with a dynamic cull mode its culling is off.
     const GpuVariant* v = gvk_program_variant(prog);
     if (!v) return nullptr;
     const GvkProgram& p = gvk_programs[prog];
@@ -248,7 +264,7 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
     VkPipelineRasterizationStateCreateInfo rs = {};
     rs.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
     rs.polygonMode = s.wireframe == 1 ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
-    rs.cullMode = s.cull != 1 ? VK_CULL_MODE_NONE : (s.cull_face == 0x0404 ? VK_CULL_MODE_FRONT_BIT : VK_CULL_MODE_BACK_BIT);
+    rs.cullMode = gvk_cull_mode(s);
     rs.frontFace = VK_FRONT_FACE_CLOCKWISE;
     rs.lineWidth = 1.0f;
     if (s.bias == 1) {
@@ -282,10 +298,10 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
     cb.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
     cb.attachmentCount = (uint32_t)att.size();
     cb.pAttachments = att.data();
-    const int32_t dyn[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    const int32_t dyn[3] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR, VK_DYNAMIC_STATE_CULL_MODE};
     VkPipelineDynamicStateCreateInfo dy = {};
     dy.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dy.dynamicStateCount = 2;
+    dy.dynamicStateCount = gvk_dynamic_cull ? 3 : 2;
     dy.pDynamicStates = dyn;
     std::vector<VkFormat> cfmts((size_t)(ncol > 0 ? ncol : 0), cfmt);
     VkPipelineRenderingCreateInfo ri = {};
@@ -323,8 +339,9 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
     return pipe;
 }
 
-VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt,
-                            int samples) {
+VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& drawn, int ncol, VkFormat cfmt,
+                            VkFormat dfmt, int samples) {
+    const GvkState s = pipeline_state(drawn);
     if (pipeline_map.empty()) pipeline_map.assign(4096, -1);
     int layout = gvk_layout_id(mesh);
     uint32_t word = gvk_state_word(s);
@@ -349,4 +366,9 @@ VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& s, 
     gvk_pipelines.push_back({prog, layout, word, bias, target, pipe});
     if (prog < 4096) pipeline_map[prog] = (int)gvk_pipelines.size() - 1;
     return pipe;
+}
+
+void gvk_pipeline_bind(VkCommandBuffer cmd, VkPipeline pipe, const GvkState& s) {
+    vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipe);
+    if (gvk_dynamic_cull) vkf.vkCmdSetCullMode(cmd, gvk_cull_mode(s));
 }

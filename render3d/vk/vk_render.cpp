@@ -785,7 +785,7 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
     uint64_t t1 = prof ? clock_us() : 0;
     if (prof) gvk_prof.us_pipeline += t1 - t0;
     VkCommandBuffer cmd = gvk_frame.cmd;
-    vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipe);
+    gvk_pipeline_bind(cmd, pipe, s);
     gvk_viewport_apply(cmd);
     GvkSetOut so = {};
     const int ntex = (int)(gpu_tex_shadow.size() / TEXS_FIELDS);
@@ -795,7 +795,7 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
         // command buffer, and its blocks go into the new frame's ring.
         if (!gvk_rendering_begin()) return;
         cmd = gvk_frame.cmd;
-        vkf.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipe);
+        gvk_pipeline_bind(cmd, pipe, s);
         gvk_viewport_apply(cmd);
         if (!gvk_descriptor_set(prog, gpu_tex_shadow.data(), TEXS_FIELDS, ntex, &so) || so.flushed) return;
     }

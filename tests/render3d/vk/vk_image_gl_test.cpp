@@ -21,7 +21,60 @@ struct VkImages : vklava::Clean {
     }
 };
 
+// Submissions as the queue saw them (command buffers in each), and the submissions made before
+// each image was destroyed.
+struct SubmitSpy {
+    GvkFns real;
+    std::vector<uint32_t> buffers;
+    std::vector<size_t> destroyed_after;
+};
+SubmitSpy submit_spy;
+
+VkResult spy_submit(VkQueue q, uint32_t n, const VkSubmitInfo* si, VkFence f) {
+    for (uint32_t i = 0; i < n; i++) submit_spy.buffers.push_back(si[i].commandBufferCount);
+    return submit_spy.real.vkQueueSubmit(q, n, si, f);
+}
+
+void spy_destroy_image(VkDevice d, VkImage im, const void* a) {
+    submit_spy.destroyed_after.push_back(submit_spy.buffers.size());
+    submit_spy.real.vkDestroyImage(d, im, a);
+}
+
 }  // namespace
+
+TEST_F(VkImages, NewImagesTransitionInTheNextSubmission) {
+    gvk_cmd_submit_wait(gvk_cmd_begin());  // nothing left from before
+    submit_spy = SubmitSpy{vkf, {}, {}};
+    vkf.vkQueueSubmit = spy_submit;
+    vkf.vkDestroyImage = spy_destroy_image;
+    // Three images made: nothing submitted yet; the upload into one carries all three transitions.
+    uint32_t t[3];
+    for (uint32_t& id : t) {
+        id = gvk_image_new();
+        ASSERT_TRUE(gvk_image_create(id, 0, GL_RGBA8, 4, 4, 1, 0));
+    }
+    EXPECT_TRUE(submit_spy.buffers.empty());
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)(i * 5);
+    ASSERT_TRUE(gvk_image_upload(t[1], GL_RGBA8, 4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
+    EXPECT_EQ(submit_spy.buffers, std::vector<uint32_t>{2});
+    std::vector<uint8_t> back(px.size());
+    ASSERT_TRUE(gvk_image_read(t[1], GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    EXPECT_EQ(back, px);
+    EXPECT_EQ(submit_spy.buffers, (std::vector<uint32_t>{2, 1}));  // nothing new was waiting
+    // Images whose transitions went out are destroyed at once, freed or made again; one freed while
+    // its transition still waits has the transition submitted before it is destroyed.
+    gvk_image_free(t[0]);
+    ASSERT_TRUE(gvk_image_create(t[2], 0, GL_RGBA8, 8, 8, 1, 0));
+    ASSERT_EQ(submit_spy.destroyed_after.size(), 2u);
+    EXPECT_EQ(submit_spy.destroyed_after[0], 2u);
+    EXPECT_EQ(submit_spy.destroyed_after[1], 2u);
+    gvk_image_free(t[2]);
+    EXPECT_EQ(submit_spy.buffers, (std::vector<uint32_t>{2, 1, 2}));
+    EXPECT_EQ(submit_spy.destroyed_after.back(), 3u);
+    gvk_image_free(t[1]);
+    vkf = submit_spy.real;
+}
 
 TEST_F(VkImages, UploadsReadBackAndGenerations) {
     uint32_t t = gvk_image_new();

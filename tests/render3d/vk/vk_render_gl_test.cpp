@@ -654,3 +654,73 @@ TEST_F(VkRender, ReadPixelsStaysInsideTheBackBuffer) {
         EXPECT_EQ(out[(size_t)(c.w * c.h * 3)], 0xAB);  // nothing past the asked size
     }
 }
+
+TEST_F(VkRender, OnePipelineCullsEitherFaceAtDrawTime) {
+    // lavapipe is a Vulkan 1.3 device: the cull mode is set per draw.
+    ASSERT_EQ(gvk_dynamic_cull, 1);
+    uint32_t green = solid_image(kGreen[0], kGreen[1], kGreen[2]);
+    gvk_sampler_bind(prog, "u_tex", (int)green);
+    gvk_sampler_bind(prog, "u_font", (int)green);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Mesh* m = quads({{0, 0, 64, 48}}, 0, white);
+    struct Case {
+        int cull, face;
+    };
+    const Case cases[] = {{0, (int)GL_BACK}, {1, (int)GL_BACK}, {1, (int)GL_FRONT}, {0, (int)GL_FRONT}};
+    bool drawn[4] = {};
+    uint32_t made_first = 0;
+    for (int i = 0; i < 4; i++) {
+        gpu_fb_bind(gpu_default_fb());
+        gpu_viewport(0, 0, 64, 48);
+        gpu_clear_color(0, 0, 0, 0x10000);
+        gpu_clear(GL_COLOR_BUFFER_BIT);
+        gpu_cull(cases[i].cull);
+        gpu_cull_face(cases[i].face);
+        const uint32_t made = gvk_prof.pipelines_made;
+        overlay_draw(m, 64, 48);
+        if (i == 0) made_first = gvk_prof.pipelines_made - made;
+        else EXPECT_EQ(gvk_prof.pipelines_made, made) << "case " << i;  // the first draw's pipeline serves all
+        std::vector<uint8_t> px(64 * 48 * 3);
+        ASSERT_EQ(gvk_read_pixels(64, 48, px.data()), 64);
+        drawn[i] = px[(24 * 64 + 32) * 3 + 1] == kGreen[1];
+    }
+    EXPECT_LE(made_first, 1u);
+    // Unculled the quad lands; culled, exactly one of its faces' modes removes it, and the mode of
+    // one draw does not stay with the next.
+    EXPECT_TRUE(drawn[0]);
+    EXPECT_NE(drawn[1], drawn[2]);
+    EXPECT_TRUE(drawn[3]);
+    gpu_cull(0);
+    gpu_mesh_free(m);
+}
+
+TEST_F(VkRender, AnUploadIntoANewSlotLeavesTheFrameOpen) {
+    uint32_t green = solid_image(kGreen[0], kGreen[1], kGreen[2]);
+    gvk_sampler_bind(prog, "u_tex", (int)green);
+    gvk_sampler_bind(prog, "u_font", (int)green);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Mesh* m = quads({{0, 0, 64, 48}}, 0, white);
+    gpu_fb_bind(gpu_default_fb());
+    gpu_viewport(0, 0, 64, 48);
+    overlay_draw(m, 64, 48);
+    ASSERT_NE(gvk_frame.cmd, nullptr);
+    const uint32_t flushes = gvk_prof.flushes;
+    // A new slot: the frame recorded so far stays open; the same slot again: the frame goes first.
+    const int t = gpu_tex_new();
+    gpu_bind_texture(0, (uint32_t)t);
+    const uint8_t px[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    gpu_tex_upload((int)GL_RGBA8, 2, 2, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(gvk_prof.flushes, flushes);
+    EXPECT_NE(gvk_frame.cmd, nullptr);
+    gpu_tex_upload((int)GL_RGBA8, 2, 2, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(gvk_prof.flushes, flushes + 1);
+    // The draw recorded before the uploads landed, and the texture holds its texels.
+    std::vector<uint8_t> out(64 * 48 * 3);
+    ASSERT_EQ(gvk_read_pixels(64, 48, out.data()), 64);
+    EXPECT_EQ(out[(24 * 64 + 32) * 3 + 1], kGreen[1]);
+    std::vector<uint8_t> back(16);
+    ASSERT_TRUE(gvk_image_read((uint32_t)t, GL_RGBA8, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    EXPECT_EQ(back, std::vector<uint8_t>(px, px + 16));
+    gpu_tex_free(t);
+    gpu_mesh_free(m);
+}
