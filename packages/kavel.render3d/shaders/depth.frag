@@ -13,9 +13,12 @@ void main() {
     if (texture(u_diff, v_uv).a < 0.5) discard;
 #endif
 #ifdef NEAR_FADE
-    // Leaves right at the eye are thinned by a screen dither instead of filling the view.
+    // Leaves right at the eye are thinned by a screen dither instead of filling the view; the hash
+    // only where it is needed, since this stage runs for every layer of leaves.
     float eye = length(u_cam_pos - v_pos);
-    float dither = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-    if (eye < 0.6 && dither > eye / 0.6) discard;
+    if (eye < 0.6) {
+        float dither = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+        if (dither > eye / 0.6) discard;
+    }
 #endif
 }
