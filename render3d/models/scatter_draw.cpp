@@ -87,8 +87,9 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
     const uint32_t prog = foliage_progs[which];
     if (!prog) return;
     gpu_use_program(prog);
+    // After the prepass the depth is already there: the lit pass only tests it.
     const bool equal = which == FP_EQUAL;
-    if (equal) gpu_depth_func((int)GL_EQUAL);
+    if (equal) gpu_depth_func((int)GL_EQUAL), gpu_depth_write(0);
     gpu_uniform1f(loc(prog, "u_ground"), layer->grounded ? 1.0f : 0.0f);
     gpu_uniform1f(loc(prog, "u_time"), app_scene_time());
     gpu_uniform1f(loc(prog, "u_wind"), layer->wind);
@@ -136,7 +137,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
         draw_prim_instances(layer, p, (int)i, count);
     }
     if (a2c && foliage_a2c) gpu_alpha_to_coverage(0);
-    if (equal) gpu_depth_func((int)GL_LESS);
+    if (equal) gpu_depth_func((int)GL_LESS), gpu_depth_write(1);
 }
 
 static void impostor_common(uint32_t prog, const Impostor* imp) {

@@ -34,8 +34,9 @@ void main() {
 #if defined(ALPHA_TEST) || defined(CARD) || defined(FLOWER)
     if (base.a < 0.5) discard;
 #endif
-#ifdef NEAR_FADE
-    // Leaves right at the eye are thinned by a screen dither instead of filling the view.
+#if defined(NEAR_FADE) && !defined(EQ_PASS)
+    // Leaves right at the eye are thinned by a screen dither instead of filling the view (after the
+    // prepass its depth leaves them out).
     float eye = length(u_cam_pos - v_pos);
     float dither = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
     if (eye < 0.6 && dither > eye / 0.6) discard;

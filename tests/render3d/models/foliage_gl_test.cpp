@@ -173,6 +173,43 @@ TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
     gpu_check("prepass test");
 }
 
+// Leaves right at the eye are thinned by a dither: the prepass leaves those pixels to what lies behind
+// (here the box's far side), and the lit pass colours every pixel whose depth the prepass wrote.
+TEST_F(FoliageGl, NearLeavesThinnedInThePrepassAndLitWhereItKeptThem) {
+    Layer* l = layer_new(crate, 4, true, 0, 0, 0);
+    layer_add(l, 0, 0, -0.9f, 1, 0, 0, 0);  // the box's near side 0.4 m before the eye, its far side 1.4 m
+    camera_set(0, 0.5f, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    glViewport(0, 0, 960, 540);
+    glClearColor(0, 0, 1, 1);
+    gpu_depth_test(1);
+    gpu_depth_write(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gpu_color_write(0);
+    foliage_prepass();
+    gpu_color_write(1);
+    std::vector<float> depth((size_t)960 * 540);
+    glReadPixels(0, 0, 960, 540, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    // In the middle of the view the near side is nearer than 0.6 m: about a third of it lets the far
+    // side (depth above 0.5 with the near plane at 0.3 m) through.
+    int far = 0, all = 0;
+    for (int y = 220; y < 320; y++)
+        for (int x = 430; x < 530; x++, all++) far += depth[(size_t)y * 960 + x] > 0.5f;
+    EXPECT_GT(far, all / 10) << "the prepass did not thin the leaves at the eye";
+    EXPECT_LT(far, all * 9 / 10);
+
+    prepass_done = 1;
+    scatter_draw();
+    prepass_done = 0;
+    gpu_check("near fade test");
+    std::vector<unsigned char> px((size_t)960 * 540 * 4);
+    glReadPixels(0, 0, 960, 540, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int unlit = 0;
+    for (size_t i = 0; i < depth.size(); i++) unlit += depth[i] < 1.0f && is_clear(&px[i * 4]);
+    EXPECT_EQ(unlit, 0) << "the lit pass dropped pixels whose depth the prepass wrote";
+}
+
 // A cascade's shadow list keeps every caster that reaches its box, the one whose base stands outside
 // it but whose side reaches in included, and leaves out the rest; the map is as the whole list
 // draws it. The same for impostor cards and for meshes.
