@@ -12,6 +12,8 @@ int ibl_size = 512;
 int ibl_valid = 0;
 float ibl_rot = 0;
 uint32_t ibl_programs[3] = {0, 0, 0};
+int ibl_held = 0;
+int ibl_builds = 0;
 
 Vec3 ibl_scale = {1, 1, 1};
 Vec3 sun_color_base = {0, 0, 0};
@@ -44,6 +46,9 @@ uint32_t ibl_source_program = 0;
 // of its first making, so that every precompute reads the same copy.
 int ibl_source_freed_of = 0;
 float ibl_source_clip = 0.0f;
+// A build asked for while held: the rotation it was asked at.
+int ibl_pending = 0;
+float ibl_pending_rot = 0.0f;
 
 void set3(uint32_t program, const char* name, const Vec3& v) {
     gpu_uniform3f(gpu_uniform_location(program, name), v.x, v.y, v.z);
@@ -106,6 +111,15 @@ void ibl_render_pass(uint32_t program, int texture, int layer, int width, int he
 
 void sky_precompute() {
     if (!sky_tex || !sky_mesh) return;
+    // Held: the request stands for the maps, which the release builds once at this rotation.
+    if (ibl_held) {
+        ibl_pending = 1;
+        ibl_pending_rot = sky_rot;
+        ibl_valid = 1;
+        ibl_rot = sky_rot;
+        return;
+    }
+    ibl_builds += 1;
     gpu_depth_test(0);
     if (ibl_valid) {
         gpu_tex_free(ibl_irradiance);
@@ -146,6 +160,21 @@ void sky_precompute() {
     ibl_valid = 1;
     ibl_rot = sky_rot;
     if (gpu_is_gl()) gl_check_error("sky precompute");
+}
+
+void ibl_hold_begin() { ibl_held = 1; }
+
+void ibl_hold_end() {
+    ibl_held = 0;
+    if (!ibl_pending) return;
+    ibl_pending = 0;
+    // Built at the rotation of the last request; the rotation stored since then is kept.
+    const float rot = sky_rot, rs = sky_rot_sin, rc = sky_rot_cos;
+    sky_rotation_store(ibl_pending_rot);
+    sky_precompute();
+    sky_rot = rot;
+    sky_rot_sin = rs;
+    sky_rot_cos = rc;
 }
 
 void ibl_size_set(int width) {

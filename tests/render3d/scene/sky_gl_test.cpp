@@ -155,6 +155,43 @@ TEST_F(SkyGl, RotationRebuildsOnlyAtANewAngle) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
+// The start-up holds the light while its loading steps ask for it at several rotations and sizes: the
+// release builds it once, at the last rotation asked for, exactly as a direct build there, and keeps
+// a rotation stored after that request.
+TEST_F(SkyGl, HeldLightIsBuiltOnceAtTheLastRequest) {
+    ASSERT_EQ(loaded, 1);
+    const float a = 1.25f;
+    sky_rotation_set(a);
+    const std::vector<float> want_pre = read(ibl_prefilter, 2, 512 * 256 * 6);
+    const std::vector<float> want_irr = read(ibl_irradiance, 1, 128 * 64);
+    const int builds = ibl_builds;
+
+    ibl_hold_begin();
+    CaptureStdout();
+    ASSERT_EQ(sky_hdri_load(path.c_str()), 1);
+    GetCapturedStdout();
+    sky_rotation_set(0.5f);
+    ibl_size_set(256);
+    ibl_size_set(512);
+    sky_rotation_set(a);
+    EXPECT_EQ(ibl_valid, 1);
+    EXPECT_EQ(ibl_rot, a);
+    sky_rotation_set(a);  // asked at this very angle already
+    sky_rotation_store(2.0f);
+    EXPECT_EQ(ibl_builds, builds);
+    ibl_hold_end();
+    EXPECT_EQ(ibl_builds, builds + 1);
+    EXPECT_EQ(ibl_held, 0);
+    EXPECT_EQ(ibl_rot, a);
+    EXPECT_EQ(sky_rot, 2.0f);
+    EXPECT_NEAR(sky_rot_sin, sinf(2.0f), 1e-6);
+    EXPECT_EQ(read(ibl_prefilter, 2, 512 * 256 * 6), want_pre);
+    EXPECT_EQ(read(ibl_irradiance, 1, 128 * 64), want_irr);
+    ibl_hold_end();  // nothing asked since
+    EXPECT_EQ(ibl_builds, builds + 1);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 // A sky four times wider than the light's source: rows in fours of bright, dark, dark, bright. The
 // source reads the sky's level of its own size, the 4 x 4 average of 1; read at full size it would
 // take the dark middle rows of each four alone.
