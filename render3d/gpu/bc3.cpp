@@ -319,9 +319,36 @@ void half_rows(const uint8_t* src, int w, int ch, uint8_t* dst, int y_lo, int y_
 struct SrgbTables {
     float linear[256];
     float from[255];
+    // The encoding by eighths of a thousandth (nearly): the code at each bucket's start, and where the
+    // next code begins when that is inside the bucket (2 when not; -1 when a second code begins there
+    // too, which the buckets are too narrow for, and the search then answers).
+    static constexpr int kBuckets = 8192;
+    uint8_t base[kBuckets];
+    float next[kBuckets];
     static float encoded(float l) {
         if (l <= 0.0031308f) return l * 12.92f * 255.0f;
         return 0.675f * 1.0622f * 255.0f * std::pow(l, 0.375f) + 0.325f * 1.0622f * 255.0f * std::sqrt(l) - 15.82f;
+    }
+    uint8_t search(float l) const {
+        int lo = 0, n = 255;
+        while (n > 0) {
+            const int half = n / 2;
+            if (from[lo + half] <= l) {
+                lo += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        return (uint8_t)lo;
+    }
+    uint8_t encode(float l) const {
+        const float b = l * (float)kBuckets;
+        if (!(b >= 0.0f)) return 0;  // also NaN
+        if (b >= (float)kBuckets) return 255;
+        const int i = (int)b;
+        if (next[i] < 0.0f) return search(l);
+        return (uint8_t)(base[i] + (l >= next[i] ? 1 : 0));
     }
     SrgbTables() {
         for (int i = 0; i < 256; i++) {
@@ -337,22 +364,15 @@ struct SrgbTables {
             }
             from[k] = hi;
         }
-    }
-};
-
-inline uint8_t srgb_encode(const SrgbTables& t, float l) {
-    int lo = 0, n = 255;
-    while (n > 0) {
-        const int half = n / 2;
-        if (t.from[lo + half] <= l) {
-            lo += half + 1;
-            n -= half + 1;
-        } else {
-            n = half;
+        for (int i = 0; i < kBuckets; i++) {
+            const float lo = (float)i / (float)kBuckets, hi = (float)(i + 1) / (float)kBuckets;
+            const int c = search(lo);
+            base[i] = (uint8_t)c;
+            next[i] = c < 255 && from[c] < hi ? from[c] : 2.0f;
+            if (c < 254 && from[c + 1] < hi) next[i] = -1.0f;
         }
     }
-    return (uint8_t)lo;
-}
+};
 
 void half_rows_srgb(const uint8_t* src, int w, int ch, uint8_t* dst, int y_lo, int y_hi,
                     const std::vector<HalfTap>& tx, const std::vector<HalfTap>& ty) {
@@ -374,7 +394,7 @@ void half_rows_srgb(const uint8_t* src, int w, int ch, uint8_t* dst, int y_lo, i
                 const float top = at(r0, ia) + (at(r0, ib) - at(r0, ia)) * fx;
                 const float bottom = at(r1, ia) + (at(r1, ib) - at(r1, ia)) * fx;
                 const float l = top + (bottom - top) * fy;
-                o[x * (size_t)ch + (size_t)k] = k < 3 ? srgb_encode(t, l) : (uint8_t)std::nearbyint(l * 255.0f);
+                o[x * (size_t)ch + (size_t)k] = k < 3 ? t.encode(l) : (uint8_t)std::nearbyint(l * 255.0f);
             }
         }
     }
