@@ -45,6 +45,8 @@ std::string write_fixture_sky() {
 struct SkyGl : TexGl {
     void SetUp() override {
         TexGl::SetUp();
+        // The held builds keep their maps in a cache folder of the case's own.
+        impostor_cache_dir = cache.path;
         sky_rotation_store(1.0f);  // a rotation stored before the load
         CaptureStdout();
         path = write_fixture_sky();
@@ -61,8 +63,10 @@ struct SkyGl : TexGl {
     }
     void TearDown() override {
         remove(path.c_str());
+        impostor_cache_dir.clear();
         TexGl::TearDown();
     }
+    tvtest::TmpDir cache{"skylight"};
     int loaded = 0;
     std::string path, log;
 };
@@ -201,8 +205,6 @@ TEST_F(SkyGl, HeldLightIsBuiltOnceAtTheLastRequest) {
 // one with a damaged header draws them again.
 TEST_F(SkyGl, HeldLightComesFromTheCacheUnlessItsKeyOrFileChanged) {
     ASSERT_EQ(loaded, 1);
-    tvtest::TmpDir cache("skylight");
-    impostor_cache_dir = cache.path;
     // The start-up's calls: held through the load, a size and a turn, then released.
     auto start = [&](float rot, int size) {
         ibl_hold_begin();
@@ -282,7 +284,6 @@ TEST_F(SkyGl, HeldLightComesFromTheCacheUnlessItsKeyOrFileChanged) {
     ASSERT_EQ(start(1.0f, 512), 1);
     EXPECT_EQ(ibl_builds, builds);
     EXPECT_EQ(read(ibl_prefilter, 2, 512 * 256 * 6), pre);
-    impostor_cache_dir.clear();
 }
 
 // A sky four times wider than the light's source: rows in fours of bright, dark, dark, bright. The
