@@ -28,6 +28,7 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/prof.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sky.h"
@@ -194,6 +195,9 @@ void app_startup() {
 
     // 10. Loading screen.
     loading_begin(app_loading_steps(gpu_backend));
+    // The sky's light is asked for at several rotations and sizes before the first lit frame: it is
+    // built once, for the last of them, after the ledger.
+    ibl_hold_begin();
 
     // 11. The eight renderer steps; a failed step ends the program before its first frame.
     static const char* const titles[8] = {
@@ -254,6 +258,7 @@ void app_startup() {
         game_module_init();
         dev_cam_fly_start();
     }
+    ibl_hold_end();
 
     // 19. Vulkan warm-up frames: not presented, no counters moved.
     if (gpu_backend == 2) {

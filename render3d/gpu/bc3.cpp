@@ -312,15 +312,111 @@ void half_rows(const uint8_t* src, int w, int ch, uint8_t* dst, int y_lo, int y_
     }
 }
 
-}  // namespace
+// sRGB texels in linear light as the software devices convert them (a cubic fitted to the curve, the
+// first 16 codes on a line), and the linear value at which each code's encoding begins, for the
+// devices' encoding (a*l^0.375 + b*l^0.5 + c in 255ths above the linear segment, rounded): a value
+// encodes to the number of those at or below it. Alpha stays linear and rounds half to even.
+struct SrgbTables {
+    float linear[256];
+    float from[255];
+    // The encoding by eighths of a thousandth (nearly): the code at each bucket's start, and where the
+    // next code begins when that is inside the bucket (2 when not; -1 when a second code begins there
+    // too, which the buckets are too narrow for, and the search then answers).
+    static constexpr int kBuckets = 8192;
+    uint8_t base[kBuckets];
+    float next[kBuckets];
+    static float encoded(float l) {
+        if (l <= 0.0031308f) return l * 12.92f * 255.0f;
+        return 0.675f * 1.0622f * 255.0f * std::pow(l, 0.375f) + 0.325f * 1.0622f * 255.0f * std::sqrt(l) - 15.82f;
+    }
+    uint8_t search(float l) const {
+        int lo = 0, n = 255;
+        while (n > 0) {
+            const int half = n / 2;
+            if (from[lo + half] <= l) {
+                lo += half + 1;
+                n -= half + 1;
+            } else {
+                n = half;
+            }
+        }
+        return (uint8_t)lo;
+    }
+    uint8_t encode(float l) const {
+        const float b = l * (float)kBuckets;
+        if (!(b >= 0.0f)) return 0;  // also NaN
+        if (b >= (float)kBuckets) return 255;
+        const int i = (int)b;
+        if (next[i] < 0.0f) return search(l);
+        return (uint8_t)(base[i] + (l >= next[i] ? 1 : 0));
+    }
+    SrgbTables() {
+        for (int i = 0; i < 256; i++) {
+            const float x = (float)i / 255.0f;
+            linear[i] = i > 15 ? ((x * 0.3012f + 0.6935f) * x + 0.0030f) * x + 0.0023f : (float)i / (12.6f * 255.0f);
+        }
+        for (int k = 0; k < 255; k++) {
+            float lo = 0.0f, hi = 1.0f;  // encoded(lo) rounds below k + 1, encoded(hi) to k + 1 or more
+            for (int i = 0; i < 40; i++) {
+                const float mid = 0.5f * (lo + hi);
+                if (encoded(mid) + 0.5f >= (float)(k + 1)) hi = mid;
+                else lo = mid;
+            }
+            from[k] = hi;
+        }
+        for (int i = 0; i < kBuckets; i++) {
+            const float lo = (float)i / (float)kBuckets, hi = (float)(i + 1) / (float)kBuckets;
+            const int c = search(lo);
+            base[i] = (uint8_t)c;
+            next[i] = c < 255 && from[c] < hi ? from[c] : 2.0f;
+            if (c < 254 && from[c + 1] < hi) next[i] = -1.0f;
+        }
+    }
+};
 
-void texels_half_filtered(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
+void half_rows_srgb(const uint8_t* src, int w, int ch, uint8_t* dst, int y_lo, int y_hi,
+                    const std::vector<HalfTap>& tx, const std::vector<HalfTap>& ty) {
+    static const SrgbTables t;
+    const size_t w2 = tx.size();
+    for (int y = y_lo; y < y_hi; y++) {
+        const HalfTap& v = ty[(size_t)y];
+        const float fy = (float)v.w / 256.0f;
+        const uint8_t* r0 = src + (size_t)v.a * (size_t)w * (size_t)ch;
+        const uint8_t* r1 = src + (size_t)v.b * (size_t)w * (size_t)ch;
+        uint8_t* o = dst + (size_t)y * w2 * (size_t)ch;
+        for (size_t x = 0; x < w2; x++) {
+            const size_t ia = (size_t)tx[x].a * (size_t)ch, ib = (size_t)tx[x].b * (size_t)ch;
+            const float fx = (float)tx[x].w / 256.0f;
+            for (int k = 0; k < ch; k++) {
+                auto at = [&](const uint8_t* r, size_t i) {
+                    return k < 3 ? t.linear[r[i + (size_t)k]] : (float)r[i + (size_t)k] * (1.0f / 255.0f);
+                };
+                const float top = at(r0, ia) + (at(r0, ib) - at(r0, ia)) * fx;
+                const float bottom = at(r1, ia) + (at(r1, ib) - at(r1, ia)) * fx;
+                const float l = top + (bottom - top) * fy;
+                o[x * (size_t)ch + (size_t)k] = k < 3 ? t.encode(l) : (uint8_t)std::nearbyint(l * 255.0f);
+            }
+        }
+    }
+}
+
+void half_levels(decltype(&half_rows) rows, const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
     const int w2 = w / 2 > 0 ? w / 2 : 1, h2 = h / 2 > 0 ? h / 2 : 1;
     const std::vector<HalfTap> tx = half_taps(w, w2), ty = half_taps(h, h2);
     const int t = threads < 1 ? 1 : threads > h2 ? h2 : threads;
     std::vector<std::thread> pool;
     for (int k = 1; k < t; k++)
-        pool.emplace_back(half_rows, src, w, ch, dst, h2 * k / t, h2 * (k + 1) / t, std::cref(tx), std::cref(ty));
-    half_rows(src, w, ch, dst, 0, h2 / t, tx, ty);
+        pool.emplace_back(rows, src, w, ch, dst, h2 * k / t, h2 * (k + 1) / t, std::cref(tx), std::cref(ty));
+    rows(src, w, ch, dst, 0, h2 / t, tx, ty);
     for (std::thread& th : pool) th.join();
+}
+
+}  // namespace
+
+void texels_half_filtered(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
+    half_levels(half_rows, src, w, h, ch, dst, threads);
+}
+
+void texels_half_filtered_srgb(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
+    half_levels(half_rows_srgb, src, w, h, ch, dst, threads);
 }

@@ -26,3 +26,6 @@ void rgba_half(const uint8_t* src, int w, int h, uint8_t* dst);
 // each row rounded, then the two rows alike; halving sides is 128/256 each. Rows are shared among
 // threads workers.
 void texels_half_filtered(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads);
+// The same for sRGB texels (3 or 4 bytes, the fourth linear alpha): filtered in linear light, as
+// floats, and encoded back rounded to the nearest code.
+void texels_half_filtered_srgb(const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads);

@@ -319,22 +319,21 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
 // ---- Textures from images ----
 
 // The mip levels below level 0 of the bound 2D texture (internal format ifmt) from its 8-bit level 0
-// px (w x h, ch bytes a texel in the upload format), made on the CPU as the driver filters them and
-// uploaded: the software renderer makes mipmaps on its one submitting thread, several milliseconds a
-// texture. False, and nothing uploaded, unless both sides are powers of two, the format is not sRGB
-// and the backend is OpenGL.
+// px (w x h, any size, ch bytes a texel in the upload format), made on the CPU as the driver filters
+// them (sRGB ones in linear light, at most a step away from the driver's own) and uploaded: the
+// software renderer makes mipmaps on its one submitting thread, waiting for each level in turn.
+// False, and nothing uploaded, unless the backend is OpenGL.
 static bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, int ifmt, int format) {
-    auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
-    // sRGB images filter in linear light, which the driver rounds its own way: those stay its work.
     const bool srgb = ifmt == kSRGB8 || ifmt == kSRGB8_ALPHA8;
-    if (!gpu_is_gl() || !px || srgb || !pow2(w) || !pow2(h) || ch < 1 || ch > 4) return false;
+    if (!gpu_is_gl() || !px || w < 1 || h < 1 || ch < 1 || ch > 4) return false;
     std::vector<uint8_t> level[2];
     const uint8_t* src = px;
     int lw = w, lh = h, k = 0;
     for (int l = 1; lw > 1 || lh > 1; l++, k ^= 1) {
         const int nw = lw / 2 > 0 ? lw / 2 : 1, nh = lh / 2 > 0 ? lh / 2 : 1;
         level[k].resize((size_t)nw * nh * (size_t)ch);
-        texels_half_filtered(src, lw, lh, ch, level[k].data(), nh >= 256 ? 8 : 1);
+        if (srgb) texels_half_filtered_srgb(src, lw, lh, ch, level[k].data(), nh >= 256 ? 8 : 1);
+        else texels_half_filtered(src, lw, lh, ch, level[k].data(), nh >= 256 ? 8 : 1);
         glTexImage2D(GL_TEXTURE_2D, l, ifmt, nw, nh, 0, (GLenum)format, GL_UNSIGNED_BYTE, level[k].data());
         src = level[k].data();
         lw = nw;

@@ -323,7 +323,9 @@ static Impostor* bake_compressed(Model* model, int n, int w, int h, std::vector<
 // again from it as the driver makes them after a bake); format 1: the whole BC3 chain, uploaded as
 // it is. Format 2 holds one texture rather than two atlases (a bake of its own, such as the ground-cover carpet): its
 // RGBA8 level 0 as the first atlas, the second with no data and no stream. Format 3 is the same for
-// a texture of one float a texel (the terrain's shadow).
+// a texture of one float a texel (the terrain's shadow). Format 5 is the sky's light in one stream:
+// the 128 x 64 irradiance and the views layers of the w x h prefiltered map (three half floats a
+// texel), then the 256 x 256 BRDF table (two half floats a texel).
 
 constexpr int kR32F = 0x822E;
 static const char kCacheMagic[8] = {'T', 'V', 'I', 'M', 'P', '0', '0', '2'};
@@ -379,8 +381,11 @@ static void word_put(std::string* b, uint32_t v) {
 }
 
 // Bytes of an atlas's data in a format, 0 for a format or size the cache does not hold.
-static uint64_t cache_raw_bytes(uint32_t format, uint32_t w, uint32_t h, uint32_t levels) {
+static uint64_t cache_raw_bytes(uint32_t format, uint32_t w, uint32_t h, uint32_t levels, uint32_t views) {
     if (w < 1 || h < 1 || w > 65536 || h > 65536) return 0;
+    if (format == 5)
+        return levels == 1 && views >= 1 && views <= 16 ? 128 * 64 * 6 + (uint64_t)w * h * 6 * views + 256 * 256 * 4
+                                                        : 0;
     if (format == 0 || format == 2 || format == 3) return levels == 1 ? (uint64_t)w * h * 4 : 0;
     if ((format == 1 || format == 4) && levels == (uint32_t)gvk_mip_count((int)w, (int)h))
         return bc3_chain_size((int)w, (int)h, (int)levels);
@@ -399,9 +404,9 @@ bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
         c.raw[k] = word_at(b, 28 + 8 * (size_t)k);
         c.zlen[k] = word_at(b, 32 + 8 * (size_t)k);
     }
-    const uint64_t raw = cache_raw_bytes(c.format, c.w, c.h, c.levels);
+    const uint64_t raw = cache_raw_bytes(c.format, c.w, c.h, c.levels, c.views);
     // A single texture's file has no second atlas, not even an empty stream.
-    const bool single = c.format == 2 || c.format == 3 || c.format == 4;
+    const bool single = c.format >= 2;
     const uint64_t raw1 = single ? 0 : raw;
     if (raw == 0 || c.raw[0] != raw || c.raw[1] != raw1 || (single && c.zlen[1] != 0)) return false;
     if ((uint64_t)c.zlen[0] + c.zlen[1] != b.size() - kCacheHead) return false;
@@ -577,6 +582,26 @@ void impostor_cache_chain_save(const std::string& key, int w, int h, const std::
     const std::vector<uint8_t> data[2] = {chain, {}};
     // BC3 blocks deflate little: stored, they read back at copying speed.
     cache_save(cache_path(key), w, h, 1, 4, levels, data, 0);
+}
+
+bool impostor_cache_data_load(const std::string& key, int w, int h, int views, int format, std::vector<uint8_t>* data) {
+    std::string b;
+    ImpostorCacheHeader c;
+    if (key.empty() || !cache_on() || !cache_read(cache_path(key), w, h, views, (uint32_t)format, &b, &c) ||
+        c.zlen[0] > (uint32_t)INT32_MAX)
+        return false;
+    data->resize(c.raw[0]);
+    return zlib_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], (int32_t)c.zlen[0], data->data(),
+                        (int32_t)c.raw[0]) == (int32_t)c.raw[0];
+}
+
+void impostor_cache_data_save(const std::string& key, int w, int h, int views, int format,
+                              const std::vector<uint8_t>& data) {
+    if (key.empty() || !cache_on() || w < 1 || h < 1 ||
+        data.size() != cache_raw_bytes((uint32_t)format, (uint32_t)w, (uint32_t)h, 1, (uint32_t)views))
+        return;
+    const std::vector<uint8_t> streams[2] = {data, {}};
+    cache_save(cache_path(key), w, h, views, (uint32_t)format, 1, streams, 0);
 }
 
 std::string impostor_cache_key_of(const std::string& what) {

@@ -53,6 +53,11 @@ void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, 
 // blocks when a valid file is kept, false otherwise; and the keeping of one.
 bool impostor_cache_chain_load(const std::string& key, int* w, int* h, std::vector<uint8_t>* chain);
 void impostor_cache_chain_save(const std::string& key, int w, int h, const std::vector<uint8_t>& chain);
+// Data of a format without a texture of its own (5: the sky's light, views prefiltered layers of
+// w x h) kept under a key, stored: true with exactly the format's bytes when a valid file is kept.
+bool impostor_cache_data_load(const std::string& key, int w, int h, int views, int format, std::vector<uint8_t>* data);
+void impostor_cache_data_save(const std::string& key, int w, int h, int views, int format,
+                              const std::vector<uint8_t>& data);
 // The key of a single texture's bake: what names everything the bake reads apart from the renderer
 // and the shader tree, which the key adds.
 std::string impostor_cache_key_of(const std::string& what);
@@ -60,7 +65,8 @@ std::string impostor_cache_key_of(const std::string& what);
 // to run, such as a sun direction, would otherwise fill the folder).
 void impostor_cache_trim(const std::string& prefix, int keep);
 // A cache file's header: atlas size, views, format (0 RGBA8 level 0, 1 BC3 mip chain, 2 one RGBA8
-// texture's level 0 with no second atlas, 3 the same for an R32F texture, 4 one BC3 mip chain), levels, and per atlas (albedo, normal) the bytes of its
+// texture's level 0 with no second atlas, 3 the same for an R32F texture, 4 one BC3 mip chain, 5 the
+// sky's light), levels, and per atlas (albedo, normal) the bytes of its
 // data, of its zlib stream and where that stream starts.
 struct ImpostorCacheHeader {
     uint32_t w, h, views, format, levels;

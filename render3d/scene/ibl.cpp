@@ -1,9 +1,16 @@
 #include "render3d/scene/ibl.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/models/impostor.h"
 #include "render3d/scene/sky.h"
+#include "runtime/files.h"
+#include "runtime/hash.h"
 
 int ibl_irradiance = 0;
 int ibl_prefilter = 0;
@@ -12,6 +19,8 @@ int ibl_size = 512;
 int ibl_valid = 0;
 float ibl_rot = 0;
 uint32_t ibl_programs[3] = {0, 0, 0};
+int ibl_held = 0;
+int ibl_builds = 0;
 
 Vec3 ibl_scale = {1, 1, 1};
 Vec3 sun_color_base = {0, 0, 0};
@@ -44,6 +53,9 @@ uint32_t ibl_source_program = 0;
 // of its first making, so that every precompute reads the same copy.
 int ibl_source_freed_of = 0;
 float ibl_source_clip = 0.0f;
+// A build asked for while held: the rotation it was asked at.
+int ibl_pending = 0;
+float ibl_pending_rot = 0.0f;
 
 void set3(uint32_t program, const char* name, const Vec3& v) {
     gpu_uniform3f(gpu_uniform_location(program, name), v.x, v.y, v.z);
@@ -104,14 +116,94 @@ void ibl_render_pass(uint32_t program, int texture, int layer, int width, int he
     gpu_fb_free(fb);
 }
 
-void sky_precompute() {
-    if (!sky_tex || !sky_mesh) return;
+namespace {
+
+// The cache file of the maps built from this sky at this rotation, size and clip level by these shaders
+// (the key adds the renderer and the shader tree); empty when the sky's file cannot be read.
+std::string ibl_cache_key() {
+    std::string bytes, file_sum;
+    if (file_read_all(sky_file, &bytes)) {
+        uint8_t d[32];
+        sha256(bytes.data(), bytes.size(), d);
+        file_sum = hex_encode(d, 32);
+    }
+    if (file_sum.empty()) return "";
+    char what[256];
+    snprintf(what, sizeof what, "sky light 1\n%s\n%a %a %d %d %d", file_sum.c_str(), (double)sky_rot, (double)sky_clip,
+             ibl_size, sky_w, kSourceW);
+    return "sky-" + impostor_cache_key_of(what);
+}
+
+constexpr int kIrrBytes = 128 * 64 * 6, kBrdfBytes = 256 * 256 * 4;
+size_t ibl_prefilter_bytes() { return (size_t)ibl_size * (size_t)(ibl_size / 2) * 6 * 6; }
+
+void ibl_irradiance_new() {
+    ibl_irradiance = tex_render_new(128, 64, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
+}
+
+void ibl_prefilter_new(const void* texels) {
+    ibl_prefilter = gpu_tex_new();
+    gpu_bind_texture(2, (uint32_t)ibl_prefilter);
+    gpu_tex_upload_array((int)GL_RGB16F, ibl_size, ibl_size / 2, 6, (int)GL_RGB, (int)GL_HALF_FLOAT, texels);
+    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
+    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(2, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(2, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+}
+
+void ibl_brdf_new() {
+    ibl_brdf = tex_render_new(256, 256, (int)GL_RG16F, (int)GL_RG, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
+}
+
+// The three maps from the cache file of key, made as a build makes them; false when no valid file is kept.
+bool ibl_cache_load(const std::string& key) {
+    std::vector<uint8_t> b;
+    if (!impostor_cache_data_load(key, ibl_size, ibl_size / 2, 6, 5, &b) ||
+        b.size() != kIrrBytes + ibl_prefilter_bytes() + kBrdfBytes)
+        return false;
+    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 2);
+    ibl_irradiance_new();
+    gpu_tex_upload((int)GL_RGB16F, 128, 64, (int)GL_RGB, (int)GL_HALF_FLOAT, b.data());
+    ibl_prefilter_new(b.data() + kIrrBytes);
+    ibl_brdf_new();
+    gpu_tex_upload((int)GL_RG16F, 256, 256, (int)GL_RG, (int)GL_HALF_FLOAT, b.data() + kIrrBytes + ibl_prefilter_bytes());
+    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
+    return true;
+}
+
+// Keeps the maps just built under key: their texels read back exactly, as half floats.
+void ibl_cache_save(const std::string& key) {
+    std::vector<uint8_t> b(kIrrBytes + ibl_prefilter_bytes() + kBrdfBytes);
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 2);
+    gpu_bind_texture(1, (uint32_t)ibl_irradiance);
+    gpu_tex_read(1, (int)GL_RGB, (int)GL_HALF_FLOAT, b.data());
+    gpu_bind_texture(2, (uint32_t)ibl_prefilter);
+    gpu_tex_read(2, (int)GL_RGB, (int)GL_HALF_FLOAT, b.data() + kIrrBytes);
+    gpu_bind_texture(1, (uint32_t)ibl_brdf);
+    gpu_tex_read(1, (int)GL_RG, (int)GL_HALF_FLOAT, b.data() + kIrrBytes + ibl_prefilter_bytes());
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+    impostor_cache_data_save(key, ibl_size, ibl_size / 2, 6, 5, b);
+    impostor_cache_trim("sky-", 4);
+}
+
+// The maps at the current rotation: from the cache when cached and a file is kept there (OpenGL,
+// which reads every layer back), else drawn, and then kept when cached.
+void ibl_build(bool cached) {
     gpu_depth_test(0);
     if (ibl_valid) {
         gpu_tex_free(ibl_irradiance);
         gpu_tex_free(ibl_prefilter);
         gpu_tex_free(ibl_brdf);
     }
+    const std::string key = cached && gpu_is_gl() ? ibl_cache_key() : "";
+    if (!key.empty() && ibl_cache_load(key)) {
+        ibl_valid = 1;
+        ibl_rot = sky_rot;
+        gl_check_error("sky light from the cache");
+        return;
+    }
+    ibl_builds += 1;
     if (!programs_built) {
         programs_built = true;
         ibl_programs[0] = program_build("fullscreen.vert", "ibl_irradiance.frag", "");
@@ -120,21 +212,14 @@ void sky_precompute() {
         ibl_source_program = program_build("fullscreen.vert", "ibl_source.frag", "");
     }
     if (ibl_source_of != sky_tex) ibl_source_make();
-    ibl_irradiance = tex_render_new(128, 64, (int)GL_RGB16F, (int)GL_RGB, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
+    ibl_irradiance_new();
     ibl_render_pass(ibl_programs[0], ibl_irradiance, -1, 128, 64, 0.0f);
 
-    ibl_prefilter = gpu_tex_new();
-    gpu_bind_texture(2, (uint32_t)ibl_prefilter);
-    gpu_tex_upload_array((int)GL_RGB16F, ibl_size, ibl_size / 2, 6, (int)GL_RGB, (int)GL_HALF_FLOAT, nullptr);
-    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
-    gpu_tex_param(2, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(2, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
-    gpu_tex_param(2, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    ibl_prefilter_new(nullptr);
     for (int i = 0; i < 6; ++i)
         ibl_render_pass(ibl_programs[1], ibl_prefilter, i, ibl_size, ibl_size / 2, (float)i / 5.0f);
 
-    ibl_brdf = tex_render_new(256, 256, (int)GL_RG16F, (int)GL_RG, (int)GL_HALF_FLOAT, (int)GL_LINEAR);
+    ibl_brdf_new();
     ibl_render_pass(ibl_programs[2], ibl_brdf, -1, 256, 256, 0.0f);
 
     // The clipped copy is read only by the passes above; a later precompute makes it again.
@@ -146,6 +231,37 @@ void sky_precompute() {
     ibl_valid = 1;
     ibl_rot = sky_rot;
     if (gpu_is_gl()) gl_check_error("sky precompute");
+    if (!key.empty()) ibl_cache_save(key);
+}
+
+}  // namespace
+
+void sky_precompute() {
+    if (!sky_tex || !sky_mesh) return;
+    // Held: the request stands for the maps, which the release builds once at this rotation.
+    if (ibl_held) {
+        ibl_pending = 1;
+        ibl_pending_rot = sky_rot;
+        ibl_valid = 1;
+        ibl_rot = sky_rot;
+        return;
+    }
+    ibl_build(false);
+}
+
+void ibl_hold_begin() { ibl_held = 1; }
+
+void ibl_hold_end() {
+    ibl_held = 0;
+    if (!ibl_pending) return;
+    ibl_pending = 0;
+    // Built at the rotation of the last request; the rotation stored since then is kept.
+    const float rot = sky_rot, rs = sky_rot_sin, rc = sky_rot_cos;
+    sky_rotation_store(ibl_pending_rot);
+    if (sky_tex && sky_mesh) ibl_build(true);
+    sky_rot = rot;
+    sky_rot_sin = rs;
+    sky_rot_cos = rc;
 }
 
 void ibl_size_set(int width) {

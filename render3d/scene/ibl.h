@@ -12,6 +12,8 @@ extern int ibl_size;        // 512 at start
 extern int ibl_valid;
 extern float ibl_rot;       // sky rotation of the last build
 extern uint32_t ibl_programs[3];  // irradiance, prefilter, BRDF
+extern int ibl_held;    // builds wait for ibl_hold_end
+extern int ibl_builds;  // maps built since the process started
 
 extern Vec3 ibl_scale;
 extern Vec3 sun_color_base;
@@ -25,6 +27,10 @@ extern float hand_cone, hand_reach;
 
 // Rebuilds the three maps from the sky at its current rotation; nothing while no sky is loaded.
 void sky_precompute();
+// While held (the start-up's loading steps, which draw no lit frame), a rebuild only records its
+// rotation and marks the maps valid at it; the release builds them once, at the last rotation asked.
+void ibl_hold_begin();
+void ibl_hold_end();
 // One map (layer -1) or one layer of the prefiltered array through a temporary framebuffer.
 void ibl_render_pass(uint32_t program, int texture, int layer, int width, int height, float roughness);
 // Ignored below 64 or when unchanged; rebuilds the maps when they exist.

@@ -20,6 +20,7 @@ Vec3 sun_color = {0, 0, 0};
 Mesh* sky_mesh = nullptr;
 float sky_rot = 0, sky_rot_sin = 0, sky_rot_cos = 1;
 float sky_relight = 0;
+std::string sky_file;
 
 namespace {
 constexpr float PI = 3.14159265358979f;
@@ -38,6 +39,7 @@ int sky_hdri_load(const char* path) {
     if (!tex) return 0;
     if (sky_tex) gpu_tex_free(sky_tex);
     sky_tex = tex;
+    sky_file = path;
     sky_w = img_w;
     sky_h = img_h;
     sky_sun_x = hdr_peak_x;

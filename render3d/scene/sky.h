@@ -2,6 +2,7 @@
 // sky about the vertical axis and the sky draw.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/vecmath.h"
@@ -17,6 +18,7 @@ extern Vec3 sun_color;         // key-light colour
 extern Mesh* sky_mesh;         // one full-screen triangle without buffers
 extern float sky_rot, sky_rot_sin, sky_rot_cos;
 extern float sky_relight;      // written by the hour of day
+extern std::string sky_file;   // the HDR file the sky was loaded from
 
 // Loads the sky, finds its sun, logs the two sky lines and builds the image-based light.
 // 1 loaded, 0 when the image cannot be read (the reader prints its "hdr: " line).

@@ -141,12 +141,14 @@ int main(int argc, char** argv) {
     std::string z = zlib_of(raw);
     put("fuzz_deflate", "zlib.bin", z);
     // Bake cache files: a 4 x 4 BC3 chain of three levels and a 2 x 2 RGBA8 level 0 (both atlases each),
-    // and one 2 x 2 texture each RGBA8 and float (no second atlas, no second stream). The words: width,
+    // one 2 x 2 texture each RGBA8 and float (no second atlas, no second stream), and the sky's light over
+    // a 1 x 1 prefiltered layer (irradiance, layer and BRDF table in one stream). The words: width,
     // height, views, format, levels, then each atlas's bytes.
     for (const auto& [name, dims] : {std::pair<const char*, std::vector<uint32_t>>{"bc3.bin", {4, 4, 1, 1, 3, 48, 48}},
                                      {"rgba.bin", {2, 2, 1, 0, 1, 16, 16}},
                                      {"texture.bin", {2, 2, 1, 2, 1, 16, 0}},
-                                     {"float.bin", {2, 2, 1, 3, 1, 16, 0}}}) {
+                                     {"float.bin", {2, 2, 1, 3, 1, 16, 0}},
+                                     {"sky.bin", {1, 1, 1, 5, 1, 128 * 64 * 6 + 6 + 256 * 256 * 4, 0}}}) {
         const std::string zs[2] = {zlib_of(std::string(dims[5], '\x11')),
                                    dims[6] ? zlib_of(std::string(dims[6], '\x22')) : std::string()};
         std::string f = "TVIMP002";

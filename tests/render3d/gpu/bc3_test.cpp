@@ -144,3 +144,28 @@ TEST(Bc3, HalvingAveragesTwoByTwo) {
             for (int k = 0; k < 4; k++) EXPECT_EQ(dst[i * 4 + (size_t)k], c.want[i]) << c.w << "x" << c.h << " " << i;
     }
 }
+
+// sRGB levels: a flat image keeps its code at every level for every code (its light converted and
+// back), alpha stays linear, and the same level comes out on any thread count.
+TEST(Bc3, SrgbHalvingKeepsFlatCodesOnAnyThreadCount) {
+    std::vector<uint8_t> flat(4 * 4 * 4), half(2 * 2 * 4);
+    for (int v = 0; v < 256; v++) {
+        for (size_t i = 0; i < flat.size(); i += 4) flat[i] = flat[i + 1] = flat[i + 2] = flat[i + 3] = (uint8_t)v;
+        texels_half_filtered_srgb(flat.data(), 4, 4, 4, half.data(), 1);
+        for (uint8_t got : half) ASSERT_EQ(got, v);
+    }
+    // Black and white side by side: the mean light (0.5) is code 188, the mean alpha 128 (127.5 up).
+    const uint8_t pair[2 * 2 * 4] = {0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255};
+    uint8_t mean[4];
+    texels_half_filtered_srgb(pair, 2, 2, 4, mean, 1);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(mean[k], 188, 1) << k;
+    EXPECT_NEAR(mean[3], 128, 1);
+    const int w = 64, h = 512;
+    std::vector<uint8_t> img((size_t)w * h * 3);
+    uint32_t seed = 99;
+    for (uint8_t& v : img) v = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 24);
+    std::vector<uint8_t> one((size_t)w * h * 3 / 4), many(one.size());
+    texels_half_filtered_srgb(img.data(), w, h, 3, one.data(), 1);
+    texels_half_filtered_srgb(img.data(), w, h, 3, many.data(), 8);
+    EXPECT_EQ(one, many);
+}

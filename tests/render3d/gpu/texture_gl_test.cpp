@@ -80,8 +80,9 @@ TEST_F(TexGl, FromPixelsRoundTrip) {
     }
 }
 
-// The mip levels tex_from_pixels makes itself are the driver's own, texel for texel, in every 8-bit
-// format, square or not (sRGB images and sides that are no power of two are left to the driver).
+// The mip levels tex_from_pixels makes itself are the driver's own, texel for texel, in every linear
+// 8-bit format, square or not, sides powers of two or not; sRGB levels are at most a step away from
+// the driver's, in a few texels (its conversions are approximations of its own).
 TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
     struct Case {
         int channels;
@@ -89,9 +90,11 @@ TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
         int w, h;
         GLenum format;
     } cases[] = {
-        {1, false, 16, 16, GL_RED}, {2, false, 16, 16, GL_RG}, {3, false, 16, 16, GL_RGB},
+        {1, false, 16, 16, GL_RED}, {2, false, 16, 16, GL_RG},   {3, false, 16, 16, GL_RGB},
         {4, false, 16, 16, GL_RGBA}, {4, false, 32, 8, GL_RGBA}, {4, false, 4, 64, GL_RGBA},
-        {3, true, 16, 16, GL_RGB},   {4, true, 32, 8, GL_RGBA},  {4, false, 12, 6, GL_RGBA},
+        {3, true, 16, 16, GL_RGB},  {4, true, 32, 8, GL_RGBA},   {4, false, 12, 6, GL_RGBA},
+        {3, false, 75, 37, GL_RGB}, {1, false, 96, 96, GL_RED},  {4, true, 64, 64, GL_RGBA},
+        {3, true, 256, 128, GL_RGB}, {4, true, 12, 6, GL_RGBA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.channels) + " channels, " + (c.srgb ? "sRGB " : "") + std::to_string(c.w) +
@@ -114,7 +117,7 @@ TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
         glTexImage2D(GL_TEXTURE_2D, 0, ifmt, c.w, c.h, 0, c.format, GL_UNSIGNED_BYTE, px.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         gpu_pixel_store(GL_PACK_ALIGNMENT, 1);
-        int levels = 0;
+        int levels = 0, values = 0, differ = 0;
         for (int l = 0, lw = c.w, lh = c.h;; l++) {
             std::vector<uint8_t> a((size_t)lw * lh * c.channels), b(a.size());
             glBindTexture(GL_TEXTURE_2D, (GLuint)ours);
@@ -122,14 +125,20 @@ TEST_F(TexGl, MipLevelsAgreeWithTheDriversOwn) {
             glBindTexture(GL_TEXTURE_2D, theirs);
             glGetTexImage(GL_TEXTURE_2D, l, c.format, GL_UNSIGNED_BYTE, b.data());
             int worst = 0;
-            for (size_t i = 0; i < a.size(); i++) worst = std::max(worst, std::abs((int)a[i] - (int)b[i]));
-            EXPECT_EQ(worst, 0) << "level " << l;
+            for (size_t i = 0; i < a.size(); i++) {
+                worst = std::max(worst, std::abs((int)a[i] - (int)b[i]));
+                differ += a[i] != b[i];
+            }
+            EXPECT_LE(worst, c.srgb ? 1 : 0) << "level " << l;
+            values += (int)a.size();
             levels++;
             if (lw == 1 && lh == 1) break;
             lw = std::max(lw / 2, 1);
             lh = std::max(lh / 2, 1);
         }
         EXPECT_EQ(levels, 1 + (int)std::log2((double)std::max(c.w, c.h)));
+        // sRGB: one value in twenty at most, over the whole chain.
+        EXPECT_LE(differ, c.srgb ? values / 20 : 0);
         EXPECT_EQ(glGetError(), 0u);
         glDeleteTextures(1, &theirs);
         gpu_tex_free(ours);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,11 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture_gl_fixture.h"
+#include "render3d/models/impostor.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sun.h"
+#include "runtime/files.h"
+#include "support/tmpdir.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -41,6 +45,8 @@ std::string write_fixture_sky() {
 struct SkyGl : TexGl {
     void SetUp() override {
         TexGl::SetUp();
+        // The held builds keep their maps in a cache folder of the case's own.
+        impostor_cache_dir = cache.path;
         sky_rotation_store(1.0f);  // a rotation stored before the load
         CaptureStdout();
         path = write_fixture_sky();
@@ -57,8 +63,10 @@ struct SkyGl : TexGl {
     }
     void TearDown() override {
         remove(path.c_str());
+        impostor_cache_dir.clear();
         TexGl::TearDown();
     }
+    tvtest::TmpDir cache{"skylight"};
     int loaded = 0;
     std::string path, log;
 };
@@ -153,6 +161,129 @@ TEST_F(SkyGl, RotationRebuildsOnlyAtANewAngle) {
     EXPECT_EQ(row(ibl_prefilter)[TEXS_W], 256);
     EXPECT_EQ(row(ibl_prefilter)[TEXS_H], 128);
     EXPECT_EQ(glGetError(), 0u);
+}
+
+// The start-up holds the light while its loading steps ask for it at several rotations and sizes: the
+// release builds it once, at the last rotation asked for, exactly as a direct build there, and keeps
+// a rotation stored after that request.
+TEST_F(SkyGl, HeldLightIsBuiltOnceAtTheLastRequest) {
+    ASSERT_EQ(loaded, 1);
+    const float a = 1.25f;
+    sky_rotation_set(a);
+    const std::vector<float> want_pre = read(ibl_prefilter, 2, 512 * 256 * 6);
+    const std::vector<float> want_irr = read(ibl_irradiance, 1, 128 * 64);
+    const int builds = ibl_builds;
+
+    ibl_hold_begin();
+    CaptureStdout();
+    ASSERT_EQ(sky_hdri_load(path.c_str()), 1);
+    GetCapturedStdout();
+    sky_rotation_set(0.5f);
+    ibl_size_set(256);
+    ibl_size_set(512);
+    sky_rotation_set(a);
+    EXPECT_EQ(ibl_valid, 1);
+    EXPECT_EQ(ibl_rot, a);
+    sky_rotation_set(a);  // asked at this very angle already
+    sky_rotation_store(2.0f);
+    EXPECT_EQ(ibl_builds, builds);
+    ibl_hold_end();
+    EXPECT_EQ(ibl_builds, builds + 1);
+    EXPECT_EQ(ibl_held, 0);
+    EXPECT_EQ(ibl_rot, a);
+    EXPECT_EQ(sky_rot, 2.0f);
+    EXPECT_NEAR(sky_rot_sin, sinf(2.0f), 1e-6);
+    EXPECT_EQ(read(ibl_prefilter, 2, 512 * 256 * 6), want_pre);
+    EXPECT_EQ(read(ibl_irradiance, 1, 128 * 64), want_irr);
+    ibl_hold_end();  // nothing asked since
+    EXPECT_EQ(ibl_builds, builds + 1);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+// The held build keeps its maps in the cache, keyed on the sky file, the rotation and the size: the
+// same start-up again reads them back exactly and draws nothing; any other key, a file cut short or
+// one with a damaged header draws them again.
+TEST_F(SkyGl, HeldLightComesFromTheCacheUnlessItsKeyOrFileChanged) {
+    ASSERT_EQ(loaded, 1);
+    // The start-up's calls: held through the load, a size and a turn, then released.
+    auto start = [&](float rot, int size) {
+        ibl_hold_begin();
+        CaptureStdout();
+        const int ok = sky_hdri_load(path.c_str());
+        GetCapturedStdout();
+        ibl_size_set(size);
+        sky_rotation_set(rot);
+        ibl_hold_end();
+        return ok;
+    };
+    auto kept = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(cache.path)) v.push_back(e.path().string());
+        return v;
+    };
+    int builds = ibl_builds;
+    ASSERT_EQ(start(1.0f, 512), 1);
+    EXPECT_EQ(ibl_builds, builds + 1);
+    const std::vector<std::string> files = kept();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(files[0]).filename().string().rfind("sky-", 0), 0u);
+    const std::vector<float> irr = read(ibl_irradiance, 1, 128 * 64), pre = read(ibl_prefilter, 2, 512 * 256 * 6),
+                             brdf = read(ibl_brdf, 1, 256 * 256);
+
+    builds = ibl_builds;
+    ASSERT_EQ(start(1.0f, 512), 1);
+    EXPECT_EQ(ibl_builds, builds);
+    EXPECT_EQ(ibl_valid, 1);
+    EXPECT_EQ(ibl_rot, 1.0f);
+    EXPECT_EQ(row(ibl_prefilter)[TEXS_LAYERS], 6);
+    EXPECT_EQ(row(ibl_irradiance)[TEXS_WRAP_S], (int)GL_REPEAT);
+    EXPECT_EQ(read(ibl_irradiance, 1, 128 * 64), irr);
+    EXPECT_EQ(read(ibl_prefilter, 2, 512 * 256 * 6), pre);
+    EXPECT_EQ(read(ibl_brdf, 1, 256 * 256), brdf);
+    EXPECT_EQ(glGetError(), 0u);
+
+    std::string file;
+    ASSERT_TRUE(file_read_all(files[0], &file));
+    auto put = [](const std::string& at, const std::string& bytes) {
+        FILE* f = fopen(at.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    };
+    std::string sky;
+    ASSERT_TRUE(file_read_all(path, &sky));
+    struct Miss {
+        const char* what;
+        float rot;
+        int size;
+        void (*change)(std::string* file, std::string* sky);
+    } misses[] = {
+        {"another rotation", 1.5f, 512, nullptr},
+        {"another size", 1.0f, 256, nullptr},
+        {"another sky", 1.0f, 512, [](std::string*, std::string* s) { (*s)[s->size() - 8] ^= 0x10; }},
+        {"a file cut short", 1.0f, 512, [](std::string* f, std::string*) { f->resize(f->size() - 100); }},
+        {"a damaged header", 1.0f, 512, [](std::string* f, std::string*) { (*f)[12] ^= 0x40; }},
+        {"a file of nothing", 1.0f, 512, [](std::string* f, std::string*) { f->clear(); }},
+    };
+    for (const Miss& m : misses) {
+        std::string f = file, s = sky;
+        if (m.change) m.change(&f, &s);
+        put(files[0], f);
+        put(path, s);
+        builds = ibl_builds;
+        ASSERT_EQ(start(m.rot, m.size), 1) << m.what;
+        EXPECT_EQ(ibl_builds, builds + 1) << m.what;
+        EXPECT_EQ(row(ibl_prefilter)[TEXS_W], m.size) << m.what;
+        EXPECT_EQ(glGetError(), 0u) << m.what;
+    }
+    // A damaged file was drawn again and kept whole: the next start reads it.
+    put(path, sky);
+    put(files[0], file.substr(0, 50));
+    ASSERT_EQ(start(1.0f, 512), 1);
+    builds = ibl_builds;
+    ASSERT_EQ(start(1.0f, 512), 1);
+    EXPECT_EQ(ibl_builds, builds);
+    EXPECT_EQ(read(ibl_prefilter, 2, 512 * 256 * 6), pre);
 }
 
 // A sky four times wider than the light's source: rows in fours of bright, dark, dark, bright. The
