@@ -6,11 +6,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "bench_gl.h"
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
@@ -35,6 +37,21 @@ static bool setup() {
     tex_anisotropy_set(8);  // the default preset's
     ground_materials_load();
     terrain_init();
+    // A stand-in for the ground-cover carpet that the game bakes at start-up: its size and filtering,
+    // a mottled green.
+    if (!carpet_tex) {
+        const int n = 1024;
+        std::vector<uint8_t> px((size_t)n * n * 4);
+        uint32_t h = 977;
+        for (size_t i = 0; i < (size_t)n * n; ++i) {
+            h = h * 1103515245u + 12345u;
+            const int v = (int)((h >> 16) & 63);
+            px[i * 4 + 0] = (uint8_t)(60 + v / 2), px[i * 4 + 1] = (uint8_t)(90 + v), px[i * 4 + 2] = (uint8_t)(40 + v / 3);
+            px[i * 4 + 3] = 255;
+        }
+        img_w = img_h = n, img_channels = 4, img_bits = 8;
+        terrain_carpet_set((uint32_t)tex_from_pixels(px.data(), true, true));
+    }
     // The default preset's detail distance.
     terrain_far_split = 150.0f;
     terrain_far_band = 45.0f;
