@@ -39,13 +39,12 @@ float ts_h(vec2 xz) {
 // The lowest height of the corners of the terrain cells around xz at the spacing the coarse
 // patches have at this distance (and the next level, which they morph towards).
 float drawn_ground_low(vec2 xz, float d) {
-    if (u_ter_lod.x <= 0.0 || u_ts_half <= 0.0) return 1e9;
     float level = max(0.0, ceil(log2(max(d, 1.0) / u_ter_lod.x)));
     float cell = u_ter_lod.y * exp2(level + 1.0);
     vec2 o = u_ts_origin - vec2(u_ts_half);
     vec2 g = floor((xz - o) / cell) * cell + o;
     float low = min(min(ts_h(g), ts_h(g + vec2(cell, 0.0))), min(ts_h(g + vec2(0.0, cell)), ts_h(g + vec2(cell))));
-    return min(low, ts_h(xz));
+    return mix(min(low, ts_h(xz)), 1e9, u_ter_lod.x <= 0.0 || u_ts_half <= 0.0);
 }
 
 void main() {
