@@ -231,8 +231,10 @@ void main() {
     bool stands;
 #if defined(CULL_RECORDS)
     // One kept blade an instance, its record from the cull pass.
+    // The cull kept only these; the test on the record keeps the photo's branch below from resting on
+    // uniforms alone (lavapipe compiles a variant for each set of values such a branch reads).
     b = blade_from(a_rec0, a_rec1, a_rec2, a_rec3);
-    stands = true;
+    stands = b.keep >= 0.05;
 #elif defined(CULLED)
     // Bunches as below, over the kept blades.
     int slot = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
@@ -295,14 +297,13 @@ void main() {
     vec2 xz = b.root.xz;
     float t2 = a_pos.y * a_pos.y;
     vec2 bend = b.wind * t2 * tall;
-    if (u_push.z > 0.0) {
-        vec2 d = xz - u_push.xy;
-        float pd = length(d);
-        if (pd < u_push.z && pd > 1e-4) {
-            float f = 1.0 - pd / u_push.z;
-            bend += d / pd * f * 0.8 * tall * a_pos.y;
-            w.y *= 1.0 - 0.55 * f;
-        }
+    // No push (radius 0) fails the test as well: no branch on the push uniform alone.
+    vec2 d = xz - u_push.xy;
+    float pd = length(d);
+    if (pd < u_push.z && pd > 1e-4) {
+        float f = 1.0 - pd / u_push.z;
+        bend += d / pd * f * 0.8 * tall * a_pos.y;
+        w.y *= 1.0 - 0.55 * f;
     }
     w.xz += bend;
     w.y -= 0.5 * dot(bend, bend) / max(tall, 1e-3);
