@@ -37,13 +37,16 @@ void main() {
     }
     vec3 dir = ray / dist;
     float len = min(dist, u_vol_far);
-    int steps = int(clamp(u_vol_steps, 1.0, float(VOL_MAX_STEPS)));
+    // Never true. A branch or loop exit that reads uniforms alone gets the values compiled in by some
+    // drivers (lavapipe), one shader variant per set of values; mixing this in keeps them read.
+    bool never = depth < -1.0;
+    int steps = never ? 0 : int(clamp(u_vol_steps, 1.0, float(VOL_MAX_STEPS)));
     float dt = len / float(steps);
 
     // View depth of a point on the ray, for the cascade choice.
     vec3 fwd = normalize(lit_world_pos(u_inv_vp, vec2(0.5), 1.0) - u_cam_pos);
     float along = max(dot(dir, fwd), 0.0);
-    vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);
+    vec3 l = mix(vec3(0.0, 1.0, 0.0), normalize(u_sun_dir), bvec3(length(u_sun_dir) > 0.0 || never));
     float phase = lit_hg_phase(dot(dir, l), u_vol_g);
     vec3 sky = textureLod(u_irradiance, lit_equirect_uv(vec3(0.0, 1.0, 0.0)), 0.0).rgb * u_ibl_scale;
     float jitter = noise_ign(gl_FragCoord.xy, mod(floor(u_time * 60.0), 64.0));
@@ -61,8 +64,10 @@ void main() {
     float trans = 1.0;
     // The cascade only moves outwards along the ray, past each split in turn. The eye and the ray's
     // direction in every cascade's clip space are made once; a step picks its cascade's pair.
-    bool forced = u_force_cascade >= 0 && u_force_cascade < 5;
-    int cur = lit_cascade_of(jitter * dt * along, u_cascade_split, u_force_cascade);
+    int force = never ? -1 : u_force_cascade;
+    bool forced = force >= 0 && force < 5;
+    int cur = lit_cascade_of(jitter * dt * along, u_cascade_split, force);
+    float ts_on = never ? 0.0 : u_ts_on;
     vec4 clip0[5], clip_dir[5];
     for (int c = 0; c < 5; c++) {
         clip0[c] = u_cascade_vp[c] * vec4(u_cam_pos, 1.0);
@@ -90,7 +95,7 @@ void main() {
             }
         float vis = lit_cascade_shadow_clip(u_shadow, c0 + cd * t, cur, 0.0005);
         // A point the cascades already shade stays dark whatever the terrain's shadow says.
-        if (u_ts_on > 0.5 && vis > 0.0) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
+        if (ts_on > 0.5 && vis > 0.0) vis *= texture(u_tershadow, lit_terrain_uv(x.xz, u_ts_origin, u_ts_half)).r;
         sum += (u_sun_color * (vis * phase * sigma) + sky * (0.25 * mist)) * trans * dt;
         trans *= exp(-sigma * dt);
     }
