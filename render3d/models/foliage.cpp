@@ -28,6 +28,7 @@ const FoliageProgDef foliage_prog_defs[FP_COUNT] = {
     {"model.vert", "bake.frag", ""},
     {"model.vert", "bake.frag", "#define FLOWER\n"},
     {"model.vert", "bake.frag", "#define CARD\n"},
+    {"impostor.vert", "impostor.frag", "#define GROUND_LOOKUP\n"},
 };
 
 uint32_t foliage_progs[FP_COUNT];

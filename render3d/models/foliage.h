@@ -23,6 +23,7 @@ enum FoliageProg : int {
     FP_BAKE,
     FP_FLOWER_BAKE,
     FP_CARD_BAKE,
+    FP_IMPOSTOR_LOOKUP,  // the impostors of GPU-culled lists, which read the ground themselves
     FP_COUNT
 };
 

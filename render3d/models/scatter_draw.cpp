@@ -10,6 +10,7 @@
 #include "render3d/models/foliage.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
+#include "render3d/models/impostor_ground.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/ibl.h"
@@ -324,11 +325,15 @@ static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n,
     mix((uint64_t)n);
     mix((uint64_t)slot);
     mix((uint64_t)l->part_runs);
-    uint32_t pv[5 * 4 + 3];
-    memcpy(pv, caster_view.plane, sizeof(float) * 20);
-    memcpy(pv + 20, caster_view.fall, sizeof(float) * 3);
-    for (uint32_t v : pv) mix(v);
-    mix((uint64_t)caster_view.on + 2 * (uint64_t)caster_view.mirror);
+    // Only a cascade's cut reads the receivers: the view's would otherwise be remade whenever
+    // another cascade was drawn in between.
+    if (slot < CASTER_SLOTS * CUT_VIEW) {
+        uint32_t pv[5 * 4 + 3];
+        memcpy(pv, caster_view.plane, sizeof(float) * 20);
+        memcpy(pv + 20, caster_view.fall, sizeof(float) * 3);
+        for (uint32_t v : pv) mix(v);
+        mix((uint64_t)caster_view.on + 2 * (uint64_t)caster_view.mirror);
+    }
     if (slot >= CASTER_SLOTS * CUT_MIRROR) {
         float mv[2] = {water_plane.level, reflection_clip_y};
         uint32_t mw[2];
@@ -346,8 +351,10 @@ static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n,
 // clipped away or fall where nothing reads it, so the picture is the same. src holds the list's n
 // instances as buffer holds them; a gridded layer's whole shadow list (src null) is read from its
 // grid. The cut is kept while the list and the matrix hold, so a still view tests nothing.
+// An impostor list (ground) always gets a buffer of its own: each instance's last float becomes the
+// depth its card reaches below its base, seen from the eye.
 static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReach& c, const float* src, int n,
-                     uint32_t* buf, int* count) {
+                     uint32_t* buf, int* count, bool ground = false) {
     const bool grid = !src;
     if (n <= 0 || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0 || !light_vp))) return;
     if (light_vp && !light_is_ortho(light_vp)) return;
@@ -356,8 +363,10 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
     const int set = light_vp ? cas : mirror ? CUT_MIRROR : CUT_VIEW;
     if (l->sh_cut.empty()) l->sh_cut.resize((size_t)CUT_SETS * CASTER_SLOTS);
     CasterCut& cut = l->sh_cut[(size_t)set * CASTER_SLOTS + (size_t)slot];
-    const uint64_t key = cut_key(l, light_vp ? light_vp : camera_matrices.vp.m, grid ? l->gsorted.data() : src, n,
-                                 slot + CASTER_SLOTS * set);
+    uint64_t key = cut_key(l, light_vp ? light_vp : camera_matrices.vp.m, grid ? l->gsorted.data() : src, n,
+                           slot + CASTER_SLOTS * set);
+    if (ground) key = (key ^ (uint64_t)(uintptr_t)height_field ^ ((uint64_t)(uint32_t)terrain_field_serial << 1)) *
+                          1099511628211ull | 1;
     if (cut.key != key) {
         cut.key = key;
         if (grid) {
@@ -381,7 +390,11 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
                 if (!keep) continue;
                 memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
             }
-        cut.whole = k == n;
+        if (ground) {
+            const Vec3& e = camera_state.position;
+            impostor_ground_fill(cascade_scratch.data(), k, e.x, e.y, e.z);
+        }
+        cut.whole = k == n && !ground;
         cut.n = k;
         if (!cut.whole && k > 0) {
             if (!cut.buf) cut.buf = gpu_buffer_new();
@@ -433,22 +446,28 @@ void layer_draw_impostors(Layer* layer) {
         const size_t at = L >= 2 ? ((size_t)L < layer->lod_start.size() ? (size_t)layer->lod_start[(size_t)L] : 0)
                                  : (size_t)layer->far_start;
         const CasterReach c = {layer->imp->radius, 0.0f, layer->imp->height, 1.0f, 41.0f};
-        list_cut(layer, kImpostorSlot, nullptr, c, &layer->scratch[at * INST_FLOATS], count, &buf, &count);
+        list_cut(layer, kImpostorSlot, nullptr, c, &layer->scratch[at * INST_FLOATS], count, &buf, &count, true);
         if (count <= 0) return;
     }
-    const uint32_t prog = foliage_progs[FP_IMPOSTOR];
+    // The GPU cull's lists carry no ground depth: those cards read it from the height field.
+    const uint32_t prog = foliage_progs[layer->g_on ? FP_IMPOSTOR_LOOKUP : FP_IMPOSTOR];
     if (!prog) return;
     gpu_use_program(prog);
     impostor_common(prog, layer->imp);
     camera_uniforms(prog);
+    Mat4 vp;
+    mat4_mul(&vp, &camera_matrices.proj, &camera_matrices.view);
+    gpu_uniform_mat4(loc(prog, "u_view_proj"), vp.m);
     float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
     if (lod_debug) lod_debug_tint(-1, tint);
     gpu_uniform3fv(loc(prog, "u_tint"), tint);
     gpu_tex_bind(prog, "u_atlas_normal", 1, 1, layer->imp->normal);
     lit_uniforms(prog, layer);
-    // The cards reach down to the ground the terrain's coarse patches draw under them.
-    terrain_height_uniforms_apply(prog);
-    gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
+    if (layer->g_on) {
+        // The cards reach down to the ground the terrain's coarse patches draw under them.
+        terrain_height_uniforms_apply(prog);
+        gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
+    }
     gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
     gpu_cull(0);
     gpu_alpha_to_coverage(1);

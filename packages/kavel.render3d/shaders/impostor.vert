@@ -3,10 +3,9 @@
 layout(location = 0) in vec2 a_pos;  // x -0.5..0.5, y 0..1
 layout(location = 1) in vec2 a_uv;
 layout(location = 3) in vec4 a_inst0;  // x, y, z, scale
-layout(location = 4) in vec4 a_inst1;  // sin yaw, cos yaw, var a, var b
+layout(location = 4) in vec4 a_inst1;  // sin yaw, cos yaw, var a, metres the card reaches below its base
 
-uniform mat4 u_view;
-uniform mat4 u_proj;
+uniform mat4 u_view_proj;
 uniform float u_clip_y;
 uniform mat4 u_light_vp;
 uniform vec3 u_cam_pos;
@@ -14,12 +13,6 @@ uniform vec3 u_face_dir;
 uniform float u_radius;
 uniform float u_height;
 uniform float u_tiles;
-// The height field and the terrain's level spacing: the card reaches down to the lowest ground the
-// terrain's coarse far patches can draw under its trunk.
-uniform sampler2D u_ts_height;
-uniform float u_ts_half;
-uniform vec2 u_ts_origin;
-uniform vec2 u_ter_lod;  // range of the finest level, its vertex spacing
 
 out float v_u;       // across the card, 0..1
 out float v_below;   // metres of the card below the trunk's base (0 above it)
@@ -31,6 +24,15 @@ out vec2 v_yaw;
 out float v_var;
 
 const float TAU = 6.28318531;
+
+#ifdef GROUND_LOOKUP
+// The height field and the terrain's level spacing: the card reaches down to the lowest ground the
+// terrain's coarse far patches can draw under its trunk. Without GROUND_LOOKUP the instance carries
+// that depth, found as its list was cut.
+uniform sampler2D u_ts_height;
+uniform float u_ts_half;
+uniform vec2 u_ts_origin;
+uniform vec2 u_ter_lod;  // range of the finest level, its vertex spacing
 
 float ts_h(vec2 xz) {
     return textureLod(u_ts_height, (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half), 0.0).r;
@@ -46,6 +48,7 @@ float drawn_ground_low(vec2 xz, float d) {
     float low = min(min(ts_h(g), ts_h(g + vec2(cell, 0.0))), min(ts_h(g + vec2(0.0, cell)), ts_h(g + vec2(cell))));
     return mix(min(low, ts_h(xz)), 1e9, u_ter_lod.x <= 0.0 || u_ts_half <= 0.0);
 }
+#endif
 
 void main() {
     vec3 base = a_inst0.xyz;
@@ -70,8 +73,10 @@ void main() {
     vec3 right = vec3(vw.z, 0.0, -vw.x);
     float sc = a_inst0.w;
     float below = 0.0;
-#ifndef SHADOW_PASS
+#if defined(GROUND_LOOKUP) && !defined(SHADOW_PASS)
     below = clamp(base.y - drawn_ground_low(base.xz, distance(u_cam_pos, base)), 0.0, 40.0);
+#elif !defined(SHADOW_PASS)
+    below = a_inst1.w;
 #endif
     float len = u_height * sc;
     float y = a_pos.y > 0.5 ? a_pos.y * len : -below;
@@ -86,7 +91,7 @@ void main() {
 #ifdef SHADOW_PASS
     gl_Position = u_light_vp * vec4(w, 1.0);
 #else
-    gl_Position = u_proj * u_view * vec4(w, 1.0);
+    gl_Position = u_view_proj * vec4(w, 1.0);
     gl_ClipDistance[0] = w.y - u_clip_y;  // the reflection drops what lies below the water
 #endif
 }
