@@ -27,6 +27,7 @@
 #include "render3d/scene/reflection.h"
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
@@ -416,6 +417,54 @@ TEST_F(FoliageGl, ReflectionLeavesOutWhatTheGroundHidesFromTheEyesImage) {
         }
     water_bodies_clear();
     water_reflection_reset();
+}
+
+// A far card reaches down to the lowest ground the terrain's coarse patches can draw under its trunk:
+// the lowest corner of the patch cell about it, whose size doubles with each level of distance
+// (8 m from 96 m, 16 m from 192 m, 32 m from 384 m at a 1 m finest spacing). The ground rises 1 m in
+// 2 along x, so a trunk just short of a cell's uphill corner reaches down half a cell's rise, and one
+// just past a corner hardly at all. The eye sees the card's trunk line end there.
+TEST_F(FoliageGl, FarCardsReachDownToTheGroundOfTheCoarsePatches) {
+    cdlod_ranges_init();
+    tvtest::Ground ground(4096, 0.0f, 0.0f, [](float x, float) { return 0.5f * x; });
+    struct Case {
+        const char* name;
+        float x, dist;
+        float reach;  // metres below the base
+    };
+    const Case cases[] = {{"8 m cells, uphill end", 7.5f, 150, 3.75f},
+                          {"16 m cells, uphill end", 15.5f, 300, 7.75f},
+                          {"16 m cells, past a corner", 16.5f, 300, 0.25f},
+                          {"32 m cells, uphill end", 31.5f, 600, 15.75f}};
+    for (const Case& c : cases) {
+        Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        const float y = 0.5f * c.x;
+        layer_add(l, c.x, y, -c.dist, 10, 0, 0, 0);
+        camera_set(c.x, y + 2.0f, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        draw_scene("far card reach test");
+        std::vector<unsigned char> px(960 * 540 * 4);
+        glReadPixels(0, 0, 960, 540, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        auto screen_y = [](float x, float wy, float z, int* sx) {
+            Vec3 o;
+            const float w = mat4_transform_point(&o, &camera_matrices.vp, x, wy, z);
+            *sx = (int)((o.x / w * 0.5f + 0.5f) * 960);
+            return (o.y / w * 0.5f + 0.5f) * 540;
+        };
+        int sx = 0;
+        const float base = screen_y(c.x, y, -c.dist, &sx);
+        const float foot = screen_y(c.x, y - c.reach, -c.dist, &sx);
+        // The lowest drawn row of the trunk's column (and its neighbours, for the line's rounding).
+        int lowest = -1;
+        for (int row = (int)base + 4; row >= 0 && row > (int)foot - 20; row--)
+            for (int dx = -1; dx <= 1; dx++)
+                if (!is_clear(&px[((size_t)row * 960 + (size_t)(sx + dx)) * 4])) lowest = row;
+        ASSERT_GE(lowest, 0) << c.name << ": no card at its base";
+        EXPECT_NEAR((float)lowest, foot, 2.0f) << c.name << ": base at row " << base;
+        scatter_reset();
+    }
 }
 
 namespace {
