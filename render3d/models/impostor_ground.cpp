@@ -109,10 +109,10 @@ struct GroundView {
     int side[kTableLevels];
 };
 
-bool ground_view_of(GroundView* v) {
+void ground_view_of(GroundView* v) {
     const float r0 = cdlod_ranges[0], half = (float)terrain_frame.half;
     v->on = height_field && r0 > 0.0f && half > 0.0f;
-    if (!v->on) return false;
+    if (!v->on) return;
     tables_check();
     v->ox = terrain_frame.origin_x - half;
     v->oz = terrain_frame.origin_z - half;
@@ -127,7 +127,6 @@ bool ground_view_of(GroundView* v) {
         v->side[l] = 0;
         v->table[l] = nullptr;
     }
-    return true;
 }
 
 float ground_below(GroundView& v, float x, float y, float z, float ex, float ey, float ez) {
@@ -157,12 +156,6 @@ float ground_below(GroundView& v, float x, float y, float z, float ex, float ey,
 }
 
 }  // namespace
-
-float impostor_ground_below(float x, float y, float z, float ex, float ey, float ez) {
-    GroundView v;
-    ground_view_of(&v);
-    return ground_below(v, x, y, z, ex, ey, ez);
-}
 
 void impostor_ground_fill(float* inst, int n, float ex, float ey, float ez) {
     GroundView v;

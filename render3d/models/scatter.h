@@ -10,7 +10,8 @@ struct Model;
 struct Prim;
 struct Impostor;
 
-// One instance: x, y (base height), z, scale, sin_yaw, cos_yaw, var_a, var_b.
+// One instance: x, y (base height), z, scale, sin_yaw, cos_yaw, var_a, var_b. The view's cut of an
+// impostor list holds in var_b's place the metres the card reaches below its base.
 enum : int { INST_FLOATS = 8, INST_BYTES = 32 };
 
 // One instance as the instance buffers hold it: position, scale, sine and cosine of the yaw and the
