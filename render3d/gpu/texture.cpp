@@ -107,15 +107,19 @@ void gpu_active_unit(int unit) {
     c.active = unit;
 }
 
+// Counted in the draw statistics when it reaches the driver.
 void gpu_bind_texture(int kind, uint32_t id) {
-    drawstats_tex_bind();
     record_bind(kind, (int)id);
-    if (!gpu_is_gl()) return;
+    if (!gpu_is_gl()) {
+        drawstats_tex_bind();
+        return;
+    }
     GpuBindCache& c = gpu_bind_cache;
     const bool known = gpu_bind_known();
     const int u = c.active;
     int* held = u >= 0 && u < kUnits ? &c.tex[kind == 2 ? 1 : 0][u] : nullptr;
     if (known && held && *held == (int)id) return;
+    drawstats_tex_bind();
     glBindTexture((GLenum)gpu_tex_target(kind), id);
     if (held) *held = (int)id;
 }
