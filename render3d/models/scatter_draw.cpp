@@ -1,7 +1,7 @@
 // Scatter drawing: near meshes per level, far impostor billboards, shadow casters and the depth-only
 // foliage prepass.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -62,10 +62,25 @@ static void camera_uniforms(uint32_t prog) {
     gpu_uniform3f(loc(prog, "u_cam_pos"), c.x, c.y, c.z);
 }
 
-static void lit_uniforms(uint32_t prog, const Layer* layer) {
-    light_uniforms_apply(prog);
-    shadow_uniforms_apply(prog);
-    scene_uniforms_apply(prog);
+// While queued draws are drawn: the program whose uniforms shared by the whole pass (camera, light,
+// shadows, scene) are set, so that the next draw of the same program leaves them.
+static uint32_t shared_set_prog = 0;
+static bool draining = false;
+
+static bool shared_uniforms_set(uint32_t prog) {
+    if (draining && shared_set_prog == prog) return true;
+    if (draining) shared_set_prog = prog;
+    return false;
+}
+
+// shared: the pass's shared uniforms are set on prog already.
+static void lit_uniforms(uint32_t prog, const Layer* layer, bool shared) {
+    if (!shared) {
+        camera_uniforms(prog);
+        light_uniforms_apply(prog);
+        shadow_uniforms_apply(prog);
+        scene_uniforms_apply(prog);
+    }
     if (layer->foliage) gpu_uniform1f(loc(prog, "u_spec_scale"), SPEC_FOLIAGE);
 }
 
@@ -85,7 +100,7 @@ static void indirect_set(int first, int count, int per_prim) { indirect_draw = {
 
 // While a pass queues, each mesh or impostor draw of a layer is kept with what it needs and drawn
 // once the pass has cut every list, grouped by program and then by texture, so that each program
-// and texture is set once (order within a group kept).
+// and texture is set once where it can be (see jobs_draw).
 enum : int { JOB_MESHES, JOB_IMPOSTORS, JOB_IMPOSTOR_SHADOWS };
 struct ScatterJob {
     int kind;
@@ -104,7 +119,7 @@ static bool scatter_queue = false;
 static const float* queue_light_vp = nullptr;
 
 static void job_push(const ScatterJob& j) { scatter_jobs.push_back(j); }
-static void jobs_draw();
+static void jobs_draw(bool keep_layer_order);
 
 void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, bool card, bool shadow,
                        const float* light_vp) {
@@ -140,7 +155,6 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
     if (shadow) {
         gpu_uniform_mat4(loc(prog, "u_light_vp"), light_vp);
     } else {
-        camera_uniforms(prog);
         float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
         if (lod_debug && lod_level_cur >= 0) lod_debug_tint(lod_level_cur, tint);
         gpu_uniform3fv(loc(prog, "u_tint"), tint);
@@ -152,7 +166,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
         gpu_uniform1f(loc(prog, "u_cull"), layer->cull);
         // Cards too small on the screen to show more than a speck are dropped by the vertex stage.
         if (card) gpu_uniform1f(loc(prog, "u_px_rad"), 0.5f * (float)post_h * camera_matrices.proj.m[5]);
-        lit_uniforms(prog, layer);
+        lit_uniforms(prog, layer, shared_uniforms_set(prog));
     }
     gpu_cull(0);
     for (size_t i = 0; i < model->prims.size(); i++) {
@@ -492,15 +506,17 @@ static void impostors_draw(Layer* layer, uint32_t buf, int count) {
     const uint32_t prog = foliage_progs[FP_IMPOSTOR];
     gpu_use_program(prog);
     impostor_common(prog, layer->imp);
-    camera_uniforms(prog);
     float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
     if (lod_debug) lod_debug_tint(-1, tint);
     gpu_uniform3fv(loc(prog, "u_tint"), tint);
     gpu_tex_bind(prog, "u_atlas_normal", 1, 1, layer->imp->normal);
-    lit_uniforms(prog, layer);
-    // The cards reach down to the ground the terrain's coarse patches draw under them.
-    terrain_height_uniforms_apply(prog);
-    gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
+    const bool shared = shared_uniforms_set(prog);
+    if (!shared) {
+        // The cards reach down to the ground the terrain's coarse patches draw under them.
+        terrain_height_uniforms_apply(prog);
+        gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
+    }
+    lit_uniforms(prog, layer, shared);
     gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
     gpu_cull(0);
     gpu_alpha_to_coverage(1);
@@ -593,10 +609,45 @@ static bool layer_skipped(const Layer* l) {
     return false;
 }
 
-static void jobs_draw() {
-    std::stable_sort(scatter_jobs.begin(), scatter_jobs.end(), [](const ScatterJob& a, const ScatterJob& b) {
-        return a.program != b.program ? a.program < b.program : a.tex < b.tex;
-    });
+static bool job_before(const ScatterJob& a, const ScatterJob& b) {
+    return a.program != b.program ? a.program < b.program : a.tex < b.tex;
+}
+
+// The queue grouped by program, each layer's draws kept in their order: a layer's levels can draw
+// the same instance where they fade into each other, and which of them comes first decides the
+// pixels they tie on. Takes the next draw of the program drawing, else the least head.
+static void jobs_order_by_layer() {
+    static std::vector<ScatterJob> out;
+    static std::vector<size_t> head, end;
+    head.clear(), end.clear(), out.clear();
+    for (size_t i = 0; i < scatter_jobs.size(); i++)
+        if (i == 0 || scatter_jobs[i].layer != scatter_jobs[i - 1].layer) head.push_back(i), end.push_back(i + 1);
+        else end.back() = i + 1;
+    int cur = -1;
+    while (out.size() < scatter_jobs.size()) {
+        size_t pick = head.size();
+        for (size_t k = 0; k < head.size(); k++) {
+            if (head[k] == end[k]) continue;
+            const ScatterJob& j = scatter_jobs[head[k]];
+            if (j.program == cur) {
+                pick = k;
+                break;
+            }
+            if (pick == head.size() || job_before(j, scatter_jobs[head[pick]])) pick = k;
+        }
+        out.push_back(scatter_jobs[head[pick]++]);
+        cur = out.back().program;
+    }
+    scatter_jobs.swap(out);
+}
+
+// keep_layer_order: each layer's draws stay in their order (a pass that blends or tests depth ties
+// in draw order); else the whole queue is sorted (a depth-only pass, where order cannot matter).
+static void jobs_draw(bool keep_layer_order) {
+    if (keep_layer_order) jobs_order_by_layer();
+    else std::stable_sort(scatter_jobs.begin(), scatter_jobs.end(), job_before);
+    draining = true;
+    shared_set_prog = 0;
     for (const ScatterJob& j : scatter_jobs) {
         switch (j.kind) {
             case JOB_MESHES:
@@ -609,6 +660,7 @@ static void jobs_draw() {
             default: break;
         }
     }
+    draining = false;
     lod_level_cur = -1;
     indirect_set(-1, 1, 4);
     scatter_jobs.clear();
@@ -617,12 +669,13 @@ static void jobs_draw() {
 // Queues the draws of body(), then draws them.
 template <class Body>
 static void queued(const float* light_vp, Body body) {
+    const bool depth_only = light_vp != nullptr;
     scatter_jobs.clear();
     scatter_queue = true;
     queue_light_vp = light_vp;
     body();
     scatter_queue = false;
-    jobs_draw();
+    jobs_draw(!depth_only);
     queue_light_vp = nullptr;
 }
 
