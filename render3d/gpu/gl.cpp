@@ -72,6 +72,8 @@ void* wgl_context_create(void* win, int alpha_bits) {
         return nullptr;
     }
     gl_entry_points_load();
+    // A new context may take the address of a deleted one.
+    gpu_bind_forget();
     return ctx;
 }
 
