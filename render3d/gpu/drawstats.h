@@ -1,5 +1,6 @@
 // Draw statistics (R3D_DRAWSTATS): draws, instances, indices, program changes and texture binds of
 // a window of frames, by pass, draw kind and program; a report on standard output and a CSV file.
+// Under OpenGL a texture bind counts when it reaches the driver (not one of a texture already bound).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -72,6 +72,8 @@ void* wgl_context_create(void* win, int alpha_bits) {
         return nullptr;
     }
     gl_entry_points_load();
+    // A new context may take the address of a deleted one.
+    gpu_bind_forget();
     return ctx;
 }
 
@@ -168,6 +170,7 @@ uint32_t gl_offscreen_fb_new(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     GLuint tex = gl_texture_gen();
     glBindTexture(GL_TEXTURE_2D, tex);
+    gpu_bind_forget();
     glTexImage2D(GL_TEXTURE_2D, 0, (GLint)GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)GL_LINEAR);
@@ -298,8 +301,11 @@ uint32_t gl_vao_new() {
     s[0] = 0;
     glGenVertexArrays(1, s);
     glBindVertexArray(s[0]);
+    gpu_bind_cache.vao = s[0];
     return s[0];
 }
+
+void* gl_context_current() { return SDL_GL_GetCurrentContext(); }
 
 uint32_t gl_buffer_gen() {
     GLuint* s = reinterpret_cast<GLuint*>(gl_scratch());

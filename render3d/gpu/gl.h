@@ -558,6 +558,8 @@ void* gl_ptr_add(void* p, intptr_t n);
 int32_t gl_fixed_to_float(int32_t v);
 int32_t gl_float_to_fixed(int32_t v);
 uint32_t gl_vao_new();
+// The calling thread's current GL context, null when there is none.
+void* gl_context_current();
 uint32_t gl_buffer_gen();
 uint32_t gl_texture_gen();
 uint32_t gl_framebuffer_gen();

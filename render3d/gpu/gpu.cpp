@@ -14,6 +14,25 @@ std::string gpu_vulkan_reason;
 
 GpuStateCache gpu_state_cache = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0.0f, 0.0f};
 
+GpuBindCache gpu_bind_cache = {nullptr, UINT32_MAX, UINT32_MAX, -1, {}};
+
+void gpu_bind_forget() {
+    GpuBindCache& c = gpu_bind_cache;
+    c.context = nullptr;
+    c.program = c.vao = UINT32_MAX;
+    c.active = -1;
+    for (auto& kind : c.tex)
+        for (int& id : kind) id = -1;
+}
+
+bool gpu_bind_known() {
+    void* cur = gl_context_current();
+    if (cur == gpu_bind_cache.context) return cur != nullptr;
+    gpu_bind_forget();
+    gpu_bind_cache.context = cur;
+    return cur != nullptr;
+}
+
 int gpu_backend_from_name(const char* name) {
     if (name && (strcmp(name, "vulkan") == 0 || strcmp(name, "vk") == 0)) return 2;
     return 1;

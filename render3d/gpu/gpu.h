@@ -55,6 +55,22 @@ void gpu_scissor(int x, int y, int w, int h);
 void gpu_scissor_off();
 void gpu_state_reset();
 
+// What the OpenGL context holds bound: the program, the vertex array, the active texture unit and each
+// unit's 2D and array texture, so that a bind of what is already bound reaches no driver. The entries
+// describe the context current when they were set; another context (or none: no skipping then)
+// empties them. UINT32_MAX and -1 mean not known.
+struct GpuBindCache {
+    void* context;
+    uint32_t program, vao;
+    int active;
+    int tex[2][32];  // by unit: 2D, array
+};
+extern GpuBindCache gpu_bind_cache;
+// Whether the cache describes the current context, emptying it first when it does not.
+bool gpu_bind_known();
+// Empties the cache (a bind made outside the GPU layer).
+void gpu_bind_forget();
+
 // ---- Programs and uniforms ----
 
 extern uint32_t gpu_program_cur;

@@ -32,6 +32,28 @@ static GLenum gl_usage(int code) {
 
 static const void* byte_offset(intptr_t n) { return reinterpret_cast<const void*>(n); }
 
+// Binds a vertex array unless the context has it bound already.
+static void vao_bind(uint32_t vao) {
+    if (gpu_bind_known() && gpu_bind_cache.vao == vao) return;
+    glBindVertexArray(vao);
+    gpu_bind_cache.vao = vao;
+}
+
+// Whether slot's attribute already reads as asked from the buffer in use: the vertex array keeps it.
+static bool attr_kept(const Mesh* mesh, int slot, int size, int type, int stride, int offset, int norm, int div) {
+    if (slot < 0 || slot > 7 || slot >= mesh->n_attrs || !gpu_bind_known()) return false;
+    if (stride == 0) stride = size * attr_type_bytes(type);
+    const MeshAttr& a = mesh->attrs[slot];
+    return a.buffer == (int32_t)mesh->cur_buf && a.size == size && a.type == type && a.stride == stride &&
+           a.offset == offset && a.normalised == (norm != 0) && a.divisor == (div != 0);
+}
+
+// The mesh's vertex array and the buffer in use, for an attribute to be set.
+static void attr_target(const Mesh* mesh) {
+    vao_bind(mesh->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->cur_buf);
+}
+
 static void vk_copy(uint32_t id, const void* data, int64_t len) { gvk_buffer_fill(id, len, data); }
 
 Mesh* gpu_mesh_new() {
@@ -44,6 +66,7 @@ Mesh* gpu_mesh_new() {
         glGenVertexArrays(1, s);
         m->vao = s[0];
         glBindVertexArray(m->vao);
+        gpu_bind_cache.vao = m->vao;
     }
     return m;
 }
@@ -80,7 +103,8 @@ void gpu_mesh_attr_record(Mesh* mesh, int slot, int size, int type, int stride, 
 }
 
 void gpu_mesh_attrib(Mesh* mesh, int slot, int size, int type, int stride, int offset, int normalised) {
-    if (gpu_is_gl()) {
+    if (gpu_is_gl() && !attr_kept(mesh, slot, size, type, stride, offset, normalised, 0)) {
+        attr_target(mesh);
         glEnableVertexAttribArray((GLuint)slot);
         glVertexAttribPointer((GLuint)slot, size, gl_attr_type(type), (GLboolean)(normalised != 0), stride,
                               byte_offset(offset));
@@ -89,7 +113,8 @@ void gpu_mesh_attrib(Mesh* mesh, int slot, int size, int type, int stride, int o
 }
 
 void gpu_mesh_attrib_instanced(Mesh* mesh, int slot, int size, int type, int stride, int offset) {
-    if (gpu_is_gl()) {
+    if (gpu_is_gl() && !attr_kept(mesh, slot, size, type, stride, offset, 0, 1)) {
+        attr_target(mesh);
         glEnableVertexAttribArray((GLuint)slot);
         glVertexAttribPointer((GLuint)slot, size, gl_attr_type(type), GL_FALSE, stride, byte_offset(offset));
         glVertexAttribDivisor((GLuint)slot, 1);
@@ -97,8 +122,9 @@ void gpu_mesh_attrib_instanced(Mesh* mesh, int slot, int size, int type, int str
     gpu_mesh_attr_record(mesh, slot, size, type, stride, offset, 0, 1);
 }
 
+// The attributes set next read buffer; they bind the vertex array and the buffer when they change.
 void gpu_mesh_use_buffer(Mesh* mesh, uint32_t buffer) {
-    if (gpu_is_gl()) {
+    if (gpu_is_gl() && !gpu_bind_known()) {
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
     }
@@ -126,16 +152,20 @@ void gpu_mesh_set_ibuf(Mesh* mesh, const void* data, int64_t len, int index_type
         return;
     }
     mesh->ebo = (int32_t)gl_buffer_gen();
+    // The index buffer belongs to the vertex array bound.
+    vao_bind(mesh->vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, (GLuint)mesh->ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)len, data, GL_STATIC_DRAW);
 }
 
 void gpu_mesh_bind(const Mesh* mesh) {
-    if (gpu_is_gl()) glBindVertexArray(mesh->vao);
+    if (gpu_is_gl()) vao_bind(mesh->vao);
 }
 
+// Every change of a vertex array's state here binds that array first, so with the bound one known
+// it may stay bound.
 void gpu_mesh_unbind() {
-    if (gpu_is_gl()) glBindVertexArray(0);
+    if (gpu_is_gl() && !gpu_bind_known()) glBindVertexArray(0);
 }
 
 void gpu_mesh_free(Mesh* mesh) {
@@ -155,6 +185,7 @@ void gpu_mesh_free(Mesh* mesh) {
         GLuint* s = reinterpret_cast<GLuint*>(gpu_scratch());
         s[0] = mesh->vao;
         glDeleteVertexArrays(1, s);
+        if (gpu_bind_cache.vao == mesh->vao) gpu_bind_cache.vao = 0;
     }
     mesh->vao = 0;
 }
@@ -197,7 +228,7 @@ void gpu_draw(const Mesh* mesh) {
         return;
     }
     gpu_check_draw("a draw");
-    glBindVertexArray(mesh->vao);
+    vao_bind(mesh->vao);
     if (mesh->ebo) glDrawElements(mesh->mode, (GLsizei)mesh->count, mesh->itype, nullptr);
     else glDrawArrays(mesh->mode, 0, (GLsizei)mesh->count);
     gpu_check("a draw");
@@ -210,7 +241,7 @@ void gpu_draw_instanced(const Mesh* mesh, int n) {
         return;
     }
     gpu_check_draw("an instanced draw");
-    glBindVertexArray(mesh->vao);
+    vao_bind(mesh->vao);
     if (mesh->ebo) glDrawElementsInstanced(mesh->mode, (GLsizei)mesh->count, mesh->itype, nullptr, n);
     else glDrawArraysInstanced(mesh->mode, 0, (GLsizei)mesh->count, n);
     gpu_check("an instanced draw");

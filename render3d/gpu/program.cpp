@@ -175,14 +175,18 @@ void gpu_use_program(uint32_t id) {
         gpu_program_cur = id;
         return;
     }
-    glUseProgram(id);
     gpu_program_cur = id;
+    if (gpu_bind_known() && gpu_bind_cache.program == id) return;
+    glUseProgram(id);
+    gpu_bind_cache.program = id;
     gpu_check("use program");
 }
 
 void gpu_program_free(uint32_t id) {
     if (gpu_is_vulkan() || id == 0) return;
     glDeleteProgram(id);
+    // A new program may be given the freed name.
+    if (gpu_bind_cache.program == id) gpu_bind_cache.program = UINT32_MAX;
     uniform_slots_forget(id);
     if (gpu_program_cur == id) gpu_program_cur = 0;
     for (size_t i = 0; i < program_ids.size(); i++) {

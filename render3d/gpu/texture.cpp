@@ -99,14 +99,29 @@ bool gpu_tex_valid(int id) {
 }
 
 void gpu_active_unit(int unit) {
-    if (gpu_is_gl()) glActiveTexture(GL_TEXTURE0 + (GLenum)unit);
     gpu_tex_units.active = unit;
+    if (!gpu_is_gl()) return;
+    GpuBindCache& c = gpu_bind_cache;
+    if (gpu_bind_known() && c.active == unit) return;
+    glActiveTexture(GL_TEXTURE0 + (GLenum)unit);
+    c.active = unit;
 }
 
+// Counted in the draw statistics when it reaches the driver.
 void gpu_bind_texture(int kind, uint32_t id) {
-    drawstats_tex_bind();
-    if (gpu_is_gl()) glBindTexture((GLenum)gpu_tex_target(kind), id);
     record_bind(kind, (int)id);
+    if (!gpu_is_gl()) {
+        drawstats_tex_bind();
+        return;
+    }
+    GpuBindCache& c = gpu_bind_cache;
+    const bool known = gpu_bind_known();
+    const int u = c.active;
+    int* held = u >= 0 && u < kUnits ? &c.tex[kind == 2 ? 1 : 0][u] : nullptr;
+    if (known && held && *held == (int)id) return;
+    drawstats_tex_bind();
+    glBindTexture((GLenum)gpu_tex_target(kind), id);
+    if (held) *held = (int)id;
 }
 
 void gpu_pixel_store(int pname, int value) {
@@ -220,6 +235,10 @@ void gpu_tex_free(int id) {
     } else {
         GLuint name = (GLuint)id;
         glDeleteTextures(1, &name);
+        // The units that held it hold none now.
+        for (auto& kind : gpu_bind_cache.tex)
+            for (int& held : kind)
+                if (held == id) held = 0;
     }
     GpuTexUnits& t = gpu_tex_units;
     for (int u = 0; u < (int)t.unit.size(); u++) {

@@ -1,5 +1,6 @@
 // Scatter drawing: near meshes per level, far impostor billboards, shadow casters and the depth-only
 // foliage prepass.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -62,10 +63,25 @@ static void camera_uniforms(uint32_t prog) {
     gpu_uniform3f(loc(prog, "u_cam_pos"), c.x, c.y, c.z);
 }
 
-static void lit_uniforms(uint32_t prog, const Layer* layer) {
-    light_uniforms_apply(prog);
-    shadow_uniforms_apply(prog);
-    scene_uniforms_apply(prog);
+// While queued draws are drawn: the program whose uniforms shared by the whole pass (camera, light,
+// shadows, scene) are set, so that the next draw of the same program leaves them.
+static uint32_t shared_set_prog = 0;
+static bool draining = false;
+
+static bool shared_uniforms_set(uint32_t prog) {
+    if (draining && shared_set_prog == prog) return true;
+    if (draining) shared_set_prog = prog;
+    return false;
+}
+
+// shared: the pass's shared uniforms are set on prog already.
+static void lit_uniforms(uint32_t prog, const Layer* layer, bool shared) {
+    if (!shared) {
+        camera_uniforms(prog);
+        light_uniforms_apply(prog);
+        shadow_uniforms_apply(prog);
+        scene_uniforms_apply(prog);
+    }
     if (layer->foliage) gpu_uniform1f(loc(prog, "u_spec_scale"), SPEC_FOLIAGE);
 }
 
@@ -81,12 +97,42 @@ static void draw_prim_instances(const Layer* layer, const Prim* p, int i, int co
 
 static void indirect_set(int first, int count, int per_prim) { indirect_draw = {first, count, per_prim}; }
 
+// ---- Draws queued by program ----
+
+// While a pass queues, each mesh or impostor draw of a layer is kept with what it needs and drawn
+// once the pass has cut every list, grouped by program and then by texture, so that each program
+// and texture is set once where it can be (see jobs_draw).
+enum : int { JOB_MESHES, JOB_IMPOSTORS, JOB_IMPOSTOR_SHADOWS };
+struct ScatterJob {
+    int kind;
+    int program;  // index into foliage_progs
+    int tex;      // the first texture the draw binds
+    Layer* layer;
+    Model* model;
+    uint32_t buffer;
+    int count;
+    bool card, shadow;
+    int lod;
+    IndirectDraw indirect;
+};
+static std::vector<ScatterJob> scatter_jobs;
+static bool scatter_queue = false;
+static const float* queue_light_vp = nullptr;
+
+static void job_push(const ScatterJob& j) { scatter_jobs.push_back(j); }
+static void jobs_draw(bool keep_layer_order);
+
 void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, bool card, bool shadow,
                        const float* light_vp) {
     if (count <= 0 || !model) return;
     const int which = layer_program(layer, shadow, card);
     const uint32_t prog = foliage_progs[which];
     if (!prog) return;
+    if (scatter_queue) {
+        const int tex = card && layer->atlas ? layer->atlas->albedo : model->prims.empty() ? 0 : model->prims[0]->diff;
+        job_push({JOB_MESHES, which, tex, layer, model, buffer, count, card, shadow, lod_level_cur, indirect_draw});
+        return;
+    }
     gpu_use_program(prog);
     // After the prepass the depth is already there: the lit pass only tests it.
     const bool equal = which == FP_EQUAL;
@@ -110,7 +156,6 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
     if (shadow) {
         gpu_uniform_mat4(loc(prog, "u_light_vp"), light_vp);
     } else {
-        camera_uniforms(prog);
         float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
         if (lod_debug && lod_level_cur >= 0) lod_debug_tint(lod_level_cur, tint);
         gpu_uniform3fv(loc(prog, "u_tint"), tint);
@@ -122,7 +167,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
         gpu_uniform1f(loc(prog, "u_cull"), layer->cull);
         // Cards too small on the screen to show more than a speck are dropped by the vertex stage.
         if (card) gpu_uniform1f(loc(prog, "u_px_rad"), 0.5f * (float)post_h * camera_matrices.proj.m[5]);
-        lit_uniforms(prog, layer);
+        lit_uniforms(prog, layer, shared_uniforms_set(prog));
     }
     gpu_cull(0);
     for (size_t i = 0; i < model->prims.size(); i++) {
@@ -354,7 +399,7 @@ static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n,
 // An impostor list (ground) always gets a buffer of its own: each instance's last float becomes the
 // depth its card reaches below its base, seen from the eye.
 static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReach& c, const float* src, int n,
-                     uint32_t* buf, int* count, bool ground = false) {
+                     uint32_t* buf, int* count, bool joined = false, bool ground = false) {
     const bool grid = !src;
     if (n <= 0 || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0 || !light_vp))) return;
     if (light_vp && !light_is_ortho(light_vp)) return;
@@ -394,7 +439,7 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
             const Vec3& e = camera_state.position;
             impostor_ground_fill(cascade_scratch.data(), k, e.x, e.y, e.z);
         }
-        cut.whole = k == n && !ground;
+        cut.whole = k == n && !joined && !ground;
         cut.n = k;
         if (!cut.whole && k > 0) {
             if (!cut.buf) cut.buf = gpu_buffer_new();
@@ -433,8 +478,20 @@ static void level_list_cut(Layer* l, int lv, const Model* m, bool card, const fl
     list_cut(l, 1 + lv, light_vp, draw_reach(l, m, card), src, l->n_lod[(size_t)lv], buf, count);
 }
 
+// Levels 0 .. n-1 of the last partition (one after another in scratch) as one list for a cascade,
+// every one cast with model m: always in a buffer of its own, as no level's buffer holds them all.
+// count is left as it was when no cut can be made (a light matrix that is not orthographic).
+static void levels_list_cut(Layer* l, int n, const Model* m, const float* light_vp, uint32_t* buf, int* count) {
+    if (!m || (size_t)n >= l->lod_start.size() || l->g_on) return;
+    const int first = l->lod_start[0], total = l->lod_start[(size_t)n] - first;
+    list_cut(l, 1, light_vp, draw_reach(l, m, false), &l->scratch[(size_t)first * INST_FLOATS], total, buf, count,
+             true);
+}
+
 // The slot of a layer's impostor list among its cuts.
 constexpr int kImpostorSlot = CASTER_SLOTS - 1;
+
+static void impostors_draw(Layer* layer, uint32_t buf, int count);
 
 void layer_draw_impostors(Layer* layer) {
     if (!layer->imp || !(layer->n_far > 0 || layer->g_on) || !card_mesh) return;
@@ -446,28 +503,39 @@ void layer_draw_impostors(Layer* layer) {
         const size_t at = L >= 2 ? ((size_t)L < layer->lod_start.size() ? (size_t)layer->lod_start[(size_t)L] : 0)
                                  : (size_t)layer->far_start;
         const CasterReach c = {layer->imp->radius, 0.0f, layer->imp->height, 1.0f, 41.0f};
-        list_cut(layer, kImpostorSlot, nullptr, c, &layer->scratch[at * INST_FLOATS], count, &buf, &count, true);
+        list_cut(layer, kImpostorSlot, nullptr, c, &layer->scratch[at * INST_FLOATS], count, &buf, &count, false, true);
         if (count <= 0) return;
     }
     // The GPU cull's lists carry no ground depth: those cards read it from the height field.
+    const int fp = layer->g_on ? FP_IMPOSTOR_LOOKUP : FP_IMPOSTOR;
+    if (!foliage_progs[fp]) return;
+    if (scatter_queue) {
+        job_push({JOB_IMPOSTORS, fp, layer->imp->albedo, layer, nullptr, buf, count, true, false, -1, indirect_draw});
+        return;
+    }
+    impostors_draw(layer, buf, count);
+}
+
+static void impostors_draw(Layer* layer, uint32_t buf, int count) {
     const uint32_t prog = foliage_progs[layer->g_on ? FP_IMPOSTOR_LOOKUP : FP_IMPOSTOR];
-    if (!prog) return;
     gpu_use_program(prog);
     impostor_common(prog, layer->imp);
-    camera_uniforms(prog);
-    Mat4 vp;
-    mat4_mul(&vp, &camera_matrices.proj, &camera_matrices.view);
-    gpu_uniform_mat4(loc(prog, "u_view_proj"), vp.m);
     float tint[3] = {layer->tint[0], layer->tint[1], layer->tint[2]};
     if (lod_debug) lod_debug_tint(-1, tint);
     gpu_uniform3fv(loc(prog, "u_tint"), tint);
     gpu_tex_bind(prog, "u_atlas_normal", 1, 1, layer->imp->normal);
-    lit_uniforms(prog, layer);
-    if (layer->g_on) {
+    const bool shared = shared_uniforms_set(prog);
+    if (!shared) {
+        Mat4 vp;
+        mat4_mul(&vp, &camera_matrices.proj, &camera_matrices.view);
+        gpu_uniform_mat4(loc(prog, "u_view_proj"), vp.m);
+    }
+    if (!shared && layer->g_on) {
         // The cards reach down to the ground the terrain's coarse patches draw under them.
         terrain_height_uniforms_apply(prog);
         gpu_uniform2f(loc(prog, "u_ter_lod"), cdlod_ranges[0], cdlod_node_size(0) / (float)CDLOD_GRID);
     }
+    lit_uniforms(prog, layer, shared);
     gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
     gpu_cull(0);
     gpu_alpha_to_coverage(1);
@@ -481,14 +549,24 @@ void layer_draw_impostors(Layer* layer) {
     gpu_alpha_to_coverage(0);
 }
 
+static void impostor_shadows_draw(Layer* layer, const float* light_vp, uint32_t buf, int count);
+
 void layer_impostor_shadows(Layer* layer, const float* light_vp) {
     if (layer->n_sh <= 0 || !layer->imp || !card_mesh || layer->far_fill) return;
     uint32_t buf = layer->sh_buf;
     int count = layer->n_sh;
     shadow_list_cut(layer, light_vp, {layer->imp->radius, 0.0f, layer->imp->height, 1.0f}, &buf, &count);
-    if (count <= 0) return;
+    if (count <= 0 || !foliage_progs[FP_IMPOSTOR_SHADOW]) return;
+    if (scatter_queue) {
+        job_push({JOB_IMPOSTOR_SHADOWS, FP_IMPOSTOR_SHADOW, layer->imp->albedo, layer, nullptr, buf, count, true, true,
+                  -1, indirect_draw});
+        return;
+    }
+    impostor_shadows_draw(layer, light_vp, buf, count);
+}
+
+static void impostor_shadows_draw(Layer* layer, const float* light_vp, uint32_t buf, int count) {
     const uint32_t prog = foliage_progs[FP_IMPOSTOR_SHADOW];
-    if (!prog) return;
     gpu_use_program(prog);
     impostor_common(prog, layer->imp);
     gpu_uniform_mat4(loc(prog, "u_light_vp"), light_vp);
@@ -541,6 +619,8 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
     lod_level_cur = -1;
 }
 
+static void shadow_lists_queue(const float* light_vp);
+
 static bool layer_skipped(const Layer* l) {
     if (l->blade && scatter_no_blades) return true;
     if (l->card && scatter_no_cards) return true;
@@ -548,18 +628,95 @@ static bool layer_skipped(const Layer* l) {
     return false;
 }
 
-void scatter_draw() {
-    for (Layer* l : layer_list) {
-        if (layer_skipped(l)) continue;
-        layer_partition_update(l);
-        layer_draw(l, false, nullptr, false);
-        layer_draw_impostors(l);
+static bool job_before(const ScatterJob& a, const ScatterJob& b) {
+    return a.program != b.program ? a.program < b.program : a.tex < b.tex;
+}
+
+// The queue grouped by program, each layer's draws kept in their order: a layer's levels can draw
+// the same instance where they fade into each other, and which of them comes first decides the
+// pixels they tie on. Takes the next draw of the program drawing, else the least head.
+static void jobs_order_by_layer() {
+    static std::vector<ScatterJob> out;
+    static std::vector<size_t> head, end;
+    head.clear(), end.clear(), out.clear();
+    for (size_t i = 0; i < scatter_jobs.size(); i++)
+        if (i == 0 || scatter_jobs[i].layer != scatter_jobs[i - 1].layer) head.push_back(i), end.push_back(i + 1);
+        else end.back() = i + 1;
+    int cur = -1;
+    while (out.size() < scatter_jobs.size()) {
+        size_t pick = head.size();
+        for (size_t k = 0; k < head.size(); k++) {
+            if (head[k] == end[k]) continue;
+            const ScatterJob& j = scatter_jobs[head[k]];
+            if (j.program == cur) {
+                pick = k;
+                break;
+            }
+            if (pick == head.size() || job_before(j, scatter_jobs[head[pick]])) pick = k;
+        }
+        out.push_back(scatter_jobs[head[pick]++]);
+        cur = out.back().program;
     }
+    scatter_jobs.swap(out);
+}
+
+// keep_layer_order: each layer's draws stay in their order (a pass that blends or tests depth ties
+// in draw order); else the whole queue is sorted (a depth-only pass, where order cannot matter).
+static void jobs_draw(bool keep_layer_order) {
+    if (keep_layer_order) jobs_order_by_layer();
+    else std::stable_sort(scatter_jobs.begin(), scatter_jobs.end(), job_before);
+    draining = true;
+    shared_set_prog = 0;
+    for (const ScatterJob& j : scatter_jobs) {
+        switch (j.kind) {
+            case JOB_MESHES:
+                lod_level_cur = j.lod;
+                indirect_draw = j.indirect;
+                layer_draw_meshes(j.layer, j.model, j.buffer, j.count, j.card, j.shadow, queue_light_vp);
+                break;
+            case JOB_IMPOSTORS: impostors_draw(j.layer, j.buffer, j.count); break;
+            case JOB_IMPOSTOR_SHADOWS: impostor_shadows_draw(j.layer, queue_light_vp, j.buffer, j.count); break;
+            default: break;
+        }
+    }
+    draining = false;
+    lod_level_cur = -1;
+    indirect_set(-1, 1, 4);
+    scatter_jobs.clear();
+}
+
+// Queues the draws of body(), then draws them.
+template <class Body>
+static void queued(const float* light_vp, Body body) {
+    const bool depth_only = light_vp != nullptr;
+    scatter_jobs.clear();
+    scatter_queue = true;
+    queue_light_vp = light_vp;
+    body();
+    scatter_queue = false;
+    jobs_draw(!depth_only);
+    queue_light_vp = nullptr;
+}
+
+void scatter_draw() {
+    queued(nullptr, [] {
+        for (Layer* l : layer_list) {
+            if (layer_skipped(l)) continue;
+            layer_partition_update(l);
+            layer_draw(l, false, nullptr, false);
+            layer_draw_impostors(l);
+        }
+    });
     gpu_cull(1);
 }
 
 void scatter_shadow_draw(const float* light_vp) {
     caster_view_set();
+    queued(light_vp, [light_vp] { shadow_lists_queue(light_vp); });
+    prof_phase("shadow scatter");
+}
+
+static void shadow_lists_queue(const float* light_vp) {
     for (Layer* l : layer_list) {
         if (layer_skipped(l)) continue;
         layer_partition_update(l);
@@ -569,18 +726,19 @@ void scatter_shadow_draw(const float* light_vp) {
                 indirect_set(CULL_CMD_SHADOW, 3, 3);
                 layer_draw_meshes(l, l->g_model_sh, l->g_dst, 1, false, true, light_vp);
                 indirect_set(-1, 1, 4);
-            } else if (l->n_lods > 2)
-                for (int i = 0; i < 3; i++) {
-                    uint32_t buffer = l->lod_buf[(size_t)i];
-                    int count = l->n_lod[(size_t)i];
-                    level_list_cut(l, i, l->lods[2], false, light_vp, &buffer, &count);
-                    layer_draw_meshes(l, l->lods[2], buffer, count, false, true, light_vp);
-                }
+            } else if (l->n_lods > 2) {
+                // The first three levels all cast with level 2's model: one list, one draw.
+                uint32_t buffer = 0;
+                int count = -1;
+                levels_list_cut(l, 3, l->lods[2], light_vp, &buffer, &count);
+                if (count >= 0) layer_draw_meshes(l, l->lods[2], buffer, count, false, true, light_vp);
+                for (int i = 0; count < 0 && i < 3; i++)
+                    layer_draw_meshes(l, l->lods[2], l->lod_buf[(size_t)i], l->n_lod[(size_t)i], false, true, light_vp);
+            }
         } else {
             layer_draw(l, true, light_vp, true);
         }
     }
-    prof_phase("shadow scatter");
 }
 
 void layer_draw_depth(Layer* layer, Model* model, uint32_t buffer, int count) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,4 +268,97 @@ TEST_F(GlContext, FullscreenToggleRestoresTheWindow) {
     EXPECT_EQ(h1, h0);
     EXPECT_EQ(x1, x0);
     EXPECT_EQ(y1, y0);
+}
+
+// Binds of what the context already has bound stop at the GPU layer; the driver still ends up with
+// what was asked for, and another context starts from nothing known.
+TEST_F(GlContext, RepeatedBindsReachTheDriverOnce) {
+    uint32_t flat = program_build("fullscreen.vert", "flat.frag", "");
+    uint32_t grid = program_build("grid.vert", "flat.frag", "#define TINT 0.5\n");
+    ASSERT_NE(flat, 0u);
+    ASSERT_NE(grid, 0u);
+    const int a = tex_solid(255, 0, 0, 255), b = tex_solid(0, 255, 0, 255);
+    Mesh* card = mesh_card_new();
+    Mesh* tri = mesh_fullscreen_new();
+    const uint32_t inst[2] = {gpu_buffer_new(), gpu_buffer_new()};
+    for (uint32_t buf : inst) gpu_buffer_data(buf, 64, nullptr, 1);
+    auto instances = [&](int which) {
+        gpu_mesh_use_buffer(card, inst[which]);
+        gpu_mesh_attrib_instanced(card, 3, 4, 1, 32, 0);
+        gpu_mesh_attrib_instanced(card, 4, 4, 1, 32, 16);
+        gpu_mesh_unbind();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        const char* call;
+        int calls;
+    } steps[] = {
+        {"a program", [&] { gpu_use_program(flat); }, "glUseProgram", 1},
+        {"the same again", [&] { gpu_use_program(flat); }, "glUseProgram", 0},
+        {"another and back", [&] { gpu_use_program(grid), gpu_use_program(flat); }, "glUseProgram", 2},
+        {"a unit", [&] { gpu_active_unit(2); }, "glActiveTexture", 1},
+        {"the same unit", [&] { gpu_active_unit(2); }, "glActiveTexture", 0},
+        {"a texture", [&] { gpu_bind_texture(1, a); }, "glBindTexture", 1},
+        {"the same texture", [&] { gpu_bind_texture(1, a); }, "glBindTexture", 0},
+        {"an array on that unit", [&] { gpu_bind_texture(2, 0); }, "glBindTexture", 1},
+        {"the texture on another unit", [&] { gpu_active_unit(3), gpu_bind_texture(1, a); }, "glBindTexture", 1},
+        {"back on the first unit", [&] { gpu_active_unit(2), gpu_bind_texture(1, a); }, "glBindTexture", 0},
+        {"a second texture there", [&] { gpu_bind_texture(1, b); }, "glBindTexture", 1},
+        {"instances", [&] { instances(0); }, "glVertexAttribPointer", 2},
+        {"the same instances", [&] { instances(0); }, "glVertexAttribPointer", 0},
+        {"other instances", [&] { instances(1); }, "glVertexAttribPointer", 2},
+        {"two draws", [&] { gpu_draw_instanced(card, 1), gpu_draw_instanced(card, 1); }, "glBindVertexArray", 0},
+        {"another mesh's draw", [&] { gpu_draw(tri); }, "glBindVertexArray", 1},
+        {"the card again", [&] { gpu_draw_instanced(card, 1); }, "glBindVertexArray", 1},
+    };
+    glcount::Scope scope;
+    for (const Step& s : steps) {
+        const int before = glcount::count(s.call);
+        s.run();
+        EXPECT_EQ(glcount::count(s.call) - before, s.calls) << s.what;
+    }
+    EXPECT_EQ(gl_int(GL_CURRENT_PROGRAM), (GLint)flat);
+    EXPECT_EQ(gl_int(GL_ACTIVE_TEXTURE), (GLint)(GL_TEXTURE0 + 2));
+    EXPECT_EQ(gl_int(GL_TEXTURE_BINDING_2D), b);
+    EXPECT_EQ(gl_int(GL_VERTEX_ARRAY_BINDING), (GLint)card->vao);
+    GLint buf = 0;
+    reinterpret_cast<void (*)(GLuint, GLenum, GLint*)>(gl_fn[GLF_glGetVertexAttribiv])(4, 0x889F, &buf);  // its buffer
+    EXPECT_EQ(buf, (GLint)inst[1]);
+
+    // A freed texture leaves its units holding none.
+    EXPECT_EQ(gl_check_error("the table"), 0);
+    gpu_tex_free(b);
+    EXPECT_EQ(gl_int(GL_TEXTURE_BINDING_2D), 0);
+    const int c = gpu_tex_new();
+    int before = glcount::count("glBindTexture");
+    gpu_bind_texture(1, 0);
+    gpu_bind_texture(1, c);
+    EXPECT_EQ(glcount::count("glBindTexture") - before, 1);
+    EXPECT_EQ(gl_int(GL_TEXTURE_BINDING_2D), c);
+
+    // In another context nothing is known.
+    SDL_Window* win = SDL_GL_GetCurrentWindow();
+    void* mine = SDL_GL_GetCurrentContext();
+    SDL_GLContext other = SDL_GL_CreateContext(win);
+    ASSERT_NE(other, nullptr);
+    SDL_GL_MakeCurrent(win, other);
+    before = glcount::count("glActiveTexture");
+    gpu_active_unit(2);
+    EXPECT_EQ(glcount::count("glActiveTexture") - before, 1);
+    EXPECT_EQ(gl_int(GL_ACTIVE_TEXTURE), (GLint)(GL_TEXTURE0 + 2));
+    SDL_GL_MakeCurrent(win, mine);
+    SDL_GL_DeleteContext(other);
+    before = glcount::count("glUseProgram");
+    gpu_use_program(flat);
+    EXPECT_EQ(glcount::count("glUseProgram") - before, 1);
+    EXPECT_EQ(gl_check_error("binds"), 0);
+
+    gpu_mesh_free(card);
+    gpu_mesh_free(tri);
+    for (uint32_t i : inst) gpu_buffer_free(i);
+    gpu_tex_free(a);
+    gpu_tex_free(c);
+    gpu_program_free(flat);
+    gpu_program_free(grid);
 }

@@ -69,6 +69,8 @@ TVC_VOID2(glBlendFunc, GLenum, GLenum)
 TVC_VOID2(glPolygonOffset, GLfloat, GLfloat)
 TVC_VOID4(glScissor, GLint, GLint, GLsizei, GLsizei)
 TVC_VOID1(glUseProgram, GLuint)
+TVC_VOID1(glActiveTexture, GLenum)
+TVC_VOID2(glBindTexture, GLenum, GLuint)
 TVC_VOID1(glDeleteProgram, GLuint)
 TVC_VOID1(glBindVertexArray, GLuint)
 TVC_VOID2(glBindBuffer, GLenum, GLuint)
@@ -130,7 +132,8 @@ inline void install() {
     TVC_SET(glDeleteProgram) TVC_SET(glBindVertexArray) TVC_SET(glBindBuffer) TVC_SET(glEnableVertexAttribArray)
     TVC_SET(glVertexAttribDivisor) TVC_SET(glDrawArrays) TVC_SET(glDrawArraysInstanced) TVC_SET(glDrawElements)
     TVC_SET(glDrawElementsInstanced) TVC_SET(glVertexAttribPointer) TVC_SET(glBufferData) TVC_SET(glGenBuffers)
-    TVC_SET(glGenVertexArrays) TVC_SET(glDeleteBuffers) TVC_SET(glDeleteVertexArrays)
+    TVC_SET(glGenVertexArrays) TVC_SET(glDeleteBuffers) TVC_SET(glDeleteVertexArrays) TVC_SET(glActiveTexture)
+    TVC_SET(glBindTexture)
 #undef TVC_SET
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "sun_fixture.h"
 #include "render3d/gpu/bc3.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/gl_counting.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/foliage.h"
@@ -209,6 +211,61 @@ TEST_F(FoliageGl, NearLeavesThinnedInThePrepassAndLitWhereItKeptThem) {
     int unlit = 0;
     for (size_t i = 0; i < depth.size(); i++) unlit += depth[i] < 1.0f && is_clear(&px[i * 4]);
     EXPECT_EQ(unlit, 0) << "the lit pass dropped pixels whose depth the prepass wrote";
+}
+
+// The scatter's draws come grouped by program: the scene pass keeps each layer's own draws in their
+// order (its levels may tie on the pixels where they fade into each other), the depth-only cascades
+// sort them all. Layers a and b draw a mesh level then a card level, layer c a card level then a
+// mesh level; each program is set only where it changes.
+TEST_F(FoliageGl, DrawsComeGroupedByProgram) {
+    const float dist[2] = {20, 0};
+    for (int card_first : {0, 0, 1}) {
+        Layer* l = layer_new(crate, 4, false, 0, 0, 0);
+        layer_set_lods(l, {crate, crate}, dist);
+        layer_lod_card(l, card_first ? 0 : 1);
+        layer_add(l, -2, 0, -10, 1, 0, 0, 0);  // level 0
+        layer_add(l, 2, 0, -30, 1, 0, 0, 0);   // level 1
+    }
+    camera_set(0, 1, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    sun_state.dir[0] = 0, sun_state.dir[1] = 0.2f, sun_state.dir[2] = 1;
+    Mat4 view, proj, vp;
+    const Vec3 eye = {0, 1, 50}, at = {0, 1, -20}, up = {0, 1, 0};
+    mat4_look_at(&view, &eye, &at, &up);
+    mat4_ortho(&proj, -20, 20, -20, 20, 1, 200);
+    mat4_mul(&vp, &proj, &view);
+    const uint32_t mesh = foliage_progs[FP_PLAIN], card = foliage_progs[FP_CARD];
+    const uint32_t mesh_sh = foliage_progs[FP_SHADOW], card_sh = foliage_progs[FP_CARD_SHADOW];
+    struct Case {
+        const char* pass;
+        std::function<void()> draw;
+        std::vector<uint32_t> programs;  // the program of each level's draw, in order
+    } cases[] = {
+        {"scene", [] { draw_scene("grouped scene"); }, {mesh, mesh, card, card, card, mesh}},
+        {"cascade", [&] { cascade_cur = 0, scatter_shadow_draw(vp.m); },
+         {card_sh, card_sh, card_sh, mesh_sh, mesh_sh, mesh_sh}},
+    };
+    for (const Case& c : cases) {
+        glcount::Scope count;
+        c.draw();
+        std::vector<uint32_t> drawn;
+        uint32_t cur = gpu_program_cur;
+        int uses = 0;
+        for (const glcount::Call& call : glcount::calls) {
+            if (call.name == "glUseProgram") cur = (uint32_t)call.args[0], uses++;
+            if (call.name == "glDrawElementsInstanced" || call.name == "glDrawArraysInstanced") drawn.push_back(cur);
+        }
+        // One draw a primitive of the model.
+        std::vector<uint32_t> want;
+        for (uint32_t p : c.programs) want.insert(want.end(), crate->prims.size(), p);
+        EXPECT_EQ(drawn, want) << c.pass;
+        int changes = 0;
+        for (size_t i = 1; i < c.programs.size(); i++) changes += c.programs[i] != c.programs[i - 1];
+        EXPECT_LE(uses, changes + 1) << c.pass;
+    }
+    gpu_check("grouped draws");
+    scatter_reset();
 }
 
 // A cascade's shadow list keeps every caster that reaches its box, the one whose base stands outside
