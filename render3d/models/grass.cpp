@@ -416,11 +416,6 @@ static void ground_uniforms(uint32_t p) {
 static void grass_place_uniforms(uint32_t p, float px_rad) {
     gpu_uniform_mat4(loc(p, "u_view"), camera_matrices.view.m);
     gpu_uniform_mat4(loc(p, "u_proj"), camera_matrices.proj.m);
-    // Vertices are projected relative to the camera, which keeps their precision far from the origin.
-    Mat4 rot = camera_matrices.view, proj_rot;
-    rot.m[12] = rot.m[13] = rot.m[14] = 0.0f;
-    mat4_mul(&proj_rot, &camera_matrices.proj, &rot);
-    gpu_uniform_mat4(loc(p, "u_proj_rot"), proj_rot.m);
     gpu_uniform3fv(loc(p, "u_clear"), grass_clear);
     gpu_uniform3fv(loc(p, "u_push"), grass_push);
     gpu_uniform1f(loc(p, "u_time"), scene_time);

@@ -11,9 +11,6 @@ constexpr int GRASS_MAX_BLADES = 65535;
 // Blades one instance of a per-tile draw holds (GRASS_BUNCH of grass.vert): a tile's blades go in
 // bunches, in blade order, so that the per-instance cost of a draw is paid once a bunch.
 constexpr int GRASS_BUNCH = 32;
-// Blades under this many pixels tall on the screen are drawn with one segment (GRASS_FAR_PX of
-// grass.vert): two triangles in place of six.
-constexpr float GRASS_FAR_PX = 3.0f;
 
 // One indexed indirect draw command, 20 bytes.
 struct GrassCmd {
@@ -76,7 +73,7 @@ void grass_draw();
 // queued work to finish first; grass_draw runs it itself when this was not called or the view moved.
 void grass_cull_prepare();
 // OpenGL: the blades the last cull pass kept, drawn full and drawn with one segment (those under
-// GRASS_FAR_PX pixels tall). False without the cull pass.
+// GRASS_FAR_PX of grass.vert pixels tall: two triangles in place of six). False without the cull pass.
 bool grass_cull_counts(uint32_t* full, uint32_t* far);
 void grass_tiles_select(int tile, float inner, float outer);
 void grass_tiles_upload();

@@ -43,7 +43,6 @@ layout(location = 7) in vec4 a_rec3;
 
 uniform mat4 u_view;
 uniform mat4 u_proj;
-uniform mat4 u_proj_rot;  // the projection times the view's rotation: clip space of a point less the camera's
 uniform float u_time;
 uniform float u_wind;
 uniform vec3 u_push;
@@ -93,8 +92,8 @@ flat out float v_var;
 const int GRASS_BUNCH = 32;
 // vec4s of a kept blade's record (GRASS_REC_BYTES / 16 of grass.cpp).
 const int GRASS_REC_VEC4 = 4;
-// Blades under this many pixels tall are drawn with one segment (GRASS_FAR_PX of grass.h).
-const float GRASS_FAR_PX = 3.0;
+// Blades under this many pixels tall are drawn with one segment.
+const float GRASS_FAR_PX = 1.5;
 
 // A blade as its place, the ground and the photo make it.
 struct BladeRec {
@@ -175,21 +174,36 @@ bool blade_stand(vec2 corner, int per_cell, int cells, int blade, bool present, 
     return keep >= 0.05;
 }
 
-// The orthophoto under a point, filtered between its four nearest texels here: texel reads come out
-// the same in the compute pass and in the vertex stage whatever filter the texture carries (the
-// software renderer spans an anisotropic footprint between compute invocations, blades metres apart).
+// The orthophoto under a point as the software renderer's anisotropic filter reads it in a vertex
+// stage, where the footprint is a point: texels within one texel of it, weighted by a Gaussian of
+// their squared distance taken from a 1024-step table. Read texel by texel, it comes out the same in
+// the compute pass, which would otherwise span the footprint between invocations, blades metres apart.
 vec3 photo_at(vec2 uv) {
     ivec2 size = textureSize(u_ortho, 0);
-    vec2 f = uv * vec2(size) - 0.5;
-    vec2 i = floor(f);
-    vec2 w = f - i;
-    ivec2 lo = clamp(ivec2(i), ivec2(0), size - 1);
-    ivec2 hi = clamp(ivec2(i) + 1, ivec2(0), size - 1);
-    vec3 c00 = texelFetch(u_ortho, lo, 0).rgb;
-    vec3 c10 = texelFetch(u_ortho, ivec2(hi.x, lo.y), 0).rgb;
-    vec3 c01 = texelFetch(u_ortho, ivec2(lo.x, hi.y), 0).rgb;
-    vec3 c11 = texelFetch(u_ortho, hi, 0).rgb;
-    return mix(mix(c00, c10, w.x), mix(c01, c11, w.x), w.y);
+    vec2 tex = uv * vec2(size) - 0.5;
+    int u0 = int(floor(tex.x - 1.0)), u1 = int(ceil(tex.x + 1.0));
+    int v0 = int(floor(tex.y - 1.0)), v1 = int(ceil(tex.y + 1.0));
+    float du = float(u0) - tex.x;
+    float dq0 = (du * 2.0 + 1.0) * 1023.0;
+    float q0 = du * du * 1023.0;
+    vec3 sum = vec3(0.0);
+    float den = 0.0;
+    for (int v = v0; v <= v1; ++v) {
+        float dv = float(v) - tex.y;
+        float q = 1023.0 * dv * dv + q0;
+        float dq = dq0;
+        for (int u = u0; u <= u1; ++u) {
+            int qi = int(q);
+            if (qi <= 1023) {
+                float w = exp(-2.0 * (float(max(qi, 0)) / 1023.0));
+                sum += texelFetch(u_ortho, clamp(ivec2(u, v), ivec2(0), size - 1), 0).rgb * w;
+                den += w;
+            }
+            q += dq;
+            dq += 2046.0;
+        }
+    }
+    return sum / max(den, 1e-6);
 }
 
 // What the photo makes of a blade: bright ground (rock, road, snow) and the dark crowns of the forest
@@ -379,6 +393,6 @@ void main() {
     v_nrm = ter_normal_of(d.nrm);
     v_h = a.y;
     v_var = d.tone;
-    gl_Position = u_proj_rot * vec4(world - u_cam_pos, 1.0);
+    gl_Position = u_proj * (u_view * vec4(world, 1.0));
 }
 #endif
