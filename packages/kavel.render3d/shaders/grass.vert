@@ -238,11 +238,16 @@ bool blade_in_view(vec3 root) {
 bool blade_kept(vec2 corner, int per_cell, int cells, int blade, bool present, out BladeRec b, out vec3 gn,
                 out float r3) {
     if (!blade_stand(corner, per_cell, cells, blade, present, b, gn, r3)) return false;
+    // The photo's read is the dearest part: blades out of view, or too small even at the most the
+    // photo makes of them (1.1 times as tall), leave before it.
+    BladeRec tallest = b;
+    tallest.tall *= 1.11;
+    if (!blade_in_view(b.root) || !blade_seen(tallest)) return false;
     blade_photo(b);
-    return b.keep >= 0.05 && blade_seen(b) && blade_in_view(b.root);
+    return b.keep >= 0.05 && blade_seen(b);
 }
 
-// A kept blade's screen height is a pixel or two: it is drawn with one segment.
+// A kept blade under GRASS_FAR_PX pixels tall on the screen is drawn with one segment.
 bool blade_far(BladeRec b) { return u_px_rad > 0.0 && b.tall * b.keep * u_px_rad < GRASS_FAR_PX * distance(u_cam_pos, b.root); }
 
 // The shape of a kept blade: its facing, lit normal, width, height, curve, wind and push.
