@@ -1,5 +1,7 @@
-// The grass pass of one frame at 960 x 540 from the start camera on "tavrin", at grass quality 0
-// and 2 (the first argument of each run), run from the run folder under a display.
+// The grass pass of one frame at 960 x 540 from the start camera on "tavrin", at grass quality 1
+// (the lowest preset's) and 2 (the first argument of each run), run from the run folder under a
+// display. Blades are measured on a 540-row picture, as the game's, so the smallest leave and the
+// small take one segment.
 #include <benchmark/benchmark.h>
 
 #include "bench_gl.h"
@@ -9,6 +11,7 @@
 #include "render3d/models/foliage.h"
 #include "render3d/models/grass.h"
 #include "render3d/scene/ibl.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_params.h"
 #include "render3d/scene/terrain_height.h"
@@ -24,6 +27,7 @@ static bool setup() {
     foliage_programs_init();
     grass_init();
     if (!grass_prog) return false;
+    post_w = 960, post_h = 540;
     scene = target_new(960, 540, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_FLOAT, 1, (int)GL_LINEAR);
     camera_init(960.0f / 540.0f);
     camera_set(m->start_x, terrain_height(m->start_x, m->start_z) + 1.75f, m->start_z, m->start_yaw, 3.0f);
@@ -48,7 +52,12 @@ static void BM_GrassPass(benchmark::State& state) {
         gpu_read_pixels(1, 1, px);  // waits for the GPU
     }
     state.counters["tiles"] = grass_tile_draws;
+    uint32_t full = 0, far = 0;
+    if (grass_cull_counts(&full, &far)) {
+        state.counters["full"] = full;
+        state.counters["far"] = far;
+    }
 }
-BENCHMARK(BM_GrassPass)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GrassPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

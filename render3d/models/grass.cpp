@@ -34,6 +34,7 @@ uint32_t grass_prog = 0;
 uint32_t grass_mesh_prog = 0;
 Mesh* grass_blade = nullptr;
 Mesh* grass_bunch = nullptr;
+Mesh* grass_far_bunch = nullptr;
 float grass_wind = 2.4f;
 float grass_push[3] = {0.0f, 0.0f, 0.0f};
 float grass_clear[3] = {0.0f, 0.0f, 0.0f};
@@ -64,11 +65,17 @@ static uint32_t grass_cull_total = 0;
 static uint32_t grass_cull_bufs[4] = {0, 0, 0, 0};  // tiles, kept blades, starts, command
 static int64_t grass_cull_ids_len = 0;
 static bool grass_cull_frame = false;  // this frame's tiles go to the cull pass
-static Mesh* grass_kept_mesh = nullptr;  // Vulkan: one blade, an instance per kept record
-// A kept blade's record (BladeRec of grass.vert): root, keep; height, tone, speck size, lean; lit
-// normal, signed width; facing, wind bend. Vulkan reads its four vec4s as attributes 4 to 7.
+// Vulkan: one blade, an instance per kept record; the full blade and the far blade's one segment.
+static Mesh* grass_kept_mesh = nullptr;
+static Mesh* grass_kept_far_mesh = nullptr;
+// A kept blade's record (BladeDraw of grass.vert): root, tone; side, push; lean, height, drop; lit
+// normal. Vulkan reads its four vec4s as attributes 4 to 7.
 constexpr int GRASS_REC_BYTES = 64;
 constexpr int GRASS_REC_SLOT = 4;
+// The command buffer: the full blades' command and count, then the far blades' (GrassCmd in the cull
+// pass's cull_cmd).
+constexpr int GRASS_CMD_FAR = 6;
+constexpr int GRASS_CMD_WORDS = 12;
 using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
 using GlMemoryBarrier = void (*)(GLbitfield);
 using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
@@ -207,10 +214,13 @@ static void grass_cull_init() {
     grass_cull_ids_len = 0;
     if (gpu_is_vulkan() && !grass_kept_mesh) {
         grass_kept_mesh = grass_blade_mesh(4);
-        gpu_mesh_use_buffer(grass_kept_mesh, grass_cull_bufs[1]);
-        for (int k = 0; k < GRASS_REC_BYTES / 16; ++k)
-            gpu_mesh_attrib_instanced(grass_kept_mesh, GRASS_REC_SLOT + k, 4, 1, GRASS_REC_BYTES, 16 * k);
-        gpu_mesh_unbind();
+        grass_kept_far_mesh = grass_blade_mesh(2);
+        for (Mesh* m : {grass_kept_mesh, grass_kept_far_mesh}) {
+            gpu_mesh_use_buffer(m, grass_cull_bufs[1]);
+            for (int k = 0; k < GRASS_REC_BYTES / 16; ++k)
+                gpu_mesh_attrib_instanced(m, GRASS_REC_SLOT + k, 4, 1, GRASS_REC_BYTES, 16 * k);
+            gpu_mesh_unbind();
+        }
     }
     printf("r3d: grass: blades are culled on the GPU\n");
 }
@@ -235,6 +245,7 @@ void grass_init() {
     grass_cull_init();
     if (!grass_blade) grass_blade = grass_blade_mesh(4);
     if (!grass_bunch) grass_bunch = grass_blades_mesh(4, GRASS_BUNCH);
+    if (!grass_far_bunch) grass_far_bunch = grass_blades_mesh(2, GRASS_BUNCH);
     grass_wind = 2.4f;
     grass_s0 = S0_START;
     grass_d0 = D0_START;
@@ -406,6 +417,9 @@ static void grass_place_uniforms(uint32_t p, float px_rad) {
     gpu_uniform_mat4(loc(p, "u_view"), camera_matrices.view.m);
     gpu_uniform_mat4(loc(p, "u_proj"), camera_matrices.proj.m);
     gpu_uniform3fv(loc(p, "u_clear"), grass_clear);
+    gpu_uniform3fv(loc(p, "u_push"), grass_push);
+    gpu_uniform1f(loc(p, "u_time"), scene_time);
+    gpu_uniform1f(loc(p, "u_wind"), grass_wind);
     gpu_uniform1f(loc(p, "u_cull"), grass_radius);
     gpu_uniform1f(loc(p, "u_s0"), grass_s0);
     gpu_uniform1f(loc(p, "u_d0"), grass_d0);
@@ -422,7 +436,7 @@ static void grass_place_uniforms(uint32_t p, float px_rad) {
 // What the cull pass was run for: a pass run early in the frame serves the draw only if the view
 // and the grass settings are still the same.
 struct GrassCullStamp {
-    float view[16], proj[16], cam[3], clear[3];
+    float view[16], proj[16], cam[3], clear[3], push[3];
     float px_rad, radius, s0, d0, time, wind;
     int dbg;
 };
@@ -436,6 +450,7 @@ static GrassCullStamp grass_cull_stamp_now(float px_rad) {
     std::memcpy(st.proj, camera_matrices.proj.m, sizeof st.proj);
     st.cam[0] = camera_state.position.x, st.cam[1] = camera_state.position.y, st.cam[2] = camera_state.position.z;
     std::memcpy(st.clear, grass_clear, sizeof st.clear);
+    std::memcpy(st.push, grass_push, sizeof st.push);
     st.px_rad = px_rad, st.radius = grass_radius, st.s0 = grass_s0, st.d0 = grass_d0, st.dbg = grass_dbg;
     st.time = scene_time, st.wind = grass_wind;
     return st;
@@ -473,8 +488,12 @@ static void grass_cull_dispatch(float px_rad) {
     grass_cull_frame = false;
     grass_cull_stamp = grass_cull_stamp_now(px_rad);
     grass_cull_ready = true;
-    // OpenGL draws bunches of kept blades, Vulkan one blade an instance.
-    const uint32_t cmd[6] = {gpu_is_vulkan() ? grass_blade->count : grass_bunch->count, 0u, 0u, 0u, 0u, 0u};
+    // OpenGL draws bunches of kept blades, Vulkan one blade an instance: full blades, then far ones
+    // (whose records end at the last slot; on Vulkan the pass lowers the first instance to theirs).
+    const bool vk = gpu_is_vulkan();
+    const uint32_t cmd[GRASS_CMD_WORDS] = {vk ? grass_kept_mesh->count : grass_bunch->count, 0u, 0u, 0u, 0u, 0u,
+                                           vk ? grass_kept_far_mesh->count : grass_far_bunch->count, 0u, 0u, 0u,
+                                           vk ? grass_cull_total : 0u, 0u};
     gpu_buffer_data(grass_cull_bufs[3], (int64_t)sizeof cmd, cmd, 2);
     if (grass_cull_n == 0 || grass_cull_total == 0) return;
     const uint32_t cp = grass_cull_prog;
@@ -485,7 +504,6 @@ static void grass_cull_dispatch(float px_rad) {
         grass_cull_ids_len = ids_len + ids_len / 4;
         gpu_buffer_data(grass_cull_bufs[1], grass_cull_ids_len, nullptr, 2);
     }
-    const bool vk = gpu_is_vulkan();
     if (!vk) {
         grass_ssbos_bind(true);
         gpu_use_program(cp);
@@ -493,8 +511,6 @@ static void grass_cull_dispatch(float px_rad) {
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
-    gpu_uniform1f(loc(cp, "u_time"), scene_time);
-    gpu_uniform1f(loc(cp, "u_wind"), grass_wind);
     const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, 65535u);
     if (vk) {
         gvk_program_dispatch(cp, grass_cull_bufs, (int)groups, 1, 1);
@@ -513,21 +529,40 @@ void grass_cull_prepare() {
     grass_cull_dispatch(grass_px_rad());
 }
 
-// Draws the kept blades in bunches with one indirect draw of the bound program.
-static void grass_cull_draw() {
+// Draws the kept blades with two indirect draws of the bound program: full blades, then far ones.
+static void grass_cull_draw(uint32_t p) {
     if (grass_cull_n == 0 || grass_cull_total == 0) return;
     if (gpu_is_vulkan()) {
         gpu_draw_indirect(grass_kept_mesh, grass_cull_bufs[3], 0, 1, 0, 0);
+        gpu_draw_indirect(grass_kept_far_mesh, grass_cull_bufs[3], GRASS_CMD_FAR * 4, 1, 0, 0);
         return;
     }
     grass_ssbos_bind(true);
-    gpu_mesh_bind(grass_bunch);
+    gpu_uniform1i(loc(p, "u_total"), (int)grass_cull_total);
     glBindBuffer(GRASS_INDIRECT, grass_cull_bufs[3]);
-    drawstats_count(4, 1, grass_bunch->count);
-    reinterpret_cast<GlDrawElementsIndirect>(gl_fn[GLF_glDrawElementsIndirect])(grass_bunch->mode, grass_bunch->itype,
-                                                                               nullptr);
+    const Mesh* meshes[2] = {grass_bunch, grass_far_bunch};
+    for (int far = 0; far < 2; ++far) {
+        const Mesh* m = meshes[far];
+        gpu_uniform1i(loc(p, "u_far"), far);
+        gpu_mesh_bind(m);
+        drawstats_count(4, 1, m->count);
+        reinterpret_cast<GlDrawElementsIndirect>(gl_fn[GLF_glDrawElementsIndirect])(
+            m->mode, m->itype, reinterpret_cast<const void*>((uintptr_t)(far * GRASS_CMD_FAR * 4)));
+    }
     glBindBuffer(GRASS_INDIRECT, 0);
     grass_ssbos_bind(false);
+}
+
+bool grass_cull_counts(uint32_t* full, uint32_t* far) {
+    if (!gpu_is_gl() || !grass_cull_bufs[3] || !gl_fn[GLF_glGetBufferSubData]) return false;
+    uint32_t cmd[GRASS_CMD_WORDS] = {};
+    glBindBuffer(GRASS_SSBO, grass_cull_bufs[3]);
+    reinterpret_cast<void (*)(GLenum, GLintptr, GLsizeiptr, void*)>(gl_fn[GLF_glGetBufferSubData])(GRASS_SSBO, 0,
+                                                                                              sizeof cmd, cmd);
+    glBindBuffer(GRASS_SSBO, 0);
+    *full = cmd[5];
+    *far = cmd[GRASS_CMD_FAR + 5];
+    return true;
 }
 
 void grass_draw() {
@@ -543,8 +578,6 @@ void grass_draw() {
     gpu_use_program(p);
     grass_place_uniforms(p, px_rad);
     gpu_uniform_mat4(loc(p, "u_vp"), camera_matrices.vp.m);
-    gpu_uniform1f(loc(p, "u_wind"), grass_wind);
-    gpu_uniform3fv(loc(p, "u_push"), grass_push);
     gpu_uniform1f(loc(p, "u_rough_scale"), 1.0f);
     gpu_uniform3fv(loc(p, "u_tint"), tint_white);
     gpu_uniform3fv(loc(p, "u_blade_base"), blade_base_color);
@@ -559,7 +592,7 @@ void grass_draw() {
 
     gpu_cull(0);
     if (culled) {
-        grass_cull_draw();
+        grass_cull_draw(p);
     } else {
         if (gpu_is_gl()) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);
         grass_rings_select(px_rad);

@@ -3,25 +3,34 @@
 // cell of the tile along a low-discrepancy sequence, so a tile that gains blades as the camera nears
 // keeps the ones it had. The ground, the water, the snow line, steep slopes and the orthophoto shape
 // and hide blades.
-// Built with CULL_PASS it is the compute pass of the culled draw instead: it runs the same test of
-// whether a blade stands, less the orthophoto's part, once per blade of the frame's tiles and writes
-// each blade that may stand as a record of everything the draw needs of it (GRASS_REC_VEC4 vec4s,
-// see BladeRec); the draw's own test then drops the ones the photo clears, and each of the blade's
-// vertices only bends and offsets the blade's shape. On OpenGL (CULLED) the draw reads the records
-// from the storage buffer in bunches; with CULL_RECORDS (Vulkan, whose vertex stage reads no storage
-// buffers) the pass counts each record straight into the command's instances and the draw takes one
-// blade an instance, its record as attributes.
+// Built with CULL_PASS it is the compute pass of the culled draw instead: it runs the whole test of
+// whether a blade stands once per blade of the frame's tiles and writes each blade that does as a
+// record of its shape (GRASS_REC_VEC4 vec4s, see BladeDraw), so that the draw drops nothing and each
+// vertex only evaluates the shape at its height and projects it. Blades under GRASS_FAR_PX pixels
+// tall go to a second draw of a blade with one segment (root and tip, two triangles): their records
+// fill the buffer from its end down. On OpenGL (CULLED) the draws read the records from the storage
+// buffer in bunches; with CULL_RECORDS (Vulkan, whose vertex stage reads no storage buffers) the pass
+// counts each record straight into its command's instances and the draws take one blade an instance,
+// its record as attributes.
+#if defined(CULL_PASS) || !(defined(CULLED) || defined(CULL_RECORDS))
+#define BLADE_TEST  // this stage decides which blades stand
+#endif
 #ifdef CULL_PASS
 layout(local_size_x = 64) in;
 // The frame's tiles (corner x, z, blades per cell, cells per edge) and each one's first blade, the
-// kept blades' records and the indexed indirect command (its instance count in bunches of kept
-// blades on OpenGL, in blades on Vulkan) followed by the number kept.
+// kept blades' records, and two indexed indirect commands (full blades, then far blades; on OpenGL
+// their instance counts in bunches, on Vulkan in blades), each followed by the number it holds.
 layout(std430, binding = 0) readonly buffer GrassTiles { vec4 cull_tiles[]; };
 layout(std430, binding = 1) writeonly buffer GrassRecs { vec4 cull_recs[]; };
 layout(std430, binding = 2) readonly buffer GrassStarts { uint cull_start[]; };
-layout(std430, binding = 3) buffer GrassCmd { uint cull_cmd[6]; };
+layout(std430, binding = 3) buffer GrassCmd { uint cull_cmd[12]; };
 uniform int u_n_tiles;
-uniform int u_total;
+// Where each command's count of blades lies: its instances on Vulkan, the word after it on OpenGL.
+#ifdef CULL_RECORDS
+const int GRASS_NEAR_COUNT = 1, GRASS_FAR_COUNT = 7;
+#else
+const int GRASS_NEAR_COUNT = 5, GRASS_FAR_COUNT = 11;
+#endif
 #else
 layout(location = 0) in vec3 a_pos;
 #ifdef CULL_RECORDS
@@ -45,25 +54,27 @@ uniform float u_radius;
 uniform float u_px_rad;  // screen pixels per radian of the vertical field of view; 0 keeps every blade
 uniform int u_dbg;
 uniform int u_tile_cells;
+uniform int u_total;  // blades the cull pass took; the far blades' records end there
 #ifdef TILES
 uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
 #elif defined(CULL_RECORDS) && !defined(CULL_PASS)
 #elif defined(CULLED)
 // Written by the cull pass (see CULL_PASS above).
 layout(std430, binding = 1) readonly buffer GrassRecs { vec4 cull_recs[]; };
-layout(std430, binding = 3) readonly buffer GrassCmd { uint cull_cmd[6]; };
+layout(std430, binding = 3) readonly buffer GrassCmd { uint cull_cmd[12]; };
+uniform int u_far;  // this draw takes the far blades
 #elif !defined(CULL_PASS)
 uniform vec2 u_tile;
 uniform int u_per_cell;
 #endif
 uniform vec3 u_cam_pos;
+#ifdef BLADE_TEST
 uniform sampler2D u_ts_height;
 uniform sampler2D u_ts_normal;
-uniform float u_ts_half;
-uniform vec2 u_ts_origin;
-#ifndef CULL_PASS
 uniform sampler2D u_ortho;
 #endif
+uniform float u_ts_half;
+uniform vec2 u_ts_origin;
 uniform float u_ortho_on;
 uniform float u_zoza_level;
 uniform float u_sea_level;
@@ -77,29 +88,41 @@ out float v_h;
 flat out float v_var;
 #endif
 
-// Blades an instance of the per-tile draw holds (GRASS_BUNCH of grass.h).
+// Blades an instance of the per-tile and culled draws holds (GRASS_BUNCH of grass.h).
 const int GRASS_BUNCH = 32;
 // vec4s of a kept blade's record (GRASS_REC_BYTES / 16 of grass.cpp).
 const int GRASS_REC_VEC4 = 4;
+// Blades under this many pixels tall are drawn with one segment.
+const float GRASS_FAR_PX = 1.5;
 
-// A blade as its place and the ground make it, before the orthophoto has its say.
+// A blade as its place, the ground and the photo make it.
 struct BladeRec {
     vec3 root;
     float keep;     // what the ground lets grow here, 0..1
-    float tall;     // height before the photo and keep scale it
+    float tall;     // height before keep scales it
     float tone;
     float cut;      // under this tall * keep * pixels per radian the blade shows as a speck
     float r2;       // the blade's second random value: its lean
-    vec3 nrm;       // the lit normal, flat over the blade
-    float wide;     // width, negative where the blade is mirrored to face the camera
-    vec2 sc;        // sine and cosine of its facing
-    vec2 wind;      // wind bend per metre of height
 };
 
-BladeRec blade_from(vec4 r0, vec4 r1, vec4 r2, vec4 r3) {
-    return BladeRec(r0.xyz, r0.w, r1.x, r1.y, r1.z, r1.w, r2.xyz, r2.w, r3.xy, r3.zw);
+// A standing blade's shape: a vertex at height t (0 root, 1 tip) and side x of the blade mesh lies at
+// root + (x side + t push + t^2 lean, t high - t^2 (drop.x + t drop.y + t^2 drop.z)) in x, y, z.
+struct BladeDraw {
+    vec3 root;
+    float tone;
+    vec2 side;   // across the blade; mirrored where it turns its front face to the camera
+    vec2 push;   // the body's bend, per unit of height
+    vec2 lean;   // the blade's curve and the wind's bend, per unit of height squared
+    float high;  // the tip's height before the bend lowers it
+    vec3 drop;   // how far the bend lowers it
+    vec2 nrm;    // x and z of the lit normal, flat over the blade (its y is positive)
+};
+
+BladeDraw blade_unpack(vec4 r0, vec4 r1, vec4 r2, vec4 r3) {
+    return BladeDraw(r0.xyz, r0.w, r1.xy, r1.zw, r2.xy, r2.z, vec3(r2.w, r3.xy), r3.zw);
 }
 
+#ifdef BLADE_TEST
 // Blade `blade` of the tile with minimum corner `corner`: its place, random values and what the
 // ground, water, snow and slope let grow there. Returns false where nothing grows.
 bool blade_stand(vec2 corner, int per_cell, int cells, int blade, bool present, out BladeRec b,
@@ -151,9 +174,56 @@ bool blade_stand(vec2 corner, int per_cell, int cells, int blade, bool present, 
     return keep >= 0.05;
 }
 
+// The orthophoto under a point as the software renderer's anisotropic filter reads it in a vertex
+// stage, where the footprint is a point: texels within one texel of it, weighted by a Gaussian of
+// their squared distance taken from a 1024-step table. Read texel by texel, it comes out the same in
+// the compute pass, which would otherwise span the footprint between invocations, blades metres apart.
+vec3 photo_at(vec2 uv) {
+    ivec2 size = textureSize(u_ortho, 0);
+    vec2 tex = uv * vec2(size) - 0.5;
+    int u0 = int(floor(tex.x - 1.0)), u1 = int(ceil(tex.x + 1.0));
+    int v0 = int(floor(tex.y - 1.0)), v1 = int(ceil(tex.y + 1.0));
+    float du = float(u0) - tex.x;
+    float dq0 = (du * 2.0 + 1.0) * 1023.0;
+    float q0 = du * du * 1023.0;
+    vec3 sum = vec3(0.0);
+    float den = 0.0;
+    for (int v = v0; v <= v1; ++v) {
+        float dv = float(v) - tex.y;
+        float q = 1023.0 * dv * dv + q0;
+        float dq = dq0;
+        for (int u = u0; u <= u1; ++u) {
+            int qi = int(q);
+            if (qi <= 1023) {
+                float w = exp(-2.0 * (float(max(qi, 0)) / 1023.0));
+                sum += texelFetch(u_ortho, clamp(ivec2(u, v), ivec2(0), size - 1), 0).rgb * w;
+                den += w;
+            }
+            q += dq;
+            dq += 2046.0;
+        }
+    }
+    return sum / max(den, 1e-6);
+}
+
+// What the photo makes of a blade: bright ground (rock, road, snow) and the dark crowns of the forest
+// clear it, green ground makes it taller and greener.
+void blade_photo(inout BladeRec b) {
+    if (u_dbg != 0 || u_ortho_on <= 0.5) return;
+    vec2 tuv = (b.root.xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
+    vec3 c = photo_at(tuv);
+    float lum = dot(c, vec3(0.3, 0.59, 0.11));
+    float green = clamp((c.g - 0.5 * (c.r + c.b)) * 8.0 + 0.5, 0.0, 1.0);
+    b.keep *= 1.0 - smoothstep(0.55, 0.75, lum);
+    // Needles, not grass, under the dark crowns of the forest.
+    b.keep *= smoothstep(0.04, 0.07, lum);
+    b.tall *= mix(0.6, 1.1, green);
+    b.tone = mix(b.tone, green, 0.4);
+}
+
 // A blade under two or so pixels tall on the screen shows only as a speck of its bright tip: the far
 // blades leave one by one, each at its own size, before they shrink to sparkle.
-bool blade_seen(float tall, float keep, float cut) { return !(tall * keep * u_px_rad < cut && u_px_rad > 0.0); }
+bool blade_seen(BladeRec b) { return !(b.tall * b.keep * u_px_rad < b.cut && u_px_rad > 0.0); }
 
 // A blade stays within 3 m of its root: one whose root lies farther than that outside a side of the
 // view, or behind the camera, is dropped rather than clipped triangle by triangle.
@@ -164,8 +234,24 @@ bool blade_in_view(vec3 root) {
     return !(min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0);
 }
 
-// The blade's facing, lit normal, width and wind, for a blade that stands.
-void blade_shape(inout BladeRec b, vec3 gn, float r3) {
+// Whether blade `blade` of a tile stands once the photo had its say and is big enough and in view.
+bool blade_kept(vec2 corner, int per_cell, int cells, int blade, bool present, out BladeRec b, out vec3 gn,
+                out float r3) {
+    if (!blade_stand(corner, per_cell, cells, blade, present, b, gn, r3)) return false;
+    // The photo's read is the dearest part: blades out of view, or too small even at the most the
+    // photo makes of them (1.1 times as tall), leave before it.
+    BladeRec tallest = b;
+    tallest.tall *= 1.11;
+    if (!blade_in_view(b.root) || !blade_seen(tallest)) return false;
+    blade_photo(b);
+    return b.keep >= 0.05 && blade_seen(b);
+}
+
+// A kept blade under GRASS_FAR_PX pixels tall on the screen is drawn with one segment.
+bool blade_far(BladeRec b) { return u_px_rad > 0.0 && b.tall * b.keep * u_px_rad < GRASS_FAR_PX * distance(u_cam_pos, b.root); }
+
+// The shape of a kept blade: its facing, lit normal, width, height, curve, wind and push.
+BladeDraw blade_shape(BladeRec b, vec3 gn, float r3) {
     vec2 xz = b.root.xz;
     float dist = distance(u_cam_pos.xz, xz);
     float spacing = u_s0 * (1.0 + dist / max(u_d0, 1e-3));
@@ -179,15 +265,33 @@ void blade_shape(inout BladeRec b, vec3 gn, float r3) {
         wide = -wide;
         face = -face;
     }
-    b.nrm = normalize(mix(face, gn, 0.6));
-    b.wide = wide;
-    b.sc = vec2(s, c);
-    b.wind = wind_bend(xz, u_time, u_wind);
+    float tall = b.tall * b.keep;
+    vec2 wind = wind_bend(xz, u_time, u_wind) * tall;
+    BladeDraw d;
+    d.root = b.root;
+    d.tone = b.tone;
+    d.side = wide * vec2(c, -s);
+    // The mesh's tip lies 0.28 t^2 off in its own +z.
+    d.lean = 0.28 * tall * (0.6 + 0.8 * b.r2) * vec2(s, c) + wind;
+    d.push = vec2(0.0);
+    d.high = tall;
+    vec2 away = xz - u_push.xy;
+    float pd = length(away);
+    if (pd < u_push.z && pd > 1e-4) {
+        float f = 1.0 - pd / u_push.z;
+        d.push = away / pd * f * 0.8 * tall;
+        d.high *= 1.0 - 0.55 * f;
+    }
+    // The bend keeps the blade's length: it lowers the blade by half its square over the height.
+    d.drop = vec3(dot(d.push, d.push), 2.0 * dot(wind, d.push), dot(wind, wind)) * (0.5 / max(tall, 1e-3));
+    d.nrm = normalize(mix(face, gn, 0.6)).xz;
+    return d;
 }
+#endif
 
 #ifdef CULL_PASS
 // The test of blade i of the frame's tiles, counted across them; from the place of the blade to the
-// verdict it is the vertex stage's own.
+// verdict it is the per-tile draw's own.
 void blade_test(uint i) {
     // The tile: the last whose first blade is at or before i.
     int lo = 0, hi = u_n_tiles - 1;
@@ -200,25 +304,29 @@ void blade_test(uint i) {
     BladeRec b;
     vec3 gn;
     float r3;
-    if (!blade_stand(tile.xy, max(int(tile.z), 1), max(int(tile.w), 1), int(i - cull_start[lo]), true, b, gn, r3)) return;
-    // The draw reads the photo through the texture's own filter, anisotropic where the settings ask,
-    // which a compute shader does not reproduce (the software renderer spans the footprint between
-    // invocations, blades metres apart, and runs for seconds): the pass keeps every blade the photo
-    // could leave standing, at the tallest it could make it.
-    float photo_tall = u_dbg == 0 && u_ortho_on > 0.5 ? 1.1 : 1.0;
-    if (!blade_seen(b.tall * photo_tall, b.keep, b.cut) || !blade_in_view(b.root)) return;
-    blade_shape(b, gn, r3);
+    if (!blade_kept(tile.xy, max(int(tile.z), 1), max(int(tile.w), 1), int(i - cull_start[lo]), true, b, gn, r3)) return;
+    BladeDraw d = blade_shape(b, gn, r3);
+    // Full blades from the first slot up, far ones from the last down.
+    uint at;
+    if (blade_far(b)) {
+        uint k = atomicAdd(cull_cmd[GRASS_FAR_COUNT], 1u);
+        at = uint(u_total) - 1u - k;
 #ifdef CULL_RECORDS
-    uint at = atomicAdd(cull_cmd[1], 1u);
+        atomicMin(cull_cmd[10], at);  // the far command's first instance
 #else
-    uint at = atomicAdd(cull_cmd[5], 1u);
-    if ((at & 31u) == 0u) atomicMax(cull_cmd[1], at / 32u + 1u);
+        if ((k & 31u) == 0u) atomicMax(cull_cmd[7], k / 32u + 1u);
 #endif
+    } else {
+        at = atomicAdd(cull_cmd[GRASS_NEAR_COUNT], 1u);
+#ifndef CULL_RECORDS
+        if ((at & 31u) == 0u) atomicMax(cull_cmd[1], at / 32u + 1u);
+#endif
+    }
     uint o = at * uint(GRASS_REC_VEC4);
-    cull_recs[o] = vec4(b.root, b.keep);
-    cull_recs[o + 1u] = vec4(b.tall, b.tone, b.cut, b.r2);
-    cull_recs[o + 2u] = vec4(b.nrm, b.wide);
-    cull_recs[o + 3u] = vec4(b.sc, b.wind);
+    cull_recs[o] = vec4(d.root, d.tone);
+    cull_recs[o + 1u] = vec4(d.side, d.push);
+    cull_recs[o + 2u] = vec4(d.lean, d.high, d.drop.x);
+    cull_recs[o + 3u] = vec4(d.drop.yz, d.nrm);
 }
 
 void main() {
@@ -226,21 +334,28 @@ void main() {
     for (uint i = gl_GlobalInvocationID.x; i < uint(u_total); i += stride) blade_test(i);
 }
 #else
+// The vertex of the blade mesh at `a` on blade d, in world space.
+vec3 blade_vertex(BladeDraw d, vec3 a) {
+    float t = a.y, t2 = t * t;
+    vec2 h = a.x * d.side + t * d.push + t2 * d.lean;
+    float y = t * d.high - t2 * (d.drop.x + t * (d.drop.y + t * d.drop.z));
+    return d.root + vec3(h.x, y, h.y);
+}
+
 void main() {
-    BladeRec b;
-    bool stands;
+    BladeDraw d;
+    vec3 a = a_pos;
+    bool stands = true;
 #if defined(CULL_RECORDS)
     // One kept blade an instance, its record from the cull pass.
-    // The cull kept only these; the test on the record keeps the photo's branch below from resting on
-    // uniforms alone (lavapipe compiles a variant for each set of values such a branch reads).
-    b = blade_from(a_rec0, a_rec1, a_rec2, a_rec3);
-    stands = b.keep >= 0.05;
+    d = blade_unpack(a_rec0, a_rec1, a_rec2, a_rec3);
 #elif defined(CULLED)
-    // Bunches as below, over the kept blades.
-    int slot = gl_InstanceID * GRASS_BUNCH + (gl_VertexID >> 3);
-    stands = uint(slot) < cull_cmd[5];
-    int o = stands ? slot * GRASS_REC_VEC4 : 0;
-    b = blade_from(cull_recs[o], cull_recs[o + 1], cull_recs[o + 2], cull_recs[o + 3]);
+    // Bunches of kept blades: full ones (8 vertices) from the first slot up, far ones (4) from the
+    // last down; a last bunch may run past them.
+    int k = gl_InstanceID * GRASS_BUNCH + (u_far != 0 ? gl_VertexID >> 2 : gl_VertexID >> 3);
+    stands = uint(k) < cull_cmd[u_far != 0 ? 11 : 5];
+    int o = stands ? (u_far != 0 ? u_total - 1 - k : k) * GRASS_REC_VEC4 : 0;
+    d = blade_unpack(cull_recs[o], cull_recs[o + 1], cull_recs[o + 2], cull_recs[o + 3]);
 #else
 #ifdef TILES
     // The batched path exists only where the instance index carries the draw's first instance.
@@ -259,27 +374,16 @@ void main() {
     int cells = max(u_tile_cells, 1);
     bool present = blade < cells * cells * per_cell;
 #endif
+    BladeRec b;
     vec3 gn;
     float r3;
-    stands = blade_stand(tile.xy, per_cell, cells, blade, present, b, gn, r3);
-#endif
-    float tall = b.tall, keep = b.keep, tone = b.tone;
-    if (stands && u_dbg == 0 && u_ortho_on > 0.5) {
-        vec2 tuv = (b.root.xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
-        vec3 c = textureLod(u_ortho, tuv, 0.0).rgb;
-        float lum = dot(c, vec3(0.3, 0.59, 0.11));
-        float green = clamp((c.g - 0.5 * (c.r + c.b)) * 8.0 + 0.5, 0.0, 1.0);
-        keep *= 1.0 - smoothstep(0.55, 0.75, lum);
-        // Needles, not grass, under the dark crowns of the forest.
-        keep *= smoothstep(0.04, 0.07, lum);
-        tall *= mix(0.6, 1.1, green);
-        tone = mix(tone, green, 0.4);
+    stands = blade_kept(tile.xy, per_cell, cells, blade, present, b, gn, r3);
+    if (stands) {
+        d = blade_shape(b, gn, r3);
+        // A far blade as the culled draw's one segment: its middle vertices join the tip's, and the
+        // triangles between them have no area.
+        if (blade_far(b) && a.y > 0.0) a = vec3(a.x < 0.0 ? -0.06 : 0.06, 1.0, 0.28);
     }
-    stands = stands && keep >= 0.05 && blade_seen(tall, keep, b.cut);
-#if !defined(CULLED) && !defined(CULL_RECORDS)
-    // The cull pass has already dropped the blades outside the view.
-    stands = stands && blade_in_view(b.root);
-    if (stands) blade_shape(b, gn, r3);
 #endif
     if (!stands) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
@@ -289,30 +393,11 @@ void main() {
         v_var = 0.0;
         return;
     }
-    tall *= keep;
-    float s = b.sc.x, c = b.sc.y;
-    vec3 p = vec3(a_pos.x * b.wide, a_pos.y * tall, a_pos.z * tall * (0.6 + 0.8 * b.r2));
-    vec3 w = vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c);
-
-    vec2 xz = b.root.xz;
-    float t2 = a_pos.y * a_pos.y;
-    vec2 bend = b.wind * t2 * tall;
-    // No push (radius 0) fails the test as well: no branch on the push uniform alone.
-    vec2 d = xz - u_push.xy;
-    float pd = length(d);
-    if (pd < u_push.z && pd > 1e-4) {
-        float f = 1.0 - pd / u_push.z;
-        bend += d / pd * f * 0.8 * tall * a_pos.y;
-        w.y *= 1.0 - 0.55 * f;
-    }
-    w.xz += bend;
-    w.y -= 0.5 * dot(bend, bend) / max(tall, 1e-3);
-
-    vec3 world = b.root + w;
+    vec3 world = blade_vertex(d, a);
     v_pos = world;
-    v_nrm = b.nrm;
-    v_h = a_pos.y;
-    v_var = tone;
+    v_nrm = ter_normal_of(d.nrm);
+    v_h = a.y;
+    v_var = d.tone;
     gl_Position = u_proj * (u_view * vec4(world, 1.0));
 }
 #endif

@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override {
         if (target) target_free(target);
+        post_h = 0;
         if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
         terrain_height_tex = 0;
         tvtest::gl_close();
@@ -65,6 +66,19 @@ protected:
         std::vector<float> px(320 * 180 * 4);
         glReadPixels(0, 0, 320, 180, GL_RGBA, GL_FLOAT, px.data());
         return px;
+    }
+    // An orthophoto made the game's way (mipmaps, anisotropic filter) over the 128 m around the camera:
+    // 64 x 64 pixels in squares of 16 m, white and green in turn.
+    uint32_t checker_photo() {
+        std::vector<uint8_t> photo(64 * 64 * 3);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool white = ((x / 8) + (y / 8)) % 2 == 0;
+                uint8_t* c = &photo[(size_t)(y * 64 + x) * 3];
+                c[0] = white ? 250 : 90, c[1] = white ? 250 : 160, c[2] = white ? 250 : 60;
+            }
+        terrain_frame.half = 64, terrain_frame.origin_x = 5.0f, terrain_frame.origin_z = 5.0f;
+        return terrain_image_texture(photo.data(), 64, 64, 3, 8, true);
     }
     static int covered_rows(const std::vector<float>& px, int y0, int y1) {
         int n = 0;
@@ -129,6 +143,7 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     ASSERT_NE(grass_culled_prog, 0u) << log;
     EXPECT_NE(log.find("r3d: grass: blades are culled on the GPU"), std::string::npos) << log;
     grass_wind = 0.0f;
+    post_h = 180;  // blades are measured on the screen: the smallest leave, the small take one segment
     struct View {
         const char* name;
         float yaw, pitch, push;
@@ -137,17 +152,9 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
                  {"down", 40.0f, -50.0f, 0.0f, false},
                  {"pushed", 0.0f, -10.0f, 1.15f, false},
                  {"over the orthophoto", 20.0f, -30.0f, 0.0f, true}};
-    // 64 x 64 pixels over the 128 m around the camera: squares of 16 m, white and green in turn.
-    std::vector<uint8_t> photo(64 * 64 * 3);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool white = ((x / 8) + (y / 8)) % 2 == 0;
-            uint8_t* c = &photo[(size_t)(y * 64 + x) * 3];
-            c[0] = white ? 250 : 90, c[1] = white ? 250 : 160, c[2] = white ? 250 : 60;
-        }
-    const uint32_t photo_tex = terrain_image_texture(photo.data(), 64, 64, 3, 8, true);
-    ASSERT_NE(photo_tex, 0u);
     const TerrainFrame frame_before = terrain_frame;
+    const uint32_t photo_tex = checker_photo();
+    ASSERT_NE(photo_tex, 0u);
     enum Cull { INLINE, EARLY, EARLY_THEN_MOVED };
     const char* cull_names[] = {"by the draw", "ahead of the draw", "ahead, then the view moved"};
     auto look = [](const View& v) {
@@ -196,6 +203,52 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     terrain_frame = frame_before;
     gpu_tex_free((int)photo_tex);
     grass_push[2] = 0.0f;
+}
+
+// The cull pass alone decides which blades stand: blades the photo's white squares or the snow clear
+// are not among those the draws take, and blades a pixel or two tall go to the draw of one segment.
+TEST_F(GrassGl, OnlyStandingBladesReachTheDraws) {
+    grass_wind = 0.0f;
+    post_h = 180;
+    const TerrainFrame frame_before = terrain_frame;
+    const float snow_before = snow_line;
+    struct Case {
+        const char* name;
+        float pitch;
+        bool photo, snow;
+    } cases[] = {{"bare ground", -30.0f, false, false},
+                 {"photo", -30.0f, true, false},
+                 {"snow everywhere", -30.0f, false, true},
+                 {"level", -5.0f, false, false}};
+    uint32_t photo_tex = 0;
+    uint32_t kept[4][2] = {};
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        if (c.photo) photo_tex = checker_photo();
+        ortho_tex = c.photo ? photo_tex : 0u;
+        snow_line = c.snow ? -200.0f : snow_before;
+        camera_set(5.0f, 1.75f, 5.0f, 20.0f, c.pitch);
+        camera_update();
+        const std::vector<float> px = draw();
+        ASSERT_TRUE(grass_cull_counts(&kept[i][0], &kept[i][1])) << c.name;
+        if (c.snow) {
+            EXPECT_EQ(kept[i][0] + kept[i][1], 0u) << c.name;
+            EXPECT_EQ(covered_rows(px, 0, 180), 0) << c.name;
+        } else {
+            EXPECT_GT(kept[i][0], 1000u) << c.name;
+        }
+        ortho_tex = 0;
+        terrain_frame = frame_before;
+    }
+    snow_line = snow_before;
+    if (photo_tex) gpu_tex_free((int)photo_tex);
+    // The white squares cover half the ground around the camera.
+    const uint32_t bare = kept[0][0] + kept[0][1], photo = kept[1][0] + kept[1][1];
+    EXPECT_LT(photo, bare * 3 / 4) << bare;
+    EXPECT_GT(photo, bare / 4) << bare;
+    // Looking along the ground, the farthest blades in view are a pixel or so tall; looking down, fewer are.
+    EXPECT_GT(kept[3][1], 100u) << kept[3][0];
+    EXPECT_LT(kept[0][1], kept[3][1]);
 }
 
 // A blade reads the key light's shadow from one cascade, the nearest whose map holds it: with one

@@ -13,6 +13,7 @@
 #include "render3d/gpu/texture.h"
 #include "render3d/models/foliage.h"
 #include "render3d/models/grass.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
 #include "render3d/vk/gvk.h"
@@ -40,12 +41,14 @@ struct GrassVk : vklava::Clean {
         flat_ground_set();
         grass_radius = 120.0f;
         grass_wind = 0.0f;
+        post_h = H;  // blades are measured on the screen: the smallest leave, the small take one segment
     }
     void TearDown() override {
         if (terrain_height_tex) gpu_tex_free((int)terrain_height_tex);
         terrain_height_tex = 0;
         grass_push[2] = 0.0f;
         grass_cull_wanted = true;
+        post_h = 0;
         gvk_flush();
         gpu_backend = 1;
         r3d_dev_state = -1;
@@ -74,7 +77,8 @@ struct GrassVk : vklava::Clean {
 }  // namespace
 
 // Looking along the ground, down at it, and from behind a hiker; the pass run by the draw itself,
-// ahead of it (as the frame does), and ahead but for a view that then moved.
+// ahead of it (as the frame does), and ahead but for a view that then moved. The far blades' draw
+// starts at the first of their records, which the pass finds.
 TEST_F(GrassVk, TheCullPassDrawsTheSamePictureAsEveryTile) {
     ASSERT_NE(grass_cull_prog, 0u) << log;
     ASSERT_NE(grass_culled_prog, 0u) << log;
