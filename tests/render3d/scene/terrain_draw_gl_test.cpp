@@ -113,6 +113,23 @@ protected:
         return px;
     }
 
+    struct View {
+        const char* name;
+        float x, y, z, yaw, pitch;
+    };
+    // Views over the loaded "tavrin": near ground, the lake, the ranges from above, and behind.
+    static std::vector<View> tavrin_views() {
+        const MapDef* m = mapdef_find("tavrin");
+        const float sx = m->start_x, sz = m->start_z, sh = terrain_height(sx, sz), yaw = (float)m->start_yaw;
+        return {
+            {"start view", sx, sh + 1.7f, sz, yaw, 0.0f},
+            {"start view, 8 m up", sx, sh + 8.0f, sz, yaw, -2.0f},
+            {"across the lake, low", 832.0f, sh + 4.0f, -264.0f, 124.0f, -3.0f},
+            {"300 m up", sx, sh + 300.0f, sz, yaw, -32.0f},
+            {"turned round", sx, sh + 1.7f, sz, yaw + 180.0f, 2.0f},
+        };
+    }
+
     static int live_textures() {
         using IsTexture = unsigned char (*)(unsigned);
         static IsTexture is_texture = (IsTexture)SDL_GL_GetProcAddress("glIsTexture");
@@ -295,19 +312,7 @@ TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
 TEST_F(TerrainDraw, NoSkyShowsThroughTheGroundBetweenLevels) {
     load("tavrin");
     prepare();
-    const MapDef* m = mapdef_find("tavrin");
-    const float sx = m->start_x, sz = m->start_z, sh = terrain_height(sx, sz), yaw = (float)m->start_yaw;
-    const struct {
-        const char* name;
-        float x, y, z, yaw, pitch;
-    } views[] = {
-        {"start view", sx, sh + 1.7f, sz, yaw, 0.0f},
-        {"start view, 8 m up", sx, sh + 8.0f, sz, yaw, -2.0f},
-        {"across the lake, low", 832.0f, sh + 4.0f, -264.0f, 124.0f, -3.0f},
-        {"300 m up", sx, sh + 300.0f, sz, yaw, -32.0f},
-        {"turned round", sx, sh + 1.7f, sz, yaw + 180.0f, 2.0f},
-    };
-    for (const auto& v : views) {
+    for (const View& v : tavrin_views()) {
         std::vector<uint8_t> px = frame(v.x, v.y, v.z, v.yaw, v.pitch);
         auto clear = [&](int x, int y) {
             const uint8_t* p = &px[((size_t)y * W + x) * 4];
@@ -330,21 +335,11 @@ TEST_F(TerrainDraw, NoSkyShowsThroughTheGroundBetweenLevels) {
 TEST_F(TerrainDraw, QuartersDrawWithTheirOwnTwinsAndThePictureOfTheFullPrograms) {
     load("tavrin");
     prepare();
-    const MapDef* m = mapdef_find("tavrin");
-    const float sx = m->start_x, sz = m->start_z, sh = terrain_height(sx, sz), yaw = (float)m->start_yaw;
-    const struct {
-        const char* name;
-        float x, y, z, yaw, pitch;
-    } views[] = {
-        {"start view", sx, sh + 1.7f, sz, yaw, -4.0f},
-        {"across the lake, low", 832.0f, sh + 4.0f, -264.0f, 124.0f, -3.0f},
-        {"300 m up", sx, sh + 300.0f, sz, yaw, -32.0f},
-    };
     uint32_t saved[TPROG_COUNT];
     std::memcpy(saved, terrain_progs, sizeof saved);
     std::vector<CdlodPatch> trace;
     int mixed = 0;
-    for (const auto& v : views) {
+    for (const View& v : tavrin_views()) {
         trace.clear();
         cdlod_trace = &trace;
         const std::vector<uint8_t> twins = frame(v.x, v.y, v.z, v.yaw, v.pitch);
