@@ -421,7 +421,10 @@ void cdlod_patch_draw(int level, int bx, int bz) {
         pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
         if (pick == TPROG_FAR) cdlod_stats.far++;
         if (pick == TPROG_NEAR) cdlod_stats.near++;
-        for (int q = 0; q < 4; ++q) lp.slot[q] = cdlod_quarter_slot(level, bx, bz, q);
+        // The quarters draw apart only after the sun pass, where the draws go by program: without it
+        // (Vulkan) each further draw and pipeline change costs lavapipe more than the quarters save.
+        for (int q = 0; q < 4; ++q)
+            lp.slot[q] = sun_vis_inline ? twin_slot(pick, level, bx, bz) : cdlod_quarter_slot(level, bx, bz, q);
     }
     if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, {lp.slot[0], lp.slot[1], lp.slot[2], lp.slot[3]}});
     pass_list.push_back(lp);

@@ -418,52 +418,61 @@ TEST_F(Cdlod, SelectionDrawsPatchesWithTheTwinTheirNodeAllows) {
     field[(size_t)1000 * TERRAIN_N + 1000] = 990.0f;
     cdlod_minmax_build();
     camera_at(0.0f, 2.0f, 0.0f);
-    // 0 no twins, 1 both, 2 the plain ones alone (as under Vulkan).
-    for (int twins : {0, 1, 2}) {
-        for (int k = 0; k < TPROG_COUNT; ++k) {
-            const bool built = k < TPROG_SNOWLESS || (twins == 1) || (twins == 2 && k >= TPROG_PLAIN);
-            terrain_progs[k] = built ? 100u + k : 0u;
-        }
-        select();
-        ASSERT_GT(trace.size(), 0u);
-        std::set<int> kinds;
-        int mixed = 0;
-        for (const CdlodPatch& p : trace) {
-            for (int q = 0; q < 4; ++q) {
-                // A quarter is its child's square; the finest level's quarters take their own node.
-                const int l = p.level ? p.level - 1 : 0;
-                const int cx = p.level ? 2 * p.bx + (q & 1) : p.bx, cz = p.level ? 2 * p.bz + (q >> 1) : p.bz;
-                const float s = cdlod_node_size(p.level) * 0.5f;
-                const float x0 = -4096.0f + p.bx * 2.0f * s + (q & 1) * s, z0 = -4096.0f + p.bz * 2.0f * s + (q >> 1) * s;
-                const int side = 256 >> l;
-                const size_t i = (size_t)cx + (size_t)cz * side;
-                int want = cdlod_program_pick(x0, z0, s, cdlod_minmax[0][l][i], cdlod_minmax[1][l][i]);
-                if (twins && cdlod_snowless(l, cx, cz)) {
-                    if (cdlod_rockless(l, cx, cz))
-                        want = TPROG_PLAIN + want;
-                    else if (twins == 1)
-                        want = TPROG_SNOWLESS + want;
-                }
-                EXPECT_EQ(p.drawn[q], want) << p.level << " " << p.bx << " " << p.bz << " quarter " << q;
-                auto holds = [&](float x, float z) { return x >= x0 && x < x0 + s && z >= z0 && z < z0 + s; };
-                // The peak's quarter keeps its snow; the ridge's keeps its rock.
-                if (holds(-4096.0f + 2000.0f, -4096.0f + 2000.0f)) {
-                    EXPECT_LT(p.drawn[q], TPROG_SNOWLESS);
-                }
-                if (holds(-4096.0f + 6100.0f, -4096.0f + 6010.0f)) {
-                    EXPECT_LT(p.drawn[q], TPROG_PLAIN);
-                }
-                kinds.insert(p.drawn[q] >= TPROG_PLAIN ? 2 : p.drawn[q] >= TPROG_SNOWLESS ? 1 : 0);
+    // 0 no twins, 1 both, 2 the plain ones alone (as under Vulkan); with the sun in the lit programs
+    // (Vulkan) the quarters keep their patch's program.
+    for (const int inline_sun : {0, 1}) {
+        for (int twins : {0, 1, 2}) {
+            sun_vis_inline = inline_sun;
+            for (int k = 0; k < TPROG_COUNT; ++k) {
+                const bool built = k < TPROG_SNOWLESS || (twins == 1) || (twins == 2 && k >= TPROG_PLAIN);
+                terrain_progs[k] = built ? 100u + k : 0u;
             }
-            mixed += p.drawn[0] != p.drawn[1] || p.drawn[0] != p.drawn[2] || p.drawn[0] != p.drawn[3];
-        }
-        // Without the twins every quarter keeps its lit program; with them the flat ground goes plain and
-        // the ridge keeps its rock without snow, in its own quarters only.
-        EXPECT_EQ(kinds.size(), twins == 1 ? 3u : twins == 2 ? 2u : 1u);
-        if (twins) {
-            EXPECT_GT(mixed, 0);
+            select();
+            ASSERT_GT(trace.size(), 0u);
+            std::set<int> kinds;
+            int mixed = 0;
+            for (const CdlodPatch& p : trace) {
+                for (int q = 0; q < 4; ++q) {
+                    // A quarter is its child's square; the finest level's quarters take their own node.
+                    const bool child = p.level && !inline_sun;
+                    const int l = child ? p.level - 1 : p.level;
+                    const int cx = child ? 2 * p.bx + (q & 1) : p.bx, cz = child ? 2 * p.bz + (q >> 1) : p.bz;
+                    const float s = cdlod_node_size(p.level) * (inline_sun ? 1.0f : 0.5f);
+                    const float x0 = -4096.0f + cdlod_node_size(p.level) * p.bx + (inline_sun ? 0 : q & 1) * s,
+                                z0 = -4096.0f + cdlod_node_size(p.level) * p.bz + (inline_sun ? 0 : q >> 1) * s;
+                    const int side = 256 >> l;
+                    const size_t i = (size_t)cx + (size_t)cz * side;
+                    int want = cdlod_program_pick(x0, z0, s, cdlod_minmax[0][l][i], cdlod_minmax[1][l][i]);
+                    if (twins && cdlod_snowless(l, cx, cz)) {
+                        if (cdlod_rockless(l, cx, cz))
+                            want = TPROG_PLAIN + want;
+                        else if (twins == 1)
+                            want = TPROG_SNOWLESS + want;
+                    }
+                    EXPECT_EQ(p.drawn[q], want) << p.level << " " << p.bx << " " << p.bz << " quarter " << q;
+                    auto holds = [&](float x, float z) { return x >= x0 && x < x0 + s && z >= z0 && z < z0 + s; };
+                    // The peak's quarter keeps its snow; the ridge's keeps its rock.
+                    if (holds(-4096.0f + 2000.0f, -4096.0f + 2000.0f)) {
+                        EXPECT_LT(p.drawn[q], TPROG_SNOWLESS);
+                    }
+                    if (holds(-4096.0f + 6100.0f, -4096.0f + 6010.0f)) {
+                        EXPECT_LT(p.drawn[q], TPROG_PLAIN);
+                    }
+                    kinds.insert(p.drawn[q] >= TPROG_PLAIN ? 2 : p.drawn[q] >= TPROG_SNOWLESS ? 1 : 0);
+                }
+                mixed += p.drawn[0] != p.drawn[1] || p.drawn[0] != p.drawn[2] || p.drawn[0] != p.drawn[3];
+            }
+            // Without the twins every quarter keeps its lit program; with them the flat ground goes plain and
+            // the ridge keeps its rock without snow, in its own quarters only.
+            EXPECT_EQ(kinds.size(), twins == 1 ? 3u : twins == 2 ? 2u : 1u);
+            if (inline_sun) {
+                EXPECT_EQ(mixed, 0);
+            } else if (twins) {
+                EXPECT_GT(mixed, 0);
+            }
         }
     }
+    sun_vis_inline = 0;
     std::memcpy(terrain_progs, saved, sizeof saved);
     snow_line = saved_line;
 }
