@@ -83,9 +83,11 @@ static void BM_TerrainPasses(benchmark::State& state) {
     }
     const double n = (double)std::max<int64_t>(state.iterations(), 1);
     state.counters["patches"] = cdlod_stats.total;
+    state.counters["draws"] = cdlod_stats.draws;
+    state.counters["programs"] = cdlod_stats.programs;
     state.counters["sun_cpu_ms"] = sun_s * 1000.0 / n;
     state.counters["lit_cpu_ms"] = lit_s * 1000.0 / n;
 }
-BENCHMARK(BM_TerrainPasses)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TerrainPasses)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -141,7 +141,8 @@ void* gpu_buffer_ptr(uint32_t buffer);
 
 void gpu_draw(const Mesh* mesh);
 void gpu_draw_instanced(const Mesh* mesh, int n);
-void gpu_draw_patch(const Mesh* mesh);
+// Indices first .. first + count - 1 of the bound mesh (all of them when the range does not fit).
+void gpu_draw_patch(const Mesh* mesh, int first, int count);
 void gpu_draw_overlay(const Mesh* mesh, int first, int count);
 void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_offset, int draw_count,
                        uint32_t count_buffer, uint64_t count_offset);

@@ -247,14 +247,16 @@ void gpu_draw_instanced(const Mesh* mesh, int n) {
     gpu_check("an instanced draw");
 }
 
-void gpu_draw_patch(const Mesh* mesh) {
-    drawstats_count(2, 1, mesh->count);
+void gpu_draw_patch(const Mesh* mesh, int first, int count) {
+    if (first < 0 || count <= 0 || (int64_t)first + count > (int64_t)mesh->count) first = 0, count = (int)mesh->count;
+    drawstats_count(2, 1, count);
     if (gpu_is_vulkan()) {
-        gvk_draw(mesh, 0, 0, 1);
+        gvk_draw(mesh, first, count, 1);
         return;
     }
     gpu_check_draw("a terrain patch");
-    glDrawElements(mesh->mode, (GLsizei)mesh->count, mesh->itype, nullptr);
+    const size_t isize = mesh->itype == GL_UNSIGNED_SHORT ? 2 : mesh->itype == GL_UNSIGNED_BYTE ? 1 : 4;
+    glDrawElements(mesh->mode, (GLsizei)count, mesh->itype, (const void*)((size_t)first * isize));
     gpu_check("a terrain patch");
 }
 

@@ -118,13 +118,15 @@ void node_box(int level, int bx, int bz, float* x0, float* z0, float* size, floa
 
 void cdlod_patch_indices(uint32_t* out) {
     const uint32_t n = CDLOD_GRID + 1;
+    const uint32_t h = CDLOD_GRID / 2;
     size_t w = 0;
-    for (uint32_t j = 0; j < CDLOD_GRID; ++j)
-        for (uint32_t c = 0; c < CDLOD_GRID; ++c) {
-            uint32_t v = j * n + c;
-            const uint32_t tri[6] = {v, v + n, v + 1, v + 1, v + n, v + n + 1};
-            for (uint32_t t : tri) out[w++] = t;
-        }
+    for (uint32_t q = 0; q < 4; ++q)
+        for (uint32_t j = (q >> 1) * h; j < (q >> 1) * h + h; ++j)
+            for (uint32_t c = (q & 1) * h; c < (q & 1) * h + h; ++c) {
+                uint32_t v = j * n + c;
+                const uint32_t tri[6] = {v, v + n, v + 1, v + 1, v + n, v + n + 1};
+                for (uint32_t t : tri) out[w++] = t;
+            }
 }
 
 void cdlod_ranges_init() {
@@ -364,42 +366,129 @@ int cdlod_program_pick(float x0, float z0, float size, float ymin, float ymax) {
     return p;
 }
 
+// The slot a node's ground draws with under lit slot pick: its snowless or plain twin where that is
+// built and the node allows it.
+static int twin_slot(int pick, int level, int bx, int bz) {
+    if (!(terrain_progs[TPROG_SNOWLESS + pick] || terrain_progs[TPROG_PLAIN + pick]) || !cdlod_snowless(level, bx, bz))
+        return pick;
+    if (terrain_progs[TPROG_PLAIN + pick] && cdlod_rockless(level, bx, bz)) return TPROG_PLAIN + pick;
+    return terrain_progs[TPROG_SNOWLESS + pick] ? TPROG_SNOWLESS + pick : pick;
+}
+
+int cdlod_quarter_slot(int level, int bx, int bz, int q) {
+    float x0, z0, size, ymin, ymax;
+    // A quarter of a node is its child's square (the patch's vertices, morphed or not, stay on it);
+    // the finest level has no children and takes its own node's bounds and flags.
+    if (level > 0) {
+        level -= 1, bx = 2 * bx + (q & 1), bz = 2 * bz + (q >> 1);
+        node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
+    } else {
+        node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
+        size *= 0.5f;
+        x0 += (float)(q & 1) * size, z0 += (float)(q >> 1) * size;
+    }
+    return twin_slot(cdlod_program_pick(x0, z0, size, ymin, ymax), level, bx, bz);
+}
+
+namespace {
+// A patch of the current pass, in the order the selection listed it, with its quarters' slots.
+struct ListedPatch {
+    float x0, z0, size, start, end;
+    float near2;  // squared distance from the camera to the nearest point of the node's box
+    int slot[4];
+};
+// Quarters first .. first + count - 1 of listed patch `patch`, drawn with one program slot.
+struct PatchRun {
+    int slot, patch, first, count;
+};
+std::vector<ListedPatch> pass_list;
+std::vector<PatchRun> pass_runs;
+}  // namespace
+
 void cdlod_patch_draw(int level, int bx, int bz) {
     float x0, z0, size, ymin, ymax;
     node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
     const float end = cdlod_ranges[level];
     const float prev = level >= 1 ? cdlod_ranges[level - 1] : 0.0f;
     const float start = prev + (end - prev) * MORPH_START;
-    if (sun_vis_drawing) {
-        if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, -1, start, end, -1});
-        uint32_t p = terrain_progs[TPROG_SUN];
-        if (gpu_live() && cdlod_mesh) {
-            gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
-            gpu_uniform2f(loc(p, "u_morph"), start, end);
-            gpu_draw_patch(cdlod_mesh);
-        }
-        return;
+    const Vec3& c = camera_state.position;
+    const float dx = std::max(std::max(x0 - c.x, c.x - (x0 + size)), 0.0f);
+    const float dz = std::max(std::max(z0 - c.z, c.z - (z0 + size)), 0.0f);
+    const float dy = std::max(std::max(ymin - c.y, c.y - ymax), 0.0f);
+    ListedPatch lp = {x0, z0, size, start, end, dx * dx + dy * dy + dz * dz, {-1, -1, -1, -1}};
+    int pick = -1;
+    if (!sun_vis_drawing) {
+        pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
+        if (pick == TPROG_FAR) cdlod_stats.far++;
+        if (pick == TPROG_NEAR) cdlod_stats.near++;
+        // The quarters draw apart only after the sun pass, where the draws go by program: without it
+        // (Vulkan) each further draw and pipeline change costs lavapipe more than the quarters save.
+        for (int q = 0; q < 4; ++q)
+            lp.slot[q] = sun_vis_inline ? twin_slot(pick, level, bx, bz) : cdlod_quarter_slot(level, bx, bz, q);
     }
-    const int pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
-    if (pick == TPROG_FAR) cdlod_stats.far++;
-    if (pick == TPROG_NEAR) cdlod_stats.near++;
-    int slot = pick;
-    if ((terrain_progs[TPROG_SNOWLESS + pick] || terrain_progs[TPROG_PLAIN + pick]) && cdlod_snowless(level, bx, bz)) {
-        if (terrain_progs[TPROG_PLAIN + pick] && cdlod_rockless(level, bx, bz))
-            slot = TPROG_PLAIN + pick;
-        else if (terrain_progs[TPROG_SNOWLESS + pick])
-            slot = TPROG_SNOWLESS + pick;
-    }
-    const uint32_t p = terrain_progs[slot];
-    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, slot});
-    if (gpu_live() && cdlod_mesh) {
-        if (p != cdlod_stats.last_prog || cdlod_stats.total == 0) gpu_use_program(p);
-        gpu_uniform3f(loc(p, "u_node"), x0, z0, size);
-        gpu_uniform2f(loc(p, "u_morph"), start, end);
-        gpu_draw_patch(cdlod_mesh);
-    }
-    cdlod_stats.last_prog = p;
+    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, {lp.slot[0], lp.slot[1], lp.slot[2], lp.slot[3]}});
+    pass_list.push_back(lp);
     cdlod_stats.total++;
+}
+
+void cdlod_patches_draw() {
+    pass_runs.clear();
+    for (int i = 0; i < (int)pass_list.size(); ++i) {
+        const ListedPatch& lp = pass_list[(size_t)i];
+        if (sun_vis_drawing) {
+            pass_runs.push_back({TPROG_SUN, i, 0, 4});
+            continue;
+        }
+        for (int q = 0, e; q < 4; q = e) {
+            for (e = q + 1; e < 4 && lp.slot[e] == lp.slot[q];) ++e;
+            pass_runs.push_back({lp.slot[q], i, q, e - q});
+        }
+    }
+    // After the sun pass the depth holds the ground already, and no order shades a hidden fragment:
+    // one program change per slot in use. Without it the nearest ground goes first.
+    if (!sun_vis_inline && !sun_vis_drawing)
+        std::stable_sort(pass_runs.begin(), pass_runs.end(), [](const PatchRun& a, const PatchRun& b) { return a.slot < b.slot; });
+    else {
+        std::stable_sort(pass_runs.begin(), pass_runs.end(), [](const PatchRun& a, const PatchRun& b) {
+            return pass_list[(size_t)a.patch].near2 < pass_list[(size_t)b.patch].near2;
+        });
+        // Within a patch, the quarters of the program the last patch ended with go first.
+        for (size_t i = 1, end; i < pass_runs.size(); i = end) {
+            for (end = i + 1; end < pass_runs.size() && pass_runs[end].patch == pass_runs[i].patch;) ++end;
+            for (size_t k = i + 1; k < end; ++k)
+                if (pass_runs[k].slot == pass_runs[i - 1].slot) std::rotate(pass_runs.begin() + (long)i, pass_runs.begin() + (long)k, pass_runs.begin() + (long)k + 1);
+        }
+    }
+
+    uint32_t cur = 0;
+    int node_of = -1;
+    // A lit program takes the frame's uniforms when it first draws in the pass.
+    bool applied[TPROG_COUNT] = {};
+    for (const PatchRun& r : pass_runs) {
+        const uint32_t p = terrain_progs[r.slot];
+        if (p != cur || cdlod_stats.programs == 0) {
+            if (gpu_live()) {
+                if (sun_vis_drawing || applied[r.slot])
+                    gpu_use_program(p);
+                else
+                    terrain_uniforms_apply(p);
+            }
+            applied[r.slot] = true;
+            cur = p, node_of = -1;
+            cdlod_stats.programs++;
+        }
+        const ListedPatch& lp = pass_list[(size_t)r.patch];
+        if (gpu_live() && cdlod_mesh) {
+            if (node_of != r.patch) {
+                gpu_uniform3f(loc(p, "u_node"), lp.x0, lp.z0, lp.size);
+                gpu_uniform2f(loc(p, "u_morph"), lp.start, lp.end);
+                node_of = r.patch;
+            }
+            gpu_draw_patch(cdlod_mesh, r.first * CDLOD_QUARTER_INDICES, r.count * CDLOD_QUARTER_INDICES);
+        }
+        cdlod_stats.draws++;
+    }
+    pass_list.clear();
 }
 
 // True when the patch over the node can reach no pixel of the main view: its box lies wholly outside
@@ -440,6 +529,8 @@ static bool cdlod_box_hidden(int level, int bx, int bz, float x0, float z0, floa
 }
 
 bool cdlod_select(int level, int bx, int bz) {
+    // A selection from the root starts the pass's list.
+    if (level == CDLOD_LEVELS - 1) pass_list.clear();
     float x0, z0, size, ymin, ymax;
     node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
     if (!cdlod_near_in_range(x0, z0, size, ymin, ymax, cdlod_ranges[level])) return false;
@@ -503,13 +594,15 @@ void terrain_init() {
         sun_vis_inline = 1;
     }
     if (gpu_live()) {
-        for (uint32_t& p : terrain_progs)
+        for (uint32_t& p : terrain_progs) {
             if (p) gpu_program_free(p);
+            p = 0;
+        }
         terrain_progs[TPROG_SPLIT] = program_build("terrain.vert", "terrain.frag", base.c_str());
         terrain_progs[TPROG_FAR] = program_build("terrain.vert", "terrain.frag", (base + "#define FAR_ONLY\n").c_str());
         terrain_progs[TPROG_NEAR] =
             program_build("terrain.vert", "terrain.frag", (base + "#define NEAR_ONLY\n").c_str());
-        terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
+        if (!sun_vis_inline) terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
         const char* const lit[3] = {"", "#define FAR_ONLY\n", "#define NEAR_ONLY\n"};
         // Under Vulkan every program in use holds its pipelines: the plain twins serve most of the
         // ground, and the snowless ones are not built.
@@ -689,8 +782,10 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     sun_direction(sd);
     set3f(p, "u_sun_dir", sd[0], sd[1], sd[2]);
     sun_vis_drawing = 1;
+    cdlod_stats = {};
     gpu_mesh_bind(cdlod_mesh);
     cdlod_select(8, 0, 0);
+    cdlod_patches_draw();
     sun_vis_drawing = 0;
     if (!sun_dumped && !in_reflection() && r3d_dev_flag(&dump_sun)) {
         sun_dumped = 1;
@@ -765,16 +860,12 @@ void terrain_draw() {
     gpu_depth_test(1);
     gpu_depth_func((int)GL_LEQUAL);
     gpu_depth_write(1);
-    for (int k = TPROG_SPLIT; k <= TPROG_NEAR; ++k) {
-        terrain_uniforms_apply(terrain_progs[k]);
-        for (int twin : {TPROG_SNOWLESS + k, TPROG_PLAIN + k})
-            if (terrain_progs[twin]) terrain_uniforms_apply(terrain_progs[twin]);
-    }
     if (ortho_image.pixels != photo_built_from) cdlod_photo_build();
     cdlod_stats = {};
+    cdlod_select(8, 0, 0);
     gpu_mesh_bind(cdlod_mesh);
     if (terrain_dev.wire) gpu_wireframe(1);
-    cdlod_select(8, 0, 0);
+    cdlod_patches_draw();
     if (terrain_dev.wire) gpu_wireframe(0);
     gpu_depth_func((int)GL_LESS);
     if (!debug_logged && r3d_dev_flag(&debug_cdlod)) {

@@ -12,6 +12,9 @@ struct Target;
 constexpr int CDLOD_LEVELS = 9;
 constexpr int CDLOD_GRID = 32;  // quads per patch side
 constexpr int CDLOD_INDICES = CDLOD_GRID * CDLOD_GRID * 6;
+// The patch's indices run quarter by quarter (x + 2 z of its quadrants), so that each quarter is one
+// range of the index buffer.
+constexpr int CDLOD_QUARTER_INDICES = CDLOD_INDICES / 4;
 
 // Program slots of terrain_progs: the three lit programs, the sun program, the lit three again without
 // snow (TPROG_SNOWLESS + the lit slot) for patches the snow cannot reach, and without snow or rock
@@ -26,17 +29,20 @@ enum : int {
     TPROG_COUNT = TPROG_PLAIN + 3
 };
 
+// Patches of the last pass, far and near ones among them, and the draws and program changes that drew
+// them.
 struct CdlodStats {
     int total, far, near;
-    uint32_t last_prog;
+    int draws, programs;
 };
 
-// One drawn patch: its node, lit program slot (-1 in the sun pass), morph distances, and the slot of
-// the program it drew with (that lit slot, or its snowless or plain twin).
+// One drawn patch: its node, lit program slot (-1 in the sun pass), morph distances, and per quarter
+// the slot of the program it drew with (its own lit slot, or its snowless or plain twin; -1 in the
+// sun pass).
 struct CdlodPatch {
     int level, bx, bz, prog;
     float start, end;
-    int drawn;
+    int drawn[4];
 };
 
 struct TerrainDev {
@@ -62,13 +68,16 @@ extern int terrain_shadow_gen;    // -1: stale
 // scene target or the reflection target); null takes the framebuffer bound when the pass starts, with
 // its depth texture and size.
 extern const Target* terrain_pass_target;
-// Sun visibility: the texture of the last sun pass and the done-for-this-pass flag.
+// Sun visibility: the texture of the last sun pass and the done-for-this-pass flag. The lit programs
+// take the sun themselves (sun_vis_inline, one draw of the ground a pass) unless R3D_SUN_PASS asks for
+// the separate pass, which also lays the ground's depth before the lit one.
 extern uint32_t sun_vis_tex;
 extern int sun_vis_done;
 extern int sun_vis_inline;
 extern int sun_vis_drawing;
 
-// The 6144 patch indices: per quad (c, j) with v = j * 33 + c, (v, v+33, v+1) and (v+1, v+33, v+34).
+// The 6144 patch indices: per quad (c, j) with v = j * 33 + c, (v, v+33, v+1) and (v+1, v+33, v+34),
+// quarter by quarter, and in a quarter row by row with c running fastest.
 void cdlod_patch_indices(uint32_t* out);
 // range[L] = r0 * 2^L, r0 48 or R3D_CD_R0.
 void cdlod_ranges_init();
@@ -92,8 +101,15 @@ bool cdlod_snowless(int level, int bx, int bz);
 extern std::vector<float> cdlod_grad_max[CDLOD_LEVELS];
 // True when no face of the node is steep enough to show rock.
 bool cdlod_rockless(int level, int bx, int bz);
+// The lit program slot of the ground over quarter q (x + 2 z) of node (level, bx, bz): its lit slot
+// by distance, or that slot's snowless or plain twin where those are built and the quarter allows.
+int cdlod_quarter_slot(int level, int bx, int bz, int q);
 bool cdlod_select(int level, int bx, int bz);
+// Adds the patch over the node to the pass's list (cdlod_patches_draw draws the list).
 void cdlod_patch_draw(int level, int bx, int bz);
+// Draws the patches the selection listed: in the sun pass in their order, nearest first; in the lit
+// pass by program, each quarter with its own slot, and in the order listed within one program.
+void cdlod_patches_draw();
 
 void terrain_init();
 void terrain_uniforms_apply(uint32_t program);

@@ -132,7 +132,7 @@ void main() {
 
     vec3 l = normalize(u_sun_dir);
 #ifdef SUN_INLINE
-    float vis = mix(texture(u_tershadow, v_tuv).r, 1.0, u_shadow_fade) * cascade_shadow(v_pos, n, l);
+    float vis = mix(texture(u_tershadow, v_tuv).r, 1.0, u_shadow_fade) * cascade_shadow_seen(v_pos, n, l);
 #else
     float vis = texelFetch(u_sunshadow, ivec2(gl_FragCoord.xy), 0).r;
 #endif

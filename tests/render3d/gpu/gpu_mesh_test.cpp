@@ -161,9 +161,16 @@ TEST(GpuMesh, DrawKinds) {
     EXPECT_EQ(glcount::last("glDrawElementsInstanced")->args[3], 4);
 
     glcount::calls.clear();
-    gpu_draw_patch(m);  // no bind of its own
+    gpu_draw_patch(m, 12, 6);  // no bind of its own
     EXPECT_EQ(glcount::count("glBindVertexArray"), 0);
     EXPECT_EQ(glcount::count("glDrawElements"), 1);
+    EXPECT_EQ(glcount::last("glDrawElements")->args[1], 6);
+    // A range outside the mesh's indices draws them all.
+    const int bad[3][2] = {{-1, 6}, {0, 0}, {25, 6}};
+    for (const auto& r : bad) {
+        gpu_draw_patch(m, r[0], r[1]);
+        EXPECT_EQ(glcount::last("glDrawElements")->args[1], 30) << r[0] << " " << r[1];
+    }
     gpu_draw_overlay(m, 6, 12);  // always triangles
     EXPECT_EQ(glcount::last("glDrawArrays")->args, (std::vector<double>{GL_TRIANGLES, 6, 12}));
 

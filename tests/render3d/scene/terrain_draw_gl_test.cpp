@@ -113,6 +113,23 @@ protected:
         return px;
     }
 
+    struct View {
+        const char* name;
+        float x, y, z, yaw, pitch;
+    };
+    // Views over the loaded "tavrin": near ground, the lake, the ranges from above, and behind.
+    static std::vector<View> tavrin_views() {
+        const MapDef* m = mapdef_find("tavrin");
+        const float sx = m->start_x, sz = m->start_z, sh = terrain_height(sx, sz), yaw = (float)m->start_yaw;
+        return {
+            {"start view", sx, sh + 1.7f, sz, yaw, 0.0f},
+            {"start view, 8 m up", sx, sh + 8.0f, sz, yaw, -2.0f},
+            {"across the lake, low", 832.0f, sh + 4.0f, -264.0f, 124.0f, -3.0f},
+            {"300 m up", sx, sh + 300.0f, sz, yaw, -32.0f},
+            {"turned round", sx, sh + 1.7f, sz, yaw + 180.0f, 2.0f},
+        };
+    }
+
     static int live_textures() {
         using IsTexture = unsigned char (*)(unsigned);
         static IsTexture is_texture = (IsTexture)SDL_GL_GetProcAddress("glIsTexture");
@@ -295,19 +312,7 @@ TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
 TEST_F(TerrainDraw, NoSkyShowsThroughTheGroundBetweenLevels) {
     load("tavrin");
     prepare();
-    const MapDef* m = mapdef_find("tavrin");
-    const float sx = m->start_x, sz = m->start_z, sh = terrain_height(sx, sz), yaw = (float)m->start_yaw;
-    const struct {
-        const char* name;
-        float x, y, z, yaw, pitch;
-    } views[] = {
-        {"start view", sx, sh + 1.7f, sz, yaw, 0.0f},
-        {"start view, 8 m up", sx, sh + 8.0f, sz, yaw, -2.0f},
-        {"across the lake, low", 832.0f, sh + 4.0f, -264.0f, 124.0f, -3.0f},
-        {"300 m up", sx, sh + 300.0f, sz, yaw, -32.0f},
-        {"turned round", sx, sh + 1.7f, sz, yaw + 180.0f, 2.0f},
-    };
-    for (const auto& v : views) {
+    for (const View& v : tavrin_views()) {
         std::vector<uint8_t> px = frame(v.x, v.y, v.z, v.yaw, v.pitch);
         auto clear = [&](int x, int y) {
             const uint8_t* p = &px[((size_t)y * W + x) * 4];
@@ -322,6 +327,40 @@ TEST_F(TerrainDraw, NoSkyShowsThroughTheGroundBetweenLevels) {
         EXPECT_GT(ground, W * H / 4) << v.name;
         EXPECT_EQ(holes, 0) << v.name;
     }
+}
+
+// A patch draws each quarter with the twin its own ground allows (no snow, or no snow and no rock),
+// and the picture is the one the full programs draw: a quarter drawn plain over rock or snow would
+// show grass there. The views hold patches whose quarters draw with different programs.
+TEST_F(TerrainDraw, QuartersDrawWithTheirOwnTwinsAndThePictureOfTheFullPrograms) {
+    load("tavrin");
+    prepare();
+    uint32_t saved[TPROG_COUNT];
+    std::memcpy(saved, terrain_progs, sizeof saved);
+    std::vector<CdlodPatch> trace;
+    int mixed = 0;
+    for (const View& v : tavrin_views()) {
+        trace.clear();
+        cdlod_trace = &trace;
+        const std::vector<uint8_t> twins = frame(v.x, v.y, v.z, v.yaw, v.pitch);
+        cdlod_trace = nullptr;
+        ASSERT_FALSE(trace.empty()) << v.name;
+        for (const CdlodPatch& p : trace)
+            mixed += p.drawn[0] != p.drawn[1] || p.drawn[0] != p.drawn[2] || p.drawn[0] != p.drawn[3];
+        // Each run of quarters with one program is one draw.
+        EXPECT_GE(cdlod_stats.draws, cdlod_stats.total) << v.name;
+        for (int k = TPROG_SNOWLESS; k < TPROG_COUNT; ++k) terrain_progs[k] = 0;
+        const std::vector<uint8_t> full = frame(v.x, v.y, v.z, v.yaw, v.pitch);
+        std::memcpy(terrain_progs, saved, sizeof saved);
+        int worst = 0, off = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            const int d = std::abs((int)twins[i] - (int)full[i]);
+            worst = std::max(worst, d);
+            off += d > 2;
+        }
+        EXPECT_LE(off, W * H / 1000) << v.name << ", largest difference " << worst;
+    }
+    EXPECT_GT(mixed, 0);
 }
 
 // The reflection's clip plane drops the ground below the clip height: under it the view keeps the

@@ -54,19 +54,20 @@ protected:
     }
 };
 
-TEST(CdlodPatch, IndexOrderCoversEveryQuadWithTwoTriangles) {
+// Each quarter of the patch is one range of its indices: quad k of quarter q (x + 2 z) lies in that
+// quadrant, row by row, and every quad has its two triangles.
+TEST(CdlodPatch, IndexOrderRunsQuarterByQuarterWithTwoTrianglesAQuad) {
     std::vector<uint32_t> idx(CDLOD_INDICES);
     cdlod_patch_indices(idx.data());
     ASSERT_EQ(CDLOD_INDICES, 6144);
-    const uint32_t first[6] = {0, 33, 1, 1, 33, 34};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(idx[i], first[i]);
-    // Quad (c = 1, j = 0) follows: c runs fastest.
-    EXPECT_EQ(idx[6], 1u);
-    // The last quad (31, 31): v = 31 * 33 + 31.
-    const uint32_t v = 31 * 33 + 31;
-    const uint32_t last[6] = {v, v + 33, v + 1, v + 1, v + 33, v + 34};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(idx[6138 + i], last[i]);
-    for (uint32_t k : idx) EXPECT_LT(k, 33u * 33u);
+    ASSERT_EQ(CDLOD_QUARTER_INDICES * 4, CDLOD_INDICES);
+    for (int i = 0; i < CDLOD_INDICES / 6; ++i) {
+        const int q = i / 256, k = i % 256;
+        const uint32_t c = (uint32_t)((q & 1) * 16 + k % 16), j = (uint32_t)((q >> 1) * 16 + k / 16);
+        const uint32_t v = j * 33 + c;
+        const uint32_t want[6] = {v, v + 33, v + 1, v + 1, v + 33, v + 34};
+        for (int t = 0; t < 6; ++t) ASSERT_EQ(idx[(size_t)i * 6 + t], want[t]) << "quad " << i << " of quarter " << q;
+    }
 }
 
 TEST_F(Cdlod, RangesDoubleFromR0AndTheSwitchReplacesR0) {
@@ -417,40 +418,61 @@ TEST_F(Cdlod, SelectionDrawsPatchesWithTheTwinTheirNodeAllows) {
     field[(size_t)1000 * TERRAIN_N + 1000] = 990.0f;
     cdlod_minmax_build();
     camera_at(0.0f, 2.0f, 0.0f);
-    // 0 no twins, 1 both, 2 the plain ones alone (as under Vulkan).
-    for (int twins : {0, 1, 2}) {
-        for (int k = 0; k < TPROG_COUNT; ++k) {
-            const bool built = k < TPROG_SNOWLESS || (twins == 1) || (twins == 2 && k >= TPROG_PLAIN);
-            terrain_progs[k] = built ? 100u + k : 0u;
+    // 0 no twins, 1 both, 2 the plain ones alone (as under Vulkan); with the sun in the lit programs
+    // (Vulkan) the quarters keep their patch's program.
+    for (const int inline_sun : {0, 1}) {
+        for (int twins : {0, 1, 2}) {
+            sun_vis_inline = inline_sun;
+            for (int k = 0; k < TPROG_COUNT; ++k) {
+                const bool built = k < TPROG_SNOWLESS || (twins == 1) || (twins == 2 && k >= TPROG_PLAIN);
+                terrain_progs[k] = built ? 100u + k : 0u;
+            }
+            select();
+            ASSERT_GT(trace.size(), 0u);
+            std::set<int> kinds;
+            int mixed = 0;
+            for (const CdlodPatch& p : trace) {
+                for (int q = 0; q < 4; ++q) {
+                    // A quarter is its child's square; the finest level's quarters take their own node.
+                    const bool child = p.level && !inline_sun;
+                    const int l = child ? p.level - 1 : p.level;
+                    const int cx = child ? 2 * p.bx + (q & 1) : p.bx, cz = child ? 2 * p.bz + (q >> 1) : p.bz;
+                    const float s = cdlod_node_size(p.level) * (inline_sun ? 1.0f : 0.5f);
+                    const float x0 = -4096.0f + cdlod_node_size(p.level) * p.bx + (inline_sun ? 0 : q & 1) * s,
+                                z0 = -4096.0f + cdlod_node_size(p.level) * p.bz + (inline_sun ? 0 : q >> 1) * s;
+                    const int side = 256 >> l;
+                    const size_t i = (size_t)cx + (size_t)cz * side;
+                    int want = cdlod_program_pick(x0, z0, s, cdlod_minmax[0][l][i], cdlod_minmax[1][l][i]);
+                    if (twins && cdlod_snowless(l, cx, cz)) {
+                        if (cdlod_rockless(l, cx, cz))
+                            want = TPROG_PLAIN + want;
+                        else if (twins == 1)
+                            want = TPROG_SNOWLESS + want;
+                    }
+                    EXPECT_EQ(p.drawn[q], want) << p.level << " " << p.bx << " " << p.bz << " quarter " << q;
+                    auto holds = [&](float x, float z) { return x >= x0 && x < x0 + s && z >= z0 && z < z0 + s; };
+                    // The peak's quarter keeps its snow; the ridge's keeps its rock.
+                    if (holds(-4096.0f + 2000.0f, -4096.0f + 2000.0f)) {
+                        EXPECT_LT(p.drawn[q], TPROG_SNOWLESS);
+                    }
+                    if (holds(-4096.0f + 6100.0f, -4096.0f + 6010.0f)) {
+                        EXPECT_LT(p.drawn[q], TPROG_PLAIN);
+                    }
+                    kinds.insert(p.drawn[q] >= TPROG_PLAIN ? 2 : p.drawn[q] >= TPROG_SNOWLESS ? 1 : 0);
+                }
+                mixed += p.drawn[0] != p.drawn[1] || p.drawn[0] != p.drawn[2] || p.drawn[0] != p.drawn[3];
+            }
+            // Without the twins every quarter keeps its lit program; with them the flat ground goes plain and
+            // the ridge keeps its rock without snow, in its own quarters only.
+            EXPECT_EQ(kinds.size(), twins == 1 ? 3u : twins == 2 ? 2u : 1u);
+            if (inline_sun) {
+                EXPECT_EQ(mixed, 0);
+            } else if (twins) {
+                EXPECT_GT(mixed, 0);
+            }
         }
-        select();
-        ASSERT_GT(trace.size(), 0u);
-        std::set<int> kinds;
-        for (const CdlodPatch& p : trace) {
-            const float s = cdlod_node_size(p.level);
-            const float x0 = -4096.0f + p.bx * s, z0 = -4096.0f + p.bz * s;
-            auto holds = [&](float x, float z) { return x >= x0 && x < x0 + s && z >= z0 && z < z0 + s; };
-            int want = p.prog;
-            if (twins && cdlod_snowless(p.level, p.bx, p.bz)) {
-                if (cdlod_rockless(p.level, p.bx, p.bz))
-                    want = TPROG_PLAIN + p.prog;
-                else if (twins == 1)
-                    want = TPROG_SNOWLESS + p.prog;
-            }
-            EXPECT_EQ(p.drawn, want) << p.level << " " << p.bx << " " << p.bz;
-            // The peak's node keeps its snow; the ridge's keeps its rock.
-            if (holds(-4096.0f + 2000.0f, -4096.0f + 2000.0f)) {
-                EXPECT_LT(p.drawn, TPROG_SNOWLESS);
-            }
-            if (holds(-4096.0f + 6100.0f, -4096.0f + 6010.0f)) {
-                EXPECT_NE(p.drawn, TPROG_PLAIN + p.prog);
-            }
-            kinds.insert(p.drawn >= TPROG_PLAIN ? 2 : p.drawn >= TPROG_SNOWLESS ? 1 : 0);
-        }
-        // Without the twins every patch keeps its own program; with them the flat ground goes plain and
-        // the ridge keeps its rock without snow.
-        EXPECT_EQ(kinds.size(), twins == 1 ? 3u : twins == 2 ? 2u : 1u);
     }
+    sun_vis_inline = 0;
     std::memcpy(terrain_progs, saved, sizeof saved);
     snow_line = saved_line;
 }
