@@ -202,9 +202,16 @@ void gpu_tex_read(int kind, int format, int type, void* dst) {
     int id = gpu_tex_bound(kind);
     if (gpu_is_vulkan()) {
         gpu_flush();
-        if (int32_t* r = row_of(id))
-            gvk_image_read((uint32_t)id, (uint32_t)r[TEXS_IFMT], r[TEXS_W], r[TEXS_H], (uint32_t)format,
-                           (uint32_t)type, dst);
+        // Every layer of an array, one after another, as GL gives them.
+        if (int32_t* r = row_of(id)) {
+            const int layers = r[TEXS_KIND] == 2 ? r[TEXS_LAYERS] : 1;
+            const size_t bytes = (size_t)r[TEXS_W] * (size_t)r[TEXS_H] * (size_t)gvk_gl_channels((uint32_t)format) *
+                                 (size_t)gvk_gl_type_bytes((uint32_t)type);
+            for (int l = 0; l < layers; l++)
+                if (!gvk_image_read((uint32_t)id, l, (uint32_t)r[TEXS_IFMT], r[TEXS_W], r[TEXS_H], (uint32_t)format,
+                                    (uint32_t)type, static_cast<uint8_t*>(dst) + bytes * (size_t)l))
+                    break;
+        }
         return;
     }
     glGetTexImage((GLenum)gpu_tex_target(kind), 0, (GLenum)format, (GLenum)type, dst);

@@ -187,8 +187,8 @@ void ibl_cache_save(const std::string& key) {
     impostor_cache_trim("sky-", 4);
 }
 
-// The maps at the current rotation: from the cache when cached and a file is kept there (OpenGL,
-// which reads every layer back), else drawn, and then kept when cached.
+// The maps at the current rotation: from the cache when cached and a file is kept there, else drawn,
+// and then kept when cached.
 void ibl_build(bool cached) {
     gpu_depth_test(0);
     if (ibl_valid) {
@@ -196,7 +196,7 @@ void ibl_build(bool cached) {
         gpu_tex_free(ibl_prefilter);
         gpu_tex_free(ibl_brdf);
     }
-    const std::string key = cached && gpu_is_gl() ? ibl_cache_key() : "";
+    const std::string key = cached ? ibl_cache_key() : "";
     if (!key.empty() && ibl_cache_load(key)) {
         ibl_valid = 1;
         ibl_rot = sky_rot;

@@ -524,7 +524,9 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
 int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain);
 // The same for an RGB9E5 image: each level's texels, rows from the top.
 int gvk_image_upload_rgb9e5(uint32_t slot, int w, int h, int levels, const uint32_t* chain);
-int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out);
+// Level 0 of one layer of an image (0 for a single image), tightly packed; 0 when the slot, the layer
+// or the conversion is not there.
+int gvk_image_read(uint32_t slot, int layer, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out);
 void gvk_mipmaps(uint32_t slot, int w, int h);
 // Image slots handed out so far (slot 0 unused), and whether a slot holds an image.
 int gvk_image_count();

@@ -80,7 +80,7 @@ int gvk_read_pixels(int w, int h, void* out) {
     int bw = gvk_backbuffer.w, bh = gvk_backbuffer.h;
     if (!gvk_image_exists(gvk_backbuffer.color) || bw <= 0 || bh <= 0) return 0;
     std::vector<uint8_t> px((size_t)bw * (size_t)bh * 4);
-    if (!gvk_image_read(gvk_backbuffer.color, GL_RGBA8, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return 0;
+    if (!gvk_image_read(gvk_backbuffer.color, 0, GL_RGBA8, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return 0;
     if (h <= 0 || w <= 0 || !out) return 1;
     // Rows bottom first as glReadPixels gives them. Only the part inside the back buffer is copied;
     // the rest of the output is zero.

@@ -492,8 +492,14 @@ int gvk_image_upload_rgb9e5(uint32_t slot, int w, int h, int levels, const uint3
     return upload_chain(slot, VK_FORMAT_E5B9G9R9_UFLOAT_PACK32, w, h, levels, (const uint8_t*)chain);
 }
 
-int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out) {
+int gvk_image_read(uint32_t slot, int layer, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out) {
     if (!gvk_image_exists(slot)) return 0;
+    GvkImage& im = gvk_images[slot];
+    if (layer < 0 || layer >= im.layers || w < 1 || h < 1 || w > im.width || h > im.height) {
+        printf("r3d: vulkan: no read-back of layer %d, %dx%d, of a %dx%dx%d image\n", layer, w, h, im.width, im.height,
+               im.layers);
+        return 0;
+    }
     int ic = gvk_format_channels(ifmt), ib = gvk_format_component_bytes(ifmt);
     int rc = gvk_gl_channels(format), rb = gvk_gl_type_bytes(type);
     if (rc > ic || rb != ib) {
@@ -503,21 +509,20 @@ int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, 
     int64_t pixels = (int64_t)w * h;
     uint8_t* host = static_cast<uint8_t*>(gvk_staging_new(pixels * ic * ib, VK_BUFFER_USAGE_TRANSFER_DST_BIT));
     if (!host) return 0;
-    GvkImage& im = gvk_images[slot];
     int depth = gvk_is_depth_format(im.gl_format);
     VkCommandBuffer cmd = gvk_cmd_begin();
     if (!cmd) {
         gvk_staging_free();
         return 0;
     }
-    gvk_image_barrier(cmd, im.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    const uint32_t aspect = depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
+    const VkImageSubresourceRange range = {aspect, 0, 1, (uint32_t)layer, 1};
+    gvk_range_barrier(cmd, im.image, range, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     VkBufferImageCopy c = {};
-    c.imageSubresource = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    c.imageSubresource = {aspect, 0, (uint32_t)layer, 1};
     c.imageExtent = {(uint32_t)w, (uint32_t)h, 1};
     vkf.vkCmdCopyImageToBuffer(cmd, im.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, staging.buffer, 1, &c);
-    gvk_image_barrier(cmd, im.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    gvk_range_barrier(cmd, im.image, range, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     bool ok = gvk_cmd_submit_wait(cmd);
     if (ok) {
         uint8_t* d = static_cast<uint8_t*>(out);

@@ -248,7 +248,7 @@ bool gvk_screenshot(const char* path) {
     int w = gvk_backbuffer.w, h = gvk_backbuffer.h;
     if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> px((size_t)w * (size_t)h * 4);
-    if (!gvk_image_read(gvk_backbuffer.color, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return false;
+    if (!gvk_image_read(gvk_backbuffer.color, 0, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return false;
     FILE* f = pack_fopen(path, "wb");
     if (!f) return false;
     fprintf(f, "P6\n%d %d\n255\n", w, h);

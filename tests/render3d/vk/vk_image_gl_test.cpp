@@ -59,7 +59,7 @@ TEST_F(VkImages, NewImagesTransitionInTheNextSubmission) {
     ASSERT_TRUE(gvk_image_upload(t[1], GL_RGBA8, 4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
     EXPECT_EQ(submit_spy.buffers, std::vector<uint32_t>{2});
     std::vector<uint8_t> back(px.size());
-    ASSERT_TRUE(gvk_image_read(t[1], GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t[1], 0, GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_EQ(back, px);
     EXPECT_EQ(submit_spy.buffers, (std::vector<uint32_t>{2, 1}));  // nothing new was waiting
     // Images whose transitions went out are destroyed at once, freed or made again; one freed while
@@ -86,16 +86,16 @@ TEST_F(VkImages, UploadsReadBackAndGenerations) {
     for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (uint8_t)(i * 7);
     ASSERT_TRUE(gvk_image_upload(t, GL_RGB8, 4, 2, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data()));
     std::vector<uint8_t> rgba(4 * 2 * 4);
-    ASSERT_TRUE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()));
+    ASSERT_TRUE(gvk_image_read(t, 0, GL_RGB8, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()));
     for (int p = 0; p < 8; p++) {
         EXPECT_EQ(rgba[(size_t)p * 4 + 3], 255);
         EXPECT_EQ(rgba[(size_t)p * 4 + 1], rgb[(size_t)p * 3 + 1]);
     }
     std::vector<uint8_t> back(4 * 2 * 3);
-    ASSERT_TRUE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t, 0, GL_RGB8, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_EQ(back, rgb);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGBA, GL_FLOAT, rgba.data()));
+    EXPECT_FALSE(gvk_image_read(t, 0, GL_RGB8, 4, 2, GL_RGBA, GL_FLOAT, rgba.data()));
     EXPECT_FALSE(gvk_image_create(t, 0, 0x822D, 4, 2, 1, 0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "r3d: vulkan: no read-back conversion for GL format 32849 as 6408/5126\n"
@@ -164,7 +164,7 @@ TEST_F(VkImages, LargeMippedTextureReadsBackExactly) {
     ASSERT_TRUE(gvk_image_upload(t, GL_RGBA8, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
     ASSERT_TRUE(gvk_image_mipmaps(t, n, n));
     std::vector<uint8_t> back(px.size());
-    ASSERT_TRUE(gvk_image_read(t, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t, 0, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_TRUE(back == px);
     // A 16-bit array texture with swapped bytes keeps every layer.
     uint32_t a = gvk_image_new();
@@ -174,9 +174,18 @@ TEST_F(VkImages, LargeMippedTextureReadsBackExactly) {
     ASSERT_TRUE(gvk_image_upload(a, 0x822A, 2, 1, 3, GL_RED, GL_UNSIGNED_SHORT, be));
     gvk_swap_bytes = 0;
     uint8_t out[4] = {};
-    ASSERT_TRUE(gvk_image_read(a, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
+    ASSERT_TRUE(gvk_image_read(a, 0, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
     EXPECT_EQ(out[0], 0x34);
     EXPECT_EQ(out[1], 0x12);
+    // Each layer reads back alone; a layer past the last reads nothing.
+    for (int l = 1; l < 3; l++) {
+        ASSERT_TRUE(gvk_image_read(a, l, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out)) << l;
+        for (int i = 0; i < 4; i++) EXPECT_EQ(out[i], be[l * 4 + (i ^ 1)]) << l << " " << i;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(gvk_image_read(a, 3, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
+    EXPECT_FALSE(gvk_image_read(a, -1, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
+    testing::internal::GetCapturedStdout();
     gvk_image_free(t);
     gvk_image_free(a);
 }
@@ -375,7 +384,7 @@ TEST_F(VkImages, FreedImagePagesGoBackAndTheNeighbourKeepsItsTexels) {
     gvk_image_free(t[0]);
     EXPECT_EQ(resident(a.offset, a.size), 0u);
     std::vector<uint8_t> back(px.size());
-    ASSERT_TRUE(gvk_image_read(t[1], GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t[1], 0, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_EQ(back, px);
     gvk_image_free(t[1]);
 }
