@@ -54,6 +54,9 @@ void gpu_pixel_store(int pname, int value);
 // Level 0 of the bound 2D texture; data may be null (storage only).
 void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data);
 void gpu_tex_upload_array(int ifmt, int w, int h, int layers, int format, int type, const void* data);
+// Level 0 of the bound texture of the kind (every layer of an array) from data, its storage kept as
+// made: no level is added, where an upload with data gives a Vulkan image its mip chain.
+void gpu_tex_fill(int kind, int format, int type, const void* data);
 void gpu_tex_param(int kind, int pname, int value);
 // value is 16.16 fixed point.
 void gpu_tex_paramf(int kind, int pname, int32_t value);
