@@ -198,15 +198,6 @@ void ibl_build(bool cached) {
         gpu_tex_free(ibl_prefilter);
         gpu_tex_free(ibl_brdf);
     }
-    // Made on either path, so that every later program has the same id whether the maps were drawn
-    // or read (the Vulkan frame depends on program ids).
-    if (!programs_built) {
-        programs_built = true;
-        ibl_programs[0] = program_build("fullscreen.vert", "ibl_irradiance.frag", "");
-        ibl_programs[1] = program_build("fullscreen.vert", "ibl_prefilter.frag", "");
-        ibl_programs[2] = program_build("fullscreen.vert", "ibl_brdf.frag", "");
-        ibl_source_program = program_build("fullscreen.vert", "ibl_source.frag", "");
-    }
     const std::string key = cached ? ibl_cache_key() : "";
     if (!key.empty() && ibl_cache_load(key)) {
         ibl_valid = 1;
@@ -215,6 +206,13 @@ void ibl_build(bool cached) {
         return;
     }
     ibl_builds += 1;
+    if (!programs_built) {
+        programs_built = true;
+        ibl_programs[0] = program_build("fullscreen.vert", "ibl_irradiance.frag", "");
+        ibl_programs[1] = program_build("fullscreen.vert", "ibl_prefilter.frag", "");
+        ibl_programs[2] = program_build("fullscreen.vert", "ibl_brdf.frag", "");
+        ibl_source_program = program_build("fullscreen.vert", "ibl_source.frag", "");
+    }
     if (ibl_source_of != sky_tex) ibl_source_make();
     ibl_irradiance_new();
     ibl_render_pass(ibl_programs[0], ibl_irradiance, -1, 128, 64, 0.0f);
