@@ -62,7 +62,8 @@ void gpu_tex_param(int kind, int pname, int value);
 void gpu_tex_paramf(int kind, int pname, int32_t value);
 void gpu_tex_border_color(int kind, const float* rgba);
 void gpu_tex_mipmaps(int kind);
-// Level 0 of the bound texture of the kind into dst, converted to format and type.
+// Level 0 of the bound texture of the kind (every layer of an array, one after another) into dst,
+// converted to format and type.
 void gpu_tex_read(int kind, int format, int type, void* dst);
 void gpu_tex_free(int id);
 // Whether the backend samples BC3 (DXT5) blocks: GL_EXT_texture_compression_s3tc under OpenGL, the
