@@ -172,6 +172,26 @@ void gpu_tex_upload_array(int ifmt, int w, int h, int layers, int format, int ty
     }
 }
 
+void gpu_tex_fill(int kind, int format, int type, const void* data) {
+    const int id = gpu_tex_bound(kind);
+    const int32_t* r = row_of(id);
+    if (!r || !data) return;
+    const int layers = r[TEXS_KIND] == 2 ? r[TEXS_LAYERS] : 1;
+    if (gpu_is_vulkan()) {
+        gpu_flush();
+        gvk_image_upload((uint32_t)id, (uint32_t)r[TEXS_IFMT], r[TEXS_W], r[TEXS_H], layers, (uint32_t)format,
+                         (uint32_t)type, data);
+        return;
+    }
+    // GL's level 0 specified again alike: the same storage, the other levels untouched.
+    if (kind == 2)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, r[TEXS_IFMT], r[TEXS_W], r[TEXS_H], layers, 0, (GLenum)format, (GLenum)type,
+                     data);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, r[TEXS_IFMT], r[TEXS_W], r[TEXS_H], 0, (GLenum)format, (GLenum)type, data);
+    if (gpu_glcheck_on()) gpu_check(("a fill of texture " + std::to_string(id)).c_str());
+}
+
 void gpu_tex_param(int kind, int pname, int value) {
     if (gpu_is_gl()) glTexParameteri((GLenum)gpu_tex_target(kind), (GLenum)pname, value);
     int32_t* r = row_of(gpu_tex_bound(kind));
@@ -217,9 +237,16 @@ void gpu_tex_read(int kind, int format, int type, void* dst) {
     int id = gpu_tex_bound(kind);
     if (gpu_is_vulkan()) {
         gpu_flush();
-        if (int32_t* r = row_of(id))
-            gvk_image_read((uint32_t)id, (uint32_t)r[TEXS_IFMT], r[TEXS_W], r[TEXS_H], (uint32_t)format,
-                           (uint32_t)type, dst);
+        // Every layer of an array, one after another, as GL gives them.
+        if (int32_t* r = row_of(id)) {
+            const int layers = r[TEXS_KIND] == 2 ? r[TEXS_LAYERS] : 1;
+            const size_t bytes = (size_t)r[TEXS_W] * (size_t)r[TEXS_H] * (size_t)gvk_gl_channels((uint32_t)format) *
+                                 (size_t)gvk_gl_type_bytes((uint32_t)type);
+            for (int l = 0; l < layers; l++)
+                if (!gvk_image_read((uint32_t)id, l, (uint32_t)r[TEXS_IFMT], r[TEXS_W], r[TEXS_H], (uint32_t)format,
+                                    (uint32_t)type, static_cast<uint8_t*>(dst) + bytes * (size_t)l))
+                    break;
+        }
         return;
     }
     glGetTexImage((GLenum)gpu_tex_target(kind), 0, (GLenum)format, (GLenum)type, dst);

@@ -54,12 +54,16 @@ void gpu_pixel_store(int pname, int value);
 // Level 0 of the bound 2D texture; data may be null (storage only).
 void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data);
 void gpu_tex_upload_array(int ifmt, int w, int h, int layers, int format, int type, const void* data);
+// Level 0 of the bound texture of the kind (every layer of an array) from data, its storage kept as
+// made: no level is added, where an upload with data gives a Vulkan image its mip chain.
+void gpu_tex_fill(int kind, int format, int type, const void* data);
 void gpu_tex_param(int kind, int pname, int value);
 // value is 16.16 fixed point.
 void gpu_tex_paramf(int kind, int pname, int32_t value);
 void gpu_tex_border_color(int kind, const float* rgba);
 void gpu_tex_mipmaps(int kind);
-// Level 0 of the bound texture of the kind into dst, converted to format and type.
+// Level 0 of the bound texture of the kind (every layer of an array, one after another) into dst,
+// converted to format and type.
 void gpu_tex_read(int kind, int format, int type, void* dst);
 void gpu_tex_free(int id);
 // Whether the backend samples BC3 (DXT5) blocks: GL_EXT_texture_compression_s3tc under OpenGL, the

@@ -142,10 +142,10 @@ void ibl_irradiance_new() {
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
 }
 
-void ibl_prefilter_new(const void* texels) {
+void ibl_prefilter_new() {
     ibl_prefilter = gpu_tex_new();
     gpu_bind_texture(2, (uint32_t)ibl_prefilter);
-    gpu_tex_upload_array((int)GL_RGB16F, ibl_size, ibl_size / 2, 6, (int)GL_RGB, (int)GL_HALF_FLOAT, texels);
+    gpu_tex_upload_array((int)GL_RGB16F, ibl_size, ibl_size / 2, 6, (int)GL_RGB, (int)GL_HALF_FLOAT, nullptr);
     gpu_tex_param(2, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
     gpu_tex_param(2, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(2, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
@@ -162,12 +162,14 @@ bool ibl_cache_load(const std::string& key) {
     if (!impostor_cache_data_load(key, ibl_size, ibl_size / 2, 6, 5, &b) ||
         b.size() != kIrrBytes + ibl_prefilter_bytes() + kBrdfBytes)
         return false;
+    // Made as a build makes them, then filled: the same storage, without levels a build has not.
     gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 2);
     ibl_irradiance_new();
-    gpu_tex_upload((int)GL_RGB16F, 128, 64, (int)GL_RGB, (int)GL_HALF_FLOAT, b.data());
-    ibl_prefilter_new(b.data() + kIrrBytes);
+    gpu_tex_fill(1, (int)GL_RGB, (int)GL_HALF_FLOAT, b.data());
+    ibl_prefilter_new();
+    gpu_tex_fill(2, (int)GL_RGB, (int)GL_HALF_FLOAT, b.data() + kIrrBytes);
     ibl_brdf_new();
-    gpu_tex_upload((int)GL_RG16F, 256, 256, (int)GL_RG, (int)GL_HALF_FLOAT, b.data() + kIrrBytes + ibl_prefilter_bytes());
+    gpu_tex_fill(1, (int)GL_RG, (int)GL_HALF_FLOAT, b.data() + kIrrBytes + ibl_prefilter_bytes());
     gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
     return true;
 }
@@ -187,8 +189,8 @@ void ibl_cache_save(const std::string& key) {
     impostor_cache_trim("sky-", 4);
 }
 
-// The maps at the current rotation: from the cache when cached and a file is kept there (OpenGL,
-// which reads every layer back), else drawn, and then kept when cached.
+// The maps at the current rotation: from the cache when cached and a file is kept there, else drawn,
+// and then kept when cached.
 void ibl_build(bool cached) {
     gpu_depth_test(0);
     if (ibl_valid) {
@@ -196,7 +198,7 @@ void ibl_build(bool cached) {
         gpu_tex_free(ibl_prefilter);
         gpu_tex_free(ibl_brdf);
     }
-    const std::string key = cached && gpu_is_gl() ? ibl_cache_key() : "";
+    const std::string key = cached ? ibl_cache_key() : "";
     if (!key.empty() && ibl_cache_load(key)) {
         ibl_valid = 1;
         ibl_rot = sky_rot;
@@ -215,7 +217,7 @@ void ibl_build(bool cached) {
     ibl_irradiance_new();
     ibl_render_pass(ibl_programs[0], ibl_irradiance, -1, 128, 64, 0.0f);
 
-    ibl_prefilter_new(nullptr);
+    ibl_prefilter_new();
     for (int i = 0; i < 6; ++i)
         ibl_render_pass(ibl_programs[1], ibl_prefilter, i, ibl_size, ibl_size / 2, (float)i / 5.0f);
 

@@ -99,9 +99,44 @@ void gvk_heap_clear();
 // ---- Command buffers and timers ----------------------------------------------------------------
 
 extern VkCommandPool gvk_cmd_pool;
-extern VkFence gvk_fence;
 extern VkQueryPool gvk_query_pool;
 extern int gvk_running_timer;
+// A staging buffer with its memory, mapped at host.
+struct GvkStaging {
+    VkBuffer buffer;
+    VkDeviceMemory memory;
+    void* host;
+    int64_t size;
+};
+// An image let go of: destroyed once no submission in flight can read it.
+struct GvkDeadImage {
+    VkImage image;
+    VkImageView view;
+    int32_t alloc;
+};
+// The highest frame counter whose frame command buffer is known complete.
+extern uint32_t gvk_frame_done;
+// Submits cmd after the new images' transitions, without waiting: the submission stays in flight,
+// holding its command buffers (and, with keep_staging, the staging buffer, taken over) until its
+// fence is seen signalled. frame is the counter of the frame it carries, 0 for none. Staging held in
+// flight past a bound waits for the oldest submissions.
+bool gvk_cmd_submit(VkCommandBuffer cmd, uint32_t frame, int keep_staging);
+// Submits cmd and waits for it and everything before it.
+bool gvk_cmd_submit_wait(VkCommandBuffer cmd);
+// Waits for every submission in flight and lets their holdings go.
+bool gvk_idle();
+// Waits until the frame of counter frame is complete (nothing when it is, or nothing is in flight).
+void gvk_frame_wait(uint32_t frame);
+int gvk_inflight_count();
+// A buffer and its allocation destroyed after the newest submission in flight, or now when none is.
+void gvk_inflight_retire(VkBuffer buffer, int32_t alloc);
+// The same for an image.
+void gvk_dead_image(const GvkDeadImage& d);
+void gvk_dead_image_destroy(const GvkDeadImage& d);
+// Waits for the submissions in flight and destroys their fences (the device is going).
+void gvk_inflight_end();
+// Drops the submissions in flight without waiting (with the device they ran on).
+void gvk_inflight_forget();
 
 bool gvk_cmd_pool_init();
 VkCommandBuffer gvk_cmd_begin();
@@ -184,10 +219,14 @@ extern int gvk_presents;  // images presented so far
 // Sends the HDR10 metadata (peak, paper white) to the current swapchain.
 void gvk_hdr_metadata();
 VkHdrMetadataEXT gvk_hdr_metadata_values();
-// Ends rendering, submits the open frame command buffer and waits; the frame counter moves on and the
-// buffers retired during the frame are freed. Nothing without an open command buffer.
-void gvk_frame_submit();
+// Ends rendering and submits the open frame command buffer, waiting for it when wait is set; the frame
+// counter moves on and the buffers retired during the frame are freed once it is complete. Nothing
+// without an open command buffer.
+void gvk_frame_submit(bool wait);
 void gvk_present();
+// Presents the image of the last frame submitted for it once that frame is complete, waiting for it
+// when wait is set; nothing when no image waits.
+void gvk_present_pending(bool wait);
 std::string gvk_stats_lines(const GvkProf& p, uint32_t frames);
 struct GvkCompute {
     VkDescriptorSetLayout set_layout;
@@ -489,6 +528,9 @@ void gvk_range_barrier(VkCommandBuffer cmd, VkImage image, const VkImageSubresou
                        VkImageLayout to);
 void* gvk_staging_new(int64_t size, uint32_t usage);
 void gvk_staging_free();
+// The staging buffer handed over (none is left), and one handed back destroyed.
+GvkStaging gvk_staging_take();
+void gvk_staging_drop(GvkStaging* s);
 VkBuffer gvk_staging_buffer();
 bool gvk_image_mipmaps(uint32_t slot, int w, int h);
 bool gvk_image_add_mips(uint32_t slot, int w, int h);
@@ -524,7 +566,9 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
 int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain);
 // The same for an RGB9E5 image: each level's texels, rows from the top.
 int gvk_image_upload_rgb9e5(uint32_t slot, int w, int h, int levels, const uint32_t* chain);
-int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out);
+// Level 0 of one layer of an image (0 for a single image), tightly packed; 0 when the slot, the layer
+// or the conversion is not there.
+int gvk_image_read(uint32_t slot, int layer, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out);
 void gvk_mipmaps(uint32_t slot, int w, int h);
 // Image slots handed out so far (slot 0 unused), and whether a slot holds an image.
 int gvk_image_count();

@@ -1057,6 +1057,7 @@ typedef PFN_vkVoidFunction (*PFN_vkGetInstanceProcAddr)(VkInstance, const char*)
     X(vkDestroyFence, void, VkDevice, VkFence, const void*)                                                 \
     X(vkResetFences, VkResult, VkDevice, uint32_t, const VkFence*)                                          \
     X(vkWaitForFences, VkResult, VkDevice, uint32_t, const VkFence*, VkBool32, uint64_t)                    \
+    X(vkGetFenceStatus, VkResult, VkDevice, VkFence)                                                        \
     X(vkCreateQueryPool, VkResult, VkDevice, const VkQueryPoolCreateInfo*, const void*, VkQueryPool*)       \
     X(vkResetQueryPool, void, VkDevice, VkQueryPool, uint32_t, uint32_t)                                    \
     X(vkGetQueryPoolResults, VkResult, VkDevice, VkQueryPool, uint32_t, uint32_t, size_t, void*,            \

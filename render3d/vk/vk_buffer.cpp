@@ -1,4 +1,5 @@
-// Buffers: host-visible, mapped for life, renamed when refilled after a use in the current frame.
+// Buffers: host-visible, mapped for life, renamed when refilled after a use in the current frame; a
+// refill in place waits for a frame in flight that reads the buffer.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ void gvk_buffer_free(uint32_t id) {
     if (b.last_frame == gvk_frame.counter) {
         gvk_retired_buffers.push_back(b.buffer);
         gvk_retired_allocs.push_back(b.alloc);
+    } else if (b.last_frame > gvk_frame_done) {
+        // Read by a frame still in flight.
+        gvk_inflight_retire(b.buffer, b.alloc);
     } else {
         vkf.vkDestroyBuffer(gvk_device, b.buffer, nullptr);
         gvk_free(b.alloc);
@@ -50,7 +54,11 @@ void gvk_buffer_free(uint32_t id) {
 bool gvk_buffer_alloc(uint32_t id, int64_t n) {
     if (!id_ok(id) || !gvk_device) return false;
     GvkBufferRow& b = gvk_buffers[id];
-    if (b.buffer && b.size >= n && (b.last_frame != gvk_frame.counter || gvk_buffer_pinned(id))) return true;
+    if (b.buffer && b.size >= n && (b.last_frame != gvk_frame.counter || gvk_buffer_pinned(id))) {
+        // Written in place: a frame in flight that reads it finishes first.
+        if (b.last_frame != gvk_frame.counter) gvk_frame_wait(b.last_frame);
+        return true;
+    }
     gvk_buffer_free(id);
     int64_t size = n > 64 ? n : 64;
     VkBufferCreateInfo ci = {};
@@ -87,10 +95,7 @@ bool gvk_buffer_fill(uint32_t id, int64_t n, const void* data) {
 }
 
 void gvk_frame_garbage_free() {
-    for (size_t i = 0; i < gvk_retired_buffers.size(); i++) {
-        vkf.vkDestroyBuffer(gvk_device, gvk_retired_buffers[i], nullptr);
-        gvk_free(gvk_retired_allocs[i]);
-    }
+    for (size_t i = 0; i < gvk_retired_buffers.size(); i++) gvk_inflight_retire(gvk_retired_buffers[i], gvk_retired_allocs[i]);
     gvk_retired_buffers.clear();
     gvk_retired_allocs.clear();
 }

@@ -113,7 +113,7 @@ void vk_library_fake(PFN_vkGetInstanceProcAddr gipa, bool (*has)(const char*)) {
     errlog_looked = 0;
     errlog_path.clear();
     gvk_cmd_pool = nullptr;
-    gvk_fence = nullptr;
+    gvk_inflight_forget();
     gvk_query_pool = nullptr;
     gvk_running_timer = -1;
     gvk_frame = {nullptr, 1};
@@ -416,10 +416,10 @@ bool gvk_device_init() {
 void gvk_shutdown() {
     if (!gvk_ready) return;
     gvk_image_setup_forget();
+    gvk_present_pending(true);
     vkf.vkDeviceWaitIdle(gvk_device);
-    if (gvk_fence) vkf.vkDestroyFence(gvk_device, gvk_fence, nullptr);
+    gvk_inflight_end();
     if (gvk_cmd_pool) vkf.vkDestroyCommandPool(gvk_device, gvk_cmd_pool, nullptr);
-    gvk_fence = nullptr;
     gvk_cmd_pool = nullptr;
     vkf.vkDestroyDevice(gvk_device, nullptr);
     vkf.vkDestroyInstance(gvk_instance, nullptr);

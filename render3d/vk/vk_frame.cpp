@@ -15,30 +15,38 @@ GvkSwapchain gvk_swapchain = {nullptr, 1, 0};
 
 VkCommandBuffer gvk_frame_cmd() {
     if (gvk_frame.cmd) return gvk_frame.cmd;
+    // The uniform ring and the frame's descriptor pool start again: the frame before is done with them.
+    gvk_frame_wait(gvk_frame.counter - 1);
     gvk_ring_reset();
     gvk_frame.cmd = gvk_cmd_begin();
     return gvk_frame.cmd;
 }
 
-void gvk_frame_submit() {
+void gvk_frame_submit(bool wait) {
     if (!gvk_frame.cmd) return;
     gvk_rendering_end();
-    gvk_cmd_submit_wait(gvk_frame.cmd);
+    // With GPU timers running, their queries are read and reset as each frame ends.
+    wait = wait || gvk_query_pool;
+    gvk_cmd_submit(gvk_frame.cmd, gvk_frame.counter, 0);
     gvk_frame.cmd = nullptr;
     gvk_frame.counter++;
     gvk_frame_garbage_free();
+    if (wait) gvk_idle();
 }
 
 void gvk_flush() {
-    if (!gvk_frame.cmd) return;
+    if (!gvk_frame.cmd) {
+        gvk_idle();
+        return;
+    }
     gvk_prof.flushes++;
-    gvk_frame_submit();
+    gvk_frame_submit(true);
 }
 
 void gvk_frame_end() {
     gvk_frame_stats();
     if (gvk_swapchain.handle) gvk_present();
-    else gvk_frame_submit();
+    else gvk_frame_submit(false);
 }
 
 void gvk_mesh_free(Mesh* mesh) {
@@ -80,7 +88,7 @@ int gvk_read_pixels(int w, int h, void* out) {
     int bw = gvk_backbuffer.w, bh = gvk_backbuffer.h;
     if (!gvk_image_exists(gvk_backbuffer.color) || bw <= 0 || bh <= 0) return 0;
     std::vector<uint8_t> px((size_t)bw * (size_t)bh * 4);
-    if (!gvk_image_read(gvk_backbuffer.color, GL_RGBA8, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return 0;
+    if (!gvk_image_read(gvk_backbuffer.color, 0, GL_RGBA8, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return 0;
     if (h <= 0 || w <= 0 || !out) return 1;
     // Rows bottom first as glReadPixels gives them. Only the part inside the back buffer is copied;
     // the rest of the output is zero.

@@ -14,11 +14,7 @@ std::vector<GvkImage> gvk_images;
 int gvk_next_samples = 1;
 int gvk_swap_bytes = 0;
 
-static struct {
-    VkBuffer buffer;
-    VkDeviceMemory memory;
-    void* host;
-} staging = {nullptr, nullptr, nullptr};
+static GvkStaging staging = {nullptr, nullptr, nullptr, 0};
 
 // New images' first layout transitions, recorded as the images are made and submitted ahead of the
 // next submission's own commands (an upload, the frame): one submission and one wait less per image.
@@ -164,6 +160,7 @@ void* gvk_staging_new(int64_t size, uint32_t usage) {
     }
     VkMemoryRequirements req = {};
     vkf.vkGetBufferMemoryRequirements(gvk_device, staging.buffer, &req);
+    staging.size = (int64_t)req.size;
     staging.memory = gvk_mem_alloc(req, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
     if (!staging.memory || vkf.vkBindBufferMemory(gvk_device, staging.buffer, staging.memory, 0) != VK_SUCCESS ||
         vkf.vkMapMemory(gvk_device, staging.memory, 0, VK_WHOLE_SIZE, 0, &staging.host) != VK_SUCCESS) {
@@ -174,14 +171,22 @@ void* gvk_staging_new(int64_t size, uint32_t usage) {
     return staging.host;
 }
 
-void gvk_staging_free() {
-    if (staging.host) vkf.vkUnmapMemory(gvk_device, staging.memory);
-    if (staging.buffer) vkf.vkDestroyBuffer(gvk_device, staging.buffer, nullptr);
-    if (staging.memory) {
-        vkf.vkFreeMemory(gvk_device, staging.memory, nullptr);
+void gvk_staging_drop(GvkStaging* s) {
+    if (s->host) vkf.vkUnmapMemory(gvk_device, s->memory);
+    if (s->buffer) vkf.vkDestroyBuffer(gvk_device, s->buffer, nullptr);
+    if (s->memory) {
+        vkf.vkFreeMemory(gvk_device, s->memory, nullptr);
         gvk_live_allocs--;
     }
-    staging = {nullptr, nullptr, nullptr};
+    *s = {nullptr, nullptr, nullptr, 0};
+}
+
+void gvk_staging_free() { gvk_staging_drop(&staging); }
+
+GvkStaging gvk_staging_take() {
+    GvkStaging s = staging;
+    staging = {nullptr, nullptr, nullptr, 0};
+    return s;
 }
 
 void gvk_image_replace_flush(uint32_t slot) {
@@ -207,12 +212,10 @@ void gvk_image_free(uint32_t slot) {
     // An image is not destroyed under a transition still waiting to be submitted.
     for (VkImage pending : setup.images)
         if (pending == im.image) {
-            gvk_cmd_submit_wait(gvk_cmd_begin());
+            gvk_cmd_submit(gvk_cmd_begin(), 0, 0);
             break;
         }
-    vkf.vkDestroyImageView(gvk_device, im.view, nullptr);
-    vkf.vkDestroyImage(gvk_device, im.image, nullptr);
-    gvk_free(im.alloc);
+    gvk_dead_image({im.image, im.view, im.alloc});
     im.image = nullptr;
     im.view = nullptr;
     im.alloc = 0;
@@ -221,6 +224,12 @@ void gvk_image_free(uint32_t slot) {
     im.mips_ready = 0;
     im.vk_format = VK_FORMAT_UNDEFINED;
     im.generation++;
+}
+
+void gvk_dead_image_destroy(const GvkDeadImage& d) {
+    vkf.vkDestroyImageView(gvk_device, d.view, nullptr);
+    vkf.vkDestroyImage(gvk_device, d.image, nullptr);
+    gvk_free(d.alloc);
 }
 
 int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int layers, int mips) {
@@ -430,8 +439,7 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
                                (uint32_t)regions.size(), regions.data());
     gvk_image_barrier(cmd, im.image, depth, 0, (uint32_t)im.mips, (uint32_t)im.layers,
                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    bool ok = gvk_cmd_submit_wait(cmd);
-    gvk_staging_free();
+    bool ok = gvk_cmd_submit(cmd, 0, 1);
     im.mips_ready = ok && cpu_mips && (int)regions.size() == im.mips;
     return ok;
 }
@@ -479,9 +487,7 @@ static int upload_chain(uint32_t slot, VkFormat fmt, int w, int h, int levels, c
                                (uint32_t)regions.size(), regions.data());
     gvk_image_barrier(cmd, im.image, 0, 0, (uint32_t)im.mips, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    bool ok = gvk_cmd_submit_wait(cmd);
-    gvk_staging_free();
-    return ok;
+    return gvk_cmd_submit(cmd, 0, 1);
 }
 
 int gvk_image_upload_bc3(uint32_t slot, int w, int h, int levels, const uint8_t* chain) {
@@ -492,8 +498,14 @@ int gvk_image_upload_rgb9e5(uint32_t slot, int w, int h, int levels, const uint3
     return upload_chain(slot, VK_FORMAT_E5B9G9R9_UFLOAT_PACK32, w, h, levels, (const uint8_t*)chain);
 }
 
-int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out) {
+int gvk_image_read(uint32_t slot, int layer, uint32_t ifmt, int w, int h, uint32_t format, uint32_t type, void* out) {
     if (!gvk_image_exists(slot)) return 0;
+    GvkImage& im = gvk_images[slot];
+    if (layer < 0 || layer >= im.layers || w < 1 || h < 1 || w > im.width || h > im.height) {
+        printf("r3d: vulkan: no read-back of layer %d, %dx%d, of a %dx%dx%d image\n", layer, w, h, im.width, im.height,
+               im.layers);
+        return 0;
+    }
     int ic = gvk_format_channels(ifmt), ib = gvk_format_component_bytes(ifmt);
     int rc = gvk_gl_channels(format), rb = gvk_gl_type_bytes(type);
     if (rc > ic || rb != ib) {
@@ -503,21 +515,20 @@ int gvk_image_read(uint32_t slot, uint32_t ifmt, int w, int h, uint32_t format, 
     int64_t pixels = (int64_t)w * h;
     uint8_t* host = static_cast<uint8_t*>(gvk_staging_new(pixels * ic * ib, VK_BUFFER_USAGE_TRANSFER_DST_BIT));
     if (!host) return 0;
-    GvkImage& im = gvk_images[slot];
     int depth = gvk_is_depth_format(im.gl_format);
     VkCommandBuffer cmd = gvk_cmd_begin();
     if (!cmd) {
         gvk_staging_free();
         return 0;
     }
-    gvk_image_barrier(cmd, im.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    const uint32_t aspect = depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
+    const VkImageSubresourceRange range = {aspect, 0, 1, (uint32_t)layer, 1};
+    gvk_range_barrier(cmd, im.image, range, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     VkBufferImageCopy c = {};
-    c.imageSubresource = {depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    c.imageSubresource = {aspect, 0, (uint32_t)layer, 1};
     c.imageExtent = {(uint32_t)w, (uint32_t)h, 1};
     vkf.vkCmdCopyImageToBuffer(cmd, im.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, staging.buffer, 1, &c);
-    gvk_image_barrier(cmd, im.image, depth, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    gvk_range_barrier(cmd, im.image, range, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     bool ok = gvk_cmd_submit_wait(cmd);
     if (ok) {
         uint8_t* d = static_cast<uint8_t*>(out);
@@ -564,9 +575,7 @@ bool gvk_image_add_mips(uint32_t slot, int w, int h) {
     int layers = im.layers;
     im.image = nullptr;
     if (!gvk_image_create(slot, im.array, im.gl_format, w, h, layers, 1)) {
-        vkf.vkDestroyImageView(gvk_device, old_view, nullptr);
-        vkf.vkDestroyImage(gvk_device, old_image, nullptr);
-        gvk_free(old_alloc);
+        gvk_dead_image({old_image, old_view, old_alloc});
         return false;
     }
     GvkImage& nw = gvk_images[slot];
@@ -585,11 +594,10 @@ bool gvk_image_add_mips(uint32_t slot, int w, int h) {
                            VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &c);
         gvk_image_barrier(cmd, nw.image, 0, 0, 1, (uint32_t)layers, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                           VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-        ok = gvk_cmd_submit_wait(cmd);
+        ok = gvk_cmd_submit(cmd, 0, 0);
     }
-    vkf.vkDestroyImageView(gvk_device, old_view, nullptr);
-    vkf.vkDestroyImage(gvk_device, old_image, nullptr);
-    gvk_free(old_alloc);
+    // Read by the copy just submitted: destroyed once it is complete.
+    gvk_dead_image({old_image, old_view, old_alloc});
     return ok;
 }
 
@@ -606,7 +614,7 @@ bool gvk_image_mipmaps(uint32_t slot, int w, int h) {
     VkCommandBuffer cmd = gvk_cmd_begin();
     if (!cmd) return false;
     gvk_cmd_mip_chain(cmd, slot, w, h);
-    return gvk_cmd_submit_wait(cmd);
+    return gvk_cmd_submit(cmd, 0, 0);
 }
 
 void gvk_mipmaps(uint32_t slot, int w, int h) {

@@ -17,6 +17,11 @@
 static VkSurfaceKHR surface = nullptr;
 static VkFence acquire_fence = nullptr;
 static std::vector<VkImage> sc_images;
+// The image of a frame submitted and not yet shown: presented once the frame is complete.
+static struct {
+    int on;
+    uint32_t idx, frame;
+} pending = {0, 0, 0};
 static VkExtent2D sc_extent = {0, 0};
 int gvk_hdr_on = 0;
 int gvk_presents = 0;
@@ -105,7 +110,9 @@ bool gvk_surface_new() {
 bool gvk_swapchain_new(int w, int h) {
     if (!gvk_surface_on) return true;  // offscreen: nothing to present to
     if (!gvk_surface_new()) return false;
+    gvk_present_pending(true);
     vkf.vkDeviceWaitIdle(gvk_device);
+    gvk_idle();
     VkSurfaceCapabilitiesKHR caps = {};
     vkf.vkGetPhysicalDeviceSurfaceCapabilitiesKHR(gvk_phys, surface, &caps);
     uint32_t n = 0;
@@ -169,11 +176,12 @@ VkExtent2D gvk_swapchain_extent() { return sc_extent; }
 
 // The frame's commands run, nothing is shown, and the swapchain is built again.
 static void present_skip() {
-    gvk_frame_submit();
+    gvk_frame_submit(true);
     gvk_swapchain_new((int)sc_extent.width, (int)sc_extent.height);
 }
 
 void gvk_present() {
+    gvk_present_pending(true);
     VkCommandBuffer cmd = gvk_frame_cmd();
     gvk_rendering_end();
     if (gvk_swapchain.stale || !cmd) {
@@ -191,7 +199,7 @@ void gvk_present() {
         // No fence is signalled on this path, so nothing is waited for; the next frame rebuilds.
         gvk_fail("vkAcquireNextImageKHR", r == VK_SUCCESS ? VK_ERROR_OUT_OF_DATE_KHR : r);
         gvk_swapchain.stale = 1;
-        gvk_frame_submit();
+        gvk_frame_submit(true);
         return;
     }
     vkf.vkWaitForFences(gvk_device, 1, &acquire_fence, VK_TRUE, UINT64_MAX);
@@ -210,14 +218,27 @@ void gvk_present() {
                        VK_FILTER_LINEAR);
     gvk_image_barrier(cmd, bb, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     gvk_image_barrier(cmd, si, 0, 0, 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
-    gvk_frame_submit();
+    // Not waited for: the image is presented once the frame is seen complete, and the CPU goes on
+    // meanwhile. A device that cannot be asked waits.
+    const uint32_t frame = gvk_frame.counter;
+    gvk_frame_submit(!vkf.vkGetFenceStatus);
     if (streamline_state.up) reflex_render_end();
+    pending = {1, idx, frame};
+    gvk_present_pending(false);
+}
+
+void gvk_present_pending(bool wait) {
+    if (!pending.on) return;
+    if (wait) gvk_frame_wait(pending.frame);  // which may present it
+    if (!pending.on || gvk_frame_done < pending.frame) return;
+    pending.on = 0;
+    if (!gvk_swapchain.handle) return;
     VkPresentInfoKHR pi = {};
     pi.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
     pi.swapchainCount = 1;
     pi.pSwapchains = &gvk_swapchain.handle;
-    pi.pImageIndices = &idx;
-    r = vkf.vkQueuePresentKHR(gvk_queue, &pi);
+    pi.pImageIndices = &pending.idx;
+    VkResult r = vkf.vkQueuePresentKHR(gvk_queue, &pi);
     if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR) gvk_swapchain.stale = 1;
     gvk_presents++;
     if (streamline_state.up) reflex_present_end();
@@ -244,11 +265,11 @@ bool gvk_screenshot(const char* path) {
     }
     gvk_frame_stats();
     if (gvk_swapchain.handle) gvk_present();
-    else if (gvk_frame.cmd) gvk_frame_submit();
+    else if (gvk_frame.cmd) gvk_frame_submit(true);
     int w = gvk_backbuffer.w, h = gvk_backbuffer.h;
     if (w <= 0 || h <= 0) return false;
     std::vector<uint8_t> px((size_t)w * (size_t)h * 4);
-    if (!gvk_image_read(gvk_backbuffer.color, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return false;
+    if (!gvk_image_read(gvk_backbuffer.color, 0, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data())) return false;
     FILE* f = pack_fopen(path, "wb");
     if (!f) return false;
     fprintf(f, "P6\n%d %d\n255\n", w, h);

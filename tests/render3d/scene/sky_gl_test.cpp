@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,8 @@
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sun.h"
 #include "runtime/files.h"
+#include "render3d/vk/gvk.h"
+#include "render3d/vk/vk_lavapipe.h"
 #include "support/tmpdir.h"
 
 using testing::internal::CaptureStdout;
@@ -40,6 +43,24 @@ std::string write_fixture_sky() {
         fclose(f);
     }
     return path;
+}
+
+// The start-up's calls: held through the load, a size and a turn, then released.
+int held_start(const std::string& path, float rot, int size) {
+    ibl_hold_begin();
+    CaptureStdout();
+    const int ok = sky_hdri_load(path.c_str());
+    GetCapturedStdout();
+    ibl_size_set(size);
+    sky_rotation_set(rot);
+    ibl_hold_end();
+    return ok;
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().string());
+    return v;
 }
 
 struct SkyGl : TexGl {
@@ -205,22 +226,8 @@ TEST_F(SkyGl, HeldLightIsBuiltOnceAtTheLastRequest) {
 // one with a damaged header draws them again.
 TEST_F(SkyGl, HeldLightComesFromTheCacheUnlessItsKeyOrFileChanged) {
     ASSERT_EQ(loaded, 1);
-    // The start-up's calls: held through the load, a size and a turn, then released.
-    auto start = [&](float rot, int size) {
-        ibl_hold_begin();
-        CaptureStdout();
-        const int ok = sky_hdri_load(path.c_str());
-        GetCapturedStdout();
-        ibl_size_set(size);
-        sky_rotation_set(rot);
-        ibl_hold_end();
-        return ok;
-    };
-    auto kept = [&] {
-        std::vector<std::string> v;
-        for (const auto& e : std::filesystem::directory_iterator(cache.path)) v.push_back(e.path().string());
-        return v;
-    };
+    auto start = [&](float rot, int size) { return held_start(path, rot, size); };
+    auto kept = [&] { return files_in(cache.path); };
     int builds = ibl_builds;
     ASSERT_EQ(start(1.0f, 512), 1);
     EXPECT_EQ(ibl_builds, builds + 1);
@@ -352,6 +359,79 @@ TEST_F(SkyGl, DrawFillsTheBackgroundAndRestoresDepthState) {
     EXPECT_EQ(glGetError(), 0u);
     target_free(t);
     delete t;
+}
+
+// The Vulkan build keeps its maps as OpenGL's does: the next start-up reads every layer back exactly
+// as built and draws nothing; a file cut short is drawn again.
+struct SkyVk : vklava::Clean {
+    void SetUp() override {
+        CaptureStdout();
+        const bool up = vklava::device();
+        GetCapturedStdout();
+        ASSERT_TRUE(up) << gvk_fail_reason;
+        ASSERT_TRUE(vklava::programs_ready(64, 64));
+        impostor_cache_dir = cache.path;
+        path = write_fixture_sky();
+        light_state_init();
+    }
+    void TearDown() override {
+        remove(path.c_str());
+        impostor_cache_dir.clear();
+        vklava::Clean::TearDown();
+        gpu_backend = 1;
+    }
+    // The three maps as the cache keeps them: half floats, every layer.
+    std::vector<uint16_t> maps() {
+        std::vector<uint16_t> v((size_t)128 * 64 * 3 + (size_t)ibl_size * (ibl_size / 2) * 3 * 6 + 256 * 256 * 2);
+        uint16_t* at = v.data();
+        gpu_bind_texture(1, (uint32_t)ibl_irradiance);
+        gpu_tex_read(1, GL_RGB, GL_HALF_FLOAT, at);
+        at += 128 * 64 * 3;
+        gpu_bind_texture(2, (uint32_t)ibl_prefilter);
+        gpu_tex_read(2, GL_RGB, GL_HALF_FLOAT, at);
+        at += (size_t)ibl_size * (ibl_size / 2) * 3 * 6;
+        gpu_bind_texture(1, (uint32_t)ibl_brdf);
+        gpu_tex_read(1, GL_RG, GL_HALF_FLOAT, at);
+        return v;
+    }
+    tvtest::TmpDir cache{"skylight-vk"};
+    std::string path;
+};
+
+TEST_F(SkyVk, HeldLightComesBackFromTheCacheAsBuilt) {
+    int builds = ibl_builds;
+    ASSERT_EQ(held_start(path, 1.0f, 256), 1);
+    EXPECT_EQ(ibl_builds, builds + 1);
+    const std::vector<std::string> files = files_in(cache.path);
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<uint16_t> built = maps();
+    // Every layer of the prefiltered map was read, each a rougher blur of the sky than the last.
+    const size_t layer = (size_t)256 * 128 * 3, pre = (size_t)128 * 64 * 3;
+    for (int l = 0; l < 6; l++) {
+        const auto first = built.begin() + (std::ptrdiff_t)(pre + l * layer);
+        EXPECT_NE(std::count(first, first + (std::ptrdiff_t)layer, (uint16_t)0), (std::ptrdiff_t)layer) << l;
+        if (l > 0) {
+            EXPECT_FALSE(std::equal(first - (std::ptrdiff_t)layer, first, first)) << l;
+        }
+    }
+
+    builds = ibl_builds;
+    ASSERT_EQ(held_start(path, 1.0f, 256), 1);
+    EXPECT_EQ(ibl_builds, builds);
+    EXPECT_EQ(ibl_valid, 1);
+    EXPECT_EQ(ibl_rot, 1.0f);
+    EXPECT_EQ(maps(), built);
+
+    std::string file;
+    ASSERT_TRUE(file_read_all(files[0], &file));
+    FILE* f = fopen(files[0].c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(file.data(), 1, file.size() - 100, f);
+    fclose(f);
+    builds = ibl_builds;
+    ASSERT_EQ(held_start(path, 1.0f, 256), 1);
+    EXPECT_EQ(ibl_builds, builds + 1);
+    EXPECT_EQ(maps(), built);
 }
 
 }  // namespace

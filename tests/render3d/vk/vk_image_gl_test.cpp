@@ -59,11 +59,12 @@ TEST_F(VkImages, NewImagesTransitionInTheNextSubmission) {
     ASSERT_TRUE(gvk_image_upload(t[1], GL_RGBA8, 4, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
     EXPECT_EQ(submit_spy.buffers, std::vector<uint32_t>{2});
     std::vector<uint8_t> back(px.size());
-    ASSERT_TRUE(gvk_image_read(t[1], GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t[1], 0, GL_RGBA8, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_EQ(back, px);
     EXPECT_EQ(submit_spy.buffers, (std::vector<uint32_t>{2, 1}));  // nothing new was waiting
-    // Images whose transitions went out are destroyed at once, freed or made again; one freed while
-    // its transition still waits has the transition submitted before it is destroyed.
+    // Images whose transitions went out are destroyed at once, freed or made again, with nothing in
+    // flight; one freed while its transition still waits has the transition submitted, and is
+    // destroyed once that submission is complete.
     gvk_image_free(t[0]);
     ASSERT_TRUE(gvk_image_create(t[2], 0, GL_RGBA8, 8, 8, 1, 0));
     ASSERT_EQ(submit_spy.destroyed_after.size(), 2u);
@@ -71,6 +72,8 @@ TEST_F(VkImages, NewImagesTransitionInTheNextSubmission) {
     EXPECT_EQ(submit_spy.destroyed_after[1], 2u);
     gvk_image_free(t[2]);
     EXPECT_EQ(submit_spy.buffers, (std::vector<uint32_t>{2, 1, 2}));
+    gvk_idle();
+    ASSERT_EQ(submit_spy.destroyed_after.size(), 3u);
     EXPECT_EQ(submit_spy.destroyed_after.back(), 3u);
     gvk_image_free(t[1]);
     vkf = submit_spy.real;
@@ -86,16 +89,16 @@ TEST_F(VkImages, UploadsReadBackAndGenerations) {
     for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (uint8_t)(i * 7);
     ASSERT_TRUE(gvk_image_upload(t, GL_RGB8, 4, 2, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data()));
     std::vector<uint8_t> rgba(4 * 2 * 4);
-    ASSERT_TRUE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()));
+    ASSERT_TRUE(gvk_image_read(t, 0, GL_RGB8, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()));
     for (int p = 0; p < 8; p++) {
         EXPECT_EQ(rgba[(size_t)p * 4 + 3], 255);
         EXPECT_EQ(rgba[(size_t)p * 4 + 1], rgb[(size_t)p * 3 + 1]);
     }
     std::vector<uint8_t> back(4 * 2 * 3);
-    ASSERT_TRUE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t, 0, GL_RGB8, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_EQ(back, rgb);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(gvk_image_read(t, GL_RGB8, 4, 2, GL_RGBA, GL_FLOAT, rgba.data()));
+    EXPECT_FALSE(gvk_image_read(t, 0, GL_RGB8, 4, 2, GL_RGBA, GL_FLOAT, rgba.data()));
     EXPECT_FALSE(gvk_image_create(t, 0, 0x822D, 4, 2, 1, 0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "r3d: vulkan: no read-back conversion for GL format 32849 as 6408/5126\n"
@@ -164,7 +167,7 @@ TEST_F(VkImages, LargeMippedTextureReadsBackExactly) {
     ASSERT_TRUE(gvk_image_upload(t, GL_RGBA8, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
     ASSERT_TRUE(gvk_image_mipmaps(t, n, n));
     std::vector<uint8_t> back(px.size());
-    ASSERT_TRUE(gvk_image_read(t, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t, 0, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_TRUE(back == px);
     // A 16-bit array texture with swapped bytes keeps every layer.
     uint32_t a = gvk_image_new();
@@ -174,9 +177,18 @@ TEST_F(VkImages, LargeMippedTextureReadsBackExactly) {
     ASSERT_TRUE(gvk_image_upload(a, 0x822A, 2, 1, 3, GL_RED, GL_UNSIGNED_SHORT, be));
     gvk_swap_bytes = 0;
     uint8_t out[4] = {};
-    ASSERT_TRUE(gvk_image_read(a, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
+    ASSERT_TRUE(gvk_image_read(a, 0, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
     EXPECT_EQ(out[0], 0x34);
     EXPECT_EQ(out[1], 0x12);
+    // Each layer reads back alone; a layer past the last reads nothing.
+    for (int l = 1; l < 3; l++) {
+        ASSERT_TRUE(gvk_image_read(a, l, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out)) << l;
+        for (int i = 0; i < 4; i++) EXPECT_EQ(out[i], be[l * 4 + (i ^ 1)]) << l << " " << i;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(gvk_image_read(a, 3, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
+    EXPECT_FALSE(gvk_image_read(a, -1, 0x822A, 2, 1, GL_RED, GL_UNSIGNED_SHORT, out));
+    testing::internal::GetCapturedStdout();
     gvk_image_free(t);
     gvk_image_free(a);
 }
@@ -294,6 +306,91 @@ TEST_F(VkImages, SamplersAreCachedAndMemoised) {
     EXPECT_EQ(gvk_images[t].sampler, a);
 }
 
+namespace {
+
+// Fence waits made, and buffers destroyed; fences never look signalled unless waited for, so that
+// what stays in flight does not depend on how fast the device is.
+struct WaitSpy {
+    GvkFns real;
+    int waits;
+    std::vector<VkBuffer> destroyed;
+};
+WaitSpy wait_spy;
+
+VkResult spy_wait(VkDevice d, uint32_t n, const VkFence* f, VkBool32 all, uint64_t t) {
+    wait_spy.waits++;
+    return wait_spy.real.vkWaitForFences(d, n, f, all, t);
+}
+VkResult spy_fence_status(VkDevice, VkFence) { return VK_NOT_READY; }
+void spy_destroy_buffer(VkDevice d, VkBuffer b, const void* a) {
+    wait_spy.destroyed.push_back(b);
+    wait_spy.real.vkDestroyBuffer(d, b, a);
+}
+
+}  // namespace
+
+// Uploads and frames are submitted without a wait; a wait comes where the CPU touches what they read:
+// a buffer refilled in place after a frame read it, the next frame's uniform ring, a read-back. What
+// they let go of is destroyed once they are complete.
+TEST_F(VkImages, UploadsAndFramesRunWhileTheCpuGoesOn) {
+    ASSERT_TRUE(gvk_idle());
+    wait_spy = WaitSpy{vkf, 0, {}};
+    vkf.vkWaitForFences = spy_wait;
+    vkf.vkGetFenceStatus = spy_fence_status;
+    vkf.vkDestroyBuffer = spy_destroy_buffer;
+    const int n = 64;
+    std::vector<uint8_t> px((size_t)n * n * 4);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)(i * 7 + 3);
+    uint32_t t = gvk_image_new();
+    ASSERT_TRUE(gvk_image_create(t, 0, GL_RGBA8, n, n, 1, 0));
+    ASSERT_TRUE(gvk_image_upload(t, GL_RGBA8, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
+    EXPECT_EQ(wait_spy.waits, 0);
+    EXPECT_EQ(gvk_inflight_count(), 1);
+
+    // A frame reads two buffers; it ends without a wait.
+    uint32_t kept = gvk_buffer_new(), dropped = gvk_buffer_new();
+    ASSERT_TRUE(gvk_buffer_fill(kept, 64, px.data()));
+    ASSERT_TRUE(gvk_buffer_fill(dropped, 64, px.data()));
+    ASSERT_NE(gvk_frame_cmd(), nullptr);
+    gvk_buffer_used(kept);
+    gvk_buffer_used(dropped);
+    const uint32_t frame = gvk_frame.counter;
+    gvk_frame_end();
+    EXPECT_EQ(gvk_frame.counter, frame + 1);
+    EXPECT_EQ(wait_spy.waits, 0);
+    EXPECT_EQ(gvk_inflight_count(), 2);
+    EXPECT_LT(gvk_frame_done, frame);
+
+    // Freed while the frame runs: destroyed after it, as the upload's staging buffer is.
+    const VkBuffer gone = gvk_buffers[dropped].buffer;
+    gvk_buffer_free(dropped);
+    EXPECT_TRUE(wait_spy.destroyed.empty());
+    // Refilled in place: the frame that read it is waited for first, and only it.
+    const VkBuffer before = gvk_buffers[kept].buffer;
+    ASSERT_TRUE(gvk_buffer_fill(kept, 64, px.data() + 64));
+    EXPECT_EQ(gvk_buffers[kept].buffer, before);
+    EXPECT_GE(gvk_frame_done, frame);
+    EXPECT_EQ(wait_spy.destroyed.size(), 2u);
+    EXPECT_EQ(std::count(wait_spy.destroyed.begin(), wait_spy.destroyed.end(), gone), 1);
+    EXPECT_EQ(gvk_inflight_count(), 0);
+    EXPECT_EQ(memcmp(gvk_buffer_mapping(kept), px.data() + 64, 64), 0);
+
+    // The next frame waits for the one before at its start, then a read-back waits for everything.
+    ASSERT_NE(gvk_frame_cmd(), nullptr);
+    gvk_frame_end();
+    const int waits = wait_spy.waits;
+    ASSERT_NE(gvk_frame_cmd(), nullptr);
+    EXPECT_EQ(wait_spy.waits, waits + 1);
+    std::vector<uint8_t> back(px.size());
+    ASSERT_TRUE(gvk_image_read(t, 0, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    EXPECT_EQ(back, px);
+    EXPECT_EQ(gvk_inflight_count(), 0);
+    gvk_flush();
+    vkf = wait_spy.real;
+    gvk_buffer_free(kept);
+    gvk_image_free(t);
+}
+
 TEST_F(VkImages, BuffersAreRenamedOnlyWhenUsedThisFrame) {
     uint32_t b = gvk_buffer_new();
     ASSERT_TRUE(gvk_buffer_alloc(b, 10));
@@ -356,6 +453,7 @@ TEST_F(VkImages, FreedImagePagesGoBackAndTheNeighbourKeepsItsTexels) {
         ASSERT_TRUE(gvk_image_create(id, 0, GL_RGBA8, n, n, 1, 0));
         ASSERT_TRUE(gvk_image_upload(id, GL_RGBA8, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
     }
+    ASSERT_TRUE(gvk_idle());  // the uploads have run
     const GvkAlloc a = gvk_allocs[(size_t)gvk_images[t[0]].alloc];
     ASSERT_GE(a.block, 0);
     ASSERT_EQ(gvk_allocs[(size_t)gvk_images[t[1]].alloc].block, a.block);
@@ -373,9 +471,10 @@ TEST_F(VkImages, FreedImagePagesGoBackAndTheNeighbourKeepsItsTexels) {
     };
     EXPECT_GT(resident(a.offset, a.size), 0u);
     gvk_image_free(t[0]);
+    gvk_idle();  // nothing in flight reads it any more
     EXPECT_EQ(resident(a.offset, a.size), 0u);
     std::vector<uint8_t> back(px.size());
-    ASSERT_TRUE(gvk_image_read(t[1], GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read(t[1], 0, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_EQ(back, px);
     gvk_image_free(t[1]);
 }

@@ -64,7 +64,7 @@ TEST_F(VkPresent, SwapchainPresentAndAFailedAcquire) {
     EXPECT_NE(line.find(" images, fifo, SDR\n"), std::string::npos) << line;
     EXPECT_EQ(gvk_swapchain.stale, 0);
 
-    // A frame: cleared back buffer, presented; the counter moves once.
+    // A frame: cleared back buffer, presented once it is complete; the counter moves once.
     uint32_t counter = gvk_frame.counter;
     int presents = gvk_presents;
     gpu_fb_bind(gpu_default_fb());
@@ -74,6 +74,9 @@ TEST_F(VkPresent, SwapchainPresentAndAFailedAcquire) {
     gvk_fb_bind(0);
     gvk_frame_end();
     EXPECT_EQ(gvk_frame.counter, counter + 1);
+    EXPECT_EQ(gvk_presents, presents + (gvk_frame_done >= counter ? 1 : 0));
+    gvk_present_pending(true);
+    EXPECT_EQ(gvk_frame_done, counter);
     EXPECT_EQ(gvk_presents, presents + 1);
 
     // An acquire that fails for another reason than an old swapchain signals no fence: no wait, the
@@ -94,6 +97,7 @@ TEST_F(VkPresent, SwapchainPresentAndAFailedAcquire) {
     EXPECT_EQ(out.rfind("r3d: vulkan swapchain 320x200, ", 0), 0u) << out;
     EXPECT_EQ(gvk_swapchain.stale, 0);
     gvk_frame_end();
+    gvk_present_pending(true);
     EXPECT_EQ(gvk_presents, presents + 2);
 }
 

@@ -533,7 +533,7 @@ TEST_F(VkRender, BlitsCopyOrResolveAndTheBackBufferRebuilds) {
     gpu_blit(8, 8, GL_COLOR_BUFFER_BIT);
     gvk_flush();
     std::vector<uint8_t> px(8 * 8 * 4);
-    ASSERT_TRUE(gvk_image_read(dst, GL_RGBA8, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
+    ASSERT_TRUE(gvk_image_read(dst, 0, GL_RGBA8, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, px.data()));
     EXPECT_EQ(px[0], 0);
     EXPECT_NEAR(px[1], 128, 1);
     EXPECT_EQ(px[2], 255);
@@ -719,7 +719,7 @@ TEST_F(VkRender, AnUploadIntoANewSlotLeavesTheFrameOpen) {
     ASSERT_EQ(gvk_read_pixels(64, 48, out.data()), 64);
     EXPECT_EQ(out[(24 * 64 + 32) * 3 + 1], kGreen[1]);
     std::vector<uint8_t> back(16);
-    ASSERT_TRUE(gvk_image_read((uint32_t)t, GL_RGBA8, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
+    ASSERT_TRUE(gvk_image_read((uint32_t)t, 0, GL_RGBA8, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_EQ(back, std::vector<uint8_t>(px, px + 16));
     gpu_tex_free(t);
     gpu_mesh_free(m);
