@@ -95,11 +95,12 @@ static Mesh* gltf_merged_build() {
     if (!gltf_merge_on || gltf_merge_prims < 2 || gltf_merge_verts == 0) return nullptr;
     Mesh* mesh = gpu_mesh_new();
     for (int slot = 0; slot < 8; slot++) {
-        const GltfMergeSlot& m = gltf_merge_slots[slot];
+        GltfMergeSlot& m = gltf_merge_slots[slot];
         if (!m.on) continue;
         int bytes = m.type == 2 ? 1 : m.type == 3 ? 2 : 4;
         gpu_mesh_add_vbuf(mesh, m.bytes.data(), (int64_t)m.bytes.size(), 0);
         gpu_mesh_attrib(mesh, slot, m.size, m.type, m.size * bytes, 0, m.normalised);
+        std::vector<uint8_t>().swap(m.bytes);
     }
     if (!gltf_merge_index.empty())
         gpu_mesh_set_ibuf(mesh, gltf_merge_index.data(), (int64_t)gltf_merge_index.size() * 4, 4);
@@ -634,6 +635,8 @@ static void gltf_buf_close() {
 static float gltf_elem(const Val& arr, int i) { return i < json_len(arr) ? json_as_float(json_at(arr, i)) : 0.0f; }
 
 int gltf_log_each = 1;
+// Set while a skinned model whose merge failed loads again, primitive by primitive.
+static int gltf_merge_refused = 0;
 
 // Models loaded per folder while the per-model lines are off, in first-load order.
 struct GltfKitTally {
@@ -707,10 +710,13 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
 
     Model* m = new Model();
     m->ymin = 1000.0f;
-    gltf_merge_reset(1);
+    gltf_merge_reset(!gltf_merge_refused);
     float top = -1000.0f, r2 = 0.0f;
     const Val& mesh = json_at(json_object_get(gltf_doc, "meshes"), mesh_index);
     const Val& prims = json_object_get(mesh, "primitives");
+    // Only actors draw a skinned model, and only through its merged buffers: the primitives' own
+    // buffers go as each one loads, their counts stay.
+    const bool drop_own = skin_index >= 0 && json_len(prims) >= 2 && gltf_merge_on;
     for (int i = 0; i < json_len(prims); i++) {
         const Val& prim = json_at(prims, i);
         const uint32_t ifirst = (uint32_t)gltf_merge_index.size();
@@ -723,6 +729,7 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
             return nullptr;
         }
         gltf_merge_prim_done(p, ifirst);
+        if (drop_own) gpu_mesh_free(p->mesh);
         m->prims.push_back(p);
         m->tris += (int)(p->mesh->count / 3);
         const Val& acc = json_at(json_object_get(gltf_doc, "accessors"),
@@ -738,10 +745,15 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
     m->merged = gltf_merged_build();
     if (m->merged) m->merged_index.swap(gltf_merge_index);
     gltf_merge_reset(0);
-    // Only actors draw a skinned model, and only through its merged buffers: the primitives' own
-    // buffers go, their counts stay.
-    if (m->merged && skin_index >= 0)
-        for (Prim* p : m->prims) gpu_mesh_free(p->mesh);
+    if (drop_own && !m->merged) {
+        // The primitives' layouts differ: they load again with buffers of their own.
+        gltf_model_discard(m);
+        gltf_buf_close();
+        gltf_merge_refused = 1;
+        Model* again = gltf_load(dir, file, node);
+        gltf_merge_refused = 0;
+        return again;
+    }
     if (skin_index >= 0) {
         m->skin = skin_load(skin_index);
         if (!m->skin) {
