@@ -230,7 +230,9 @@ bool actor_runs_update(Actor* a) {
     const Model* m = a->model;
     if (!m || !m->merged) return false;
     int n = actor_prim_count(a);
-    uint64_t key = key_mix(14695981039346656037ull, (uint32_t)n);
+    const uintptr_t mp = reinterpret_cast<uintptr_t>(m);
+    uint64_t key = key_mix(key_mix(14695981039346656037ull, (uint32_t)mp), (uint32_t)((uint64_t)mp >> 32));
+    key = key_mix(key, (uint32_t)n);
     for (int i = 0; i < n; i++) {
         const int shown = !(a->hide && a->hide[i]);
         key = key_mix(key, (uint32_t)shown);
@@ -272,17 +274,19 @@ bool actor_runs_update(Actor* a) {
         }
         runs[r].count = (int)index.size() - runs[r].first;
     }
-    if (!a->dmesh) {
-        // The model's vertex buffers under a layout of the actor's own, which owns only its indices.
-        a->dmesh = gpu_mesh_new();
-        for (int slot = 0; slot < m->merged->n_attrs; slot++) {
-            const MeshAttr& at = m->merged->attrs[slot];
-            if (at.size <= 0) continue;
-            gpu_mesh_use_buffer(a->dmesh, (uint32_t)at.buffer);
-            gpu_mesh_attrib(a->dmesh, slot, at.size, at.type, at.stride, at.offset, at.normalised);
-        }
+    // The model's vertex buffers under a layout of the actor's own, which owns only its indices; made
+    // anew with the list, as the actor may have changed its model.
+    if (a->dmesh) {
+        gpu_mesh_free(a->dmesh);
+        delete a->dmesh;
     }
-    gpu_mesh_bind(a->dmesh);
+    a->dmesh = gpu_mesh_new();
+    for (int slot = 0; slot < m->merged->n_attrs; slot++) {
+        const MeshAttr& at = m->merged->attrs[slot];
+        if (at.size <= 0) continue;
+        gpu_mesh_use_buffer(a->dmesh, (uint32_t)at.buffer);
+        gpu_mesh_attrib(a->dmesh, slot, at.size, at.type, at.stride, at.offset, at.normalised);
+    }
     if (!index.empty()) gpu_mesh_set_ibuf(a->dmesh, index.data(), (int64_t)index.size() * 4, 4);
     gpu_mesh_unbind();
     a->dmesh->count = index.empty() || a->dmesh->ebo == 0 ? 0 : (uint32_t)index.size();

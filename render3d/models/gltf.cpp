@@ -90,6 +90,22 @@ static void gltf_merge_prim_done(Prim* p, uint32_t ifirst) {
     gltf_merge_prims++;
 }
 
+// 0 while a skinned model that merges loads: its primitives get no buffers of their own.
+static int gltf_upload_own = 1;
+
+static void gltf_own_vbuf(Mesh* mesh, const void* data, int64_t len, int usage) {
+    if (gltf_upload_own) gpu_mesh_add_vbuf(mesh, data, len, usage);
+}
+
+static void gltf_own_attrib(Mesh* mesh, int slot, int size, int type, int stride, int offset, int normalised) {
+    if (gltf_upload_own) gpu_mesh_attrib(mesh, slot, size, type, stride, offset, normalised);
+}
+
+static void gltf_own_ibuf(Mesh* mesh, const void* data, int64_t len, int index_type) {
+    if (gltf_upload_own) gpu_mesh_set_ibuf(mesh, data, len, index_type);
+    else mesh->itype = index_type == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+}
+
 // The merged buffers of a model of two or more primitives; null otherwise.
 static Mesh* gltf_merged_build() {
     if (!gltf_merge_on || gltf_merge_prims < 2 || gltf_merge_verts == 0) return nullptr;
@@ -349,15 +365,15 @@ int gltf_attrib_upload(Mesh* mesh, const Val& attributes, const char* key, int s
         for (int64_t i = 0; i < (int64_t)count * comps; i++) f[i] = gltf_component(data + i * csize, ctype, normalised);
         delete[] data;
         data = reinterpret_cast<uint8_t*>(f);
-        gpu_mesh_add_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        gltf_own_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
         gltf_merge_attr(slot, data, comps * 4, comps, 1, 0);
         delete[] f;
     } else {
-        gpu_mesh_add_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        gltf_own_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
         gltf_merge_attr(slot, data, comps * 4, comps, 1, 0);
         delete[] data;
     }
-    gpu_mesh_attrib(mesh, slot, comps, 1, comps * 4, 0, 0);
+    gltf_own_attrib(mesh, slot, comps, 1, comps * 4, 0, 0);
     return 1;
 }
 
@@ -415,12 +431,12 @@ int gltf_skin_attribs(Mesh* mesh, const Val& attributes) {
     }
     delete[] jd;
     delete[] wd;
-    gpu_mesh_add_vbuf(mesh, joints.data(), (int64_t)jcount * jcomps * jsize, 0);
-    gpu_mesh_attrib(mesh, 5, jcomps, jsize == 2 ? 3 : 2, jcomps * jsize, 0, 0);
+    gltf_own_vbuf(mesh, joints.data(), (int64_t)jcount * jcomps * jsize, 0);
+    gltf_own_attrib(mesh, 5, jcomps, jsize == 2 ? 3 : 2, jcomps * jsize, 0, 0);
     gltf_merge_attr(5, joints.data(), jcomps * jsize, jcomps, jsize == 2 ? 3 : 2, 0);
     int wcode = wsize == 1 ? 2 : wsize == 2 ? 3 : 1;
-    gpu_mesh_add_vbuf(mesh, weights.data(), (int64_t)wcount * wcomps * wsize, 0);
-    gpu_mesh_attrib(mesh, 6, wcomps, wcode, wcomps * wsize, 0, wsize != 4);
+    gltf_own_vbuf(mesh, weights.data(), (int64_t)wcount * wcomps * wsize, 0);
+    gltf_own_attrib(mesh, 6, wcomps, wcode, wcomps * wsize, 0, wsize != 4);
     gltf_merge_attr(6, weights.data(), wcomps * wsize, wcomps, wcode, wsize != 4);
     return 1;
 }
@@ -432,7 +448,7 @@ static int gltf_indices_upload(Mesh* mesh, const Val& primitive) {
     if (!json_object_has(primitive, "indices")) {
         std::vector<uint32_t> seq((size_t)verts + 2);
         for (int i = 0; i < verts; i++) seq[i] = (uint32_t)i, gltf_merge_index_add((uint32_t)i);
-        gpu_mesh_set_ibuf(mesh, seq.data(), (int64_t)verts * 4, 4);
+        gltf_own_ibuf(mesh, seq.data(), (int64_t)verts * 4, 4);
         mesh->count = (uint32_t)verts;
         gltf_last_count = verts;
         return 1;
@@ -462,11 +478,11 @@ static int gltf_indices_upload(Mesh* mesh, const Val& primitive) {
     if (ctype == 5121) {
         std::vector<uint16_t> wide((size_t)count + 4);
         for (int i = 0; i < count; i++) wide[i] = data[i];
-        gpu_mesh_set_ibuf(mesh, wide.data(), (int64_t)count * 2, 2);
+        gltf_own_ibuf(mesh, wide.data(), (int64_t)count * 2, 2);
     } else if (ctype == 5123) {
-        gpu_mesh_set_ibuf(mesh, data, (int64_t)count * 2, 2);
+        gltf_own_ibuf(mesh, data, (int64_t)count * 2, 2);
     } else {
-        gpu_mesh_set_ibuf(mesh, data, (int64_t)count * 4, 4);
+        gltf_own_ibuf(mesh, data, (int64_t)count * 4, 4);
     }
     delete[] data;
     mesh->count = (uint32_t)count;
@@ -714,9 +730,10 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
     float top = -1000.0f, r2 = 0.0f;
     const Val& mesh = json_at(json_object_get(gltf_doc, "meshes"), mesh_index);
     const Val& prims = json_object_get(mesh, "primitives");
-    // Only actors draw a skinned model, and only through its merged buffers: the primitives' own
-    // buffers go as each one loads, their counts stay.
+    // Only actors draw a skinned model, and only through its merged buffers: its primitives load
+    // without buffers of their own (their counts stay).
     const bool drop_own = skin_index >= 0 && json_len(prims) >= 2 && gltf_merge_on;
+    gltf_upload_own = !drop_own;
     for (int i = 0; i < json_len(prims); i++) {
         const Val& prim = json_at(prims, i);
         const uint32_t ifirst = (uint32_t)gltf_merge_index.size();
@@ -724,12 +741,12 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
         if (!p) {
             printf("gltf: %s: primitive %d refused\n", node.c_str(), i);
             gltf_merge_reset(0);
+            gltf_upload_own = 1;
             gltf_model_discard(m);
             gltf_buf_close();
             return nullptr;
         }
         gltf_merge_prim_done(p, ifirst);
-        if (drop_own) gpu_mesh_free(p->mesh);
         m->prims.push_back(p);
         m->tris += (int)(p->mesh->count / 3);
         const Val& acc = json_at(json_object_get(gltf_doc, "accessors"),
@@ -742,6 +759,7 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
         m->ymin = fminf(m->ymin, gltf_elem(lo, 1));
         top = fmaxf(top, gltf_elem(hi, 1));
     }
+    gltf_upload_own = 1;
     m->merged = gltf_merged_build();
     if (m->merged) m->merged_index.swap(gltf_merge_index);
     gltf_merge_reset(0);

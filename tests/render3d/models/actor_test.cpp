@@ -305,8 +305,19 @@ TEST(Actor, MergedPrimitivesDrawInRunsAndCastInOneDraw) {
         actors_draw();
         EXPECT_EQ(glcount::count("glBufferData"), 0) << c.name;
     }
+    // An actor given another model draws over that model's buffers.
+    testing::internal::CaptureStdout();
+    Model* other = gltf_load(dir.path, "body.gltf", "body");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(other, nullptr);
+    a->model = other;
+    actors_draw();
+    ASSERT_NE(a->dmesh, nullptr);
+    EXPECT_EQ(a->dmesh->attrs[0].buffer, other->merged->attrs[0].buffer);
+    EXPECT_NE(other->merged->attrs[0].buffer, m->merged->attrs[0].buffer);
     actors_reset();
     gltf_model_discard(m);
+    gltf_model_discard(other);
 }
 
 // The sun behind the eye (at the origin, looking down -z) casts an actor's shadow away from it. Its
