@@ -144,6 +144,8 @@ void gpu_draw_instanced(const Mesh* mesh, int n);
 // Indices first .. first + count - 1 of the bound mesh (all of them when the range does not fit).
 void gpu_draw_patch(const Mesh* mesh, int first, int count);
 void gpu_draw_overlay(const Mesh* mesh, int first, int count);
+// count indices of an indexed mesh from index first.
+void gpu_draw_range(const Mesh* mesh, int first, int count);
 void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_offset, int draw_count,
                        uint32_t count_buffer, uint64_t count_offset);
 void gpu_draw_mesh_tasks(int x, int y, int z);

@@ -271,6 +271,20 @@ void gpu_draw_overlay(const Mesh* mesh, int first, int count) {
     gpu_check("an overlay draw");
 }
 
+void gpu_draw_range(const Mesh* mesh, int first, int count) {
+    if (!mesh->ebo || first < 0 || count <= 0 || (uint32_t)first + (uint32_t)count > mesh->count) return;
+    drawstats_count(0, 1, count);
+    if (gpu_is_vulkan()) {
+        gvk_draw(mesh, first, count, 1);
+        return;
+    }
+    gpu_check_draw("a range draw");
+    glBindVertexArray(mesh->vao);
+    const intptr_t size = mesh->itype == GL_UNSIGNED_SHORT ? 2 : 4;
+    glDrawElements(mesh->mode, (GLsizei)count, mesh->itype, byte_offset((intptr_t)first * size));
+    gpu_check("a range draw");
+}
+
 void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_offset, int draw_count,
                        uint32_t count_buffer, uint64_t count_offset) {
     if (!mesh) return;

@@ -17,6 +17,8 @@
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
+#include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_height.h"
 
 std::vector<Actor*>* actor_list = nullptr;
 int actor_last_id = 0;
@@ -126,6 +128,11 @@ void actor_free(Actor* a) {
     delete[] a->ptint;
     delete[] a->hide;
     delete[] a->ocol;
+    delete[] a->runs;
+    if (a->dmesh) {
+        gpu_mesh_free(a->dmesh);
+        delete a->dmesh;
+    }
     skin_clone_free(a->skin);
     delete a;
 }
@@ -203,7 +210,94 @@ int actor_drawn_prims(const Actor* a) {
     return u;
 }
 
-void actor_draw(const Actor* a, const AcProg* p, int shadow) {
+static uint64_t key_mix(uint64_t h, uint32_t v) { return (h ^ v) * 1099511628211ull; }
+
+static uint32_t float_bits(float f) {
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    return u;
+}
+
+// The tint a shown primitive is drawn with: its own, else the actor's.
+static void actor_prim_tint(const Actor* a, int i, float* out) {
+    const bool own = a->ptint && a->ptint[i].on;
+    out[0] = own ? a->ptint[i].r : a->tint[0];
+    out[1] = own ? a->ptint[i].g : a->tint[1];
+    out[2] = own ? a->ptint[i].b : a->tint[2];
+}
+
+bool actor_runs_update(Actor* a) {
+    const Model* m = a->model;
+    if (!m || !m->merged) return false;
+    int n = actor_prim_count(a);
+    const uintptr_t mp = reinterpret_cast<uintptr_t>(m);
+    uint64_t key = key_mix(key_mix(14695981039346656037ull, (uint32_t)mp), (uint32_t)((uint64_t)mp >> 32));
+    key = key_mix(key, (uint32_t)n);
+    for (int i = 0; i < n; i++) {
+        const int shown = !(a->hide && a->hide[i]);
+        key = key_mix(key, (uint32_t)shown);
+        if (!shown) continue;
+        float t[3];
+        actor_prim_tint(a, i, t);
+        for (int k = 0; k < 3; k++) key = key_mix(key, float_bits(t[k]));
+    }
+    key |= 1;
+    if (a->dmesh && key == a->runs_key) return true;
+    a->runs_key = key;
+    // Runs in the order their first primitive comes; each holds its primitives' indices in order.
+    std::vector<ActorRun> runs;
+    std::vector<std::vector<int>> members;
+    for (int i = 0; i < n; i++) {
+        if (a->hide && a->hide[i]) continue;
+        const Prim* pr = m->prims[i];
+        float t[3];
+        actor_prim_tint(a, i, t);
+        size_t r = 0;
+        while (r < runs.size() && !(runs[r].diff == pr->diff && runs[r].nrm == pr->nrm && runs[r].arm == pr->arm &&
+                                    memcmp(runs[r].tint, t, sizeof runs[r].tint) == 0))
+            r++;
+        if (r == runs.size()) {
+            runs.push_back(ActorRun{0, 0, pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}});
+            members.emplace_back();
+        }
+        members[r].push_back(i);
+    }
+    std::vector<uint32_t> index;
+    for (size_t r = 0; r < runs.size(); r++) {
+        runs[r].first = (int)index.size();
+        for (int i : members[r]) {
+            const Prim* pr = m->prims[i];
+            const size_t from = pr->ifirst, count = pr->mesh ? pr->mesh->count : 0;
+            if (from > m->merged_index.size() || count > m->merged_index.size() - from) continue;
+            index.insert(index.end(), m->merged_index.begin() + (std::ptrdiff_t)from,
+                         m->merged_index.begin() + (std::ptrdiff_t)(from + count));
+        }
+        runs[r].count = (int)index.size() - runs[r].first;
+    }
+    // The model's vertex buffers under a layout of the actor's own, which owns only its indices; made
+    // anew with the list, as the actor may have changed its model.
+    if (a->dmesh) {
+        gpu_mesh_free(a->dmesh);
+        delete a->dmesh;
+    }
+    a->dmesh = gpu_mesh_new();
+    for (int slot = 0; slot < m->merged->n_attrs; slot++) {
+        const MeshAttr& at = m->merged->attrs[slot];
+        if (at.size <= 0) continue;
+        gpu_mesh_use_buffer(a->dmesh, (uint32_t)at.buffer);
+        gpu_mesh_attrib(a->dmesh, slot, at.size, at.type, at.stride, at.offset, at.normalised);
+    }
+    if (!index.empty()) gpu_mesh_set_ibuf(a->dmesh, index.data(), (int64_t)index.size() * 4, 4);
+    gpu_mesh_unbind();
+    a->dmesh->count = index.empty() || a->dmesh->ebo == 0 ? 0 : (uint32_t)index.size();
+    delete[] a->runs;
+    a->n_runs = (int)runs.size();
+    a->runs = new ActorRun[runs.size() + 1];
+    std::copy(runs.begin(), runs.end(), a->runs);
+    return true;
+}
+
+void actor_draw(Actor* a, const AcProg* p, int shadow) {
     gpu_use_program((uint32_t)p->prog);
     gpu_uniform_mat4(p->l_model, a->mat);
     const Skin* s = actor_skin(a);
@@ -218,20 +312,38 @@ void actor_draw(const Actor* a, const AcProg* p, int shadow) {
         gpu_uniform1f(p->l_rough, a->rough);
     }
     gpu_cull(0);
+    if (actor_runs_update(a)) {
+        // An opaque shadow needs no textures: every run in one draw.
+        if (a->dmesh->count == 0) return;
+        if (shadow && !a->cutout) {
+            gpu_draw_range(a->dmesh, 0, (int)a->dmesh->count);
+            return;
+        }
+        for (int r = 0; r < a->n_runs; r++) {
+            const ActorRun& run = a->runs[r];
+            actor_tex_bind(0, run.diff);
+            if (!shadow) {
+                gpu_uniform3fv(p->l_tint, run.tint);
+                actor_tex_bind(1, run.nrm);
+                actor_tex_bind(2, run.arm);
+            }
+            gpu_draw_range(a->dmesh, run.first, run.count);
+        }
+        return;
+    }
     int n = actor_prim_count(a);
     for (int i = 0; i < n; i++) {
         if (a->hide && a->hide[i]) continue;
         const Prim* pr = a->model->prims[i];
-        if (shadow) {
-            actor_tex_bind(0, pr->diff);
-        } else {
-            if (a->ptint && a->ptint[i].on) gpu_uniform3f(p->l_tint, a->ptint[i].r, a->ptint[i].g, a->ptint[i].b);
-            else gpu_uniform3fv(p->l_tint, a->tint);
-            actor_tex_bind(0, pr->diff);
+        if (!shadow || a->cutout) actor_tex_bind(0, pr->diff);
+        if (!shadow) {
+            float t[3];
+            actor_prim_tint(a, i, t);
+            gpu_uniform3fv(p->l_tint, t);
             actor_tex_bind(1, pr->nrm);
             actor_tex_bind(2, pr->arm);
         }
-        gpu_draw(pr->mesh);
+        gltf_prim_draw(a->model, pr);
     }
 }
 
@@ -264,6 +376,76 @@ bool sphere_in_light_frustum(const float* light_vp, float x, float y, float z, f
     return true;
 }
 
+// The box the actor's shadow can fall in (centre, half extents): the actor's box swept down the
+// sunlight until its top lies under the ground. False when no ground stops it within reach.
+static bool actor_shadow_reach(Actor* a, float* box) {
+    const float* L = sun_state.dir;
+    const float key[6] = {a->x, a->y, a->z, L ? L[0] : 0.0f, L ? L[1] : 0.0f, L ? L[2] : 0.0f};
+    if (a->reach[3] != 0.0f && memcmp(key, a->reach_key, sizeof key) == 0) {
+        memcpy(box, a->reach, sizeof a->reach);
+        return box[3] > 0.0f;
+    }
+    memcpy(a->reach_key, key, sizeof key);
+    a->reach[3] = -1.0f;
+    const float len = L ? sqrtf(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]) : 0.0f;
+    if (!height_field || !(len > 0.0f) || L[1] <= 0.0f || a->radius == 0.0f) return false;
+    // The model's extents, a metre wider each way for poses past its rest shape.
+    const float s = a->scale, e = a->radius * s, ey = a->model->height * 0.5f * s + 1.0f;
+    const float f[3] = {-L[0] / len, -L[1] / len, -L[2] / len};
+    const float c0[3] = {a->x, a->y + (a->model->ymin + a->model->height * 0.5f) * s, a->z};
+    // Boxes a box apart overlap along the sweep; the ground is taken at the lowest of nine points
+    // under each, less room for what lies between them.
+    float end = -1.0f;
+    for (float t = 0.0f; t <= 160.0f; t += e) {
+        const float cx = c0[0] + f[0] * t, cy = c0[1] + f[1] * t, cz = c0[2] + f[2] * t;
+        float ground = 1e30f;
+        for (int i = -1; i <= 1; i++)
+            for (int k = -1; k <= 1; k++) ground = fminf(ground, terrain_height_bilinear(cx + e * i, cz + e * k));
+        if (cy + ey < ground - 2.0f) {
+            end = t;
+            break;
+        }
+    }
+    if (end < 0.0f) return false;
+    for (int k = 0; k < 3; k++) {
+        a->reach[k] = c0[k] + f[k] * end * 0.5f;
+        a->reach[3 + k] = fabsf(f[k]) * end * 0.5f + (k == 1 ? ey : e);
+    }
+    memcpy(box, a->reach, sizeof a->reach);
+    return true;
+}
+
+bool actor_cascade_spared(Actor* a, int c) {
+    if (c <= 0 || !cascade_vp || !cascade_split || !cascade_texel || cascade_force >= 0 || !a->model) return false;
+    float b[6];
+    if (!actor_shadow_reach(a, b)) return false;
+    // The farthest view depth of the box, for the camera the cascades were fitted to.
+    const float* v = camera_matrices.view.m;
+    const float row[4] = {-v[2], -v[6], -v[10], -v[14]};
+    float depth = row[3];
+    for (int k = 0; k < 3; k++) depth += row[k] * b[k] + fabsf(row[k]) * b[3 + k];
+    // A point is read from its map clear of the edges (1.5 texels and the filter's half texel), pushed
+    // off its surface by up to 2.5 texels.
+    const float lim = 1.0f - 4.0f / (float)(shadow_map_size > 0 ? shadow_map_size : 1);
+    // Surfaces read the first map from the one before their slice that holds them; the air of the
+    // volumetric pass reads the map of its slice.
+    if (!(depth < cascade_split[c - 1])) return false;
+    for (int j = 0; j < c && j < SHADOW_CASCADES; j++) {
+        if (j + 1 < SHADOW_CASCADES && !(depth < cascade_split[j + 1])) continue;
+        const float m = 4.0f * cascade_texel[j] + 0.5f;
+        bool held = true;
+        for (int k = 0; k < 8 && held; k++) {
+            Vec3 q;
+            const float w = mat4_transform_point(&q, &cascade_vp[j], b[0] + ((k & 1) ? 1.0f : -1.0f) * (b[3] + m),
+                                                 b[1] + ((k & 2) ? 1.0f : -1.0f) * (b[4] + m),
+                                                 b[2] + ((k & 4) ? 1.0f : -1.0f) * (b[5] + m));
+            held = w > 0.0f && fabsf(q.x / w) <= lim && fabsf(q.y / w) <= lim && q.z / w <= 1.0f;
+        }
+        if (held) return true;
+    }
+    return false;
+}
+
 void actors_shadow_draw(const float* light_vp) {
     if (!actor_list) return;
     int cascade = cascade_cur;
@@ -290,6 +472,7 @@ void actors_shadow_draw(const float* light_vp) {
         float rr = a->radius * a->scale;
         float inner = d - rr > 0.0f ? d - rr : 0.0f;
         if (!shadow_caster_test(inner, d + rr, height * a->scale)) continue;
+        if (actor_cascade_spared(a, cascade)) continue;
         AcProg* p = a->cutout ? &acprog_shadow_alpha : &acprog_shadow;
         if (census) actor_shadow_census_count(a);
         actor_draw(a, p, 1);

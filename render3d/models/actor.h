@@ -4,8 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+struct Mesh;
 struct Model;
 struct Skin;
+
+// A run of an actor's own index list: shown primitives that share their textures and tint.
+struct ActorRun {
+    int first, count;
+    int diff, nrm, arm;
+    float tint[3];
+};
 
 // Per-primitive tint: on flag, then the colour.
 struct ActorTint {
@@ -34,6 +42,16 @@ struct Actor {
     float cull;        // ground-plane distance limit; 0 never culls
     float outline;     // outline width in model units; 0 none
     float* ocol;       // 3 floats, or null for white
+    // A model with merged buffers is drawn through an index list of the actor's own over them, its
+    // shown primitives in runs; remade when what the actor shows or its tints change (runs_key).
+    Mesh* dmesh;
+    ActorRun* runs;
+    int n_runs;
+    uint64_t runs_key;
+    // Where the actor's shadow can fall (box centre, half extents) for the sun and place in
+    // reach_key; reach[3] < 0 when it cannot be bounded.
+    float reach[6];
+    float reach_key[6];
 };
 
 struct AcProg {
@@ -64,7 +82,13 @@ void actor_free(Actor* a);
 void actors_reset(Actor* const* keep = nullptr, int n_keep = 0);
 void acprog_use(AcProg* p);
 bool actor_visible(const Actor* a, int shadow);
-void actor_draw(const Actor* a, const AcProg* p, int shadow);
+void actor_draw(Actor* a, const AcProg* p, int shadow);
+// Makes the actor's runs over its model's merged buffers if what it shows changed; false when the
+// model has none (it is drawn primitive by primitive).
+bool actor_runs_update(Actor* a);
+// Whether cascade c can be left without the actor: an earlier cascade's map holds every point its
+// shadow can fall on, all of them nearer than that cascade's split.
+bool actor_cascade_spared(Actor* a, int c);
 void actors_draw();
 void actors_shadow_draw(const float* light_vp);
 bool sphere_in_light_frustum(const float* light_vp, float x, float y, float z, float r);

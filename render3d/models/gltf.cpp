@@ -29,6 +29,102 @@ static const int GLTF_CACHE_MAX = 256;
 // Vertex count of the primitive being loaded: every other attribute must cover it.
 static int gltf_prim_verts = 0;
 
+// What gltf_load gathers for a model's merged buffers while its primitives load: each attribute
+// slot's elements and layout as the first primitive set it, and the indices, moved past the
+// vertices of the primitives before.
+struct GltfMergeSlot {
+    int on, size, type, normalised;
+    std::vector<uint8_t> bytes;
+};
+static int gltf_merge_on = 0;   // 1 inside gltf_load; 0 once two primitives' layouts differ
+static int gltf_merge_prims = 0;
+static uint32_t gltf_merge_verts = 0;
+static uint32_t gltf_merge_seen = 0;  // the slots the loading primitive has given
+static GltfMergeSlot gltf_merge_slots[8];
+static std::vector<uint32_t> gltf_merge_index;
+
+static void gltf_merge_reset(int on) {
+    gltf_merge_on = on;
+    gltf_merge_prims = 0;
+    gltf_merge_verts = 0;
+    gltf_merge_seen = 0;
+    for (GltfMergeSlot& m : gltf_merge_slots) m = GltfMergeSlot{};
+    gltf_merge_index = std::vector<uint32_t>();
+}
+
+// One attribute of the loading primitive: its first gltf_prim_verts elements of elem bytes (all of
+// them for the positions, which set the vertex count).
+static void gltf_merge_attr(int slot, const uint8_t* data, int elem, int size, int type, int normalised) {
+    const int64_t count = gltf_prim_verts > 0 ? gltf_prim_verts : gltf_last_count;
+    if (!gltf_merge_on || slot < 0 || slot > 7) return;
+    GltfMergeSlot& m = gltf_merge_slots[slot];
+    if (gltf_merge_prims == 0) {
+        m.on = 1, m.size = size, m.type = type, m.normalised = normalised;
+    } else if (!m.on || m.size != size || m.type != type || m.normalised != normalised) {
+        gltf_merge_on = 0;
+        return;
+    }
+    m.bytes.insert(m.bytes.end(), data, data + (size_t)count * elem);
+    gltf_merge_seen |= 1u << slot;
+}
+
+// The loading primitive's index k (already checked against its vertices).
+static void gltf_merge_index_add(uint32_t k) {
+    if (gltf_merge_on) gltf_merge_index.push_back(gltf_merge_verts + k);
+}
+
+// Closes a loaded primitive: it must have given every slot the first one gave.
+static void gltf_merge_prim_done(Prim* p, uint32_t ifirst) {
+    if (!gltf_merge_on) return;
+    uint32_t want = 0;
+    for (int i = 0; i < 8; i++)
+        if (gltf_merge_slots[i].on) want |= 1u << i;
+    if (gltf_merge_seen != want) {
+        gltf_merge_on = 0;
+        return;
+    }
+    p->vfirst = gltf_merge_verts;
+    p->ifirst = ifirst;
+    gltf_merge_verts += (uint32_t)p->verts;
+    gltf_merge_seen = 0;
+    gltf_merge_prims++;
+}
+
+// 0 while a skinned model that merges loads: its primitives get no buffers of their own.
+static int gltf_upload_own = 1;
+
+static void gltf_own_vbuf(Mesh* mesh, const void* data, int64_t len, int usage) {
+    if (gltf_upload_own) gpu_mesh_add_vbuf(mesh, data, len, usage);
+}
+
+static void gltf_own_attrib(Mesh* mesh, int slot, int size, int type, int stride, int offset, int normalised) {
+    if (gltf_upload_own) gpu_mesh_attrib(mesh, slot, size, type, stride, offset, normalised);
+}
+
+static void gltf_own_ibuf(Mesh* mesh, const void* data, int64_t len, int index_type) {
+    if (gltf_upload_own) gpu_mesh_set_ibuf(mesh, data, len, index_type);
+    else mesh->itype = index_type == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+}
+
+// The merged buffers of a model of two or more primitives; null otherwise.
+static Mesh* gltf_merged_build() {
+    if (!gltf_merge_on || gltf_merge_prims < 2 || gltf_merge_verts == 0) return nullptr;
+    Mesh* mesh = gpu_mesh_new();
+    for (int slot = 0; slot < 8; slot++) {
+        GltfMergeSlot& m = gltf_merge_slots[slot];
+        if (!m.on) continue;
+        int bytes = m.type == 2 ? 1 : m.type == 3 ? 2 : 4;
+        gpu_mesh_add_vbuf(mesh, m.bytes.data(), (int64_t)m.bytes.size(), 0);
+        gpu_mesh_attrib(mesh, slot, m.size, m.type, m.size * bytes, 0, m.normalised);
+        std::vector<uint8_t>().swap(m.bytes);
+    }
+    if (!gltf_merge_index.empty())
+        gpu_mesh_set_ibuf(mesh, gltf_merge_index.data(), (int64_t)gltf_merge_index.size() * 4, 4);
+    gpu_mesh_unbind();
+    mesh->count = mesh->ebo ? (uint32_t)gltf_merge_index.size() : 0;
+    return mesh;
+}
+
 static int gltf_type_comps(const std::string& type) {
     if (type == "VEC2") return 2;
     if (type == "VEC3") return 3;
@@ -269,13 +365,15 @@ int gltf_attrib_upload(Mesh* mesh, const Val& attributes, const char* key, int s
         for (int64_t i = 0; i < (int64_t)count * comps; i++) f[i] = gltf_component(data + i * csize, ctype, normalised);
         delete[] data;
         data = reinterpret_cast<uint8_t*>(f);
-        gpu_mesh_add_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        gltf_own_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        gltf_merge_attr(slot, data, comps * 4, comps, 1, 0);
         delete[] f;
     } else {
-        gpu_mesh_add_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        gltf_own_vbuf(mesh, data, (int64_t)count * comps * 4, 0);
+        gltf_merge_attr(slot, data, comps * 4, comps, 1, 0);
         delete[] data;
     }
-    gpu_mesh_attrib(mesh, slot, comps, 1, comps * 4, 0, 0);
+    gltf_own_attrib(mesh, slot, comps, 1, comps * 4, 0, 0);
     return 1;
 }
 
@@ -333,11 +431,13 @@ int gltf_skin_attribs(Mesh* mesh, const Val& attributes) {
     }
     delete[] jd;
     delete[] wd;
-    gpu_mesh_add_vbuf(mesh, joints.data(), (int64_t)jcount * jcomps * jsize, 0);
-    gpu_mesh_attrib(mesh, 5, jcomps, jsize == 2 ? 3 : 2, jcomps * jsize, 0, 0);
+    gltf_own_vbuf(mesh, joints.data(), (int64_t)jcount * jcomps * jsize, 0);
+    gltf_own_attrib(mesh, 5, jcomps, jsize == 2 ? 3 : 2, jcomps * jsize, 0, 0);
+    gltf_merge_attr(5, joints.data(), jcomps * jsize, jcomps, jsize == 2 ? 3 : 2, 0);
     int wcode = wsize == 1 ? 2 : wsize == 2 ? 3 : 1;
-    gpu_mesh_add_vbuf(mesh, weights.data(), (int64_t)wcount * wcomps * wsize, 0);
-    gpu_mesh_attrib(mesh, 6, wcomps, wcode, wcomps * wsize, 0, wsize != 4);
+    gltf_own_vbuf(mesh, weights.data(), (int64_t)wcount * wcomps * wsize, 0);
+    gltf_own_attrib(mesh, 6, wcomps, wcode, wcomps * wsize, 0, wsize != 4);
+    gltf_merge_attr(6, weights.data(), wcomps * wsize, wcomps, wcode, wsize != 4);
     return 1;
 }
 
@@ -347,8 +447,8 @@ static int gltf_indices_upload(Mesh* mesh, const Val& primitive) {
     int verts = gltf_prim_verts;
     if (!json_object_has(primitive, "indices")) {
         std::vector<uint32_t> seq((size_t)verts + 2);
-        for (int i = 0; i < verts; i++) seq[i] = (uint32_t)i;
-        gpu_mesh_set_ibuf(mesh, seq.data(), (int64_t)verts * 4, 4);
+        for (int i = 0; i < verts; i++) seq[i] = (uint32_t)i, gltf_merge_index_add((uint32_t)i);
+        gltf_own_ibuf(mesh, seq.data(), (int64_t)verts * 4, 4);
         mesh->count = (uint32_t)verts;
         gltf_last_count = verts;
         return 1;
@@ -373,15 +473,16 @@ static int gltf_indices_upload(Mesh* mesh, const Val& primitive) {
             delete[] data;
             return -1;
         }
+        gltf_merge_index_add(k);
     }
     if (ctype == 5121) {
         std::vector<uint16_t> wide((size_t)count + 4);
         for (int i = 0; i < count; i++) wide[i] = data[i];
-        gpu_mesh_set_ibuf(mesh, wide.data(), (int64_t)count * 2, 2);
+        gltf_own_ibuf(mesh, wide.data(), (int64_t)count * 2, 2);
     } else if (ctype == 5123) {
-        gpu_mesh_set_ibuf(mesh, data, (int64_t)count * 2, 2);
+        gltf_own_ibuf(mesh, data, (int64_t)count * 2, 2);
     } else {
-        gpu_mesh_set_ibuf(mesh, data, (int64_t)count * 4, 4);
+        gltf_own_ibuf(mesh, data, (int64_t)count * 4, 4);
     }
     delete[] data;
     mesh->count = (uint32_t)count;
@@ -525,9 +626,18 @@ Prim* gltf_prim_load(const Val& primitive) {
     return p;
 }
 
+void gltf_prim_draw(const Model* m, const Prim* p) {
+    if (m->merged) gpu_draw_range(m->merged, (int)p->ifirst, (int)p->mesh->count);
+    else gpu_draw(p->mesh);
+}
+
 void gltf_model_discard(Model* m) {
     if (!m) return;
     for (Prim* p : m->prims) gltf_prim_discard(p);
+    if (m->merged) {
+        gpu_mesh_free(m->merged);
+        delete m->merged;
+    }
     delete m;
 }
 
@@ -541,6 +651,8 @@ static void gltf_buf_close() {
 static float gltf_elem(const Val& arr, int i) { return i < json_len(arr) ? json_as_float(json_at(arr, i)) : 0.0f; }
 
 int gltf_log_each = 1;
+// Set while a skinned model whose merge failed loads again, primitive by primitive.
+static int gltf_merge_refused = 0;
 
 // Models loaded per folder while the per-model lines are off, in first-load order.
 struct GltfKitTally {
@@ -614,18 +726,27 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
 
     Model* m = new Model();
     m->ymin = 1000.0f;
+    gltf_merge_reset(!gltf_merge_refused);
     float top = -1000.0f, r2 = 0.0f;
     const Val& mesh = json_at(json_object_get(gltf_doc, "meshes"), mesh_index);
     const Val& prims = json_object_get(mesh, "primitives");
+    // Only actors draw a skinned model, and only through its merged buffers: its primitives load
+    // without buffers of their own (their counts stay).
+    const bool drop_own = skin_index >= 0 && json_len(prims) >= 2 && gltf_merge_on;
+    gltf_upload_own = !drop_own;
     for (int i = 0; i < json_len(prims); i++) {
         const Val& prim = json_at(prims, i);
+        const uint32_t ifirst = (uint32_t)gltf_merge_index.size();
         Prim* p = gltf_prim_load(prim);
         if (!p) {
             printf("gltf: %s: primitive %d refused\n", node.c_str(), i);
+            gltf_merge_reset(0);
+            gltf_upload_own = 1;
             gltf_model_discard(m);
             gltf_buf_close();
             return nullptr;
         }
+        gltf_merge_prim_done(p, ifirst);
         m->prims.push_back(p);
         m->tris += (int)(p->mesh->count / 3);
         const Val& acc = json_at(json_object_get(gltf_doc, "accessors"),
@@ -637,6 +758,19 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
         r2 = fmaxf(r2, ax * ax + az * az);
         m->ymin = fminf(m->ymin, gltf_elem(lo, 1));
         top = fmaxf(top, gltf_elem(hi, 1));
+    }
+    gltf_upload_own = 1;
+    m->merged = gltf_merged_build();
+    if (m->merged) m->merged_index.swap(gltf_merge_index);
+    gltf_merge_reset(0);
+    if (drop_own && !m->merged) {
+        // The primitives' layouts differ: they load again with buffers of their own.
+        gltf_model_discard(m);
+        gltf_buf_close();
+        gltf_merge_refused = 1;
+        Model* again = gltf_load(dir, file, node);
+        gltf_merge_refused = 0;
+        return again;
     }
     if (skin_index >= 0) {
         m->skin = skin_load(skin_index);

@@ -19,6 +19,8 @@ struct Prim {
     int arm;   // metallic-roughness map
     int verts;
     char* name;  // the material name; null when there is none
+    // Where the primitive lies in its model's merged buffers: first vertex, first of merged_index.
+    uint32_t vfirst = 0, ifirst = 0;
 };
 
 struct Model {
@@ -28,6 +30,12 @@ struct Model {
     float ymin;
     int tris;
     Skin* skin;
+    // Every primitive's vertices in one set of buffers and their indices into them in primitive order
+    // (also kept here, for the index lists of actors); null for a model of one primitive or of
+    // primitives whose vertex layouts differ. A skinned model's primitives keep no buffers of their
+    // own then: they are drawn through gltf_prim_draw.
+    Mesh* merged = nullptr;
+    std::vector<uint32_t> merged_index = {};
 };
 
 extern Val gltf_doc;
@@ -60,6 +68,8 @@ void gltf_material_remember(const char* name, int diff, int nrm, int arm);
 // A relative path inside the model's folder from a URI (percent escapes decoded); false for absolute
 // paths, "..", schemes, backslashes and empty names.
 bool gltf_uri_safe(const std::string& uri, std::string* out);
+// One primitive of the model: its range of the merged buffers, else its own mesh.
+void gltf_prim_draw(const Model* m, const Prim* p);
 // Frees the meshes and records of a model that was never handed out.
 void gltf_model_discard(Model* m);
 

@@ -70,7 +70,7 @@ void actor_outline_draw(const Actor* a, const AcProg* p) {
             gpu_active_unit(0);
             gpu_bind_texture(1, pr->diff);
         }
-        gpu_draw(pr->mesh);
+        gltf_prim_draw(a->model, pr);
     }
 }
 
@@ -110,7 +110,7 @@ void outlines_draw() {
         gpu_uniform3f(p->l_ocol, q->r, q->g, q->b);
         gpu_uniform_mat4(p->l_model, q->mat);
         gpu_uniform1f(p->l_skin, 0.0f);
-        for (const Prim* pr : q->model->prims) gpu_draw(pr->mesh);
+        for (const Prim* pr : q->model->prims) gltf_prim_draw(q->model, pr);
     }
     outline_drawn = 1;
     gpu_cull_face(GL_BACK);

@@ -12,6 +12,7 @@
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
+#include "render3d/scene/terrain_height.h"
 #include "render3d/scene/water.h"
 #include "model_fixture.h"
 #include "sun_fixture.h"
@@ -217,6 +218,162 @@ TEST(Actor, ShadowsOnlyWhereTheyCanFallIntoTheView) {
         actors_shadow_draw(vp.m);
         EXPECT_EQ(draws(), c.casts) << c.name;
     }
+    shadow_state_reset();
+}
+
+// The index counts of the draws issued, in order.
+std::vector<int> drawn_counts() {
+    std::vector<int> out;
+    for (const glcount::Call& c : glcount::calls)
+        if (c.name == "glDrawElements") out.push_back((int)c.args[1]);
+    return out;
+}
+
+// A model of four boxes (skin, cloth, skin, hair) loaded as the game loads its kits draws its shown
+// primitives in runs of the same textures and tint over one index list of the actor's own, and
+// casts its opaque shadow in one draw.
+TEST(Actor, MergedPrimitivesDrawInRunsAndCastInOneDraw) {
+    Scope s;
+    camera_home();
+    tvtest::TmpDir dir("actormerge");
+    GltfDoc d;
+    d.meshes.push_back({fixture::box("skin", -1, 0, -1, 1, 1, 1), fixture::box("cloth", -1, 1, -1, 1, 2, 1),
+                        fixture::box("skin", -1, 2, -1, 1, 3, 1), fixture::box("hair", -1, 3, -1, 1, 4, 1)});
+    gltf_node_add(&d, "body", -1, 0, 0, 0);
+    d.nodes[0].mesh = 0;
+    ASSERT_TRUE(gltf_write(d, dir.path, "body"));
+    testing::internal::CaptureStdout();
+    Model* m = gltf_load(dir.path, "body.gltf", "body");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->merged, nullptr);
+    // Each box's 36 indices, moved past the 8 vertices of every box before it.
+    const std::vector<uint32_t> box_idx = fixture::box("", 0, 0, 0, 1, 1, 1).idx;
+    ASSERT_EQ(m->merged_index.size(), 4 * box_idx.size());
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(m->prims[i]->vfirst, 8 * i);
+        EXPECT_EQ(m->prims[i]->ifirst, 36 * i);
+        for (size_t k = 0; k < box_idx.size(); k++) ASSERT_EQ(m->merged_index[36 * i + k], box_idx[k] + 8 * i);
+    }
+    const std::vector<float> skin = {0.5f, 0.25f, 0.125f}, cloth = {0.2f, 0.4f, 0.6f}, own = {1, 1, 1};
+    struct Case {
+        const char* name;
+        int cutout, cloth_hidden, hair_as_skin;
+        std::vector<int> lit;
+        std::vector<std::vector<float>> tints;
+        std::vector<int> shadow;
+    };
+    const Case cases[] = {
+        {"as tinted", 0, 0, 0, {72, 36, 36}, {skin, cloth, own}, {144}},
+        {"cloth hidden", 0, 1, 0, {72, 36}, {skin, own}, {108}},
+        {"hair tinted as the skin", 0, 0, 1, {108, 36}, {skin, cloth}, {144}},
+        {"cut out", 1, 0, 0, {72, 36, 36}, {skin, cloth, own}, {72, 36, 36}},
+    };
+    Actor* a = actor_new(m);
+    actor_place(a, 0, 0, -10, 0);
+    for (const Case& c : cases) {
+        actor_tint_mesh(a, "skin", skin[0], skin[1], skin[2]);
+        actor_tint_mesh(a, "cloth", cloth[0], cloth[1], cloth[2]);
+        if (c.hair_as_skin) actor_tint_mesh(a, "hair", skin[0], skin[1], skin[2]);
+        else a->ptint[3].on = 0;
+        actor_hide_mesh(a, "cloth", c.cloth_hidden);
+        a->cutout = c.cutout;
+        glcount::calls.clear();
+        sets.clear();
+        actors_draw();
+        EXPECT_EQ(drawn_counts(), c.lit) << c.name;
+        EXPECT_EQ(at((c.cutout ? acprog_alpha : acprog_plain).l_tint), c.tints) << c.name;
+        if (&c == &cases[0]) {
+            // The actor's list: the two skin boxes, then the cloth, then the hair.
+            std::vector<uint32_t> want;
+            for (int i : {0, 2, 1, 3})
+                want.insert(want.end(), m->merged_index.begin() + 36 * i, m->merged_index.begin() + 36 * (i + 1));
+            std::vector<uint32_t> got;
+            for (const glcount::Call& call : glcount::calls)
+                if (call.name == "glBufferData" && call.args[0] == GL_ELEMENT_ARRAY_BUFFER) {
+                    got.resize(call.data.size() / 4);
+                    memcpy(got.data(), call.data.data(), got.size() * 4);
+                }
+            EXPECT_EQ(got, want);
+        }
+        glcount::calls.clear();
+        float lvp[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
+        actors_shadow_draw(lvp);
+        EXPECT_EQ(drawn_counts(), c.shadow) << c.name;
+        // The same list serves the next pass without being made again.
+        glcount::calls.clear();
+        actors_draw();
+        EXPECT_EQ(glcount::count("glBufferData"), 0) << c.name;
+    }
+    // An actor given another model draws over that model's buffers.
+    testing::internal::CaptureStdout();
+    Model* other = gltf_load(dir.path, "body.gltf", "body");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(other, nullptr);
+    a->model = other;
+    actors_draw();
+    ASSERT_NE(a->dmesh, nullptr);
+    EXPECT_EQ(a->dmesh->attrs[0].buffer, other->merged->attrs[0].buffer);
+    EXPECT_NE(other->merged->attrs[0].buffer, m->merged->attrs[0].buffer);
+    actors_reset();
+    gltf_model_discard(m);
+    gltf_model_discard(other);
+}
+
+// The sun behind the eye (at the origin, looking down -z) casts an actor's shadow away from it. Its
+// shadow goes into cascade 1 unless cascade 0's map holds every point the shadow can fall on, all of
+// them nearer than the first split, on ground that stops it.
+TEST(Actor, CascadesPastOneThatHoldsTheShadowGoWithoutTheActor) {
+    Scope s;
+    camera_home();
+    shadow_tables_make();
+    water_plane.index = -1;
+    std::vector<float> field((size_t)TERRAIN_N * TERRAIN_N, 0.0f);
+    float* saved_field = height_field;
+    const float splits[5] = {16, 60, 250, 1100, 6000};
+    struct Case {
+        const char* name;
+        float z, box_half, first_split;
+        bool ground;
+        int forced;
+        int cast;  // draws into cascade 1
+    };
+    const Case cases[] = {
+        {"held by cascade 0", -6, 20, 16, true, -1, 0},
+        {"cascade 0 too small", -6, 5, 16, true, -1, 1},
+        {"reaching past the first split", -10, 20, 16, true, -1, 1},
+        {"no ground to stop it", -6, 20, 16, false, -1, 1},
+        {"a forced cascade", -6, 20, 16, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 5; i++) cascade_split[i] = splits[i], cascade_texel[i] = 0.05f;
+        cascade_split[0] = c.first_split;
+        height_field = c.ground ? field.data() : nullptr;
+        terrain_texel_scale = 0.0f;
+        cascade_force = c.forced;
+        sun_state.dir[0] = 0, sun_state.dir[1] = 0.8f, sun_state.dir[2] = 0.6f;
+        // Cascade 0 looks down the sunlight at the actor over a square of the case's size; cascade 1
+        // holds everything.
+        for (int k = 0; k < 2; k++) {
+            const float half = k == 0 ? c.box_half : 200.0f;
+            const Vec3 at = {0, 0, c.z}, up = {0, 1, 0};
+            const Vec3 eye = {0, 0.8f * 100, c.z + 0.6f * 100};
+            Mat4 view, proj;
+            mat4_look_at(&view, &eye, &at, &up);
+            mat4_ortho(&proj, -half, half, -half, half, 1, 300);
+            mat4_mul(&cascade_vp[k], &proj, &view);
+        }
+        Actor* a = actor_new(model_of({"a"}));
+        actor_place(a, 0, 0, c.z, 0);
+        cascade_cur = 1;
+        glcount::calls.clear();
+        actors_shadow_draw(cascade_vp[1].m);
+        EXPECT_EQ(draws(), c.cast) << c.name;
+        actors_reset();
+    }
+    cascade_force = -1;
+    height_field = saved_field;
+    terrain_texel_scale = 0.0f;
     shadow_state_reset();
 }
 

@@ -267,3 +267,66 @@ TEST(GltfGenerated, KitFromTheAssetTree) {
     EXPECT_STREQ(m->prims[0]->name, "planks");
     EXPECT_NE(gltf_tex_cache.back().path.find("/planks.png"), std::string::npos);
 }
+
+// Primitives of one vertex layout share a model's merged buffers: their vertices one after another
+// and their indices moved past the vertices before. A skinned model, drawn only through them, keeps
+// no buffers per primitive; primitives whose layouts differ keep their own and no merged ones.
+TEST(GltfMerge, OneLayoutSharesMergedBuffers) {
+    struct Case {
+        const char* name;
+        bool skinned, second_has_uv;
+        bool merged, own_buffers;
+    };
+    const Case cases[] = {
+        {"rigid", false, true, true, true},
+        {"skinned", true, true, true, false},
+        {"rigid, layouts differ", false, false, false, true},
+        {"skinned, layouts differ", true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        glcount::Scope gl;
+        tvtest::TmpDir dir("gltfmerge");
+        GltfDoc d;
+        GwPrim a = fixture::box("a", 0, 0, 0, 1, 1, 1), b = fixture::box("b", 0, 1, 0, 1, 3, 1);
+        if (!c.second_has_uv) b.uv.clear();
+        for (GwPrim* p : {&a, &b})
+            for (int v = 0; c.skinned && v < 8; v++) {
+                p->joints.insert(p->joints.end(), {(uint16_t)(v % 2), 0, 0, 0});
+                p->weights.insert(p->weights.end(), {1, 0, 0, 0});
+            }
+        d.meshes.push_back({a, b});
+        int body = gltf_node_add(&d, "body", -1, 0, 0, 0);
+        d.nodes[body].mesh = 0;
+        if (c.skinned) {
+            int hips = gltf_node_add(&d, "hips", -1, 0, 0, 0);
+            gltf_node_add(&d, "spine", hips, 0, 1, 0);
+            d.nodes[body].skin = 0;
+            d.skins.push_back({{hips, hips + 1}, {}});
+            gltf_bind_from_rest(&d, 0);
+        }
+        ASSERT_TRUE(gltf_write(d, dir.path, "body")) << c.name;
+        Model* m = nullptr;
+        const std::string log = fixture::load(dir.path, "body.gltf", "body", &m);
+        ASSERT_NE(m, nullptr) << c.name << log;
+        EXPECT_EQ(m->merged != nullptr, c.merged) << c.name;
+        for (const Prim* p : m->prims) {
+            EXPECT_EQ(p->mesh->count, 36u) << c.name;
+            EXPECT_EQ(p->mesh->ebo != 0, c.own_buffers) << c.name;
+        }
+        if (m->merged) {
+            EXPECT_EQ(m->merged->count, 72u) << c.name;
+            EXPECT_EQ(m->prims[1]->vfirst, 8u) << c.name;
+            EXPECT_EQ(m->prims[1]->ifirst, 36u) << c.name;
+            // One upload holds both boxes' corners in order.
+            std::vector<float> want = a.pos;
+            want.insert(want.end(), b.pos.begin(), b.pos.end());
+            bool found = false;
+            for (const std::vector<unsigned char>& f : fills(GL_ARRAY_BUFFER)) found = found || as<float>(f) == want;
+            EXPECT_TRUE(found) << c.name;
+            std::vector<uint32_t> idx = as<uint32_t>(fills(GL_ELEMENT_ARRAY_BUFFER).back());
+            ASSERT_EQ(idx.size(), 72u) << c.name;
+            for (size_t k = 0; k < 36; k++) EXPECT_EQ(idx[36 + k], b.idx[k] + 8) << c.name;
+        }
+        gltf_model_discard(m);
+    }
+}
