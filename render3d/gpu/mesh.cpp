@@ -247,17 +247,24 @@ void gpu_draw_instanced(const Mesh* mesh, int n) {
     gpu_check("an instanced draw");
 }
 
-void gpu_draw_patch(const Mesh* mesh, int first, int count) {
-    if (first < 0 || count <= 0 || (int64_t)first + count > (int64_t)mesh->count) first = 0, count = (int)mesh->count;
-    drawstats_count(2, 1, count);
+// count indices of mesh from first, counted in the draw statistics as kind; what names the draw in
+// error reports. bind: the mesh's own vertex array (a terrain patch draws with the one bound).
+static void index_range_draw(const Mesh* mesh, int first, int count, int kind, const char* what, bool bind) {
+    drawstats_count(kind, 1, count);
     if (gpu_is_vulkan()) {
         gvk_draw(mesh, first, count, 1);
         return;
     }
-    gpu_check_draw("a terrain patch");
+    gpu_check_draw(what);
+    if (bind) vao_bind(mesh->vao);
     const size_t isize = mesh->itype == GL_UNSIGNED_SHORT ? 2 : mesh->itype == GL_UNSIGNED_BYTE ? 1 : 4;
-    glDrawElements(mesh->mode, (GLsizei)count, mesh->itype, (const void*)((size_t)first * isize));
-    gpu_check("a terrain patch");
+    glDrawElements(mesh->mode, (GLsizei)count, mesh->itype, byte_offset((intptr_t)((size_t)first * isize)));
+    gpu_check(what);
+}
+
+void gpu_draw_patch(const Mesh* mesh, int first, int count) {
+    if (first < 0 || count <= 0 || (int64_t)first + count > (int64_t)mesh->count) first = 0, count = (int)mesh->count;
+    index_range_draw(mesh, first, count, 2, "a terrain patch", false);
 }
 
 void gpu_draw_overlay(const Mesh* mesh, int first, int count) {
@@ -273,16 +280,7 @@ void gpu_draw_overlay(const Mesh* mesh, int first, int count) {
 
 void gpu_draw_range(const Mesh* mesh, int first, int count) {
     if (!mesh->ebo || first < 0 || count <= 0 || (uint32_t)first + (uint32_t)count > mesh->count) return;
-    drawstats_count(0, 1, count);
-    if (gpu_is_vulkan()) {
-        gvk_draw(mesh, first, count, 1);
-        return;
-    }
-    gpu_check_draw("a range draw");
-    glBindVertexArray(mesh->vao);
-    const intptr_t size = mesh->itype == GL_UNSIGNED_SHORT ? 2 : 4;
-    glDrawElements(mesh->mode, (GLsizei)count, mesh->itype, byte_offset((intptr_t)first * size));
-    gpu_check("a range draw");
+    index_range_draw(mesh, first, count, 0, "a range draw", true);
 }
 
 void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_offset, int draw_count,
