@@ -174,6 +174,7 @@ TEST_F(PostGl, ExposureMeasuresWhatTheMipChainEndsIn) {
         plain /= (double)w * h;
         glBindTexture(GL_TEXTURE_2D, post_scene->color);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_FLOAT, px.data());
+        gpu_bind_forget();  // bound here, outside the GPU layer
         post_key = 0.19f;
         exposure_max = 1000.0f;
         exposure_reset = true;
@@ -187,6 +188,7 @@ TEST_F(PostGl, ExposureMeasuresWhatTheMipChainEndsIn) {
         double chain = 0.2126 * last[0] + 0.7152 * last[1] + 0.0722 * last[2];
         EXPECT_NEAR(measured / chain, 1.0, 0.002) << w << "x" << h << " plain mean " << plain;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gpu_bind_forget();
     }
     // Each texel's weight in the last level, summed, is the whole scene.
     for (int n : {1, 2, 3, 8, 75, 421, 748}) {
