@@ -82,7 +82,8 @@ static void lit_uniforms(uint32_t prog, const Layer* layer, bool shared) {
         shadow_uniforms_apply(prog);
         scene_uniforms_apply(prog);
     }
-    if (layer->foliage) gpu_uniform1f(loc(prog, "u_spec_scale"), SPEC_FOLIAGE);
+    // Per layer: a draw of the same program after a foliage layer's keeps the shared uniforms only.
+    gpu_uniform1f(loc(prog, "u_spec_scale"), layer->foliage ? SPEC_FOLIAGE : 1.0f);
 }
 
 // An instanced draw of count instances, or in the indirect mode the layer's commands for prim i.

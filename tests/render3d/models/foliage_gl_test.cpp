@@ -524,6 +524,29 @@ TEST_F(FoliageGl, FarCardsReachDownToTheGroundOfTheCoarsePatches) {
     }
 }
 
+// Cards of a plain layer drawn after a foliage layer's in one program take the plain specular scale:
+// only the pass's shared uniforms carry over from one draw of a program to the next.
+TEST_F(FoliageGl, CardsAfterFoliageCardsKeepTheirOwnSpecularScale) {
+    const float dist[2] = {20, 0};
+    for (bool foliage : {true, false}) {
+        Layer* l = layer_new(crate, 4, foliage, 0, 0, 0);
+        layer_set_lods(l, {crate, crate}, dist);
+        layer_lod_card(l, 0);
+        layer_add(l, foliage ? -2.0f : 2.0f, 0, -10, 1, 0, 0, 0);
+    }
+    camera_set(0, 1, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    draw_scene("specular scale test");
+    const uint32_t prog = foliage_progs[FP_CARD];
+    const GLint at = gpu_uniform_location(prog, "u_spec_scale");
+    ASSERT_GE(at, 0);
+    float v = 0.0f;
+    reinterpret_cast<void (*)(GLuint, GLint, GLfloat*)>(gl_fn[GLF_glGetUniformfv])(prog, at, &v);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+    scatter_reset();
+}
+
 namespace {
 
 using tvtest::file_bytes;
