@@ -106,6 +106,7 @@ void r3d_frame(float t) {
     if (gpu_resize_check()) r3d_resize();
     // The frames before this one freed their first draws' scratch (and Vulkan's warm-up frames too).
     if (r3d_frame_number < 4) r3d_memory_trim();
+    if (r3d_frame_number == 4) r3d_memory_hold();
     r3d_frame_number += 1;
     resize_cycle();
     scene_time = t;

@@ -199,6 +199,15 @@ void r3d_memory_trim() {
 #endif
 }
 
+void r3d_memory_hold() {
+#ifdef __GLIBC__
+    // A fixed threshold also stops glibc raising it on its own; the top pad grows the heap in large
+    // steps, whose untouched pages cost nothing resident.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
+
 int r3d_init(int width, int height, const char* title) {
     if (!r3d_context_create(width, height, title)) return 0;
     int r = 1;

@@ -29,6 +29,10 @@ void r3d_memory_setup();
 // Hands the allocator's free pages back to the system: set-up and the first frames free large
 // scratch buffers whose pages would otherwise stay resident.
 void r3d_memory_trim();
+// Stops the allocator handing the top of its heap back at every free: in play the software
+// renderer frees and takes back its binning memory every frame, and each time the pages are
+// unmapped and faulted in again. Called once the first frames have trimmed the start-up's scratch.
+void r3d_memory_hold();
 // The context, then steps 0..7; 0 at the first that fails, else the result of step 7.
 int r3d_init(int width, int height, const char* title);
 void r3d_switches_read();
