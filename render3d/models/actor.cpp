@@ -419,11 +419,24 @@ bool actor_cascade_spared(Actor* a, int c) {
     if (c <= 0 || !cascade_vp || !cascade_split || !cascade_texel || cascade_force >= 0 || !a->model) return false;
     float b[6];
     if (!actor_shadow_reach(a, b)) return false;
-    // The farthest view depth of the box, for the camera the cascades were fitted to.
+    // The reach box bounds the actor's box swept down the light; the sweep itself is the hull of the
+    // two end boxes (centre -+ h, half extents e), which lies much tighter in the view and the maps
+    // when the light falls across them.
+    const float* L = a->reach_key + 3;
+    const float len = sqrtf(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
+    const float s = a->scale, ey = a->model->height * 0.5f * s + 1.0f;
+    const float half_run = fmaxf(b[4] - ey, 0.0f) * len / L[1];
+    float h[3], e[3];
+    for (int k = 0; k < 3; k++) {
+        h[k] = -L[k] / len * half_run;
+        e[k] = fmaxf(b[3 + k] - fabsf(h[k]), 0.0f);
+    }
+    // The farthest view depth of the sweep, for the camera the cascades were fitted to.
     const float* v = camera_matrices.view.m;
     const float row[4] = {-v[2], -v[6], -v[10], -v[14]};
-    float depth = row[3];
-    for (int k = 0; k < 3; k++) depth += row[k] * b[k] + fabsf(row[k]) * b[3 + k];
+    float depth = row[3], run = 0.0f;
+    for (int k = 0; k < 3; k++) depth += row[k] * b[k] + fabsf(row[k]) * e[k], run += row[k] * h[k];
+    depth += fabsf(run);
     // A point is read from its map clear of the edges (1.5 texels and the filter's half texel), pushed
     // off its surface by up to 2.5 texels.
     const float lim = 1.0f - 4.0f / (float)(shadow_map_size > 0 ? shadow_map_size : 1);
@@ -434,11 +447,12 @@ bool actor_cascade_spared(Actor* a, int c) {
         if (j + 1 < SHADOW_CASCADES && !(depth < cascade_split[j + 1])) continue;
         const float m = 4.0f * cascade_texel[j] + 0.5f;
         bool held = true;
-        for (int k = 0; k < 8 && held; k++) {
+        for (int k = 0; k < 16 && held; k++) {
+            const float end = (k & 8) ? 1.0f : -1.0f;
+            float p[3];
+            for (int n = 0; n < 3; n++) p[n] = b[n] + end * h[n] + ((k >> n) & 1 ? 1.0f : -1.0f) * (e[n] + m);
             Vec3 q;
-            const float w = mat4_transform_point(&q, &cascade_vp[j], b[0] + ((k & 1) ? 1.0f : -1.0f) * (b[3] + m),
-                                                 b[1] + ((k & 2) ? 1.0f : -1.0f) * (b[4] + m),
-                                                 b[2] + ((k & 4) ? 1.0f : -1.0f) * (b[5] + m));
+            const float w = mat4_transform_point(&q, &cascade_vp[j], p[0], p[1], p[2]);
             held = w > 0.0f && fabsf(q.x / w) <= lim && fabsf(q.y / w) <= lim && q.z / w <= 1.0f;
         }
         if (held) return true;

@@ -322,7 +322,9 @@ TEST(Actor, MergedPrimitivesDrawInRunsAndCastInOneDraw) {
 
 // The sun behind the eye (at the origin, looking down -z) casts an actor's shadow away from it. Its
 // shadow goes into cascade 1 unless cascade 0's map holds every point the shadow can fall on, all of
-// them nearer than the first split, on ground that stops it.
+// them nearer than the first split, on ground that stops it. A shadow thrown across the view, seen
+// from an eye turned 45 degrees, stays at the actor's own depth: the box round its sweep reaches far
+// deeper than the sweep does.
 TEST(Actor, CascadesPastOneThatHoldsTheShadowGoWithoutTheActor) {
     Scope s;
     camera_home();
@@ -333,38 +335,46 @@ TEST(Actor, CascadesPastOneThatHoldsTheShadowGoWithoutTheActor) {
     const float splits[5] = {16, 60, 250, 1100, 6000};
     struct Case {
         const char* name;
-        float z, box_half, first_split;
+        float depth, box_half, first_split;
         bool ground;
         int forced;
-        int cast;  // draws into cascade 1
+        bool across;  // eye turned 45 degrees, the sun from its left
+        int cast;     // draws into cascade 1
     };
     const Case cases[] = {
-        {"held by cascade 0", -6, 20, 16, true, -1, 0},
-        {"cascade 0 too small", -6, 5, 16, true, -1, 1},
-        {"reaching past the first split", -10, 20, 16, true, -1, 1},
-        {"no ground to stop it", -6, 20, 16, false, -1, 1},
-        {"a forced cascade", -6, 20, 16, true, 1, 1},
+        {"held by cascade 0", 6, 20, 16, true, -1, false, 0},
+        {"cascade 0 too small", 6, 5, 16, true, -1, false, 1},
+        {"reaching past the first split", 10, 20, 16, true, -1, false, 1},
+        {"no ground to stop it", 6, 20, 16, false, -1, false, 1},
+        {"a forced cascade", 6, 20, 16, true, 1, false, 1},
+        {"thrown across the view", 10.5f, 20, 16, true, -1, true, 0},
+        {"thrown across the view, past the first split", 12.5f, 20, 16, true, -1, true, 1},
     };
     for (const Case& c : cases) {
+        const float yaw_deg = c.across ? 45.0f : 0.0f, yaw = yaw_deg * 3.14159265f / 180.0f;
+        camera_set(0, 2, 0, yaw_deg, 0);
+        const float fx = -std::sin(yaw), fz = -std::cos(yaw);
+        // Horizontal part of the sunlight: from behind the eye, or from its left.
+        const float sx = c.across ? -0.6f * std::cos(yaw) : 0.0f, sz = c.across ? 0.6f * std::sin(yaw) : 0.6f;
         for (int i = 0; i < 5; i++) cascade_split[i] = splits[i], cascade_texel[i] = 0.05f;
         cascade_split[0] = c.first_split;
         height_field = c.ground ? field.data() : nullptr;
         terrain_texel_scale = 0.0f;
         cascade_force = c.forced;
-        sun_state.dir[0] = 0, sun_state.dir[1] = 0.8f, sun_state.dir[2] = 0.6f;
+        sun_state.dir[0] = sx, sun_state.dir[1] = 0.8f, sun_state.dir[2] = sz;
         // Cascade 0 looks down the sunlight at the actor over a square of the case's size; cascade 1
         // holds everything.
         for (int k = 0; k < 2; k++) {
             const float half = k == 0 ? c.box_half : 200.0f;
-            const Vec3 at = {0, 0, c.z}, up = {0, 1, 0};
-            const Vec3 eye = {0, 0.8f * 100, c.z + 0.6f * 100};
+            const Vec3 at = {fx * c.depth, 0, fz * c.depth}, up = {0, 1, 0};
+            const Vec3 eye = {at.x + sx * 100, 0.8f * 100, at.z + sz * 100};
             Mat4 view, proj;
             mat4_look_at(&view, &eye, &at, &up);
             mat4_ortho(&proj, -half, half, -half, half, 1, 300);
             mat4_mul(&cascade_vp[k], &proj, &view);
         }
         Actor* a = actor_new(model_of({"a"}));
-        actor_place(a, 0, 0, c.z, 0);
+        actor_place(a, fx * c.depth, 0, fz * c.depth, 0);
         cascade_cur = 1;
         glcount::calls.clear();
         actors_shadow_draw(cascade_vp[1].m);
