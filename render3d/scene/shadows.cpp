@@ -8,7 +8,9 @@
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/prof.h"
 #include "render3d/models/actor.h"
+#include "render3d/models/gltf.h"
 #include "render3d/models/scatter.h"
+#include "render3d/models/skin.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sun.h"
@@ -35,20 +37,26 @@ std::vector<float> shadow_readback;
 
 static const float kSplitStart[SHADOW_CASCADES] = {16.0f, 60.0f, 250.0f, 1100.0f, 6000.0f};
 
-// The far cascades' maps kept from pass to pass while neither the view nor the sun has moved: their
-// texels are a third of a metre or more, so the sway of the casters in the wind is lost in them
-// anyway. A kept map is redrawn after kFarKeptPasses passes all the same, for casters that came or
-// moved; at most one such refresh runs a pass, so the far maps come due on different frames. Once the
-// view or the sun moves, every far map is drawn again that pass.
+// The far cascades' maps kept from pass to pass: their texels are a third of a metre or more, so the
+// sway of the casters in the wind is lost in them anyway. A map is drawn again when what it shows may
+// have changed: the casters (layers, streams, actors that came, went or moved within its box), the sun
+// (by a tenth of a degree) or the view (by more than its box has room for). Small changes make a map
+// due and due maps take turns, one a pass, the longest waiting first, so the work spreads over frames;
+// a change twice as large, or a new set of casters, redraws it that pass. A map is refreshed after
+// kFarKeptPasses passes all the same.
 constexpr int kFarFirst = 2;
-constexpr int kFarKeptPasses = 7;
+constexpr int kFarKeptPasses = 30;
+// cos 0.1 and 0.2 degrees: the sun's turn that makes a kept map due, and that redraws it.
+constexpr float kSunDueCos = 0.9999985f, kSunForcedCos = 0.9999939f;
 struct FarKept {
     int valid;
     int passes;  // passes since it was drawn
     int maps_gen;
     bool casters;  // shadows_on when it was drawn
     uint64_t cast_sig;
-    Vec3 centre;
+    uint64_t actor_sig;  // the actors in its box, to a texel
+    Vec3 eye;            // the camera it was fitted to
+    float rot[9];        // and that camera's view rotation
     float sun[3];
     Mat4 vp;
     float range, texel;
@@ -70,12 +78,32 @@ static uint64_t casters_signature() {
     mix((uint64_t)actor_last_id);
     return h;
 }
+
+// The casting actors whose sphere meets a light box, each by its model matrix and its bones to a
+// texel (t metres) at its extent: one that walks, turns or moves a limb a texel changes it.
+static uint64_t actors_signature(const Mat4& vp, float t) {
+    uint64_t h = 1469598103934665603ull;
+    if (!actor_list || !(t > 0.0f)) return h;
+    auto mix = [&h](int64_t v) { h = (h ^ (uint64_t)v) * 1099511628211ull; };
+    auto grid = [t](float v) { return (int64_t)std::floor(v / t); };
+    for (const Actor* a : *actor_list) {
+        if (!actor_visible(a, 1)) continue;
+        const float r = std::fmax(a->radius, a->model->height) * a->scale;
+        if (a->radius != 0.0f && !sphere_in_light_frustum(vp.m, a->x, a->y, a->z, 1.5f * r + t)) continue;
+        mix(a->id);
+        mix(actor_drawn_prims(a));
+        for (int k = 0; k < 12; k++) mix(grid(a->mat[k] * r));
+        for (int k = 12; k < 15; k++) mix(grid(a->mat[k]));
+        if (const Skin* sk = actor_skin(a))
+            for (int j = 0; j < sk->n_joints && sk->bones; j++)
+                for (int k = 12; k < 15; k++) mix(grid(sk->bones[j].m[k] * a->scale));
+    }
+    return h;
+}
 static int maps_gen = 0;
 // View depth of a world point for the camera of the last fit: dot(xyz, p) + w (zero before the first
 // pass, which makes the lit programs search every cascade).
 static float fit_depth_row[4] = {};
-// The centre of the sphere each cascade was last fitted round, in the world.
-static Vec3 fit_centre[SHADOW_CASCADES] = {};
 
 // 1x1 single-layer depth array at 1.0: what the lit programs sample while the maps are not live.
 static int shadow_lit_tex = 0;
@@ -249,15 +277,48 @@ void cascade_fit(int i, float near_z, float far_z) {
     mat4_ortho(&O, -R, R, -R, R, 1.0f, 2.0f * R + 1000.0f);
     cascade_range[i] = 2.0f * R + 999.0f;
     cascade_texel[i] = t;
-    fit_centre[i] = C;
     mat4_mul(&cascade_vp[i], &O, &V);
 }
 
-// Whether far cascade i, just fitted again, may read the map it was drawn with: drawn into these maps
-// with the same casters switch and the same casters, at the same size, under a sun within a tenth of
-// a degree of now's, round a centre within two texels. 0 must redraw; else the number of passes it
-// may be kept.
-static int far_keep_limit(int i, uint64_t sig) {
+// How far (in metres, at any point its lookups can read) the view may move before far map i, drawn
+// for an earlier camera, must be drawn again: what its box holds beyond the slice's sphere (R / 1.05
+// of R), less five texels for the lookups' margin from the edges, and no more than the caster test's
+// room at the slice's near edge (its 15 % and the least of its margins, 8 m and 5 m of eye height).
+// Half of it makes the map due. 0 for the cascades drawn every pass. The caster tests leave this much
+// room round the view.
+float shadow_keep_reach(int i) {
+    if (i < kFarFirst || i >= SHADOW_CASCADES || !cascade_texel || !cascade_split) return 0.0f;
+    const float t = cascade_texel[i], R = 0.5f * t * (float)shadow_map_size;
+    const float box = R * (1.0f - 65536.0f / 68813.0f) - 5.0f * t;
+    const float caster = (1.0f - 55706.0f / 65536.0f) * cascade_split[i - 1] + 13.0f;
+    return std::fmax(std::fmin(box, caster), 0.0f);
+}
+
+// The camera's view rotation, row by row.
+static void view_rotation(float* r) {
+    const float* v = camera_matrices.view.m;
+    for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++) r[row * 3 + col] = v[col * 4 + row];
+}
+
+// The farthest a point that far map i can be read for moves with the camera since it was drawn: the
+// eye's move and the turn (the rotation's difference, Frobenius, bounds its chord) at the reach of the
+// slice's far corners, with half again for points beyond the slice that its box holds.
+static float far_view_move(int i, const FarKept& k) {
+    const CameraState& cam = camera_state;
+    float rot[9], turn = 0.0f;
+    view_rotation(rot);
+    for (int n = 0; n < 9; n++) turn += (rot[n] - k.rot[n]) * (rot[n] - k.rot[n]);
+    const float ty = std::tan(cam.fov * 0.5f), tx = ty * cam.aspect;
+    const float reach = 1.5f * cascade_split[i] * std::sqrt(1.0f + tx * tx + ty * ty);
+    return vec3_dist(&cam.position, &k.eye) + std::sqrt(turn) * reach;
+}
+
+// What far cascade i, just fitted again, may do with the map it was drawn with: 0 draw it now, 1 keep
+// it but draw it when its turn comes (due), 2 keep it (until its kFarKeptPasses are up). It may keep it
+// while drawn into these maps, at the same size, with the same casters switch and the same set of
+// casters, under a sun within 0.2 degrees of now's, for a view within its reach.
+static int far_keep(int i, uint64_t sig, uint64_t actors) {
     const FarKept& k = far_kept[i];
     if (i < kFarFirst || !k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.cast_sig != sig) return 0;
     const float t = cascade_texel[i];
@@ -266,9 +327,11 @@ static int far_keep_limit(int i, uint64_t sig) {
     const float dot = d[0] * k.sun[0] + d[1] * k.sun[1] + d[2] * k.sun[2];
     const float len = std::sqrt((d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) *
                                 (k.sun[0] * k.sun[0] + k.sun[1] * k.sun[1] + k.sun[2] * k.sun[2]));
-    // cos 0.1 degree
-    if (!(len > 0.0f && dot >= len * 0.9999985f)) return 0;
-    return vec3_dist(&fit_centre[i], &k.centre) <= 2.0f * t ? kFarKeptPasses : 0;
+    if (!(len > 0.0f && dot >= len * kSunForcedCos)) return 0;
+    const float moved = far_view_move(i, k), reach = shadow_keep_reach(i);
+    if (!(moved <= reach)) return 0;
+    const bool due = dot < len * kSunDueCos || moved > 0.5f * reach || actors != k.actor_sig;
+    return due ? 1 : 2;
 }
 
 const float* shadow_cascade_matrix(int i) { return cascade_vp ? cascade_vp[i].m : nullptr; }
@@ -305,7 +368,8 @@ void shadow_pass(bool keep_far) {
     const float* v = camera_matrices.view.m;
     fit_depth_row[0] = -v[2], fit_depth_row[1] = -v[6], fit_depth_row[2] = -v[10], fit_depth_row[3] = -v[14];
     // Fit every cascade first, then choose the far maps to keep: every one that must be redrawn is,
-    // and when none must, the one longest past its due pass, so one refresh at most runs a pass.
+    // and when none must, the due one (or the one past its kept passes) that has waited longest, so
+    // one refresh at most runs a pass.
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         cascade_cur = i;
         cascade_fit(i, near_z, cascade_split[i]);
@@ -315,14 +379,17 @@ void shadow_pass(bool keep_far) {
     // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
     bool draw[SHADOW_CASCADES];
     const uint64_t sig = live ? casters_signature() : 0;
-    int due = -1, due_by = 0;
+    int due = -1;
     bool far_drawn = false;
     for (int i = 0; i < SHADOW_CASCADES; i++) {
-        const int limit = keep_far && live ? far_keep_limit(i, sig) : 0;
-        const int by = far_kept[i].passes + 1 - limit;
-        draw[i] = limit == 0;
+        const FarKept& k = far_kept[i];
+        const int keep = keep_far && live && i >= kFarFirst && k.valid
+                             ? far_keep(i, sig, actors_signature(k.vp, k.texel))
+                             : 0;
+        draw[i] = keep == 0;
         if (i >= kFarFirst && draw[i]) far_drawn = true;
-        if (limit > 0 && by > 0 && (due < 0 || by > due_by)) due = i, due_by = by;
+        const bool waiting = keep == 1 || (keep == 2 && k.passes + 1 >= kFarKeptPasses);
+        if (waiting && (due < 0 || k.passes > far_kept[due].passes)) due = i;
     }
     if (due >= 0 && !far_drawn) draw[due] = true;
     for (int i = 0; live && i < SHADOW_CASCADES; i++) {
@@ -338,8 +405,11 @@ void shadow_pass(bool keep_far) {
             continue;
         }
         shadow_cascades_drawn |= 1 << i;
-        k = FarKept{1, 0, maps_gen, shadows_on, sig, fit_centre[i], {sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]},
-                    cascade_vp[i], cascade_range[i], cascade_texel[i]};
+        k = FarKept{1, 0, maps_gen, shadows_on, sig, 0, camera_state.position, {}, {}, cascade_vp[i], cascade_range[i],
+                    cascade_texel[i]};
+        view_rotation(k.rot);
+        for (int n = 0; n < 3; n++) k.sun[n] = sun_state.dir[n];
+        if (i >= kFarFirst) k.actor_sig = actors_signature(k.vp, k.texel);
         gpu_fb_attach_depth_layer(shadow_maps, i);
         if (i == 0 && r3d_debug) printf("shadow fbo status %d\n", gpu_fb_status());
         gpu_clear((int)GL_DEPTH_BUFFER_BIT);

@@ -37,10 +37,13 @@ void cascade_fit(int i, float near_z, float far_z);
 // Radius of the bounding sphere of a view slice, times 1.05: the half size of its light box.
 float cascade_slice_radius(float fov, float aspect, float near_z, float far_z, Vec3* centre_view);
 const float* shadow_cascade_matrix(int i);
-// keep_far: the cascades past the first may keep their maps for a few passes while the view and the
-// sun hold still, and take turns to redraw them while the view moves (the frame's own pass; everything
-// else redraws every cascade).
+// keep_far: the cascades past the second may keep their maps from pass to pass while their casters,
+// the sun and the view hold within what their maps can show, and take turns to redraw them (the
+// frame's own pass; everything else redraws every cascade).
 void shadow_pass(bool keep_far = false);
+// How far the view may move, at any point cascade i is read for, before a map kept from an earlier
+// pass must be drawn again (0 for the cascades drawn every pass): the caster tests keep that much room.
+float shadow_keep_reach(int i);
 // How many cascades the last pass kept from an earlier one, and which it drew (bit i: cascade i).
 extern int shadow_cascades_kept;
 extern int shadow_cascades_drawn;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "render3d/scene/post.h"
+#include "render3d/models/actor.h"
+#include "render3d/models/gltf.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -115,10 +117,10 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
     // Passes other than the frame's redraw everything.
     shadow_pass();
     EXPECT_EQ(shadow_cascades_drawn, kAll);
-    // A still view: a far map kept for seven passes, and no two far refreshes in one pass, so they
+    // A still view: a far map kept for thirty passes, and no two far refreshes in one pass, so they
     // fall on different frames.
     int since[5] = {}, longest[5] = {};
-    for (int pass = 0; pass < 24; ++pass) {
+    for (int pass = 0; pass < 80; ++pass) {
         shadow_pass(true);
         const int m = shadow_cascades_drawn;
         ASSERT_EQ(m & kNear, kNear) << pass;
@@ -130,16 +132,27 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
         }
     }
     for (int i = 2; i < 5; ++i) {
-        EXPECT_GE(longest[i], 7) << i;
-        EXPECT_LE(longest[i], 9) << i;
+        EXPECT_GE(longest[i], 29) << i;
+        EXPECT_LE(longest[i], 31) << i;
     }
-    // Moves, small or large: every far map is drawn in the pass after the move, then kept again.
+    // Moves: a far map is drawn in the pass after a move past its reach; one past half its reach makes
+    // it due, and due maps take turns, one a pass. At these splits and 2048 texels the reaches of the
+    // far three are about 15, 50 and 178 m.
     struct Move {
         const char* what;
         float dx, turn_deg, sun_deg;
+        int far[3];  // far maps drawn in the three passes after the move
     };
-    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f}, Move{"the camera turned", 0.0f, 40.0f, 0.0f},
-                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f}, Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f}}) {
+    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f, {kFar, 0, 0}},
+                          Move{"the camera turned", 0.0f, 40.0f, 0.0f, {kFar, 0, 0}},
+                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f, {kFar, 0, 0}},
+                          Move{"the sun 0.15 degrees on", 0.0f, 0.0f, 0.15f, {4, 8, 16}},
+                          Move{"the sun 0.05 degrees on", 0.0f, 0.0f, 0.05f, {0, 0, 0}},
+                          Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f, {4, 8, 0}},
+                          Move{"the camera 10 m on", 10.0f, 0.0f, 0.0f, {4, 0, 0}},
+                          Move{"the camera 2 m on", 2.0f, 0.0f, 0.0f, {0, 0, 0}},
+                          Move{"the camera turned a degree", 0.0f, 1.0f, 0.0f, {kFar, 0, 0}},
+                          Move{"the camera turned a tenth of a degree", 0.0f, 0.1f, 0.0f, {0, 0, 0}}}) {
         shadow_pass();
         shadow_pass(true);
         ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << m.what;
@@ -152,9 +165,54 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
         sun_state.dir[2] = sy * std::sin(b) + sz * std::cos(b);
         for (int k = 0; k < 3; ++k) {
             shadow_pass(true);
-            EXPECT_EQ(shadow_cascades_drawn & kFar, k == 0 ? kFar : 0) << m.what << " pass " << k;
+            EXPECT_EQ(shadow_cascades_drawn & kFar, m.far[k]) << m.what << " pass " << k;
         }
     }
+}
+
+// A kept far map comes due when an actor in its box walks, turns or goes, and is drawn in its turn;
+// one that stands still leaves it kept. (The casters switch is off: the bookkeeping is the same and
+// the test's model has nothing to draw.)
+TEST_F(ShadowGl, FarMapsComeDueWhenTheActorsInTheirBoxesMove) {
+    constexpr int kFar = 0x1c;
+    shadow_init();
+    shadows_on = false;
+    Model model{};
+    model.height = 2.0f;
+    model.radius = 0.5f;
+    Actor* a = actor_new(&model);
+    const CameraState& c = camera_state;
+    const float ax = c.position.x + c.forward.x * 120.0f, az = c.position.z + c.forward.z * 120.0f;
+    actor_place(a, ax, 0.0f, az, 0.0f);
+    struct Step {
+        const char* what;
+        float dx, yaw;
+        int visible;
+        int must;  // far maps that must be drawn within the next three passes
+    };
+    for (const Step& st : {Step{"standing", 0.0f, 0.0f, 1, 0}, Step{"walked 5 m", 5.0f, 0.0f, 1, 0x0c},
+                           Step{"turned", 5.0f, 1.5f, 1, 0x04}, Step{"hidden", 5.0f, 1.5f, 0, kFar}}) {
+        shadow_pass();
+        shadow_pass(true);
+        ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << st.what;
+        a->visible = st.visible;
+        actor_place(a, ax + st.dx, 0.0f, az, st.yaw);
+        int seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            shadow_pass(true);
+            const int far = shadow_cascades_drawn & kFar;
+            EXPECT_EQ(far & (far - 1), 0) << st.what << " pass " << k;
+            seen |= far;
+        }
+        EXPECT_EQ(seen & st.must, st.must) << st.what;
+        if (st.must == 0) {
+            EXPECT_EQ(seen, 0) << st.what;
+        }
+    }
+    // No actor list again: the other cases here have no actor programs to cast with.
+    actors_reset();
+    delete actor_list;
+    actor_list = nullptr;
 }
 
 // The lit programs start their cascade search from a point's view depth: what they are given measures
