@@ -57,6 +57,7 @@ struct FarKept {
     uint64_t actor_sig;  // the actors in its box, to a texel
     Vec3 eye;            // the camera it was fitted to
     float rot[9];        // and that camera's view rotation
+    float centre_dist;   // the distance from that eye to the centre of its slice
     float sun[3];
     Mat4 vp;
     float range, texel;
@@ -101,6 +102,8 @@ static uint64_t actors_signature(const Mat4& vp, float t) {
     return h;
 }
 static int maps_gen = 0;
+// The distance from the eye to the centre of each cascade's slice at its last fit.
+static float fit_centre_dist[SHADOW_CASCADES] = {};
 // View depth of a world point for the camera of the last fit: dot(xyz, p) + w (zero before the first
 // pass, which makes the lit programs search every cascade).
 static float fit_depth_row[4] = {};
@@ -277,21 +280,23 @@ void cascade_fit(int i, float near_z, float far_z) {
     mat4_ortho(&O, -R, R, -R, R, 1.0f, 2.0f * R + 1000.0f);
     cascade_range[i] = 2.0f * R + 999.0f;
     cascade_texel[i] = t;
+    fit_centre_dist[i] = std::sqrt(cv.x * cv.x + cv.y * cv.y + cv.z * cv.z);
     mat4_mul(&cascade_vp[i], &O, &V);
 }
 
-// How far (in metres, at any point its lookups can read) the view may move before far map i, drawn
-// for an earlier camera, must be drawn again: what its box holds beyond the slice's sphere (R / 1.05
-// of R), less five texels for the lookups' margin from the edges, and no more than the caster test's
-// room at the slice's near edge (its 15 % and the least of its margins, 8 m and 5 m of eye height).
-// Half of it makes the map due. 0 for the cascades drawn every pass. The caster tests leave this much
-// room round the view.
+// What far map i's box holds beyond the slice's sphere (R less R / 1.05), less five texels for the
+// lookups' margin from the edges: how far the slice may move before the map must be drawn again.
+static float far_box_slack(int i) {
+    const float t = cascade_texel[i], R = 0.5f * t * (float)shadow_map_size;
+    return std::fmax(R * (1.0f - 65536.0f / 68813.0f) - 5.0f * t, 0.0f);
+}
+
 float shadow_keep_reach(int i) {
     if (i < kFarFirst || i >= SHADOW_CASCADES || !cascade_texel || !cascade_split) return 0.0f;
-    const float t = cascade_texel[i], R = 0.5f * t * (float)shadow_map_size;
-    const float box = R * (1.0f - 65536.0f / 68813.0f) - 5.0f * t;
+    // Twice the box's slack, and no more than the caster test's room at the slice's near edge (its
+    // 15 % and the least of its margins, 8 m and 5 m of eye height).
     const float caster = (1.0f - 55706.0f / 65536.0f) * cascade_split[i - 1] + 13.0f;
-    return std::fmax(std::fmin(box, caster), 0.0f);
+    return std::fmin(2.0f * far_box_slack(i), caster);
 }
 
 // The camera's view rotation, row by row.
@@ -301,17 +306,28 @@ static void view_rotation(float* r) {
         for (int col = 0; col < 3; col++) r[row * 3 + col] = v[col * 4 + row];
 }
 
-// The farthest a point that far map i can be read for moves with the camera since it was drawn: the
-// eye's move and the turn (the rotation's difference, Frobenius, bounds its chord) at the reach of the
-// slice's far corners, with half again for points beyond the slice that its box holds.
+// How far the view has moved since far map i was drawn, as a fraction of what the map allows (1 and
+// beyond: draw it again): its slice against the box's slack, and the receivers that read the map
+// against the room the caster tests left round the view. A point at distance D moves by the eye's
+// move and D times the chord of the turn (2 sin(a / 2), from the trace of the rotation between the
+// two views). The slice's centre lies at the distance it was fitted at; the receivers lie in the box
+// and no deeper than the next slice.
 static float far_view_move(int i, const FarKept& k) {
     const CameraState& cam = camera_state;
-    float rot[9], turn = 0.0f;
+    float rot[9], tr = 0.0f;
     view_rotation(rot);
-    for (int n = 0; n < 9; n++) turn += (rot[n] - k.rot[n]) * (rot[n] - k.rot[n]);
+    for (int n = 0; n < 9; n++) tr += rot[n] * k.rot[n];
+    const float chord = std::sqrt(std::fmax(3.0f - tr, 0.0f));
     const float ty = std::tan(cam.fov * 0.5f), tx = ty * cam.aspect;
-    const float reach = 1.5f * cascade_split[i] * std::sqrt(1.0f + tx * tx + ty * ty);
-    return vec3_dist(&cam.position, &k.eye) + std::sqrt(turn) * reach;
+    const float corner = std::sqrt(1.0f + tx * tx + ty * ty);
+    const float R = 0.5f * k.texel * (float)shadow_map_size;
+    const int next = i + 1 < SHADOW_CASCADES ? i + 1 : i;
+    const float receivers = std::fmin(k.centre_dist + 1.5f * R, cascade_split[next] * corner);
+    const float eye = vec3_dist(&cam.position, &k.eye);
+    const float slack = far_box_slack(i), room = shadow_keep_reach(i);
+    const float box = slack > 0.0f ? (eye + chord * k.centre_dist) / slack : 2.0f;
+    const float cast = room > 0.0f ? (eye + chord * receivers) / room : 2.0f;
+    return std::fmax(box, cast);
 }
 
 // What far cascade i, just fitted again, may do with the map it was drawn with: 0 draw it now, 1 keep
@@ -328,9 +344,9 @@ static int far_keep(int i, uint64_t sig, uint64_t actors) {
     const float len = std::sqrt((d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) *
                                 (k.sun[0] * k.sun[0] + k.sun[1] * k.sun[1] + k.sun[2] * k.sun[2]));
     if (!(len > 0.0f && dot >= len * kSunForcedCos)) return 0;
-    const float moved = far_view_move(i, k), reach = shadow_keep_reach(i);
-    if (!(moved <= reach)) return 0;
-    const bool due = dot < len * kSunDueCos || moved > 0.5f * reach || actors != k.actor_sig;
+    const float moved = far_view_move(i, k);
+    if (!(moved <= 1.0f)) return 0;
+    const bool due = dot < len * kSunDueCos || moved > 0.5f || actors != k.actor_sig;
     return due ? 1 : 2;
 }
 
@@ -405,8 +421,8 @@ void shadow_pass(bool keep_far) {
             continue;
         }
         shadow_cascades_drawn |= 1 << i;
-        k = FarKept{1, 0, maps_gen, shadows_on, sig, 0, camera_state.position, {}, {}, cascade_vp[i], cascade_range[i],
-                    cascade_texel[i]};
+        k = FarKept{1, 0, maps_gen, shadows_on, sig, 0, camera_state.position, {}, fit_centre_dist[i], {}, cascade_vp[i],
+                    cascade_range[i], cascade_texel[i]};
         view_rotation(k.rot);
         for (int n = 0; n < 3; n++) k.sun[n] = sun_state.dir[n];
         if (i >= kFarFirst) k.actor_sig = actors_signature(k.vp, k.texel);

@@ -151,7 +151,7 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
                           Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f, {4, 8, 0}},
                           Move{"the camera 10 m on", 10.0f, 0.0f, 0.0f, {4, 0, 0}},
                           Move{"the camera 2 m on", 2.0f, 0.0f, 0.0f, {0, 0, 0}},
-                          Move{"the camera turned a degree", 0.0f, 1.0f, 0.0f, {kFar, 0, 0}},
+                          Move{"the camera turned a degree", 0.0f, 1.0f, 0.0f, {8, 16, 0}},
                           Move{"the camera turned a tenth of a degree", 0.0f, 0.1f, 0.0f, {0, 0, 0}}}) {
         shadow_pass();
         shadow_pass(true);
