@@ -379,7 +379,7 @@ bool sphere_in_light_frustum(const float* light_vp, float x, float y, float z, f
 // The box the actor's shadow can fall in (centre, half extents): the actor's box swept down the
 // sunlight until its top lies under the ground. False when no ground stops it within reach.
 static bool actor_shadow_reach(Actor* a, float* box) {
-    const float* L = sun_state.dir;
+    const float* L = shadow_light_dir();
     const float key[6] = {a->x, a->y, a->z, L ? L[0] : 0.0f, L ? L[1] : 0.0f, L ? L[2] : 0.0f};
     if (a->reach[3] != 0.0f && memcmp(key, a->reach_key, sizeof key) == 0) {
         memcpy(box, a->reach, sizeof a->reach);

@@ -265,7 +265,7 @@ void caster_view_set() {
     CasterView& v = caster_view;
     v.on = false;
     const float* sp = camera_matrices.planes;
-    const float* L = sun_state.dir;
+    const float* L = shadow_light_dir();
     const float len = sqrtf(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
     if (!sp || !cascade_split || !cascade_texel || cascade_force >= 0 || !(len > 0.0f) || L[1] <= 0.0f) return;
     const int c = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
@@ -571,7 +571,8 @@ static void impostor_shadows_draw(Layer* layer, const float* light_vp, uint32_t 
     gpu_use_program(prog);
     impostor_common(prog, layer->imp);
     gpu_uniform_mat4(loc(prog, "u_light_vp"), light_vp);
-    gpu_uniform3f(loc(prog, "u_face_dir"), sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]);
+    const float* sun = shadow_light_dir();
+    gpu_uniform3f(loc(prog, "u_face_dir"), sun[0], sun[1], sun[2]);
     const Vec3& c = camera_state.position;
     gpu_uniform3f(loc(prog, "u_cam_pos"), c.x, c.y, c.z);
     gpu_cull(0);

@@ -102,6 +102,11 @@ static uint64_t actors_signature(const Mat4& vp, float t) {
     return h;
 }
 static int maps_gen = 0;
+// The light direction the cascades are fitted to and drawn with: the sun's, held until the sun has
+// turned 0.05 degrees from it (a shadow's tip 2 cm at 20 m), so that while it creeps on the maps'
+// matrices, and the cuts made for them, hold from frame to frame.
+static float held_sun[3] = {};
+constexpr float kSunHoldCos = 0.99999962f;
 // The distance from the eye to the centre of each cascade's slice at its last fit.
 static float fit_centre_dist[SHADOW_CASCADES] = {};
 // View depth of a world point for the camera of the last fit: dot(xyz, p) + w (zero before the first
@@ -259,7 +264,8 @@ void cascade_fit(int i, float near_z, float far_z) {
     mat4_inverse(&inv_view, &camera_matrices.view);
     Vec3 C;
     mat4_transform_point(&C, &inv_view, cv.x, cv.y, cv.z);
-    Vec3 L = {sun_state.dir[0], sun_state.dir[1], sun_state.dir[2]};
+    const float* sun = shadow_light_dir();
+    Vec3 L = {sun[0], sun[1], sun[2]};
     float t = 2.0f * R / (float)shadow_map_size;
     // Keep the texel grid fixed in the world: the centre moves across the light only in whole
     // texels, so a camera that walks does not make the shadow edges crawl.
@@ -339,7 +345,7 @@ static int far_keep(int i, uint64_t sig, uint64_t actors) {
     if (i < kFarFirst || !k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.cast_sig != sig) return 0;
     const float t = cascade_texel[i];
     if (std::fabs(t - k.texel) > t * 1e-4f) return 0;
-    const float* d = sun_state.dir;
+    const float* d = shadow_light_dir();
     const float dot = d[0] * k.sun[0] + d[1] * k.sun[1] + d[2] * k.sun[2];
     const float len = std::sqrt((d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) *
                                 (k.sun[0] * k.sun[0] + k.sun[1] * k.sun[1] + k.sun[2] * k.sun[2]));
@@ -348,6 +354,16 @@ static int far_keep(int i, uint64_t sig, uint64_t actors) {
     if (!(moved <= 1.0f)) return 0;
     const bool due = dot < len * kSunDueCos || moved > 0.5f || actors != k.actor_sig;
     return due ? 1 : 2;
+}
+
+const float* shadow_light_dir() {
+    const float* d = sun_state.dir;
+    const float dot = d[0] * held_sun[0] + d[1] * held_sun[1] + d[2] * held_sun[2];
+    const float len = std::sqrt((d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) *
+                                (held_sun[0] * held_sun[0] + held_sun[1] * held_sun[1] + held_sun[2] * held_sun[2]));
+    if (!(len > 0.0f && dot >= len * kSunHoldCos))
+        for (int n = 0; n < 3; n++) held_sun[n] = d[n];
+    return held_sun;
 }
 
 const float* shadow_cascade_matrix(int i) { return cascade_vp ? cascade_vp[i].m : nullptr; }
@@ -424,7 +440,7 @@ void shadow_pass(bool keep_far) {
         k = FarKept{1, 0, maps_gen, shadows_on, sig, 0, camera_state.position, {}, fit_centre_dist[i], {}, cascade_vp[i],
                     cascade_range[i], cascade_texel[i]};
         view_rotation(k.rot);
-        for (int n = 0; n < 3; n++) k.sun[n] = sun_state.dir[n];
+        for (int n = 0; n < 3; n++) k.sun[n] = shadow_light_dir()[n];
         if (i >= kFarFirst) k.actor_sig = actors_signature(k.vp, k.texel);
         gpu_fb_attach_depth_layer(shadow_maps, i);
         if (i == 0 && r3d_debug) printf("shadow fbo status %d\n", gpu_fb_status());
@@ -622,6 +638,7 @@ void shadow_state_reset() {
     caster_gen = -1;
     once_cascades = once_locs = once_values = false;
     for (FarKept& k : far_kept) k.valid = 0;
+    for (float& d : held_sun) d = 0.0f;
     for (float& d : fit_depth_row) d = 0.0f;
     shadow_cascades_kept = shadow_cascades_drawn = 0;
     shadow_readback.clear();

@@ -37,6 +37,9 @@ void cascade_fit(int i, float near_z, float far_z);
 // Radius of the bounding sphere of a view slice, times 1.05: the half size of its light box.
 float cascade_slice_radius(float fov, float aspect, float near_z, float far_z, Vec3* centre_view);
 const float* shadow_cascade_matrix(int i);
+// The light direction (3 floats) the cascades are fitted to and their casters drawn with: the sun's,
+// held while it turns less than 0.05 degrees.
+const float* shadow_light_dir();
 // keep_far: the cascades past the second may keep their maps from pass to pass while their casters,
 // the sun and the view hold within what their maps can show, and take turns to redraw them (the
 // frame's own pass; everything else redraws every cascade).

@@ -135,27 +135,30 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
         EXPECT_GE(longest[i], 29) << i;
         EXPECT_LE(longest[i], 31) << i;
     }
-    // Moves: a far map is drawn in the pass after a move past its reach; one past half its reach makes
-    // it due, and due maps take turns, one a pass. At these splits and 2048 texels the reaches of the
-    // far three are about 15, 50 and 178 m.
+    // Moves: a far map is drawn in the pass after a move past what it allows; one past half of it makes
+    // it due, and due maps take turns, one a pass. The near maps are drawn every pass, with the light
+    // they had while the sun has turned less than 0.05 degrees.
     struct Move {
         const char* what;
         float dx, turn_deg, sun_deg;
-        int far[3];  // far maps drawn in the three passes after the move
+        int far[3];      // far maps drawn in the three passes after the move
+        bool held_near;  // the near maps drawn with the light they had
     };
-    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f, {kFar, 0, 0}},
-                          Move{"the camera turned", 0.0f, 40.0f, 0.0f, {kFar, 0, 0}},
-                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f, {kFar, 0, 0}},
-                          Move{"the sun 0.15 degrees on", 0.0f, 0.0f, 0.15f, {4, 8, 16}},
-                          Move{"the sun 0.05 degrees on", 0.0f, 0.0f, 0.05f, {0, 0, 0}},
-                          Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f, {4, 8, 0}},
-                          Move{"the camera 10 m on", 10.0f, 0.0f, 0.0f, {4, 0, 0}},
-                          Move{"the camera 2 m on", 2.0f, 0.0f, 0.0f, {0, 0, 0}},
-                          Move{"the camera turned a degree", 0.0f, 1.0f, 0.0f, {8, 16, 0}},
-                          Move{"the camera turned a tenth of a degree", 0.0f, 0.1f, 0.0f, {0, 0, 0}}}) {
+    for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f, {kFar, 0, 0}, false},
+                          Move{"the camera turned", 0.0f, 40.0f, 0.0f, {kFar, 0, 0}, false},
+                          Move{"the sun a degree on", 0.0f, 0.0f, 1.0f, {kFar, 0, 0}, false},
+                          Move{"the sun 0.15 degrees on", 0.0f, 0.0f, 0.15f, {4, 8, 16}, false},
+                          Move{"the sun 0.07 degrees on", 0.0f, 0.0f, 0.07f, {0, 0, 0}, false},
+                          Move{"the sun 0.03 degrees on", 0.0f, 0.0f, 0.03f, {0, 0, 0}, true},
+                          Move{"the camera 30 m on", 30.0f, 0.0f, 0.0f, {4, 8, 0}, false},
+                          Move{"the camera 10 m on", 10.0f, 0.0f, 0.0f, {4, 0, 0}, false},
+                          Move{"the camera 2 m on", 2.0f, 0.0f, 0.0f, {0, 0, 0}, false},
+                          Move{"the camera turned a degree", 0.0f, 1.0f, 0.0f, {8, 16, 0}, false},
+                          Move{"the camera turned a tenth of a degree", 0.0f, 0.1f, 0.0f, {0, 0, 0}, false}}) {
         shadow_pass();
         shadow_pass(true);
         ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << m.what;
+        const Mat4 near_before = cascade_vp[0];
         const CameraState c = camera_state;
         camera_set(c.position.x + m.dx, c.position.y, c.position.z, c.yaw * 180.0f / 3.14159265f + m.turn_deg,
                    c.pitch * 180.0f / 3.14159265f);
@@ -166,6 +169,9 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
         for (int k = 0; k < 3; ++k) {
             shadow_pass(true);
             EXPECT_EQ(shadow_cascades_drawn & kFar, m.far[k]) << m.what << " pass " << k;
+            if (k == 0) {
+                EXPECT_EQ(std::memcmp(&cascade_vp[0], &near_before, sizeof near_before) == 0, m.held_near) << m.what;
+            }
         }
     }
 }
