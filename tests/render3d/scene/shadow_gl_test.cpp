@@ -172,6 +172,24 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
             if (k == 0) {
                 EXPECT_EQ(std::memcmp(&cascade_vp[0], &near_before, sizeof near_before) == 0, m.held_near) << m.what;
             }
+            // A kept map still holds the whole slice of the view as it is now, clear of its edges.
+            for (int i = 2; i < 5; ++i) {
+                if ((shadow_cascades_drawn >> i) & 1) continue;
+                Mat4 p, inv_p, inv_v;
+                mat4_perspective(&p, camera_state.fov, camera_state.aspect, cascade_split[i - 1], cascade_split[i]);
+                mat4_inverse(&inv_p, &p);
+                mat4_inverse(&inv_v, &camera_matrices.view);
+                for (int n = 0; n < 8; ++n) {
+                    Vec3 v, w, q;
+                    const float vw = mat4_transform_point(&v, &inv_p, n & 1 ? 1.0f : -1.0f, n & 2 ? 1.0f : -1.0f,
+                                                          n & 4 ? 1.0f : -1.0f);
+                    mat4_transform_point(&w, &inv_v, v.x / vw, v.y / vw, v.z / vw);
+                    mat4_transform_point(&q, &cascade_vp[i], w.x, w.y, w.z);
+                    const float lim = 1.0f - 4.0f / (float)shadow_map_size;
+                    EXPECT_TRUE(std::fabs(q.x) <= lim && std::fabs(q.y) <= lim)
+                        << m.what << " pass " << k << " cascade " << i << " corner " << n;
+                }
+            }
         }
     }
 }
