@@ -314,21 +314,29 @@ static void slot_texture(const GvkUniformState& u, size_t t, const int32_t* shad
     *smp = s ? s : gvk_default_sampler();
 }
 
-bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out) {
-    out->flushed = 0;
-    out->n_offsets = 0;
+bool gvk_set_key(uint32_t prog, const int32_t* shadow, int fields, int count, std::vector<uint64_t>* key) {
     GvkUniformState* u = ustate(prog);
     if (!u || !white_tex) return false;
     const GvkProgram& p = gvk_programs[prog];
-    const GpuVariant& v = *p.variant;
-    size_t nt = v.t_name.size();
-    std::vector<uint64_t> key(nt * 3);
+    const size_t nt = p.variant->t_name.size();
+    key->assign(nt * 3, 0);
     for (size_t t = 0; t < nt; t++) {
         VkSampler smp = nullptr;
-        slot_texture(*u, t, shadow, fields, count, p.plain_filter, &key[t * 3], &smp);
-        key[t * 3 + 1] = gvk_images[(size_t)key[t * 3]].generation;
-        key[t * 3 + 2] = (uint64_t)reinterpret_cast<uintptr_t>(smp);
+        slot_texture(*u, t, shadow, fields, count, p.plain_filter, &(*key)[t * 3], &smp);
+        (*key)[t * 3 + 1] = gvk_images[(size_t)(*key)[t * 3]].generation;
+        (*key)[t * 3 + 2] = (uint64_t)reinterpret_cast<uintptr_t>(smp);
     }
+    return true;
+}
+
+bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out) {
+    out->flushed = 0;
+    out->n_offsets = 0;
+    std::vector<uint64_t> key;
+    if (!gvk_set_key(prog, shadow, fields, count, &key)) return false;
+    GvkUniformState* u = ustate(prog);
+    const GvkProgram& p = gvk_programs[prog];
+    const GpuVariant& v = *p.variant;
     VkDescriptorSet set = nullptr;
     if (prog < 4096 && !gvk_kept.head.empty()) {
         for (int e = gvk_kept.head[prog]; e >= 0; e = gvk_kept.entries[(size_t)e].next) {
@@ -773,6 +781,13 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
     bool prof = gvk_prof_on();
     uint64_t t0 = prof ? clock_us() : 0;
     if (!gvk_rendering_begin()) return;
+    if (gvk_frame.draws > 0 &&
+        !gvk_pipeline_find(prog, mesh, s, gvk_pass.ncol, gvk_pass.cfmt, gvk_pass.dfmt, gvk_pass.samples)) {
+        // Making a pipeline keeps this thread a while, and the device compiles a new program's code as it
+        // first draws it: the draws recorded so far go to the device first, which runs them meanwhile.
+        gvk_frame_chunk();
+        if (!gvk_rendering_begin()) return;
+    }
     VkPipeline pipe = gvk_pipeline_get(prog, mesh, s, gvk_pass.ncol, gvk_pass.cfmt, gvk_pass.dfmt, gvk_pass.samples);
     if (!pipe) {
         if (no_pipeline_told.empty()) no_pipeline_told.assign(4096, 0);
@@ -803,6 +818,7 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
     if (prof) gvk_prof.us_sets += t2 - t1;
     vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, gvk_programs[prog].layout, 0, 1, &so.set,
                                 (uint32_t)so.n_offsets, so.offsets);
+    if (gvk_warm_noting) gvk_warm_note(prog, mesh, s);
     GvkVertexInput in = gvk_vertex_input(mesh, *v);
     std::vector<VkBuffer> bufs;
     std::vector<VkDeviceSize> offs;
@@ -849,6 +865,7 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
         vkf.vkCmdDraw(cmd, count > 0 ? (uint32_t)count : (mesh ? mesh->count : 0), (uint32_t)instances,
                       (uint32_t)first, 0);
     }
+    gvk_frame.draws++;
     if (prof) {
         gvk_prof.us_inside += clock_us() - t0;
         gvk_prof.draws_made++;
