@@ -177,7 +177,6 @@ void gvk_frame_garbage_free();
 struct GvkFrame {
     VkCommandBuffer cmd;  // the open frame command buffer, or none
     uint32_t counter;     // 1 at start, +1 at every submission of a frame command buffer
-    int draws;            // draws recorded into cmd since it began
 };
 extern GvkFrame gvk_frame;
 
@@ -336,9 +335,6 @@ uint32_t gvk_cull_mode(const GvkState& s);
 // The pipeline of a draw; with a dynamic cull mode one pipeline serves every culling of a state.
 VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt,
                             int samples);
-// The same pipeline when it has been made already, else null; makes none.
-VkPipeline gvk_pipeline_find(uint32_t prog, const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt,
-                             int samples);
 // Binds a graphics pipeline and sets the draw's cull mode when that is dynamic.
 void gvk_pipeline_bind(VkCommandBuffer cmd, VkPipeline pipe, const GvkState& s);
 bool gvk_prof_on();

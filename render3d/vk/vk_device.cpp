@@ -116,7 +116,7 @@ void vk_library_fake(PFN_vkGetInstanceProcAddr gipa, bool (*has)(const char*)) {
     gvk_inflight_forget();
     gvk_query_pool = nullptr;
     gvk_running_timer = -1;
-    gvk_frame = {nullptr, 1, 0};
+    gvk_frame = {nullptr, 1};
     if (gipa) vk_global_fns_load();
 }
 

@@ -9,7 +9,7 @@
 #include "render3d/gpu/gpu.h"
 #include "runtime/devswitch.h"
 
-GvkFrame gvk_frame = {nullptr, 1, 0};
+GvkFrame gvk_frame = {nullptr, 1};
 GvkProf gvk_prof = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 GvkSwapchain gvk_swapchain = {nullptr, 1, 0};
 
@@ -19,7 +19,6 @@ VkCommandBuffer gvk_frame_cmd() {
     gvk_frame_wait(gvk_frame.counter - 1);
     gvk_ring_reset();
     gvk_frame.cmd = gvk_cmd_begin();
-    gvk_frame.draws = 0;
     return gvk_frame.cmd;
 }
 
@@ -40,7 +39,6 @@ void gvk_frame_chunk() {
     gvk_rendering_end();
     VkCommandBuffer cmd = gvk_frame.cmd;
     gvk_frame.cmd = nullptr;
-    gvk_frame.draws = 0;
     if (gvk_cmd_submit(cmd, 0, 0)) gvk_frame.cmd = gvk_cmd_begin();
 }
 

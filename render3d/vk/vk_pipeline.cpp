@@ -325,6 +325,10 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
     ci.layout = p.layout;
     ci.basePipelineIndex = -1;
     VkPipeline pipe = nullptr;
+    // A CPU device's pipeline creation and the code its queue thread compiles for draws in flight do not
+    // go safely side by side (its shared compiler state has been seen corrupted): what is in flight
+    // finishes first.
+    if (gvk_cpu_device) gvk_idle();
     VkResult r = vkf.vkCreateGraphicsPipelines(gvk_device, nullptr, 1, &ci, nullptr, &pipe);
     if (r != VK_SUCCESS) {
         gvk_fail(("vkCreateGraphicsPipelines for " + v->vs + " + " + v->fs).c_str(), r);
@@ -339,56 +343,31 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
     return pipe;
 }
 
-namespace {
-
-struct PipelineKey {
-    int layout;
-    uint32_t word, bias, target;
-};
-
-PipelineKey pipeline_key(const Mesh* mesh, const GvkState& s, int ncol, VkFormat cfmt, VkFormat dfmt, int samples) {
-    PipelineKey k;
-    k.layout = gvk_layout_id(mesh);
-    k.word = gvk_state_word(s);
-    k.bias = (uint32_t)fbits(s.bias_units) + 31u * (uint32_t)fbits(s.bias_factor);
-    k.target = (((uint32_t)ncol * 1000u + (uint32_t)cfmt) * 1000u + (uint32_t)dfmt) * 64u + (uint32_t)samples;
-    return k;
-}
-
-VkPipeline pipeline_lookup(uint32_t prog, const PipelineKey& k) {
+VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& drawn, int ncol, VkFormat cfmt,
+                            VkFormat dfmt, int samples) {
+    const GvkState s = pipeline_state(drawn);
     if (pipeline_map.empty()) pipeline_map.assign(4096, -1);
+    int layout = gvk_layout_id(mesh);
+    uint32_t word = gvk_state_word(s);
+    uint32_t bias = (uint32_t)fbits(s.bias_units) + 31u * (uint32_t)fbits(s.bias_factor);
+    uint32_t target = (((uint32_t)ncol * 1000u + (uint32_t)cfmt) * 1000u + (uint32_t)dfmt) * 64u + (uint32_t)samples;
     if (prog < 4096) {
         int e = pipeline_map[prog];
         if (e >= 0) {
             const GvkPipelineEntry& p = gvk_pipelines[(size_t)e];
-            if (p.layout == k.layout && p.word == k.word && p.target == k.target && p.bias == k.bias) return p.pipeline;
+            if (p.layout == layout && p.word == word && p.target == target && p.bias == bias) return p.pipeline;
         }
     }
     for (size_t i = 0; i < gvk_pipelines.size(); i++) {
         const GvkPipelineEntry& p = gvk_pipelines[i];
-        if (p.program == prog && p.layout == k.layout && p.word == k.word && p.bias == k.bias && p.target == k.target) {
+        if (p.program == prog && p.layout == layout && p.word == word && p.bias == bias && p.target == target) {
             if (prog < 4096) pipeline_map[prog] = (int)i;
             return p.pipeline;
         }
     }
-    return nullptr;
-}
-
-}  // namespace
-
-VkPipeline gvk_pipeline_find(uint32_t prog, const Mesh* mesh, const GvkState& drawn, int ncol, VkFormat cfmt,
-                             VkFormat dfmt, int samples) {
-    return pipeline_lookup(prog, pipeline_key(mesh, pipeline_state(drawn), ncol, cfmt, dfmt, samples));
-}
-
-VkPipeline gvk_pipeline_get(uint32_t prog, const Mesh* mesh, const GvkState& drawn, int ncol, VkFormat cfmt,
-                            VkFormat dfmt, int samples) {
-    const GvkState s = pipeline_state(drawn);
-    const PipelineKey k = pipeline_key(mesh, s, ncol, cfmt, dfmt, samples);
-    if (VkPipeline found = pipeline_lookup(prog, k)) return found;
     VkPipeline pipe = pipeline_create(prog, mesh, s, ncol, cfmt, dfmt, samples);
     if (!pipe) return nullptr;
-    gvk_pipelines.push_back({prog, k.layout, k.word, k.bias, k.target, pipe});
+    gvk_pipelines.push_back({prog, layout, word, bias, target, pipe});
     if (prog < 4096) pipeline_map[prog] = (int)gvk_pipelines.size() - 1;
     return pipe;
 }

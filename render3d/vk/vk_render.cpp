@@ -781,13 +781,6 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
     bool prof = gvk_prof_on();
     uint64_t t0 = prof ? clock_us() : 0;
     if (!gvk_rendering_begin()) return;
-    if (gvk_frame.draws > 0 &&
-        !gvk_pipeline_find(prog, mesh, s, gvk_pass.ncol, gvk_pass.cfmt, gvk_pass.dfmt, gvk_pass.samples)) {
-        // Making a pipeline keeps this thread a while, and the device compiles a new program's code as it
-        // first draws it: the draws recorded so far go to the device first, which runs them meanwhile.
-        gvk_frame_chunk();
-        if (!gvk_rendering_begin()) return;
-    }
     VkPipeline pipe = gvk_pipeline_get(prog, mesh, s, gvk_pass.ncol, gvk_pass.cfmt, gvk_pass.dfmt, gvk_pass.samples);
     if (!pipe) {
         if (no_pipeline_told.empty()) no_pipeline_told.assign(4096, 0);
@@ -865,7 +858,6 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
         vkf.vkCmdDraw(cmd, count > 0 ? (uint32_t)count : (mesh ? mesh->count : 0), (uint32_t)instances,
                       (uint32_t)first, 0);
     }
-    gvk_frame.draws++;
     if (prof) {
         gvk_prof.us_inside += clock_us() - t0;
         gvk_prof.draws_made++;

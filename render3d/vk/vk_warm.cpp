@@ -273,22 +273,27 @@ int gvk_warm_early(const std::string& config) {
         return 0;
     }
     VkBuffer zero_buf = gvk_buffers[zero].buffer;
-    VkCommandBuffer cmd = nullptr;
-    int drawn = 0, in_cmd = 0;
+    // First every pipeline and set (a pipeline is made with nothing in flight), then one submission
+    // of all the draws, which the device's queue thread compiles for while this thread goes on.
+    struct Ready {
+        const GvkWarmEntry* e;
+        VkPipeline pipe;
+        VkDescriptorSet set;
+        uint32_t color, color2, depth, n_offsets;
+        GvkState s;
+        Mesh mesh;
+    };
+    std::vector<Ready> ready;
     for (const GvkWarmEntry& e : entries) {
         const GvkProgram& p = gvk_programs[e.prog];
         const GpuVariant& v = *p.variant;
-        Mesh mesh;
-        mesh_of_layout(e.layout, &mesh);
-        const uint32_t color = e.ncol > 0 ? stand_in(1, 0, e.color_gl, 1, 1, 0, e.samples) : 0;
-        const uint32_t color2 = e.ncol > 1 ? stand_in(2, 0, e.color_gl, 1, 1, 0, e.samples) : 0;
-        const uint32_t depth = e.depth_gl ? stand_in(1, 0, e.depth_gl, 1, 1, 0, e.samples) : 0;
-        if ((e.ncol > 0 && !color) || (e.ncol > 1 && !color2) || (e.depth_gl && !depth)) {
-            skipped++;
-            continue;
-        }
+        Ready r = {&e, nullptr, nullptr, 0, 0, 0, 0, {}, {}};
+        mesh_of_layout(e.layout, &r.mesh);
+        r.color = e.ncol > 0 ? stand_in(1, 0, e.color_gl, 1, 1, 0, e.samples) : 0;
+        r.color2 = e.ncol > 1 ? stand_in(2, 0, e.color_gl, 1, 1, 0, e.samples) : 0;
+        r.depth = e.depth_gl ? stand_in(1, 0, e.depth_gl, 1, 1, 0, e.samples) : 0;
+        bool ok = (e.ncol < 1 || r.color) && (e.ncol < 2 || r.color2) && (!e.depth_gl || r.depth);
         std::vector<VkDescriptorImageInfo> images(e.tex.size());
-        bool ok = true;
         for (size_t t = 0; t < e.tex.size() && ok; t++) {
             const GvkWarmTex& x = e.tex[t];
             const uint32_t slot = stand_in(0, x.array, x.gl_format, x.pot_w, x.pot_h, x.mipped, x.samples);
@@ -296,22 +301,20 @@ int gvk_warm_early(const std::string& config) {
             ok = slot && smp;
             if (ok) images[t] = {smp, gvk_images[slot].view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         }
-        GvkState s;
-        static_assert(sizeof s == sizeof e.state, "a state is 14 words");
-        memcpy(&s, e.state, sizeof s);
-        const VkFormat cfmt = color ? gvk_images[color].vk_format : VK_FORMAT_UNDEFINED;
-        const VkFormat dfmt = depth ? gvk_images[depth].vk_format : VK_FORMAT_UNDEFINED;
-        VkPipeline pipe = ok ? gvk_pipeline_get(e.prog, &mesh, s, e.ncol, cfmt, dfmt, e.samples) : nullptr;
-        VkDescriptorSet set = nullptr;
-        if (pipe) {
+        static_assert(sizeof r.s == sizeof e.state, "a state is 14 words");
+        memcpy(&r.s, e.state, sizeof r.s);
+        const VkFormat cfmt = r.color ? gvk_images[r.color].vk_format : VK_FORMAT_UNDEFINED;
+        const VkFormat dfmt = r.depth ? gvk_images[r.depth].vk_format : VK_FORMAT_UNDEFINED;
+        if (ok) r.pipe = gvk_pipeline_get(e.prog, &r.mesh, r.s, e.ncol, cfmt, dfmt, e.samples);
+        if (r.pipe) {
             VkDescriptorSetAllocateInfo ai = {};
             ai.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
             ai.descriptorPool = warm_pool;
             ai.descriptorSetCount = 1;
             ai.pSetLayouts = &p.set_layout;
-            if (vkf.vkAllocateDescriptorSets(gvk_device, &ai, &set) != VK_SUCCESS) set = nullptr;
+            if (vkf.vkAllocateDescriptorSets(gvk_device, &ai, &r.set) != VK_SUCCESS) r.set = nullptr;
         }
-        if (!set) {
+        if (!r.set) {
             skipped++;
             continue;
         }
@@ -319,25 +322,23 @@ int gvk_warm_early(const std::string& config) {
         std::vector<VkWriteDescriptorSet> w;
         VkDescriptorBufferInfo bi[2] = {};
         const int blocks[2] = {v.vblock, v.fblock};
-        uint32_t offsets[2] = {0, 0};
-        uint32_t n_offsets = 0;
         for (int b = 0; b < 2; b++) {
             if (blocks[b] < 0) continue;
             bi[b] = {zero_buf, 0, (VkDeviceSize)(blocks[b] > 0 ? blocks[b] : 16)};
             VkWriteDescriptorSet x = {};
             x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            x.dstSet = set;
+            x.dstSet = r.set;
             x.dstBinding = (uint32_t)b;
             x.descriptorCount = 1;
             x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
             x.pBufferInfo = &bi[b];
             w.push_back(x);
-            n_offsets++;
+            r.n_offsets++;
         }
         for (size_t t = 0; t < images.size(); t++) {
             VkWriteDescriptorSet x = {};
             x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            x.dstSet = set;
+            x.dstSet = r.set;
             x.dstBinding = (uint32_t)v.t_bind[t];
             x.descriptorCount = 1;
             x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
@@ -345,34 +346,36 @@ int gvk_warm_early(const std::string& config) {
             w.push_back(x);
         }
         if (!w.empty()) vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
-        if (!cmd) cmd = gvk_cmd_begin();
+        ready.push_back(r);
+    }
+    VkCommandBuffer cmd = ready.empty() ? nullptr : gvk_cmd_begin();
+    int drawn = 0;
+    for (const Ready& r : ready) {
         if (!cmd) break;
-        // One triangle at the origin with every vertex alike: nothing is rasterised, but the device
-        // compiles the code for this pipeline, its targets and its textures' kinds.
-        VkRenderingAttachmentInfo ca = {}, da = {};
-        if (color) {
-            gvk_attachment_barrier(cmd, color, 0, 0, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+        const GvkWarmEntry& e = *r.e;
+        const GvkProgram& p = gvk_programs[e.prog];
+        // One triangle (three vertices alike, or one the program makes of its vertex numbers) into the
+        // stand-in targets: the device compiles the code for this pipeline, its targets and its
+        // textures' kinds.
+        VkRenderingAttachmentInfo cas[2] = {}, da = {};
+        const uint32_t colors[2] = {r.color, r.color2};
+        for (int i = 0; i < e.ncol; i++) {
+            gvk_attachment_barrier(cmd, colors[i], 0, 0, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                                    VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-            ca.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-            ca.imageView = gvk_images[color].view;
-            ca.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-            ca.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-            ca.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+            cas[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+            cas[i].imageView = gvk_images[colors[i]].view;
+            cas[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+            cas[i].loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+            cas[i].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
         }
-        if (depth) {
-            gvk_attachment_barrier(cmd, depth, 0, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+        if (r.depth) {
+            gvk_attachment_barrier(cmd, r.depth, 0, 1, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                                    VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL);
             da.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-            da.imageView = gvk_images[depth].view;
+            da.imageView = gvk_images[r.depth].view;
             da.imageLayout = VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL;
             da.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
             da.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        }
-        VkRenderingAttachmentInfo cas[2] = {ca, ca};
-        if (color2) {
-            gvk_attachment_barrier(cmd, color2, 0, 0, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                                   VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-            cas[1].imageView = gvk_images[color2].view;
         }
         VkRenderingInfo ri = {};
         ri.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
@@ -380,15 +383,16 @@ int gvk_warm_early(const std::string& config) {
         ri.layerCount = 1;
         ri.colorAttachmentCount = (uint32_t)e.ncol;
         ri.pColorAttachments = e.ncol > 0 ? cas : nullptr;
-        ri.pDepthAttachment = depth ? &da : nullptr;
+        ri.pDepthAttachment = r.depth ? &da : nullptr;
         vkf.vkCmdBeginRendering(cmd, &ri);
-        gvk_pipeline_bind(cmd, pipe, s);
+        gvk_pipeline_bind(cmd, r.pipe, r.s);
         const VkViewport vp = {0, 0, 4, 4, 0, 1};
         const VkRect2D sc = {{0, 0}, {4, 4}};
         vkf.vkCmdSetViewport(cmd, 0, 1, &vp);
         vkf.vkCmdSetScissor(cmd, 0, 1, &sc);
-        vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, p.layout, 0, 1, &set, n_offsets, offsets);
-        const GvkVertexInput in = gvk_vertex_input(&mesh, v);
+        const uint32_t offsets[2] = {0, 0};
+        vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, p.layout, 0, 1, &r.set, r.n_offsets, offsets);
+        const GvkVertexInput in = gvk_vertex_input(&r.mesh, *p.variant);
         if (!in.bindings.empty()) {
             const std::vector<VkBuffer> bufs(in.bindings.size(), zero_buf);
             const std::vector<VkDeviceSize> offs(in.bindings.size(), 0);
@@ -396,19 +400,13 @@ int gvk_warm_early(const std::string& config) {
         }
         vkf.vkCmdDraw(cmd, 3, 1, 0, 0);
         vkf.vkCmdEndRendering(cmd);
-        if (color) gvk_attachment_barrier(cmd, color, 0, 0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                                          VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-        if (color2) gvk_attachment_barrier(cmd, color2, 0, 0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
-                                           VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-        if (depth) gvk_attachment_barrier(cmd, depth, 0, 1, VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL,
-                                          VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+        for (int i = 0; i < e.ncol; i++)
+            gvk_attachment_barrier(cmd, colors[i], 0, 0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+        if (r.depth)
+            gvk_attachment_barrier(cmd, r.depth, 0, 1, VK_IMAGE_LAYOUT_DEPTH_ATTACHMENT_OPTIMAL,
+                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
         drawn++;
-        // A few draws a submission: the device starts compiling while the next pipelines are made.
-        if (++in_cmd == 4) {
-            gvk_cmd_submit(cmd, 0, 0);
-            cmd = nullptr;
-            in_cmd = 0;
-        }
     }
     if (cmd) gvk_cmd_submit(cmd, 0, 0);
     printf("r3d: vulkan: %d pipelines drawn ahead from the last start (%d left out) in %d ms\n", drawn, skipped,
