@@ -476,7 +476,9 @@ void gvk_resolve(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, int
 
 // ---- Early warm-up ---------------------------------------------------------------------------------
 
-// One pipeline the warm-up frames drew with, as kept in the cache folder: program id and variant,
+// One pipeline the warm-up frames drew with, as kept in the cache folder: its program as the variant
+// and the rank among the programs of that variant (ids follow the order programs are made in, which
+// caches that hit or miss change),
 // vertex layout text, the 14 fields of the drawn state (floats as their bits), the targets (colour
 // count, GL formats of colour and depth, 0 for none, samples) and per texture slot the kind of image
 // it sampled (array, GL format, each side a power of two, mipped, samples) and its sampler's text.
@@ -487,7 +489,7 @@ struct GvkWarmTex {
     std::string sampler;
 };
 struct GvkWarmEntry {
-    uint32_t prog = 0;
+    uint32_t rank = 0;
     std::string variant, layout;
     int32_t state[14] = {};
     int ncol = 0;

@@ -34,7 +34,7 @@ VkDescriptorPool warm_pool = nullptr;
 
 constexpr int kMaxEntries = 512;
 constexpr int kMaxTextures = 32;
-const char kHead[] = "tavrin vulkan warm-up 1";
+const char kHead[] = "tavrin vulkan warm-up 2";
 
 bool pot(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -76,7 +76,7 @@ std::vector<std::string> split(const std::string& text, char sep) {
 std::string folder() { return cache_dir("Tavrin Vero/vulkan"); }
 
 std::string path_of(const std::string& config) {
-    return folder() + "/warm-" + impostor_cache_key_of("vulkan warm-up 1\n" + config) + ".bin";
+    return folder() + "/warm-" + impostor_cache_key_of("vulkan warm-up 2\n" + config) + ".bin";
 }
 
 // An image slot standing in for textures (role 0) or targets (roles 1 and 2, the second colour target)
@@ -130,10 +130,17 @@ bool mesh_of_layout(const std::string& text, Mesh* m) {
     return m->n_attrs > 0;
 }
 
+// The program id of the rank-th program (from 0) made of a variant; 0 for none.
+uint32_t program_of(const std::string& variant, uint32_t rank) {
+    for (uint32_t i = 1; i < gvk_programs.size(); i++)
+        if (gvk_programs[i].variant && gvk_programs[i].variant->id == variant && rank-- == 0) return i;
+    return 0;
+}
+
 }  // namespace
 
 std::string gvk_warm_line(const GvkWarmEntry& e) {
-    std::string t = std::to_string(e.prog) + "\t" + e.variant + "\t" + e.layout + "\t";
+    std::string t = std::to_string(e.rank) + "\t" + e.variant + "\t" + e.layout + "\t";
     for (int i = 0; i < 14; i++) t += std::to_string(e.state[i]) + (i < 13 ? "," : "\t");
     t += std::to_string(e.ncol) + "," + std::to_string(e.color_gl) + "," + std::to_string(e.depth_gl) + "," +
          std::to_string(e.samples) + "\t";
@@ -151,8 +158,8 @@ bool gvk_warm_parse(const std::string& line, GvkWarmEntry* out) {
     if (f.size() != 6 || f[1].empty() || f[1].size() > 256) return false;
     GvkWarmEntry e;
     long v[14];
-    if (!ints_of(f[0], ',', 1, 1, 1 << 20, v)) return false;
-    e.prog = (uint32_t)v[0];
+    if (!ints_of(f[0], ',', 1, 0, 4095, v)) return false;
+    e.rank = (uint32_t)v[0];
     e.variant = f[1];
     Mesh m;
     if (f[2].size() > 512 || !mesh_of_layout(f[2], &m)) return false;
@@ -186,8 +193,9 @@ bool gvk_warm_parse(const std::string& line, GvkWarmEntry* out) {
 void gvk_warm_note(uint32_t prog, const Mesh* mesh, const GvkState& s) {
     if ((int)noted.size() >= kMaxEntries || prog >= gvk_programs.size() || !gvk_programs[prog].variant) return;
     GvkWarmEntry e;
-    e.prog = prog;
     e.variant = gvk_programs[prog].variant->id;
+    for (uint32_t i = 1; i < prog; i++)
+        if (gvk_programs[i].variant && gvk_programs[i].variant->id == e.variant) e.rank++;
     e.layout = gvk_vertex_layout_text(mesh);
     const int32_t st[14] = {s.depth_test, s.depth_write, s.depth_func, s.blend, s.blend_src,
                             s.blend_dst, s.cull, s.cull_face, s.color_write, s.a2c,
@@ -243,18 +251,21 @@ int gvk_warm_early(const std::string& config) {
     if (lines.empty() || lines[0] != kHead) return 0;
     const uint64_t t0 = clock_us();
     std::vector<GvkWarmEntry> entries;
+    std::vector<uint32_t> progs;
     int skipped = 0;
     for (size_t i = 1; i < lines.size() && entries.size() < (size_t)kMaxEntries; i++) {
         if (lines[i].empty()) continue;
         GvkWarmEntry e;
-        // An entry is drawn only with the program it was noted with: same id, same variant.
-        const bool ok = gvk_warm_parse(lines[i], &e) && e.prog < gvk_programs.size() && gvk_programs[e.prog].variant &&
-                        gvk_programs[e.prog].layout && !gvk_programs[e.prog].mesh &&
-                        gvk_programs[e.prog].variant->id == e.variant &&
-                        e.tex.size() == gvk_programs[e.prog].variant->t_name.size() &&
-                        gvk_programs[e.prog].variant->vblock <= 65536 && gvk_programs[e.prog].variant->fblock <= 65536;
-        if (ok) entries.push_back(e);
-        else skipped++;
+        const uint32_t prog = gvk_warm_parse(lines[i], &e) ? program_of(e.variant, e.rank) : 0;
+        const GvkProgram* p = prog ? &gvk_programs[prog] : nullptr;
+        // Only with the program it was noted with, as that program's variant stands now.
+        if (p && p->layout && !p->mesh && e.tex.size() == p->variant->t_name.size() && p->variant->vblock <= 65536 &&
+            p->variant->fblock <= 65536) {
+            entries.push_back(e);
+            progs.push_back(prog);
+        } else {
+            skipped++;
+        }
     }
     const uint32_t zero = gvk_zero_buffer();
     if (entries.empty() || !zero) return 0;
@@ -277,6 +288,7 @@ int gvk_warm_early(const std::string& config) {
     // of all the draws, which the device's queue thread compiles for while this thread goes on.
     struct Ready {
         const GvkWarmEntry* e;
+        uint32_t prog;
         VkPipeline pipe;
         VkDescriptorSet set;
         uint32_t color, color2, depth, n_offsets;
@@ -284,10 +296,11 @@ int gvk_warm_early(const std::string& config) {
         Mesh mesh;
     };
     std::vector<Ready> ready;
-    for (const GvkWarmEntry& e : entries) {
-        const GvkProgram& p = gvk_programs[e.prog];
+    for (size_t k = 0; k < entries.size(); k++) {
+        const GvkWarmEntry& e = entries[k];
+        const GvkProgram& p = gvk_programs[progs[k]];
         const GpuVariant& v = *p.variant;
-        Ready r = {&e, nullptr, nullptr, 0, 0, 0, 0, {}, {}};
+        Ready r = {&e, progs[k], nullptr, nullptr, 0, 0, 0, 0, {}, {}};
         mesh_of_layout(e.layout, &r.mesh);
         r.color = e.ncol > 0 ? stand_in(1, 0, e.color_gl, 1, 1, 0, e.samples) : 0;
         r.color2 = e.ncol > 1 ? stand_in(2, 0, e.color_gl, 1, 1, 0, e.samples) : 0;
@@ -305,7 +318,7 @@ int gvk_warm_early(const std::string& config) {
         memcpy(&r.s, e.state, sizeof r.s);
         const VkFormat cfmt = r.color ? gvk_images[r.color].vk_format : VK_FORMAT_UNDEFINED;
         const VkFormat dfmt = r.depth ? gvk_images[r.depth].vk_format : VK_FORMAT_UNDEFINED;
-        if (ok) r.pipe = gvk_pipeline_get(e.prog, &r.mesh, r.s, e.ncol, cfmt, dfmt, e.samples);
+        if (ok) r.pipe = gvk_pipeline_get(r.prog, &r.mesh, r.s, e.ncol, cfmt, dfmt, e.samples);
         if (r.pipe) {
             VkDescriptorSetAllocateInfo ai = {};
             ai.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
@@ -353,7 +366,7 @@ int gvk_warm_early(const std::string& config) {
     for (const Ready& r : ready) {
         if (!cmd) break;
         const GvkWarmEntry& e = *r.e;
-        const GvkProgram& p = gvk_programs[e.prog];
+        const GvkProgram& p = gvk_programs[r.prog];
         // One triangle (three vertices alike, or one the program makes of its vertex numbers) into the
         // stand-in targets: the device compiles the code for this pipeline, its targets and its
         // textures' kinds.

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     const std::string line(reinterpret_cast<const char*>(data), n);
     GvkWarmEntry e, again;
     if (!gvk_warm_parse(line, &e)) return 0;
-    if (e.prog == 0 || e.variant.empty() || e.ncol > 2 || (e.samples != 1 && e.samples != 2 && e.samples != 4) ||
+    if (e.rank > 4095 || e.variant.empty() || e.ncol > 2 || (e.samples != 1 && e.samples != 2 && e.samples != 4) ||
         e.tex.size() > 32)
         __builtin_trap();
     const std::string out = gvk_warm_line(e);

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     {
         // A kept warm-up line: two vertex buffers, two colour targets with depth, two textures.
         GvkWarmEntry e;
-        e.prog = 17;
+        e.rank = 1;
         e.variant = "42";
         e.layout = "0:0:3:5126:32:0:0:0;5:1:4:5121:4:0:1:1;";
         e.ncol = 2;

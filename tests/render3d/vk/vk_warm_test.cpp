@@ -12,7 +12,7 @@ namespace {
 
 GvkWarmEntry sample_entry() {
     GvkWarmEntry e;
-    e.prog = 17;
+    e.rank = 1;
     e.variant = "42";
     e.layout = "0:0:3:5126:32:0:0:0;2:0:2:5126:32:24:0:0;5:1:4:5121:4:0:1:1;";
     const int32_t st[14] = {1, 1, 0x0203, 1, 0x0302, 0x0303, 1, 0x0405, 1, 0, 1, -1082130432, 1065353216, 0};
@@ -33,7 +33,7 @@ TEST(VkWarm, AnEntryReadsBackAsWritten) {
     const std::string line = gvk_warm_line(e);
     GvkWarmEntry r;
     ASSERT_TRUE(gvk_warm_parse(line, &r)) << line;
-    EXPECT_EQ(r.prog, e.prog);
+    EXPECT_EQ(r.rank, e.rank);
     EXPECT_EQ(r.variant, e.variant);
     EXPECT_EQ(r.layout, e.layout);
     for (int i = 0; i < 14; i++) EXPECT_EQ(r.state[i], e.state[i]) << i;
@@ -68,7 +68,8 @@ TEST(VkWarm, DamagedLinesAreRefused) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"},                                  // no program 0
+        {0, "-1"},                                 // a negative rank
+        {0, "4096"},                               // a rank past any program
         {0, "17x"},                                // not a number
         {0, "99999999999"},                        // out of range
         {1, ""},                                   // no variant
