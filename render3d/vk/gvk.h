@@ -458,6 +458,9 @@ void gvk_kept_flush();
 bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out);
 // What a program's descriptor set is found by: three words a texture slot (image slot id, its
 // generation, VkSampler). False when the program has no variant or the white texture is not made.
+// Writes a program's set: its uniform blocks (dynamic, at offset 0 of blocks) and one image with its
+// sampler a texture slot.
+void gvk_set_write(VkDescriptorSet set, const GpuVariant& v, VkBuffer blocks, const VkDescriptorImageInfo* images);
 bool gvk_set_key(uint32_t prog, const int32_t* shadow, int fields, int count, std::vector<uint64_t>* key);
 bool gvk_backbuffer_new(int w, int h);
 int gvk_backbuffer_gl_format();

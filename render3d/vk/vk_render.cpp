@@ -229,6 +229,35 @@ static VkResult kept_alloc(VkDescriptorSetLayout layout, int buffers, int images
     return r;
 }
 
+void gvk_set_write(VkDescriptorSet set, const GpuVariant& v, VkBuffer blocks, const VkDescriptorImageInfo* images) {
+    std::vector<VkWriteDescriptorSet> w;
+    VkDescriptorBufferInfo bi[2] = {};
+    const int sizes[2] = {v.vblock, v.fblock};
+    for (int b = 0; b < 2; b++) {
+        if (sizes[b] < 0) continue;
+        bi[b] = {blocks, 0, (VkDeviceSize)(sizes[b] > 0 ? sizes[b] : 16)};
+        VkWriteDescriptorSet x = {};
+        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        x.dstSet = set;
+        x.dstBinding = (uint32_t)b;
+        x.descriptorCount = 1;
+        x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        x.pBufferInfo = &bi[b];
+        w.push_back(x);
+    }
+    for (size_t t = 0; t < v.t_name.size(); t++) {
+        VkWriteDescriptorSet x = {};
+        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        x.dstSet = set;
+        x.dstBinding = (uint32_t)v.t_bind[t];
+        x.descriptorCount = 1;
+        x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        x.pImageInfo = &images[t];
+        w.push_back(x);
+    }
+    if (!w.empty()) vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+}
+
 // A new kept set for a program, written from its key: three words a texture slot (image slot id,
 // generation, sampler). Sets *flushed when the pool ran out and the frame was flushed.
 static VkDescriptorSet kept_set_new(uint32_t prog, const std::vector<uint64_t>& key, int* flushed) {
@@ -248,38 +277,14 @@ static VkDescriptorSet kept_set_new(uint32_t prog, const std::vector<uint64_t>& 
         }
     }
     size_t nt = v.t_name.size();
-    std::vector<VkWriteDescriptorSet> w;
     std::vector<VkDescriptorImageInfo> images(nt);
-    VkDescriptorBufferInfo bi[2] = {};
-    VkBuffer ring = gvk_buffers[gvk_ring.buffer].buffer;
-    const int blocks[2] = {v.vblock, v.fblock};
-    for (int b = 0; b < 2; b++) {
-        if (blocks[b] < 0) continue;
-        bi[b] = {ring, 0, (VkDeviceSize)(blocks[b] > 0 ? blocks[b] : 16)};
-        VkWriteDescriptorSet x = {};
-        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        x.dstSet = set;
-        x.dstBinding = (uint32_t)b;
-        x.descriptorCount = 1;
-        x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-        x.pBufferInfo = &bi[b];
-        w.push_back(x);
-    }
     for (size_t t = 0; t < nt; t++) {
         // The view comes from the slot id itself, never from a packed word.
         uint64_t id = key[t * 3];
         images[t] = {reinterpret_cast<VkSampler>((uintptr_t)key[t * 3 + 2]), gvk_images[(size_t)id].view,
                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-        VkWriteDescriptorSet x = {};
-        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        x.dstSet = set;
-        x.dstBinding = (uint32_t)v.t_bind[t];
-        x.descriptorCount = 1;
-        x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-        x.pImageInfo = &images[t];
-        w.push_back(x);
     }
-    if (!w.empty()) vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+    gvk_set_write(set, v, gvk_buffers[gvk_ring.buffer].buffer, images.data());
     GvkKeptEntry e = {set, gvk_kept.keys.size(), -1};
     gvk_kept.keys.insert(gvk_kept.keys.end(), key.begin(), key.end());
     if (prog < 4096) {

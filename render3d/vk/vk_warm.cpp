@@ -332,33 +332,8 @@ int gvk_warm_early(const std::string& config) {
             continue;
         }
         // Zeros for every uniform block: no loop the code bounds by a uniform runs long.
-        std::vector<VkWriteDescriptorSet> w;
-        VkDescriptorBufferInfo bi[2] = {};
-        const int blocks[2] = {v.vblock, v.fblock};
-        for (int b = 0; b < 2; b++) {
-            if (blocks[b] < 0) continue;
-            bi[b] = {zero_buf, 0, (VkDeviceSize)(blocks[b] > 0 ? blocks[b] : 16)};
-            VkWriteDescriptorSet x = {};
-            x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            x.dstSet = r.set;
-            x.dstBinding = (uint32_t)b;
-            x.descriptorCount = 1;
-            x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-            x.pBufferInfo = &bi[b];
-            w.push_back(x);
-            r.n_offsets++;
-        }
-        for (size_t t = 0; t < images.size(); t++) {
-            VkWriteDescriptorSet x = {};
-            x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            x.dstSet = r.set;
-            x.dstBinding = (uint32_t)v.t_bind[t];
-            x.descriptorCount = 1;
-            x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-            x.pImageInfo = &images[t];
-            w.push_back(x);
-        }
-        if (!w.empty()) vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+        gvk_set_write(r.set, v, zero_buf, images.data());
+        r.n_offsets = (uint32_t)(v.vblock >= 0) + (uint32_t)(v.fblock >= 0);
         ready.push_back(r);
     }
     VkCommandBuffer cmd = ready.empty() ? nullptr : gvk_cmd_begin();
