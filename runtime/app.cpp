@@ -33,6 +33,7 @@
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/sky.h"
 #include "render3d/scene/sun.h"
+#include "render3d/vk/gvk.h"
 #include "runtime/args.h"
 #include "runtime/devcam.h"
 #include "runtime/devswitch.h"
@@ -231,8 +232,13 @@ void app_startup() {
     // 16. The camp ring exists before anything is planted.
     camp_layout_choose(start_point.x, start_point.z, start_yaw);
 
-    // 17. Planting.
+    // 17. Planting. Under Vulkan, the pipelines the last start's warm-up drew with are made and drawn
+    // once now, so that the device compiles their code while the CPU plants; the key holds what picks
+    // programs and targets.
     loading_step("Planting the trees");
+    const std::string render_config =
+        std::to_string(width) + "x" + std::to_string(height) + "\n" + settings_json_text();
+    if (gpu_backend == 2) gvk_warm_early(render_config);
     forest_plant();
     loading_step("Scattering flowers and cover");
     cover_plant();
@@ -264,12 +270,14 @@ void app_startup() {
     if (gpu_backend == 2) {
         loading_step("Warming up the renderer");
         const R3dFrameCounters before = r3d_frame_counters();
+        gvk_warm_note_begin();
         for (int i = 0; i < 2; ++i) {
             if (settings_loaded) dynres_tick();
             r3d_frame(app_scene_time());
             if (hiker_exists) screen_router();
             gpu_flush();
         }
+        gvk_warm_note_end(render_config);
         r3d_frame_counters_set(before);
     }
 

@@ -610,9 +610,9 @@ std::string impostor_cache_key_of(const std::string& what) {
     return sha256_hex(text);
 }
 
-void impostor_cache_trim(const std::string& prefix, int keep) {
+void impostor_cache_trim(const std::string& prefix, int keep, const std::string& folder) {
     namespace fs = std::filesystem;
-    const fs::path dir = cache_folder();
+    const fs::path dir = folder.empty() ? cache_folder() : folder;
     std::vector<std::pair<fs::file_time_type, fs::path>> files;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {

@@ -61,9 +61,10 @@ void impostor_cache_data_save(const std::string& key, int w, int h, int views, i
 // The key of a single texture's bake: what names everything the bake reads apart from the renderer
 // and the shader tree, which the key adds.
 std::string impostor_cache_key_of(const std::string& what);
-// Removes all but the keep newest cache files whose names begin with prefix (keys that vary from run
-// to run, such as a sun direction, would otherwise fill the folder).
-void impostor_cache_trim(const std::string& prefix, int keep);
+// Removes all but the keep newest cache files (".bin") whose names begin with prefix (keys that vary
+// from run to run, such as a sun direction, would otherwise fill the folder); in folder when one is
+// given, else in the bake cache's own.
+void impostor_cache_trim(const std::string& prefix, int keep, const std::string& folder = "");
 // A cache file's header: atlas size, views, format (0 RGBA8 level 0, 1 BC3 mip chain, 2 one RGBA8
 // texture's level 0 with no second atlas, 3 the same for an R32F texture, 4 one BC3 mip chain, 5 the
 // sky's light), levels, and per atlas (albedo, normal) the bytes of its

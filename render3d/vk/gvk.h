@@ -223,6 +223,9 @@ VkHdrMetadataEXT gvk_hdr_metadata_values();
 // counter moves on and the buffers retired during the frame are freed once it is complete. Nothing
 // without an open command buffer.
 void gvk_frame_submit(bool wait);
+// Submits what the open frame command buffer holds so far, without waiting, and goes on recording the
+// same frame (same counter, same uniform ring) in a new one. Nothing without an open command buffer.
+void gvk_frame_chunk();
 void gvk_present();
 // Presents the image of the last frame submitted for it once that frame is complete, waiting for it
 // when wait is set; nothing when no image waits.
@@ -453,6 +456,12 @@ void gvk_kept_flush();
 // the frame moved on. out->flushed: the kept pool was flushed, and the draw must begin again and ask
 // once more (the blocks are not placed yet).
 bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out);
+// What a program's descriptor set is found by: three words a texture slot (image slot id, its
+// generation, VkSampler). False when the program has no variant or the white texture is not made.
+// Writes a program's set: its uniform blocks (dynamic, at offset 0 of blocks) and one image with its
+// sampler a texture slot.
+void gvk_set_write(VkDescriptorSet set, const GpuVariant& v, VkBuffer blocks, const VkDescriptorImageInfo* images);
+bool gvk_set_key(uint32_t prog, const int32_t* shadow, int fields, int count, std::vector<uint64_t>* key);
 bool gvk_backbuffer_new(int w, int h);
 int gvk_backbuffer_gl_format();
 bool gvk_rendering_begin();
@@ -467,6 +476,42 @@ uint32_t gvk_fb_image(int fb, int depth);
 int gvk_image_samples(uint32_t slot);
 void gvk_copy_image(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, int w, int h);
 void gvk_resolve(VkCommandBuffer cmd, uint32_t src, uint32_t dst, int depth, int w, int h);
+
+// ---- Early warm-up ---------------------------------------------------------------------------------
+
+// One pipeline the warm-up frames drew with, as kept in the cache folder: its program as the variant
+// and the rank among the programs of that variant (ids follow the order programs are made in, which
+// caches that hit or miss change),
+// vertex layout text, the 14 fields of the drawn state (floats as their bits), the targets (colour
+// count, GL formats of colour and depth, 0 for none, samples) and per texture slot the kind of image
+// it sampled (array, GL format, each side a power of two, mipped, samples) and its sampler's text.
+struct GvkWarmTex {
+    int array;
+    uint32_t gl_format;
+    int pot_w, pot_h, mipped, samples;
+    std::string sampler;
+};
+struct GvkWarmEntry {
+    uint32_t rank = 0;
+    std::string variant, layout;
+    int32_t state[14] = {};
+    int ncol = 0;
+    uint32_t color_gl = 0, depth_gl = 0;
+    int samples = 1;
+    std::vector<GvkWarmTex> tex;
+};
+extern int gvk_warm_noting;  // draws are noted while the warm-up frames run
+std::string gvk_warm_line(const GvkWarmEntry& e);
+// An entry from its line; false for a line that is not one (every number range-checked).
+bool gvk_warm_parse(const std::string& line, GvkWarmEntry* out);
+// Notes the pipeline and texture kinds of a draw being recorded into the current pass.
+void gvk_warm_note(uint32_t prog, const Mesh* mesh, const GvkState& s);
+void gvk_warm_note_begin();
+// Keeps what was noted under the configuration's key and lets the early draws' stand-ins go.
+void gvk_warm_note_end(const std::string& config);
+// Makes the kept pipelines of the configuration whose programs exist and draws each once in
+// submissions not waited for; the number drawn.
+int gvk_warm_early(const std::string& config);
 
 // ---- Draws, framebuffers, images ---------------------------------------------------------------
 
@@ -548,12 +593,17 @@ int32_t gvk_compare_op(int fn);
 VkSamplerCreateInfo gvk_sampler_info(int min, int mag, int ws, int wt, int compare, int aniso, float bias);
 uint32_t gvk_sampler_hash(int min, int mag, int ws, int wt, int compare, int aniso, float bias);
 VkSampler gvk_sampler_get(int min, int mag, int ws, int wt, int compare, int aniso);
+// The state text a sampler was made from ("" for one not made here), and the sampler of such a text
+// (made when needed; null for a text that is not one).
+std::string gvk_sampler_key_of(VkSampler s);
+VkSampler gvk_sampler_from_key(const std::string& key);
 VkSampler gvk_sampler_for_texture(int texture, int min, int mag, int ws, int wt, int compare, int aniso);
 uint32_t gvk_image_new();
 int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int layers, int mips);
 void gvk_image_free(uint32_t slot);
-// Before an image is made in a slot: the open frame is submitted first when the slot holds an image
-// its commands may read; the image of a new slot is one no recorded command reads yet.
+// Before an image is made in a slot: what the open frame recorded so far is submitted first (not
+// waited for) when the slot holds an image its commands may read; the image of a new slot is one no
+// recorded command reads yet.
 void gvk_image_replace_flush(uint32_t slot);
 // The open command buffer of new images' first transitions, handed over to be submitted ahead of
 // the next submission (none when no image was made since); forget drops it with its device.

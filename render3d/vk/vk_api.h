@@ -1096,6 +1096,7 @@ typedef PFN_vkVoidFunction (*PFN_vkGetInstanceProcAddr)(VkInstance, const char*)
     X(vkCreateDescriptorPool, VkResult, VkDevice, const VkDescriptorPoolCreateInfo*, const void*,           \
       VkDescriptorPool*)                                                                                    \
     X(vkResetDescriptorPool, VkResult, VkDevice, VkDescriptorPool, VkFlags)                                 \
+    X(vkDestroyDescriptorPool, void, VkDevice, VkDescriptorPool, const void*)                               \
     X(vkAllocateDescriptorSets, VkResult, VkDevice, const VkDescriptorSetAllocateInfo*, VkDescriptorSet*)   \
     X(vkUpdateDescriptorSets, void, VkDevice, uint32_t, const VkWriteDescriptorSet*, uint32_t, const void*) \
     X(vkCmdBeginRendering, void, VkCommandBuffer, const VkRenderingInfo*)                                   \

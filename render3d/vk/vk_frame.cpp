@@ -34,6 +34,14 @@ void gvk_frame_submit(bool wait) {
     if (wait) gvk_idle();
 }
 
+void gvk_frame_chunk() {
+    if (!gvk_frame.cmd) return;
+    gvk_rendering_end();
+    VkCommandBuffer cmd = gvk_frame.cmd;
+    gvk_frame.cmd = nullptr;
+    if (gvk_cmd_submit(cmd, 0, 0)) gvk_frame.cmd = gvk_cmd_begin();
+}
+
 void gvk_flush() {
     if (!gvk_frame.cmd) {
         gvk_idle();

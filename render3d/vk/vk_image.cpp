@@ -190,7 +190,8 @@ GvkStaging gvk_staging_take() {
 }
 
 void gvk_image_replace_flush(uint32_t slot) {
-    if (gvk_image_exists(slot)) gvk_flush();
+    // The old image goes once the commands recorded so far, submitted now, are complete; nothing waits.
+    if (gvk_image_exists(slot)) gvk_frame_chunk();
 }
 
 VkCommandBuffer gvk_image_setup_take() {
@@ -632,7 +633,9 @@ void gvk_mipmaps(uint32_t slot, int w, int h) {
         if (cmd) gvk_cmd_mip_chain(cmd, slot, w, h);
         return;
     }
-    gvk_flush();
+    // The chain is made in a submission of its own: what the frame recorded so far (which may draw the
+    // image's level 0) goes to the device first, and nothing waits for it.
+    gvk_frame_chunk();
     gvk_image_mipmaps(slot, w, h);
 }
 

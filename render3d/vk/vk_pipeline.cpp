@@ -325,6 +325,10 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
     ci.layout = p.layout;
     ci.basePipelineIndex = -1;
     VkPipeline pipe = nullptr;
+    // A CPU device's pipeline creation and the code its queue thread compiles for draws in flight do not
+    // go safely side by side (its shared compiler state has been seen corrupted): what is in flight
+    // finishes first.
+    if (gvk_cpu_device) gvk_idle();
     VkResult r = vkf.vkCreateGraphicsPipelines(gvk_device, nullptr, 1, &ci, nullptr, &pipe);
     if (r != VK_SUCCESS) {
         gvk_fail(("vkCreateGraphicsPipelines for " + v->vs + " + " + v->fs).c_str(), r);

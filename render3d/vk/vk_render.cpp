@@ -229,6 +229,35 @@ static VkResult kept_alloc(VkDescriptorSetLayout layout, int buffers, int images
     return r;
 }
 
+void gvk_set_write(VkDescriptorSet set, const GpuVariant& v, VkBuffer blocks, const VkDescriptorImageInfo* images) {
+    std::vector<VkWriteDescriptorSet> w;
+    VkDescriptorBufferInfo bi[2] = {};
+    const int sizes[2] = {v.vblock, v.fblock};
+    for (int b = 0; b < 2; b++) {
+        if (sizes[b] < 0) continue;
+        bi[b] = {blocks, 0, (VkDeviceSize)(sizes[b] > 0 ? sizes[b] : 16)};
+        VkWriteDescriptorSet x = {};
+        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        x.dstSet = set;
+        x.dstBinding = (uint32_t)b;
+        x.descriptorCount = 1;
+        x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        x.pBufferInfo = &bi[b];
+        w.push_back(x);
+    }
+    for (size_t t = 0; t < v.t_name.size(); t++) {
+        VkWriteDescriptorSet x = {};
+        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        x.dstSet = set;
+        x.dstBinding = (uint32_t)v.t_bind[t];
+        x.descriptorCount = 1;
+        x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        x.pImageInfo = &images[t];
+        w.push_back(x);
+    }
+    if (!w.empty()) vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+}
+
 // A new kept set for a program, written from its key: three words a texture slot (image slot id,
 // generation, sampler). Sets *flushed when the pool ran out and the frame was flushed.
 static VkDescriptorSet kept_set_new(uint32_t prog, const std::vector<uint64_t>& key, int* flushed) {
@@ -248,38 +277,14 @@ static VkDescriptorSet kept_set_new(uint32_t prog, const std::vector<uint64_t>& 
         }
     }
     size_t nt = v.t_name.size();
-    std::vector<VkWriteDescriptorSet> w;
     std::vector<VkDescriptorImageInfo> images(nt);
-    VkDescriptorBufferInfo bi[2] = {};
-    VkBuffer ring = gvk_buffers[gvk_ring.buffer].buffer;
-    const int blocks[2] = {v.vblock, v.fblock};
-    for (int b = 0; b < 2; b++) {
-        if (blocks[b] < 0) continue;
-        bi[b] = {ring, 0, (VkDeviceSize)(blocks[b] > 0 ? blocks[b] : 16)};
-        VkWriteDescriptorSet x = {};
-        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        x.dstSet = set;
-        x.dstBinding = (uint32_t)b;
-        x.descriptorCount = 1;
-        x.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-        x.pBufferInfo = &bi[b];
-        w.push_back(x);
-    }
     for (size_t t = 0; t < nt; t++) {
         // The view comes from the slot id itself, never from a packed word.
         uint64_t id = key[t * 3];
         images[t] = {reinterpret_cast<VkSampler>((uintptr_t)key[t * 3 + 2]), gvk_images[(size_t)id].view,
                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-        VkWriteDescriptorSet x = {};
-        x.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        x.dstSet = set;
-        x.dstBinding = (uint32_t)v.t_bind[t];
-        x.descriptorCount = 1;
-        x.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-        x.pImageInfo = &images[t];
-        w.push_back(x);
     }
-    if (!w.empty()) vkf.vkUpdateDescriptorSets(gvk_device, (uint32_t)w.size(), w.data(), 0, nullptr);
+    gvk_set_write(set, v, gvk_buffers[gvk_ring.buffer].buffer, images.data());
     GvkKeptEntry e = {set, gvk_kept.keys.size(), -1};
     gvk_kept.keys.insert(gvk_kept.keys.end(), key.begin(), key.end());
     if (prog < 4096) {
@@ -314,21 +319,29 @@ static void slot_texture(const GvkUniformState& u, size_t t, const int32_t* shad
     *smp = s ? s : gvk_default_sampler();
 }
 
-bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out) {
-    out->flushed = 0;
-    out->n_offsets = 0;
+bool gvk_set_key(uint32_t prog, const int32_t* shadow, int fields, int count, std::vector<uint64_t>* key) {
     GvkUniformState* u = ustate(prog);
     if (!u || !white_tex) return false;
     const GvkProgram& p = gvk_programs[prog];
-    const GpuVariant& v = *p.variant;
-    size_t nt = v.t_name.size();
-    std::vector<uint64_t> key(nt * 3);
+    const size_t nt = p.variant->t_name.size();
+    key->assign(nt * 3, 0);
     for (size_t t = 0; t < nt; t++) {
         VkSampler smp = nullptr;
-        slot_texture(*u, t, shadow, fields, count, p.plain_filter, &key[t * 3], &smp);
-        key[t * 3 + 1] = gvk_images[(size_t)key[t * 3]].generation;
-        key[t * 3 + 2] = (uint64_t)reinterpret_cast<uintptr_t>(smp);
+        slot_texture(*u, t, shadow, fields, count, p.plain_filter, &(*key)[t * 3], &smp);
+        (*key)[t * 3 + 1] = gvk_images[(size_t)(*key)[t * 3]].generation;
+        (*key)[t * 3 + 2] = (uint64_t)reinterpret_cast<uintptr_t>(smp);
     }
+    return true;
+}
+
+bool gvk_descriptor_set(uint32_t prog, const int32_t* shadow, int fields, int count, GvkSetOut* out) {
+    out->flushed = 0;
+    out->n_offsets = 0;
+    std::vector<uint64_t> key;
+    if (!gvk_set_key(prog, shadow, fields, count, &key)) return false;
+    GvkUniformState* u = ustate(prog);
+    const GvkProgram& p = gvk_programs[prog];
+    const GpuVariant& v = *p.variant;
     VkDescriptorSet set = nullptr;
     if (prog < 4096 && !gvk_kept.head.empty()) {
         for (int e = gvk_kept.head[prog]; e >= 0; e = gvk_kept.entries[(size_t)e].next) {
@@ -803,6 +816,7 @@ static void draw_record(uint32_t prog, const Mesh* mesh, const GvkState& s, int 
     if (prof) gvk_prof.us_sets += t2 - t1;
     vkf.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, gvk_programs[prog].layout, 0, 1, &so.set,
                                 (uint32_t)so.n_offsets, so.offsets);
+    if (gvk_warm_noting) gvk_warm_note(prog, mesh, s);
     GvkVertexInput in = gvk_vertex_input(mesh, *v);
     std::vector<VkBuffer> bufs;
     std::vector<VkDeviceSize> offs;

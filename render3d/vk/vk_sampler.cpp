@@ -1,5 +1,7 @@
 // Samplers from GL texture state: a global cache keyed by the state text, a memo per texture.
 #include <cmath>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -104,6 +106,28 @@ static VkSampler sampler_get_bias(int min, int mag, int ws, int wt, int compare,
     gvk_sampler_keys.push_back(key);
     gvk_sampler_list.push_back(s);
     return s;
+}
+
+std::string gvk_sampler_key_of(VkSampler s) {
+    for (size_t i = 0; i < gvk_sampler_list.size(); i++)
+        if (gvk_sampler_list[i] == s) return gvk_sampler_keys[i];
+    return "";
+}
+
+VkSampler gvk_sampler_from_key(const std::string& key) {
+    int32_t v[7];
+    size_t at = 0;
+    for (int i = 0; i < 7; i++) {
+        size_t end = key.find('/', at);
+        if ((end == std::string::npos) != (i == 6)) return nullptr;
+        const std::string part = key.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        char* rest = nullptr;
+        const long x = strtol(part.c_str(), &rest, 10);
+        if (part.empty() || *rest || x < INT32_MIN || x > INT32_MAX) return nullptr;
+        v[i] = (int32_t)x;
+        at = end + 1;
+    }
+    return sampler_get_bias(v[0], v[1], v[2], v[3], v[4], v[5], bits_float(v[6]));
 }
 
 VkSampler gvk_sampler_get(int min, int mag, int ws, int wt, int compare, int aniso) {

@@ -27,6 +27,7 @@
 #include "game/trip/trip_state.h"
 #include "party/guest_save.h"
 #include "party/net_role.h"
+#include "render3d/vk/gvk.h"
 #include "runtime/userdir.h"
 #include "ui/settings.h"
 
@@ -156,6 +157,19 @@ int main(int argc, char** argv) {
                            (uint32_t)zs[1].size()})
             for (int i = 0; i < 4; i++) f += (char)((v >> (8 * i)) & 255);
         put("fuzz_impostor_cache", name, f + zs[0] + zs[1]);
+    }
+    {
+        // A kept warm-up line: two vertex buffers, two colour targets with depth, two textures.
+        GvkWarmEntry e;
+        e.rank = 1;
+        e.variant = "42";
+        e.layout = "0:0:3:5126:32:0:0:0;5:1:4:5121:4:0:1:1;";
+        e.ncol = 2;
+        e.color_gl = 0x881A;
+        e.depth_gl = 0x8CAC;
+        e.tex = {{1, 0x8CAC, 1, 1, 0, 1, "9729/9729/33071/33071/515/0/0"},
+                 {0, 0x8C43, 0, 1, 1, 1, "9987/9729/10497/10497/0/1082130432/0"}};
+        put("fuzz_vk_warm", "entry.txt", gvk_warm_line(e));
     }
     put("fuzz_deflate", "raw.bin", z.substr(2, z.size() - 6));
     put("fuzz_deflate", "gzip.bin", std::string("\x1f\x8b\x08\x08\0\0\0\0\0\x03n.txt\0", 16) + z.substr(2, z.size() - 6) + std::string(8, '\0'));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -197,4 +198,56 @@ TEST(VkGame, TheRestartTestRelaunchesOnVulkan) {
     std::ifstream ok(tmp + "/tavrin-lake-restart-ok");
     std::string text((std::istreambuf_iterator<char>(ok)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "relaunched and running on vulkan") << r.out;
+}
+
+TEST(VkGame, TheWarmUpKeptByOneStartIsDrawnAheadByTheNextWithTheSameFirstFrame) {
+    // Two starts in turn over one cache folder whose Vulkan folder is new: the first keeps what its
+    // warm-up frames drew with, the second makes those pipelines and draws each once while it plants,
+    // and its first frame is the first start's to the byte. The bake caches and the driver's shader
+    // cache are the shared ones, linked in, so that both starts take their usual path.
+    namespace fs = std::filesystem;
+    tvtest::TmpDir cache;
+    const char* shared = getenv("XDG_CACHE_HOME");
+    std::error_code ec;
+    fs::create_directories(cache / "Tavrin Vero", ec);
+    if (shared && *shared) {
+        fs::create_symlink(std::string(shared) + "/Tavrin Vero/impostors", cache / "Tavrin Vero/impostors", ec);
+        fs::create_symlink(std::string(shared) + "/mesa_shader_cache", cache / "mesa_shader_cache", ec);
+    }
+    const std::string env = kEnv + "XDG_CACHE_HOME='" + cache.path +
+                            "' R3D_VK_PROF=1 R3D_FIXEDDT=1 R3D_RES=480x270 R3D_WINTEST=0 R3D_SHOT=1 R3D_BENCH=1";
+    tvtest::CmdRun runs[2];
+    tvtest::Shot shots[2];
+    for (int i = 0; i < 2; i++) {
+        tvtest::TmpDir tree;
+        runs[i] = tvtest::run_game_in(tree, env, "--play", tvtest::ShotScene::interface, kVulkan);
+        shots[i] = tvtest::read_ppm(tree / "build/valley.ppm");
+        ASSERT_NE(runs[i].out.find("bench: 1 frames"), std::string::npos) << runs[i].out;
+        for (const char* bad : {"no pipeline for", "; using opengl", "vkCreateGraphicsPipelines"})
+            EXPECT_EQ(runs[i].out.find(bad), std::string::npos) << bad << "\n" << runs[i].out;
+    }
+    EXPECT_EQ(runs[0].out.find("drawn ahead"), std::string::npos) << runs[0].out;
+    const std::string& second = runs[1].out;
+    const size_t ahead = second.find(" pipelines drawn ahead from the last start");
+    ASSERT_NE(ahead, std::string::npos) << second;
+    const size_t head = second.rfind("r3d: vulkan: ", ahead);
+    ASSERT_NE(head, std::string::npos) << second;
+    const int drawn = atoi(second.c_str() + head + 13);
+    EXPECT_GE(drawn, 10) << runs[1].out;
+    // The pipelines the warm-up frames make: all of them in the first start, those whose programs
+    // came after the planting in the second.
+    int made[2];
+    for (int i = 0; i < 2; i++) {
+        const std::string& out = runs[i].out;
+        const size_t from = out.find("load: Opening the ledger"), to = out.find("load: Warming up the renderer");
+        ASSERT_NE(from, std::string::npos) << out;
+        ASSERT_NE(to, std::string::npos) << out;
+        made[i] = count_of(out.substr(from, to - from), "r3d: vulkan pipeline ");
+    }
+    EXPECT_GE(made[0], 10) << runs[0].out;
+    EXPECT_LE(made[1] * 4, made[0]) << runs[1].out;
+    ASSERT_GT(shots[0].w, 0) << runs[0].out;
+    EXPECT_EQ(shots[0].w, shots[1].w);
+    EXPECT_EQ(shots[0].h, shots[1].h);
+    EXPECT_TRUE(shots[0].rgb == shots[1].rgb);
 }

@@ -704,16 +704,21 @@ TEST_F(VkRender, AnUploadIntoANewSlotLeavesTheFrameOpen) {
     gpu_viewport(0, 0, 64, 48);
     overlay_draw(m, 64, 48);
     ASSERT_NE(gvk_frame.cmd, nullptr);
-    const uint32_t flushes = gvk_prof.flushes;
-    // A new slot: the frame recorded so far stays open; the same slot again: the frame goes first.
+    const uint32_t flushes = gvk_prof.flushes, frame = gvk_frame.counter;
+    // A new slot: the frame recorded so far stays open; the same slot again: what the frame recorded
+    // goes to the device first, and the same frame goes on in a new command buffer, nothing waited for.
     const int t = gpu_tex_new();
     gpu_bind_texture(0, (uint32_t)t);
     const uint8_t px[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    VkCommandBuffer open = gvk_frame.cmd;
     gpu_tex_upload((int)GL_RGBA8, 2, 2, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px);
     EXPECT_EQ(gvk_prof.flushes, flushes);
-    EXPECT_NE(gvk_frame.cmd, nullptr);
+    EXPECT_EQ(gvk_frame.cmd, open);
     gpu_tex_upload((int)GL_RGBA8, 2, 2, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(gvk_prof.flushes, flushes + 1);
+    EXPECT_EQ(gvk_prof.flushes, flushes);
+    EXPECT_EQ(gvk_frame.counter, frame);
+    EXPECT_NE(gvk_frame.cmd, nullptr);
+    EXPECT_NE(gvk_frame.cmd, open);
     // The draw recorded before the uploads landed, and the texture holds its texels.
     std::vector<uint8_t> out(64 * 48 * 3);
     ASSERT_EQ(gvk_read_pixels(64, 48, out.data()), 64);
