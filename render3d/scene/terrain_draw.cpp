@@ -867,6 +867,8 @@ void terrain_sun_prepare() {
     pass_bind(d);
 }
 
+bool terrain_lit_after_scene() { return sun_vis_done && !sun_vis_inline && !post_msaa_fb && !in_reflection(); }
+
 // ---- Terrain draw ----
 
 void terrain_draw() {

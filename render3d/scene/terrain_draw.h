@@ -125,6 +125,11 @@ void terrain_shadow_bake();
 Target* sun_target_ensure(int width, int height);
 Target* terrain_sun_pass(int width, int height, uint32_t depth_tex);
 void terrain_sun_prepare();
+// True when this frame's sun pass has laid the ground's depth in the depth the scene draws with (the
+// sun is not inline and the scene is not multisampled): whatever draws next tests against the ground
+// already, so the lit ground may come after it and shade only the ground left in sight, to the same
+// picture.
+bool terrain_lit_after_scene();
 void terrain_draw();
 void terrain_reload(const char* elevation, float dem_min, float dem_max, float dem_base, float origin_x,
                     float origin_z, const char* ortho, int half);

@@ -14,6 +14,7 @@
 
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
@@ -400,6 +401,79 @@ TEST_F(TerrainDraw, RangesKeepTheVertexSpacingOnTheScreenOfTheDefaultScene) {
             EXPECT_LT((int)n, full_patches);
         }
     }
+}
+
+// Over the depth its sun pass laid, the lit ground may come after the scene's other geometry: the
+// picture is the very same, with the ground hidden behind that geometry no longer shaded. The other
+// geometry is a triangle over the lower left half of the view, nearer than the far ground and farther
+// than the near ground, so that each wins somewhere.
+TEST_F(TerrainDraw, GroundLitAfterTheSceneDrawsTheSamePictureAndShadesLess) {
+    load("tavrin");
+    prepare();
+    const char* vs =
+        "#version 410 core\n"
+        "void main() {\n"
+        "    vec2 p = vec2(float((gl_VertexID & 1) << 1) - 1.0, float(gl_VertexID & 2) - 1.0);\n"
+        "    gl_Position = vec4(p, 0.996, 1.0);\n"
+        "}\n";
+    const char* fs = "#version 410 core\nout vec4 frag;\nvoid main() { frag = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+    const uint32_t solid = gpu_program_new(vs, fs, "solid.vert", "solid.frag", "");
+    ASSERT_NE(solid, 0u);
+    Mesh* tri = mesh_fullscreen_new();
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const View v = tavrin_views()[0];
+    auto draw = [&](bool ground_last, GLuint64* shaded) {
+        terrain_pass_target = target;
+        camera_init((float)W / (float)H);
+        camera_set(v.x, v.y, v.z, v.yaw, v.pitch);
+        camera_update();
+        target_bind(target);
+        gpu_depth_write(1);
+        gpu_clear_color(0, 0, 65536, 65536);
+        gpu_clear(0x4000 | 0x100);
+        terrain_sun_prepare();
+        EXPECT_TRUE(terrain_lit_after_scene());
+        auto other = [&] {
+            target_bind(target);
+            gpu_depth_test(1);
+            gpu_depth_func((int)GL_LESS);
+            gpu_use_program(solid);
+            gpu_draw(tri);
+        };
+        auto ground = [&] {
+            glBeginQuery(0x8914, query);  // samples passed
+            terrain_draw();
+            glEndQuery(0x8914);
+            glGetQueryObjectui64v(query, 0x8866, shaded);  // the result
+        };
+        if (ground_last) other(), ground();
+        else ground(), other();
+        // The lit draw has used the sun pass up.
+        EXPECT_FALSE(terrain_lit_after_scene());
+        std::vector<uint8_t> px((size_t)W * H * 4);
+        gpu_bind_texture(1, target->color);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 1);
+        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
+        gpu_fb_bind(gpu_default_fb());
+        return px;
+    };
+    GLuint64 first = 0, last = 0;
+    const std::vector<uint8_t> before = draw(false, &first), after = draw(true, &last);
+    int solid_px = 0, ground_px = 0, differ = 0;
+    for (size_t i = 0; i < before.size(); i += 4) {
+        const bool magenta = before[i] == 255 && before[i + 1] == 0 && before[i + 2] == 255;
+        solid_px += magenta;
+        ground_px += !magenta && !(before[i] == 0 && before[i + 1] == 0 && before[i + 2] == 255);
+        differ += std::memcmp(&before[i], &after[i], 4) != 0;
+    }
+    EXPECT_GT(solid_px, W * H / 10);
+    EXPECT_GT(ground_px, W * H / 10);
+    EXPECT_EQ(differ, 0);
+    EXPECT_LT(last, first - (GLuint64)(solid_px / 2));
+    glDeleteQueries(1, &query);
+    gpu_bind_forget();
+    gpu_program_free(solid);
 }
 
 // A patch draws each quarter with the twin its own ground allows (no snow, or no snow and no rock),
