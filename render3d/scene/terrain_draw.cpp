@@ -859,11 +859,16 @@ static void sun_pass_run(const PassDest& d) {
     if (t) gpu_fb_attach_depth(0);
 }
 
+// Where the frame's sun pass found the scene: the lit pass draws there, whatever the draws between
+// them left bound.
+static PassDest prepared_dest = {};
+
 void terrain_sun_prepare() {
     if (sun_vis_inline || !gpu_live() || terrain_dev.no_terrain || !terrain_progs[TPROG_SUN] || !cdlod_mesh) return;
     PassDest d = pass_dest();
     sun_pass_run(d);
     sun_vis_done = 1;
+    prepared_dest = d;
     pass_bind(d);
 }
 
@@ -873,7 +878,7 @@ bool terrain_lit_after_scene() { return sun_vis_done && !sun_vis_inline && !post
 
 void terrain_draw() {
     if (terrain_dev.no_terrain || !gpu_live() || !cdlod_mesh) return;
-    PassDest d = pass_dest();
+    PassDest d = sun_vis_done ? prepared_dest : pass_dest();
     if (!sun_vis_inline && !sun_vis_done) sun_pass_run(d);
     sun_vis_done = 0;
     pass_bind(d);

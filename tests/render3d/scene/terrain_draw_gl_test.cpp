@@ -99,6 +99,14 @@ protected:
     // A vertical view angle other than the camera's own comes in fov_deg.
     std::vector<uint8_t> frame(float x, float y, float z, float yaw_deg, float pitch_deg, bool by_binding = false,
                                float fov_deg = 0.0f) {
+        frame_begin(x, y, z, yaw_deg, pitch_deg, by_binding, fov_deg);
+        terrain_sun_prepare();
+        terrain_draw();
+        return frame_pixels();
+    }
+    // The camera set and the target cleared, as frame() starts.
+    void frame_begin(float x, float y, float z, float yaw_deg, float pitch_deg, bool by_binding = false,
+                     float fov_deg = 0.0f) {
         terrain_pass_target = by_binding ? nullptr : target;
         camera_init((float)W / (float)H);
         if (fov_deg > 0.0f) camera_state.fov = fov_deg * 3.14159265f / 180.0f;
@@ -108,8 +116,9 @@ protected:
         gpu_depth_write(1);
         gpu_clear_color(0, 0, 65536, 65536);
         gpu_clear(0x4000 | 0x100);
-        terrain_sun_prepare();
-        terrain_draw();
+    }
+    // The target's pixels, rows bottom first, as frame() ends.
+    std::vector<uint8_t> frame_pixels() {
         if (getenv("TD_DUMP")) tex_write_ppm((int)target->color, W, H, getenv("TD_DUMP"));
         std::vector<uint8_t> px((size_t)W * H * 4);
         gpu_bind_texture(1, target->color);
@@ -424,14 +433,7 @@ TEST_F(TerrainDraw, GroundLitAfterTheSceneDrawsTheSamePictureAndShadesLess) {
     glGenQueries(1, &query);
     const View v = tavrin_views()[0];
     auto draw = [&](bool ground_last, GLuint64* shaded) {
-        terrain_pass_target = target;
-        camera_init((float)W / (float)H);
-        camera_set(v.x, v.y, v.z, v.yaw, v.pitch);
-        camera_update();
-        target_bind(target);
-        gpu_depth_write(1);
-        gpu_clear_color(0, 0, 65536, 65536);
-        gpu_clear(0x4000 | 0x100);
+        frame_begin(v.x, v.y, v.z, v.yaw, v.pitch);
         terrain_sun_prepare();
         EXPECT_TRUE(terrain_lit_after_scene());
         auto other = [&] {
@@ -451,12 +453,7 @@ TEST_F(TerrainDraw, GroundLitAfterTheSceneDrawsTheSamePictureAndShadesLess) {
         else ground(), other();
         // The lit draw has used the sun pass up.
         EXPECT_FALSE(terrain_lit_after_scene());
-        std::vector<uint8_t> px((size_t)W * H * 4);
-        gpu_bind_texture(1, target->color);
-        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 1);
-        gpu_tex_read(1, (int)GL_RGBA, (int)GL_UNSIGNED_BYTE, px.data());
-        gpu_fb_bind(gpu_default_fb());
-        return px;
+        return frame_pixels();
     };
     GLuint64 first = 0, last = 0;
     const std::vector<uint8_t> before = draw(false, &first), after = draw(true, &last);
