@@ -166,7 +166,9 @@ void r3d_frame(float t) {
     // Ground over the depth the sun pass laid waits until the vegetation and the grass stand on it,
     // and then shades only what they leave in sight.
     const bool ground_last = terrain_lit_after_scene();
-    if (!ground_last) lit_terrain_pass();
+    // The sun pass counts to the terrain's phase either way.
+    if (ground_last) phase("terrain");
+    else lit_terrain_pass();
 
     pass_begin("scene (vegetation)");
     scatter_draw();
