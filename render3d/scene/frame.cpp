@@ -97,6 +97,13 @@ void r3d_frame_counters_set(const R3dFrameCounters& c) {
     exposure_reset = c.exposure_reset;
 }
 
+static void lit_terrain_pass() {
+    pass_begin("terrain");
+    terrain_draw();
+    pass_end();
+    phase("terrain");
+}
+
 void r3d_frame(float t) {
     gpu_check("the time between frames");
     outlines_frame_begin();
@@ -156,10 +163,12 @@ void r3d_frame(float t) {
     terrain_sun_prepare();
     pass_end();
 
-    pass_begin("terrain");
-    terrain_draw();
-    pass_end();
-    phase("terrain");
+    // Ground over the depth the sun pass laid waits until the vegetation and the grass stand on it,
+    // and then shades only what they leave in sight.
+    const bool ground_last = terrain_lit_after_scene();
+    // The sun pass counts to the terrain's phase either way.
+    if (ground_last) phase("terrain");
+    else lit_terrain_pass();
 
     pass_begin("scene (vegetation)");
     scatter_draw();
@@ -172,6 +181,8 @@ void r3d_frame(float t) {
     grass_draw();
     pass_end();
     phase("grass");
+
+    if (ground_last) lit_terrain_pass();
 
     pass_begin("sky");
     sky_draw();

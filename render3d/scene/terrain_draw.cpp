@@ -16,6 +16,7 @@
 #include "render3d/scene/ground.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/reflection.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/shadows.h"
@@ -129,10 +130,26 @@ void cdlod_patch_indices(uint32_t* out) {
             }
 }
 
-void cdlod_ranges_init() {
-    float r0 = 48.0f;
-    if (r3d_dev_has("R3D_CD_R0")) r0 = (float)dev_int("R3D_CD_R0", 48);
+// r0 of the ranges, and whether the developer switch fixed it.
+static float ranges_r0 = 48.0f;
+static bool ranges_fixed = false;
+
+static void ranges_set(float r0) {
     for (int l = 0; l < CDLOD_LEVELS; ++l) cdlod_ranges[l] = r0 * (float)(1 << l);
+}
+
+void cdlod_ranges_init() {
+    ranges_fixed = r3d_dev_has("R3D_CD_R0");
+    ranges_r0 = ranges_fixed ? (float)dev_int("R3D_CD_R0", 48) : 48.0f;
+    ranges_set(ranges_r0);
+}
+
+void cdlod_ranges_fit(int rows, float fov) {
+    if (ranges_fixed) return;
+    float r0 = ranges_r0;
+    const float px_per_rad = rows > 0 && fov > 0.0f ? (float)rows / (2.0f * std::tan(0.5f * fov)) : 0.0f;
+    if (px_per_rad > 0.0f && px_per_rad < CDLOD_FULL_PX_PER_RAD) r0 *= px_per_rad / CDLOD_FULL_PX_PER_RAD;
+    ranges_set(r0);
 }
 
 float cdlod_node_size(int level) {
@@ -784,6 +801,7 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     sun_vis_drawing = 1;
     cdlod_stats = {};
     gpu_mesh_bind(cdlod_mesh);
+    cdlod_ranges_fit(post_h, camera_state.fov);
     cdlod_select(8, 0, 0);
     cdlod_patches_draw();
     sun_vis_drawing = 0;
@@ -841,19 +859,26 @@ static void sun_pass_run(const PassDest& d) {
     if (t) gpu_fb_attach_depth(0);
 }
 
+// Where the frame's sun pass found the scene: the lit pass draws there, whatever the draws between
+// them left bound.
+static PassDest prepared_dest = {};
+
 void terrain_sun_prepare() {
     if (sun_vis_inline || !gpu_live() || terrain_dev.no_terrain || !terrain_progs[TPROG_SUN] || !cdlod_mesh) return;
     PassDest d = pass_dest();
     sun_pass_run(d);
     sun_vis_done = 1;
+    prepared_dest = d;
     pass_bind(d);
 }
+
+bool terrain_lit_after_scene() { return sun_vis_done && !sun_vis_inline && !post_msaa_fb && !in_reflection(); }
 
 // ---- Terrain draw ----
 
 void terrain_draw() {
     if (terrain_dev.no_terrain || !gpu_live() || !cdlod_mesh) return;
-    PassDest d = pass_dest();
+    PassDest d = sun_vis_done ? prepared_dest : pass_dest();
     if (!sun_vis_inline && !sun_vis_done) sun_pass_run(d);
     sun_vis_done = 0;
     pass_bind(d);
@@ -862,6 +887,8 @@ void terrain_draw() {
     gpu_depth_write(1);
     if (ortho_image.pixels != photo_built_from) cdlod_photo_build();
     cdlod_stats = {};
+    // The main view's scene sets the ranges of every pass, the reflection's and the sun's among them.
+    cdlod_ranges_fit(post_h, camera_state.fov);
     cdlod_select(8, 0, 0);
     gpu_mesh_bind(cdlod_mesh);
     if (terrain_dev.wire) gpu_wireframe(1);

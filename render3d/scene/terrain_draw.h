@@ -81,6 +81,14 @@ extern int sun_vis_drawing;
 void cdlod_patch_indices(uint32_t* out);
 // range[L] = r0 * 2^L, r0 48 or R3D_CD_R0.
 void cdlod_ranges_init();
+// The scene's pixels per radian (rows under the vertical view angle) at and above which the ranges
+// keep r0: a little under the default scene at 960 x 540 (420 rows under the 42 degree view, 547).
+constexpr float CDLOD_FULL_PX_PER_RAD = 540.0f;
+// The ranges for a scene of that many rows under that vertical view angle (radians): below the full
+// detail scale r0 shrinks with the pixels per radian, so that a patch's vertices keep the spacing on
+// the screen they have in the default scene, and drawing fewer rows draws fewer triangles. R3D_CD_R0
+// keeps its r0 whatever the scene.
+void cdlod_ranges_fit(int rows, float fov);
 void cdlod_init();
 void cdlod_minmax_build();
 void cdlod_minmax_free();
@@ -117,6 +125,11 @@ void terrain_shadow_bake();
 Target* sun_target_ensure(int width, int height);
 Target* terrain_sun_pass(int width, int height, uint32_t depth_tex);
 void terrain_sun_prepare();
+// True when this frame's sun pass has laid the ground's depth in the depth the scene draws with (the
+// sun is not inline and the scene is not multisampled): whatever draws next tests against the ground
+// already, so the lit ground may come after it and shade only the ground left in sight, to the same
+// picture.
+bool terrain_lit_after_scene();
 void terrain_draw();
 void terrain_reload(const char* elevation, float dem_min, float dem_max, float dem_base, float origin_x,
                     float origin_z, const char* ortho, int half);

@@ -14,12 +14,14 @@
 
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/png.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/ground.h"
 #include "render3d/scene/ortho.h"
+#include "render3d/scene/post.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/sky.h"
 #include "render3d/scene/terrain_draw.h"
@@ -59,6 +61,7 @@ protected:
     }
     void TearDown() override {
         terrain_pass_target = nullptr;
+        post_h = 0;
         if (target) {
             target_free(target);
             delete target;
@@ -93,17 +96,29 @@ protected:
 
     // One terrain frame from the camera; returns the target's pixels, rows bottom first.
     // With by_binding the pass finds the target as the bound framebuffer, as the frame leaves it.
-    std::vector<uint8_t> frame(float x, float y, float z, float yaw_deg, float pitch_deg, bool by_binding = false) {
+    // A vertical view angle other than the camera's own comes in fov_deg.
+    std::vector<uint8_t> frame(float x, float y, float z, float yaw_deg, float pitch_deg, bool by_binding = false,
+                               float fov_deg = 0.0f) {
+        frame_begin(x, y, z, yaw_deg, pitch_deg, by_binding, fov_deg);
+        terrain_sun_prepare();
+        terrain_draw();
+        return frame_pixels();
+    }
+    // The camera set and the target cleared, as frame() starts.
+    void frame_begin(float x, float y, float z, float yaw_deg, float pitch_deg, bool by_binding = false,
+                     float fov_deg = 0.0f) {
         terrain_pass_target = by_binding ? nullptr : target;
         camera_init((float)W / (float)H);
+        if (fov_deg > 0.0f) camera_state.fov = fov_deg * 3.14159265f / 180.0f;
         camera_set(x, y, z, yaw_deg, pitch_deg);
         camera_update();
         target_bind(target);
         gpu_depth_write(1);
         gpu_clear_color(0, 0, 65536, 65536);
         gpu_clear(0x4000 | 0x100);
-        terrain_sun_prepare();
-        terrain_draw();
+    }
+    // The target's pixels, rows bottom first, as frame() ends.
+    std::vector<uint8_t> frame_pixels() {
         if (getenv("TD_DUMP")) tex_write_ppm((int)target->color, W, H, getenv("TD_DUMP"));
         std::vector<uint8_t> px((size_t)W * H * 4);
         gpu_bind_texture(1, target->color);
@@ -312,7 +327,11 @@ TEST_F(TerrainDraw, TavrinStartShowsTexturedLitTerrainUnderTheSky) {
 TEST_F(TerrainDraw, NoSkyShowsThroughTheGroundBetweenLevels) {
     load("tavrin");
     prepare();
+    // The full ranges, and the shorter ones of the lowest preset's scene at 960 x 540 (334 rows).
+    for (int rows : {0, 334})
     for (const View& v : tavrin_views()) {
+        post_h = rows;
+        SCOPED_TRACE(rows);
         std::vector<uint8_t> px = frame(v.x, v.y, v.z, v.yaw, v.pitch);
         auto clear = [&](int x, int y) {
             const uint8_t* p = &px[((size_t)y * W + x) * 4];
@@ -327,6 +346,131 @@ TEST_F(TerrainDraw, NoSkyShowsThroughTheGroundBetweenLevels) {
         EXPECT_GT(ground, W * H / 4) << v.name;
         EXPECT_EQ(holes, 0) << v.name;
     }
+}
+
+// The ranges follow the scene's pixels per radian below the default scene's, so that the patches'
+// vertices keep their spacing on the screen: a smaller scene draws fewer patches, a zoomed or larger
+// one keeps the full ranges, and the developer switch fixes r0. The sun pass and the lit pass of one
+// frame select the very same patches with the same morph, or the lit ground would miss the depth the
+// sun pass laid.
+TEST_F(TerrainDraw, RangesKeepTheVertexSpacingOnTheScreenOfTheDefaultScene) {
+    load("tavrin");
+    prepare();
+    const View start = tavrin_views()[0];
+    const float full_spacing = CDLOD_FULL_PX_PER_RAD / 48.0f;  // pixels per metre of distance at range[0]
+    struct Case {
+        const char* what;
+        int rows;
+        float fov_deg;
+        const char* r0_switch;
+        bool shorter;
+    };
+    const Case cases[] = {
+        {"no scene targets yet", 0, 42.0f, nullptr, false},
+        {"the default preset's scene", 420, 42.0f, nullptr, false},
+        {"a 1080-row scene", 1080, 42.0f, nullptr, false},
+        {"the lowest preset's scene", 334, 42.0f, nullptr, true},
+        {"the smallest dynamic scene", 180, 42.0f, nullptr, true},
+        {"the lowest preset's scene zoomed in", 334, 20.0f, nullptr, false},
+        {"the lowest preset's scene with R3D_CD_R0", 334, 42.0f, "40", false},
+    };
+    std::vector<CdlodPatch> trace;
+    int full_patches = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvtest::EnvGuard dev("R3D_DEV", c.r0_switch ? "1" : "0"), r0("R3D_CD_R0", c.r0_switch);
+        r3d_dev_state = -1;
+        cdlod_ranges_init();
+        post_h = c.rows;
+        trace.clear();
+        cdlod_trace = &trace;
+        frame(start.x, start.y, start.z, start.yaw, start.pitch, false, c.fov_deg);
+        cdlod_trace = nullptr;
+        const float want_r0 = c.r0_switch ? (float)atoi(c.r0_switch) : 48.0f;
+        for (int l = 0; l < CDLOD_LEVELS; ++l) ASSERT_FLOAT_EQ(cdlod_ranges[l], cdlod_ranges[0] * (float)(1 << l));
+        if (c.shorter) {
+            const float px_per_rad = (float)c.rows / (2.0f * std::tan(0.5f * c.fov_deg * 3.14159265f / 180.0f));
+            EXPECT_LT(cdlod_ranges[0], want_r0);
+            EXPECT_NEAR(px_per_rad / cdlod_ranges[0], full_spacing, full_spacing * 1e-3f);
+        } else {
+            EXPECT_EQ(cdlod_ranges[0], want_r0);
+        }
+        // The sun pass's patches (no program) come first, then the lit pass's, the same ones.
+        const size_t n = trace.size() / 2;
+        ASSERT_GT(n, 0u);
+        ASSERT_EQ(trace.size(), 2 * n);
+        for (size_t i = 0; i < n; ++i) {
+            const CdlodPatch &a = trace[i], &b = trace[n + i];
+            EXPECT_EQ(a.prog, -1);
+            EXPECT_NE(b.prog, -1);
+            EXPECT_TRUE(a.level == b.level && a.bx == b.bx && a.bz == b.bz && a.start == b.start && a.end == b.end) << i;
+        }
+        if (c.rows == 420) full_patches = (int)n;
+        if (c.shorter) {
+            EXPECT_LT((int)n, full_patches);
+        }
+    }
+}
+
+// Over the depth its sun pass laid, the lit ground may come after the scene's other geometry: the
+// picture is the very same, with the ground hidden behind that geometry no longer shaded. The other
+// geometry is a triangle over the lower left half of the view, nearer than the far ground and farther
+// than the near ground, so that each wins somewhere.
+TEST_F(TerrainDraw, GroundLitAfterTheSceneDrawsTheSamePictureAndShadesLess) {
+    load("tavrin");
+    prepare();
+    const char* vs =
+        "#version 410 core\n"
+        "void main() {\n"
+        "    vec2 p = vec2(float((gl_VertexID & 1) << 1) - 1.0, float(gl_VertexID & 2) - 1.0);\n"
+        "    gl_Position = vec4(p, 0.996, 1.0);\n"
+        "}\n";
+    const char* fs = "#version 410 core\nout vec4 frag;\nvoid main() { frag = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+    const uint32_t solid = gpu_program_new(vs, fs, "solid.vert", "solid.frag", "");
+    ASSERT_NE(solid, 0u);
+    Mesh* tri = mesh_fullscreen_new();
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const View v = tavrin_views()[0];
+    auto draw = [&](bool ground_last, GLuint64* shaded) {
+        frame_begin(v.x, v.y, v.z, v.yaw, v.pitch);
+        terrain_sun_prepare();
+        EXPECT_TRUE(terrain_lit_after_scene());
+        auto other = [&] {
+            target_bind(target);
+            gpu_depth_test(1);
+            gpu_depth_func((int)GL_LESS);
+            gpu_use_program(solid);
+            gpu_draw(tri);
+        };
+        auto ground = [&] {
+            glBeginQuery(0x8914, query);  // samples passed
+            terrain_draw();
+            glEndQuery(0x8914);
+            glGetQueryObjectui64v(query, 0x8866, shaded);  // the result
+        };
+        if (ground_last) other(), ground();
+        else ground(), other();
+        // The lit draw has used the sun pass up.
+        EXPECT_FALSE(terrain_lit_after_scene());
+        return frame_pixels();
+    };
+    GLuint64 first = 0, last = 0;
+    const std::vector<uint8_t> before = draw(false, &first), after = draw(true, &last);
+    int solid_px = 0, ground_px = 0, differ = 0;
+    for (size_t i = 0; i < before.size(); i += 4) {
+        const bool magenta = before[i] == 255 && before[i + 1] == 0 && before[i + 2] == 255;
+        solid_px += magenta;
+        ground_px += !magenta && !(before[i] == 0 && before[i + 1] == 0 && before[i + 2] == 255);
+        differ += std::memcmp(&before[i], &after[i], 4) != 0;
+    }
+    EXPECT_GT(solid_px, W * H / 10);
+    EXPECT_GT(ground_px, W * H / 10);
+    EXPECT_EQ(differ, 0);
+    EXPECT_LT(last, first - (GLuint64)(solid_px / 2));
+    glDeleteQueries(1, &query);
+    gpu_bind_forget();
+    gpu_program_free(solid);
 }
 
 // A patch draws each quarter with the twin its own ground allows (no snow, or no snow and no rock),
