@@ -517,8 +517,8 @@ static void grass_cull_dispatch(float px_rad) {
         return;
     }
     gl_dispatch_compute(groups, 1, 1);
-    // On the software renderer the barrier waits for every draw queued before it: at the start of the
-    // frame that is almost nothing.
+    // On the software renderer the barrier waits for every draw queued before it: the frame runs the
+    // cull where the next pass would wait for those draws anyway.
     gl_memory_barrier(GRASS_BARRIERS);
     grass_ssbos_bind(false);
 }

@@ -130,8 +130,11 @@ void r3d_frame(float t) {
     phase("shadow rebake");
     streams_update();
     phase("streaming");
-    grass_cull_prepare();
-    phase("grass cull");
+    // OpenGL culls the grass after the foliage prepass, below.
+    if (!gpu_is_gl()) {
+        grass_cull_prepare();
+        phase("grass cull");
+    }
 
     if (!r3d_no_shadow) {
         pass_begin("shadow");
@@ -157,6 +160,13 @@ void r3d_frame(float t) {
         pass_end();
         prepass_done = 1;
         phase("foliage prepass");
+    }
+    // A software renderer runs the cull on its compute threads while the shadow maps and the prepass
+    // are still rasterizing, and the barrier after it waits for them as the terrain's sun pass would:
+    // at the start of the frame the main thread waited for the cull and then again for the raster.
+    if (gpu_is_gl()) {
+        grass_cull_prepare();
+        phase("grass cull");
     }
 
     pass_begin("terrain sun");
