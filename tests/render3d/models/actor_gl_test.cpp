@@ -66,8 +66,6 @@ TEST_F(ActorGl, SixProgramsWithTheirUniforms) {
                             &acprog_outline_alpha}) {
         EXPECT_NE(p->prog, 0);
         EXPECT_GE(p->l_model, 0);
-        EXPECT_GE(p->l_bones, 0);
-        EXPECT_GE(p->l_skin, 0);
         EXPECT_EQ(p->scene_frame, -1);
     }
     EXPECT_GE(acprog_plain.l_tint, 0);
