@@ -122,6 +122,57 @@ TEST_F(ActorGl, PosedCloneMovesTheFigure) {
     EXPECT_TRUE(covered(row, 621));
 }
 
+// A skinned model of two primitives draws from one list over posed vertices of the actor's own:
+// hiding a primitive drops it, and each new pose (back to the rest one too) moves what the lit pass and
+// the outline draw.
+TEST_F(ActorGl, MergedSkinnedModelFollowsEachPose) {
+    GltfDoc d = fixture::kit();
+    GwPrim cape = fixture::box("cape", -1.6f, 0, -0.3f, -1.0f, 2, 0.3f);
+    for (int v = 0; v < 8; v++) {
+        cape.joints.insert(cape.joints.end(), {0, 0, 0, 0});
+        cape.weights.insert(cape.weights.end(), {1, 0, 0, 0});
+    }
+    d.meshes[1].push_back(cape);
+    ASSERT_TRUE(gltf_write(d, dir.path, "caped"));
+    testing::internal::CaptureStdout();
+    Model* m = gltf_load(dir.path, "caped.gltf", "figure");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->merged, nullptr);
+    Actor* a = actor_new(m);
+    actor_place(a, 0, 0, 0, 0);
+    a->skin = skin_clone(m->skin);
+    const int hips = skin_node_index(a->skin, "hips");
+    auto pose = [&](float x) {
+        skin_set_joint_offset(a->skin, hips, x, 0, 0);
+        skin_pose_update(a->skin);
+    };
+    struct Case {
+        const char* name;
+        float hips_x;
+        int cape_hidden;
+        float outline;
+        std::vector<int> covered, bare, outlined;
+    } cases[] = {
+        {"at rest", 0, 0, 0, {300, 480}, {430, 621}, {}},
+        {"cape hidden", 0, 1, 0, {480}, {300, 621}, {}},
+        {"moved 1 m", 1, 0, 0, {430, 621}, {300, 480}, {}},
+        {"back at rest", 0, 0, 0, {300, 480}, {430, 621}, {}},
+        {"moved and outlined", 1, 0, 0.3f, {430, 621}, {300, 480}, {680}},
+    };
+    for (const Case& c : cases) {
+        pose(c.hips_x);
+        actor_hide_mesh(a, "cape", c.cape_hidden);
+        a->outline = c.outline;
+        const std::vector<unsigned char> row = frame_row();
+        for (int x : c.covered) EXPECT_TRUE(covered(row, x)) << c.name << " at " << x;
+        for (int x : c.bare) EXPECT_FALSE(covered(row, x)) << c.name << " at " << x;
+        for (int x : c.outlined) EXPECT_TRUE(white(row, x)) << c.name << " at " << x;
+    }
+    actors_reset();
+    gltf_model_discard(m);
+}
+
 // The reflection's clip height drops an actor below it, and the camp fire lights the actor's lit side.
 TEST_F(ActorGl, ReflectionClipAndFireLightReachTheActor) {
     Actor* a = actor_new(crate);
