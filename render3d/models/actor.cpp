@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
@@ -368,6 +369,47 @@ static void actor_verts_pose(Actor* a) {
     }
 }
 
+// The shadow's list over the same vertices, which needs only the outline: the vertices that follow
+// one joint most within one cell merge into the one nearest their mean, and the triangles that lose a
+// corner go.
+static void actor_shadow_lod(const ActorVerts* v, float cell, std::vector<uint32_t>* index, int lit) {
+    if (v->n <= 0) return;
+    std::unordered_map<uint64_t, int> cells;
+    std::vector<int> cluster((size_t)v->n);
+    std::vector<float> sum;
+    for (int i = 0; i < v->n; i++) {
+        const float* p = &v->rest[(size_t)i * 6];
+        const float* w = &v->weights[(size_t)i * 4];
+        int top = 0;
+        for (int c = 1; c < 4; c++)
+            if (w[c] > w[top]) top = c;
+        uint64_t key = v->joints[(size_t)i * 4 + top];
+        for (int k = 0; k < 3; k++) key = key << 19 ^ (uint64_t)((int64_t)std::floor(p[k] / cell) & 0x7FFFF);
+        auto it = cells.emplace(key, (int)cells.size()).first;
+        cluster[i] = it->second;
+        if ((size_t)it->second * 4 >= sum.size()) sum.resize((size_t)it->second * 4 + 4, 0.0f);
+        for (int k = 0; k < 3; k++) sum[(size_t)it->second * 4 + k] += p[k];
+        sum[(size_t)it->second * 4 + 3] += 1.0f;
+    }
+    std::vector<int> pick(cells.size(), -1);
+    std::vector<float> best(cells.size(), 0.0f);
+    for (int i = 0; i < v->n; i++) {
+        const int c = cluster[i];
+        const float* p = &v->rest[(size_t)i * 6];
+        float d = 0.0f;
+        for (int k = 0; k < 3; k++) {
+            const float e = p[k] - sum[(size_t)c * 4 + k] / sum[(size_t)c * 4 + 3];
+            d += e * e;
+        }
+        if (pick[c] < 0 || d < best[c]) pick[c] = i, best[c] = d;
+    }
+    for (int t = 0; t + 2 < lit; t += 3) {
+        const uint32_t a = (uint32_t)pick[cluster[(*index)[t]]], b = (uint32_t)pick[cluster[(*index)[t + 1]]],
+                       c = (uint32_t)pick[cluster[(*index)[t + 2]]];
+        if (a != b && b != c && a != c) index->insert(index->end(), {a, b, c});
+    }
+}
+
 bool actor_runs_update(Actor* a) {
     bool ok = actor_runs_make(a);
     if (ok) actor_verts_pose(a);
@@ -433,6 +475,12 @@ static bool actor_runs_make(Actor* a) {
         }
         runs[r].count = (int)index.size() - runs[r].first;
     }
+    a->lit_count = (int)index.size();
+    for (int k = 0; k < 3; k++) {
+        a->shadow_first[k] = (int)index.size();
+        if (a->verts) actor_shadow_lod(a->verts, ACTOR_SHADOW_CELLS[k], &index, a->lit_count);
+        a->shadow_count[k] = (int)index.size() - a->shadow_first[k];
+    }
     // The model's vertex buffers under a layout of the actor's own, which owns only its indices; made
     // anew with the list, as the actor may have changed its model.
     a->dmesh = gpu_mesh_new();
@@ -459,7 +507,7 @@ static bool actor_runs_make(Actor* a) {
 void actor_runs_draw(const Actor* a, const AcProg* p, int textures) {
     if (!a->dmesh || a->dmesh->count == 0) return;
     if (textures == 0) {
-        gpu_draw_range(a->dmesh, 0, (int)a->dmesh->count);
+        gpu_draw_range(a->dmesh, 0, a->lit_count);
         return;
     }
     for (int r = 0; r < a->n_runs; r++) {
@@ -483,8 +531,14 @@ void actor_draw(Actor* a, const AcProg* p, int shadow) {
     }
     gpu_cull(0);
     if (actor_runs_update(a)) {
-        // An opaque shadow needs no textures: every run in one draw.
-        actor_runs_draw(a, p, !shadow ? 2 : a->cutout ? 1 : 0);
+        // An opaque shadow needs no textures: every run in one draw, from the coarser list where the
+        // cascade's texels are as coarse as its cells.
+        int lod = -1;
+        if (shadow && !a->cutout && cascade_texel && cascade_cur >= 0 && cascade_cur < SHADOW_CASCADES)
+            for (int k = 0; k < 3; k++)
+                if (a->shadow_count[k] > 0 && ACTOR_SHADOW_CELLS[k] * a->scale <= cascade_texel[cascade_cur]) lod = k;
+        if (lod >= 0) gpu_draw_range(a->dmesh, a->shadow_first[lod], a->shadow_count[lod]);
+        else actor_runs_draw(a, p, !shadow ? 2 : a->cutout ? 1 : 0);
         return;
     }
     int n = actor_prim_count(a);

@@ -58,16 +58,24 @@ struct Actor {
     // A model with merged buffers is drawn through an index list of the actor's own over them, its
     // shown primitives in runs; remade when what the actor shows or its tints change (runs_key).
     // A skinned actor's list is over buffers of its own (verts), skinned on the CPU once a pose.
+    // Its index list is the lit list (lit_count indices, the runs), then for a skinned actor coarser
+    // lists for the shadow, one per ACTOR_SHADOW_CELLS entry (0 indices where none was made).
     Mesh* dmesh;
     ActorVerts* verts;
     ActorRun* runs;
     int n_runs;
+    int lit_count;
+    int shadow_first[3], shadow_count[3];
     uint64_t runs_key;
     // Where the actor's shadow can fall (box centre, half extents) for the sun and place in
     // reach_key; reach[3] < 0 when it cannot be bounded.
     float reach[6];
     float reach_key[6];
 };
+
+// The cells within which the shadow lists of a skinned actor merge the vertices of one joint, in model
+// units; a cascade draws the coarsest list whose cell is no larger than its texel.
+constexpr float ACTOR_SHADOW_CELLS[3] = {0.025f, 0.05f, 0.1f};
 
 struct AcProg {
     int prog;
