@@ -353,11 +353,9 @@ static void actor_verts_pose(Actor* a) {
             o[3 + k] = b[k] * r[3] + b[4 + k] * r[4] + b[8 + k] * r[5];
         }
     }
-    // A Vulkan buffer read by a frame in flight would be waited for: the pose goes into a new one.
-    if (v->buf && gpu_is_vulkan()) {
-        gpu_buffer_free(v->buf);
-        v->buf = 0;
-    }
+    // A Vulkan buffer that a frame in flight reads would be waited for: the pose goes into a new one
+    // under the same name, and the old one goes when its frames are done.
+    if (v->buf && gpu_is_vulkan()) gpu_buffer_free(v->buf);
     const bool fresh = v->buf == 0;
     if (fresh) v->buf = gpu_buffer_new();
     gpu_buffer_data(v->buf, (int64_t)v->posed.size() * 4, v->posed.data(), 1);
