@@ -168,6 +168,7 @@ constexpr GLenum GL_TEXTURE_COMPARE_FUNC = 0x884D;
 constexpr GLenum GL_COMPARE_REF_TO_TEXTURE = 0x884E;
 
 constexpr GLenum GL_ARRAY_BUFFER = 0x8892;
+constexpr GLenum GL_BUFFER_SIZE = 0x8764;
 constexpr GLenum GL_ELEMENT_ARRAY_BUFFER = 0x8893;
 constexpr GLenum GL_ARRAY_BUFFER_BINDING = 0x8894;
 constexpr GLenum GL_VERTEX_ARRAY_BINDING = 0x85B5;

@@ -136,6 +136,9 @@ void gpu_mesh_free(Mesh* mesh);
 uint32_t gpu_buffer_new();
 void gpu_buffer_data(uint32_t buffer, int64_t len, const void* data, int usage);
 void gpu_buffer_free(uint32_t buffer);
+// Copies len bytes from offset of a buffer's data into out; false when the range lies outside it or
+// the backend cannot read buffers back.
+bool gpu_buffer_read(uint32_t buffer, int64_t offset, int64_t len, void* out);
 void gpu_buffer_pin(uint32_t buffer);
 void* gpu_buffer_ptr(uint32_t buffer);
 

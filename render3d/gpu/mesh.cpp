@@ -204,6 +204,27 @@ void gpu_buffer_data(uint32_t buffer, int64_t len, const void* data, int usage) 
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)len, data, gl_usage(usage));
 }
 
+bool gpu_buffer_read(uint32_t buffer, int64_t offset, int64_t len, void* out) {
+    if (buffer == 0 || offset < 0 || len < 0) return false;
+    if (gpu_is_vulkan()) {
+        const uint8_t* p = static_cast<const uint8_t*>(gvk_buffer_mapping(buffer));
+        if (!p || buffer >= gvk_buffers.size() || offset > gvk_buffers[buffer].size ||
+            len > gvk_buffers[buffer].size - offset)
+            return false;
+        memcpy(out, p + offset, (size_t)len);
+        return true;
+    }
+    if (!gl_fn[GLF_glGetBufferSubData] || !gl_fn[GLF_glGetBufferParameteriv]) return false;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLint size = 0;
+    reinterpret_cast<void (*)(GLenum, GLenum, GLint*)>(gl_fn[GLF_glGetBufferParameteriv])(GL_ARRAY_BUFFER,
+                                                                                         GL_BUFFER_SIZE, &size);
+    if (offset > size || len > size - offset) return false;
+    reinterpret_cast<void (*)(GLenum, GLintptr, GLsizeiptr, void*)>(gl_fn[GLF_glGetBufferSubData])(
+        GL_ARRAY_BUFFER, (GLintptr)offset, (GLsizeiptr)len, out);
+    return true;
+}
+
 void gpu_buffer_free(uint32_t buffer) {
     if (gpu_is_vulkan()) {
         if (buffer > 0) gvk_buffer_free(buffer);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
@@ -40,15 +42,15 @@ AcProg acprog_new(const char* vs, const char* fs, const char* defines) {
     memset(&p, 0, sizeof p);
     p.prog = (int)program_build(vs, fs, defines);
     uint32_t id = (uint32_t)p.prog;
-    int* locs[] = {&p.l_model, &p.l_bones, &p.l_skin, &p.l_lvp, &p.l_tint, &p.l_rough, &p.l_emis,
+    int* locs[] = {&p.l_model, &p.l_lvp, &p.l_tint, &p.l_rough, &p.l_emis,
                    &p.l_view, &p.l_proj, &p.l_out, &p.l_ocol, &p.l_mh};
-    const char* names[] = {"u_model", "u_bones[0]", "u_skinned", "u_light_vp", "u_tint", "u_rough_scale", "u_emissive",
+    const char* names[] = {"u_model", "u_light_vp", "u_tint", "u_rough_scale", "u_emissive",
                            "u_view", "u_proj", "u_outline", "u_outline_col", "u_model_h"};
-    for (int i = 0; i < 12; i++) *locs[i] = -1;
+    const int n_locs = (int)(sizeof names / sizeof names[0]);
+    for (int i = 0; i < n_locs; i++) *locs[i] = -1;
     p.scene_frame = -1;
     if (id) {
-        for (int i = 0; i < 12; i++) *locs[i] = gpu_uniform_location(id, names[i]);
-        if (p.l_bones < 0) p.l_bones = gpu_uniform_location(id, "u_bones");
+        for (int i = 0; i < n_locs; i++) *locs[i] = gpu_uniform_location(id, names[i]);
         gpu_use_program(id);
         gpu_uniform1i(gpu_uniform_location(id, "u_diff"), 0);
         gpu_uniform1i(gpu_uniform_location(id, "u_nrm"), 1);
@@ -121,6 +123,20 @@ void actor_hide_mesh(Actor* a, const char* material, int hidden) {
         if (actor_prim_named(a->model->prims[i], material)) a->hide[i] = hidden != 0;
 }
 
+// The actor's own index list and the buffers of its skinned vertices.
+static void actor_dmesh_free(Actor* a) {
+    if (a->dmesh) {
+        gpu_mesh_free(a->dmesh);
+        delete a->dmesh;
+        a->dmesh = nullptr;
+    }
+    if (a->verts) {
+        gpu_buffer_free(a->verts->buf);
+        delete a->verts;
+        a->verts = nullptr;
+    }
+}
+
 void actor_free(Actor* a) {
     if (!a) return;
     delete[] a->tint;
@@ -129,10 +145,7 @@ void actor_free(Actor* a) {
     delete[] a->hide;
     delete[] a->ocol;
     delete[] a->runs;
-    if (a->dmesh) {
-        gpu_mesh_free(a->dmesh);
-        delete a->dmesh;
-    }
+    actor_dmesh_free(a);
     skin_clone_free(a->skin);
     delete a;
 }
@@ -210,6 +223,8 @@ int actor_drawn_prims(const Actor* a) {
     return u;
 }
 
+static bool actor_runs_make(Actor* a);
+
 static uint64_t key_mix(uint64_t h, uint32_t v) { return (h ^ v) * 1099511628211ull; }
 
 static uint32_t float_bits(float f) {
@@ -226,13 +241,187 @@ static void actor_prim_tint(const Actor* a, int i, float* out) {
     out[2] = own ? a->ptint[i].b : a->tint[2];
 }
 
+// Reads count elements of comps floats of a vertex attribute from vertex first on; components the
+// attribute lacks (all of them when the mesh has none) are 0.
+static bool actor_attr_read(const Mesh* mesh, int slot, uint32_t first, int count, int comps, float* out) {
+    const MeshAttr& at = mesh->attrs[slot];
+    std::fill(out, out + (size_t)count * comps, 0.0f);
+    if (slot >= mesh->n_attrs || at.size <= 0 || count <= 0) return true;
+    const int bytes = at.type == 2 ? 1 : at.type == 3 ? 2 : 4, elem = at.size * bytes;
+    const int stride = at.stride > 0 ? at.stride : elem;
+    const int64_t from = (int64_t)at.offset + (int64_t)first * stride;
+    const int64_t len = (int64_t)(count - 1) * stride + elem;
+    std::vector<uint8_t> raw((size_t)len);
+    if (!gpu_buffer_read((uint32_t)at.buffer, from, len, raw.data())) return false;
+    const int take = at.size < comps ? at.size : comps;
+    const float scale = !at.normalised || at.type == 1 ? 1.0f : at.type == 2 ? 1.0f / 255.0f : 1.0f / 65535.0f;
+    for (int v = 0; v < count; v++) {
+        const uint8_t* e = raw.data() + (size_t)v * stride;
+        for (int c = 0; c < take; c++) {
+            float f;
+            if (at.type == 2) f = (float)e[c];
+            else if (at.type == 3) {
+                uint16_t u;
+                memcpy(&u, e + 2 * c, 2);
+                f = (float)u;
+            } else memcpy(&f, e + 4 * c, 4);
+            out[(size_t)v * comps + c] = f * scale;
+        }
+    }
+    return true;
+}
+
+// Appends a shown primitive's vertices to the actor's skinned set and its indices, moved to them, to
+// index; false when its data cannot be read or an index names no vertex of it.
+static bool actor_verts_add(ActorVerts* v, const Model* m, const Prim* pr, std::vector<float>* uv,
+                            std::vector<uint32_t>* index) {
+    const Mesh* src = m->merged ? m->merged : pr->mesh;
+    const uint32_t first = m->merged ? pr->vfirst : 0;
+    const int n = pr->verts, count = pr->mesh ? (int)pr->mesh->count : 0;
+    if (!src || n <= 0 || count <= 0) return true;
+    std::vector<uint32_t> idx((size_t)count);
+    if (m->merged) {
+        if (pr->ifirst > m->merged_index.size() || (size_t)count > m->merged_index.size() - pr->ifirst) return false;
+        for (int k = 0; k < count; k++) idx[k] = m->merged_index[pr->ifirst + k] - first;
+    } else if (src->ebo > 0) {
+        const bool u16 = src->itype == GL_UNSIGNED_SHORT;
+        std::vector<uint8_t> raw((size_t)count * (u16 ? 2 : 4));
+        if (!gpu_buffer_read((uint32_t)src->ebo, 0, (int64_t)raw.size(), raw.data())) return false;
+        for (int k = 0; k < count; k++) {
+            uint16_t s16;
+            if (u16) memcpy(&s16, &raw[2 * k], 2), idx[k] = s16;
+            else memcpy(&idx[k], &raw[4 * k], 4);
+        }
+    } else {
+        for (int k = 0; k < count; k++) idx[k] = (uint32_t)k;
+    }
+    const uint32_t base = (uint32_t)v->n;
+    for (uint32_t k : idx) {
+        if (k >= (uint32_t)n) return false;
+        index->push_back(base + k);
+    }
+    std::vector<float> pos((size_t)n * 3), nrm((size_t)n * 3), joints((size_t)n * 4);
+    v->weights.resize((size_t)(v->n + n) * 4);
+    uv->resize((size_t)(v->n + n) * 2);
+    if (!actor_attr_read(src, 0, first, n, 3, pos.data()) || !actor_attr_read(src, 1, first, n, 3, nrm.data()) ||
+        !actor_attr_read(src, 2, first, n, 2, uv->data() + (size_t)v->n * 2) ||
+        !actor_attr_read(src, 5, first, n, 4, joints.data()) ||
+        !actor_attr_read(src, 6, first, n, 4, v->weights.data() + (size_t)v->n * 4))
+        return false;
+    for (int i = 0; i < n; i++) {
+        v->rest.insert(v->rest.end(), {pos[3 * i], pos[3 * i + 1], pos[3 * i + 2], nrm[3 * i], nrm[3 * i + 1],
+                                       nrm[3 * i + 2]});
+        for (int c = 0; c < 4; c++) {
+            const float j = joints[4 * i + c];
+            v->joints.push_back((uint8_t)(j < 0.0f ? 0 : j >= (float)(SKIN_MAX_JOINTS - 1) ? SKIN_MAX_JOINTS - 1 : j + 0.5f));
+        }
+    }
+    v->n += n;
+    return true;
+}
+
+// Poses the actor's vertices by its bones when they moved since the last time; a joint past the skin's
+// leaves its share of the vertex in the rest shape.
+static void actor_verts_pose(Actor* a) {
+    ActorVerts* v = a->verts;
+    const Skin* s = actor_skin(a);
+    if (!v || !s || !a->dmesh) return;
+    const size_t nb = (size_t)(s->n_joints > 0 ? s->n_joints : 0) * 16;
+    const float* bones = nb ? s->bones[0].m : nullptr;
+    if (v->buf && v->bones.size() == nb && (nb == 0 || memcmp(v->bones.data(), bones, nb * 4) == 0)) return;
+    v->bones.assign(bones, bones + nb);
+    v->posed.resize((size_t)v->n * 6);
+    static const float ident[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < v->n; i++) {
+        const float* r = &v->rest[(size_t)i * 6];
+        const float* w = &v->weights[(size_t)i * 4];
+        float* o = &v->posed[(size_t)i * 6];
+        const float wsum = w[0] + w[1] + w[2] + w[3];
+        // Vertices without weights stay in the rest shape.
+        if (!(wsum > 0.0001f)) {
+            memcpy(o, r, 6 * sizeof(float));
+            continue;
+        }
+        float b[16] = {};
+        for (int c = 0; c < 4; c++) {
+            const int j = v->joints[(size_t)i * 4 + c];
+            const float* m = (size_t)j * 16 < nb ? bones + (size_t)j * 16 : ident;
+            for (int k = 0; k < 16; k++) b[k] += w[c] * m[k];
+        }
+        for (int k = 0; k < 3; k++) {
+            o[k] = b[k] * r[0] + b[4 + k] * r[1] + b[8 + k] * r[2] + b[12 + k];
+            o[3 + k] = b[k] * r[3] + b[4 + k] * r[4] + b[8 + k] * r[5];
+        }
+    }
+    // A Vulkan buffer that a frame in flight reads would be waited for: the pose goes into a new one
+    // under the same name, and the old one goes when its frames are done.
+    if (v->buf && gpu_is_vulkan()) gpu_buffer_free(v->buf);
+    const bool fresh = v->buf == 0;
+    if (fresh) v->buf = gpu_buffer_new();
+    gpu_buffer_data(v->buf, (int64_t)v->posed.size() * 4, v->posed.data(), 1);
+    if (fresh) {
+        gpu_mesh_use_buffer(a->dmesh, v->buf);
+        gpu_mesh_attrib(a->dmesh, 0, 3, 1, 24, 0, 0);
+        gpu_mesh_attrib(a->dmesh, 1, 3, 1, 24, 12, 0);
+        gpu_mesh_unbind();
+    }
+}
+
+// The shadow's list over the same vertices, which needs only the outline: the vertices that follow
+// one joint most within one cell merge into the one nearest their mean, and the triangles that lose a
+// corner go.
+static void actor_shadow_lod(const ActorVerts* v, float cell, std::vector<uint32_t>* index, int lit) {
+    if (v->n <= 0) return;
+    std::unordered_map<uint64_t, int> cells;
+    std::vector<int> cluster((size_t)v->n);
+    std::vector<float> sum;
+    for (int i = 0; i < v->n; i++) {
+        const float* p = &v->rest[(size_t)i * 6];
+        const float* w = &v->weights[(size_t)i * 4];
+        int top = 0;
+        for (int c = 1; c < 4; c++)
+            if (w[c] > w[top]) top = c;
+        uint64_t key = v->joints[(size_t)i * 4 + top];
+        for (int k = 0; k < 3; k++) key = key << 19 ^ (uint64_t)((int64_t)std::floor(p[k] / cell) & 0x7FFFF);
+        auto it = cells.emplace(key, (int)cells.size()).first;
+        cluster[i] = it->second;
+        if ((size_t)it->second * 4 >= sum.size()) sum.resize((size_t)it->second * 4 + 4, 0.0f);
+        for (int k = 0; k < 3; k++) sum[(size_t)it->second * 4 + k] += p[k];
+        sum[(size_t)it->second * 4 + 3] += 1.0f;
+    }
+    std::vector<int> pick(cells.size(), -1);
+    std::vector<float> best(cells.size(), 0.0f);
+    for (int i = 0; i < v->n; i++) {
+        const int c = cluster[i];
+        const float* p = &v->rest[(size_t)i * 6];
+        float d = 0.0f;
+        for (int k = 0; k < 3; k++) {
+            const float e = p[k] - sum[(size_t)c * 4 + k] / sum[(size_t)c * 4 + 3];
+            d += e * e;
+        }
+        if (pick[c] < 0 || d < best[c]) pick[c] = i, best[c] = d;
+    }
+    for (int t = 0; t + 2 < lit; t += 3) {
+        const uint32_t a = (uint32_t)pick[cluster[(*index)[t]]], b = (uint32_t)pick[cluster[(*index)[t + 1]]],
+                       c = (uint32_t)pick[cluster[(*index)[t + 2]]];
+        if (a != b && b != c && a != c) index->insert(index->end(), {a, b, c});
+    }
+}
+
 bool actor_runs_update(Actor* a) {
+    bool ok = actor_runs_make(a);
+    if (ok) actor_verts_pose(a);
+    return ok;
+}
+
+static bool actor_runs_make(Actor* a) {
     const Model* m = a->model;
-    if (!m || !m->merged) return false;
+    const bool skinned = actor_skin(a) != nullptr;
+    if (!m || (!m->merged && !skinned)) return false;
     int n = actor_prim_count(a);
     const uintptr_t mp = reinterpret_cast<uintptr_t>(m);
     uint64_t key = key_mix(key_mix(14695981039346656037ull, (uint32_t)mp), (uint32_t)((uint64_t)mp >> 32));
-    key = key_mix(key, (uint32_t)n);
+    key = key_mix(key_mix(key, (uint32_t)n), (uint32_t)skinned);
     for (int i = 0; i < n; i++) {
         const int shown = !(a->hide && a->hide[i]);
         key = key_mix(key, (uint32_t)shown);
@@ -242,7 +431,7 @@ bool actor_runs_update(Actor* a) {
         for (int k = 0; k < 3; k++) key = key_mix(key, float_bits(t[k]));
     }
     key |= 1;
-    if (a->dmesh && key == a->runs_key) return true;
+    if (key == a->runs_key) return a->dmesh != nullptr;
     a->runs_key = key;
     // Runs in the order their first primitive comes; each holds its primitives' indices in order.
     std::vector<ActorRun> runs;
@@ -263,10 +452,20 @@ bool actor_runs_update(Actor* a) {
         members[r].push_back(i);
     }
     std::vector<uint32_t> index;
+    std::vector<float> uv;
+    actor_dmesh_free(a);
+    // A skinned actor's list is over the shown primitives' vertices alone, in buffers of its own.
+    if (skinned) a->verts = new ActorVerts{0, {}, {}, {}, {}, {}, 0};
     for (size_t r = 0; r < runs.size(); r++) {
         runs[r].first = (int)index.size();
         for (int i : members[r]) {
             const Prim* pr = m->prims[i];
+            if (a->verts) {
+                if (actor_verts_add(a->verts, m, pr, &uv, &index)) continue;
+                printf("r3d: actor %d: its skinned model's vertices cannot be read; drawn in the rest shape\n", a->id);
+                actor_dmesh_free(a);
+                return false;
+            }
             const size_t from = pr->ifirst, count = pr->mesh ? pr->mesh->count : 0;
             if (from > m->merged_index.size() || count > m->merged_index.size() - from) continue;
             index.insert(index.end(), m->merged_index.begin() + (std::ptrdiff_t)from,
@@ -274,14 +473,20 @@ bool actor_runs_update(Actor* a) {
         }
         runs[r].count = (int)index.size() - runs[r].first;
     }
+    a->lit_count = (int)index.size();
+    for (int k = 0; k < 3; k++) {
+        a->shadow_first[k] = (int)index.size();
+        if (a->verts) actor_shadow_lod(a->verts, ACTOR_SHADOW_CELLS[k], &index, a->lit_count);
+        a->shadow_count[k] = (int)index.size() - a->shadow_first[k];
+    }
     // The model's vertex buffers under a layout of the actor's own, which owns only its indices; made
     // anew with the list, as the actor may have changed its model.
-    if (a->dmesh) {
-        gpu_mesh_free(a->dmesh);
-        delete a->dmesh;
-    }
     a->dmesh = gpu_mesh_new();
-    for (int slot = 0; slot < m->merged->n_attrs; slot++) {
+    if (skinned) {
+        gpu_mesh_add_vbuf(a->dmesh, uv.data(), (int64_t)uv.size() * 4, 0);
+        gpu_mesh_attrib(a->dmesh, 2, 2, 1, 8, 0, 0);
+    }
+    for (int slot = 0; !skinned && slot < m->merged->n_attrs; slot++) {
         const MeshAttr& at = m->merged->attrs[slot];
         if (at.size <= 0) continue;
         gpu_mesh_use_buffer(a->dmesh, (uint32_t)at.buffer);
@@ -297,38 +502,41 @@ bool actor_runs_update(Actor* a) {
     return true;
 }
 
+void actor_runs_draw(const Actor* a, const AcProg* p, int textures) {
+    if (!a->dmesh || a->dmesh->count == 0) return;
+    if (textures == 0) {
+        gpu_draw_range(a->dmesh, 0, a->lit_count);
+        return;
+    }
+    for (int r = 0; r < a->n_runs; r++) {
+        const ActorRun& run = a->runs[r];
+        actor_tex_bind(0, run.diff);
+        if (textures == 2) {
+            gpu_uniform3fv(p->l_tint, run.tint);
+            actor_tex_bind(1, run.nrm);
+            actor_tex_bind(2, run.arm);
+        }
+        gpu_draw_range(a->dmesh, run.first, run.count);
+    }
+}
+
 void actor_draw(Actor* a, const AcProg* p, int shadow) {
     gpu_use_program((uint32_t)p->prog);
     gpu_uniform_mat4(p->l_model, a->mat);
-    const Skin* s = actor_skin(a);
-    if (s) {
-        gpu_uniform_mat4v(p->l_bones, s->n_joints, s->bones[0].m);
-        gpu_uniform1f(p->l_skin, 1.0f);
-    } else {
-        gpu_uniform1f(p->l_skin, 0.0f);
-    }
     if (!shadow) {
         gpu_uniform1f(p->l_emis, a->emissive);
         gpu_uniform1f(p->l_rough, a->rough);
     }
     gpu_cull(0);
     if (actor_runs_update(a)) {
-        // An opaque shadow needs no textures: every run in one draw.
-        if (a->dmesh->count == 0) return;
-        if (shadow && !a->cutout) {
-            gpu_draw_range(a->dmesh, 0, (int)a->dmesh->count);
-            return;
-        }
-        for (int r = 0; r < a->n_runs; r++) {
-            const ActorRun& run = a->runs[r];
-            actor_tex_bind(0, run.diff);
-            if (!shadow) {
-                gpu_uniform3fv(p->l_tint, run.tint);
-                actor_tex_bind(1, run.nrm);
-                actor_tex_bind(2, run.arm);
-            }
-            gpu_draw_range(a->dmesh, run.first, run.count);
-        }
+        // An opaque shadow needs no textures: every run in one draw, from the coarser list where the
+        // cascade's texels are as coarse as its cells.
+        int lod = -1;
+        if (shadow && !a->cutout && cascade_texel && cascade_cur >= 0 && cascade_cur < SHADOW_CASCADES)
+            for (int k = 0; k < 3; k++)
+                if (a->shadow_count[k] > 0 && ACTOR_SHADOW_CELLS[k] * a->scale <= cascade_texel[cascade_cur]) lod = k;
+        if (lod >= 0) gpu_draw_range(a->dmesh, a->shadow_first[lod], a->shadow_count[lod]);
+        else actor_runs_draw(a, p, !shadow ? 2 : a->cutout ? 1 : 0);
         return;
     }
     int n = actor_prim_count(a);

@@ -15,6 +15,19 @@ struct ActorRun {
     float tint[3];
 };
 
+// A skinned actor's shown vertices in the order of its index list: their rest shape and weights as
+// read back from the model's buffers when the list is made, and the vertices posed by the bones they
+// were last skinned with, which every pass draws.
+struct ActorVerts {
+    int n;
+    std::vector<float> rest;      // 6 per vertex: position, normal
+    std::vector<float> weights;   // 4 per vertex
+    std::vector<uint8_t> joints;  // 4 per vertex
+    std::vector<float> posed;     // 6 per vertex
+    std::vector<float> bones;     // 16 per joint: the pose of posed
+    uint32_t buf;                 // posed, on the GPU (the texture coordinates are the list's own)
+};
+
 // Per-primitive tint: on flag, then the colour.
 struct ActorTint {
     int32_t on;
@@ -44,9 +57,15 @@ struct Actor {
     float* ocol;       // 3 floats, or null for white
     // A model with merged buffers is drawn through an index list of the actor's own over them, its
     // shown primitives in runs; remade when what the actor shows or its tints change (runs_key).
+    // A skinned actor's list is over buffers of its own (verts), skinned on the CPU once a pose.
+    // Its index list is the lit list (lit_count indices, the runs), then for a skinned actor coarser
+    // lists for the shadow, one per ACTOR_SHADOW_CELLS entry (0 indices where none was made).
     Mesh* dmesh;
+    ActorVerts* verts;
     ActorRun* runs;
     int n_runs;
+    int lit_count;
+    int shadow_first[3], shadow_count[3];
     uint64_t runs_key;
     // Where the actor's shadow can fall (box centre, half extents) for the sun and place in
     // reach_key; reach[3] < 0 when it cannot be bounded.
@@ -54,9 +73,13 @@ struct Actor {
     float reach_key[6];
 };
 
+// The cells within which the shadow lists of a skinned actor merge the vertices of one joint, in model
+// units; a cascade draws the coarsest list whose cell is no larger than its texel.
+constexpr float ACTOR_SHADOW_CELLS[3] = {0.025f, 0.05f, 0.1f};
+
 struct AcProg {
     int prog;
-    int l_model, l_bones, l_skin, l_lvp, l_tint, l_rough, l_emis, l_view, l_proj, l_out, l_ocol, l_mh;
+    int l_model, l_lvp, l_tint, l_rough, l_emis, l_view, l_proj, l_out, l_ocol, l_mh;
     int scene_frame;  // the actor pass whose shared uniforms the program holds
 };
 
@@ -83,9 +106,14 @@ void actors_reset(Actor* const* keep = nullptr, int n_keep = 0);
 void acprog_use(AcProg* p);
 bool actor_visible(const Actor* a, int shadow);
 void actor_draw(Actor* a, const AcProg* p, int shadow);
-// Makes the actor's runs over its model's merged buffers if what it shows changed; false when the
-// model has none (it is drawn primitive by primitive).
+// Makes the actor's runs over its model's merged buffers (a skinned actor's over its own) if what it
+// shows changed, and poses a skinned actor's vertices if its bones moved; false when the model has no
+// merged buffers and is rigid, or a skinned model's vertices cannot be read (it is drawn primitive by
+// primitive, a skinned one in its rest shape).
 bool actor_runs_update(Actor* a);
+// Draws the actor's runs: all in one draw without textures (0), run by run with the base colour
+// bound (1), or with every texture and the run's tint (2).
+void actor_runs_draw(const Actor* a, const AcProg* p, int textures);
 // Whether cascade c can be left without the actor: an earlier cascade's map holds every point its
 // shadow can fall on, all of them nearer than that cascade's split.
 bool actor_cascade_spared(Actor* a, int c);

@@ -53,14 +53,11 @@ void outlines_frame_begin() {
     if (outline_drawn) outline_count = 0;
 }
 
-void actor_outline_draw(const Actor* a, const AcProg* p) {
+void actor_outline_draw(Actor* a, const AcProg* p) {
     gpu_uniform_mat4(p->l_model, a->mat);
-    const Skin* s = actor_skin(a);
-    if (s) {
-        gpu_uniform_mat4v(p->l_bones, s->n_joints, s->bones[0].m);
-        gpu_uniform1f(p->l_skin, 1.0f);
-    } else {
-        gpu_uniform1f(p->l_skin, 0.0f);
+    if (actor_runs_update(a)) {
+        actor_runs_draw(a, p, a->cutout ? 1 : 0);
+        return;
     }
     int n = (int)a->model->prims.size();
     for (int i = 0; i < n; i++) {
@@ -92,7 +89,7 @@ void outlines_draw() {
     gpu_cull(1);
     gpu_cull_face(GL_FRONT);
     if (actor_list) {
-        for (const Actor* a : *actor_list) {
+        for (Actor* a : *actor_list) {
             if (a->outline == 0.0f || !actor_visible(a, 0)) continue;
             const AcProg* p = a->cutout ? &acprog_outline_alpha : &acprog_outline;
             outline_camera(p);
@@ -109,7 +106,6 @@ void outlines_draw() {
         gpu_uniform1f(p->l_out, q->width);
         gpu_uniform3f(p->l_ocol, q->r, q->g, q->b);
         gpu_uniform_mat4(p->l_model, q->mat);
-        gpu_uniform1f(p->l_skin, 0.0f);
         for (const Prim* pr : q->model->prims) gltf_prim_draw(q->model, pr);
     }
     outline_drawn = 1;

@@ -23,7 +23,7 @@ void outline_request(Model* model, const float* mat, float width, float r, float
 void outlines_clear();
 void outlines_frame_begin();
 void outlines_draw();
-void actor_outline_draw(const Actor* a, const AcProg* p);
+void actor_outline_draw(Actor* a, const AcProg* p);
 // Reads R3D_ACTOR_CENSUS once and prints the lit census when this pass is the chosen one.
 void actor_census_check();
 void actor_census();

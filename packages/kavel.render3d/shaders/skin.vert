@@ -1,17 +1,14 @@
-// skin.vert: actors, rigid or skinned by up to 48 bones; the shadow and outline forms by define.
+// skin.vert: actors, in model space (a skinned actor's vertices come posed from the CPU, skinned once
+// a pose); the shadow and outline forms by define.
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_nrm;
 layout(location = 2) in vec2 a_uv;
-layout(location = 5) in vec4 a_joints;
-layout(location = 6) in vec4 a_weights;
 
 uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform float u_clip_y;
 uniform mat4 u_light_vp;
-uniform mat4 u_bones[48];
-uniform float u_skinned;
 uniform float u_outline;
 uniform float u_model_h;
 
@@ -20,21 +17,9 @@ out vec3 v_nrm;
 out vec2 v_uv;
 out float v_h;
 
-mat4 skin_bone(float j) { return u_bones[clamp(int(j + 0.5), 0, 47)]; }
-
 void main() {
-    vec4 p = vec4(a_pos, 1.0);
-    vec3 n = a_nrm;
-    float wsum = a_weights.x + a_weights.y + a_weights.z + a_weights.w;
-    // Vertices without weights stay in the rest shape.
-    if (u_skinned > 0.5 && wsum > 0.0001) {
-        mat4 s = a_weights.x * skin_bone(a_joints.x) + a_weights.y * skin_bone(a_joints.y) +
-                 a_weights.z * skin_bone(a_joints.z) + a_weights.w * skin_bone(a_joints.w);
-        p = s * p;
-        n = mat3(s) * n;
-    }
-    vec4 w = u_model * p;
-    vec3 wn = mat3(u_model) * n;
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    vec3 wn = mat3(u_model) * a_nrm;
     float nl = length(wn);
     wn = nl > 0.0 ? wn / nl : vec3(0.0, 1.0, 0.0);
 #ifdef OUTLINE

@@ -26,12 +26,12 @@ inline AcProg prog(int p) {
     AcProg a{};
     a.prog = p;
     int* f = &a.l_model;
-    for (int k = 0; k < 12; k++) f[k] = p * 100 + k;
+    for (int k = 0; k < 10; k++) f[k] = p * 100 + k;
     a.scene_frame = -1;
     return a;
 }
 
-enum { MODEL, BONES, SKIN, LVP, TINT, ROUGH, EMIS, VIEW, PROJ, OUT, OCOL, MH };
+enum { MODEL, LVP, TINT, ROUGH, EMIS, VIEW, PROJ, OUT, OCOL, MH };
 
 struct Scope {
     glcount::Scope gl;

@@ -4,6 +4,7 @@
 
 #include "model_fixture.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/drawstats.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/models/actor.h"
@@ -12,6 +13,7 @@
 #include "render3d/models/skin.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/scene_params.h"
+#include "render3d/scene/shadows.h"
 #include "render3d/scene/sky.h"
 #include "support/gl_window.h"
 #include "support/tmpdir.h"
@@ -66,8 +68,6 @@ TEST_F(ActorGl, SixProgramsWithTheirUniforms) {
                             &acprog_outline_alpha}) {
         EXPECT_NE(p->prog, 0);
         EXPECT_GE(p->l_model, 0);
-        EXPECT_GE(p->l_bones, 0);
-        EXPECT_GE(p->l_skin, 0);
         EXPECT_EQ(p->scene_frame, -1);
     }
     EXPECT_GE(acprog_plain.l_tint, 0);
@@ -122,6 +122,134 @@ TEST_F(ActorGl, PosedCloneMovesTheFigure) {
     row = frame_row();
     EXPECT_FALSE(covered(row, 480));
     EXPECT_TRUE(covered(row, 621));
+}
+
+// A skinned model of two primitives draws from one list over posed vertices of the actor's own:
+// hiding a primitive drops it, and each new pose (back to the rest one too) moves what the lit pass and
+// the outline draw.
+TEST_F(ActorGl, MergedSkinnedModelFollowsEachPose) {
+    GltfDoc d = fixture::kit();
+    GwPrim cape = fixture::box("cape", -1.6f, 0, -0.3f, -1.0f, 2, 0.3f);
+    for (int v = 0; v < 8; v++) {
+        cape.joints.insert(cape.joints.end(), {0, 0, 0, 0});
+        cape.weights.insert(cape.weights.end(), {1, 0, 0, 0});
+    }
+    d.meshes[1].push_back(cape);
+    ASSERT_TRUE(gltf_write(d, dir.path, "caped"));
+    testing::internal::CaptureStdout();
+    Model* m = gltf_load(dir.path, "caped.gltf", "figure");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->merged, nullptr);
+    Actor* a = actor_new(m);
+    actor_place(a, 0, 0, 0, 0);
+    a->skin = skin_clone(m->skin);
+    const int hips = skin_node_index(a->skin, "hips");
+    auto pose = [&](float x) {
+        skin_set_joint_offset(a->skin, hips, x, 0, 0);
+        skin_pose_update(a->skin);
+    };
+    struct Case {
+        const char* name;
+        float hips_x;
+        int cape_hidden;
+        float outline;
+        std::vector<int> covered, bare, outlined;
+    } cases[] = {
+        {"at rest", 0, 0, 0, {300, 480}, {430, 621}, {}},
+        {"cape hidden", 0, 1, 0, {480}, {300, 621}, {}},
+        {"moved 1 m", 1, 0, 0, {430, 621}, {300, 480}, {}},
+        {"back at rest", 0, 0, 0, {300, 480}, {430, 621}, {}},
+        {"moved and outlined", 1, 0, 0.3f, {430, 621}, {300, 480}, {680}},
+    };
+    for (const Case& c : cases) {
+        pose(c.hips_x);
+        actor_hide_mesh(a, "cape", c.cape_hidden);
+        a->outline = c.outline;
+        const std::vector<unsigned char> row = frame_row();
+        for (int x : c.covered) EXPECT_TRUE(covered(row, x)) << c.name << " at " << x;
+        for (int x : c.bare) EXPECT_FALSE(covered(row, x)) << c.name << " at " << x;
+        for (int x : c.outlined) EXPECT_TRUE(white(row, x)) << c.name << " at " << x;
+    }
+    actors_reset();
+    gltf_model_discard(m);
+}
+
+// A finely made skinned model (a sheet of 1 cm squares) casts from coarser lists in cascades whose
+// texels are coarser, down to a tenth of the triangles, and its shadow keeps the sheet's outline.
+TEST_F(ActorGl, FineSkinnedModelCastsCoarserListsWhereTexelsAreCoarse) {
+    GltfDoc d = fixture::kit();
+    GwPrim sheet;
+    sheet.material = "cloth";
+    const int n = 61;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            sheet.pos.insert(sheet.pos.end(), {-0.3f + 0.01f * i, 0.2f + 0.01f * j, 0.0f});
+            sheet.nrm.insert(sheet.nrm.end(), {0, 0, 1});
+            sheet.uv.insert(sheet.uv.end(), {0, 0});
+            sheet.joints.insert(sheet.joints.end(), {0, 0, 0, 0});
+            sheet.weights.insert(sheet.weights.end(), {1, 0, 0, 0});
+        }
+    for (int j = 0; j + 1 < n; j++)
+        for (int i = 0; i + 1 < n; i++) {
+            const uint32_t k = (uint32_t)(j * n + i);
+            sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
+        }
+    d.meshes[1] = {sheet};
+    ASSERT_TRUE(gltf_write(d, dir.path, "sheet"));
+    testing::internal::CaptureStdout();
+    Model* m = gltf_load(dir.path, "sheet.gltf", "figure");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(m, nullptr);
+    Actor* a = actor_new(m);
+    actor_place(a, 0, 0, 0, 0);
+    shadow_tables_make();
+    cascade_cur = 0;
+    Mat4 vp;
+    mat4_mul(&vp, &camera_matrices.proj, &camera_matrices.view);
+    gpu_use_program((uint32_t)acprog_shadow.prog);
+    gpu_uniform_mat4(acprog_shadow.l_lvp, vp.m);
+    // Indices drawn and the covered span of the depth row at the sheet's middle height.
+    auto cast = [&](float texel, int* indices, int* left, int* right) {
+        cascade_texel[0] = texel;
+        drawstats_state.state = 1;
+        drawstats_state.counting = true;
+        drawstats_state.rows.clear();
+        drawstats_state.last_row = -1;
+        gpu_viewport_full();
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        actor_draw(a, &acprog_shadow, 1);
+        *indices = 0;
+        for (const DrawStatsRow& r : drawstats_state.rows) *indices += (int)r.indices;
+        drawstats_state.state = 0;
+        std::vector<float> row(960);
+        glReadPixels(0, 270 - 28, 960, 1, GL_DEPTH_COMPONENT, GL_FLOAT, row.data());
+        *left = *right = -1;
+        for (int x = 0; x < 960; x++)
+            if (row[x] < 1.0f) {
+                if (*left < 0) *left = x;
+                *right = x;
+            }
+    };
+    int full, l0, r0;
+    cast(0.01f, &full, &l0, &r0);
+    EXPECT_EQ(full, 60 * 60 * 6);
+    ASSERT_GT(l0, 0);
+    int before = full;
+    for (float texel : {0.03f, 0.06f, 0.2f}) {
+        int count, l, r;
+        cast(texel, &count, &l, &r);
+        EXPECT_LT(count, before) << texel;
+        EXPECT_NEAR(l, l0, 0.1f * 141 + 1) << texel;  // within a cell (141 pixels a metre)
+        EXPECT_NEAR(r, r0, 0.1f * 141 + 1) << texel;
+        before = count;
+    }
+    EXPECT_LT(before, full / 10);
+    shadow_state_reset();
+    actors_reset();
+    gltf_model_discard(m);
 }
 
 // The reflection's clip height drops an actor below it, and the camp fire lights the actor's lit side.

@@ -412,7 +412,9 @@ TEST(Actor, SharedUniformsOncePerPass) {
     EXPECT_EQ(acprog_plain.scene_frame, actor_pass_count - 1);
 }
 
-TEST(Actor, SkinnedActorsSendTheirBones) {
+// A skinned actor is drawn from vertices skinned on the CPU, read back from its model's buffers; where
+// they cannot be read (no GPU here) it says so once and draws its primitives in the rest shape.
+TEST(Actor, SkinnedActorWhoseVerticesCannotBeReadDrawsItsRestShape) {
     Scope s;
     camera_home();
     tvtest::TmpDir dir("actor");
@@ -421,20 +423,20 @@ TEST(Actor, SkinnedActorsSendTheirBones) {
     Model* fig = gltf_load(dir.path, "kit.gltf", "figure");
     testing::internal::GetCapturedStdout();
     ASSERT_NE(fig, nullptr);
-    Actor* shared = actor_new(fig);
     Actor* own = actor_new(fig);
     own->skin = skin_clone(fig->skin);
     skin_set_joint_offset(own->skin, 2, 0, 1, 0);
     skin_pose_update(own->skin);
-    Actor* rigid = actor_new(model_of({"a"}));
-    for (Actor* a : {shared, own, rigid}) actor_place(a, 0, 0, -10, 0);
+    actor_place(own, 0, 0, -10, 0);
+    testing::internal::CaptureStdout();
     actors_draw();
-    std::vector<std::vector<float>> bones = at(acprog_plain.l_bones);
-    ASSERT_EQ(bones.size(), 2u);
-    ASSERT_EQ(bones[0].size(), 48u);  // three joints
-    EXPECT_EQ(bones[0][13], 0.0f);
-    EXPECT_EQ(bones[1][13], 1.0f);  // the hips' bone moved up 1 m
-    EXPECT_EQ(at(acprog_plain.l_skin), (std::vector<std::vector<float>>{{1.0f}, {1.0f}, {0.0f}}));
+    actors_draw();
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string line = "r3d: actor " + std::to_string(own->id) + ": its skinned model's vertices cannot be read";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+    EXPECT_EQ(draws(), 2);
+    EXPECT_EQ(own->dmesh, nullptr);
 }
 
 TEST(Actor, SphereAgainstTheLightFrustum) {

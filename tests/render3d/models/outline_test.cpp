@@ -66,7 +66,6 @@ TEST_F(Frame, RequestsLiveForOneRendererFrame) {
     EXPECT_EQ(draws(), 8);
     EXPECT_EQ(at(acprog_outline.l_out)[0], (std::vector<float>{0.05f}));
     EXPECT_EQ(at(acprog_outline.l_ocol)[1], (std::vector<float>{0, 1, 0}));
-    EXPECT_EQ(at(acprog_outline.l_skin)[0], (std::vector<float>{0.0f}));
 
     sets.clear();
     glcount::calls.clear();
