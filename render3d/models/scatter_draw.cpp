@@ -12,6 +12,7 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/impostor_ground.h"
+#include "render3d/models/impostor_horizon.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/ibl.h"
@@ -422,6 +423,9 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
         }
         const float* from = grid ? l->gsorted.data() : src;
         if (cascade_scratch.size() < (size_t)n * INST_FLOATS) cascade_scratch.resize((size_t)n * INST_FLOATS);
+        // The eye's far cards also leave out what the terrain's horizon hides.
+        const bool horizon = ground && !light_vp && !mirror;
+        const Vec3& e = camera_state.position;
         int k = 0;
         for (size_t r = 0; r < cascade_sel.size(); r += 2)
             for (int i = cascade_sel[r]; i < cascade_sel[r + 1]; i++) {
@@ -434,10 +438,11 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
                                   : mirror ? box_in_mirror(centre, ext)
                                            : box_in_view(centre, ext);
                 if (!keep) continue;
+                if (horizon && impostor_horizon_hides(p[0], p[1] + c.hi * s, p[2], c.r * s + c.pad, e.x, e.y, e.z))
+                    continue;
                 memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
             }
         if (ground) {
-            const Vec3& e = camera_state.position;
             impostor_ground_fill(cascade_scratch.data(), k, e.x, e.y, e.z);
         }
         cut.whole = k == n && !joined && !ground;

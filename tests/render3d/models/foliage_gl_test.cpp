@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -520,6 +521,43 @@ TEST_F(FoliageGl, FarCardsReachDownToTheGroundOfTheCoarsePatches) {
                 if (!is_clear(&px[((size_t)row * 960 + (size_t)(sx + dx)) * 4])) lowest = row;
         ASSERT_GE(lowest, 0) << c.name << ": no card at its base";
         EXPECT_NEAR((float)lowest, foot, 2.0f) << c.name << ": base at row " << base;
+        scatter_reset();
+    }
+}
+
+// The eye's far cards leave out what the terrain's horizon hides. The eye stands 10 m above flat
+// ground looking along -z; a ridge peaks 40 m high 300 m ahead, a hollow lies behind it and a
+// mountainside rises from 600 m on. A card counts as hidden only when the line to its top passes below
+// the lowest ground the coarse far patches can draw nearer than it.
+TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
+    cdlod_ranges_init();
+    tvtest::Ground ground(1024, 0.0f, 0.0f, [](float, float z) {
+        const float d = -z;
+        if (d > 600.0f) return 0.6f * (d - 600.0f);
+        return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
+    });
+    struct Case {
+        const char* name;
+        float y, ahead;
+        int kept;
+    };
+    const Case cases[] = {{"in the open before the ridge", 0, 150, 1},
+                          {"on the ridge's crest", 40, 300, 1},
+                          {"in the hollow behind the ridge", 0, 500, 0},
+                          {"just behind the crest, below its line", 10, 330, 0},
+                          {"on the mountainside, above the ridge's line", 180, 900, 1}};
+    for (const Case& c : cases) {
+        Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        layer_add(l, 0, c.y, -c.ahead, 4, 0, 0, 0);
+        camera_set(0, 10, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        draw_scene("far card horizon test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + CASTER_SLOTS - 1];
+        EXPECT_NE(cut.key, 0u) << c.name;
+        EXPECT_EQ(cut.n, c.kept) << c.name;
         scatter_reset();
     }
 }

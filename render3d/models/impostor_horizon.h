@@ -1,0 +1,10 @@
+// The terrain's horizon seen from the eye, for leaving out far impostor cards the ground hides.
+#pragma once
+
+// Whether the drawn terrain wholly hides a far card seen from the eye at (ex, ey, ez): the card
+// stands at (x, z), its top at y_top, and reaches r metres to either side. Only ground that the
+// terrain cannot draw lower than counts, so a card kept out this way shows no pixel; false without
+// a height field or terrain levels.
+bool impostor_horizon_hides(float x, float y_top, float z, float r, float ex, float ey, float ez);
+// Frees the horizon and its table of block minima (rebuilt on use, and for a new height field).
+void impostor_horizon_release();
