@@ -3,8 +3,8 @@
 // the lowest ground over the bin's arc, found at distances that grow by a fiftieth, a running maximum
 // outwards. The terrain draws a vertex with the height field's bilinear height at its position, and
 // its far patches join vertices a few coarse cells apart, so over any square the drawn ground lies no
-// lower than the lowest texel of the square widened by those cells; a table of block minima gives that
-// bound. A card is hidden when, in every bin it spans, the line to its top passes below the horizon
+// lower than the lowest texel of the square widened by those cells; the terrain's pyramid of block
+// minima gives that bound. A card is hidden when, in every bin it spans, the line to its top passes below the horizon
 // drawn nearer than it by a margin (depth precision, rounding).
 #include "render3d/models/impostor_horizon.h"
 
@@ -18,75 +18,43 @@
 
 namespace {
 
-constexpr int kBlock = 8;  // texels a side of a finest block
-constexpr int kLevels = 10;
 constexpr int kBins = 1024;  // a multiple of 4: no bin holds an axis inside it, so its arc lies in the box of its ends
 constexpr int kSteps = 360;
 constexpr float kFirst = 16.0f;  // metres to the first sample
 constexpr float kGrow = 1.02f;
 
 struct HorizonState {
-    // The field the table was made from.
-    const float* field = nullptr;
-    int serial = -1;
-    float half = 0.0f;
-    std::vector<float> low[kLevels];  // block minima; level k's blocks are kBlock << k texels a side
-    int side[kLevels] = {};
-    float field_lo = 0.0f, field_hi = 0.0f;
-    // The eye the bins were made for, and which of them are made.
+    // The eye the bins were made for, the field and levels they were made from, and which bins are made.
     float eye[3] = {0.0f, 0.0f, 0.0f};
     float r0 = 0.0f;
+    int serial = -1;
+    const float* field = nullptr;
     bool eye_set = false;
     std::vector<float> slope;  // kBins x kSteps running maxima
     std::vector<unsigned char> made;
 };
 HorizonState hz;
 
-void table_build() {
-    int n = TERRAIN_N / kBlock;
-    hz.low[0].assign((size_t)n * n, 0.0f);
-    hz.side[0] = n;
-    float lo = INFINITY, hi = -INFINITY;
-    for (int bz = 0; bz < n; bz++)
-        for (int bx = 0; bx < n; bx++) {
-            float m = INFINITY;
-            for (int z = bz * kBlock; z < (bz + 1) * kBlock; z++) {
-                const float* row = height_field + (size_t)z * TERRAIN_N + (size_t)bx * kBlock;
-                for (int x = 0; x < kBlock; x++) m = std::fmin(m, row[x]), hi = std::fmax(hi, row[x]);
-            }
-            hz.low[0][(size_t)bz * n + bx] = m;
-            lo = std::fmin(lo, m);
-        }
-    hz.field_lo = lo, hz.field_hi = hi;
-    for (int k = 1; k < kLevels; k++) {
-        const int m = n / 2;
-        const std::vector<float>& p = hz.low[k - 1];
-        hz.low[k].assign((size_t)m * m, 0.0f);
-        hz.side[k] = m;
-        for (int z = 0; z < m; z++)
-            for (int x = 0; x < m; x++) {
-                const float* a = &p[(size_t)(2 * z) * n + 2 * x];
-                const float* b = a + n;
-                hz.low[k][(size_t)z * m + x] = std::fmin(std::fmin(a[0], a[1]), std::fmin(b[0], b[1]));
-            }
-        n = m;
-    }
+// The terrain's pyramid of block minima and maxima: level k's blocks are 16 << k texels a side.
+constexpr int kLevels = CDLOD_LEVELS;
+bool pyramid_ready() {
+    for (int k = 0; k < kLevels; k++)
+        if (cdlod_minmax[0][k].size() != (size_t)(256 >> k) * (size_t)(256 >> k) ||
+            cdlod_minmax[1][k].size() != cdlod_minmax[0][k].size())
+            return false;
+    return 256 * 16 == TERRAIN_N;
 }
 
-// Whether the table and bins can be used for the eye, after making them current.
+// Whether the bins can be used for the eye, after making them current.
 bool horizon_ready(float ex, float ey, float ez) {
     const float r0 = cdlod_ranges[0], half = (float)terrain_frame.half;
-    if (!height_field || !(r0 > 0.0f) || !(half > 0.0f)) return false;
-    if (hz.field != height_field || hz.serial != terrain_field_serial || hz.half != half) {
-        impostor_horizon_release();
-        hz.field = height_field;
-        hz.serial = terrain_field_serial;
-        hz.half = half;
-        table_build();
-    }
-    if (!hz.eye_set || hz.eye[0] != ex || hz.eye[1] != ey || hz.eye[2] != ez || hz.r0 != r0) {
+    if (!height_field || !(r0 > 0.0f) || !(half > 0.0f) || !pyramid_ready()) return false;
+    if (!hz.eye_set || hz.eye[0] != ex || hz.eye[1] != ey || hz.eye[2] != ez || hz.r0 != r0 ||
+        hz.serial != terrain_field_serial || hz.field != height_field) {
         hz.eye[0] = ex, hz.eye[1] = ey, hz.eye[2] = ez;
         hz.r0 = r0;
+        hz.serial = terrain_field_serial;
+        hz.field = height_field;
         hz.eye_set = true;
         if (hz.slope.empty()) hz.slope.resize((size_t)kBins * kSteps);
         hz.made.assign(kBins, 0);
@@ -97,7 +65,7 @@ bool horizon_ready(float ex, float ey, float ez) {
 // The lowest the terrain can draw anywhere over the world square [x0, x1] x [z0, z1]; -inf where
 // the square leaves the field (no ground is drawn there).
 float ground_floor(float x0, float z0, float x1, float z1) {
-    const float half = hz.half, per_m = (float)TERRAIN_N / (2.0f * half);
+    const float half = (float)terrain_frame.half, per_m = (float)TERRAIN_N / (2.0f * half);
     const float ox = terrain_frame.origin_x - half, oz = terrain_frame.origin_z - half;
     // The texels a bilinear read anywhere in the square can weigh.
     const float tx0 = std::floor((x0 - ox) * per_m - 0.5f), tz0 = std::floor((z0 - oz) * per_m - 0.5f);
@@ -107,9 +75,9 @@ float ground_floor(float x0, float z0, float x1, float z1) {
     const int i0 = (int)tx0, j0 = (int)tz0, i1 = (int)tx1, j1 = (int)tz1;
     // Blocks at least half the square's side: at most three a side to read.
     int k = 0;
-    while (k < kLevels - 1 && (((i1 - i0) >> (4 + k)) > 0 || ((j1 - j0) >> (4 + k)) > 0)) k++;
-    const int s = 3 + k, side = hz.side[k];
-    const float* t = hz.low[k].data();
+    while (k < kLevels - 1 && (((i1 - i0) >> (5 + k)) > 0 || ((j1 - j0) >> (5 + k)) > 0)) k++;
+    const int s = 4 + k, side = 256 >> k;
+    const float* t = cdlod_minmax[0][k].data();
     float m = INFINITY;
     for (int bz = j0 >> s; bz <= (j1 >> s) && bz < side; bz++)
         for (int bx = i0 >> s; bx <= (i1 >> s) && bx < side; bx++) m = std::fmin(m, t[(size_t)bz * side + bx]);
@@ -129,7 +97,8 @@ const float* bin_of(int b) {
     const float ex = hz.eye[0], ey = hz.eye[1], ez = hz.eye[2];
     // How far the eye's height can stand from any drawn vertex: the terrain picks a patch's level by
     // the distance in three dimensions.
-    const float dy = std::fmax(std::fabs(ey - hz.field_lo), std::fabs(hz.field_hi - ey));
+    const float lo = cdlod_minmax[0][kLevels - 1][0], hi = cdlod_minmax[1][kLevels - 1][0];
+    const float dy = std::fmax(std::fabs(ey - lo), std::fabs(hi - ey));
     const float spacing = cdlod_node_size(0) / (float)CDLOD_GRID;
     float run = -INFINITY;
     for (int i = 0; i < kSteps; i++) {
@@ -151,11 +120,9 @@ const float* bin_of(int b) {
 }  // namespace
 
 void impostor_horizon_release() {
-    for (int k = 0; k < kLevels; k++) std::vector<float>().swap(hz.low[k]), hz.side[k] = 0;
     std::vector<float>().swap(hz.slope);
     std::vector<unsigned char>().swap(hz.made);
     hz.field = nullptr;
-    hz.serial = -1;
     hz.eye_set = false;
 }
 

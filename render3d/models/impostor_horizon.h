@@ -6,5 +6,5 @@
 // terrain cannot draw lower than counts, so a card kept out this way shows no pixel; false without
 // a height field or terrain levels.
 bool impostor_horizon_hides(float x, float y_top, float z, float r, float ex, float ey, float ez);
-// Frees the horizon and its table of block minima (rebuilt on use, and for a new height field).
+// Frees the horizon (made again on use, for a new eye or height field).
 void impostor_horizon_release();

@@ -536,6 +536,7 @@ TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
         if (d > 600.0f) return 0.6f * (d - 600.0f);
         return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
     });
+    cdlod_minmax_build();  // the terrain's block minima, as its set-up makes them
     struct Case {
         const char* name;
         float y, ahead;
@@ -560,6 +561,7 @@ TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
         EXPECT_EQ(cut.n, c.kept) << c.name;
         scatter_reset();
     }
+    cdlod_minmax_free();
 }
 
 // Cards of a plain layer drawn after a foliage layer's in one program take the plain specular scale:
