@@ -564,6 +564,42 @@ TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
     cdlod_minmax_free();
 }
 
+// The mirrored view's cut of the far cards also leaves out what a ridge hides from the eye's image:
+// the lines to a card high on a ramp 1500 m off come out of the lake into the air, and a ridge 60 m
+// wide stops them 600 m out. Without the ridge the card shows in the reflection.
+TEST_F(FoliageGl, ReflectedFarCardsANarrowRidgeHidesAreLeftOut) {
+    cdlod_ranges_init();
+    post_w = 960, post_h = 540;
+    water_reflection_reset();
+    water_bodies_clear();
+    water_body_add(-3.0f, 0.0f, 0.0f, 1000.0f, 1000.0f, true);
+    for (float ridge : {80.0f, 0.0f}) {
+        tvtest::Ground ground(2048, 0.0f, 0.0f, [ridge](float, float z) {
+            const float d = -z;
+            if (d < 400.0f) return -10.0f;
+            if (d > 600.0f && d < 660.0f) return ridge;
+            return d > 700.0f ? (d - 700.0f) / 8.0f : 0.0f;
+        });
+        cdlod_minmax_build();
+        Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        layer_add(l, 0, 100, -1500, 4, 0, 0, 0);
+        camera_set(0, 10, 0, 0, -2);
+        scatter_view_update();
+        draw_scene("eye's list before the reflection");
+        water_reflection_passes();
+        gpu_check("reflection horizon test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS);
+        const CasterCut& refl = l->sh_cut[(size_t)CUT_MIRROR * CASTER_SLOTS + CASTER_SLOTS - 1];
+        EXPECT_NE(refl.key, 0u) << "ridge " << ridge << ": the reflection drew the whole list";
+        EXPECT_EQ(refl.n, ridge > 0.0f ? 0 : 1) << "ridge " << ridge;
+        scatter_reset();
+        cdlod_minmax_free();
+    }
+    water_bodies_clear();
+    water_reflection_reset();
+}
+
 // Cards of a plain layer drawn after a foliage layer's in one program take the plain specular scale:
 // only the pass's shared uniforms carry over from one draw of a program to the next.
 TEST_F(FoliageGl, CardsAfterFoliageCardsKeepTheirOwnSpecularScale) {
