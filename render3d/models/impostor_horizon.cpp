@@ -33,6 +33,7 @@ struct HorizonState {
     int serial = -1;
     const float* field = nullptr;
     bool eye_set = false;
+    bool eye_clear = false;  // the eye stands above the ground round it
     std::vector<float> slope;  // kBins x kSteps running maxima
     std::vector<float> own;    // the samples' own slopes
     std::vector<unsigned char> made;
@@ -53,10 +54,14 @@ bool pyramid_ready() {
     return 256 * 16 == TERRAIN_N;
 }
 
-// Whether the bins can be used for the eye, after making them current.
+bool eye_above_ground();
+
+// Whether the bins can be used for the eye, after making them current: only while the terrain draws
+// solid ground and the eye stands above it.
 bool horizon_ready(float ex, float ey, float ez) {
     const float r0 = cdlod_ranges[0], half = (float)terrain_frame.half;
     if (!height_field || !(r0 > 0.0f) || !(half > 0.0f) || !pyramid_ready()) return false;
+    if (terrain_dev.no_terrain || terrain_dev.wire) return false;
     if (!hz.eye_set || hz.eye[0] != ex || hz.eye[1] != ey || hz.eye[2] != ez || hz.r0 != r0 ||
         hz.serial != terrain_field_serial || hz.field != height_field) {
         hz.eye[0] = ex, hz.eye[1] = ey, hz.eye[2] = ez;
@@ -68,8 +73,9 @@ bool horizon_ready(float ex, float ey, float ez) {
         hz.made.assign(kBins, 0);
         hz.ceil_made.assign(kBins, 0);
         hz.spacing = cdlod_node_size(0) / (float)CDLOD_GRID;
+        hz.eye_clear = eye_above_ground();
     }
-    return true;
+    return hz.eye_clear;
 }
 
 // The lowest and highest heights of the texels a bilinear read anywhere over the world square
@@ -148,6 +154,9 @@ struct SampleDists {
 };
 const SampleDists sample_dists;
 float sample_dist(int i) { return sample_dists.t[i]; }
+
+// Whether the eye stands above the ground under it; from under the ground the terrain hides nothing.
+bool eye_above_ground() { return terrain_height_bilinear(hz.eye[0], hz.eye[2]) < hz.eye[1]; }
 
 // The running maxima of one bin.
 const float* bin_of(int b) {

@@ -541,17 +541,20 @@ TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
         const char* name;
         float y, ahead;
         int kept;
+        float eye_y = 10;
     };
     const Case cases[] = {{"in the open before the ridge", 0, 150, 1},
                           {"on the ridge's crest", 40, 300, 1},
                           {"in the hollow behind the ridge", 0, 500, 0},
                           {"just behind the crest, below its line", 10, 330, 0},
-                          {"on the mountainside, above the ridge's line", 180, 900, 1}};
+                          {"on the mountainside, above the ridge's line", 180, 900, 1},
+                          // From under the ground the terrain hides nothing.
+                          {"in the hollow, the eye under the ground", 0, 500, 1, -5}};
     for (const Case& c : cases) {
         Layer* l = layer_new(crate, 4, true, 0, 5, 0);
         layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
         layer_add(l, 0, c.y, -c.ahead, 4, 0, 0, 0);
-        camera_set(0, 10, 0, 0, 0);
+        camera_set(0, c.eye_y, 0, 0, 0);
         camera_update();
         scatter_view_update();
         draw_scene("far card horizon test");
