@@ -27,20 +27,20 @@ constexpr float kFirst = 16.0f;  // metres to the first sample
 constexpr float kGrow = 1.02f;
 
 struct HorizonState {
-    // The eye the bins were made for, the field and levels they were made from, which bins are made.
+    // The eye the bins were made for, and the field and levels they were made from.
     float eye[3] = {0.0f, 0.0f, 0.0f};
     float r0 = 0.0f;
     int serial = -1;
     const float* field = nullptr;
     bool eye_set = false;
     bool eye_clear = false;  // the eye stands above the ground round it
-    std::vector<float> slope;  // kBins x kSteps running maxima
+    // Only the bins that cards fall in are made: each bin's row of kSteps in the pools, -1 = none.
+    std::vector<int> row, ceil_row;
+    std::vector<float> slope;  // running maxima
     std::vector<float> own;    // the samples' own slopes
-    std::vector<unsigned char> made;
-    float spacing = 0.0f;  // the finest vertex spacing
+    float spacing = 0.0f;      // the finest vertex spacing
     // The highest ground at each sample (NaN until found), for the mirrored view.
     std::vector<float> ceil;
-    std::vector<unsigned char> ceil_made;
 };
 HorizonState hz;
 
@@ -69,9 +69,9 @@ bool horizon_ready(float ex, float ey, float ez) {
         hz.serial = terrain_field_serial;
         hz.field = height_field;
         hz.eye_set = true;
-        if (hz.slope.empty()) hz.slope.resize((size_t)kBins * kSteps), hz.own.resize((size_t)kBins * kSteps);
-        hz.made.assign(kBins, 0);
-        hz.ceil_made.assign(kBins, 0);
+        hz.row.assign(kBins, -1);
+        hz.ceil_row.assign(kBins, -1);
+        hz.slope.clear(), hz.own.clear(), hz.ceil.clear();
         hz.spacing = cdlod_node_size(0) / (float)CDLOD_GRID;
         hz.eye_clear = eye_above_ground();
     }
@@ -160,10 +160,12 @@ bool eye_above_ground() { return terrain_height_bilinear(hz.eye[0], hz.eye[2]) <
 
 // The running maxima of one bin.
 const float* bin_of(int b) {
-    float* out = &hz.slope[(size_t)b * kSteps];
-    if (hz.made[(size_t)b]) return out;
-    hz.made[(size_t)b] = 1;
-    float* own = &hz.own[(size_t)b * kSteps];
+    int& r = hz.row[(size_t)b];
+    if (r >= 0) return &hz.slope[(size_t)r * kSteps];
+    r = (int)(hz.slope.size() / kSteps);
+    hz.slope.resize(hz.slope.size() + kSteps), hz.own.resize(hz.own.size() + kSteps);
+    float* out = &hz.slope[(size_t)r * kSteps];
+    float* own = &hz.own[(size_t)r * kSteps];
     float run = -INFINITY;
     for (int i = 0; i < kSteps; i++) {
         const float t = sample_dist(i);
@@ -177,19 +179,16 @@ const float* bin_of(int b) {
 // The slopes of one bin's samples themselves.
 const float* own_of(int b) {
     bin_of(b);
-    return &hz.own[(size_t)b * kSteps];
+    return &hz.own[(size_t)hz.row[(size_t)b] * kSteps];
 }
 
 // The highest the ground stands at sample i of bin b, found on first use.
 float ceiling_at(int b, int i) {
-    if (hz.ceil.empty()) hz.ceil.resize((size_t)kBins * kSteps), hz.ceil_made.assign(kBins, 0);
-    float* out = &hz.ceil[(size_t)b * kSteps];
-    if (!hz.ceil_made[(size_t)b]) {
-        hz.ceil_made[(size_t)b] = 1;
-        for (int k = 0; k < kSteps; k++) out[k] = NAN;
-    }
-    if (std::isnan(out[i])) out[i] = arc_bound(1, b, sample_dist(i), sample_dist(i));
-    return out[i];
+    int& r = hz.ceil_row[(size_t)b];
+    if (r < 0) r = (int)(hz.ceil.size() / kSteps), hz.ceil.resize(hz.ceil.size() + kSteps, NAN);
+    float& out = hz.ceil[(size_t)r * kSteps + (size_t)i];
+    if (std::isnan(out)) out = arc_bound(1, b, sample_dist(i), sample_dist(i));
+    return out;
 }
 
 // What the tests of one card share: its distance, the bins it spans and the last sample nearer than
@@ -230,9 +229,9 @@ int sample_at(float t) { return (int)std::floor(std::log(t / kFirst) / std::log(
 void impostor_horizon_release() {
     std::vector<float>().swap(hz.slope);
     std::vector<float>().swap(hz.own);
-    std::vector<unsigned char>().swap(hz.made);
     std::vector<float>().swap(hz.ceil);
-    std::vector<unsigned char>().swap(hz.ceil_made);
+    std::vector<int>().swap(hz.row);
+    std::vector<int>().swap(hz.ceil_row);
     hz.field = nullptr;
     hz.eye_set = false;
 }
