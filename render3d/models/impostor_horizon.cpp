@@ -1,6 +1,6 @@
 // The terrain's horizon seen from the eye, for leaving out far impostor cards the ground hides.
 // Round the eye the horizon is kept in azimuth bins: for each, the steepest slope from the eye up to
-// the lowest ground over the bin's arc, found at distances that grow by a fiftieth, a running maximum
+// the lowest ground over the bin's arc, found at distances that grow by a twenty-fifth, a running maximum
 // outwards. The terrain draws a vertex with the height field's bilinear height at its position, and
 // its far patches join vertices a few coarse cells apart, so over any square the drawn ground lies
 // between the lowest and highest texel of the square widened by those cells; the terrain's pyramid
@@ -21,10 +21,10 @@
 namespace {
 
 // A multiple of 4: no bin holds an axis inside it, so its arc lies in the box of its ends.
-constexpr int kBins = 1024;
-constexpr int kSteps = 360;
+constexpr int kBins = 512;
+constexpr int kSteps = 180;
 constexpr float kFirst = 16.0f;  // metres to the first sample
-constexpr float kGrow = 1.02f;
+constexpr float kGrow = 1.04f;
 
 struct HorizonState {
     // The eye the bins were made for, and the field and levels they were made from.
