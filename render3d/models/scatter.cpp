@@ -9,6 +9,7 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/impostor_ground.h"
+#include "render3d/models/impostor_horizon.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/streams.h"
 
@@ -217,6 +218,7 @@ static void buffer_free(uint32_t id) {
 void scatter_reset() {
     streams_free();
     impostor_ground_release();
+    impostor_horizon_release();
     for (Layer* l : layer_list) {
         buffer_free(l->buf);
         buffer_free(l->imp_buf);

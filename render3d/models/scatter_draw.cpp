@@ -12,6 +12,7 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/impostor_ground.h"
+#include "render3d/models/impostor_horizon.h"
 #include "render3d/models/lod.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/ibl.h"
@@ -422,6 +423,9 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
         }
         const float* from = grid ? l->gsorted.data() : src;
         if (cascade_scratch.size() < (size_t)n * INST_FLOATS) cascade_scratch.resize((size_t)n * INST_FLOATS);
+        // The far cards also leave out what the terrain's horizon hides from the eye or its image.
+        const bool horizon = ground && !light_vp && !mirror;
+        const Vec3& e = camera_state.position;
         int k = 0;
         for (size_t r = 0; r < cascade_sel.size(); r += 2)
             for (int i = cascade_sel[r]; i < cascade_sel[r + 1]; i++) {
@@ -434,12 +438,22 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
                                   : mirror ? box_in_mirror(centre, ext)
                                            : box_in_view(centre, ext);
                 if (!keep) continue;
-                memcpy(&cascade_scratch[(size_t)k++ * INST_FLOATS], p, INST_BYTES);
+                if (horizon && impostor_horizon_hides(p[0], p[1] + c.hi * s, p[2], c.r * s + c.pad, e.x, e.y, e.z))
+                    continue;
+                float* q = &cascade_scratch[(size_t)k * INST_FLOATS];
+                memcpy(q, p, INST_BYTES);
+                if (ground && mirror) {
+                    // The card as drawn, down to the ground under it; the mirrored pass's camera
+                    // stands at the eye's image.
+                    impostor_ground_fill(q, 1, e.x, e.y, e.z);
+                    if (impostor_horizon_hides_mirrored(p[0], hi, p[1] - q[7] - c.pad, p[2], c.r * s + c.pad, e.x,
+                                                        2.0f * water_plane.level - e.y, e.z, water_plane.level,
+                                                        reflection_clip_y))
+                        continue;
+                }
+                k++;
             }
-        if (ground) {
-            const Vec3& e = camera_state.position;
-            impostor_ground_fill(cascade_scratch.data(), k, e.x, e.y, e.z);
-        }
+        if (ground && !mirror) impostor_ground_fill(cascade_scratch.data(), k, e.x, e.y, e.z);
         cut.whole = k == n && !joined && !ground;
         cut.n = k;
         if (!cut.whole && k > 0) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -522,6 +523,84 @@ TEST_F(FoliageGl, FarCardsReachDownToTheGroundOfTheCoarsePatches) {
         EXPECT_NEAR((float)lowest, foot, 2.0f) << c.name << ": base at row " << base;
         scatter_reset();
     }
+}
+
+// The eye's far cards leave out what the terrain's horizon hides. The eye stands 10 m above flat
+// ground looking along -z; a ridge peaks 40 m high 300 m ahead, a hollow lies behind it and a
+// mountainside rises from 600 m on. A card counts as hidden only when the line to its top passes below
+// the lowest ground the coarse far patches can draw nearer than it.
+TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
+    cdlod_ranges_init();
+    tvtest::Ground ground(1024, 0.0f, 0.0f, [](float, float z) {
+        const float d = -z;
+        if (d > 600.0f) return 0.6f * (d - 600.0f);
+        return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
+    });
+    cdlod_minmax_build();  // the terrain's block minima, as its set-up makes them
+    struct Case {
+        const char* name;
+        float y, ahead;
+        int kept;
+        float eye_y = 10;
+    };
+    const Case cases[] = {{"in the open before the ridge", 0, 150, 1},
+                          {"on the ridge's crest", 40, 300, 1},
+                          {"in the hollow behind the ridge", 0, 500, 0},
+                          {"just behind the crest, below its line", 10, 330, 0},
+                          {"on the mountainside, above the ridge's line", 180, 900, 1},
+                          // From under the ground the terrain hides nothing.
+                          {"in the hollow, the eye under the ground", 0, 500, 1, -5}};
+    for (const Case& c : cases) {
+        Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        layer_add(l, 0, c.y, -c.ahead, 4, 0, 0, 0);
+        camera_set(0, c.eye_y, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        draw_scene("far card horizon test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << c.name;
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + CASTER_SLOTS - 1];
+        EXPECT_NE(cut.key, 0u) << c.name;
+        EXPECT_EQ(cut.n, c.kept) << c.name;
+        scatter_reset();
+    }
+    cdlod_minmax_free();
+}
+
+// The mirrored view's cut of the far cards also leaves out what a ridge hides from the eye's image:
+// the lines to a card high on a ramp 1500 m off come out of the lake into the air, and a ridge 60 m
+// wide stops them 600 m out. Without the ridge the card shows in the reflection.
+TEST_F(FoliageGl, ReflectedFarCardsANarrowRidgeHidesAreLeftOut) {
+    cdlod_ranges_init();
+    post_w = 960, post_h = 540;
+    water_reflection_reset();
+    water_bodies_clear();
+    water_body_add(-3.0f, 0.0f, 0.0f, 1000.0f, 1000.0f, true);
+    for (float ridge : {80.0f, 0.0f}) {
+        tvtest::Ground ground(2048, 0.0f, 0.0f, [ridge](float, float z) {
+            const float d = -z;
+            if (d < 400.0f) return -10.0f;
+            if (d > 600.0f && d < 660.0f) return ridge;
+            return d > 700.0f ? (d - 700.0f) / 8.0f : 0.0f;
+        });
+        cdlod_minmax_build();
+        Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        layer_add(l, 0, 100, -1500, 4, 0, 0, 0);
+        camera_set(0, 10, 0, 0, -2);
+        scatter_view_update();
+        draw_scene("eye's list before the reflection");
+        water_reflection_passes();
+        gpu_check("reflection horizon test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS);
+        const CasterCut& refl = l->sh_cut[(size_t)CUT_MIRROR * CASTER_SLOTS + CASTER_SLOTS - 1];
+        EXPECT_NE(refl.key, 0u) << "ridge " << ridge << ": the reflection drew the whole list";
+        EXPECT_EQ(refl.n, ridge > 0.0f ? 0 : 1) << "ridge " << ridge;
+        scatter_reset();
+        cdlod_minmax_free();
+    }
+    water_bodies_clear();
+    water_reflection_reset();
 }
 
 // Cards of a plain layer drawn after a foliage layer's in one program take the plain specular scale:

@@ -1,0 +1,14 @@
+// The terrain's horizon seen from the eye, for leaving out far impostor cards the ground hides.
+#pragma once
+
+// Whether the drawn terrain wholly hides a far card seen from the eye at (ex, ey, ez): the card
+// stands at (x, z), its top at y_top, and reaches r metres to either side. Only ground that the
+// terrain cannot draw lower than counts, so a card kept out this way shows no pixel; false without
+// a height field or terrain levels.
+bool impostor_horizon_hides(float x, float y_top, float z, float r, float ex, float ey, float ez);
+// The same for the water's mirrored view, whose camera stands at the eye's image under the water
+// at level and which clips away all below clip: the card reaches from y_low to y_top.
+bool impostor_horizon_hides_mirrored(float x, float y_top, float y_low, float z, float r, float ex, float ey,
+                                     float ez, float level, float clip);
+// Frees the horizon (made again on use, for a new eye or height field).
+void impostor_horizon_release();
