@@ -299,9 +299,10 @@ void grass_quality_apply(int level, bool world_built) {
 // One farther than px_rad times this from the camera is under a pixel tall and never stands.
 constexpr float GRASS_TALLEST = 0.55f * 1.11f;
 
-// The ground heights under the square [x0, x0 + size] x [z0, z0 + size], from the terrain's blocks of
-// 16 x 16 texels; a texel's margin covers the height texture's filter, and outside the field the
-// edge texels hold. False without the blocks.
+// The ground heights under the square [x0, x0 + size] x [z0, z0 + size]: from the height field's
+// texels where the square spans few, else from the terrain's blocks of 16 x 16 texels; a texel's
+// margin covers the height texture's filter, and outside the field the edge texels hold. False
+// without the blocks.
 static bool grass_ground_range(float x0, float z0, float size, float* lo, float* hi) {
     constexpr int N = TERRAIN_N / 16;
     const std::vector<float>& mn = cdlod_minmax[0][0];
@@ -311,6 +312,21 @@ static bool grass_ground_range(float x0, float z0, float size, float* lo, float*
     const float block = 16.0f * texel;
     const float wx = terrain_frame.origin_x - (float)terrain_frame.half;
     const float wz = terrain_frame.origin_z - (float)terrain_frame.half;
+    if (height_field) {
+        auto texel_at = [&](float v) { return (int)std::clamp(std::floor(v / texel), 0.0f, (float)(TERRAIN_N - 1)); };
+        const int i0 = texel_at(x0 - 1.5f * texel - wx), i1 = texel_at(x0 + size + 1.5f * texel - wx);
+        const int j0 = texel_at(z0 - 1.5f * texel - wz), j1 = texel_at(z0 + size + 1.5f * texel - wz);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) <= 1024) {
+            float l = height_field[(size_t)j0 * TERRAIN_N + (size_t)i0], h = l;
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i) {
+                    const float v = height_field[(size_t)j * TERRAIN_N + (size_t)i];
+                    l = std::fmin(l, v), h = std::fmax(h, v);
+                }
+            *lo = l, *hi = h;
+            return true;
+        }
+    }
     auto index = [&](float v) { return (int)std::clamp(std::floor(v / block), 0.0f, (float)(N - 1)); };
     const int bx0 = index(x0 - texel - wx), bx1 = index(x0 + size + texel - wx);
     const int bz0 = index(z0 - texel - wz), bz1 = index(z0 + size + texel - wz);
