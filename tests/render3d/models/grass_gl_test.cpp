@@ -81,6 +81,17 @@ protected:
         terrain_frame.half = 64, terrain_frame.origin_x = 5.0f, terrain_frame.origin_z = 5.0f;
         return terrain_image_texture(photo.data(), 64, 64, 3, 8, true);
     }
+    // Pixels where any channel of two pictures differs by more than 1e-3.
+    static int pixels_differing(const std::vector<float>& a, const std::vector<float>& b) {
+        int differ = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            for (int k = 0; k < 4; ++k)
+                if (std::fabs(a[i + k] - b[i + k]) > 1e-3f) {
+                    ++differ;
+                    break;
+                }
+        return differ;
+    }
     static int covered_rows(const std::vector<float>& px, int y0, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
@@ -190,14 +201,7 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
                 grass_cull_wanted = true;
                 ortho_tex = photo_tex;
             }
-            int differ = 0;
-            for (size_t i = 0; i < all.size(); i += 4)
-                for (int k = 0; k < 4; ++k)
-                    if (std::fabs(all[i + k] - culled[i + k]) > 1e-3f) {
-                        ++differ;
-                        break;
-                    }
-            EXPECT_EQ(differ, 0) << what;
+            EXPECT_EQ(pixels_differing(all, culled), 0) << what;
         }
     }
     ortho_tex = 0;
@@ -294,14 +298,7 @@ TEST_F(GrassGl, TilesWhereNoBladeStandsSkipTheCullPass) {
         const std::vector<float> culled = draw();
         uint32_t full = 0, small = 0;
         ASSERT_TRUE(grass_cull_counts(&full, &small)) << c.name;
-        int differ = 0;
-        for (size_t i = 0; i < all.size(); i += 4)
-            for (int k = 0; k < 4; ++k)
-                if (std::fabs(all[i + k] - culled[i + k]) > 1e-3f) {
-                    ++differ;
-                    break;
-                }
-        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_EQ(pixels_differing(all, culled), 0) << c.name;
         if (c.snow) {
             EXPECT_EQ(grass_tile_draws, 0) << c.name;
             EXPECT_EQ(covered_rows(culled, 0, 180), 0) << c.name;
