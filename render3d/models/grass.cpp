@@ -25,6 +25,7 @@
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_height.h"
 #include "render3d/scene/terrain_params.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
@@ -62,6 +63,7 @@ static GrassTile grass_cull_tiles[GRASS_MAX_TILES];
 static uint32_t grass_cull_start[GRASS_MAX_TILES];
 static int grass_cull_n = 0;
 static uint32_t grass_cull_total = 0;
+static float grass_cull_px_rad = 0.0f;  // u_px_rad of the pass whose tiles are being selected
 static uint32_t grass_cull_bufs[4] = {0, 0, 0, 0};  // tiles, kept blades, starts, command
 static int64_t grass_cull_ids_len = 0;
 static bool grass_cull_frame = false;  // this frame's tiles go to the cull pass
@@ -293,6 +295,79 @@ void grass_quality_apply(int level, bool world_built) {
     grass_d0 = D0_START;
 }
 
+// The tallest a blade is drawn in metres: 0.55 m, 1.11 times that on the greenest ground of the photo.
+// One farther than px_rad times this from the camera is under a pixel tall and never stands.
+constexpr float GRASS_TALLEST = 0.55f * 1.11f;
+
+// The ground heights under the square [x0, x0 + size] x [z0, z0 + size]: from the height field's
+// texels where the square spans few, else from the terrain's blocks of 16 x 16 texels; a texel's
+// margin covers the height texture's filter, and outside the field the edge texels hold. False
+// without the blocks.
+static bool grass_ground_range(float x0, float z0, float size, float* lo, float* hi) {
+    constexpr int N = TERRAIN_N / 16;
+    const std::vector<float>& mn = cdlod_minmax[0][0];
+    const std::vector<float>& mx = cdlod_minmax[1][0];
+    if (terrain_frame.half <= 0 || mn.size() != (size_t)N * N || mx.size() != mn.size()) return false;
+    const float texel = 2.0f * (float)terrain_frame.half / (float)TERRAIN_N;
+    const float block = 16.0f * texel;
+    const float wx = terrain_frame.origin_x - (float)terrain_frame.half;
+    const float wz = terrain_frame.origin_z - (float)terrain_frame.half;
+    if (height_field) {
+        auto texel_at = [&](float v) { return (int)std::clamp(std::floor(v / texel), 0.0f, (float)(TERRAIN_N - 1)); };
+        const int i0 = texel_at(x0 - 1.5f * texel - wx), i1 = texel_at(x0 + size + 1.5f * texel - wx);
+        const int j0 = texel_at(z0 - 1.5f * texel - wz), j1 = texel_at(z0 + size + 1.5f * texel - wz);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) <= 1024) {
+            float l = height_field[(size_t)j0 * TERRAIN_N + (size_t)i0], h = l;
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i) {
+                    const float v = height_field[(size_t)j * TERRAIN_N + (size_t)i];
+                    l = std::fmin(l, v), h = std::fmax(h, v);
+                }
+            *lo = l, *hi = h;
+            return true;
+        }
+    }
+    auto index = [&](float v) { return (int)std::clamp(std::floor(v / block), 0.0f, (float)(N - 1)); };
+    const int bx0 = index(x0 - texel - wx), bx1 = index(x0 + size + texel - wx);
+    const int bz0 = index(z0 - texel - wz), bz1 = index(z0 + size + texel - wz);
+    float l = mn[(size_t)bx0 + (size_t)bz0 * N], h = mx[(size_t)bx0 + (size_t)bz0 * N];
+    for (int bz = bz0; bz <= bz1; ++bz)
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            l = std::fmin(l, mn[(size_t)bx + (size_t)bz * N]);
+            h = std::fmax(h, mx[(size_t)bx + (size_t)bz * N]);
+        }
+    *lo = l, *hi = h;
+    return true;
+}
+
+// Whether the cull pass would drop every blade of the tile, as the ground under it tells: each root
+// too far from the camera to be a pixel tall, under the lake or the water line, or above the snow
+// line (the blade test's own limits, with a centimetre to spare). Such a tile need not reach it.
+static bool grass_tile_barren(float x0, float z0, float size) {
+    float lo = 0.0f, hi = 0.0f;
+    if (!grass_ground_range(x0, z0, size, &lo, &hi)) return false;
+    const Vec3& c = camera_state.position;
+    const float dx = std::fmax(std::fmax(x0 - c.x, c.x - (x0 + size)), 0.0f);
+    const float dz = std::fmax(std::fmax(z0 - c.z, c.z - (z0 + size)), 0.0f);
+    const float dy = std::fmax(std::fmax(lo - c.y, c.y - hi), 0.0f);
+    const float reach = GRASS_TALLEST * grass_cull_px_rad;
+    if (grass_cull_px_rad > 0.0f && dx * dx + dy * dy + dz * dz > reach * reach) return true;
+    if (grass_dbg != 0) return false;
+    if (lo > snow_line + 0.01f) return true;
+    const bool lake = terrain_zoza.ex != 0.0f;
+    const float sea = terrain_sea.on ? terrain_sea.level : lake ? terrain_zoza.level : NO_LAKE;
+    if (sea < 30000.0f && hi < sea + 0.59f) return true;
+    if (!lake || hi >= terrain_zoza.level + 0.24f) return false;
+    // Inside the lake's ellipse (the blade test's 1.7) at all four corners, so over the whole tile.
+    const float ex = std::fmax(std::fabs(terrain_zoza.ex), 1e-3f), ez = std::fmax(std::fabs(terrain_zoza.ez), 1e-3f);
+    for (int k = 0; k < 4; ++k) {
+        const float u = (x0 + (k & 1 ? size : 0.0f) - terrain_zoza.cx) / ex;
+        const float v = (z0 + (k & 2 ? size : 0.0f) - terrain_zoza.cz) / ez;
+        if (u * u + v * v >= 1.69f) return false;
+    }
+    return true;
+}
+
 // Records (tiled) or draws one selected tile.
 static void grass_tile_emit(uint32_t prog, int cells, int first, const GrassPending& t) {
     const int blades = cells * cells * t.per_cell;
@@ -355,6 +430,7 @@ void grass_tiles_select(int tile, float inner, float outer) {
             const float dn = std::fmax(dc - q, 0.0f);
             if (dc < inner || dn >= outer) continue;
             if (!camera_sphere_visible(mx, terrain_height_bilinear(mx, mz), mz, q + 6.0f)) continue;
+            if (grass_cull_frame && grass_tile_barren(x0, z0, T)) continue;
             if (pending == GRASS_MAX_TILES) grass_pending_flush(prog, cells, first, &pending);
             grass_pending[pending++] = GrassPending{x0, z0, dc, grass_blades_per_cell(dn)};
         }
@@ -484,6 +560,7 @@ static void grass_ssbos_bind(bool on) {
 // the buffers for the draw.
 static void grass_cull_dispatch(float px_rad) {
     grass_cull_frame = true;
+    grass_cull_px_rad = px_rad;
     grass_rings_select(px_rad);
     grass_cull_frame = false;
     grass_cull_stamp = grass_cull_stamp_now(px_rad);

@@ -22,6 +22,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
+#include "render3d/scene/terrain_params.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
 
@@ -79,6 +80,17 @@ protected:
             }
         terrain_frame.half = 64, terrain_frame.origin_x = 5.0f, terrain_frame.origin_z = 5.0f;
         return terrain_image_texture(photo.data(), 64, 64, 3, 8, true);
+    }
+    // Pixels where any channel of two pictures differs by more than 1e-3.
+    static int pixels_differing(const std::vector<float>& a, const std::vector<float>& b) {
+        int differ = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            for (int k = 0; k < 4; ++k)
+                if (std::fabs(a[i + k] - b[i + k]) > 1e-3f) {
+                    ++differ;
+                    break;
+                }
+        return differ;
     }
     static int covered_rows(const std::vector<float>& px, int y0, int y1) {
         int n = 0;
@@ -189,14 +201,7 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
                 grass_cull_wanted = true;
                 ortho_tex = photo_tex;
             }
-            int differ = 0;
-            for (size_t i = 0; i < all.size(); i += 4)
-                for (int k = 0; k < 4; ++k)
-                    if (std::fabs(all[i + k] - culled[i + k]) > 1e-3f) {
-                        ++differ;
-                        break;
-                    }
-            EXPECT_EQ(differ, 0) << what;
+            EXPECT_EQ(pixels_differing(all, culled), 0) << what;
         }
     }
     ortho_tex = 0;
@@ -249,6 +254,65 @@ TEST_F(GrassGl, OnlyStandingBladesReachTheDraws) {
     // Looking along the ground, the farthest blades in view are a pixel or so tall; looking down, fewer are.
     EXPECT_GT(kept[3][1], 100u) << kept[3][0];
     EXPECT_LT(kept[0][1], kept[3][1]);
+}
+
+// Tiles on which no blade can stand or show, as the heights of the ground's blocks tell, do not reach
+// the cull pass, and the picture is the one every tile paints: tiles wholly in a lake, tiles whose
+// nearest point lies farther from a raised camera than a blade can be a pixel tall, and every tile
+// once the snow lies below the ground.
+TEST_F(GrassGl, TilesWhereNoBladeStandsSkipTheCullPass) {
+    grass_wind = 0.0f;
+    post_h = 180;
+    const TerrainFrame frame_before = terrain_frame;
+    const TerrainZoza lake_before = terrain_zoza;
+    const TerrainSea sea_before = terrain_sea;
+    const float snow_before = snow_line;
+    terrain_frame.half = 64, terrain_frame.origin_x = 5.0f, terrain_frame.origin_z = 5.0f;
+    for (int side = 0; side < 2; ++side) cdlod_minmax[side][0].assign((size_t)256 * 256, 0.0f);  // flat at 0
+    camera_update();
+    const float px_rad = 0.5f * 180.0f * camera_matrices.proj.m[5];
+    struct Case {
+        const char* name;
+        float height, pitch;
+        bool lake, snow;
+    } cases[] = {{"a lake ahead", 1.75f, -15.0f, true, false},
+                 {"raised camera", 0.2f * px_rad, -30.0f, false, false},
+                 {"snow below the ground", 1.75f, -15.0f, false, true}};
+    for (const Case& c : cases) {
+        // A lake whose blade-free ellipse reaches from 11 to 89 m ahead, its water 0.5 m above the
+        // ground; the sea well below.
+        terrain_zoza = lake_before;
+        terrain_sea = sea_before;
+        if (c.lake) {
+            terrain_zoza.level = 0.5f, terrain_zoza.cx = 5.0f, terrain_zoza.cz = -45.0f;
+            terrain_zoza.ex = 30.0f, terrain_zoza.ez = 30.0f;
+            terrain_sea.level = -50.0f, terrain_sea.on = 1;
+        }
+        snow_line = c.snow ? -1.0f : snow_before;
+        camera_set(5.0f, c.height, 5.0f, 0.0f, c.pitch);
+        camera_update();
+        grass_cull_wanted = false;
+        const std::vector<float> all = draw();
+        const int every_tile = grass_tile_draws;
+        grass_cull_wanted = true;
+        const std::vector<float> culled = draw();
+        uint32_t full = 0, small = 0;
+        ASSERT_TRUE(grass_cull_counts(&full, &small)) << c.name;
+        EXPECT_EQ(pixels_differing(all, culled), 0) << c.name;
+        if (c.snow) {
+            EXPECT_EQ(grass_tile_draws, 0) << c.name;
+            EXPECT_EQ(covered_rows(culled, 0, 180), 0) << c.name;
+            continue;
+        }
+        EXPECT_GT(full + small, 100u) << c.name;
+        EXPECT_LT(grass_tile_draws, every_tile) << c.name;
+        EXPECT_GT(covered_rows(culled, 0, 180), 100) << c.name;
+    }
+    for (auto& side : cdlod_minmax) side[0].clear();
+    terrain_frame = frame_before;
+    terrain_zoza = lake_before;
+    terrain_sea = sea_before;
+    snow_line = snow_before;
 }
 
 // A blade reads the key light's shadow from one cascade, the nearest whose map holds it: with one
