@@ -442,7 +442,8 @@ COUNTED = {"survey_step_add": (2, (3, 4), (5,)), "st_count": (2, (3, 4), (5,))}
 NOT_DRAWN = {"refuse", "launcher_log", "nettest_cue_send", "chat_send", "user_dir", "env_folder", "cache_dir",
              "program_build", "program_log", "gvk_compute_pipeline", "kit_model", "text_draw", "pack_check",
              "json_write", "json_escape", "relaunch", "telemetry_player_id_use", "update_pack_id", "guest_save_path",
-             "wardrobe_list", "wardrobe_hair_list", "look_part_name", "sound_clip_load", "creator_log", "map_pin_icon_key"}
+             "wardrobe_list", "wardrobe_hair_list", "look_part_name", "sound_clip_load", "creator_log", "map_pin_icon_key",
+             "gvk_warm_early", "gvk_warm_note_end"}
 # Files whose texts reach no screen: the network test harness and the file formats.
 NOT_DRAWN_FILES = ("party/nettest.cpp", "runtime/json.cpp", "runtime/userdir.cpp", "runtime/pack.cpp", "render3d/",
                    "services/update_pkg.cpp")
