@@ -16,6 +16,7 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
 #include "render3d/scene/terrain_field.h"
+#include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "runtime/pack.h"
 
@@ -46,6 +47,14 @@ static const float kSplitStart[SHADOW_CASCADES] = {16.0f, 60.0f, 250.0f, 1100.0f
 // kFarKeptPasses passes all the same.
 constexpr int kFarFirst = 2;
 constexpr int kFarKeptPasses = 30;
+// The two near maps are finer: one is kept for a single pass at most, while the view moves within
+// its box's room and nothing in it moves, sways in the wind by more than half a texel meanwhile, or
+// changes (the sun's held light, the actors to a texel, the set of casters). Each pass then draws one
+// near map and keeps the other.
+constexpr int kNearKeptPasses = 1;
+// How far the near maps' casters are kept past what the view needs, in texels: the room for the view
+// to move while a near map is kept.
+constexpr float kNearReachTexels = 32.0f;
 // cos 0.1 and 0.2 degrees: the sun's turn that makes a kept map due, and that redraws it.
 constexpr float kSunDueCos = 0.9999985f, kSunForcedCos = 0.9999939f;
 struct FarKept {
@@ -59,6 +68,7 @@ struct FarKept {
     float rot[9];        // and that camera's view rotation
     float centre_dist;   // the distance from that eye to the centre of its slice
     float sun[3];
+    float time;  // the scene time it was drawn at
     Mat4 vp;
     float range, texel;
 };
@@ -298,7 +308,8 @@ static float far_box_slack(int i) {
 }
 
 float shadow_keep_reach(int i) {
-    if (i < kFarFirst || i >= SHADOW_CASCADES || !cascade_texel || !cascade_split) return 0.0f;
+    if (i < 0 || i >= SHADOW_CASCADES || !cascade_texel || !cascade_split) return 0.0f;
+    if (i < kFarFirst) return std::fmin(2.0f * far_box_slack(i), kNearReachTexels * cascade_texel[i]);
     // Twice the box's slack, and no more than the caster test's room at the slice's near edge (its
     // 15 % and the least of its margins, 8 m and 5 m of eye height).
     const float caster = (1.0f - 55706.0f / 65536.0f) * cascade_split[i - 1] + 13.0f;
@@ -336,13 +347,28 @@ static float far_view_move(int i, const FarKept& k) {
     return std::fmax(box, cast);
 }
 
-// What far cascade i, just fitted again, may do with the map it was drawn with: 0 draw it now, 1 keep
-// it but draw it when its turn comes (due), 2 keep it (until its kFarKeptPasses are up). It may keep it
+// How fast any caster's point may move in the wind, in metres a second: the sway of the instance
+// programs (at most 0.6 + 0.25 x 2.7 times wind x 1.3 a second, along (0.3, 0.2)) and the flutter
+// along the normal (0.02 x flutter, at 9 a second plus the sway's share of its phase).
+static float caster_sway_speed() {
+    float wind = 0.0f, flutter = 0.0f;
+    for (const Layer* l : layer_list) {
+        wind = std::fmax(wind, std::fabs(l->wind));
+        flutter = std::fmax(flutter, std::fabs(l->flutter));
+    }
+    const float sway = wind * (0.6f + 0.25f * 2.7f) * 1.3f * std::sqrt(0.3f * 0.3f + 0.2f * 0.2f);
+    return sway + 0.02f * flutter * (9.0f + 4.22f * sway);
+}
+
+// What cascade i, just fitted again, may do with the map it was drawn with: 0 draw it now, 1 keep it
+// but draw it when its turn comes (due), 2 keep it (until its kFarKeptPasses are up). It may keep it
 // while drawn into these maps, at the same size, with the same casters switch and the same set of
-// casters, under a sun within 0.2 degrees of now's, for a view within its reach.
-static int far_keep(int i, uint64_t sig, uint64_t actors) {
+// casters, under a sun within 0.2 degrees of now's, for a view within its reach. A near map is at
+// most due, and only under the same held light, the same actors and the wind's sway since it was
+// drawn within half its texel.
+static int far_keep(int i, uint64_t sig, uint64_t actors, float sway) {
     const FarKept& k = far_kept[i];
-    if (i < kFarFirst || !k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.cast_sig != sig) return 0;
+    if (!k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.cast_sig != sig) return 0;
     const float t = cascade_texel[i];
     if (std::fabs(t - k.texel) > t * 1e-4f) return 0;
     const float* d = shadow_light_dir();
@@ -352,6 +378,11 @@ static int far_keep(int i, uint64_t sig, uint64_t actors) {
     if (!(len > 0.0f && dot >= len * kSunForcedCos)) return 0;
     const float moved = far_view_move(i, k);
     if (!(moved <= 1.0f)) return 0;
+    if (i < kFarFirst) {
+        const bool same_sun = d[0] == k.sun[0] && d[1] == k.sun[1] && d[2] == k.sun[2];
+        const float swayed = sway * std::fabs(app_scene_time() - k.time);
+        return same_sun && actors == k.actor_sig && swayed <= 0.5f * t ? 1 : 0;
+    }
     const bool due = dot < len * kSunDueCos || moved > 0.5f || actors != k.actor_sig;
     return due ? 1 : 2;
 }
@@ -384,7 +415,7 @@ static void cascade_lines() {
     }
 }
 
-void shadow_pass(bool keep_far) {
+void shadow_pass(bool keep) {
     if (!shadow_fbo) return;
     shadow_tables_make();
     bool live = shadow_maps_ok();
@@ -399,9 +430,9 @@ void shadow_pass(bool keep_far) {
     shadow_cascades_drawn = 0;
     const float* v = camera_matrices.view.m;
     fit_depth_row[0] = -v[2], fit_depth_row[1] = -v[6], fit_depth_row[2] = -v[10], fit_depth_row[3] = -v[14];
-    // Fit every cascade first, then choose the far maps to keep: every one that must be redrawn is,
+    // Fit every cascade first, then choose the maps to keep: every far one that must be redrawn is,
     // and when none must, the due one (or the one past its kept passes) that has waited longest, so
-    // one refresh at most runs a pass.
+    // one far refresh at most runs a pass; of the near maps one at most is kept, for one pass.
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         cascade_cur = i;
         cascade_fit(i, near_z, cascade_split[i]);
@@ -411,18 +442,24 @@ void shadow_pass(bool keep_far) {
     // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
     bool draw[SHADOW_CASCADES];
     const uint64_t sig = live ? casters_signature() : 0;
-    int due = -1;
+    int due = -1, near_kept = -1;
     bool far_drawn = false;
+    const float sway = caster_sway_speed();
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         const FarKept& k = far_kept[i];
-        const int keep = keep_far && live && i >= kFarFirst && k.valid
-                             ? far_keep(i, sig, actors_signature(k.vp, k.texel))
-                             : 0;
-        draw[i] = keep == 0;
-        if (i >= kFarFirst && draw[i]) far_drawn = true;
-        const bool waiting = keep == 1 || (keep == 2 && k.passes + 1 >= kFarKeptPasses);
+        const int how = keep && live && k.valid ? far_keep(i, sig, actors_signature(k.vp, k.texel), sway) : 0;
+        draw[i] = how == 0;
+        if (i < kFarFirst) {
+            // The one that was drawn last pass (the outer one of two such) may be kept.
+            if (!draw[i] && k.passes < kNearKeptPasses) near_kept = i;
+            draw[i] = true;
+            continue;
+        }
+        if (draw[i]) far_drawn = true;
+        const bool waiting = how == 1 || (how == 2 && k.passes + 1 >= kFarKeptPasses);
         if (waiting && (due < 0 || k.passes > far_kept[due].passes)) due = i;
     }
+    if (near_kept >= 0) draw[near_kept] = false;
     if (due >= 0 && !far_drawn) draw[due] = true;
     for (int i = 0; live && i < SHADOW_CASCADES; i++) {
         cascade_cur = i;
@@ -437,11 +474,11 @@ void shadow_pass(bool keep_far) {
             continue;
         }
         shadow_cascades_drawn |= 1 << i;
-        k = FarKept{1, 0, maps_gen, shadows_on, sig, 0, camera_state.position, {}, fit_centre_dist[i], {}, cascade_vp[i],
-                    cascade_range[i], cascade_texel[i]};
+        k = FarKept{1, 0, maps_gen, shadows_on, sig, 0, camera_state.position, {}, fit_centre_dist[i], {}, app_scene_time(),
+                    cascade_vp[i], cascade_range[i], cascade_texel[i]};
         view_rotation(k.rot);
         for (int n = 0; n < 3; n++) k.sun[n] = shadow_light_dir()[n];
-        if (i >= kFarFirst) k.actor_sig = actors_signature(k.vp, k.texel);
+        k.actor_sig = actors_signature(k.vp, k.texel);
         gpu_fb_attach_depth_layer(shadow_maps, i);
         if (i == 0 && r3d_debug) printf("shadow fbo status %d\n", gpu_fb_status());
         gpu_clear((int)GL_DEPTH_BUFFER_BIT);

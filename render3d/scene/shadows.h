@@ -40,12 +40,13 @@ const float* shadow_cascade_matrix(int i);
 // The light direction (3 floats) the cascades are fitted to and their casters drawn with: the sun's,
 // held while it turns less than 0.05 degrees.
 const float* shadow_light_dir();
-// keep_far: the cascades past the second may keep their maps from pass to pass while their casters,
-// the sun and the view hold within what their maps can show, and take turns to redraw them (the
-// frame's own pass; everything else redraws every cascade).
-void shadow_pass(bool keep_far = false);
+// keep: the cascades past the second may keep their maps from pass to pass while their casters, the
+// sun and the view hold within what their maps can show, and take turns to redraw them; of the two
+// near ones one may be kept for a pass while nothing in it moves (the frame's own pass; everything
+// else redraws every cascade).
+void shadow_pass(bool keep = false);
 // How far the view may move, at any point cascade i is read for, before a map kept from an earlier
-// pass must be drawn again (0 for the cascades drawn every pass): the caster tests keep that much room.
+// pass must be drawn again: the caster tests keep that much room.
 float shadow_keep_reach(int i);
 // How many cascades the last pass kept from an earlier one, and which it drew (bit i: cascade i).
 extern int shadow_cascades_kept;

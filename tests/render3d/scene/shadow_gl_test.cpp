@@ -13,6 +13,7 @@
 #include "render3d/scene/post.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/gltf.h"
+#include "render3d/models/scatter.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -21,6 +22,7 @@
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/water.h"
+#include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "tests/support/tmpdir.h"
 
@@ -105,25 +107,27 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
     EXPECT_EQ(shadow_cascades_drawn, kAll) << "nothing drawn yet";
     const Mat4 drawn = cascade_vp[4];
     // The sun a hundredth of a degree on: the far maps stay, read through the matrices they were drawn
-    // with; the two near ones are drawn every pass.
+    // with, and so does the outer near map for this one pass.
     const float a = 0.01f * 3.14159265f / 180.0f;
     const float y = sun_state.dir[1], z = sun_state.dir[2];
     sun_state.dir[1] = y * std::cos(a) - z * std::sin(a);
     sun_state.dir[2] = y * std::sin(a) + z * std::cos(a);
     shadow_pass(true);
-    EXPECT_EQ(shadow_cascades_drawn, kNear);
-    EXPECT_EQ(shadow_cascades_kept, 3);
+    EXPECT_EQ(shadow_cascades_drawn, 1);
+    EXPECT_EQ(shadow_cascades_kept, 4);
     EXPECT_EQ(std::memcmp(&cascade_vp[4], &drawn, sizeof drawn), 0);
     // Passes other than the frame's redraw everything.
     shadow_pass();
     EXPECT_EQ(shadow_cascades_drawn, kAll);
     // A still view: a far map kept for thirty passes, and no two far refreshes in one pass, so they
-    // fall on different frames.
-    int since[5] = {}, longest[5] = {};
+    // fall on different frames; the near maps take turns, one a pass.
+    int since[5] = {}, longest[5] = {}, near_last = kNear;
     for (int pass = 0; pass < 80; ++pass) {
         shadow_pass(true);
         const int m = shadow_cascades_drawn;
-        ASSERT_EQ(m & kNear, kNear) << pass;
+        ASSERT_TRUE((m & kNear) == 1 || (m & kNear) == 2) << pass << " mask " << m;
+        ASSERT_NE(m & kNear, near_last) << pass;
+        near_last = m & kNear;
         const int far = m & kFar;
         EXPECT_EQ(far & (far - 1), 0) << "pass " << pass << " mask " << m;
         for (int i = 2; i < 5; ++i) {
@@ -136,13 +140,14 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
         EXPECT_LE(longest[i], 31) << i;
     }
     // Moves: a far map is drawn in the pass after a move past what it allows; one past half of it makes
-    // it due, and due maps take turns, one a pass. The near maps are drawn every pass, with the light
-    // they had while the sun has turned less than 0.05 degrees.
+    // it due, and due maps take turns, one a pass. The inner near map, drawn in the pass before, is
+    // kept through the first pass after a move only while the sun has turned less than 0.05 degrees
+    // (the light it was drawn with) and the view stays within its room.
     struct Move {
         const char* what;
         float dx, turn_deg, sun_deg;
         int far[3];      // far maps drawn in the three passes after the move
-        bool held_near;  // the near maps drawn with the light they had
+        bool held_near;  // the inner near map kept, with the light it had
     };
     for (const Move& m : {Move{"the camera 500 m on", 500.0f, 0.0f, 0.0f, {kFar, 0, 0}, false},
                           Move{"the camera turned", 0.0f, 40.0f, 0.0f, {kFar, 0, 0}, false},
@@ -154,7 +159,7 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
                           Move{"the camera 10 m on", 10.0f, 0.0f, 0.0f, {4, 0, 0}, false},
                           Move{"the camera 2 m on", 2.0f, 0.0f, 0.0f, {0, 0, 0}, false},
                           Move{"the camera turned a degree", 0.0f, 1.0f, 0.0f, {8, 16, 0}, false},
-                          Move{"the camera turned a tenth of a degree", 0.0f, 0.1f, 0.0f, {0, 0, 0}, false}}) {
+                          Move{"the camera turned a tenth of a degree", 0.0f, 0.1f, 0.0f, {0, 0, 0}, true}}) {
         shadow_pass();
         shadow_pass(true);
         ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << m.what;
@@ -173,10 +178,11 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
                 EXPECT_EQ(std::memcmp(&cascade_vp[0], &near_before, sizeof near_before) == 0, m.held_near) << m.what;
             }
             // A kept map still holds the whole slice of the view as it is now, clear of its edges.
-            for (int i = 2; i < 5; ++i) {
+            for (int i = 0; i < 5; ++i) {
                 if ((shadow_cascades_drawn >> i) & 1) continue;
                 Mat4 p, inv_p, inv_v;
-                mat4_perspective(&p, camera_state.fov, camera_state.aspect, cascade_split[i - 1], cascade_split[i]);
+                const float near_z = i == 0 ? camera_state.near_z : cascade_split[i - 1];
+                mat4_perspective(&p, camera_state.fov, camera_state.aspect, near_z, cascade_split[i]);
                 mat4_inverse(&inv_p, &p);
                 mat4_inverse(&inv_v, &camera_matrices.view);
                 for (int n = 0; n < 8; ++n) {
@@ -234,6 +240,57 @@ TEST_F(ShadowGl, FarMapsComeDueWhenTheActorsInTheirBoxesMove) {
         }
     }
     // No actor list again: the other cases here have no actor programs to cast with.
+    actors_reset();
+    delete actor_list;
+    actor_list = nullptr;
+}
+
+// The near maps: one of the two is kept for a pass while nothing in it moves, so that each pass draws
+// one; a map whose casters may have swayed half a texel in the wind since, an actor in its box that
+// moved, or a new light, draws both again. (The casters switch is off: the bookkeeping is the same.)
+TEST_F(ShadowGl, NearMapsTakeTurnsWhileNothingInThemMoves) {
+    constexpr int kNear = 0x3;
+    shadow_init();
+    shadows_on = false;
+    Model model{};
+    model.height = 2.0f;
+    model.radius = 0.5f;
+    Actor* a = actor_new(&model);
+    const CameraState& c = camera_state;
+    const float ax = c.position.x + c.forward.x * 8.0f, az = c.position.z + c.forward.z * 8.0f;
+    Layer* l = layer_new(nullptr, 0, true, 0.0f, 0.0f, 0.0f);
+    struct Step {
+        const char* what;
+        float wind, flutter;
+        int frames;      // scene frames from one pass to the next
+        float walk;      // metres the actor walks before the second pass
+        float sun_deg;   // the sun's turn before the second pass
+        int near[2];     // near maps drawn in the two passes after (the inner one was drawn last)
+    };
+    for (const Step& st : {Step{"still", 0.0f, 0.0f, 1, 0.0f, 0.0f, {2, 1}},
+                           Step{"a breeze, frame after frame", 0.25f, 0.85f, 1, 0.0f, 0.0f, {2, 1}},
+                           Step{"a breeze, ten frames on", 0.25f, 0.85f, 10, 0.0f, 0.0f, {kNear, kNear}},
+                           Step{"a gale", 3.0f, 0.0f, 1, 0.0f, 0.0f, {kNear, kNear}},
+                           Step{"the actor 5 cm on", 0.0f, 0.0f, 1, 0.05f, 0.0f, {kNear, 1}},
+                           Step{"the sun 0.07 degrees on", 0.0f, 0.0f, 1, 0.0f, 0.07f, {kNear, 1}}}) {
+        l->wind = st.wind;
+        l->flutter = st.flutter;
+        actor_place(a, ax, 0.0f, az, 0.0f);
+        shadow_pass();
+        shadow_pass(true);
+        ASSERT_EQ(shadow_cascades_drawn & kNear, 1) << st.what << ": the outer one kept";
+        actor_place(a, ax + st.walk, 0.0f, az, 0.0f);
+        const float b = st.sun_deg * 3.14159265f / 180.0f, sy = sun_state.dir[1], sz = sun_state.dir[2];
+        sun_state.dir[1] = sy * std::cos(b) - sz * std::sin(b);
+        sun_state.dir[2] = sy * std::sin(b) + sz * std::cos(b);
+        for (int k = 0; k < 2; ++k) {
+            frame_count += st.frames;
+            shadow_pass(true);
+            EXPECT_EQ(shadow_cascades_drawn & kNear, st.near[k]) << st.what << " pass " << k;
+        }
+    }
+    frame_count = 0;
+    scatter_reset();
     actors_reset();
     delete actor_list;
     actor_list = nullptr;
