@@ -270,8 +270,8 @@ void caster_view_set() {
     const float len = sqrtf(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
     if (!sp || !cascade_split || !cascade_texel || cascade_force >= 0 || !(len > 0.0f) || L[1] <= 0.0f) return;
     const int c = cascade_cur < 0 ? 0 : (cascade_cur > 4 ? 4 : cascade_cur);
-    // Room for the receiver's push off its surface, the filter's reach and the kept far maps, which
-    // are redrawn before the view has moved further than their keep reach.
+    // Room for the receiver's push off its surface, the filter's reach and the kept maps, which are
+    // redrawn before the view has moved further than their keep reach.
     const float margin = 8.0f * cascade_texel[c] + 1.0f + shadow_keep_reach(c);
     for (int i = 0; i < 4; i++) {
         for (int k = 0; k < 4; k++) v.plane[i][k] = sp[i * 4 + k];
