@@ -71,6 +71,27 @@ protected:
         r3d_dev_state = -1;
     }
     static int64_t bytes(int size) { return (int64_t)5 * size * size * 4; }
+    // The maps made with the casters switch off (the bookkeeping is the same and the test's model has
+    // nothing to draw), and an actor of a 2 m model d metres ahead on the ground at (x, z).
+    Actor* maps_and_actor_ahead(float d, float* x, float* z) {
+        shadow_init();
+        shadows_on = false;
+        actor_model.height = 2.0f;
+        actor_model.radius = 0.5f;
+        Actor* a = actor_new(&actor_model);
+        const CameraState& c = camera_state;
+        *x = c.position.x + c.forward.x * d;
+        *z = c.position.z + c.forward.z * d;
+        actor_place(a, *x, 0.0f, *z, 0.0f);
+        return a;
+    }
+    // No actor list again: the other cases here have no actor programs to cast with.
+    static void actors_drop() {
+        actors_reset();
+        delete actor_list;
+        actor_list = nullptr;
+    }
+    Model actor_model{};
     static const int32_t* row(int id) { return &gpu_tex_shadow[(size_t)gpu_tex_slot(id)]; }
 };
 
@@ -201,19 +222,11 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
 }
 
 // A kept far map comes due when an actor in its box walks, turns or goes, and is drawn in its turn;
-// one that stands still leaves it kept. (The casters switch is off: the bookkeeping is the same and
-// the test's model has nothing to draw.)
+// one that stands still leaves it kept.
 TEST_F(ShadowGl, FarMapsComeDueWhenTheActorsInTheirBoxesMove) {
     constexpr int kFar = 0x1c;
-    shadow_init();
-    shadows_on = false;
-    Model model{};
-    model.height = 2.0f;
-    model.radius = 0.5f;
-    Actor* a = actor_new(&model);
-    const CameraState& c = camera_state;
-    const float ax = c.position.x + c.forward.x * 120.0f, az = c.position.z + c.forward.z * 120.0f;
-    actor_place(a, ax, 0.0f, az, 0.0f);
+    float ax = 0.0f, az = 0.0f;
+    Actor* a = maps_and_actor_ahead(120.0f, &ax, &az);
     struct Step {
         const char* what;
         float dx, yaw;
@@ -239,25 +252,16 @@ TEST_F(ShadowGl, FarMapsComeDueWhenTheActorsInTheirBoxesMove) {
             EXPECT_EQ(seen, 0) << st.what;
         }
     }
-    // No actor list again: the other cases here have no actor programs to cast with.
-    actors_reset();
-    delete actor_list;
-    actor_list = nullptr;
+    actors_drop();
 }
 
 // The near maps: one of the two is kept for a pass while nothing in it moves, so that each pass draws
 // one; a map whose casters may have swayed half a texel in the wind since, an actor in its box that
-// moved, or a new light, draws both again. (The casters switch is off: the bookkeeping is the same.)
+// moved, or a new light, draws both again.
 TEST_F(ShadowGl, NearMapsTakeTurnsWhileNothingInThemMoves) {
     constexpr int kNear = 0x3;
-    shadow_init();
-    shadows_on = false;
-    Model model{};
-    model.height = 2.0f;
-    model.radius = 0.5f;
-    Actor* a = actor_new(&model);
-    const CameraState& c = camera_state;
-    const float ax = c.position.x + c.forward.x * 8.0f, az = c.position.z + c.forward.z * 8.0f;
+    float ax = 0.0f, az = 0.0f;
+    Actor* a = maps_and_actor_ahead(8.0f, &ax, &az);
     Layer* l = layer_new(nullptr, 0, true, 0.0f, 0.0f, 0.0f);
     struct Step {
         const char* what;
@@ -291,9 +295,7 @@ TEST_F(ShadowGl, NearMapsTakeTurnsWhileNothingInThemMoves) {
     }
     frame_count = 0;
     scatter_reset();
-    actors_reset();
-    delete actor_list;
-    actor_list = nullptr;
+    actors_drop();
 }
 
 // The lit programs start their cascade search from a point's view depth: what they are given measures
