@@ -14,7 +14,9 @@
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/scene/scene_params.h"
+#include "render3d/scene/shadows.h"
 #include "render3d/scene/sky.h"
+#include "render3d/scene/sun.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 #include "support/tmpdir.h"
@@ -202,6 +204,28 @@ TEST_F(R3dGl, FrameWithoutDeveloperModeIgnoresResizeAt) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("resized"), std::string::npos) << out;
     EXPECT_EQ(post_w, 320);
+}
+
+// The frame's shadow pass keeps maps: while the view holds, each frame draws one of the two near
+// maps and keeps the other; a view that jumps draws them all again.
+TEST_F(R3dGl, TheFrameDrawsOneNearShadowMapAPassWhileTheViewHolds) {
+    ready();
+    sun_state.dir[0] = 0.0f, sun_state.dir[1] = 0.8f, sun_state.dir[2] = 0.6f;
+    int masks[6] = {};
+    for (int f = 0; f < 6; ++f) {
+        if (f == 4) {
+            const CameraState c = camera_state;
+            camera_set(c.position.x + 300.0f, c.position.y, c.position.z, 0.0f, 0.0f);
+        }
+        r3d_frame((float)f / 60.0f);
+        masks[f] = shadow_cascades_drawn;
+    }
+    EXPECT_EQ(masks[0], 0x1f);
+    EXPECT_EQ(masks[1] & 0x3, 1);
+    EXPECT_EQ(masks[2] & 0x3, 2);
+    EXPECT_EQ(masks[3] & 0x3, 1);
+    EXPECT_EQ(masks[4], 0x1f) << "the camera 300 m on";
+    EXPECT_EQ(masks[5] & 0x3, 1);
 }
 
 }  // namespace
