@@ -75,6 +75,9 @@ extern uint32_t sun_vis_tex;
 extern int sun_vis_done;
 extern int sun_vis_inline;
 extern int sun_vis_drawing;
+// 1 when a compute pass places each pass's patch vertices once for the passes that draw them
+// (OpenGL 4.3; R3D_TER_VS keeps the placement in every pass's vertex stage).
+extern int terrain_verts_shared;
 
 // The 6144 patch indices: per quad (c, j) with v = j * 33 + c, (v, v+33, v+1) and (v+1, v+33, v+34),
 // quarter by quarter, and in a quarter row by row with c running fastest.
