@@ -395,19 +395,44 @@ static int twin_slot(int pick, int level, int bx, int bz) {
     return terrain_progs[TPROG_SNOWLESS + pick] ? TPROG_SNOWLESS + pick : pick;
 }
 
-int cdlod_quarter_slot(int level, int bx, int bz, int q) {
+namespace {
+// The square of quarter q (x + 2 z) of a node and the node whose bounds and flags it takes.
+struct QuarterBox {
+    int level, bx, bz;
     float x0, z0, size, ymin, ymax;
+};
+
+QuarterBox quarter_box(int level, int bx, int bz, int q) {
+    QuarterBox b;
     // A quarter of a node is its child's square (the patch's vertices, morphed or not, stay on it);
     // the finest level has no children and takes its own node's bounds and flags.
     if (level > 0) {
-        level -= 1, bx = 2 * bx + (q & 1), bz = 2 * bz + (q >> 1);
-        node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
+        b.level = level - 1, b.bx = 2 * bx + (q & 1), b.bz = 2 * bz + (q >> 1);
+        node_box(b.level, b.bx, b.bz, &b.x0, &b.z0, &b.size, &b.ymin, &b.ymax);
     } else {
-        node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
-        size *= 0.5f;
-        x0 += (float)(q & 1) * size, z0 += (float)(q >> 1) * size;
+        b.level = level, b.bx = bx, b.bz = bz;
+        node_box(level, bx, bz, &b.x0, &b.z0, &b.size, &b.ymin, &b.ymax);
+        b.size *= 0.5f;
+        b.x0 += (float)(q & 1) * b.size, b.z0 += (float)(q >> 1) * b.size;
     }
-    return twin_slot(cdlod_program_pick(x0, z0, size, ymin, ymax), level, bx, bz);
+    return b;
+}
+}  // namespace
+
+int cdlod_quarter_slot(int level, int bx, int bz, int q) {
+    const QuarterBox b = quarter_box(level, bx, bz, q);
+    return twin_slot(cdlod_program_pick(b.x0, b.z0, b.size, b.ymin, b.ymax), b.level, b.bx, b.bz);
+}
+
+static bool cdlod_box_hidden(int level, int bx, int bz, float x0, float z0, float size, float ymin, float ymax);
+
+int cdlod_quarters_hidden(int level, int bx, int bz) {
+    int hidden = 0;
+    for (int q = 0; q < 4; ++q) {
+        const QuarterBox b = quarter_box(level, bx, bz, q);
+        if (cdlod_box_hidden(b.level, b.bx, b.bz, b.x0, b.z0, b.size, b.ymin, b.ymax)) hidden |= 1 << q;
+    }
+    return hidden;
 }
 
 namespace {
@@ -416,6 +441,7 @@ struct ListedPatch {
     float x0, z0, size, start, end;
     float near2;  // squared distance from the camera to the nearest point of the node's box
     int slot[4];
+    int hidden;  // bit q: quarter q reaches no pixel of the view
 };
 // Quarters first .. first + count - 1 of listed patch `patch`, drawn with one program slot.
 struct PatchRun {
@@ -455,9 +481,9 @@ static void verts_place() {
         verts_want.insert(verts_want.end(), row, row + PATCH_FLOATS);
     }
     const Vec3& c = camera_state.position;
-    const float tail[6] = {c.x, c.y, c.z, (float)terrain_field_serial, (float)terrain_height_tex,
-                           (float)terrain_frame.half};
-    verts_want.insert(verts_want.end(), tail, tail + 6);
+    const float tail[8] = {c.x, c.y, c.z, (float)terrain_field_serial, (float)terrain_height_tex,
+                           (float)terrain_frame.half, terrain_frame.origin_x, terrain_frame.origin_z};
+    verts_want.insert(verts_want.end(), tail, tail + 8);
     auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
     if (verts_want != verts_placed) {
         const int n = (int)pass_list.size();
@@ -517,7 +543,8 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     const float dx = std::max(std::max(x0 - c.x, c.x - (x0 + size)), 0.0f);
     const float dz = std::max(std::max(z0 - c.z, c.z - (z0 + size)), 0.0f);
     const float dy = std::max(std::max(ymin - c.y, c.y - ymax), 0.0f);
-    ListedPatch lp = {x0, z0, size, start, end, dx * dx + dy * dy + dz * dz, {-1, -1, -1, -1}};
+    ListedPatch lp = {x0, z0, size, start, end, dx * dx + dy * dy + dz * dz, {-1, -1, -1, -1},
+                      terrain_dev.whole_patches ? 0 : cdlod_quarters_hidden(level, bx, bz)};
     int pick = -1;
     if (!sun_vis_drawing) {
         pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
@@ -528,7 +555,8 @@ void cdlod_patch_draw(int level, int bx, int bz) {
         for (int q = 0; q < 4; ++q)
             lp.slot[q] = sun_vis_inline ? twin_slot(pick, level, bx, bz) : cdlod_quarter_slot(level, bx, bz, q);
     }
-    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, {lp.slot[0], lp.slot[1], lp.slot[2], lp.slot[3]}});
+    if (cdlod_trace)
+        cdlod_trace->push_back({level, bx, bz, pick, start, end, {lp.slot[0], lp.slot[1], lp.slot[2], lp.slot[3]}, lp.hidden});
     pass_list.push_back(lp);
     cdlod_stats.total++;
 }
@@ -537,13 +565,14 @@ void cdlod_patches_draw() {
     pass_runs.clear();
     for (int i = 0; i < (int)pass_list.size(); ++i) {
         const ListedPatch& lp = pass_list[(size_t)i];
-        if (sun_vis_drawing) {
-            pass_runs.push_back({TPROG_SUN, i, 0, 4});
-            continue;
-        }
+        // The quarters outside the view are left out, the same in every pass over the list.
+        auto slot_of = [&](int q) { return sun_vis_drawing ? (int)TPROG_SUN : lp.slot[q]; };
+        auto shown = [&](int q) { return !((lp.hidden >> q) & 1); };
         for (int q = 0, e; q < 4; q = e) {
-            for (e = q + 1; e < 4 && lp.slot[e] == lp.slot[q];) ++e;
-            pass_runs.push_back({lp.slot[q], i, q, e - q});
+            e = q + 1;
+            if (!shown(q)) continue;
+            while (e < 4 && shown(e) && slot_of(e) == slot_of(q)) ++e;
+            pass_runs.push_back({slot_of(q), i, q, e - q});
         }
     }
     // After the sun pass the depth holds the ground already, and no order shades a hidden fragment:
@@ -675,6 +704,7 @@ void terrain_init() {
     terrain_dev.no_split = dev && r3d_dev_has("R3D_NOSPLIT");
     terrain_dev.near_only = dev && r3d_dev_has("R3D_TNEARONLY");
     terrain_dev.no_terrain = dev && r3d_dev_has("R3D_NOTERRAIN");
+    terrain_dev.whole_patches = dev && r3d_dev_has("R3D_TWHOLE");
 
     std::string base;
     if (r3d_dev_has("R3D_DEBUG_ALB"))
