@@ -566,8 +566,17 @@ void cdlod_patches_draw() {
     for (int i = 0; i < (int)pass_list.size(); ++i) {
         const ListedPatch& lp = pass_list[(size_t)i];
         // The quarters outside the view are left out, the same in every pass over the list.
+        int hidden = lp.hidden;
+        // Under Vulkan a further draw costs lavapipe more than a quarter saves: only the quarters at
+        // either end of the patch's index range are left out, and the patch stays one draw.
+        if (sun_vis_inline && hidden != 15) {
+            int lo = 0, hi = 3;
+            while ((hidden >> lo) & 1) ++lo;
+            while ((hidden >> hi) & 1) --hi;
+            hidden = ((1 << lo) - 1) | (15 & ~((2 << hi) - 1));
+        }
         auto slot_of = [&](int q) { return sun_vis_drawing ? (int)TPROG_SUN : lp.slot[q]; };
-        auto shown = [&](int q) { return !((lp.hidden >> q) & 1); };
+        auto shown = [&](int q) { return !((hidden >> q) & 1); };
         for (int q = 0, e; q < 4; q = e) {
             e = q + 1;
             if (!shown(q)) continue;
