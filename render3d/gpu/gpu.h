@@ -97,6 +97,8 @@ uint32_t* gpu_scratch();
 
 uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, const char* gs, const char* fs);
 uint32_t gl_shader_compile(GLenum stage_type, const char* text);
+// A compute program (OpenGL 4.3) from its whole source text, or 0.
+uint32_t gl_compute_build(const char* cs);
 
 // ---- Meshes, buffers and draws ----
 

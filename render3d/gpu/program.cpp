@@ -118,15 +118,13 @@ uint32_t gl_shader_compile(GLenum stage_type, const char* text) {
     return 0;
 }
 
-uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, const char* gs, const char* fs) {
+// Compiles and links the n stages given (a null text skips its stage).
+static uint32_t stages_link(const char* const* stages, const GLenum* types, int n) {
     GLuint program = glCreateProgram();
     bool ok = true;
-    const char* stages[5] = {vs, tcs, tes, gs, fs};
-    const GLenum types[5] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
-                             GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
     // The stage objects are only needed until the link: every one made here is deleted before return.
     GLuint made[5] = {0, 0, 0, 0, 0};
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < n; i++) {
         if (!stages[i]) continue;
         made[i] = gl_shader_compile(types[i], stages[i]);
         if (made[i]) glAttachShader(program, made[i]);
@@ -154,6 +152,18 @@ uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, cons
     if (linked) return program;
     glDeleteProgram(program);
     return 0;
+}
+
+uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, const char* gs, const char* fs) {
+    const char* stages[5] = {vs, tcs, tes, gs, fs};
+    const GLenum types[5] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
+                             GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
+    return stages_link(stages, types, 5);
+}
+
+uint32_t gl_compute_build(const char* cs) {
+    const GLenum type = 0x91B9;  // GL_COMPUTE_SHADER
+    return stages_link(&cs, &type, 1);
 }
 
 uint32_t gpu_program_new(const char* vs_text, const char* fs_text, const char* vs_name, const char* fs_name,

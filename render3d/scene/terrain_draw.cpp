@@ -8,7 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include <SDL.h>
+
 #include "render3d/gpu/camera.h"
+#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
 #include "render3d/gpu/texture.h"
@@ -392,19 +395,44 @@ static int twin_slot(int pick, int level, int bx, int bz) {
     return terrain_progs[TPROG_SNOWLESS + pick] ? TPROG_SNOWLESS + pick : pick;
 }
 
-int cdlod_quarter_slot(int level, int bx, int bz, int q) {
+namespace {
+// The square of quarter q (x + 2 z) of a node and the node whose bounds and flags it takes.
+struct QuarterBox {
+    int level, bx, bz;
     float x0, z0, size, ymin, ymax;
+};
+
+QuarterBox quarter_box(int level, int bx, int bz, int q) {
+    QuarterBox b;
     // A quarter of a node is its child's square (the patch's vertices, morphed or not, stay on it);
     // the finest level has no children and takes its own node's bounds and flags.
     if (level > 0) {
-        level -= 1, bx = 2 * bx + (q & 1), bz = 2 * bz + (q >> 1);
-        node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
+        b.level = level - 1, b.bx = 2 * bx + (q & 1), b.bz = 2 * bz + (q >> 1);
+        node_box(b.level, b.bx, b.bz, &b.x0, &b.z0, &b.size, &b.ymin, &b.ymax);
     } else {
-        node_box(level, bx, bz, &x0, &z0, &size, &ymin, &ymax);
-        size *= 0.5f;
-        x0 += (float)(q & 1) * size, z0 += (float)(q >> 1) * size;
+        b.level = level, b.bx = bx, b.bz = bz;
+        node_box(level, bx, bz, &b.x0, &b.z0, &b.size, &b.ymin, &b.ymax);
+        b.size *= 0.5f;
+        b.x0 += (float)(q & 1) * b.size, b.z0 += (float)(q >> 1) * b.size;
     }
-    return twin_slot(cdlod_program_pick(x0, z0, size, ymin, ymax), level, bx, bz);
+    return b;
+}
+}  // namespace
+
+int cdlod_quarter_slot(int level, int bx, int bz, int q) {
+    const QuarterBox b = quarter_box(level, bx, bz, q);
+    return twin_slot(cdlod_program_pick(b.x0, b.z0, b.size, b.ymin, b.ymax), b.level, b.bx, b.bz);
+}
+
+static bool cdlod_box_hidden(int level, int bx, int bz, float x0, float z0, float size, float ymin, float ymax);
+
+int cdlod_quarters_hidden(int level, int bx, int bz) {
+    int hidden = 0;
+    for (int q = 0; q < 4; ++q) {
+        const QuarterBox b = quarter_box(level, bx, bz, q);
+        if (cdlod_box_hidden(b.level, b.bx, b.bz, b.x0, b.z0, b.size, b.ymin, b.ymax)) hidden |= 1 << q;
+    }
+    return hidden;
 }
 
 namespace {
@@ -413,6 +441,7 @@ struct ListedPatch {
     float x0, z0, size, start, end;
     float near2;  // squared distance from the camera to the nearest point of the node's box
     int slot[4];
+    int hidden;  // bit q: quarter q reaches no pixel of the view
 };
 // Quarters first .. first + count - 1 of listed patch `patch`, drawn with one program slot.
 struct PatchRun {
@@ -420,7 +449,89 @@ struct PatchRun {
 };
 std::vector<ListedPatch> pass_list;
 std::vector<PatchRun> pass_runs;
+
+// The shared vertex placement (OpenGL 4.3): a compute pass places the vertices of every listed patch
+// into a storage buffer, and the passes over that list read them there instead of each placing them
+// on the software renderer's calling thread.
+using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
+using GlMemoryBarrier = void (*)(GLbitfield);
+using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
+constexpr GLenum VERTS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
+constexpr GLbitfield VERTS_BARRIER = 0x2000;    // GL_SHADER_STORAGE_BARRIER_BIT
+constexpr int PATCH_VERTS = (CDLOD_GRID + 1) * (CDLOD_GRID + 1);
+constexpr int PATCH_FLOATS = 8;  // x0, z0, size, 0, start, end, 0, 0
+GlDispatchCompute verts_dispatch = nullptr;
+GlMemoryBarrier verts_barrier = nullptr;
+uint32_t verts_prog = 0;
+uint32_t verts_bufs[2] = {};  // patches, vertices
+int64_t verts_cap = 0;        // bytes the vertex buffer holds
+// What the buffers hold and what the pass needs: per patch its numbers, then the camera, the field
+// and its texture.
+std::vector<float> verts_placed, verts_want;
 }  // namespace
+
+int terrain_verts_shared = 0;
+
+// Places the vertices of the pass's list unless the buffer holds them already (the lit pass after
+// the sun pass over the same list).
+static void verts_place() {
+    verts_want.clear();
+    for (const ListedPatch& lp : pass_list) {
+        const float row[PATCH_FLOATS] = {lp.x0, lp.z0, lp.size, 0.0f, lp.start, lp.end, 0.0f, 0.0f};
+        verts_want.insert(verts_want.end(), row, row + PATCH_FLOATS);
+    }
+    const Vec3& c = camera_state.position;
+    const float tail[8] = {c.x, c.y, c.z, (float)terrain_field_serial, (float)terrain_height_tex,
+                           (float)terrain_frame.half, terrain_frame.origin_x, terrain_frame.origin_z};
+    verts_want.insert(verts_want.end(), tail, tail + 8);
+    auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
+    if (verts_want != verts_placed) {
+        const int n = (int)pass_list.size();
+        const int64_t need = (int64_t)n * PATCH_VERTS * 16;
+        if (need > verts_cap) {
+            verts_cap = need + need / 4;
+            gpu_buffer_data(verts_bufs[1], verts_cap, nullptr, 2);
+        }
+        gpu_buffer_data(verts_bufs[0], (int64_t)n * PATCH_FLOATS * 4, verts_want.data(), 2);
+        bind_base(VERTS_SSBO, 4, verts_bufs[0]);
+        bind_base(VERTS_SSBO, 5, verts_bufs[1]);
+        const uint32_t p = verts_prog;
+        gpu_use_program(p);
+        gpu_tex_bind(p, "u_height", 0, 1, (int)terrain_height_tex);
+        set1f(p, "u_half", (float)terrain_frame.half);
+        set2f(p, "u_origin", terrain_frame.origin_x, terrain_frame.origin_z);
+        set1f(p, "u_grid", (float)CDLOD_GRID);
+        set3f(p, "u_cam_pos", c.x, c.y, c.z);
+        gpu_uniform1i(loc(p, "u_count"), n * PATCH_VERTS);
+        verts_dispatch((GLuint)((n * PATCH_VERTS + 63) / 64), 1, 1);
+        verts_barrier(VERTS_BARRIER);
+        verts_placed.swap(verts_want);
+    }
+    bind_base(VERTS_SSBO, 5, verts_bufs[1]);
+}
+
+// The compute pass, when the context offers it and the developer switch does not keep the placement
+// in each pass's vertex stage.
+static bool verts_init() {
+    verts_placed.clear();
+    if (!gpu_is_gl() || r3d_dev_has("R3D_TER_VS")) return false;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 43 || !gl_fn[GLF_glBindBufferBase]) return false;
+    verts_dispatch = reinterpret_cast<GlDispatchCompute>(SDL_GL_GetProcAddress("glDispatchCompute"));
+    verts_barrier = reinterpret_cast<GlMemoryBarrier>(SDL_GL_GetProcAddress("glMemoryBarrier"));
+    if (!verts_dispatch || !verts_barrier) return false;
+    if (!verts_prog) {
+        const std::string cs =
+            "#version 430 core\n" + shader_global_defines + "#define TER_COMPUTE\n" + shader_load("terrain.vert");
+        verts_prog = gl_compute_build(cs.c_str());
+        if (!verts_prog) return false;
+    }
+    for (uint32_t& b : verts_bufs)
+        if (!b) b = gpu_buffer_new();
+    return true;
+}
 
 void cdlod_patch_draw(int level, int bx, int bz) {
     float x0, z0, size, ymin, ymax;
@@ -432,7 +543,8 @@ void cdlod_patch_draw(int level, int bx, int bz) {
     const float dx = std::max(std::max(x0 - c.x, c.x - (x0 + size)), 0.0f);
     const float dz = std::max(std::max(z0 - c.z, c.z - (z0 + size)), 0.0f);
     const float dy = std::max(std::max(ymin - c.y, c.y - ymax), 0.0f);
-    ListedPatch lp = {x0, z0, size, start, end, dx * dx + dy * dy + dz * dz, {-1, -1, -1, -1}};
+    ListedPatch lp = {x0, z0, size, start, end, dx * dx + dy * dy + dz * dz, {-1, -1, -1, -1},
+                      terrain_dev.whole_patches ? 0 : cdlod_quarters_hidden(level, bx, bz)};
     int pick = -1;
     if (!sun_vis_drawing) {
         pick = cdlod_program_pick(x0, z0, size, ymin, ymax);
@@ -443,7 +555,8 @@ void cdlod_patch_draw(int level, int bx, int bz) {
         for (int q = 0; q < 4; ++q)
             lp.slot[q] = sun_vis_inline ? twin_slot(pick, level, bx, bz) : cdlod_quarter_slot(level, bx, bz, q);
     }
-    if (cdlod_trace) cdlod_trace->push_back({level, bx, bz, pick, start, end, {lp.slot[0], lp.slot[1], lp.slot[2], lp.slot[3]}});
+    if (cdlod_trace)
+        cdlod_trace->push_back({level, bx, bz, pick, start, end, {lp.slot[0], lp.slot[1], lp.slot[2], lp.slot[3]}, lp.hidden});
     pass_list.push_back(lp);
     cdlod_stats.total++;
 }
@@ -452,13 +565,23 @@ void cdlod_patches_draw() {
     pass_runs.clear();
     for (int i = 0; i < (int)pass_list.size(); ++i) {
         const ListedPatch& lp = pass_list[(size_t)i];
-        if (sun_vis_drawing) {
-            pass_runs.push_back({TPROG_SUN, i, 0, 4});
-            continue;
+        // The quarters outside the view are left out, the same in every pass over the list.
+        int hidden = lp.hidden;
+        // Under Vulkan a further draw costs lavapipe more than a quarter saves: only the quarters at
+        // either end of the patch's index range are left out, and the patch stays one draw.
+        if (sun_vis_inline && hidden != 15) {
+            int lo = 0, hi = 3;
+            while ((hidden >> lo) & 1) ++lo;
+            while ((hidden >> hi) & 1) --hi;
+            hidden = ((1 << lo) - 1) | (15 & ~((2 << hi) - 1));
         }
+        auto slot_of = [&](int q) { return sun_vis_drawing ? (int)TPROG_SUN : lp.slot[q]; };
+        auto shown = [&](int q) { return !((hidden >> q) & 1); };
         for (int q = 0, e; q < 4; q = e) {
-            for (e = q + 1; e < 4 && lp.slot[e] == lp.slot[q];) ++e;
-            pass_runs.push_back({lp.slot[q], i, q, e - q});
+            e = q + 1;
+            if (!shown(q)) continue;
+            while (e < 4 && shown(e) && slot_of(e) == slot_of(q)) ++e;
+            pass_runs.push_back({slot_of(q), i, q, e - q});
         }
     }
     // After the sun pass the depth holds the ground already, and no order shades a hidden fragment:
@@ -477,6 +600,7 @@ void cdlod_patches_draw() {
         }
     }
 
+    if (terrain_verts_shared && gpu_live() && !pass_list.empty()) verts_place();
     uint32_t cur = 0;
     int node_of = -1;
     // A lit program takes the frame's uniforms when it first draws in the pass.
@@ -497,8 +621,12 @@ void cdlod_patches_draw() {
         const ListedPatch& lp = pass_list[(size_t)r.patch];
         if (gpu_live() && cdlod_mesh) {
             if (node_of != r.patch) {
-                gpu_uniform3f(loc(p, "u_node"), lp.x0, lp.z0, lp.size);
-                gpu_uniform2f(loc(p, "u_morph"), lp.start, lp.end);
+                if (terrain_verts_shared) {
+                    gpu_uniform1i(loc(p, "u_vbase"), r.patch * PATCH_VERTS);
+                } else {
+                    gpu_uniform3f(loc(p, "u_node"), lp.x0, lp.z0, lp.size);
+                    gpu_uniform2f(loc(p, "u_morph"), lp.start, lp.end);
+                }
                 node_of = r.patch;
             }
             gpu_draw_patch(cdlod_mesh, r.first * CDLOD_QUARTER_INDICES, r.count * CDLOD_QUARTER_INDICES);
@@ -585,6 +713,7 @@ void terrain_init() {
     terrain_dev.no_split = dev && r3d_dev_has("R3D_NOSPLIT");
     terrain_dev.near_only = dev && r3d_dev_has("R3D_TNEARONLY");
     terrain_dev.no_terrain = dev && r3d_dev_has("R3D_NOTERRAIN");
+    terrain_dev.whole_patches = dev && r3d_dev_has("R3D_TWHOLE");
 
     std::string base;
     if (r3d_dev_has("R3D_DEBUG_ALB"))
@@ -605,6 +734,13 @@ void terrain_init() {
             if (std::isalnum((unsigned char)ch) || ch == '_') name += ch;
         base += "#define TFAST_" + name + "\n";
     }
+    terrain_verts_shared = gpu_live() && verts_init() ? 1 : 0;
+    // The vertex stage of every pass then reads the placed vertices.
+    const std::string verts = terrain_verts_shared ? "#extension GL_ARB_shader_storage_buffer_object : require\n"
+                                                     "#extension GL_ARB_shading_language_420pack : require\n"
+                                                     "#define TER_VERTS\n"
+                                                   : "";
+    base = verts + base;
     sun_vis_inline = 0;
     if (gpu_is_vulkan() && !r3d_dev_has("R3D_SUN_PASS")) {
         base += "#define SUN_INLINE\n";
@@ -619,7 +755,7 @@ void terrain_init() {
         terrain_progs[TPROG_FAR] = program_build("terrain.vert", "terrain.frag", (base + "#define FAR_ONLY\n").c_str());
         terrain_progs[TPROG_NEAR] =
             program_build("terrain.vert", "terrain.frag", (base + "#define NEAR_ONLY\n").c_str());
-        if (!sun_vis_inline) terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", "");
+        if (!sun_vis_inline) terrain_progs[TPROG_SUN] = program_build("terrain.vert", "tersun.frag", verts.c_str());
         const char* const lit[3] = {"", "#define FAR_ONLY\n", "#define NEAR_ONLY\n"};
         // Under Vulkan every program in use holds its pipelines: the plain twins serve most of the
         // ground, and the snowless ones are not built.

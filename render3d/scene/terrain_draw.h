@@ -36,17 +36,19 @@ struct CdlodStats {
     int draws, programs;
 };
 
-// One drawn patch: its node, lit program slot (-1 in the sun pass), morph distances, and per quarter
+// One drawn patch: its node, lit program slot (-1 in the sun pass), morph distances, per quarter
 // the slot of the program it drew with (its own lit slot, or its snowless or plain twin; -1 in the
-// sun pass).
+// sun pass), and the quarters left out as outside the view (bit q).
 struct CdlodPatch {
     int level, bx, bz, prog;
     float start, end;
     int drawn[4];
+    int hidden;
 };
 
+// whole_patches: every quarter of a listed patch is drawn, those outside the view too.
 struct TerrainDev {
-    int wire, far_only, no_split, near_only, no_terrain;
+    int wire, far_only, no_split, near_only, no_terrain, whole_patches;
 };
 
 extern Mesh* cdlod_mesh;
@@ -75,6 +77,9 @@ extern uint32_t sun_vis_tex;
 extern int sun_vis_done;
 extern int sun_vis_inline;
 extern int sun_vis_drawing;
+// 1 when a compute pass places each pass's patch vertices once for the passes that draw them
+// (OpenGL 4.3; R3D_TER_VS keeps the placement in every pass's vertex stage).
+extern int terrain_verts_shared;
 
 // The 6144 patch indices: per quad (c, j) with v = j * 33 + c, (v, v+33, v+1) and (v+1, v+33, v+34),
 // quarter by quarter, and in a quarter row by row with c running fastest.
@@ -112,6 +117,9 @@ bool cdlod_rockless(int level, int bx, int bz);
 // The lit program slot of the ground over quarter q (x + 2 z) of node (level, bx, bz): its lit slot
 // by distance, or that slot's snowless or plain twin where those are built and the quarter allows.
 int cdlod_quarter_slot(int level, int bx, int bz, int q);
+// Bit q set when quarter q of the node's patch reaches no pixel of the view (its box lies outside a
+// side plane of the camera, as a node's box in the selection).
+int cdlod_quarters_hidden(int level, int bx, int bz);
 bool cdlod_select(int level, int bx, int bz);
 // Adds the patch over the node to the pass's list (cdlod_patches_draw draws the list).
 void cdlod_patch_draw(int level, int bx, int bz);

@@ -489,10 +489,14 @@ TEST_F(TerrainDraw, QuartersDrawWithTheirOwnTwinsAndThePictureOfTheFullPrograms)
         const std::vector<uint8_t> twins = frame(v.x, v.y, v.z, v.yaw, v.pitch);
         cdlod_trace = nullptr;
         ASSERT_FALSE(trace.empty()) << v.name;
-        for (const CdlodPatch& p : trace)
+        int shown = 0;
+        for (const CdlodPatch& p : trace) {
             mixed += p.drawn[0] != p.drawn[1] || p.drawn[0] != p.drawn[2] || p.drawn[0] != p.drawn[3];
-        // Each run of quarters with one program is one draw.
-        EXPECT_GE(cdlod_stats.draws, cdlod_stats.total) << v.name;
+            shown += p.prog != -1 && p.hidden != 15;
+        }
+        // Each run of quarters with one program is one draw; a patch whose quarters all lie outside
+        // the view draws none.
+        EXPECT_GE(cdlod_stats.draws, shown) << v.name;
         for (int k = TPROG_SNOWLESS; k < TPROG_COUNT; ++k) terrain_progs[k] = 0;
         const std::vector<uint8_t> full = frame(v.x, v.y, v.z, v.yaw, v.pitch);
         std::memcpy(terrain_progs, saved, sizeof saved);
@@ -505,6 +509,50 @@ TEST_F(TerrainDraw, QuartersDrawWithTheirOwnTwinsAndThePictureOfTheFullPrograms)
         EXPECT_LE(off, W * H / 1000) << v.name << ", largest difference " << worst;
     }
     EXPECT_GT(mixed, 0);
+}
+
+// The ground is the very same picture whether the compute pass places the patches' vertices once for
+// both passes or each pass's vertex stage places them (R3D_TER_VS), and whether the quarters outside
+// the view are left out or drawn (R3D_TWHOLE): a vertex placed from a stale list or camera, or a
+// quarter left out that reaches the view, changes pixels. The views run in turn, so each moves the
+// camera away from the placement the last one left.
+TEST_F(TerrainDraw, SharedVerticesAndQuartersLeftOutDrawThePictureOfEveryPassPlacingItsOwn) {
+    load("tavrin");
+    prepare();
+    ASSERT_EQ(terrain_verts_shared, 1);
+    const std::vector<View> views = tavrin_views();
+    std::vector<std::vector<uint8_t>> shared, whole, own;
+    std::vector<CdlodPatch> trace;
+    int hidden = 0;
+    for (const View& v : views) {
+        trace.clear();
+        cdlod_trace = &trace;
+        shared.push_back(frame(v.x, v.y, v.z, v.yaw, v.pitch));
+        cdlod_trace = nullptr;
+        for (const CdlodPatch& p : trace)
+            for (int q = 0; q < 4; ++q) hidden += (p.hidden >> q) & 1;
+        terrain_dev.whole_patches = 1;
+        whole.push_back(frame(v.x, v.y, v.z, v.yaw, v.pitch));
+        terrain_dev.whole_patches = 0;
+    }
+    EXPECT_GT(hidden, 0);
+    {
+        tvtest::EnvGuard dev("R3D_DEV", "1"), own_stage("R3D_TER_VS", "1");
+        r3d_dev_state = -1;
+        terrain_init();
+        EXPECT_EQ(terrain_verts_shared, 0);
+        for (const View& v : views) own.push_back(frame(v.x, v.y, v.z, v.yaw, v.pitch));
+    }
+    r3d_dev_state = -1;
+    terrain_init();
+    EXPECT_EQ(terrain_verts_shared, 1);
+    for (size_t i = 0; i < views.size(); ++i) {
+        int ground = 0;
+        for (size_t k = 0; k < shared[i].size(); k += 4) ground += !(shared[i][k] == 0 && shared[i][k + 2] == 255);
+        EXPECT_GT(ground, W * H / 4) << views[i].name;
+        EXPECT_TRUE(shared[i] == whole[i]) << views[i].name;
+        EXPECT_TRUE(shared[i] == own[i]) << views[i].name;
+    }
 }
 
 // The reflection's clip plane drops the ground below the clip height: under it the view keeps the

@@ -138,11 +138,11 @@ TEST_F(Cdlod, ProgramPickFollowsSplitBandAndOverrides) {
         {135, {}, TPROG_SPLIT},     // reaches past 140
         {255, {}, TPROG_SPLIT},     // starts inside split + band
         {261, {}, TPROG_FAR},       // beyond split + band
-        {0, {0, 0, 1, 0, 0}, TPROG_SPLIT},
-        {0, {0, 1, 0, 0, 0}, TPROG_FAR},
-        {0, {0, 1, 1, 0, 0}, TPROG_SPLIT},  // no-split wins over far-only
-        {261, {0, 0, 1, 1, 0}, TPROG_NEAR},  // near-only wins over both
-        {261, {0, 1, 0, 1, 0}, TPROG_NEAR},
+        {0, {0, 0, 1, 0, 0, 0}, TPROG_SPLIT},
+        {0, {0, 1, 0, 0, 0, 0}, TPROG_FAR},
+        {0, {0, 1, 1, 0, 0, 0}, TPROG_SPLIT},  // no-split wins over far-only
+        {261, {0, 0, 1, 1, 0, 0}, TPROG_NEAR},  // near-only wins over both
+        {261, {0, 1, 0, 1, 0, 0}, TPROG_NEAR},
     };
     for (const Case& c : cases) {
         terrain_dev = c.dev;
