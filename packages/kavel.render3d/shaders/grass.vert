@@ -141,14 +141,19 @@ bool blade_stand(vec2 corner, int per_cell, int cells, int blade, bool present, 
     float r1 = rnd.x;
     float r2 = rnd.y;
     r3 = rnd.z;
-
-    vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
-    float gy = textureLod(u_ts_height, tuv, 0.0).r;
-    gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
+    float tall = mix(0.22, 0.55, r1);
+    float cut = 1.0 + 1.5 * fract(r3 * 17.0);
 
     float dist = distance(u_cam_pos.xz, xz);
     float keep = 1.0 - smoothstep(0.85 * u_radius, u_radius, dist);
     if (dist >= u_cull || !present) keep = 0.0;
+    // The ground below only lowers `keep` and takes the root no nearer than `dist`: a blade too small
+    // to show even so (see blade_kept and blade_seen) leaves before the ground is read.
+    if (keep < 0.05 || (tall * 1.11 * keep * u_px_rad < cut * dist && u_px_rad > 0.0)) return false;
+
+    vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
+    float gy = textureLod(u_ts_height, tuv, 0.0).r;
+    gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
     float tone = r2;
     if (u_dbg == 0) {
         if (u_zoza.z != 0.0) {
@@ -167,9 +172,9 @@ bool blade_stand(vec2 corner, int per_cell, int cells, int blade, bool present, 
     float eye = distance(u_cam_pos, root);
     b.root = root;
     b.keep = keep;
-    b.tall = mix(0.22, 0.55, r1);
+    b.tall = tall;
     b.tone = tone;
-    b.cut = (1.0 + 1.5 * fract(r3 * 17.0)) * eye;
+    b.cut = cut * eye;
     b.r2 = r2;
     return keep >= 0.05;
 }

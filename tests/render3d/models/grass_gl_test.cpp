@@ -337,8 +337,8 @@ TEST_F(GrassGl, BladesLeftOutsideTheViewCouldNotReachIntoIt) {
         ASSERT_TRUE(grass_cull_counts(&full, &far)) << c.name;
         // Half the scale in x and y: the same rays through the middle 320 x 180 pixels, the blades
         // measured on the same pixels per radian.
-        camera_matrices.proj.m[0] *= 0.5f;
-        camera_matrices.proj.m[5] *= 0.5f;
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 2; ++row) camera_matrices.proj.m[col * 4 + row] *= 0.5f;
         post_h = 360;
         target_bind(wide);
         gpu_depth_test(1);
