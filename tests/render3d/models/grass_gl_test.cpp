@@ -56,16 +56,16 @@ protected:
         terrain_height_tex = 0;
         tvtest::gl_close();
     }
-    // Rows of the picture, bottom up, as RGBA floats.
-    std::vector<float> draw() {
-        target_bind(target);
+    // Rows of the picture, bottom up, as RGBA floats (on the 320 x 180 target unless given another).
+    std::vector<float> draw(Target* to = nullptr, int w = 320, int h = 180) {
+        target_bind(to ? to : target);
         gpu_depth_test(1);
         gpu_depth_write(1);
         gpu_clear_color(0.0f, 0.0f, 0.0f, 0.0f);
         gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         grass_draw();
-        std::vector<float> px(320 * 180 * 4);
-        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_FLOAT, px.data());
+        std::vector<float> px((size_t)w * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, px.data());
         return px;
     }
     // An orthophoto made the game's way (mipmaps, anisotropic filter) over the 128 m around the camera:
@@ -340,14 +340,7 @@ TEST_F(GrassGl, BladesLeftOutsideTheViewCouldNotReachIntoIt) {
         for (int col = 0; col < 4; ++col)
             for (int row = 0; row < 2; ++row) camera_matrices.proj.m[col * 4 + row] *= 0.5f;
         post_h = 360;
-        target_bind(wide);
-        gpu_depth_test(1);
-        gpu_depth_write(1);
-        gpu_clear_color(0.0f, 0.0f, 0.0f, 0.0f);
-        gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-        grass_draw();
-        std::vector<float> big(640 * 360 * 4);
-        glReadPixels(0, 0, 640, 360, GL_RGBA, GL_FLOAT, big.data());
+        const std::vector<float> big = draw(wide, 640, 360);
         uint32_t wide_full = 0, wide_far = 0;
         ASSERT_TRUE(grass_cull_counts(&wide_full, &wide_far)) << c.name;
         std::vector<float> middle(320 * 180 * 4);
