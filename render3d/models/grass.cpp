@@ -67,6 +67,9 @@ static float grass_cull_px_rad = 0.0f;  // u_px_rad of the pass whose tiles are 
 static uint32_t grass_cull_bufs[4] = {0, 0, 0, 0};  // tiles, kept blades, starts, command
 static int64_t grass_cull_ids_len = 0;
 static bool grass_cull_frame = false;  // this frame's tiles go to the cull pass
+// Work groups of the cull pass at most. A software device pays for every group it starts, so there
+// a few hundred groups take many blades an invocation; a GPU takes one blade an invocation.
+static uint32_t grass_cull_groups_max = 65535;
 // Vulkan: one blade, an instance per kept record; the full blade and the far blade's one segment.
 static Mesh* grass_kept_mesh = nullptr;
 static Mesh* grass_kept_far_mesh = nullptr;
@@ -211,6 +214,7 @@ static void grass_cull_init() {
     if (gpu_is_vulkan()) grass_cull_vk_init();
     else grass_cull_gl_init();
     if (!grass_culled_prog) return;
+    grass_cull_groups_max = gpu_software_device() ? 256u : 65535u;
     for (uint32_t& b : grass_cull_bufs)
         if (!b) b = gpu_buffer_new();
     grass_cull_ids_len = 0;
@@ -588,7 +592,7 @@ static void grass_cull_dispatch(float px_rad) {
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
-    const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, 65535u);
+    const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, grass_cull_groups_max);
     if (vk) {
         gvk_program_dispatch(cp, grass_cull_bufs, (int)groups, 1, 1);
         return;

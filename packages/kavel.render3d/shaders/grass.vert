@@ -141,14 +141,19 @@ bool blade_stand(vec2 corner, int per_cell, int cells, int blade, bool present, 
     float r1 = rnd.x;
     float r2 = rnd.y;
     r3 = rnd.z;
-
-    vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
-    float gy = textureLod(u_ts_height, tuv, 0.0).r;
-    gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
+    float tall = mix(0.22, 0.55, r1);
+    float cut = 1.0 + 1.5 * fract(r3 * 17.0);
 
     float dist = distance(u_cam_pos.xz, xz);
     float keep = 1.0 - smoothstep(0.85 * u_radius, u_radius, dist);
     if (dist >= u_cull || !present) keep = 0.0;
+    // The ground below only lowers `keep` and takes the root no nearer than `dist`: a blade too small
+    // to show even so (see blade_kept and blade_seen) leaves before the ground is read.
+    if (keep < 0.05 || (tall * 1.11 * keep * u_px_rad < cut * dist && u_px_rad > 0.0)) return false;
+
+    vec2 tuv = (xz - (u_ts_origin - vec2(u_ts_half))) / (2.0 * u_ts_half);
+    float gy = textureLod(u_ts_height, tuv, 0.0).r;
+    gn = normalize(ter_normal_of(textureLod(u_ts_normal, tuv, 0.0).rg));
     float tone = r2;
     if (u_dbg == 0) {
         if (u_zoza.z != 0.0) {
@@ -167,9 +172,9 @@ bool blade_stand(vec2 corner, int per_cell, int cells, int blade, bool present, 
     float eye = distance(u_cam_pos, root);
     b.root = root;
     b.keep = keep;
-    b.tall = mix(0.22, 0.55, r1);
+    b.tall = tall;
     b.tone = tone;
-    b.cut = (1.0 + 1.5 * fract(r3 * 17.0)) * eye;
+    b.cut = cut * eye;
     b.r2 = r2;
     return keep >= 0.05;
 }
@@ -225,13 +230,31 @@ void blade_photo(inout BladeRec b) {
 // blades leave one by one, each at its own size, before they shrink to sparkle.
 bool blade_seen(BladeRec b) { return !(b.tall * b.keep * u_px_rad < b.cut && u_px_rad > 0.0); }
 
-// A blade stays within 3 m of its root: one whose root lies farther than that outside a side of the
-// view, or behind the camera, is dropped rather than clipped triangle by triangle.
-bool blade_in_view(vec3 root) {
+// The blade's width at the root. Far blades stand for more ground each, so they widen with the spacing.
+float blade_width(vec2 xz) {
+    float dist = distance(u_cam_pos.xz, xz);
+    float spacing = u_s0 * (1.0 + dist / max(u_d0, 1e-3));
+    return 0.035 * max(1.0, 0.6 * spacing / max(u_s0, 1e-3));
+}
+
+// How far from its root a vertex of the blade can lie, whatever the photo makes of it (at most 1.1
+// times as tall): half its width across, the push (0.8 of its height), the curve and the wind's bend
+// (see wind_bend: 0.093 of the wind strength) along the ground, and up or down its height and the
+// drop of the bend.
+float blade_reach(BladeRec b) {
+    float tall = 1.11 * b.tall * b.keep;
+    float wind = 0.0931 * abs(u_wind);
+    float bend = 0.8 + wind;
+    return 0.5 * blade_width(b.root.xz) + tall * (bend + 0.28 * (0.6 + 0.8 * b.r2) + 1.0 + 0.5 * bend * bend) + 0.05;
+}
+
+// A blade lies within `reach` of its root: one whose root lies farther than that outside a side of
+// the view, or behind the camera, is dropped rather than clipped triangle by triangle.
+bool blade_in_view(vec3 root, float reach) {
     vec4 cr = u_proj * (u_view * vec4(root, 1.0));
     float nx = length(vec2(u_proj[0][0], abs(u_proj[2][0]) + 1.0));
     float ny = length(vec2(u_proj[1][1], abs(u_proj[2][1]) + 1.0));
-    return !(min(cr.w - abs(cr.x) + 3.0 * nx, cr.w - abs(cr.y) + 3.0 * ny) < 0.0 || cr.w < -3.0);
+    return !(min(cr.w - abs(cr.x) + reach * nx, cr.w - abs(cr.y) + reach * ny) < 0.0 || cr.w < -reach);
 }
 
 // Whether blade `blade` of a tile stands once the photo had its say and is big enough and in view.
@@ -242,7 +265,7 @@ bool blade_kept(vec2 corner, int per_cell, int cells, int blade, bool present, o
     // photo makes of them (1.1 times as tall), leave before it.
     BladeRec tallest = b;
     tallest.tall *= 1.11;
-    if (!blade_in_view(b.root) || !blade_seen(tallest)) return false;
+    if (!blade_in_view(b.root, blade_reach(b)) || !blade_seen(tallest)) return false;
     blade_photo(b);
     return b.keep >= 0.05 && blade_seen(b);
 }
@@ -253,10 +276,7 @@ bool blade_far(BladeRec b) { return u_px_rad > 0.0 && b.tall * b.keep * u_px_rad
 // The shape of a kept blade: its facing, lit normal, width, height, curve, wind and push.
 BladeDraw blade_shape(BladeRec b, vec3 gn, float r3) {
     vec2 xz = b.root.xz;
-    float dist = distance(u_cam_pos.xz, xz);
-    float spacing = u_s0 * (1.0 + dist / max(u_d0, 1e-3));
-    // Far blades stand for more ground each, so they widen with the spacing.
-    float wide = 0.035 * max(1.0, 0.6 * spacing / max(u_s0, 1e-3));
+    float wide = blade_width(xz);
     float yaw = r3 * 6.2831853;
     float s = sin(yaw), c = cos(yaw);
     vec3 face = vec3(s, 0.0, c);
@@ -314,12 +334,12 @@ void blade_test(uint i) {
 #ifdef CULL_RECORDS
         atomicMin(cull_cmd[10], at);  // the far command's first instance
 #else
-        if ((k & 31u) == 0u) atomicMax(cull_cmd[7], k / 32u + 1u);
+        if ((k % uint(GRASS_BUNCH)) == 0u) atomicMax(cull_cmd[7], k / uint(GRASS_BUNCH) + 1u);
 #endif
     } else {
         at = atomicAdd(cull_cmd[GRASS_NEAR_COUNT], 1u);
 #ifndef CULL_RECORDS
-        if ((at & 31u) == 0u) atomicMax(cull_cmd[1], at / 32u + 1u);
+        if ((at % uint(GRASS_BUNCH)) == 0u) atomicMax(cull_cmd[1], at / uint(GRASS_BUNCH) + 1u);
 #endif
     }
     uint o = at * uint(GRASS_REC_VEC4);

@@ -56,16 +56,16 @@ protected:
         terrain_height_tex = 0;
         tvtest::gl_close();
     }
-    // Rows of the picture, bottom up, as RGBA floats.
-    std::vector<float> draw() {
-        target_bind(target);
+    // Rows of the picture, bottom up, as RGBA floats (on the 320 x 180 target unless given another).
+    std::vector<float> draw(Target* to = nullptr, int w = 320, int h = 180) {
+        target_bind(to ? to : target);
         gpu_depth_test(1);
         gpu_depth_write(1);
         gpu_clear_color(0.0f, 0.0f, 0.0f, 0.0f);
         gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
         grass_draw();
-        std::vector<float> px(320 * 180 * 4);
-        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_FLOAT, px.data());
+        std::vector<float> px((size_t)w * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, px.data());
         return px;
     }
     // An orthophoto made the game's way (mipmaps, anisotropic filter) over the 128 m around the camera:
@@ -313,6 +313,47 @@ TEST_F(GrassGl, TilesWhereNoBladeStandsSkipTheCullPass) {
     terrain_zoza = lake_before;
     terrain_sea = sea_before;
     snow_line = snow_before;
+}
+
+// A blade whose root lies outside the view is dropped only when no part of it can reach into the
+// view: the same view drawn with a frustum twice as wide and high, on a target twice the size, keeps
+// the blades that lean or bend in over the edges, and its middle matches the narrow picture.
+TEST_F(GrassGl, BladesLeftOutsideTheViewCouldNotReachIntoIt) {
+    struct Case {
+        const char* name;
+        float yaw, pitch, wind, push;
+    } cases[] = {{"calm, looking along the ground", 30.0f, -10.0f, 0.0f, 0.0f},
+                 {"gale, looking down at the feet", 0.0f, -55.0f, 9.0f, 0.0f},
+                 {"gale, a hiker at the bottom edge", 60.0f, -40.0f, 9.0f, 1.15f}};
+    Target* wide = target_new(640, 360, (int)GL_RGBA16F, (int)GL_RGBA, (int)GL_FLOAT, 1, (int)GL_LINEAR);
+    for (const Case& c : cases) {
+        grass_wind = c.wind;
+        grass_push[0] = 5.0f, grass_push[1] = 4.0f, grass_push[2] = c.push;
+        camera_set(5.0f, 1.75f, 5.0f, c.yaw, c.pitch);
+        camera_update();
+        post_h = 180;
+        const std::vector<float> narrow = draw();
+        uint32_t full = 0, far = 0;
+        ASSERT_TRUE(grass_cull_counts(&full, &far)) << c.name;
+        // Half the scale in x and y: the same rays through the middle 320 x 180 pixels, the blades
+        // measured on the same pixels per radian.
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 2; ++row) camera_matrices.proj.m[col * 4 + row] *= 0.5f;
+        post_h = 360;
+        const std::vector<float> big = draw(wide, 640, 360);
+        uint32_t wide_full = 0, wide_far = 0;
+        ASSERT_TRUE(grass_cull_counts(&wide_full, &wide_far)) << c.name;
+        std::vector<float> middle(320 * 180 * 4);
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x)
+                for (int k = 0; k < 4; ++k) middle[(y * 320 + x) * 4 + k] = big[((y + 90) * 640 + x + 160) * 4 + k];
+        EXPECT_GT(wide_full + wide_far, full + far + 1000) << c.name;
+        EXPECT_GT(covered_rows(narrow, 0, 180), 320 * 180 / 8) << c.name;
+        // Vertices snap to the pixel grid of each picture apart: an edge pixel here and there.
+        EXPECT_LT(pixels_differing(narrow, middle), 320 * 180 / 2000) << c.name;
+    }
+    target_free(wide);
+    grass_push[2] = 0.0f;
 }
 
 // A blade reads the key light's shadow from one cascade, the nearest whose map holds it: with one
