@@ -99,6 +99,11 @@ uint32_t gl_program_build(const char* vs, const char* tcs, const char* tes, cons
 uint32_t gl_shader_compile(GLenum stage_type, const char* text);
 // A compute program (OpenGL 4.3) from its whole source text, or 0.
 uint32_t gl_compute_build(const char* cs);
+// Whether the context runs compute passes (OpenGL 4.3, whatever version it was asked for); true also
+// readies the two calls below.
+bool gl_compute_ready();
+void gl_compute_dispatch(uint32_t x, uint32_t y, uint32_t z);
+void gl_compute_barrier(uint32_t bits);
 
 // ---- Meshes, buffers and draws ----
 

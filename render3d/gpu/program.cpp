@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "render3d/gpu/drawstats.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/vk/gvk.h"
@@ -14,6 +16,12 @@ static std::vector<uint32_t> program_ids;
 static std::vector<std::string> program_texts;
 static char* info_log = nullptr;  // 8192 bytes, made on first use
 static uint32_t* value_scratch = nullptr;
+
+// Compute entry points (OpenGL 4.3, beyond the 4.1 table), looked up when a pass asks for them.
+using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
+using GlMemoryBarrier = void (*)(GLbitfield);
+static GlDispatchCompute compute_dispatch_fn = nullptr;
+static GlMemoryBarrier compute_barrier_fn = nullptr;
 
 // Uniform locations by program and name, so that a draw asks the driver only once per name.
 struct UniformSlot {
@@ -165,6 +173,21 @@ uint32_t gl_compute_build(const char* cs) {
     const GLenum type = 0x91B9;  // GL_COMPUTE_SHADER
     return stages_link(&cs, &type, 1);
 }
+
+bool gl_compute_ready() {
+    if (!gpu_is_gl()) return false;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 43 || !gl_fn[GLF_glBindBufferBase]) return false;
+    compute_dispatch_fn = reinterpret_cast<GlDispatchCompute>(SDL_GL_GetProcAddress("glDispatchCompute"));
+    compute_barrier_fn = reinterpret_cast<GlMemoryBarrier>(SDL_GL_GetProcAddress("glMemoryBarrier"));
+    return compute_dispatch_fn && compute_barrier_fn;
+}
+
+void gl_compute_dispatch(uint32_t x, uint32_t y, uint32_t z) { compute_dispatch_fn(x, y, z); }
+
+void gl_compute_barrier(uint32_t bits) { compute_barrier_fn(bits); }
 
 uint32_t gpu_program_new(const char* vs_text, const char* fs_text, const char* vs_name, const char* fs_name,
                          const char* defines) {

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include <SDL.h>
-
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/drawstats.h"
 #include "render3d/gpu/gl.h"
@@ -81,15 +79,10 @@ constexpr int GRASS_REC_SLOT = 4;
 // pass's cull_cmd).
 constexpr int GRASS_CMD_FAR = 6;
 constexpr int GRASS_CMD_WORDS = 12;
-using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
-using GlMemoryBarrier = void (*)(GLbitfield);
 using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
 using GlDrawElementsIndirect = void (*)(GLenum, GLenum, const void*);
-static GlDispatchCompute gl_dispatch_compute = nullptr;
-static GlMemoryBarrier gl_memory_barrier = nullptr;
 constexpr GLenum GRASS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLenum GRASS_INDIRECT = 0x8F3F;       // GL_DRAW_INDIRECT_BUFFER
-constexpr GLenum GRASS_COMPUTE_SHADER = 0x91B9;  // GL_COMPUTE_SHADER
 constexpr GLbitfield GRASS_BARRIERS = 0x2000 | 0x40;  // shader storage, command
 // Blades of one tile the cull pass takes, at most (the blade numbers divide exactly below 2^20).
 constexpr uint32_t GRASS_CULL_BLADES = 1u << 19;
@@ -158,32 +151,12 @@ Mesh* grass_blade_mesh(int levels) { return grass_blades_mesh(levels, 1); }
 static bool dev_present(const char* name) { return r3d_dev() && r3d_dev_has(name); }
 
 // The cull pass needs compute shaders (OpenGL 4.3), whatever version the context was asked for.
-static bool grass_cull_gl_ready() {
-    if (!gpu_is_gl()) return false;
-    GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major * 10 + minor < 43) return false;
-    gl_dispatch_compute = reinterpret_cast<GlDispatchCompute>(SDL_GL_GetProcAddress("glDispatchCompute"));
-    gl_memory_barrier = reinterpret_cast<GlMemoryBarrier>(SDL_GL_GetProcAddress("glMemoryBarrier"));
-    return gl_dispatch_compute && gl_memory_barrier && gl_fn[GLF_glBindBufferBase] && gl_fn[GLF_glDrawElementsIndirect];
-}
+static bool grass_cull_gl_ready() { return gl_compute_ready() && gl_fn[GLF_glDrawElementsIndirect]; }
 
 static uint32_t grass_cull_program_build() {
     std::string cs = "#version 430 core\n" + shader_global_defines + "#define CULL_PASS\n" + shader_load("wind.glsl") +
                      shader_load("grass.vert");
-    const uint32_t s = gl_shader_compile(GRASS_COMPUTE_SHADER, cs.c_str());
-    if (!s) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, s);
-    glLinkProgram(p);
-    GLint linked = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &linked);
-    glDetachShader(p, s);
-    glDeleteShader(s);
-    if (linked) return p;
-    glDeleteProgram(p);
-    return 0;
+    return gl_compute_build(cs.c_str());
 }
 
 static void grass_cull_gl_init() {
@@ -597,10 +570,10 @@ static void grass_cull_dispatch(float px_rad) {
         gvk_program_dispatch(cp, grass_cull_bufs, (int)groups, 1, 1);
         return;
     }
-    gl_dispatch_compute(groups, 1, 1);
+    gl_compute_dispatch(groups, 1, 1);
     // On the software renderer the barrier waits for every draw queued before it: the frame runs the
     // cull where the next pass would wait for those draws anyway.
-    gl_memory_barrier(GRASS_BARRIERS);
+    gl_compute_barrier(GRASS_BARRIERS);
     grass_ssbos_bind(false);
 }
 

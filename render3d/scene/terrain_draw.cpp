@@ -8,8 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include <SDL.h>
-
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
@@ -453,15 +451,11 @@ std::vector<PatchRun> pass_runs;
 // The shared vertex placement (OpenGL 4.3): a compute pass places the vertices of every listed patch
 // into a storage buffer, and the passes over that list read them there instead of each placing them
 // on the software renderer's calling thread.
-using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
-using GlMemoryBarrier = void (*)(GLbitfield);
 using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
 constexpr GLenum VERTS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLbitfield VERTS_BARRIER = 0x2000;    // GL_SHADER_STORAGE_BARRIER_BIT
 constexpr int PATCH_VERTS = (CDLOD_GRID + 1) * (CDLOD_GRID + 1);
 constexpr int PATCH_FLOATS = 8;  // x0, z0, size, 0, start, end, 0, 0
-GlDispatchCompute verts_dispatch = nullptr;
-GlMemoryBarrier verts_barrier = nullptr;
 uint32_t verts_prog = 0;
 uint32_t verts_bufs[2] = {};  // patches, vertices
 int64_t verts_cap = 0;        // bytes the vertex buffer holds
@@ -503,8 +497,8 @@ static void verts_place() {
         set1f(p, "u_grid", (float)CDLOD_GRID);
         set3f(p, "u_cam_pos", c.x, c.y, c.z);
         gpu_uniform1i(loc(p, "u_count"), n * PATCH_VERTS);
-        verts_dispatch((GLuint)((n * PATCH_VERTS + 63) / 64), 1, 1);
-        verts_barrier(VERTS_BARRIER);
+        gl_compute_dispatch((uint32_t)((n * PATCH_VERTS + 63) / 64), 1, 1);
+        gl_compute_barrier(VERTS_BARRIER);
         verts_placed.swap(verts_want);
     }
     bind_base(VERTS_SSBO, 5, verts_bufs[1]);
@@ -515,13 +509,7 @@ static void verts_place() {
 static bool verts_init() {
     verts_placed.clear();
     if (!gpu_is_gl() || r3d_dev_has("R3D_TER_VS")) return false;
-    GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major * 10 + minor < 43 || !gl_fn[GLF_glBindBufferBase]) return false;
-    verts_dispatch = reinterpret_cast<GlDispatchCompute>(SDL_GL_GetProcAddress("glDispatchCompute"));
-    verts_barrier = reinterpret_cast<GlMemoryBarrier>(SDL_GL_GetProcAddress("glMemoryBarrier"));
-    if (!verts_dispatch || !verts_barrier) return false;
+    if (!gl_compute_ready()) return false;
     if (!verts_prog) {
         const std::string cs =
             "#version 430 core\n" + shader_global_defines + "#define TER_COMPUTE\n" + shader_load("terrain.vert");
