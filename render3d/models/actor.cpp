@@ -57,6 +57,7 @@ struct ActorBatch {
     ActorBatchSlot slots[ACTOR_BATCH_SLOTS];
 };
 static std::vector<ActorBatch*> actor_batches;
+int actor_batching = 1;
 static std::vector<ActorBatch*> actor_batches_met;  // those with members in the pass being drawn
 AcProg acprog_batch, acprog_batch_shadow;
 
@@ -592,8 +593,6 @@ void actor_batches_free() {
     actor_batches_met.clear();
 }
 
-int actor_batch_count() { return (int)actor_batches.size(); }
-
 // The vertex buffers a batch of the model draws from: its merged ones, else those of its only
 // primitive; null when there are none or they give attributes where the matrices go.
 static const Mesh* actor_batch_source(const Model* m) {
@@ -604,7 +603,8 @@ static const Mesh* actor_batch_source(const Model* m) {
 // The batch an actor joins, or null when it draws alone (skinned, cut out, hidden, or over buffers
 // no batch can use).
 static ActorBatch* actor_batch_of(Actor* a) {
-    if (a->cutout || !a->model || actor_skin(a) || acprog_batch.prog <= 0 || acprog_batch_shadow.prog <= 0)
+    if (!actor_batching || a->cutout || !a->model || actor_skin(a) || acprog_batch.prog <= 0 ||
+        acprog_batch_shadow.prog <= 0)
         return nullptr;
     const Mesh* src = actor_batch_source(a->model);
     if (!src || actor_drawn_prims(a) == 0) return nullptr;
