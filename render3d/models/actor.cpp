@@ -686,17 +686,24 @@ static bool actor_batch_join(Actor* a) {
     return true;
 }
 
-// Draws the batches met in this pass and empties them: one actor alone as ever, more in one
-// instanced draw per run (shadow: one for all runs) with prog p; slot names the pass kind.
-static void actor_batches_flush(int shadow, int slot, AcProg* alone) {
+// Draws the batches met in this pass and empties them: a batch of one actor as ever with alone, the
+// others each in one instanced draw per run (a shadow in one for all runs, with light_vp); slot names
+// the pass kind.
+static void actor_batches_flush(int shadow, int slot, AcProg* alone, const float* light_vp) {
     AcProg* p = shadow ? &acprog_batch_shadow : &acprog_batch;
+    // Those alone first, with the program the pass drew its other actors with.
+    size_t k = 0;
     for (ActorBatch* b : actor_batches_met) {
-        const int n = (int)b->members.size();
-        if (n == 1 || !actor_batch_mesh(b, b->members[0])) {
-            for (Actor* a : b->members) actor_draw(a, alone, shadow);
-            b->members.clear();
+        if (b->members.size() > 1 && actor_batch_mesh(b, b->members[0])) {
+            actor_batches_met[k++] = b;
             continue;
         }
+        for (Actor* a : b->members) actor_draw(a, alone, shadow);
+        b->members.clear();
+    }
+    actor_batches_met.resize(k);
+    for (ActorBatch* b : actor_batches_met) {
+        const int n = (int)b->members.size();
         ActorBatchSlot& sl = b->slots[slot];
         const bool same = sl.held.size() == (size_t)n * 16 &&
                           [&] {
@@ -712,6 +719,7 @@ static void actor_batches_flush(int shadow, int slot, AcProg* alone) {
         }
         if (!shadow) acprog_use(p);
         gpu_use_program((uint32_t)p->prog);
+        if (shadow && b == actor_batches_met[0]) gpu_uniform_mat4(p->l_lvp, light_vp);
         if (!shadow) {
             gpu_uniform1f(p->l_emis, b->emis);
             gpu_uniform1f(p->l_rough, b->rough);
@@ -783,7 +791,7 @@ void actors_draw() {
     }
     if (!actor_batches_met.empty()) {
         acprog_use(&acprog_plain);
-        actor_batches_flush(0, actor_refl_on ? 1 : 0, &acprog_plain);
+        actor_batches_flush(0, actor_refl_on ? 1 : 0, &acprog_plain, nullptr);
     }
     outlines_draw();
     gpu_cull(1);
@@ -891,7 +899,7 @@ bool actor_cascade_spared(Actor* a, int c) {
 void actors_shadow_draw(const float* light_vp) {
     if (!actor_list) return;
     int cascade = cascade_cur;
-    for (AcProg* p : {&acprog_shadow, &acprog_shadow_alpha, &acprog_batch_shadow}) {
+    for (AcProg* p : {&acprog_shadow, &acprog_shadow_alpha}) {
         gpu_use_program((uint32_t)p->prog);
         gpu_uniform_mat4(p->l_lvp, light_vp);
     }
@@ -920,7 +928,7 @@ void actors_shadow_draw(const float* light_vp) {
         if (!actor_batch_join(a)) actor_draw(a, p, 1);
     }
     const int slot = cascade >= 0 && cascade < SHADOW_CASCADES ? 2 + cascade : -1;
-    if (slot >= 0) actor_batches_flush(1, slot, &acprog_shadow);
+    if (slot >= 0) actor_batches_flush(1, slot, &acprog_shadow, light_vp);
     else {
         for (ActorBatch* b : actor_batches_met) {
             for (Actor* a : b->members) actor_draw(a, &acprog_shadow, 1);
