@@ -361,7 +361,7 @@ TEST_F(ActorGl, PropsSharingTheirLooksDrawAsOneBatch) {
             {"the middle one lifted", 1, -1, -1, {true, false, true}, {{1, 1, 3}}},
             {"the left one hidden", -1, 0, -1, {false, true, true}, {{1, 1, 2}}},
             {"one lifted, one hidden", 1, 0, -1, {false, false, true}, {{1, 1, 2}}},
-            {"the right one tinted", -1, -1, 2, {true, true, true}, {{1, 1, 2}, {0, 1, 1}}},
+            {"the right one tinted", -1, -1, 2, {true, true, true}, {{0, 1, 1}, {1, 1, 2}}},
             {"one hidden, one tinted", -1, 0, 2, {false, true, true}, {{0, 2, 2}}},
         };
         for (const Case& c : cases) {
