@@ -41,6 +41,15 @@ protected:
         camera_set(0, 0.5f, 5, 0, 0);
     }
 
+    // The model of node in d, written to file.gltf and loaded back; null when either fails.
+    Model* written(const GltfDoc& d, const char* file, const char* node) {
+        if (!gltf_write(d, dir.path, file)) return nullptr;
+        testing::internal::CaptureStdout();
+        Model* m = gltf_load(dir.path, std::string(file) + ".gltf", node);
+        testing::internal::GetCapturedStdout();
+        return m;
+    }
+
     // Clears to blue, runs the lit actor pass and reads the back buffer row at the screen's middle.
     std::vector<unsigned char> frame_row() {
         gpu_viewport_full();
@@ -135,10 +144,7 @@ TEST_F(ActorGl, MergedSkinnedModelFollowsEachPose) {
         cape.weights.insert(cape.weights.end(), {1, 0, 0, 0});
     }
     d.meshes[1].push_back(cape);
-    ASSERT_TRUE(gltf_write(d, dir.path, "caped"));
-    testing::internal::CaptureStdout();
-    Model* m = gltf_load(dir.path, "caped.gltf", "figure");
-    testing::internal::GetCapturedStdout();
+    Model* m = written(d, "caped", "figure");
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->merged, nullptr);
     Actor* a = actor_new(m);
@@ -196,10 +202,7 @@ TEST_F(ActorGl, FineSkinnedModelCastsCoarserListsWhereTexelsAreCoarse) {
             sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
         }
     d.meshes[1] = {sheet};
-    ASSERT_TRUE(gltf_write(d, dir.path, "sheet"));
-    testing::internal::CaptureStdout();
-    Model* m = gltf_load(dir.path, "sheet.gltf", "figure");
-    testing::internal::GetCapturedStdout();
+    Model* m = written(d, "sheet", "figure");
     ASSERT_NE(m, nullptr);
     Actor* a = actor_new(m);
     actor_place(a, 0, 0, 0, 0);
@@ -311,10 +314,7 @@ TEST_F(ActorGl, PropsSharingTheirLooksDrawAsOneBatch) {
     d.meshes.push_back({fixture::box("wood", -1, 0, -0.5f, 1, 1, 0.5f)});
     gltf_node_add(&d, "block", -1, 0, 0, 0);
     d.nodes[0].mesh = 0;
-    ASSERT_TRUE(gltf_write(d, dir.path, "block"));
-    testing::internal::CaptureStdout();
-    Model* block = gltf_load(dir.path, "block.gltf", "block");
-    testing::internal::GetCapturedStdout();
+    Model* block = written(d, "block", "block");
     ASSERT_NE(block, nullptr);
     ASSERT_NE(crate->merged, nullptr);
     ASSERT_EQ(block->merged, nullptr);

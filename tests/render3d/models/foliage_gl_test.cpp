@@ -70,6 +70,20 @@ protected:
     }
     static bool is_clear(const unsigned char* p) { return p[0] < 10 && p[1] < 10 && p[2] > 245; }
     // The scatter's scene draw over a blue screen.
+    // The eye half a metre up at the origin, looking down -z; clears to blue and lays the prepass's depth.
+    static void prepass_from_eye() {
+        camera_set(0, 0.5f, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        glViewport(0, 0, 960, 540);
+        glClearColor(0, 0, 1, 1);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gpu_color_write(0);
+        foliage_prepass();
+        gpu_color_write(1);
+    }
     static void draw_scene(const char* tag) {
         glViewport(0, 0, 960, 540);
         glClearColor(0, 0, 1, 1);
@@ -182,17 +196,7 @@ TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
 TEST_F(FoliageGl, NearLeavesThinnedInThePrepassAndLitWhereItKeptThem) {
     Layer* l = layer_new(crate, 4, true, 0, 0, 0);
     layer_add(l, 0, 0, -0.9f, 1, 0, 0, 0);  // the box's near side 0.4 m before the eye, its far side 1.4 m
-    camera_set(0, 0.5f, 0, 0, 0);
-    camera_update();
-    scatter_view_update();
-    glViewport(0, 0, 960, 540);
-    glClearColor(0, 0, 1, 1);
-    gpu_depth_test(1);
-    gpu_depth_write(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gpu_color_write(0);
-    foliage_prepass();
-    gpu_color_write(1);
+    prepass_from_eye();
     std::vector<float> depth((size_t)960 * 540);
     glReadPixels(0, 0, 960, 540, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
     // In the middle of the view the near side is nearer than 0.6 m: about a third of it lets the far
@@ -221,17 +225,7 @@ TEST_F(FoliageGl, FoliageInARowKeepsItsDrawStatesAndThePassRestoresThem) {
     for (float x : {-3.0f, 0.0f}) layer_add(layer_new(crate, 4, true, 0, 0, 0), x, 0, -10, 1, 0, 0, 0);
     Layer* windy = layer_new(crate, 4, false, 0.5f, 0, 0);
     layer_add(windy, 3, 0, -10, 1, 0, 0, 0);
-    camera_set(0, 0.5f, 0, 0, 0);
-    camera_update();
-    scatter_view_update();
-    glViewport(0, 0, 960, 540);
-    glClearColor(0, 0, 1, 1);
-    gpu_depth_test(1);
-    gpu_depth_write(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gpu_color_write(0);
-    foliage_prepass();
-    gpu_color_write(1);
+    prepass_from_eye();
     prepass_done = 1;
     glcount::Scope count;
     scatter_draw();
