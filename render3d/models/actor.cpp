@@ -34,9 +34,9 @@ static Mat4* light_frustum_scratch = nullptr;
 
 // Rigid actors that show the same model with the same looks (the primitives shown, their tints,
 // emissive, roughness) draw as one batch: each run once, instanced by the actors' model matrices. A
-// batch's list is made as its first actor's; an actor joins in each pass it is drawn in, so one moved, hidden or removed
-// draws at its new place or not at all. The matrices of each pass kind (the lit pass, the reflection,
-// each cascade) keep a buffer of their own, written when what they hold changes.
+// batch's list is made as its first actor's; actors join in each pass they are drawn in, so one
+// moved, hidden or removed draws at its new place or not at all. The matrices of each pass kind (the
+// lit pass, the reflection, each cascade) keep a buffer of their own, written when they change.
 constexpr int ACTOR_BATCH_SLOTS = 2 + SHADOW_CASCADES;
 constexpr int ACTOR_BATCH_KEEP = 64;  // batches kept before those unused for a while go
 struct ActorBatchSlot {
@@ -45,8 +45,9 @@ struct ActorBatchSlot {
 };
 struct ActorBatch {
     const Model* model;
-    const Mesh* src;  // the vertex buffers drawn from, and its first attribute's buffer when made
-    int32_t src_buf;
+    const Mesh* src;  // the vertex buffers drawn from, with its first attribute's buffer, index
+    int32_t src_buf, src_ebo;  // buffer and count when made
+    uint32_t src_count;
     uint64_t looks_key;
     float emis, rough;
     Mesh* mesh;  // made once two actors meet in a pass
@@ -610,7 +611,8 @@ static ActorBatch* actor_batch_of(Actor* a) {
     if (!src || actor_drawn_prims(a) == 0) return nullptr;
     const uint64_t key = actor_looks_key(a);
     for (ActorBatch* b : actor_batches)
-        if (b->model == a->model && b->src == src && b->src_buf == src->attrs[0].buffer && b->looks_key == key &&
+        if (b->model == a->model && b->src == src && b->src_buf == src->attrs[0].buffer && b->src_ebo == src->ebo &&
+            b->src_count == src->count && b->looks_key == key &&
             float_bits(b->emis) == float_bits(a->emissive) && float_bits(b->rough) == float_bits(a->rough))
             return b;
     if ((int)actor_batches.size() >= ACTOR_BATCH_KEEP) {
@@ -626,6 +628,8 @@ static ActorBatch* actor_batch_of(Actor* a) {
     b->model = a->model;
     b->src = src;
     b->src_buf = src->attrs[0].buffer;
+    b->src_ebo = src->ebo;
+    b->src_count = src->count;
     b->looks_key = key;
     b->emis = a->emissive;
     b->rough = a->rough;
@@ -705,12 +709,8 @@ static void actor_batches_flush(int shadow, int slot, AcProg* alone, const float
     for (ActorBatch* b : actor_batches_met) {
         const int n = (int)b->members.size();
         ActorBatchSlot& sl = b->slots[slot];
-        const bool same = sl.held.size() == (size_t)n * 16 &&
-                          [&] {
-                              for (int i = 0; i < n; i++)
-                                  if (memcmp(&sl.held[(size_t)i * 16], b->members[i]->mat, 64) != 0) return false;
-                              return true;
-                          }();
+        bool same = sl.held.size() == (size_t)n * 16;
+        for (int i = 0; i < n && same; i++) same = memcmp(&sl.held[(size_t)i * 16], b->members[i]->mat, 64) == 0;
         if (!same) {
             sl.held.resize((size_t)n * 16);
             for (int i = 0; i < n; i++) memcpy(&sl.held[(size_t)i * 16], b->members[i]->mat, 64);
@@ -726,7 +726,7 @@ static void actor_batches_flush(int shadow, int slot, AcProg* alone, const float
         }
         gpu_cull(0);
         gpu_mesh_use_buffer(b->mesh, sl.buf);
-        for (int k = 0; k < 4; k++) gpu_mesh_attrib_instanced(b->mesh, 3 + k, 4, 1, 64, 16 * k);
+        for (int c = 0; c < 4; c++) gpu_mesh_attrib_instanced(b->mesh, 3 + c, 4, 1, 64, 16 * c);
         if (shadow) {
             gpu_draw_range_instanced(b->mesh, 0, b->lit_count, n);
         } else {
