@@ -156,6 +156,8 @@ void gpu_draw_patch(const Mesh* mesh, int first, int count);
 void gpu_draw_overlay(const Mesh* mesh, int first, int count);
 // count indices of an indexed mesh from index first.
 void gpu_draw_range(const Mesh* mesh, int first, int count);
+// The same range, n instances.
+void gpu_draw_range_instanced(const Mesh* mesh, int first, int count, int n);
 void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_offset, int draw_count,
                        uint32_t count_buffer, uint64_t count_offset);
 void gpu_draw_mesh_tasks(int x, int y, int z);

@@ -268,24 +268,26 @@ void gpu_draw_instanced(const Mesh* mesh, int n) {
     gpu_check("an instanced draw");
 }
 
-// count indices of mesh from first, counted in the draw statistics as kind; what names the draw in
-// error reports. bind: the mesh's own vertex array (a terrain patch draws with the one bound).
-static void index_range_draw(const Mesh* mesh, int first, int count, int kind, const char* what, bool bind) {
-    drawstats_count(kind, 1, count);
+// count indices of mesh from first, n instances, counted in the draw statistics as kind; what names
+// the draw in error reports. bind: the mesh's own vertex array (a terrain patch draws with the one bound).
+static void index_range_draw(const Mesh* mesh, int first, int count, int n, int kind, const char* what, bool bind) {
+    drawstats_count(kind, n, (int64_t)n * count);
     if (gpu_is_vulkan()) {
-        gvk_draw(mesh, first, count, 1);
+        gvk_draw(mesh, first, count, n);
         return;
     }
     gpu_check_draw(what);
     if (bind) vao_bind(mesh->vao);
     const size_t isize = mesh->itype == GL_UNSIGNED_SHORT ? 2 : mesh->itype == GL_UNSIGNED_BYTE ? 1 : 4;
-    glDrawElements(mesh->mode, (GLsizei)count, mesh->itype, byte_offset((intptr_t)((size_t)first * isize)));
+    const void* at = byte_offset((intptr_t)((size_t)first * isize));
+    if (n == 1) glDrawElements(mesh->mode, (GLsizei)count, mesh->itype, at);
+    else glDrawElementsInstanced(mesh->mode, (GLsizei)count, mesh->itype, at, n);
     gpu_check(what);
 }
 
 void gpu_draw_patch(const Mesh* mesh, int first, int count) {
     if (first < 0 || count <= 0 || (int64_t)first + count > (int64_t)mesh->count) first = 0, count = (int)mesh->count;
-    index_range_draw(mesh, first, count, 2, "a terrain patch", false);
+    index_range_draw(mesh, first, count, 1, 2, "a terrain patch", false);
 }
 
 void gpu_draw_overlay(const Mesh* mesh, int first, int count) {
@@ -301,7 +303,12 @@ void gpu_draw_overlay(const Mesh* mesh, int first, int count) {
 
 void gpu_draw_range(const Mesh* mesh, int first, int count) {
     if (!mesh->ebo || first < 0 || count <= 0 || (uint32_t)first + (uint32_t)count > mesh->count) return;
-    index_range_draw(mesh, first, count, 0, "a range draw", true);
+    index_range_draw(mesh, first, count, 1, 0, "a range draw", true);
+}
+
+void gpu_draw_range_instanced(const Mesh* mesh, int first, int count, int n) {
+    if (!mesh->ebo || first < 0 || count <= 0 || n <= 0 || (uint32_t)first + (uint32_t)count > mesh->count) return;
+    index_range_draw(mesh, first, count, n, 1, "an instanced range draw", true);
 }
 
 void gpu_draw_indirect(const Mesh* mesh, uint32_t args_buffer, uint64_t args_offset, int draw_count,

@@ -32,6 +32,36 @@ float actor_refl_level = 0.0f;
 // Mat4 copy of the light matrix for the sphere test.
 static Mat4* light_frustum_scratch = nullptr;
 
+// Rigid actors that show the same model with the same looks (the primitives shown, their tints,
+// emissive, roughness) draw as one batch: each run once, instanced by the actors' model matrices. A
+// batch's list is made as its first actor's; actors join in each pass they are drawn in, so one
+// moved, hidden or removed draws at its new place or not at all. The matrices of each pass kind (the
+// lit pass, the reflection, each cascade) keep a buffer of their own, written when they change.
+constexpr int ACTOR_BATCH_SLOTS = 2 + SHADOW_CASCADES;
+constexpr int ACTOR_BATCH_KEEP = 64;  // batches kept before those unused for a while go
+struct ActorBatchSlot {
+    uint32_t buf;
+    std::vector<float> held;  // 16 floats per instance, as in buf
+};
+struct ActorBatch {
+    const Model* model;
+    const Mesh* src;  // the vertex buffers drawn from, with its first attribute's buffer, index
+    int32_t src_buf, src_ebo;  // buffer and count when made
+    uint32_t src_count;
+    uint64_t looks_key;
+    float emis, rough;
+    Mesh* mesh;  // made once two actors meet in a pass
+    ActorRun* runs;
+    int n_runs, lit_count;
+    int last_pass;
+    std::vector<Actor*> members;  // of the pass being drawn
+    ActorBatchSlot slots[ACTOR_BATCH_SLOTS];
+};
+static std::vector<ActorBatch*> actor_batches;
+int actor_batching = 1;
+static std::vector<ActorBatch*> actor_batches_met;  // those with members in the pass being drawn
+AcProg acprog_batch, acprog_batch_shadow;
+
 static void actor_tex_bind(int unit, int texture) {
     gpu_active_unit(unit);
     gpu_bind_texture(1, texture);
@@ -62,14 +92,17 @@ AcProg acprog_new(const char* vs, const char* fs, const char* defines) {
 void actor_programs_init() {
     // A second start-up replaces the six programs; the actor list stays.
     for (AcProg* p : {&acprog_plain, &acprog_alpha, &acprog_shadow, &acprog_shadow_alpha, &acprog_outline,
-                      &acprog_outline_alpha})
+                      &acprog_outline_alpha, &acprog_batch, &acprog_batch_shadow})
         if (p->prog > 0) gpu_program_free((uint32_t)p->prog);
+    actor_batches_free();
     acprog_plain = acprog_new("skin.vert", "model.frag", "");
     acprog_alpha = acprog_new("skin.vert", "model.frag", "#define ALPHA_TEST\n");
     acprog_shadow = acprog_new("skin.vert", "shadow.frag", "#define SHADOW_PASS\n");
     acprog_shadow_alpha = acprog_new("skin.vert", "shadow.frag", "#define SHADOW_PASS\n#define ALPHA_TEST\n");
     acprog_outline = acprog_new("skin.vert", "outline.frag", "#define OUTLINE\n");
     acprog_outline_alpha = acprog_new("skin.vert", "outline.frag", "#define OUTLINE\n#define ALPHA_TEST\n");
+    acprog_batch = acprog_new("skin.vert", "model.frag", "#define INSTANCED\n");
+    acprog_batch_shadow = acprog_new("skin.vert", "shadow.frag", "#define SHADOW_PASS\n#define INSTANCED\n");
     if (!actor_list) actor_list = new std::vector<Actor*>();
 }
 
@@ -174,6 +207,7 @@ void actors_reset(Actor* const* keep, int n_keep) {
     delete actor_list;
     actor_list = next;
     outlines_clear();
+    actor_batches_free();
 }
 
 void acprog_use(AcProg* p) {
@@ -414,14 +448,53 @@ bool actor_runs_update(Actor* a) {
     return ok;
 }
 
-static bool actor_runs_make(Actor* a) {
+// The actor's shown primitives in runs that share their textures and tint, in the order their first
+// primitive comes, and each run's primitives in order.
+static void actor_runs_group(const Actor* a, std::vector<ActorRun>* runs, std::vector<std::vector<int>>* members) {
     const Model* m = a->model;
-    const bool skinned = actor_skin(a) != nullptr;
-    if (!m || (!m->merged && !skinned)) return false;
-    int n = actor_prim_count(a);
+    const int n = actor_prim_count(a);
+    for (int i = 0; i < n; i++) {
+        if (a->hide && a->hide[i]) continue;
+        const Prim* pr = m->prims[i];
+        float t[3];
+        actor_prim_tint(a, i, t);
+        size_t r = 0;
+        while (r < runs->size() && !((*runs)[r].diff == pr->diff && (*runs)[r].nrm == pr->nrm &&
+                                     (*runs)[r].arm == pr->arm && memcmp((*runs)[r].tint, t, sizeof t) == 0))
+            r++;
+        if (r == runs->size()) {
+            runs->push_back(ActorRun{0, 0, pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}});
+            members->emplace_back();
+        }
+        (*members)[r].push_back(i);
+    }
+}
+
+// Appends a rigid primitive's indices into its model's merged buffers.
+static void actor_prim_indices(const Model* m, const Prim* pr, std::vector<uint32_t>* index) {
+    const size_t from = pr->ifirst, count = pr->mesh ? pr->mesh->count : 0;
+    if (from > m->merged_index.size() || count > m->merged_index.size() - from) return;
+    index->insert(index->end(), m->merged_index.begin() + (std::ptrdiff_t)from,
+                  m->merged_index.begin() + (std::ptrdiff_t)(from + count));
+}
+
+// The vertex buffers of src under a layout of mesh's own.
+static void actor_vertex_layout(Mesh* mesh, const Mesh* src) {
+    for (int slot = 0; slot < src->n_attrs; slot++) {
+        const MeshAttr& at = src->attrs[slot];
+        if (at.size <= 0) continue;
+        gpu_mesh_use_buffer(mesh, (uint32_t)at.buffer);
+        gpu_mesh_attrib(mesh, slot, at.size, at.type, at.stride, at.offset, at.normalised);
+    }
+}
+
+// What the actor's runs depend on: its model, the primitives it shows and their tints (never 0).
+static uint64_t actor_looks_key(const Actor* a) {
+    const Model* m = a->model;
+    const int n = actor_prim_count(a);
     const uintptr_t mp = reinterpret_cast<uintptr_t>(m);
     uint64_t key = key_mix(key_mix(14695981039346656037ull, (uint32_t)mp), (uint32_t)((uint64_t)mp >> 32));
-    key = key_mix(key_mix(key, (uint32_t)n), (uint32_t)skinned);
+    key = key_mix(key_mix(key, (uint32_t)n), (uint32_t)(actor_skin(a) != nullptr));
     for (int i = 0; i < n; i++) {
         const int shown = !(a->hide && a->hide[i]);
         key = key_mix(key, (uint32_t)shown);
@@ -430,27 +503,19 @@ static bool actor_runs_make(Actor* a) {
         actor_prim_tint(a, i, t);
         for (int k = 0; k < 3; k++) key = key_mix(key, float_bits(t[k]));
     }
-    key |= 1;
+    return key | 1;
+}
+
+static bool actor_runs_make(Actor* a) {
+    const Model* m = a->model;
+    const bool skinned = actor_skin(a) != nullptr;
+    if (!m || (!m->merged && !skinned)) return false;
+    const uint64_t key = actor_looks_key(a);
     if (key == a->runs_key) return a->dmesh != nullptr;
     a->runs_key = key;
-    // Runs in the order their first primitive comes; each holds its primitives' indices in order.
     std::vector<ActorRun> runs;
     std::vector<std::vector<int>> members;
-    for (int i = 0; i < n; i++) {
-        if (a->hide && a->hide[i]) continue;
-        const Prim* pr = m->prims[i];
-        float t[3];
-        actor_prim_tint(a, i, t);
-        size_t r = 0;
-        while (r < runs.size() && !(runs[r].diff == pr->diff && runs[r].nrm == pr->nrm && runs[r].arm == pr->arm &&
-                                    memcmp(runs[r].tint, t, sizeof runs[r].tint) == 0))
-            r++;
-        if (r == runs.size()) {
-            runs.push_back(ActorRun{0, 0, pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}});
-            members.emplace_back();
-        }
-        members[r].push_back(i);
-    }
+    actor_runs_group(a, &runs, &members);
     std::vector<uint32_t> index;
     std::vector<float> uv;
     actor_dmesh_free(a);
@@ -466,10 +531,7 @@ static bool actor_runs_make(Actor* a) {
                 actor_dmesh_free(a);
                 return false;
             }
-            const size_t from = pr->ifirst, count = pr->mesh ? pr->mesh->count : 0;
-            if (from > m->merged_index.size() || count > m->merged_index.size() - from) continue;
-            index.insert(index.end(), m->merged_index.begin() + (std::ptrdiff_t)from,
-                         m->merged_index.begin() + (std::ptrdiff_t)(from + count));
+            actor_prim_indices(m, pr, &index);
         }
         runs[r].count = (int)index.size() - runs[r].first;
     }
@@ -486,12 +548,7 @@ static bool actor_runs_make(Actor* a) {
         gpu_mesh_add_vbuf(a->dmesh, uv.data(), (int64_t)uv.size() * 4, 0);
         gpu_mesh_attrib(a->dmesh, 2, 2, 1, 8, 0, 0);
     }
-    for (int slot = 0; !skinned && slot < m->merged->n_attrs; slot++) {
-        const MeshAttr& at = m->merged->attrs[slot];
-        if (at.size <= 0) continue;
-        gpu_mesh_use_buffer(a->dmesh, (uint32_t)at.buffer);
-        gpu_mesh_attrib(a->dmesh, slot, at.size, at.type, at.stride, at.offset, at.normalised);
-    }
+    if (!skinned) actor_vertex_layout(a->dmesh, m->merged);
     if (!index.empty()) gpu_mesh_set_ibuf(a->dmesh, index.data(), (int64_t)index.size() * 4, 4);
     gpu_mesh_unbind();
     a->dmesh->count = index.empty() || a->dmesh->ebo == 0 ? 0 : (uint32_t)index.size();
@@ -518,6 +575,173 @@ void actor_runs_draw(const Actor* a, const AcProg* p, int textures) {
         }
         gpu_draw_range(a->dmesh, run.first, run.count);
     }
+}
+
+static void actor_batch_free(ActorBatch* b) {
+    if (b->mesh) {
+        gpu_mesh_free(b->mesh);
+        delete b->mesh;
+    }
+    for (ActorBatchSlot& sl : b->slots)
+        if (sl.buf) gpu_buffer_free(sl.buf);
+    delete[] b->runs;
+    delete b;
+}
+
+void actor_batches_free() {
+    for (ActorBatch* b : actor_batches) actor_batch_free(b);
+    actor_batches.clear();
+    actor_batches_met.clear();
+}
+
+// The vertex buffers a batch of the model draws from: its merged ones, else those of its only
+// primitive; null when there are none or they give attributes where the matrices go.
+static const Mesh* actor_batch_source(const Model* m) {
+    const Mesh* src = m->merged ? m->merged : m->prims.size() == 1 ? m->prims[0]->mesh : nullptr;
+    return src && src->ebo > 0 && src->count > 0 && src->n_attrs <= 3 ? src : nullptr;
+}
+
+// The batch an actor joins, or null when it draws alone (skinned, cut out, hidden, or over buffers
+// no batch can use).
+static ActorBatch* actor_batch_of(Actor* a) {
+    if (!actor_batching || a->cutout || !a->model || actor_skin(a) || acprog_batch.prog <= 0 ||
+        acprog_batch_shadow.prog <= 0)
+        return nullptr;
+    const Mesh* src = actor_batch_source(a->model);
+    if (!src || actor_drawn_prims(a) == 0) return nullptr;
+    const uint64_t key = actor_looks_key(a);
+    for (ActorBatch* b : actor_batches)
+        if (b->model == a->model && b->src == src && b->src_buf == src->attrs[0].buffer && b->src_ebo == src->ebo &&
+            b->src_count == src->count && b->looks_key == key &&
+            float_bits(b->emis) == float_bits(a->emissive) && float_bits(b->rough) == float_bits(a->rough))
+            return b;
+    if ((int)actor_batches.size() >= ACTOR_BATCH_KEEP) {
+        // Looks that changed leave batches behind: those no pass met lately go.
+        size_t k = 0;
+        for (ActorBatch* b : actor_batches) {
+            if (b->last_pass < actor_pass_count - 2 && b->members.empty()) actor_batch_free(b);
+            else actor_batches[k++] = b;
+        }
+        actor_batches.resize(k);
+    }
+    ActorBatch* b = new ActorBatch();
+    b->model = a->model;
+    b->src = src;
+    b->src_buf = src->attrs[0].buffer;
+    b->src_ebo = src->ebo;
+    b->src_count = src->count;
+    b->looks_key = key;
+    b->emis = a->emissive;
+    b->rough = a->rough;
+    actor_batches.push_back(b);
+    return b;
+}
+
+// The batch's index list and runs, made as the actor's own are (a lone primitive's indices read
+// back from its buffer), over the source's vertex buffers.
+static bool actor_batch_mesh(ActorBatch* b, const Actor* a) {
+    if (b->mesh) return b->mesh->count > 0;
+    const Model* m = a->model;
+    std::vector<ActorRun> runs;
+    std::vector<uint32_t> index;
+    if (m->merged) {
+        std::vector<std::vector<int>> members;
+        actor_runs_group(a, &runs, &members);
+        for (size_t r = 0; r < runs.size(); r++) {
+            runs[r].first = (int)index.size();
+            for (int i : members[r]) actor_prim_indices(m, m->prims[i], &index);
+            runs[r].count = (int)index.size() - runs[r].first;
+        }
+    } else {
+        const Prim* pr = m->prims[0];
+        const int isize = b->src->itype == GL_UNSIGNED_SHORT ? 2 : b->src->itype == GL_UNSIGNED_BYTE ? 1 : 4;
+        std::vector<uint8_t> raw((size_t)b->src->count * isize);
+        if (gpu_buffer_read((uint32_t)b->src->ebo, 0, (int64_t)raw.size(), raw.data())) {
+            index.resize(b->src->count);
+            for (size_t i = 0; i < index.size(); i++) {
+                const uint8_t* q = &raw[i * isize];
+                index[i] = isize == 1 ? q[0] : isize == 2 ? (uint32_t)(q[0] | q[1] << 8)
+                                                          : (uint32_t)(q[0] | q[1] << 8 | q[2] << 16 | (uint32_t)q[3] << 24);
+            }
+        }
+        float t[3];
+        actor_prim_tint(a, 0, t);
+        runs.push_back(ActorRun{0, (int)index.size(), pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}});
+    }
+    b->mesh = gpu_mesh_new();
+    actor_vertex_layout(b->mesh, b->src);
+    if (!index.empty()) gpu_mesh_set_ibuf(b->mesh, index.data(), (int64_t)index.size() * 4, 4);
+    gpu_mesh_unbind();
+    b->mesh->count = b->mesh->ebo == 0 ? 0 : (uint32_t)index.size();
+    b->lit_count = (int)b->mesh->count;
+    b->n_runs = (int)runs.size();
+    b->runs = new ActorRun[runs.size() + 1];
+    std::copy(runs.begin(), runs.end(), b->runs);
+    return b->mesh->count > 0;
+}
+
+// Gathers a in the pass being drawn; false when it draws alone.
+static bool actor_batch_join(Actor* a) {
+    ActorBatch* b = actor_batch_of(a);
+    if (!b) return false;
+    if (b->members.empty()) actor_batches_met.push_back(b);
+    b->members.push_back(a);
+    b->last_pass = actor_pass_count;
+    return true;
+}
+
+// Draws the batches met in this pass and empties them: a batch of one actor as ever with alone, the
+// others each in one instanced draw per run (a shadow in one for all runs, with light_vp); slot names
+// the pass kind.
+static void actor_batches_flush(int shadow, int slot, AcProg* alone, const float* light_vp) {
+    AcProg* p = shadow ? &acprog_batch_shadow : &acprog_batch;
+    // Those alone first, with the program the pass drew its other actors with.
+    size_t k = 0;
+    for (ActorBatch* b : actor_batches_met) {
+        if (b->members.size() > 1 && actor_batch_mesh(b, b->members[0])) {
+            actor_batches_met[k++] = b;
+            continue;
+        }
+        for (Actor* a : b->members) actor_draw(a, alone, shadow);
+        b->members.clear();
+    }
+    actor_batches_met.resize(k);
+    for (ActorBatch* b : actor_batches_met) {
+        const int n = (int)b->members.size();
+        ActorBatchSlot& sl = b->slots[slot];
+        bool same = sl.held.size() == (size_t)n * 16;
+        for (int i = 0; i < n && same; i++) same = memcmp(&sl.held[(size_t)i * 16], b->members[i]->mat, 64) == 0;
+        if (!same) {
+            sl.held.resize((size_t)n * 16);
+            for (int i = 0; i < n; i++) memcpy(&sl.held[(size_t)i * 16], b->members[i]->mat, 64);
+            if (!sl.buf) sl.buf = gpu_buffer_new();
+            gpu_buffer_data(sl.buf, (int64_t)sl.held.size() * 4, sl.held.data(), 1);
+        }
+        if (!shadow) acprog_use(p);
+        gpu_use_program((uint32_t)p->prog);
+        if (shadow && b == actor_batches_met[0]) gpu_uniform_mat4(p->l_lvp, light_vp);
+        if (!shadow) {
+            gpu_uniform1f(p->l_emis, b->emis);
+            gpu_uniform1f(p->l_rough, b->rough);
+        }
+        gpu_cull(0);
+        gpu_mesh_use_buffer(b->mesh, sl.buf);
+        for (int c = 0; c < 4; c++) gpu_mesh_attrib_instanced(b->mesh, 3 + c, 4, 1, 64, 16 * c);
+        if (shadow) {
+            gpu_draw_range_instanced(b->mesh, 0, b->lit_count, n);
+        } else {
+            for (int r = 0; r < b->n_runs; r++) {
+                const ActorRun& run = b->runs[r];
+                actor_tex_bind(0, run.diff);
+                gpu_uniform3fv(p->l_tint, run.tint);
+                actor_tex_bind(1, run.nrm);
+                actor_tex_bind(2, run.arm);
+                gpu_draw_range_instanced(b->mesh, run.first, run.count, n);
+            }
+        }
+        b->members.clear();
+    }
+    actor_batches_met.clear();
 }
 
 void actor_draw(Actor* a, const AcProg* p, int shadow) {
@@ -560,10 +784,14 @@ void actors_draw() {
     actor_pass_count++;
     actor_census_check();
     for (Actor* a : *actor_list) {
-        if (!actor_visible(a, 0)) continue;
+        if (!actor_visible(a, 0) || actor_batch_join(a)) continue;
         AcProg* p = a->cutout ? &acprog_alpha : &acprog_plain;
         acprog_use(p);
         actor_draw(a, p, 0);
+    }
+    if (!actor_batches_met.empty()) {
+        acprog_use(&acprog_plain);
+        actor_batches_flush(0, actor_refl_on ? 1 : 0, &acprog_plain, nullptr);
     }
     outlines_draw();
     gpu_cull(1);
@@ -697,7 +925,16 @@ void actors_shadow_draw(const float* light_vp) {
         if (actor_cascade_spared(a, cascade)) continue;
         AcProg* p = a->cutout ? &acprog_shadow_alpha : &acprog_shadow;
         if (census) actor_shadow_census_count(a);
-        actor_draw(a, p, 1);
+        if (!actor_batch_join(a)) actor_draw(a, p, 1);
+    }
+    const int slot = cascade >= 0 && cascade < SHADOW_CASCADES ? 2 + cascade : -1;
+    if (slot >= 0) actor_batches_flush(1, slot, &acprog_shadow, light_vp);
+    else {
+        for (ActorBatch* b : actor_batches_met) {
+            for (Actor* a : b->members) actor_draw(a, &acprog_shadow, 1);
+            b->members.clear();
+        }
+        actor_batches_met.clear();
     }
     if (census) actor_shadow_census_print(cascade);
     prof_phase("shadow actors");

@@ -87,6 +87,9 @@ extern std::vector<Actor*>* actor_list;  // null until the programs or the first
 extern int actor_last_id;
 extern int actor_pass_count;
 extern AcProg acprog_plain, acprog_alpha, acprog_shadow, acprog_shadow_alpha, acprog_outline, acprog_outline_alpha;
+// Rigid actors sharing a model and its looks, drawn instanced; actor_batching 0 draws each alone.
+extern AcProg acprog_batch, acprog_batch_shadow;
+extern int actor_batching;
 // Written by the water reflection pass around its actor pass: the mirrored view tests centres below
 // the plane.
 extern int actor_refl_on;
@@ -118,6 +121,8 @@ void actor_runs_draw(const Actor* a, const AcProg* p, int textures);
 // shadow can fall on, all of them nearer than that cascade's split.
 bool actor_cascade_spared(Actor* a, int c);
 void actors_draw();
+// Drops the batches of actors drawn as one (done with the actor list's reset and new programs).
+void actor_batches_free();
 void actors_shadow_draw(const float* light_vp);
 bool sphere_in_light_frustum(const float* light_vp, float x, float y, float z, float r);
 // The skin an actor draws with: its own, else its model's; null for a rigid actor.

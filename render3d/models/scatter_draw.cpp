@@ -69,6 +69,29 @@ static void camera_uniforms(uint32_t prog) {
 static uint32_t shared_set_prog = 0;
 static bool draining = false;
 
+// While queued draws are drawn, the alpha-to-coverage and equal-depth states a draw wants stay set
+// after it, for the next draw wanting the same; draw_states_set gives each draw its own, and
+// draw_states_restore returns to what a draw drawn alone leaves.
+static bool left_a2c = false, left_equal = false;
+
+static void draw_states_restore() {
+    if (left_a2c) gpu_alpha_to_coverage(0);
+    if (left_equal) gpu_depth_func((int)GL_LESS), gpu_depth_write(1);
+    left_a2c = left_equal = false;
+}
+
+static void draw_states_set(bool a2c, bool equal) {
+    if (left_a2c && !a2c) gpu_alpha_to_coverage(0);
+    if (left_equal && !equal) gpu_depth_func((int)GL_LESS), gpu_depth_write(1);
+    if (equal) gpu_depth_func((int)GL_EQUAL), gpu_depth_write(0);
+    if (a2c) gpu_alpha_to_coverage(1);
+    left_a2c = a2c, left_equal = equal;
+}
+
+static void draw_states_done() {
+    if (!draining) draw_states_restore();
+}
+
 static bool shared_uniforms_set(uint32_t prog) {
     if (draining && shared_set_prog == prog) return true;
     if (draining) shared_set_prog = prog;
@@ -138,7 +161,6 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
     gpu_use_program(prog);
     // After the prepass the depth is already there: the lit pass only tests it.
     const bool equal = which == FP_EQUAL;
-    if (equal) gpu_depth_func((int)GL_EQUAL), gpu_depth_write(0);
     gpu_uniform1f(loc(prog, "u_ground"), layer->grounded ? 1.0f : 0.0f);
     gpu_uniform1f(loc(prog, "u_time"), app_scene_time());
     gpu_uniform1f(loc(prog, "u_wind"), layer->wind);
@@ -154,7 +176,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
     } else if (layer->foliage && !shadow) {
         a2c = true;
     }
-    if (a2c && foliage_a2c) gpu_alpha_to_coverage(1);
+    draw_states_set(a2c && foliage_a2c, equal);
     if (shadow) {
         gpu_uniform_mat4(loc(prog, "u_light_vp"), light_vp);
     } else {
@@ -184,8 +206,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
         }
         draw_prim_instances(layer, p, (int)i, count);
     }
-    if (a2c && foliage_a2c) gpu_alpha_to_coverage(0);
-    if (equal) gpu_depth_func((int)GL_LESS), gpu_depth_write(1);
+    draw_states_done();
 }
 
 static void impostor_common(uint32_t prog, const Impostor* imp) {
@@ -553,7 +574,7 @@ static void impostors_draw(Layer* layer, uint32_t buf, int count) {
     lit_uniforms(prog, layer, shared);
     gpu_uniform1f(loc(prog, "u_foliage"), layer->foliage ? 1.0f : 0.0f);
     gpu_cull(0);
-    gpu_alpha_to_coverage(1);
+    draw_states_set(true, false);
     if (layer->g_on) {
         mesh_bind_instances(card_mesh, layer->g_dst);
         gpu_draw_indirect(card_mesh, layer->g_cmds, (uint64_t)CULL_CMD_IMP * CULL_CMD_BYTES, 1, 0, 0);
@@ -561,7 +582,7 @@ static void impostors_draw(Layer* layer, uint32_t buf, int count) {
         mesh_bind_instances(card_mesh, buf);
         gpu_draw_instanced(card_mesh, count);
     }
-    gpu_alpha_to_coverage(0);
+    draw_states_done();
 }
 
 static void impostor_shadows_draw(Layer* layer, const float* light_vp, uint32_t buf, int count);
@@ -590,6 +611,7 @@ static void impostor_shadows_draw(Layer* layer, const float* light_vp, uint32_t 
     const Vec3& c = camera_state.position;
     gpu_uniform3f(loc(prog, "u_cam_pos"), c.x, c.y, c.z);
     gpu_cull(0);
+    draw_states_set(false, false);
     mesh_bind_instances(card_mesh, buf);
     gpu_draw_instanced(card_mesh, count);
 }
@@ -696,6 +718,7 @@ static void jobs_draw(bool keep_layer_order) {
         }
     }
     draining = false;
+    draw_states_restore();
     lod_level_cur = -1;
     indirect_set(-1, 1, 4);
     scatter_jobs.clear();

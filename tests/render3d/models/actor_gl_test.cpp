@@ -41,6 +41,15 @@ protected:
         camera_set(0, 0.5f, 5, 0, 0);
     }
 
+    // The model of node in d, written to file.gltf and loaded back; null when either fails.
+    Model* written(const GltfDoc& d, const char* file, const char* node) {
+        if (!gltf_write(d, dir.path, file)) return nullptr;
+        testing::internal::CaptureStdout();
+        Model* m = gltf_load(dir.path, std::string(file) + ".gltf", node);
+        testing::internal::GetCapturedStdout();
+        return m;
+    }
+
     // Clears to blue, runs the lit actor pass and reads the back buffer row at the screen's middle.
     std::vector<unsigned char> frame_row() {
         gpu_viewport_full();
@@ -135,10 +144,7 @@ TEST_F(ActorGl, MergedSkinnedModelFollowsEachPose) {
         cape.weights.insert(cape.weights.end(), {1, 0, 0, 0});
     }
     d.meshes[1].push_back(cape);
-    ASSERT_TRUE(gltf_write(d, dir.path, "caped"));
-    testing::internal::CaptureStdout();
-    Model* m = gltf_load(dir.path, "caped.gltf", "figure");
-    testing::internal::GetCapturedStdout();
+    Model* m = written(d, "caped", "figure");
     ASSERT_NE(m, nullptr);
     ASSERT_NE(m->merged, nullptr);
     Actor* a = actor_new(m);
@@ -196,10 +202,7 @@ TEST_F(ActorGl, FineSkinnedModelCastsCoarserListsWhereTexelsAreCoarse) {
             sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
         }
     d.meshes[1] = {sheet};
-    ASSERT_TRUE(gltf_write(d, dir.path, "sheet"));
-    testing::internal::CaptureStdout();
-    Model* m = gltf_load(dir.path, "sheet.gltf", "figure");
-    testing::internal::GetCapturedStdout();
+    Model* m = written(d, "sheet", "figure");
     ASSERT_NE(m, nullptr);
     Actor* a = actor_new(m);
     actor_place(a, 0, 0, 0, 0);
@@ -301,4 +304,115 @@ TEST_F(ActorGl, SolidModelsMirrorThePrefilteredSky) {
     const int without = red(frame_row());
     ibl_prefilter = kept;
     EXPECT_GT(mirrored, without + 8) << "with the map " << mirrored << ", without " << without;
+}
+
+// Props that share their looks draw as one batch, a crate of two parts over its model's merged
+// buffers and a block of one part over its own: the picture and the shadow depth are those of each
+// prop drawn alone, wherever they stand, and one moved, hidden or tinted apart leaves the batch.
+TEST_F(ActorGl, PropsSharingTheirLooksDrawAsOneBatch) {
+    GltfDoc d;
+    d.meshes.push_back({fixture::box("wood", -1, 0, -0.5f, 1, 1, 0.5f)});
+    gltf_node_add(&d, "block", -1, 0, 0, 0);
+    d.nodes[0].mesh = 0;
+    Model* block = written(d, "block", "block");
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(crate->merged, nullptr);
+    ASSERT_EQ(block->merged, nullptr);
+    // Draw statistics from here on, in a pass of their own: by kind (0 alone, 1 instanced), draws and
+    // instances.
+    auto count_draws = [] {
+        drawstats_state.state = 1;
+        drawstats_state.counting = true;
+        drawstats_state.rows.clear();
+        drawstats_state.last_row = -1;
+        drawstats_pass("actors");
+    };
+    auto counted = [] {
+        drawstats_state.state = 0;
+        std::vector<std::vector<int64_t>> rows;
+        for (const DrawStatsRow& r : drawstats_state.rows) rows.push_back({r.kind, r.draws, r.instances});
+        return rows;
+    };
+    const float xs[3] = {-2.2f, 0.0f, 2.2f};
+    for (Model* model : {crate, block}) {
+        Actor* props[3];
+        for (int i = 0; i < 3; i++) actor_place(props[i] = actor_new(model), xs[i], 0, 0, 0);
+        auto frame = [&](int batching, std::vector<std::vector<int64_t>>* rows) {
+            actor_batching = batching;
+            count_draws();
+            frame_row();
+            *rows = counted();
+            std::vector<unsigned char> px(960 * 540 * 4);
+            glReadPixels(0, 0, 960, 540, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            actor_batching = 1;
+            return px;
+        };
+        struct Case {
+            const char* name;
+            int lifted;  // prop lifted out of the middle row, or -1
+            int hidden;  // prop not shown, or -1
+            int tinted;  // prop tinted apart, or -1
+            std::vector<bool> covered;  // the middle row at each prop's first place
+            std::vector<std::vector<int64_t>> rows;
+        };
+        // The parts share their textures: one run, one instanced draw for a batch.
+        const Case cases[] = {
+            {"three alike", -1, -1, -1, {true, true, true}, {{1, 1, 3}}},
+            {"the middle one lifted", 1, -1, -1, {true, false, true}, {{1, 1, 3}}},
+            {"the left one hidden", -1, 0, -1, {false, true, true}, {{1, 1, 2}}},
+            {"one lifted, one hidden", 1, 0, -1, {false, false, true}, {{1, 1, 2}}},
+            {"the right one tinted", -1, -1, 2, {true, true, true}, {{0, 1, 1}, {1, 1, 2}}},
+            {"one hidden, one tinted", -1, 0, 2, {false, true, true}, {{0, 2, 2}}},
+        };
+        for (const Case& c : cases) {
+            for (int i = 0; i < 3; i++) {
+                actor_place(props[i], xs[i], i == c.lifted ? 2.0f : 0.0f, 0, 0);
+                props[i]->visible = i != c.hidden;
+                const float t = i == c.tinted ? 0.5f : 1.0f;
+                for (int k = 0; k < 3; k++) props[i]->tint[k] = t;
+            }
+            std::vector<std::vector<int64_t>> alone_rows, batch_rows;
+            const std::vector<unsigned char> alone = frame(0, &alone_rows), batched = frame(1, &batch_rows);
+            EXPECT_TRUE(alone == batched) << model->prims.size() << " " << c.name;
+            const std::vector<unsigned char> row(batched.begin() + 270 * 960 * 4, batched.begin() + 271 * 960 * 4);
+            for (int i = 0; i < 3; i++)
+                EXPECT_EQ(covered(row, 480 + (int)(xs[i] * 141)), c.covered[i]) << c.name << " " << i;
+            EXPECT_EQ(batch_rows, c.rows) << model->prims.size() << " " << c.name;
+        }
+        // All three back in the row cast the same depth as each alone, in one draw.
+        for (int i = 0; i < 3; i++) {
+            actor_place(props[i], xs[i], 0, 0, 0);
+            props[i]->visible = 1;
+            for (int k = 0; k < 3; k++) props[i]->tint[k] = 1.0f;
+        }
+        shadow_tables_make();
+        cascade_cur = 0;
+        Mat4 vp;
+        mat4_mul(&vp, &camera_matrices.proj, &camera_matrices.view);
+        auto cast = [&](int batching, std::vector<std::vector<int64_t>>* rows) {
+            actor_batching = batching;
+            count_draws();
+            gpu_viewport_full();
+            gpu_depth_test(1);
+            gpu_depth_write(1);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            actors_shadow_draw(vp.m);
+            *rows = counted();
+            std::vector<float> depth(960 * 540);
+            glReadPixels(0, 0, 960, 540, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            actor_batching = 1;
+            return depth;
+        };
+        std::vector<std::vector<int64_t>> alone_rows, batch_rows;
+        const std::vector<float> alone = cast(0, &alone_rows), batched = cast(1, &batch_rows);
+        EXPECT_EQ(alone_rows, (std::vector<std::vector<int64_t>>{{0, 3, 3}}));
+        EXPECT_EQ(batch_rows, (std::vector<std::vector<int64_t>>{{1, 1, 3}}));
+        EXPECT_TRUE(alone == batched);
+        int covered_px = 0;
+        for (float v : batched) covered_px += v < 1.0f;
+        EXPECT_GT(covered_px, 960 * 540 / 20);
+        shadow_state_reset();
+        actors_reset();
+    }
+    gltf_model_discard(block);
 }

@@ -70,6 +70,20 @@ protected:
     }
     static bool is_clear(const unsigned char* p) { return p[0] < 10 && p[1] < 10 && p[2] > 245; }
     // The scatter's scene draw over a blue screen.
+    // The eye half a metre up at the origin, looking down -z; clears to blue and lays the prepass's depth.
+    static void prepass_from_eye() {
+        camera_set(0, 0.5f, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        glViewport(0, 0, 960, 540);
+        glClearColor(0, 0, 1, 1);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gpu_color_write(0);
+        foliage_prepass();
+        gpu_color_write(1);
+    }
     static void draw_scene(const char* tag) {
         glViewport(0, 0, 960, 540);
         glClearColor(0, 0, 1, 1);
@@ -182,17 +196,7 @@ TEST_F(FoliageGl, PrepassSkipsTheLayersTheSceneSkips) {
 TEST_F(FoliageGl, NearLeavesThinnedInThePrepassAndLitWhereItKeptThem) {
     Layer* l = layer_new(crate, 4, true, 0, 0, 0);
     layer_add(l, 0, 0, -0.9f, 1, 0, 0, 0);  // the box's near side 0.4 m before the eye, its far side 1.4 m
-    camera_set(0, 0.5f, 0, 0, 0);
-    camera_update();
-    scatter_view_update();
-    glViewport(0, 0, 960, 540);
-    glClearColor(0, 0, 1, 1);
-    gpu_depth_test(1);
-    gpu_depth_write(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gpu_color_write(0);
-    foliage_prepass();
-    gpu_color_write(1);
+    prepass_from_eye();
     std::vector<float> depth((size_t)960 * 540);
     glReadPixels(0, 0, 960, 540, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
     // In the middle of the view the near side is nearer than 0.6 m: about a third of it lets the far
@@ -212,6 +216,47 @@ TEST_F(FoliageGl, NearLeavesThinnedInThePrepassAndLitWhereItKeptThem) {
     int unlit = 0;
     for (size_t i = 0; i < depth.size(); i++) unlit += depth[i] < 1.0f && is_clear(&px[i * 4]);
     EXPECT_EQ(unlit, 0) << "the lit pass dropped pixels whose depth the prepass wrote";
+}
+
+// Foliage layers in a row after the prepass draw with alpha to coverage and the equal depth test set
+// once for them all; a windy plain layer drawn after them tests depth as ever, and the pass leaves
+// both states as it found them.
+TEST_F(FoliageGl, FoliageInARowKeepsItsDrawStatesAndThePassRestoresThem) {
+    for (float x : {-3.0f, 0.0f}) layer_add(layer_new(crate, 4, true, 0, 0, 0), x, 0, -10, 1, 0, 0, 0);
+    Layer* windy = layer_new(crate, 4, false, 0.5f, 0, 0);
+    layer_add(windy, 3, 0, -10, 1, 0, 0, 0);
+    prepass_from_eye();
+    prepass_done = 1;
+    glcount::Scope count;
+    scatter_draw();
+    prepass_done = 0;
+    gpu_check("foliage in a row");
+    int a2c_on = 0, a2c_off = 0, equal = 0;
+    for (const glcount::Call& call : glcount::calls) {
+        const bool a2c = !call.args.empty() && call.args[0] == (double)GL_SAMPLE_ALPHA_TO_COVERAGE;
+        a2c_on += a2c && call.name == "glEnable";
+        a2c_off += a2c && call.name == "glDisable";
+        equal += call.name == "glDepthFunc" && call.args[0] == (double)GL_EQUAL;
+    }
+    EXPECT_EQ(glcount::count("glDrawElementsInstanced"), 3 * (int)crate->prims.size());
+    EXPECT_EQ(a2c_on, 1);
+    EXPECT_EQ(a2c_off, 1);
+    EXPECT_EQ(equal, 1);
+    EXPECT_FALSE(glIsEnabled(GL_SAMPLE_ALPHA_TO_COVERAGE));
+    GLint func = 0, mask = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glGetIntegerv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(func, (GLint)GL_LESS);
+    EXPECT_EQ(mask, 1);
+    // Each crate drawn: the foliage where the prepass laid its depth, the windy one over the clear.
+    std::vector<unsigned char> px((size_t)960 * 540 * 4);
+    glReadPixels(0, 0, 960, 540, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    for (float x : {-3.0f, 0.0f, 3.0f}) {
+        Vec3 o;
+        const float w = mat4_transform_point(&o, &camera_matrices.vp, x, 0.5f, -10);
+        const int sx = (int)((o.x / w * 0.5f + 0.5f) * 960), sy = (int)((o.y / w * 0.5f + 0.5f) * 540);
+        EXPECT_FALSE(is_clear(&px[((size_t)sy * 960 + sx) * 4])) << x;
+    }
 }
 
 // The scatter's draws come grouped by program: the scene pass keeps each layer's own draws in their
