@@ -332,6 +332,94 @@ TEST_F(PostGl, OcclusionLinesUpWithASourceOfAnyScale) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
+// The speck clamp on a grey field: single texels far brighter or darker than all eight around them
+// take their neighbours' mean, while faint specks, lines, corners and edges keep their own value. The
+// same for a source larger than the render size (an upscaler's output), where the clamp works on the
+// source's texels.
+TEST_F(PostGl, SpeckClampTakesSpecksAndKeepsEdges) {
+    post_targets_create(64, 48);
+    post_vignette = 0.0f;
+    post_key = 0.19f;
+    const float grey = 0.2f;
+    // Areas in render pixels, inclusive; a one-pixel area is one source texel, the one the tonemap
+    // reads for that pixel.
+    struct Area {
+        int x0, y0, x1, y1;
+        float v;
+    };
+    const Area areas[] = {
+        {10, 10, 10, 10, 4.0f},   // bright speck
+        {20, 10, 20, 10, 0.0f},   // dark speck
+        {30, 10, 30, 10, 0.24f},  // faint speck
+        {0, 0, 0, 0, 4.0f},       // speck on the border: the edge texel stands in for those past it
+        {40, 5, 40, 40, 4.0f},    // one-pixel line
+        {45, 5, 45, 40, 0.0f},    // dark one-pixel line
+        {10, 30, 11, 31, 4.0f},   // two-pixel block: each has a neighbour of its own value
+        {50, 0, 63, 47, 2.0f},    // bright half: its edge
+    };
+    enum Expect { kGrey, kBrighter, kDarker };
+    struct Case {
+        const char* what;
+        int x, y;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"bright speck", 10, 10, kGrey}, {"dark speck", 20, 10, kGrey},    {"faint speck", 30, 10, kBrighter},
+        {"border speck", 0, 0, kBrighter}, {"line", 40, 20, kBrighter},    {"block corner", 10, 30, kBrighter},
+        {"edge", 50, 20, kBrighter},      {"next to a speck", 11, 10, kGrey},
+        {"dark line", 45, 20, kDarker},
+    };
+    auto shown = [](int x, int y) {
+        float v[4] = {0, 0, 0, 0};
+        tvtest::target_texel(post_ldr, x, y, GL_RGBA, v);
+        return v[1] * 255.0f;
+    };
+    // Half as large again: each pixel centre falls well inside a source texel, not on a border.
+    for (int scale2 : {2, 3}) {
+        const int w = 32 * scale2, h = 24 * scale2;
+        auto texel = [&](int x) { return (x * scale2 + scale2 / 2) / 2; };  // of the pixel centre x + 0.5
+        std::vector<float> px((size_t)w * h * 4, 1.0f);
+        auto put = [&](int x, int y, float v) {
+            for (int c = 0; c < 3; ++c) px[((size_t)y * w + x) * 4 + c] = v;
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) put(x, y, grey);
+        for (const Area& a : areas) {
+            if (a.x0 == a.x1 && a.y0 == a.y1) {
+                put(texel(a.x0), texel(a.y0), a.v);
+                continue;
+            }
+            for (int y = a.y0 * scale2 / 2; y < (a.y1 + 1) * scale2 / 2; ++y)
+                for (int x = a.x0 * scale2 / 2; x < (a.x1 + 1) * scale2 / 2; ++x) put(x, y, a.v);
+        }
+        Target* src = target_new(w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, src->color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_FLOAT, px.data());
+        gpu_bind_forget();
+        fill_scene(grey);
+        exposure_reset = true;
+        post_source = src->color;
+        post_source_w = w;
+        post_source_h = h;
+        tonemap_pass(post_source);
+        const float field = shown(5, 40);
+        EXPECT_GT(field, 40.0f) << "scale " << scale2 << "/2";
+        EXPECT_LT(field, 200.0f) << "scale " << scale2 << "/2";
+        for (const Case& c : cases) {
+            const float v = shown(c.x, c.y);
+            switch (c.expect) {
+            case kGrey: EXPECT_NEAR(v, field, 1.01f) << c.what << ", scale " << scale2 << "/2"; break;
+            case kBrighter: EXPECT_GT(v, field + 3.0f) << c.what << ", scale " << scale2 << "/2"; break;
+            case kDarker: EXPECT_LT(v, field - 3.0f) << c.what << ", scale " << scale2 << "/2"; break;
+            }
+        }
+        target_free(src);
+        delete src;
+    }
+    post_source = 0;
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 TEST_F(PostGl, RecreationResetsTheMarkedParameters) {
     post_targets_create(8, 8);
     post_sharpen = 0.1f;
