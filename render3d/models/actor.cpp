@@ -305,6 +305,22 @@ static bool actor_attr_read(const Mesh* mesh, int slot, uint32_t first, int coun
     return true;
 }
 
+// Reads the first count indices of mesh's index buffer (bytes, shorts or words) into out; false when
+// they cannot be read.
+static bool actor_indices_read(const Mesh* mesh, int count, std::vector<uint32_t>* out) {
+    const int isize = mesh->itype == GL_UNSIGNED_SHORT ? 2 : mesh->itype == GL_UNSIGNED_BYTE ? 1 : 4;
+    std::vector<uint8_t> raw((size_t)count * isize);
+    if (!gpu_buffer_read((uint32_t)mesh->ebo, 0, (int64_t)raw.size(), raw.data())) return false;
+    out->resize((size_t)count);
+    for (size_t i = 0; i < out->size(); i++) {
+        const uint8_t* q = &raw[i * isize];
+        (*out)[i] = isize == 1 ? q[0]
+                  : isize == 2 ? (uint32_t)(q[0] | q[1] << 8)
+                               : (uint32_t)(q[0] | q[1] << 8 | q[2] << 16 | (uint32_t)q[3] << 24);
+    }
+    return true;
+}
+
 // Appends a shown primitive's vertices to the actor's skinned set and its indices, moved to them, to
 // index; false when its data cannot be read or an index names no vertex of it.
 static bool actor_verts_add(ActorVerts* v, const Model* m, const Prim* pr, std::vector<float>* uv,
@@ -318,14 +334,7 @@ static bool actor_verts_add(ActorVerts* v, const Model* m, const Prim* pr, std::
         if (pr->ifirst > m->merged_index.size() || (size_t)count > m->merged_index.size() - pr->ifirst) return false;
         for (int k = 0; k < count; k++) idx[k] = m->merged_index[pr->ifirst + k] - first;
     } else if (src->ebo > 0) {
-        const bool u16 = src->itype == GL_UNSIGNED_SHORT;
-        std::vector<uint8_t> raw((size_t)count * (u16 ? 2 : 4));
-        if (!gpu_buffer_read((uint32_t)src->ebo, 0, (int64_t)raw.size(), raw.data())) return false;
-        for (int k = 0; k < count; k++) {
-            uint16_t s16;
-            if (u16) memcpy(&s16, &raw[2 * k], 2), idx[k] = s16;
-            else memcpy(&idx[k], &raw[4 * k], 4);
-        }
+        if (!actor_indices_read(src, count, &idx)) return false;
     } else {
         for (int k = 0; k < count; k++) idx[k] = (uint32_t)k;
     }
@@ -654,16 +663,7 @@ static bool actor_batch_mesh(ActorBatch* b, const Actor* a) {
         }
     } else {
         const Prim* pr = m->prims[0];
-        const int isize = b->src->itype == GL_UNSIGNED_SHORT ? 2 : b->src->itype == GL_UNSIGNED_BYTE ? 1 : 4;
-        std::vector<uint8_t> raw((size_t)b->src->count * isize);
-        if (gpu_buffer_read((uint32_t)b->src->ebo, 0, (int64_t)raw.size(), raw.data())) {
-            index.resize(b->src->count);
-            for (size_t i = 0; i < index.size(); i++) {
-                const uint8_t* q = &raw[i * isize];
-                index[i] = isize == 1 ? q[0] : isize == 2 ? (uint32_t)(q[0] | q[1] << 8)
-                                                          : (uint32_t)(q[0] | q[1] << 8 | q[2] << 16 | (uint32_t)q[3] << 24);
-            }
-        }
+        if (!actor_indices_read(b->src, (int)b->src->count, &index)) index.clear();
         float t[3];
         actor_prim_tint(a, 0, t);
         runs.push_back(ActorRun{0, (int)index.size(), pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}});
