@@ -1,7 +1,13 @@
 #include "render3d/scene/effects.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/shader.h"
 #include "render3d/gpu/target.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
@@ -112,12 +118,75 @@ void ssao_pass() {
     gpu_draw(post_fullscreen);
 }
 
+// The small end of the chain in one compute work group (OpenGL 4.3): each level there would cost a
+// pass of its own, and a pass of a few texels costs about as much as a large one. The group keeps
+// the levels it makes in shared memory, as many texels as bloom_tail_texels holds.
+static DevFlag bloom_by_pass = {"R3D_BLOOM_PASSES", -1, 0};
+static uint32_t bloom_tail_prog = 0;
+static int bloom_tail_tried = 0, bloom_tail_texels = 0;
+using GlBindImageTexture = void (*)(GLuint, GLuint, GLint, GLboolean, GLint, GLenum, GLenum);
+static GlBindImageTexture bind_image_fn = nullptr;
+constexpr GLenum kMaxComputeShared = 0x8262;  // GL_MAX_COMPUTE_SHARED_MEMORY_SIZE
+
+static bool bloom_tail_ready() {
+    if (bloom_tail_tried) return bloom_tail_prog != 0;
+    bloom_tail_tried = 1;
+    if (!gl_compute_ready()) return false;
+    bind_image_fn = reinterpret_cast<GlBindImageTexture>(SDL_GL_GetProcAddress("glBindImageTexture"));
+    GLint bytes = 0;
+    glGetIntegerv(kMaxComputeShared, &bytes);
+    bloom_tail_texels = std::min(bytes / 8, 4096);
+    if (!bind_image_fn || bloom_tail_texels < 64) return false;
+    const std::string cs = "#version 430 core\n" + shader_global_defines + "#define BLOOM_SHARED " +
+                           std::to_string(bloom_tail_texels) + "\n" + shader_load("bloom_tail.comp");
+    bloom_tail_prog = gl_compute_build(cs.c_str());
+    return bloom_tail_prog != 0;
+}
+
+// The first level the work group makes: the largest run of levels up to the last that fits its
+// store, leaving level 0 (the threshold) to its pass; 0 when the chain runs pass by pass.
+int bloom_merged_first() {
+    if (!gpu_is_gl() || r3d_dev_flag(&bloom_by_pass) || !bloom_tail_ready()) return 0;
+    int first = 6, texels = 0;
+    while (first > 1) {
+        const Target* t = post_bloom[first - 1];
+        if (texels + t->w * t->h > bloom_tail_texels) break;
+        texels += t->w * t->h;
+        first--;
+    }
+    return first < 5 ? first : 0;
+}
+
+static void bloom_tail_run(int first) {
+    uint32_t p = bloom_tail_prog;
+    gpu_use_program(p);
+    gpu_tex_bind(p, "u_src", 0, 1, (int)post_bloom[first - 1]->color);
+    float size[14] = {(float)post_source_w, (float)post_source_h}, offset[7] = {};
+    int at = 0;
+    for (int i = 0; i < 6; ++i) {
+        size[2 * i + 2] = (float)post_bloom[i]->w;
+        size[2 * i + 3] = (float)post_bloom[i]->h;
+        offset[i + 1] = (float)at;
+        if (i >= first) at += post_bloom[i]->w * post_bloom[i]->h;
+    }
+    glUniform2fv(gpu_uniform_location(p, "u_sizes"), 7, size);
+    gpu_uniform1fv(gpu_uniform_location(p, "u_offsets"), 7, offset);
+    gpu_uniform1i(gpu_uniform_location(p, "u_first"), first);
+    constexpr GLenum kWriteOnly = 0x88B9;
+    for (int i = first; i < 6; ++i)
+        bind_image_fn((GLuint)(i - first), post_bloom[i]->color, 0, GL_FALSE, 0, kWriteOnly, (GLenum)GL_RGBA16F);
+    gl_compute_dispatch(1, 1, 1);
+    gl_compute_barrier(0xFFFFFFFFu);
+}
+
 void bloom_pass() {
     uint32_t down = post_prog.bloom_down, up = post_prog.bloom_up;
     if (!post_scene || !down || !up) return;
     fullscreen_state();
+    const int first = bloom_merged_first();
+    const int made = first ? first : 6;  // levels the passes make on the way down
     gpu_use_program(down);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < made; ++i) {
         target_bind(post_bloom[i]);
         if (i == 0) {
             gpu_tex_bind(down, "u_src", 0, 1, (int)post_source);
@@ -129,9 +198,10 @@ void bloom_pass() {
         set1(down, "u_threshold", i == 0 ? 78643 / 65536.0f : -1.0f);
         gpu_draw(post_fullscreen);
     }
+    if (first) bloom_tail_run(first);
     gpu_use_program(up);
     additive_on();
-    for (int i = 5; i >= 1; --i) {
+    for (int i = first ? first : 5; i >= 1; --i) {
         target_bind(post_bloom[i - 1]);
         gpu_tex_bind(up, "u_src", 0, 1, (int)post_bloom[i]->color);
         texel_of(up, post_bloom[i]);

@@ -7,3 +7,6 @@ void volumetric_pass();
 void dof_pass();
 void ssao_pass();
 void bloom_pass();
+// The first bloom level that bloom_pass makes in one compute group with all below it, 0 when every
+// level has a pass of its own.
+int bloom_merged_first();

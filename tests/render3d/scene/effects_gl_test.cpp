@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 #include "render3d/gpu/camera.h"
@@ -67,6 +69,7 @@ protected:
         unsetenv("R3D_DEV");
         unsetenv("R3D_NOVOL");
         unsetenv("R3D_NOCONTACT");
+        unsetenv("R3D_BLOOM_PASSES");
         r3d_dev_state = -1;
         post_aperture = 0.0f;
         vol_steps = 24.0f;
@@ -104,6 +107,15 @@ protected:
         float v[4] = {0, 0, 0, 0};
         tvtest::target_texel(t, x, y, GL_RGBA, v);
         return Rgba{v[0], v[1], v[2], v[3]};
+    }
+
+    // Every texel of a colour target, RGBA floats.
+    static std::vector<float> texels(const Target* t) {
+        std::vector<float> v((size_t)t->w * t->h * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        glReadPixels(0, 0, t->w, t->h, GL_RGBA, GL_FLOAT, v.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return v;
     }
 
     static float depth_pixel(const Target* t, int x, int y) {
@@ -174,6 +186,49 @@ TEST_F(EffectsGl, BloomSpreadsABrightSpotAndReadsThePostSource) {
     EXPECT_GT(pixel(l0, 20, 12).r, 0.0f);  // beyond the spot's own half-size pixels
     EXPECT_LT(pixel(l0, 20, 12).r, centre);
     EXPECT_NEAR(pixel(l0, 0, 0).r, 0.0f, 0.05f * centre);
+}
+
+// The small levels made in one compute group end as the chain made pass by pass leaves them, within
+// the rounding of their half floats: a bright spot, and a bright band along the top edge that the
+// filters clamp at the border, at the lowest preset's render size and at an odd one.
+TEST_F(EffectsGl, BloomSmallLevelsInOneGroupMatchTheChainPassByPass) {
+    struct Case {
+        int w, h;
+    } cases[] = {{594, 334}, {333, 187}, {960, 540}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        post_targets_recreate(c.w, c.h);
+        post_source = post_scene->color;
+        post_source_w = c.w;
+        post_source_h = c.h;
+        fill_all(post_scene, 0.1f);
+        fill(post_scene, 0, c.h * 3 / 4, c.w, c.h - c.h * 3 / 4, 2.5f);
+        fill(post_scene, c.w / 3, c.h / 2, 4, 4, 50.0f);
+        std::vector<std::vector<float>> by_pass;
+        dev_switch("R3D_BLOOM_PASSES");
+        EXPECT_EQ(bloom_merged_first(), 0);
+        bloom_pass();
+        for (const Target* t : post_bloom) by_pass.push_back(texels(t));
+        unsetenv("R3D_BLOOM_PASSES");
+        r3d_dev_state = -1;
+        const int first = bloom_merged_first();
+        EXPECT_GE(first, 1);
+        EXPECT_LE(first, 4);
+        for (Target* t : post_bloom) fill_all(t, 9.0f);
+        bloom_pass();
+        expect_neutral_state();
+        for (int i = 0; i < 6; ++i) {
+            std::vector<float> merged = texels(post_bloom[i]);
+            ASSERT_EQ(merged.size(), by_pass[i].size());
+            float peak = 0.0f, worst = 0.0f;
+            for (size_t k = 0; k < merged.size(); ++k) {
+                peak = std::max(peak, by_pass[i][k]);
+                worst = std::max(worst, std::fabs(merged[k] - by_pass[i][k]) / (std::fabs(by_pass[i][k]) + 1e-3f));
+            }
+            EXPECT_GT(peak, 0.1f) << "level " << i;
+            EXPECT_LT(worst, 0.01f) << "level " << i << " (made from level " << first << " on)";
+        }
+    }
 }
 
 TEST_F(EffectsGl, ApertureZeroSkipsDepthOfField) {
