@@ -22,6 +22,8 @@ using GlDispatchCompute = void (*)(GLuint, GLuint, GLuint);
 using GlMemoryBarrier = void (*)(GLbitfield);
 static GlDispatchCompute compute_dispatch_fn = nullptr;
 static GlMemoryBarrier compute_barrier_fn = nullptr;
+using GlBindImageTexture = void (*)(GLuint, GLuint, GLint, GLboolean, GLint, GLenum, GLenum);
+static GlBindImageTexture image_bind_fn = nullptr;
 
 // Uniform locations by program and name, so that a draw asks the driver only once per name.
 struct UniformSlot {
@@ -182,12 +184,18 @@ bool gl_compute_ready() {
     if (major * 10 + minor < 43 || !gl_fn[GLF_glBindBufferBase]) return false;
     compute_dispatch_fn = reinterpret_cast<GlDispatchCompute>(SDL_GL_GetProcAddress("glDispatchCompute"));
     compute_barrier_fn = reinterpret_cast<GlMemoryBarrier>(SDL_GL_GetProcAddress("glMemoryBarrier"));
-    return compute_dispatch_fn && compute_barrier_fn;
+    image_bind_fn = reinterpret_cast<GlBindImageTexture>(SDL_GL_GetProcAddress("glBindImageTexture"));
+    return compute_dispatch_fn && compute_barrier_fn && image_bind_fn;
 }
 
 void gl_compute_dispatch(uint32_t x, uint32_t y, uint32_t z) { compute_dispatch_fn(x, y, z); }
 
 void gl_compute_barrier(uint32_t bits) { compute_barrier_fn(bits); }
+
+void gl_image_bind(uint32_t unit, uint32_t texture, int format) {
+    constexpr GLenum kWriteOnly = 0x88B9;  // GL_WRITE_ONLY
+    image_bind_fn(unit, texture, 0, GL_FALSE, 0, kWriteOnly, (GLenum)format);
+}
 
 uint32_t gpu_program_new(const char* vs_text, const char* fs_text, const char* vs_name, const char* fs_name,
                          const char* defines) {

@@ -1,7 +1,5 @@
 #include "render3d/scene/effects.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <string>
 
@@ -121,22 +119,19 @@ void ssao_pass() {
 // The small end of the chain in one compute work group (OpenGL 4.3): each level there would cost a
 // pass of its own, and a pass of a few texels costs about as much as a large one. The group keeps
 // the levels it makes in shared memory, as many texels as bloom_tail_texels holds.
-static DevFlag bloom_by_pass = {"R3D_BLOOM_PASSES", -1, 0};
+static DevFlag bloom_by_pass = {"R3D_POST_PASSES", -1, 0};
 static uint32_t bloom_tail_prog = 0;
 static int bloom_tail_tried = 0, bloom_tail_texels = 0;
-using GlBindImageTexture = void (*)(GLuint, GLuint, GLint, GLboolean, GLint, GLenum, GLenum);
-static GlBindImageTexture bind_image_fn = nullptr;
 constexpr GLenum kMaxComputeShared = 0x8262;  // GL_MAX_COMPUTE_SHARED_MEMORY_SIZE
 
 static bool bloom_tail_ready() {
     if (bloom_tail_tried) return bloom_tail_prog != 0;
     bloom_tail_tried = 1;
     if (!gl_compute_ready()) return false;
-    bind_image_fn = reinterpret_cast<GlBindImageTexture>(SDL_GL_GetProcAddress("glBindImageTexture"));
     GLint bytes = 0;
     glGetIntegerv(kMaxComputeShared, &bytes);
     bloom_tail_texels = std::min(bytes / 8, 4096);
-    if (!bind_image_fn || bloom_tail_texels < 64) return false;
+    if (bloom_tail_texels < 64) return false;
     const std::string cs = "#version 430 core\n" + shader_global_defines + "#define BLOOM_SHARED " +
                            std::to_string(bloom_tail_texels) + "\n" + shader_load("bloom_tail.comp");
     bloom_tail_prog = gl_compute_build(cs.c_str());
@@ -172,9 +167,7 @@ static void bloom_tail_run(int first) {
     glUniform2fv(gpu_uniform_location(p, "u_sizes"), 7, size);
     gpu_uniform1fv(gpu_uniform_location(p, "u_offsets"), 7, offset);
     gpu_uniform1i(gpu_uniform_location(p, "u_first"), first);
-    constexpr GLenum kWriteOnly = 0x88B9;
-    for (int i = first; i < 6; ++i)
-        bind_image_fn((GLuint)(i - first), post_bloom[i]->color, 0, GL_FALSE, 0, kWriteOnly, (GLenum)GL_RGBA16F);
+    for (int i = first; i < 6; ++i) gl_image_bind((uint32_t)(i - first), post_bloom[i]->color, (int)GL_RGBA16F);
     gl_compute_dispatch(1, 1, 1);
     gl_compute_barrier(0xFFFFFFFFu);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "render3d/gpu/gpu.h"
@@ -40,6 +41,13 @@ static Target* exposure_sums = nullptr;  // render width x kExposureParts, R32F
 static int exposure_weights = 0;         // R32F, max(w, h) x 2: column weights, then row weights
 static int exposure_rows[2] = {0, 0};    // the rows with weight: first, end
 constexpr int kExposureParts = 4;
+// Under OpenGL 4.3 one compute dispatch measures and adapts (adapt.frag's MEASURE variant): a work
+// group a block of 64 columns and a part of the rows, their sums in exposure_blocks.
+static DevFlag exposure_by_pass = {"R3D_POST_PASSES", -1, 0};
+static uint32_t exposure_measure_prog = 0;
+static int exposure_measure_tried = 0;
+static uint32_t exposure_blocks = 0;  // a count, then one sum a group
+constexpr int kExposureGroup = 64;
 Mesh* post_fullscreen = nullptr;
 PostPrograms post_prog = {};
 
@@ -171,6 +179,11 @@ static void exposure_measure_create(int w, int h) {
             exposure_rows[1] = y + 1;
         }
     exposure_weights = tex_render_new(n, 2, kR32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_NEAREST);
+    if (gpu_is_gl() && gl_compute_ready()) {
+        std::vector<uint32_t> zero(1 + (size_t)((w + kExposureGroup - 1) / kExposureGroup) * kExposureParts, 0u);
+        if (!exposure_blocks) exposure_blocks = gpu_buffer_new();
+        gpu_buffer_data(exposure_blocks, (int64_t)(zero.size() * sizeof(uint32_t)), zero.data(), 0);
+    }
     gpu_bind_texture(1, (uint32_t)exposure_weights);
     gpu_tex_upload(kR32F, n, 2, (int)GL_RED, (int)GL_FLOAT, px.data());
 }
@@ -285,6 +298,8 @@ void post_targets_free() {
     target_drop(&post_dof);
     for (Target*& t : post_bloom) target_drop(&t);
     target_drop(&exposure_sums);
+    if (exposure_blocks) gpu_buffer_free(exposure_blocks);
+    exposure_blocks = 0;
     if (exposure_weights) gpu_tex_free(exposure_weights);
     exposure_weights = 0;
 }
@@ -367,35 +382,69 @@ static void set3(uint32_t p, const char* name, const float* v) {
     gpu_uniform3f(gpu_uniform_location(p, name), v[0], v[1], v[2]);
 }
 
+// The measure's inputs and the adaptation's, for the SUMS pass and the compute variant.
+static void exposure_measure_inputs(uint32_t c) {
+    gpu_tex_bind(c, "u_scene", 0, 1, (int)post_scene->color);
+    gpu_tex_bind(c, "u_weights", 1, 1, exposure_weights);
+    gpu_uniform2f(gpu_uniform_location(c, "u_rows"), (float)exposure_rows[0], (float)exposure_rows[1]);
+    set1(c, "u_parts", (float)kExposureParts);
+}
+
+static void exposure_step_inputs(uint32_t p) {
+    gpu_tex_bind(p, "u_prev", 2, 1, (int)exposure_targets[exposure_cur]->color);
+    set1(p, "u_key", post_key);
+    set1(p, "u_max", exposure_max);
+    set1(p, "u_rate", 5243 / 65536.0f);
+    set1(p, "u_reset", exposure_reset ? 1.0f : 0.0f);
+}
+
+static bool exposure_measure_ready() {
+    if (!gpu_is_gl() || r3d_dev_flag(&exposure_by_pass) || !exposure_blocks) return false;
+    if (!exposure_measure_tried) {
+        exposure_measure_tried = 1;
+        const std::string cs =
+            "#version 430 core\n" + shader_global_defines + "#define MEASURE\n" + shader_load("adapt.frag");
+        exposure_measure_prog = gl_compute_build(cs.c_str());
+    }
+    return exposure_measure_prog != 0;
+}
+
 void exposure_adapt() {
     if (!exposure_targets[0]) {
         for (Target*& t : exposure_targets)
             t = target_new(1, 1, kR32F, (int)GL_RED, (int)GL_FLOAT, 0, (int)GL_NEAREST);
         exposure_reset = true;
     }
-    program_once(&post_prog.adapt, &tried.adapt, "adapt.frag", "");
-    program_once(&post_prog.adapt_sums, &tried.adapt_sums, "adapt.frag", "#define SUMS\n");
-    gpu_depth_test(0);
-    uint32_t c = post_prog.adapt_sums;
-    target_bind(exposure_sums);
-    gpu_use_program(c);
-    gpu_tex_bind(c, "u_scene", 0, 1, (int)post_scene->color);
-    gpu_tex_bind(c, "u_weights", 1, 1, exposure_weights);
-    gpu_uniform2f(gpu_uniform_location(c, "u_rows"), (float)exposure_rows[0], (float)exposure_rows[1]);
-    set1(c, "u_parts", (float)kExposureParts);
-    gpu_draw(post_fullscreen);
+    if (exposure_measure_ready()) {
+        uint32_t m = exposure_measure_prog;
+        gpu_use_program(m);
+        exposure_measure_inputs(m);
+        exposure_step_inputs(m);
+        gl_image_bind(0, exposure_targets[1 - exposure_cur]->color, kR32F);
+        auto bind_base = reinterpret_cast<void (*)(GLenum, GLuint, GLuint)>(gl_fn[GLF_glBindBufferBase]);
+        constexpr GLenum kStorage = 0x90D2;  // GL_SHADER_STORAGE_BUFFER
+        bind_base(kStorage, 0, exposure_blocks);
+        gl_compute_dispatch((uint32_t)((post_w + kExposureGroup - 1) / kExposureGroup), kExposureParts, 1);
+        gl_compute_barrier(0xFFFFFFFFu);
+        bind_base(kStorage, 0, 0);
+    } else {
+        program_once(&post_prog.adapt, &tried.adapt, "adapt.frag", "");
+        program_once(&post_prog.adapt_sums, &tried.adapt_sums, "adapt.frag", "#define SUMS\n");
+        gpu_depth_test(0);
+        uint32_t c = post_prog.adapt_sums;
+        target_bind(exposure_sums);
+        gpu_use_program(c);
+        exposure_measure_inputs(c);
+        gpu_draw(post_fullscreen);
 
-    target_bind(exposure_targets[1 - exposure_cur]);
-    uint32_t p = post_prog.adapt;
-    gpu_use_program(p);
-    gpu_tex_bind(p, "u_sums", 0, 1, (int)exposure_sums->color);
-    gpu_tex_bind(p, "u_prev", 1, 1, (int)exposure_targets[exposure_cur]->color);
-    set1(p, "u_key", post_key);
-    set1(p, "u_max", exposure_max);
-    set1(p, "u_rate", 5243 / 65536.0f);
-    set1(p, "u_reset", exposure_reset ? 1.0f : 0.0f);
+        target_bind(exposure_targets[1 - exposure_cur]);
+        uint32_t p = post_prog.adapt;
+        gpu_use_program(p);
+        gpu_tex_bind(p, "u_sums", 0, 1, (int)exposure_sums->color);
+        exposure_step_inputs(p);
+        gpu_draw(post_fullscreen);
+    }
     exposure_reset = false;
-    gpu_draw(post_fullscreen);
     exposure_cur = 1 - exposure_cur;
 }
 

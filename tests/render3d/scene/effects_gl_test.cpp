@@ -69,7 +69,7 @@ protected:
         unsetenv("R3D_DEV");
         unsetenv("R3D_NOVOL");
         unsetenv("R3D_NOCONTACT");
-        unsetenv("R3D_BLOOM_PASSES");
+        unsetenv("R3D_POST_PASSES");
         r3d_dev_state = -1;
         post_aperture = 0.0f;
         vol_steps = 24.0f;
@@ -205,11 +205,11 @@ TEST_F(EffectsGl, BloomSmallLevelsInOneGroupMatchTheChainPassByPass) {
         fill(post_scene, 0, c.h * 3 / 4, c.w, c.h - c.h * 3 / 4, 2.5f);
         fill(post_scene, c.w / 3, c.h / 2, 4, 4, 50.0f);
         std::vector<std::vector<float>> by_pass;
-        dev_switch("R3D_BLOOM_PASSES");
+        dev_switch("R3D_POST_PASSES");
         EXPECT_EQ(bloom_merged_first(), 0);
         bloom_pass();
         for (const Target* t : post_bloom) by_pass.push_back(texels(t));
-        unsetenv("R3D_BLOOM_PASSES");
+        unsetenv("R3D_POST_PASSES");
         r3d_dev_state = -1;
         const int first = bloom_merged_first();
         EXPECT_GE(first, 1);

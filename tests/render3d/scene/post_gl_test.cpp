@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "render3d/gpu/shader.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
+#include "runtime/devswitch.h"
 #include "support/gl_readback.h"
 
 namespace {
@@ -177,9 +179,19 @@ TEST_F(PostGl, ExposureMeasuresWhatTheMipChainEndsIn) {
         gpu_bind_forget();  // bound here, outside the GPU layer
         post_key = 0.19f;
         exposure_max = 1000.0f;
+        // One compute dispatch (OpenGL 4.3) and the two passes measure the same.
         exposure_reset = true;
         exposure_adapt();
         float measured = 0.19f / read_red(exposure_targets[exposure_cur]);
+        setenv("R3D_DEV", "1", 1);
+        setenv("R3D_POST_PASSES", "1", 1);
+        r3d_dev_state = -1;
+        exposure_reset = true;
+        exposure_adapt();
+        EXPECT_NEAR(0.19f / read_red(exposure_targets[exposure_cur]) / measured, 1.0, 1e-4) << w << "x" << h;
+        unsetenv("R3D_DEV");
+        unsetenv("R3D_POST_PASSES");
+        r3d_dev_state = -1;
 
         glBindTexture(GL_TEXTURE_2D, post_scene->color);
         glGenerateMipmap(GL_TEXTURE_2D);
