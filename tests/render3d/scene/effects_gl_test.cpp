@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -188,46 +189,65 @@ TEST_F(EffectsGl, BloomSpreadsABrightSpotAndReadsThePostSource) {
     EXPECT_NEAR(pixel(l0, 0, 0).r, 0.0f, 0.05f * centre);
 }
 
-// The small levels made in one compute group end as the chain made pass by pass leaves them, within
-// the rounding of their half floats: a bright spot, and a bright band along the top edge that the
-// filters clamp at the border, at the lowest preset's render size and at an odd one.
-TEST_F(EffectsGl, BloomSmallLevelsInOneGroupMatchTheChainPassByPass) {
+// The chain with its merged steps (under OpenGL 4.3: the small bloom levels and the exposure
+// measure each in one dispatch) ends as the chain pass by pass does, within the rounding of half
+// floats: the lit scene, every bloom level, the exposure and the tonemapped picture. The fixture has near ground, a bright sky band along the top edge that the filters clamp
+// at the border and a bright spot, at the lowest preset's render size, an odd one and the default's.
+TEST_F(EffectsGl, MergedPostStepsMatchTheChainPassByPass) {
     struct Case {
         int w, h;
     } cases[] = {{594, 334}, {333, 187}, {960, 540}};
+    sun_color = {3.0f, 3.0f, 3.0f};
+    sun_dir = {0.0f, 0.05f, -1.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         post_targets_recreate(c.w, c.h);
         post_source = post_scene->color;
         post_source_w = c.w;
         post_source_h = c.h;
-        fill_all(post_scene, 0.1f);
-        fill(post_scene, 0, c.h * 3 / 4, c.w, c.h - c.h * 3 / 4, 2.5f);
-        fill(post_scene, c.w / 3, c.h / 2, 4, 4, 50.0f);
-        std::vector<std::vector<float>> by_pass;
-        dev_switch("R3D_POST_PASSES");
-        EXPECT_EQ(bloom_merged_first(), 0);
-        bloom_pass();
-        for (const Target* t : post_bloom) by_pass.push_back(texels(t));
-        unsetenv("R3D_POST_PASSES");
-        r3d_dev_state = -1;
-        const int first = bloom_merged_first();
-        EXPECT_GE(first, 1);
-        EXPECT_LE(first, 4);
-        for (Target* t : post_bloom) fill_all(t, 9.0f);
-        bloom_pass();
-        expect_neutral_state();
-        for (int i = 0; i < 6; ++i) {
-            std::vector<float> merged = texels(post_bloom[i]);
-            ASSERT_EQ(merged.size(), by_pass[i].size());
-            float peak = 0.0f, worst = 0.0f;
-            for (size_t k = 0; k < merged.size(); ++k) {
-                peak = std::max(peak, by_pass[i][k]);
-                worst = std::max(worst, std::fabs(merged[k] - by_pass[i][k]) / (std::fabs(by_pass[i][k]) + 1e-3f));
+        std::vector<std::vector<float>> got[2];
+        std::vector<unsigned char> ldr[2];
+        float exposure[2] = {0.0f, 0.0f};
+        for (int by_pass = 1; by_pass >= 0; --by_pass) {
+            if (by_pass) {
+                dev_switch("R3D_POST_PASSES");
+            } else {
+                unsetenv("R3D_POST_PASSES");
+                r3d_dev_state = -1;
             }
-            EXPECT_GT(peak, 0.1f) << "level " << i;
-            EXPECT_LT(worst, 0.01f) << "level " << i << " (made from level " << first << " on)";
+            EXPECT_EQ(bloom_merged_first() == 0, by_pass == 1);
+            fill_all(post_scene, 0.3f, depth_at(5.0f));
+            fill(post_scene, 0, c.h * 3 / 4, c.w, c.h - c.h * 3 / 4, 2.5f, 1.0f);
+            fill(post_scene, c.w / 3, c.h / 2, 4, 4, 50.0f, depth_at(5.0f));
+            for (Target* t : post_bloom) fill_all(t, 9.0f);
+            exposure_reset = true;
+            volumetric_pass();
+            bloom_pass();
+            tonemap_pass(post_source);
+            expect_neutral_state();
+            got[by_pass].push_back(texels(post_scene));
+            for (const Target* t : post_bloom) got[by_pass].push_back(texels(t));
+            exposure[by_pass] = pixel(exposure_targets[exposure_cur], 0, 0).r;
+            ldr[by_pass].resize((size_t)c.w * c.h * 4);
+            glBindFramebuffer(GL_FRAMEBUFFER, post_ldr->fbo);
+            glReadPixels(0, 0, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, ldr[by_pass].data());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
+        EXPECT_NEAR(exposure[0] / exposure[1], 1.0f, 1e-3f);
+        for (size_t i = 0; i < got[0].size(); ++i) {
+            ASSERT_EQ(got[0][i].size(), got[1][i].size());
+            float peak = 0.0f, worst = 0.0f;
+            for (size_t k = 0; k < got[0][i].size(); ++k) {
+                peak = std::max(peak, got[1][i][k]);
+                worst = std::max(worst, std::fabs(got[0][i][k] - got[1][i][k]) / (std::fabs(got[1][i][k]) + 1e-3f));
+            }
+            EXPECT_GT(peak, 0.1f) << (i ? "bloom level " + std::to_string(i - 1) : std::string("scene"));
+            EXPECT_LT(worst, 0.01f) << (i ? "bloom level " + std::to_string(i - 1) : std::string("scene"))
+                                    << ", made from level " << bloom_merged_first();
+        }
+        int off = 0;
+        for (size_t k = 0; k < ldr[0].size(); ++k) off = std::max(off, std::abs(ldr[0][k] - ldr[1][k]));
+        EXPECT_LE(off, 2);
     }
 }
 
