@@ -6,7 +6,7 @@
 layout(local_size_x = 256) in;
 
 uniform sampler2D u_src;
-uniform int u_first;        // first level made here, 1..5
+uniform int u_first;        // first level made here, 1..4
 uniform vec2 u_sizes[7];    // the post source's size, then every level's (index = level + 1)
 uniform float u_offsets[7]; // each level's first texel in the shared store
 layout(rgba16f, binding = 0) uniform writeonly image2D u_level[5];  // levels u_first.. in turn
