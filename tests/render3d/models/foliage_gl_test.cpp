@@ -570,17 +570,20 @@ TEST_F(FoliageGl, FarCardsReachDownToTheGroundOfTheCoarsePatches) {
     }
 }
 
+// Flat ground along -z, a ridge 40 m high 300 m out, a hollow behind it and a mountainside from 600 m.
+static float ridge_ground(float, float z) {
+    const float d = -z;
+    if (d > 600.0f) return 0.6f * (d - 600.0f);
+    return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
+}
+
 // The eye's far cards leave out what the terrain's horizon hides. The eye stands 10 m above flat
 // ground looking along -z; a ridge peaks 40 m high 300 m ahead, a hollow lies behind it and a
 // mountainside rises from 600 m on. A card counts as hidden only when the line to its top passes below
 // the lowest ground the coarse far patches can draw nearer than it.
 TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
     cdlod_ranges_init();
-    tvtest::Ground ground(1024, 0.0f, 0.0f, [](float, float z) {
-        const float d = -z;
-        if (d > 600.0f) return 0.6f * (d - 600.0f);
-        return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
-    });
+    tvtest::Ground ground(1024, 0.0f, 0.0f, ridge_ground);
     cdlod_minmax_build();  // the terrain's block minima, as its set-up makes them
     struct Case {
         const char* name;
@@ -617,11 +620,7 @@ TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
 // card comes first, and a card on the mountainside above the ridge's line still shows.
 TEST_F(FoliageGl, FarCardsBehindTheRidgeStayHiddenWhicheverIsTestedFirst) {
     cdlod_ranges_init();
-    tvtest::Ground ground(1024, 0.0f, 0.0f, [](float, float z) {
-        const float d = -z;
-        if (d > 600.0f) return 0.6f * (d - 600.0f);
-        return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
-    });
+    tvtest::Ground ground(1024, 0.0f, 0.0f, ridge_ground);
     cdlod_minmax_build();
     struct Case {
         float ahead[2], y[2];
