@@ -34,11 +34,14 @@ struct HorizonState {
     const float* field = nullptr;
     bool eye_set = false;
     bool eye_clear = false;  // the eye stands above the ground round it
-    // Only the bins that cards fall in are made: each bin's row of kSteps in the pools, -1 = none.
-    std::vector<int> row, ceil_row;
+    // Only the bins that cards fall in are made: each bin's row of kSteps in the pools, -1 = none,
+    // and how many of the row's samples are made, from the eye outwards, as far as a card needed.
+    std::vector<int> row, ceil_row, made;
     std::vector<float> slope;  // running maxima
     std::vector<float> own;    // the samples' own slopes
     float spacing = 0.0f;      // the finest vertex spacing
+    // Each sample's vertex slack on level ground (NaN until found).
+    float slack0[kSteps];
     // The highest ground at each sample (NaN until found), for the mirrored view.
     std::vector<float> ceil;
 };
@@ -71,6 +74,8 @@ bool horizon_ready(float ex, float ey, float ez) {
         hz.eye_set = true;
         hz.row.assign(kBins, -1);
         hz.ceil_row.assign(kBins, -1);
+        hz.made.assign(kBins, 0);
+        for (float& v : hz.slack0) v = NAN;
         hz.slope.clear(), hz.own.clear(), hz.ceil.clear();
         hz.spacing = cdlod_node_size(0) / (float)CDLOD_GRID;
         hz.eye_clear = eye_above_ground();
@@ -118,8 +123,7 @@ float vertex_slack(float t, float dy) {
 // The lowest (side 0) or highest (side 1) the drawn ground stands over the box [x0, x1] x [z0, z1]
 // at most t metres from the eye, widened by the slack of the vertices there; the heights of the
 // widened box bound how far those vertices stand from the eye, which can widen it again.
-float box_bound(int side, float x0, float z0, float x1, float z1, float t) {
-    float slack = vertex_slack(t, 0.0f);
+float box_bound(int side, float x0, float z0, float x1, float z1, float t, float slack) {
     for (int pass = 0; pass < 4; pass++) {
         float lo, hi;
         if (!ground_bound(x0 - slack, z0 - slack, x1 + slack, z1 + slack, &lo, &hi)) break;
@@ -131,18 +135,29 @@ float box_bound(int side, float x0, float z0, float x1, float z1, float t) {
     return side == 0 ? -INFINITY : INFINITY;
 }
 
-// The same over bin b's arc from t0 to t1 metres out.
-float arc_bound(int side, int b, float t0, float t1) {
-    const float w = 6.28318531f / (float)kBins;
-    const float a0 = (float)b * w, a1 = a0 + w;
-    const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+// The cosines and sines of each bin's two edges.
+struct BinEdges {
+    float c0[kBins], s0[kBins], c1[kBins], s1[kBins];
+    BinEdges() {
+        const float w = 6.28318531f / (float)kBins;
+        for (int b = 0; b < kBins; b++) {
+            const float a0 = (float)b * w, a1 = a0 + w;
+            c0[b] = std::cos(a0), s0[b] = std::sin(a0), c1[b] = std::cos(a1), s1[b] = std::sin(a1);
+        }
+    }
+};
+const BinEdges bin_edges;
+
+// The same over bin b's arc from t0 to t1 metres out; slack is vertex_slack(t1, 0).
+float arc_bound(int side, int b, float t0, float t1, float slack) {
+    const float c0 = bin_edges.c0[b], s0 = bin_edges.s0[b], c1 = bin_edges.c1[b], s1 = bin_edges.s1[b];
     const float ex = hz.eye[0], ez = hz.eye[2];
     const float xs[4] = {ex + t0 * c0, ex + t0 * c1, ex + t1 * c0, ex + t1 * c1};
     const float zs[4] = {ez + t0 * s0, ez + t0 * s1, ez + t1 * s0, ez + t1 * s1};
     float x0 = xs[0], x1 = xs[0], z0 = zs[0], z1 = zs[0];
     for (int k = 1; k < 4; k++)
         x0 = std::fmin(x0, xs[k]), x1 = std::fmax(x1, xs[k]), z0 = std::fmin(z0, zs[k]), z1 = std::fmax(z1, zs[k]);
-    return box_bound(side, x0, z0, x1, z1, t1);
+    return box_bound(side, x0, z0, x1, z1, t1, slack);
 }
 
 // The distance of each sample.
@@ -155,30 +170,40 @@ struct SampleDists {
 const SampleDists sample_dists;
 float sample_dist(int i) { return sample_dists.t[i]; }
 
+// The vertex slack at sample i on level ground, found on first use.
+float sample_slack(int i) {
+    float& v = hz.slack0[i];
+    if (std::isnan(v)) v = vertex_slack(sample_dist(i), 0.0f);
+    return v;
+}
+
 // Whether the eye stands above the ground under it; from under the ground the terrain hides nothing.
 bool eye_above_ground() { return terrain_height_bilinear(hz.eye[0], hz.eye[2]) < hz.eye[1]; }
 
-// The running maxima of one bin.
-const float* bin_of(int b) {
+// The running maxima of one bin, made at least up to sample last.
+const float* bin_of(int b, int last) {
     int& r = hz.row[(size_t)b];
-    if (r >= 0) return &hz.slope[(size_t)r * kSteps];
-    r = (int)(hz.slope.size() / kSteps);
-    hz.slope.resize(hz.slope.size() + kSteps), hz.own.resize(hz.own.size() + kSteps);
+    if (r < 0) {
+        r = (int)(hz.slope.size() / kSteps);
+        hz.slope.resize(hz.slope.size() + kSteps), hz.own.resize(hz.own.size() + kSteps);
+    }
     float* out = &hz.slope[(size_t)r * kSteps];
     float* own = &hz.own[(size_t)r * kSteps];
-    float run = -INFINITY;
-    for (int i = 0; i < kSteps; i++) {
+    int& made = hz.made[(size_t)b];
+    float run = made > 0 ? out[made - 1] : -INFINITY;
+    for (int i = made; i <= last && i < kSteps; i++) {
         const float t = sample_dist(i);
-        own[i] = (arc_bound(0, b, t, t) - hz.eye[1]) / t;
+        own[i] = (arc_bound(0, b, t, t, sample_slack(i)) - hz.eye[1]) / t;
         run = std::fmax(run, own[i]);
         out[i] = run;
     }
+    if (made <= last) made = last < kSteps ? last + 1 : kSteps;
     return out;
 }
 
-// The slopes of one bin's samples themselves.
-const float* own_of(int b) {
-    bin_of(b);
+// The slopes of one bin's samples themselves, made at least up to sample last.
+const float* own_of(int b, int last) {
+    bin_of(b, last);
     return &hz.own[(size_t)hz.row[(size_t)b] * kSteps];
 }
 
@@ -187,7 +212,7 @@ float ceiling_at(int b, int i) {
     int& r = hz.ceil_row[(size_t)b];
     if (r < 0) r = (int)(hz.ceil.size() / kSteps), hz.ceil.resize(hz.ceil.size() + kSteps, NAN);
     float& out = hz.ceil[(size_t)r * kSteps + (size_t)i];
-    if (std::isnan(out)) out = arc_bound(1, b, sample_dist(i), sample_dist(i));
+    if (std::isnan(out)) out = arc_bound(1, b, sample_dist(i), sample_dist(i), sample_slack(i));
     return out;
 }
 
@@ -242,7 +267,7 @@ bool impostor_horizon_hides(float x, float y_top, float z, float r, float ex, fl
     if (!card_span(x, z, r, &c)) return false;
     const float slope = card_slope(c, r, y_top);
     for (int b = c.b0; b <= c.b1; b++)
-        if (!(slope < bin_of(bin_index(b))[c.at])) return false;
+        if (!(slope < bin_of(bin_index(b), c.at)[c.at])) return false;
     return true;
 }
 
@@ -270,7 +295,7 @@ bool impostor_horizon_hides_mirrored(float x, float y_top, float y_low, float z,
     const int first = t_out >= kFirst ? sample_at(t_out) + 1 : 0;
     for (int b = c.b0; b <= c.b1; b++) {
         const int bin = bin_index(b);
-        const float* down = own_of(bin);
+        const float* down = own_of(bin, c.at);
         int i = first;
         while (i < c.at && !(m + rise_lo * sample_dist(i) > std::fmax(ceiling_at(bin, i), clip))) i++;
         int j = i + 1;

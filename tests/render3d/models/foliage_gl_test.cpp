@@ -570,17 +570,20 @@ TEST_F(FoliageGl, FarCardsReachDownToTheGroundOfTheCoarsePatches) {
     }
 }
 
+// Flat ground along -z, a ridge 40 m high 300 m out, a hollow behind it and a mountainside from 600 m.
+static float ridge_ground(float, float z) {
+    const float d = -z;
+    if (d > 600.0f) return 0.6f * (d - 600.0f);
+    return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
+}
+
 // The eye's far cards leave out what the terrain's horizon hides. The eye stands 10 m above flat
 // ground looking along -z; a ridge peaks 40 m high 300 m ahead, a hollow lies behind it and a
 // mountainside rises from 600 m on. A card counts as hidden only when the line to its top passes below
 // the lowest ground the coarse far patches can draw nearer than it.
 TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
     cdlod_ranges_init();
-    tvtest::Ground ground(1024, 0.0f, 0.0f, [](float, float z) {
-        const float d = -z;
-        if (d > 600.0f) return 0.6f * (d - 600.0f);
-        return fmaxf(0.0f, 40.0f - fabsf(d - 300.0f));
-    });
+    tvtest::Ground ground(1024, 0.0f, 0.0f, ridge_ground);
     cdlod_minmax_build();  // the terrain's block minima, as its set-up makes them
     struct Case {
         const char* name;
@@ -607,6 +610,38 @@ TEST_F(FoliageGl, FarCardsTheRidgeHidesAreLeftOut) {
         const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + CASTER_SLOTS - 1];
         EXPECT_NE(cut.key, 0u) << c.name;
         EXPECT_EQ(cut.n, c.kept) << c.name;
+        scatter_reset();
+    }
+    cdlod_minmax_free();
+}
+
+// The horizon is made outwards only as far as the cards tested so far reach: a farther card in the
+// same bins goes on from there, so what the ridge hides stays hidden behind the flat hollow whichever
+// card comes first, and a card on the mountainside above the ridge's line still shows.
+TEST_F(FoliageGl, FarCardsBehindTheRidgeStayHiddenWhicheverIsTestedFirst) {
+    cdlod_ranges_init();
+    tvtest::Ground ground(1024, 0.0f, 0.0f, ridge_ground);
+    cdlod_minmax_build();
+    struct Case {
+        float ahead[2], y[2];
+        int kept;
+    };
+    const Case cases[] = {{{400, 560}, {0, 0}, 0},
+                          {{560, 400}, {0, 0}, 0},
+                          {{400, 900}, {0, 180}, 1},
+                          {{900, 400}, {180, 0}, 1}};
+    for (const Case& c : cases) {
+        Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+        layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+        for (int i = 0; i < 2; i++) layer_add(l, 0, c.y[i], -c.ahead[i], 4, 0, 0, 0);
+        camera_set(0, 10, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        draw_scene("far cards horizon, two in one bin");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS);
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + CASTER_SLOTS - 1];
+        EXPECT_NE(cut.key, 0u) << c.ahead[0] << " then " << c.ahead[1];
+        EXPECT_EQ(cut.n, c.kept) << c.ahead[0] << " then " << c.ahead[1];
         scatter_reset();
     }
     cdlod_minmax_free();
