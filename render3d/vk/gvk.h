@@ -560,10 +560,11 @@ VkFlags64 gvk_layout_access(VkImageLayout layout);
 int gvk_mip_count(int w, int h);
 uint16_t gvk_half_from_float(uint32_t bits);
 // Converts pixels from the source layout to the destination's (1 on success).
-// The mip levels below a linear 8-bit level 0 of w x h texels of channels bytes each, one after another
-// into out, as the device's linear-filter blit of each level from the one above builds them; the bytes
-// written.
-int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, uint8_t* out);
+// The mip levels below an 8-bit level 0 of w x h texels of channels bytes each, one after another into
+// out; the bytes written. Linear texels as the device's linear-filter blit of each level from the one
+// above builds them; sRGB ones (colour in the first three channels) filtered in linear light as
+// OpenGL's textures get them. Large levels are filtered on several threads.
+int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, bool srgb, uint8_t* out);
 int64_t gvk_mip_chain_bytes(int w, int h, int channels);
 int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type);
 void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t base_mip, uint32_t mips,
