@@ -500,13 +500,15 @@ struct GvkWarmEntry {
     int samples = 1;
     std::vector<GvkWarmTex> tex;
 };
-extern int gvk_warm_noting;  // draws are noted while the warm-up frames run
+extern int gvk_warm_noting;  // draws are noted while the warm-up frames and the first frame of play run
 std::string gvk_warm_line(const GvkWarmEntry& e);
 // An entry from its line; false for a line that is not one (every number range-checked).
 bool gvk_warm_parse(const std::string& line, GvkWarmEntry* out);
 // Notes the pipeline and texture kinds of a draw being recorded into the current pass.
 void gvk_warm_note(uint32_t prog, const Mesh* mesh, const GvkState& s);
 void gvk_warm_note_begin();
+// Lets the early draws' stand-ins go once the warm-up frames are done.
+void gvk_warm_stand_ins_end();
 // Keeps what was noted under the configuration's key and lets the early draws' stand-ins go.
 void gvk_warm_note_end(const std::string& config);
 // Makes the kept pipelines of the configuration whose programs exist and draws each once in

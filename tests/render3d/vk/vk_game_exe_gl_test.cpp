@@ -246,6 +246,11 @@ TEST(VkGame, TheWarmUpKeptByOneStartIsDrawnAheadByTheNextWithTheSameFirstFrame) 
     }
     EXPECT_GE(made[0], 10) << runs[0].out;
     EXPECT_LE(made[1] * 4, made[0]) << runs[1].out;
+    // The first frame of play's draws are kept with the warm-up's: the second start's first frame
+    // makes no pipeline of its own.
+    const size_t played = second.find("load: Warming up the renderer");
+    ASSERT_NE(played, std::string::npos) << second;
+    EXPECT_EQ(count_of(second.substr(played), "r3d: vulkan pipeline "), 0) << second;
     ASSERT_GT(shots[0].w, 0) << runs[0].out;
     EXPECT_EQ(shots[0].w, shots[1].w);
     EXPECT_EQ(shots[0].h, shots[1].h);
