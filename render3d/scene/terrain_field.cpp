@@ -150,6 +150,18 @@ void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t
     }
 }
 
+// A TERRAIN_N x TERRAIN_N texture of the texels px, clamped at the edges and filtered linearly.
+static uint32_t field_texture(int ifmt, int format, int type, const void* px) {
+    const uint32_t id = (uint32_t)gpu_tex_new();
+    gpu_bind_texture(1, id);
+    gpu_tex_upload(ifmt, TERRAIN_N, TERRAIN_N, format, type, px);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    return id;
+}
+
 // The hollows are linear in the heights, so their values at the texel centres, filtered like the
 // heights, equal the hollows of the filtered heights at any point; so are their codes.
 static void cavity_upload() {
@@ -172,13 +184,7 @@ static void cavity_upload() {
     }
     for (std::thread& th : pool) th.join();
     std::free(c);
-    terrain_cavity_tex = (uint32_t)gpu_tex_new();
-    gpu_bind_texture(1, terrain_cavity_tex);
-    gpu_tex_upload((int)GL_RG8, TERRAIN_N, TERRAIN_N, (int)GL_RG, (int)GL_UNSIGNED_BYTE, codes);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
-    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    terrain_cavity_tex = field_texture((int)GL_RG8, (int)GL_RG, (int)GL_UNSIGNED_BYTE, codes);
     std::free(codes);
 }
 
@@ -231,14 +237,7 @@ static void normals_upload(float half) {
     uint16_t* codes = (uint16_t*)std::malloc(sizeof(uint16_t) * 2 * (size_t)TERRAIN_N * TERRAIN_N);
     if (!codes) return;
     terrain_normals_compute(height_field, TERRAIN_N, half, codes);
-    terrain_normal_tex = (uint32_t)gpu_tex_new();
-    gpu_bind_texture(1, terrain_normal_tex);
-    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
-    gpu_tex_upload((int)GL_RG16F, TERRAIN_N, TERRAIN_N, (int)GL_RG, (int)GL_HALF_FLOAT, codes);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
-    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    terrain_normal_tex = field_texture((int)GL_RG16F, (int)GL_RG, (int)GL_HALF_FLOAT, codes);
     std::free(codes);
 }
 
