@@ -401,6 +401,9 @@ int program_main(int argc, char** argv) {
     frame_hooks_run(6);
     // Events queued since the last periodic save are kept, however the loop ended.
     telemetry_queue_save();
+    // The CPU Vulkan device's threads share the shader compiler that the exit handlers take down:
+    // nothing may still run on them then.
+    if (gpu_backend == 2) gvk_wait_idle();
     window_close();
     return 0;
 }

@@ -53,6 +53,8 @@ bool gvk_ext_listed(const VkExtensionProperties* props, uint32_t n, const char* 
 bool gvk_fail(const char* call, VkResult r);
 void gvk_errlog(const std::string& line);
 void gvk_shutdown();
+// Presents what is pending and waits until the device has nothing left to run.
+void gvk_wait_idle();
 
 // ---- Device memory -----------------------------------------------------------------------------
 
