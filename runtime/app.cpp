@@ -55,6 +55,8 @@
 uint8_t quit_flag = 0;
 int32_t frame_count = 0;
 int32_t frames_drawn = 0;
+// The key of the Vulkan warm-up's file: the window size and the settings the start-up drew with.
+static std::string warm_config;
 int32_t input_polled = 0;  // declared with the input snapshot
 StartPoint start_point = {0.0f, 0.0f};
 FrameHook frame_hooks[64];
@@ -239,6 +241,7 @@ void app_startup() {
     const std::string render_config =
         std::to_string(width) + "x" + std::to_string(height) + "\n" + settings_json_text();
     if (gpu_backend == 2) gvk_warm_early(render_config);
+    warm_config = render_config;
     forest_plant();
     loading_step("Scattering flowers and cover");
     cover_plant();
@@ -266,7 +269,8 @@ void app_startup() {
     }
     ibl_hold_end();
 
-    // 19. Vulkan warm-up frames: not presented, no counters moved.
+    // 19. Vulkan warm-up frames: not presented, no counters moved. What they and the first frame of
+    // play draw with is kept for the next start's early warm-up.
     if (gpu_backend == 2) {
         loading_step("Warming up the renderer");
         const R3dFrameCounters before = r3d_frame_counters();
@@ -277,7 +281,7 @@ void app_startup() {
             if (hiker_exists) screen_router();
             gpu_flush();
         }
-        gvk_warm_note_end(render_config);
+        gvk_warm_stand_ins_end();
         r3d_frame_counters_set(before);
     }
 
@@ -331,6 +335,8 @@ void frame_end() {
         screen_router();
         if (prof_state.on) prof_game_add((int64_t)(clock_us() - t0));
     }
+    // A pipeline that only the first frame of play makes is made ahead at the next start too.
+    if (gvk_warm_noting && frames_drawn == 0) gvk_warm_note_end(warm_config);
     // 6.
     frames_drawn += 1;
     // 7.
@@ -395,6 +401,9 @@ int program_main(int argc, char** argv) {
     frame_hooks_run(6);
     // Events queued since the last periodic save are kept, however the loop ended.
     telemetry_queue_save();
+    // The CPU Vulkan device's threads share the shader compiler that the exit handlers take down:
+    // nothing may still run on them then.
+    if (gpu_backend == 2) gvk_wait_idle();
     window_close();
     return 0;
 }

@@ -28,7 +28,7 @@ static const char* const loading_font_dir = "assets/kit/font";
 // it back instead of filtering the full-size image again, which costs a software renderer more than
 // the rest of the frame. The first frame's filtering of the freshly made image can differ from the
 // later ones by a step, so it is never the one copied. Kept for one backdrop, window size and
-// anisotropy; OpenGL only.
+// anisotropy.
 struct LoadingBackdropCopy {
     int tex = 0, fb = 0, w = 0, h = 0, backdrop = 0;
     int32_t aniso = 0;
@@ -142,9 +142,11 @@ void loading_draw(const char* text, int step, int total) {
         gpu_fb_bind(gpu_default_fb());
     gpu_viewport(0, 0, W, H);
     gpu_clear_color(2818, 5636, 8716, 65536);
-    gpu_clear(0x4000 | 0x100);
-    const bool copy = gpu_is_gl() && s.backdrop;
-    if (copy && loading_copy_fits(s.backdrop, W, H)) {
+    // The copy covers the whole window, the clear under the backdrop included: under it only the depth
+    // is cleared (Vulkan defers a clear to the next drawing, which would land over the copy).
+    const bool put = s.backdrop && loading_copy_fits(s.backdrop, W, H);
+    gpu_clear(put ? 0x100 : 0x4000 | 0x100);
+    if (put) {
         loading_copy_put();
     } else if (s.backdrop) {
         int bw = W, bh = W * 9 / 16;
@@ -155,7 +157,7 @@ void loading_draw(const char* text, int step, int total) {
         overlay_begin();
         overlay_image(s.backdrop, (W - bw) / 2, (H - bh) / 2, bw, bh, 1.0f);
         overlay_end();
-        if (copy && loading_frames > 0) loading_copy_take(s.backdrop, W, H);
+        if (loading_frames > 0) loading_copy_take(s.backdrop, W, H);
     }
     overlay_begin();
     const int band = H - 21 * H / 100;

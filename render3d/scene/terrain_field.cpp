@@ -150,6 +150,18 @@ void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t
     }
 }
 
+// A TERRAIN_N x TERRAIN_N texture of the texels px, clamped at the edges and filtered linearly.
+static uint32_t field_texture(int ifmt, int format, int type, const void* px) {
+    const uint32_t id = (uint32_t)gpu_tex_new();
+    gpu_bind_texture(1, id);
+    gpu_tex_upload(ifmt, TERRAIN_N, TERRAIN_N, format, type, px);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
+    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    return id;
+}
+
 // The hollows are linear in the heights, so their values at the texel centres, filtered like the
 // heights, equal the hollows of the filtered heights at any point; so are their codes.
 static void cavity_upload() {
@@ -172,13 +184,60 @@ static void cavity_upload() {
     }
     for (std::thread& th : pool) th.join();
     std::free(c);
-    terrain_cavity_tex = (uint32_t)gpu_tex_new();
-    gpu_bind_texture(1, terrain_cavity_tex);
-    gpu_tex_upload((int)GL_RG8, TERRAIN_N, TERRAIN_N, (int)GL_RG, (int)GL_UNSIGNED_BYTE, codes);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
-    gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
+    terrain_cavity_tex = field_texture((int)GL_RG8, (int)GL_RG, (int)GL_UNSIGNED_BYTE, codes);
+    std::free(codes);
+}
+
+namespace {
+// A finite float as a half, rounded toward zero (the smallest as subnormals, the largest as infinity),
+// as the CPU Vulkan device stores a half-float target: the codes are the ones its pass drew.
+uint16_t half_of(float f) {
+    uint32_t x;
+    std::memcpy(&x, &f, 4);
+    const uint16_t sign = (uint16_t)((x >> 16) & 0x8000);
+    const uint32_t ax = x & 0x7FFFFFFF;
+    if (ax >= 0x47800000) return (uint16_t)(sign | 0x7C00);
+    if (ax < 0x38800000) {
+        float a;
+        std::memcpy(&a, &ax, 4);
+        return (uint16_t)(sign | (uint16_t)(a * 16777216.0f));
+    }
+    return (uint16_t)(sign | ((ax - 0x38000000) >> 13));
+}
+}  // namespace
+
+void terrain_normals_compute(const float* h, int n, float half, uint16_t* out) {
+    const float texel = 2.0f * half / (float)n;
+    auto rows = [h, n, texel, out](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            const float* row = h + (size_t)j * n;
+            const float* up = h + (size_t)(j + 1 < n ? j + 1 : n - 1) * n;
+            const float* dn = h + (size_t)(j > 0 ? j - 1 : 0) * n;
+            uint16_t* o = out + (size_t)j * n * 2;
+            for (int i = 0; i < n; ++i) {
+                const float dx = row[i + 1 < n ? i + 1 : n - 1] - row[i > 0 ? i - 1 : 0];
+                const float dz = up[i] - dn[i];
+                const float y = 2.0f * texel;
+                const float len = std::sqrt(dx * dx + y * y + dz * dz);
+                o[2 * i] = half_of(-dx / len);
+                o[2 * i + 1] = half_of(-dz / len);
+            }
+        }
+    };
+    const int t = n >= 64 ? 8 : 1;
+    std::vector<std::thread> pool;
+    for (int k = 1; k < t; ++k) pool.emplace_back(rows, n * k / t, n * (k + 1) / t);
+    rows(0, n / t);
+    for (std::thread& th : pool) th.join();
+}
+
+// The normals of height_field made on the CPU and uploaded: a CPU Vulkan device draws the 16 M texel
+// pass on its one queue thread, ahead of everything the loading frames after it wait for.
+static void normals_upload(float half) {
+    uint16_t* codes = (uint16_t*)std::malloc(sizeof(uint16_t) * 2 * (size_t)TERRAIN_N * TERRAIN_N);
+    if (!codes) return;
+    terrain_normals_compute(height_field, TERRAIN_N, half, codes);
+    terrain_normal_tex = field_texture((int)GL_RG16F, (int)GL_RG, (int)GL_HALF_FLOAT, codes);
     std::free(codes);
 }
 
@@ -234,17 +293,21 @@ void terrain_generate() {
     }
     if (drawn) gpu_draw(fullscreen_mesh);
 
-    // The heights stay the shaders' height texture; the normals go into a texture of their own.
+    // The heights stay the shaders' height texture; the normals go into a texture of their own, drawn
+    // by OpenGL and made from the CPU field under Vulkan.
     terrain_height_tex = (uint32_t)heights;
-    terrain_normal_tex =
-        (uint32_t)tex_render_new(TERRAIN_N, TERRAIN_N, (int)GL_RG16F, (int)GL_RG, (int)GL_FLOAT, (int)GL_LINEAR);
-    gpu_fb_attach(0, (int)terrain_normal_tex);
-    uint32_t nrm = program_build("fullscreen.vert", "ternormal.frag", "");
-    gpu_use_program(nrm);
-    gpu_tex_bind(nrm, "u_src", 0, 1, heights);
-    uniform1f(nrm, "u_half", half);
-    gpu_draw(fullscreen_mesh);
-    gpu_program_free(nrm);
+    const bool cpu_normals = gpu_is_vulkan();
+    if (!cpu_normals) {
+        terrain_normal_tex =
+            (uint32_t)tex_render_new(TERRAIN_N, TERRAIN_N, (int)GL_RG16F, (int)GL_RG, (int)GL_FLOAT, (int)GL_LINEAR);
+        gpu_fb_attach(0, (int)terrain_normal_tex);
+        uint32_t nrm = program_build("fullscreen.vert", "ternormal.frag", "");
+        gpu_use_program(nrm);
+        gpu_tex_bind(nrm, "u_src", 0, 1, heights);
+        uniform1f(nrm, "u_half", half);
+        gpu_draw(fullscreen_mesh);
+        gpu_program_free(nrm);
+    }
 
     // Heights from the cache are already in memory, the very floats the texture was given.
     field_owned = given_field ? given_field : (float*)std::malloc(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
@@ -254,6 +317,7 @@ void terrain_generate() {
         gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
         gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, height_field);
     }
+    if (cpu_normals) normals_upload(half);
     terrain_field_sum = field_digest(height_field, (size_t)TERRAIN_N * TERRAIN_N);
     terrain_field_serial++;
     if (drawn && !key.empty()) {

@@ -34,6 +34,9 @@ extern float* terrain_heights_given_field;
 // Builds terrain_height_tex, terrain_normal_tex and height_field for the current terrain frame, elevation texture,
 // lake, sea and coast; before a GPU context exists nothing is built.
 void terrain_generate();
+// The normals of an n x n height field h over a frame of the given half size, as the normals texture
+// holds them: x and z as halves (2 a texel), central differences clamped at the edges.
+void terrain_normals_compute(const float* h, int n, float half, uint16_t* out);
 // The cavity of an n x n height field h into out (2 floats a texel), clamped at the edges.
 void terrain_cavity_compute(const float* h, int n, float* out);
 // The texture's codes of a cavity (2 floats a texel, texels of texel_m metres): each hollow divided by

@@ -53,6 +53,8 @@ bool gvk_ext_listed(const VkExtensionProperties* props, uint32_t n, const char* 
 bool gvk_fail(const char* call, VkResult r);
 void gvk_errlog(const std::string& line);
 void gvk_shutdown();
+// Presents what is pending and waits until the device has nothing left to run.
+void gvk_wait_idle();
 
 // ---- Device memory -----------------------------------------------------------------------------
 
@@ -500,13 +502,15 @@ struct GvkWarmEntry {
     int samples = 1;
     std::vector<GvkWarmTex> tex;
 };
-extern int gvk_warm_noting;  // draws are noted while the warm-up frames run
+extern int gvk_warm_noting;  // draws are noted while the warm-up frames and the first frame of play run
 std::string gvk_warm_line(const GvkWarmEntry& e);
 // An entry from its line; false for a line that is not one (every number range-checked).
 bool gvk_warm_parse(const std::string& line, GvkWarmEntry* out);
 // Notes the pipeline and texture kinds of a draw being recorded into the current pass.
 void gvk_warm_note(uint32_t prog, const Mesh* mesh, const GvkState& s);
 void gvk_warm_note_begin();
+// Lets the early draws' stand-ins go once the warm-up frames are done.
+void gvk_warm_stand_ins_end();
 // Keeps what was noted under the configuration's key and lets the early draws' stand-ins go.
 void gvk_warm_note_end(const std::string& config);
 // Makes the kept pipelines of the configuration whose programs exist and draws each once in
@@ -560,10 +564,11 @@ VkFlags64 gvk_layout_access(VkImageLayout layout);
 int gvk_mip_count(int w, int h);
 uint16_t gvk_half_from_float(uint32_t bits);
 // Converts pixels from the source layout to the destination's (1 on success).
-// The mip levels below a linear 8-bit level 0 of w x h texels of channels bytes each, one after another
-// into out, as the device's linear-filter blit of each level from the one above builds them; the bytes
-// written.
-int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, uint8_t* out);
+// The mip levels below an 8-bit level 0 of w x h texels of channels bytes each, one after another into
+// out; the bytes written. Linear texels as the device's linear-filter blit of each level from the one
+// above builds them; sRGB ones (colour in the first three channels) filtered in linear light as
+// OpenGL's textures get them. Large levels are filtered on several threads.
+int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, bool srgb, uint8_t* out);
 int64_t gvk_mip_chain_bytes(int w, int h, int channels);
 int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type);
 void gvk_image_barrier(VkCommandBuffer cmd, VkImage image, int depth, uint32_t base_mip, uint32_t mips,

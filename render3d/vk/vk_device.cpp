@@ -413,11 +413,16 @@ bool gvk_device_init() {
     return true;
 }
 
+void gvk_wait_idle() {
+    if (!gvk_ready) return;
+    gvk_present_pending(true);
+    vkf.vkDeviceWaitIdle(gvk_device);
+}
+
 void gvk_shutdown() {
     if (!gvk_ready) return;
     gvk_image_setup_forget();
-    gvk_present_pending(true);
-    vkf.vkDeviceWaitIdle(gvk_device);
+    gvk_wait_idle();
     gvk_inflight_end();
     if (gvk_cmd_pool) vkf.vkDestroyCommandPool(gvk_device, gvk_cmd_pool, nullptr);
     gvk_cmd_pool = nullptr;

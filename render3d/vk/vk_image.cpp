@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render3d/gpu/bc3.h"
@@ -319,11 +320,38 @@ int gvk_image_create(uint32_t slot, int array, uint32_t ifmt, int w, int h, int 
     return 1;
 }
 
+// Texels of sb bytes as texels of db >= sb bytes (8-bit channels gained are opaque): a plain copy when
+// the sizes agree; a large image in bands on a few threads (an RGB photograph of the ground is 16 M
+// texels, a height field 64 MB, and the staging pages they land in are new).
+static void copy_or_widen(const uint8_t* s, uint8_t* d, int64_t pixels, int sb, int db) {
+    auto band = [s, d, sb, db](int64_t a, int64_t b) {
+        if (sb == db) {
+            memcpy(d + a * db, s + a * sb, (size_t)((b - a) * db));
+        } else if (sb == 3 && db == 4) {
+            for (int64_t p = a; p < b; p++) {
+                const uint8_t* in = s + p * 3;
+                uint8_t* out = d + p * 4;
+                out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+            }
+        } else {
+            for (int64_t p = a; p < b; p++) {
+                memcpy(d + p * db, s + p * sb, (size_t)sb);
+                memset(d + p * db + sb, 255, (size_t)(db - sb));
+            }
+        }
+    };
+    const int64_t t = pixels * db >= (8 << 20) ? 8 : 1;
+    std::vector<std::thread> pool;
+    for (int64_t k = 1; k < t; k++) pool.emplace_back(band, pixels * k / t, pixels * (k + 1) / t);
+    band(0, pixels / t);
+    for (std::thread& th : pool) th.join();
+}
+
 int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type) {
     const uint8_t* s = static_cast<const uint8_t*>(src);
     uint8_t* d = static_cast<uint8_t*>(dst);
-    if (sc == dc && sb == db && !(sb == 2 && gvk_swap_bytes)) {
-        memcpy(d, s, (size_t)(pixels * dc * db));
+    if ((sc == dc && sb == db && !(sb == 2 && gvk_swap_bytes)) || (sb == 1 && db == 1 && sc < dc)) {
+        copy_or_widen(s, d, pixels, sc * sb, dc * db);
         return 1;
     }
     bool half_type = type == GL_HALF_FLOAT || type == GL_FLOAT;
@@ -372,12 +400,14 @@ int64_t gvk_mip_chain_bytes(int w, int h, int channels) {
     return total;
 }
 
-int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, uint8_t* out) {
+int64_t gvk_mip_chain_cpu(const uint8_t* level0, int w, int h, int channels, bool srgb, uint8_t* out) {
     const uint8_t* src = level0;
     uint8_t* dst = out;
     while (w > 1 || h > 1) {
         const int w2 = w / 2 > 0 ? w / 2 : 1, h2 = h / 2 > 0 ? h / 2 : 1;
-        texels_half_filtered(src, w, h, channels, dst, 1);
+        const int threads = h2 >= 256 ? 8 : 1;
+        if (srgb) texels_half_filtered_srgb(src, w, h, channels, dst, threads);
+        else texels_half_filtered(src, w, h, channels, dst, threads);
         src = dst;
         dst += (size_t)w2 * (size_t)h2 * (size_t)channels;
         w = w2;
@@ -396,12 +426,13 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
         return 0;
     }
     GvkImage& im = gvk_images[slot];
-    // A linear 8-bit single image with a mip chain gets its levels here, from the texels in hand: a
-    // software device blits a chain level by level far more slowly. sRGB images stay with the device,
-    // whose conversions to and from linear light are its own.
+    // An 8-bit single image with a mip chain gets its levels here, from the texels in hand: a software
+    // device blits a chain level by level far more slowly. sRGB levels are the ones OpenGL's textures
+    // are given.
+    const bool srgb = im.vk_format == VK_FORMAT_R8G8B8A8_SRGB;
     const bool cpu_mips = db == 1 && layers == 1 && !im.array && im.mips > 1 && (w > 1 || h > 1) &&
                           (im.vk_format == VK_FORMAT_R8G8B8A8_UNORM || im.vk_format == VK_FORMAT_R8_UNORM ||
-                           im.vk_format == VK_FORMAT_R8G8_UNORM);
+                           im.vk_format == VK_FORMAT_R8G8_UNORM || srgb);
     int64_t pixels = (int64_t)w * h * layers;
     const int64_t base = pixels * dc * db;
     void* host = gvk_staging_new(base + (cpu_mips ? gvk_mip_chain_bytes(w, h, dc) : 0), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
@@ -413,7 +444,7 @@ int gvk_image_upload(uint32_t slot, uint32_t ifmt, int w, int h, int layers, uin
         gvk_staging_free();
         return 0;
     }
-    if (cpu_mips) gvk_mip_chain_cpu(static_cast<uint8_t*>(host), w, h, dc, static_cast<uint8_t*>(host) + base);
+    if (cpu_mips) gvk_mip_chain_cpu(static_cast<uint8_t*>(host), w, h, dc, srgb, static_cast<uint8_t*>(host) + base);
     int depth = gvk_is_depth_format(im.gl_format);
     VkCommandBuffer cmd = gvk_cmd_begin();
     if (!cmd) {

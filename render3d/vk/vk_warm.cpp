@@ -225,6 +225,8 @@ void gvk_warm_note_begin() {
     gvk_warm_noting = 1;
 }
 
+void gvk_warm_stand_ins_end() { stand_ins_free(); }
+
 void gvk_warm_note_end(const std::string& config) {
     gvk_warm_noting = 0;
     stand_ins_free();

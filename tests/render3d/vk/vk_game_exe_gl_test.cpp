@@ -3,6 +3,7 @@
 // fixed frame through OpenGL and Vulkan compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -217,11 +218,14 @@ TEST(VkGame, TheWarmUpKeptByOneStartIsDrawnAheadByTheNextWithTheSameFirstFrame) 
     const std::string env = kEnv + "XDG_CACHE_HOME='" + cache.path +
                             "' R3D_VK_PROF=1 R3D_FIXEDDT=1 R3D_RES=480x270 R3D_WINTEST=0 R3D_SHOT=1 R3D_BENCH=1";
     tvtest::CmdRun runs[2];
-    tvtest::Shot shots[2];
+    tvtest::Shot shots[2], loads[2];
     for (int i = 0; i < 2; i++) {
         tvtest::TmpDir tree;
-        runs[i] = tvtest::run_game_in(tree, env, "--play", tvtest::ShotScene::interface, kVulkan);
+        // The second loading frame is drawn in full and copied; the tenth puts the copy back.
+        runs[i] = tvtest::run_game_in(tree, env + (i ? " R3D_LOADSHOT=9" : " R3D_LOADSHOT=1"), "--play",
+                                      tvtest::ShotScene::interface, kVulkan);
         shots[i] = tvtest::read_ppm(tree / "build/valley.ppm");
+        loads[i] = tvtest::read_ppm(tree / "build/loading.ppm");
         ASSERT_NE(runs[i].out.find("bench: 1 frames"), std::string::npos) << runs[i].out;
         for (const char* bad : {"no pipeline for", "; using opengl", "vkCreateGraphicsPipelines"})
             EXPECT_EQ(runs[i].out.find(bad), std::string::npos) << bad << "\n" << runs[i].out;
@@ -246,6 +250,17 @@ TEST(VkGame, TheWarmUpKeptByOneStartIsDrawnAheadByTheNextWithTheSameFirstFrame) 
     }
     EXPECT_GE(made[0], 10) << runs[0].out;
     EXPECT_LE(made[1] * 4, made[0]) << runs[1].out;
+    // The first frame of play's draws are kept with the warm-up's: the second start's first frame
+    // makes no pipeline of its own.
+    const size_t played = second.find("load: Warming up the renderer");
+    ASSERT_NE(played, std::string::npos) << second;
+    EXPECT_EQ(count_of(second.substr(played), "r3d: vulkan pipeline "), 0) << second;
+    // Above the band of the title and the bar, the copied backdrop is the one drawn in full.
+    ASSERT_EQ(loads[0].w, 480) << runs[0].out;
+    ASSERT_EQ(loads[1].w, 480) << runs[1].out;
+    ASSERT_EQ(loads[0].h, loads[1].h);
+    const size_t above = (size_t)(loads[0].h - 21 * loads[0].h / 100 - loads[0].h / 50) * 480 * 3;
+    EXPECT_TRUE(std::equal(loads[0].rgb.begin(), loads[0].rgb.begin() + (long)above, loads[1].rgb.begin()));
     ASSERT_GT(shots[0].w, 0) << runs[0].out;
     EXPECT_EQ(shots[0].w, shots[1].w);
     EXPECT_EQ(shots[0].h, shots[1].h);

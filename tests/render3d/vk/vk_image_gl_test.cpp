@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "render3d/gpu/bc3.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/vk/gvk.h"
 #include "vk_lavapipe.h"
@@ -169,6 +171,28 @@ TEST_F(VkImages, LargeMippedTextureReadsBackExactly) {
     std::vector<uint8_t> back(px.size());
     ASSERT_TRUE(gvk_image_read(t, 0, GL_RGBA8, n, n, GL_RGBA, GL_UNSIGNED_BYTE, back.data()));
     EXPECT_TRUE(back == px);
+    // 8-bit texels with fewer channels than the image's read back with the others opaque, large ones
+    // (filled on several threads, in bands that do not divide the rows) as small.
+    struct Widen {
+        uint32_t ifmt, format;
+        int channels, w, h;
+    };
+    const Widen widen[] = {{0x8C41, GL_RGB, 3, 2047, 1031}, {0x8C41, GL_RGB, 3, 5, 3}, {GL_RGBA8, GL_RG, 2, 1999, 2100},
+                           {GL_RGBA8, GL_RED, 1, 7, 2}};
+    for (const Widen& k : widen) {
+        SCOPED_TRACE(testing::Message() << k.channels << " channels, " << k.w << " x " << k.h);
+        const size_t texels = (size_t)k.w * k.h;
+        std::vector<uint8_t> in(texels * k.channels), got(texels * 4), want(texels * 4, 255);
+        for (size_t i = 0; i < in.size(); i++) in[i] = (uint8_t)((i * 2654435761u) >> 9);
+        for (size_t p = 0; p < texels; p++)
+            for (int c = 0; c < k.channels; c++) want[p * 4 + c] = in[p * k.channels + c];
+        uint32_t w = gvk_image_new();
+        ASSERT_TRUE(gvk_image_create(w, 0, k.ifmt, k.w, k.h, 1, 0));
+        ASSERT_TRUE(gvk_image_upload(w, k.ifmt, k.w, k.h, 1, k.format, GL_UNSIGNED_BYTE, in.data()));
+        ASSERT_TRUE(gvk_image_read(w, 0, k.ifmt, k.w, k.h, GL_RGBA, GL_UNSIGNED_BYTE, got.data()));
+        EXPECT_TRUE(got == want);
+        gvk_image_free(w);
+    }
     // A 16-bit array texture with swapped bytes keeps every layer.
     uint32_t a = gvk_image_new();
     ASSERT_TRUE(gvk_image_create(a, 1, 0x822A, 2, 1, 3, 0));
@@ -227,17 +251,19 @@ std::vector<uint8_t> levels_read(uint32_t slot, int w, int h, int channels) {
 
 }  // namespace
 
-// A linear 8-bit upload into a mipped image fills the levels itself; they must be the very levels the
-// device's linear blit chain makes from the same texels (odd sizes, one-texel rows). An sRGB image is
-// left to the device.
+// An 8-bit upload into a mipped image fills the levels itself. Linear levels must be the very levels
+// the device's linear blit chain makes from the same texels (odd sizes, one-texel rows, levels large
+// enough to be filtered on several threads); sRGB levels are the ones OpenGL's textures are given,
+// filtered in linear light, at most a step from the device's own sRGB blits.
 TEST_F(VkImages, UploadedMipChainsMatchTheBlitChain) {
     struct Case {
         uint32_t ifmt, format;
-        int channels, w, h, on_cpu;
+        int channels, w, h, srgb;
     };
     const Case cases[] = {
-        {GL_RGBA8, GL_RGBA, 4, 64, 64, 1}, {GL_RGBA8, GL_RGBA, 4, 37, 20, 1}, {0x8229, GL_RED, 1, 5, 1, 1},
-        {0x8229, GL_RED, 1, 61, 40, 1},    {0x822B, GL_RG, 2, 30, 7, 1},      {0x8C43, GL_RGBA, 4, 45, 33, 0},
+        {GL_RGBA8, GL_RGBA, 4, 64, 64, 0}, {GL_RGBA8, GL_RGBA, 4, 37, 20, 0}, {0x8229, GL_RED, 1, 5, 1, 0},
+        {0x8229, GL_RED, 1, 61, 40, 0},    {0x822B, GL_RG, 2, 30, 7, 0},      {GL_RGBA8, GL_RGBA, 4, 300, 530, 0},
+        {0x8C43, GL_RGBA, 4, 45, 33, 1},   {0x8C43, GL_RGBA, 4, 300, 530, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "format " << k.ifmt << ", " << k.w << " x " << k.h);
@@ -247,7 +273,7 @@ TEST_F(VkImages, UploadedMipChainsMatchTheBlitChain) {
         for (uint32_t t : {cpu, dev}) {
             ASSERT_TRUE(gvk_image_create(t, 0, k.ifmt, k.w, k.h, 1, 1));
             ASSERT_TRUE(gvk_image_upload(t, k.ifmt, k.w, k.h, 1, k.format, GL_UNSIGNED_BYTE, px.data()));
-            EXPECT_EQ(gvk_images[t].mips_ready, k.on_cpu);
+            EXPECT_EQ(gvk_images[t].mips_ready, 1);
         }
         // The first mip request has nothing left to do; the other image is built by the device.
         ASSERT_TRUE(gvk_image_mipmaps(cpu, k.w, k.h));
@@ -258,8 +284,26 @@ TEST_F(VkImages, UploadedMipChainsMatchTheBlitChain) {
         const std::vector<uint8_t> b = levels_read(dev, k.w, k.h, k.channels);
         ASSERT_EQ(a.size(), b.size());
         ASSERT_FALSE(a.empty());
-        EXPECT_TRUE(a == b);
         EXPECT_TRUE(std::equal(a.begin(), a.begin() + (long)px.size(), px.begin()));
+        if (!k.srgb) {
+            EXPECT_TRUE(a == b);
+        } else {
+            // Level by level from the one above, as OpenGL's upload makes them.
+            std::vector<uint8_t> gl(px);
+            size_t at = 0;
+            for (int lw = k.w, lh = k.h; lw > 1 || lh > 1;) {
+                const int nw = lw / 2 > 0 ? lw / 2 : 1, nh = lh / 2 > 0 ? lh / 2 : 1;
+                gl.resize(gl.size() + (size_t)nw * nh * 4);
+                texels_half_filtered_srgb(gl.data() + at, lw, lh, 4, gl.data() + at + (size_t)lw * lh * 4, 1);
+                at += (size_t)lw * lh * 4;
+                lw = nw;
+                lh = nh;
+            }
+            EXPECT_TRUE(a == gl);
+            int worst = 0;
+            for (size_t i = 0; i < a.size(); i++) worst = std::max(worst, std::abs((int)a[i] - (int)b[i]));
+            EXPECT_LE(worst, 1);
+        }
         gvk_image_free(cpu);
         gvk_image_free(dev);
     }
