@@ -446,13 +446,17 @@ static void win_event(const SDL_Event& e) {
     case SDL_CONTROLLERAXISMOTION: pad_event(e); break;
     case SDL_MOUSEMOTION:
         // The position follows the system's reports; the relative motion sums are the raw counts
-        // (in relative mouse mode SDL reports the device's own motion).
+        // (in relative mouse mode SDL reports the device's own motion). A window in the background
+        // sees the pointer cross it (moved by the user or warped by another program) and must not
+        // turn its camera by that.
         if (win_is_ours(e.motion.windowID)) {
             window_state.mouse_px = e.motion.x;
             window_state.mouse_py = e.motion.y;
         }
-        window_state.raw_dx += e.motion.xrel;
-        window_state.raw_dy += e.motion.yrel;
+        if (window_state.focused) {
+            window_state.raw_dx += e.motion.xrel;
+            window_state.raw_dy += e.motion.yrel;
+        }
         break;
     default: break;
     }

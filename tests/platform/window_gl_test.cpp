@@ -273,6 +273,13 @@ TEST_F(WindowTest, CursorModesAndRelativeMotion) {
     EXPECT_EQ(window_state.cursor_clipped, 0);
     EXPECT_FALSE(SDL_GetRelativeMouseMode());
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    // The pointer crossing the window in the background (another program warping it) turns nothing.
+    mouse_state_read(&m);
+    push_motion(10, 20, -480, -270);
+    win_pump();
+    mouse_state_read(&m);
+    EXPECT_EQ(m.dx, 0);
+    EXPECT_EQ(m.dy, 0);
     push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
     win_pump();
     EXPECT_TRUE(SDL_GetRelativeMouseMode());
