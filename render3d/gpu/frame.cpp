@@ -61,6 +61,10 @@ void gpu_flush() {
     if (gpu_is_vulkan()) gvk_flush();
 }
 
+void gpu_submit_queued() {
+    if (gpu_is_gl()) glFlush();
+}
+
 void gpu_finish() {
     if (gpu_is_gl()) glFinish();
 }

@@ -193,6 +193,9 @@ bool gpu_software_device();
 bool gpu_resize_check();
 void gpu_present();
 void gpu_flush();
+// Hands OpenGL the commands given so far without waiting for them, so that a software renderer starts
+// drawing them on its own threads while the caller goes on. Vulkan submits a frame at its end.
+void gpu_submit_queued();
 // Waits until OpenGL has carried out every command given so far. Vulkan records a frame's commands
 // and submits them at its end, so there is nothing to wait for mid-frame.
 void gpu_finish();

@@ -180,19 +180,26 @@ void r3d_frame(float t) {
     if (ground_last) phase("terrain");
     else lit_terrain_pass();
 
+    // llvmpipe rasterizes a target's draws only once they are handed over (when the target changes or
+    // is read): each part of the scene goes as it is set up, and is drawn while the next is.
     pass_begin("scene (vegetation)");
     scatter_draw();
     actors_draw();
     pass_end();
     prepass_done = 0;
+    gpu_submit_queued();
     phase("vegetation");
 
     pass_begin("grass");
     grass_draw();
     pass_end();
+    gpu_submit_queued();
     phase("grass");
 
-    if (ground_last) lit_terrain_pass();
+    if (ground_last) {
+        lit_terrain_pass();
+        gpu_submit_queued();
+    }
 
     pass_begin("sky");
     sky_draw();
