@@ -172,6 +172,7 @@ void r3d_frame(float t) {
     pass_begin("terrain sun");
     terrain_sun_prepare();
     pass_end();
+    gpu_submit_queued();
 
     // Ground over the depth the sun pass laid waits until the vegetation and the grass stand on it,
     // and then shades only what they leave in sight.
