@@ -11,7 +11,9 @@
 // fill the buffer from its end down. On OpenGL (CULLED) the draws read the records from the storage
 // buffer in bunches; with CULL_RECORDS (Vulkan, whose vertex stage reads no storage buffers) the pass
 // counts each record straight into its command's instances and the draws take one blade an instance,
-// its record as attributes.
+// its record as attributes. The pass also finds the segments of a blade that cover no pixel centre of
+// the target: a blade with none left is dropped, and the draw folds the others onto a vertex of their
+// neighbour, so that the rasterizer drops their triangles as having no area before setting them up.
 #if defined(CULL_PASS) || !(defined(CULLED) || defined(CULL_RECORDS))
 #define BLADE_TEST  // this stage decides which blades stand
 #endif
@@ -55,6 +57,12 @@ uniform float u_px_rad;  // screen pixels per radian of the vertical field of vi
 uniform int u_dbg;
 uniform int u_tile_cells;
 uniform int u_total;  // blades the cull pass took; the far blades' records end there
+// The left vertex of each level of the blade mesh, root to tip (grass_blade_geometry), then the far
+// blade's tip: a folded vertex takes its neighbour's place bit for bit.
+uniform vec4 u_blade_lv[5];
+#ifdef CULL_PASS
+uniform vec4 u_px_view;  // the target's viewport: x, y, width, height; width 0 keeps every segment
+#endif
 #ifdef TILES
 uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
 #elif defined(CULL_RECORDS) && !defined(CULL_PASS)
@@ -120,6 +128,25 @@ struct BladeDraw {
 
 BladeDraw blade_unpack(vec4 r0, vec4 r1, vec4 r2, vec4 r3) {
     return BladeDraw(r0.xyz, r0.w, r1.xy, r1.zw, r2.xy, r2.z, vec3(r2.w, r3.xy), r3.zw);
+}
+
+// The vertex of the blade mesh at `a` on blade d, in world space.
+vec3 blade_vertex(BladeDraw d, vec3 a) {
+    float t = a.y, t2 = t * t;
+    vec2 h = a.x * d.side + t * d.push + t2 * d.lean;
+    float y = t * d.high - t2 * (d.drop.x + t * (d.drop.y + t * d.drop.z));
+    return d.root + vec3(h.x, y, h.y);
+}
+
+// A record carries the blade's empty segments (bit s for segment s from the root) in the sign bits of
+// three fields that are never negative: the tone, the height and the last term of the drop.
+float blade_sign_set(float x, bool on) { return on ? uintBitsToFloat(floatBitsToUint(x) | 0x80000000u) : x; }
+int blade_empty_take(inout BladeDraw d) {
+    uvec3 s = floatBitsToUint(vec3(d.tone, d.high, d.drop.z)) >> 31u;
+    d.tone = abs(d.tone);
+    d.high = abs(d.high);
+    d.drop.z = abs(d.drop.z);
+    return int(s.x | (s.y << 1u) | (s.z << 2u));
 }
 
 #ifdef BLADE_TEST
@@ -310,6 +337,36 @@ BladeDraw blade_shape(BladeRec b, vec3 gn, float r3) {
 #endif
 
 #ifdef CULL_PASS
+// The window position of the vertex of the blade mesh at `a` on blade d; false near or behind the eye.
+bool blade_px(BladeDraw d, vec3 a, out vec2 px) {
+    vec4 c = u_proj * (u_view * vec4(blade_vertex(d, a), 1.0));
+    px = u_px_view.xy + (c.xy / max(c.w, 1e-6) * 0.5 + 0.5) * u_px_view.zw;
+    return c.w > 1e-3;
+}
+
+// The segments of blade d (bit s for segment s from the root; the far blade has one, all bits) whose
+// box on the screen holds no pixel centre, with a margin well over the rasterizer's rounding: their
+// triangles cover nothing.
+int blade_empty_segments(BladeDraw d, bool far) {
+    if (u_px_view.z <= 0.0) return 0;
+    int levels = far ? 2 : 4;
+    vec2 lo[4], hi[4];
+    for (int l = 0; l < levels; ++l) {
+        vec3 a = far && l == 1 ? u_blade_lv[4].xyz : u_blade_lv[l].xyz;
+        vec2 p0, p1;
+        if (!blade_px(d, a, p0) || !blade_px(d, vec3(-a.x, a.yz), p1)) return 0;
+        lo[l] = min(p0, p1);
+        hi[l] = max(p0, p1);
+    }
+    const float margin = 1.0 / 32.0;
+    int empty = 0;
+    for (int s = 0; s + 1 < levels; ++s) {
+        bvec2 none = lessThan(floor(max(hi[s], hi[s + 1]) - 0.5 + margin), ceil(min(lo[s], lo[s + 1]) - 0.5 - margin));
+        if (none.x || none.y) empty |= 1 << s;
+    }
+    return far && empty != 0 ? 7 : empty;
+}
+
 // The test of blade i of the frame's tiles, counted across them; from the place of the blade to the
 // verdict it is the per-tile draw's own.
 void blade_test(uint i) {
@@ -326,9 +383,15 @@ void blade_test(uint i) {
     float r3;
     if (!blade_kept(tile.xy, max(int(tile.z), 1), max(int(tile.w), 1), int(i - cull_start[lo]), true, b, gn, r3)) return;
     BladeDraw d = blade_shape(b, gn, r3);
+    const bool far = blade_far(b);
+    const int empty = blade_empty_segments(d, far);
+    if (empty == 7) return;  // it covers no pixel centre
+    d.tone = blade_sign_set(d.tone, (empty & 1) != 0);
+    d.high = blade_sign_set(d.high, (empty & 2) != 0);
+    d.drop.z = blade_sign_set(d.drop.z, (empty & 4) != 0);
     // Full blades from the first slot up, far ones from the last down.
     uint at;
-    if (blade_far(b)) {
+    if (far) {
         uint k = atomicAdd(cull_cmd[GRASS_FAR_COUNT], 1u);
         at = uint(u_total) - 1u - k;
 #ifdef CULL_RECORDS
@@ -354,12 +417,18 @@ void main() {
     for (uint i = gl_GlobalInvocationID.x; i < uint(u_total); i += stride) blade_test(i);
 }
 #else
-// The vertex of the blade mesh at `a` on blade d, in world space.
-vec3 blade_vertex(BladeDraw d, vec3 a) {
-    float t = a.y, t2 = t * t;
-    vec2 h = a.x * d.side + t * d.push + t2 * d.lean;
-    float y = t * d.high - t2 * (d.drop.x + t * (d.drop.y + t * d.drop.z));
-    return d.root + vec3(h.x, y, h.y);
+// A full blade's vertex `a` with the empty segments folded away: the levels below the lowest segment
+// that shows take the place of that segment's root vertex, those above the highest take the place of
+// its left tip vertex; each folded triangle then has two or three vertices in one place. A middle
+// segment folds only together with the root's or the tip's.
+vec3 blade_fold(vec3 a, int empty) {
+    if (empty == 0) return a;
+    int level = int(a.y * 3.0 + 0.5);
+    int lo = (empty & 1) != 0 ? ((empty & 2) != 0 ? 2 : 1) : 0;
+    int hi = (empty & 4) != 0 ? (((empty & 2) != 0 && lo < 2) ? 1 : 2) : 3;
+    if (level < lo) return u_blade_lv[lo].xyz;
+    if (level > hi) return u_blade_lv[hi].xyz;
+    return a;
 }
 
 void main() {
@@ -369,6 +438,7 @@ void main() {
 #if defined(CULL_RECORDS)
     // One kept blade an instance, its record from the cull pass.
     d = blade_unpack(a_rec0, a_rec1, a_rec2, a_rec3);
+    a = blade_fold(a, blade_empty_take(d));
 #elif defined(CULLED)
     // Bunches of kept blades: full ones (8 vertices) from the first slot up, far ones (4) from the
     // last down; a last bunch may run past them.
@@ -376,6 +446,7 @@ void main() {
     stands = uint(k) < cull_cmd[u_far != 0 ? 11 : 5];
     int o = stands ? (u_far != 0 ? u_total - 1 - k : k) * GRASS_REC_VEC4 : 0;
     d = blade_unpack(cull_recs[o], cull_recs[o + 1], cull_recs[o + 2], cull_recs[o + 3]);
+    a = blade_fold(a, blade_empty_take(d));
 #else
 #ifdef TILES
     // The batched path exists only where the instance index carries the draw's first instance.
