@@ -337,34 +337,37 @@ BladeDraw blade_shape(BladeRec b, vec3 gn, float r3) {
 #endif
 
 #ifdef CULL_PASS
-// The window position of the vertex of the blade mesh at `a` on blade d; false near or behind the eye.
-bool blade_px(BladeDraw d, vec3 a, out vec2 px) {
-    vec4 c = u_proj * (u_view * vec4(blade_vertex(d, a), 1.0));
-    px = u_px_view.xy + (c.xy / max(c.w, 1e-6) * 0.5 + 0.5) * u_px_view.zw;
-    return c.w > 1e-3;
+// The box on the screen of level `a` of the blade mesh on blade d (its left vertex and the mirrored
+// right one): min x, y, max x, y in window coordinates. w < 0 marks a vertex near or behind the eye.
+vec4 blade_level_box(BladeDraw d, vec3 a) {
+    vec4 c0 = u_proj * (u_view * vec4(blade_vertex(d, a), 1.0));
+    vec4 c1 = u_proj * (u_view * vec4(blade_vertex(d, vec3(-a.x, a.yz)), 1.0));
+    if (min(c0.w, c1.w) <= 1e-3) return vec4(0.0, 0.0, -1.0, -1.0);
+    vec2 p0 = u_px_view.xy + (c0.xy / c0.w * 0.5 + 0.5) * u_px_view.zw;
+    vec2 p1 = u_px_view.xy + (c1.xy / c1.w * 0.5 + 0.5) * u_px_view.zw;
+    return vec4(min(p0, p1), max(p0, p1));
 }
 
-// The segments of blade d (bit s for segment s from the root; the far blade has one, all bits) whose
-// box on the screen holds no pixel centre, with a margin well over the rasterizer's rounding: their
-// triangles cover nothing.
+// Whether the segment between two level boxes holds no pixel centre, with a margin well over the
+// rasterizer's rounding: its triangles cover nothing. A box behind the eye keeps the segment.
+bool blade_segment_empty(vec4 a, vec4 b) {
+    if (a.z < a.x || b.z < b.x) return false;
+    const float margin = 1.0 / 32.0;
+    bvec2 none = lessThan(floor(max(a.zw, b.zw) - 0.5 + margin), ceil(min(a.xy, b.xy) - 0.5 - margin));
+    return none.x || none.y;
+}
+
+// The segments of blade d that cover no pixel centre: bit s for segment s from the root; the far
+// blade's one segment sets all three.
 int blade_empty_segments(BladeDraw d, bool far) {
     if (u_px_view.z <= 0.0) return 0;
-    int levels = far ? 2 : 4;
-    vec2 lo[4], hi[4];
-    for (int l = 0; l < levels; ++l) {
-        vec3 a = far && l == 1 ? u_blade_lv[4].xyz : u_blade_lv[l].xyz;
-        vec2 p0, p1;
-        if (!blade_px(d, a, p0) || !blade_px(d, vec3(-a.x, a.yz), p1)) return 0;
-        lo[l] = min(p0, p1);
-        hi[l] = max(p0, p1);
-    }
-    const float margin = 1.0 / 32.0;
-    int empty = 0;
-    for (int s = 0; s + 1 < levels; ++s) {
-        bvec2 none = lessThan(floor(max(hi[s], hi[s + 1]) - 0.5 + margin), ceil(min(lo[s], lo[s + 1]) - 0.5 - margin));
-        if (none.x || none.y) empty |= 1 << s;
-    }
-    return far && empty != 0 ? 7 : empty;
+    vec4 b0 = blade_level_box(d, u_blade_lv[0].xyz);
+    if (far) return blade_segment_empty(b0, blade_level_box(d, u_blade_lv[4].xyz)) ? 7 : 0;
+    vec4 b1 = blade_level_box(d, u_blade_lv[1].xyz);
+    vec4 b2 = blade_level_box(d, u_blade_lv[2].xyz);
+    vec4 b3 = blade_level_box(d, u_blade_lv[3].xyz);
+    return (blade_segment_empty(b0, b1) ? 1 : 0) | (blade_segment_empty(b1, b2) ? 2 : 0) |
+           (blade_segment_empty(b2, b3) ? 4 : 0);
 }
 
 // The test of blade i of the frame's tiles, counted across them; from the place of the blade to the
