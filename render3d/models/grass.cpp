@@ -517,11 +517,12 @@ static void grass_target_now(int target[5]) {
     if (gpu_is_vulkan()) {
         target[0] = gvk_viewport_rec.x, target[1] = gvk_viewport_rec.y;
         target[2] = gvk_viewport_rec.w, target[3] = gvk_viewport_rec.h;
-        target[4] = gvk_pass.samples;
+        target[4] = std::max(gvk_pass.samples, 1);
         return;
     }
     glGetIntegerv(GL_VIEWPORT, target);
     glGetIntegerv(GRASS_SAMPLES, &target[4]);
+    target[4] = std::max(target[4], 1);
 }
 
 // The left vertex of each level of the full blade, then the far blade's tip, as the meshes hold them.
@@ -615,7 +616,7 @@ void grass_cull_prepare() {
     grass_cull_ready = false;
     if (!grass_on || terrain_in_reflection || grass_prog == 0 || !grass_cull_on()) return;
     // OpenGL runs it with the scene's target bound; Vulkan before any target, for the scene's.
-    int target[5] = {0, 0, post_w, post_h, post_samples};
+    int target[5] = {0, 0, post_w, post_h, std::max(post_samples, 1)};
     if (gpu_is_gl()) grass_target_now(target);
     grass_cull_dispatch(grass_px_rad(), target);
 }
