@@ -337,37 +337,64 @@ BladeDraw blade_shape(BladeRec b, vec3 gn, float r3) {
 #endif
 
 #ifdef CULL_PASS
-// The box on the screen of level `a` of the blade mesh on blade d (its left vertex and the mirrored
-// right one): min x, y, max x, y in window coordinates. w < 0 marks a vertex near or behind the eye.
-vec4 blade_level_box(BladeDraw d, vec3 a) {
+// The window positions of level `a` of the blade mesh on blade d: its left vertex in xy, the mirrored
+// right one in zw. False when either lies near or behind the eye.
+bool blade_level_px(BladeDraw d, vec3 a, out vec4 px) {
     vec4 c0 = u_proj * (u_view * vec4(blade_vertex(d, a), 1.0));
     vec4 c1 = u_proj * (u_view * vec4(blade_vertex(d, vec3(-a.x, a.yz)), 1.0));
-    if (min(c0.w, c1.w) <= 1e-3) return vec4(0.0, 0.0, -1.0, -1.0);
-    vec2 p0 = u_px_view.xy + (c0.xy / c0.w * 0.5 + 0.5) * u_px_view.zw;
-    vec2 p1 = u_px_view.xy + (c1.xy / c1.w * 0.5 + 0.5) * u_px_view.zw;
-    return vec4(min(p0, p1), max(p0, p1));
+    px = vec4(u_px_view.xy + (c0.xy / max(c0.w, 1e-3) * 0.5 + 0.5) * u_px_view.zw,
+              u_px_view.xy + (c1.xy / max(c1.w, 1e-3) * 0.5 + 0.5) * u_px_view.zw);
+    return min(c0.w, c1.w) > 1e-3;
 }
 
-// Whether the segment between two level boxes holds no pixel centre, with a margin well over the
-// rasterizer's rounding: its triangles cover nothing. A box behind the eye keeps the segment.
-bool blade_segment_empty(vec4 a, vec4 b) {
-    if (a.z < a.x || b.z < b.x) return false;
-    const float margin = 1.0 / 32.0;
-    bvec2 none = lessThan(floor(max(a.zw, b.zw) - 0.5 + margin), ceil(min(a.xy, b.xy) - 0.5 - margin));
-    return none.x || none.y;
+// How near the rasterizer's rounding could bring a pixel centre to a triangle, well over it.
+const float BLADE_PX_MARGIN = 1.0 / 32.0;
+
+float px_segment_dist(vec2 p, vec2 a, vec2 b) {
+    vec2 ab = b - a;
+    float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-20), 0.0, 1.0);
+    return length(p - a - t * ab);
+}
+
+// Whether window point p lies in triangle (a, b, c), either way round, or within the margin of it.
+bool px_near_triangle(vec2 p, vec2 a, vec2 b, vec2 c) {
+    vec3 e = vec3((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x),
+                  (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x),
+                  (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x));
+    if (all(greaterThanEqual(e, vec3(0.0))) || all(lessThanEqual(e, vec3(0.0)))) return true;
+    return min(min(px_segment_dist(p, a, b), px_segment_dist(p, b, c)), px_segment_dist(p, c, a)) <= BLADE_PX_MARGIN;
+}
+
+// Whether the segment between two levels (left and right vertex each, as blade_level_px gives them)
+// covers no pixel centre: none lies in its box, or none of the few there lies in or near either of
+// its triangles (those of grass_blade_geometry).
+bool blade_segment_empty(vec4 lo, vec4 hi) {
+    vec2 bmin = min(min(lo.xy, lo.zw), min(hi.xy, hi.zw)), bmax = max(max(lo.xy, lo.zw), max(hi.xy, hi.zw));
+    ivec2 c0 = ivec2(ceil(bmin - 0.5 - BLADE_PX_MARGIN)), c1 = ivec2(floor(bmax - 0.5 + BLADE_PX_MARGIN));
+    ivec2 n = c1 - c0 + 1;
+    if (n.x <= 0 || n.y <= 0) return true;
+    if (n.x * n.y > 8) return false;
+    for (int k = 0; k < n.x * n.y; ++k) {
+        int row = k / n.x;
+        vec2 p = vec2(c0 + ivec2(k - row * n.x, row)) + 0.5;
+        if (px_near_triangle(p, lo.xy, lo.zw, hi.xy) || px_near_triangle(p, lo.zw, hi.zw, hi.xy)) return false;
+    }
+    return true;
 }
 
 // The segments of blade d that cover no pixel centre: bit s for segment s from the root; the far
-// blade's one segment sets all three.
+// blade's one segment sets all three. A level near or behind the eye keeps every segment.
 int blade_empty_segments(BladeDraw d, bool far) {
     if (u_px_view.z <= 0.0) return 0;
-    vec4 b0 = blade_level_box(d, u_blade_lv[0].xyz);
-    if (far) return blade_segment_empty(b0, blade_level_box(d, u_blade_lv[4].xyz)) ? 7 : 0;
-    vec4 b1 = blade_level_box(d, u_blade_lv[1].xyz);
-    vec4 b2 = blade_level_box(d, u_blade_lv[2].xyz);
-    vec4 b3 = blade_level_box(d, u_blade_lv[3].xyz);
-    return (blade_segment_empty(b0, b1) ? 1 : 0) | (blade_segment_empty(b1, b2) ? 2 : 0) |
-           (blade_segment_empty(b2, b3) ? 4 : 0);
+    vec4 p0, p1, p2, p3;
+    bool ok = blade_level_px(d, u_blade_lv[0].xyz, p0);
+    if (far) return ok && blade_level_px(d, u_blade_lv[4].xyz, p1) && blade_segment_empty(p0, p1) ? 7 : 0;
+    ok = blade_level_px(d, u_blade_lv[1].xyz, p1) && ok;
+    ok = blade_level_px(d, u_blade_lv[2].xyz, p2) && ok;
+    ok = blade_level_px(d, u_blade_lv[3].xyz, p3) && ok;
+    if (!ok) return 0;
+    return (blade_segment_empty(p0, p1) ? 1 : 0) | (blade_segment_empty(p1, p2) ? 2 : 0) |
+           (blade_segment_empty(p2, p3) ? 4 : 0);
 }
 
 // The test of blade i of the frame's tiles, counted across them; from the place of the blade to the
