@@ -350,36 +350,42 @@ bool blade_level_px(BladeDraw d, vec3 a, out vec4 px) {
 // How near the rasterizer's rounding could bring a pixel centre to a triangle, well over it.
 const float BLADE_PX_MARGIN = 1.0 / 32.0;
 
-float px_segment_dist(vec2 p, vec2 a, vec2 b) {
-    vec2 ab = b - a;
-    float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-20), 0.0, 1.0);
-    return length(p - a - t * ab);
+// The edges of triangle (a, b, c) as lines n.x x + n.y y + d, unit normals, pointing in for either
+// way round of the triangle.
+struct PxTriangle {
+    vec3 nx, ny, d;
+};
+PxTriangle px_triangle(vec2 a, vec2 b, vec2 c) {
+    vec3 ex = vec3(b.x - a.x, c.x - b.x, a.x - c.x), ey = vec3(b.y - a.y, c.y - b.y, a.y - c.y);
+    vec3 inv = 1.0 / max(sqrt(ex * ex + ey * ey), vec3(1e-12));
+    if (ex.x * ey.y - ey.x * ex.y < 0.0) inv = -inv;
+    PxTriangle t;
+    t.nx = -ey * inv;
+    t.ny = ex * inv;
+    t.d = -(t.nx * vec3(a.x, b.x, c.x) + t.ny * vec3(a.y, b.y, c.y));
+    return t;
 }
 
-// Whether window point p lies in triangle (a, b, c), either way round, or within the margin of it.
-bool px_near_triangle(vec2 p, vec2 a, vec2 b, vec2 c) {
-    vec3 e = vec3((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x),
-                  (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x),
-                  (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x));
-    if (all(greaterThanEqual(e, vec3(0.0))) || all(lessThanEqual(e, vec3(0.0)))) return true;
-    return min(min(px_segment_dist(p, a, b), px_segment_dist(p, b, c)), px_segment_dist(p, c, a)) <= BLADE_PX_MARGIN;
-}
+// Whether window point p lies in the triangle or within the margin of its edges.
+bool px_near(PxTriangle t, vec2 p) { return all(greaterThanEqual(t.nx * p.x + t.ny * p.y + t.d, vec3(-BLADE_PX_MARGIN))); }
 
 // Whether the segment between two levels (left and right vertex each, as blade_level_px gives them)
-// covers no pixel centre: none lies in its box, or none of the few there lies in or near either of
-// its triangles (those of grass_blade_geometry).
+// covers no pixel centre: none lies in its box, or none of the few there (3 by 3 at most) lies in or
+// near either of its triangles (those of grass_blade_geometry).
 bool blade_segment_empty(vec4 lo, vec4 hi) {
     vec2 bmin = min(min(lo.xy, lo.zw), min(hi.xy, hi.zw)), bmax = max(max(lo.xy, lo.zw), max(hi.xy, hi.zw));
     ivec2 c0 = ivec2(ceil(bmin - 0.5 - BLADE_PX_MARGIN)), c1 = ivec2(floor(bmax - 0.5 + BLADE_PX_MARGIN));
     ivec2 n = c1 - c0 + 1;
     if (n.x <= 0 || n.y <= 0) return true;
-    if (n.x * n.y > 8) return false;
-    for (int k = 0; k < n.x * n.y; ++k) {
-        int row = k / n.x;
-        vec2 p = vec2(c0 + ivec2(k - row * n.x, row)) + 0.5;
-        if (px_near_triangle(p, lo.xy, lo.zw, hi.xy) || px_near_triangle(p, lo.zw, hi.zw, hi.xy)) return false;
-    }
-    return true;
+    if (n.x > 3 || n.y > 3) return false;
+    PxTriangle t0 = px_triangle(lo.xy, lo.zw, hi.xy), t1 = px_triangle(lo.zw, hi.zw, hi.xy);
+    bool near = false;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            vec2 p = vec2(c0 + ivec2(i, j)) + 0.5;
+            near = near || (i < n.x && j < n.y && (px_near(t0, p) || px_near(t1, p)));
+        }
+    return !near;
 }
 
 // The segments of blade d that cover no pixel centre: bit s for segment s from the root; the far
