@@ -371,9 +371,12 @@ bool px_near(PxTriangle t, vec2 p) { return all(greaterThanEqual(t.nx * p.x + t.
 
 // Whether the segment between two levels (left and right vertex each, as blade_level_px gives them)
 // covers no pixel centre: none lies in its box, or none of the few there (3 by 3 at most) lies in or
-// near either of its triangles (those of grass_blade_geometry).
+// near either of its triangles (those of grass_blade_geometry). Only the box's part over the viewport
+// counts, which also keeps the centres' numbers in range.
 bool blade_segment_empty(vec4 lo, vec4 hi) {
-    vec2 bmin = min(min(lo.xy, lo.zw), min(hi.xy, hi.zw)), bmax = max(max(lo.xy, lo.zw), max(hi.xy, hi.zw));
+    vec2 vmin = u_px_view.xy - 1.0, vmax = u_px_view.xy + u_px_view.zw + 1.0;
+    vec2 bmin = clamp(min(min(lo.xy, lo.zw), min(hi.xy, hi.zw)), vmin, vmax);
+    vec2 bmax = clamp(max(max(lo.xy, lo.zw), max(hi.xy, hi.zw)), vmin, vmax);
     ivec2 c0 = ivec2(ceil(bmin - 0.5 - BLADE_PX_MARGIN)), c1 = ivec2(floor(bmax - 0.5 + BLADE_PX_MARGIN));
     ivec2 n = c1 - c0 + 1;
     if (n.x <= 0 || n.y <= 0) return true;
