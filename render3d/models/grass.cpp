@@ -83,6 +83,7 @@ using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
 using GlDrawElementsIndirect = void (*)(GLenum, GLenum, const void*);
 constexpr GLenum GRASS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLenum GRASS_INDIRECT = 0x8F3F;       // GL_DRAW_INDIRECT_BUFFER
+constexpr GLenum GRASS_SAMPLES = 0x80A9;        // GL_SAMPLES
 constexpr GLbitfield GRASS_BARRIERS = 0x2000 | 0x40;  // shader storage, command
 // Blades of one tile the cull pass takes, at most (the blade numbers divide exactly below 2^20).
 constexpr uint32_t GRASS_CULL_BLADES = 1u << 19;
@@ -492,11 +493,12 @@ struct GrassCullStamp {
     float view[16], proj[16], cam[3], clear[3], push[3];
     float px_rad, radius, s0, d0, time, wind;
     int dbg;
+    int target[5];  // viewport x, y, width, height and samples of the target drawn into
 };
 static GrassCullStamp grass_cull_stamp;
 static bool grass_cull_ready = false;  // the kept blades of the current stamp are in the buffers
 
-static GrassCullStamp grass_cull_stamp_now(float px_rad) {
+static GrassCullStamp grass_cull_stamp_now(float px_rad, const int target[5]) {
     GrassCullStamp st;
     std::memset(&st, 0, sizeof st);
     std::memcpy(st.view, camera_matrices.view.m, sizeof st.view);
@@ -506,7 +508,35 @@ static GrassCullStamp grass_cull_stamp_now(float px_rad) {
     std::memcpy(st.push, grass_push, sizeof st.push);
     st.px_rad = px_rad, st.radius = grass_radius, st.s0 = grass_s0, st.d0 = grass_d0, st.dbg = grass_dbg;
     st.time = scene_time, st.wind = grass_wind;
+    std::memcpy(st.target, target, sizeof st.target);
     return st;
+}
+
+// The viewport and samples of the bound target, which decide the pixel centres a blade covers.
+static void grass_target_now(int target[5]) {
+    if (gpu_is_vulkan()) {
+        target[0] = gvk_viewport_rec.x, target[1] = gvk_viewport_rec.y;
+        target[2] = gvk_viewport_rec.w, target[3] = gvk_viewport_rec.h;
+        target[4] = std::max(gvk_pass.samples, 1);
+        return;
+    }
+    glGetIntegerv(GL_VIEWPORT, target);
+    glGetIntegerv(GRASS_SAMPLES, &target[4]);
+    target[4] = std::max(target[4], 1);
+}
+
+// The left vertex of each level of the full blade, then the far blade's tip, as the meshes hold them.
+static void grass_levels_uniform(uint32_t p) {
+    float full[8 * 5], far[4 * 5];
+    uint32_t idx[18];
+    grass_blade_geometry(4, full, 8, idx, 18);
+    grass_blade_geometry(2, far, 4, idx, 18);
+    float lv[5][4] = {};
+    for (int l = 0; l < 5; ++l) {
+        const float* v = l < 4 ? full + 2 * l * 5 : far + 2 * 5;
+        lv[l][0] = v[0], lv[l][1] = v[1], lv[l][2] = v[2];
+    }
+    gpu_uniform4fv(loc(p, "u_blade_lv"), 5, &lv[0][0]);
 }
 
 // Pixels per radian on the scene target, over which a blade's height on the screen is measured.
@@ -533,14 +563,14 @@ static void grass_ssbos_bind(bool on) {
     for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, on ? grass_cull_bufs[i] : 0u);
 }
 
-// Selects the tiles and runs the cull pass over them; the kept blades and the draw command stay in
-// the buffers for the draw.
-static void grass_cull_dispatch(float px_rad) {
+// Selects the tiles and runs the cull pass over them for a target with viewport and samples `target`;
+// the kept blades and the draw command stay in the buffers for the draw.
+static void grass_cull_dispatch(float px_rad, const int target[5]) {
     grass_cull_frame = true;
     grass_cull_px_rad = px_rad;
     grass_rings_select(px_rad);
     grass_cull_frame = false;
-    grass_cull_stamp = grass_cull_stamp_now(px_rad);
+    grass_cull_stamp = grass_cull_stamp_now(px_rad, target);
     grass_cull_ready = true;
     // OpenGL draws bunches of kept blades, Vulkan one blade an instance: full blades, then far ones
     // (whose records end at the last slot; on Vulkan the pass lowers the first instance to theirs).
@@ -565,6 +595,11 @@ static void grass_cull_dispatch(float px_rad) {
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
+    // Segments are found empty by pixel centres; with several samples a pixel every segment stays.
+    const bool centres = target[4] <= 1 && target[2] > 0 && target[3] > 0;
+    gpu_uniform4f(loc(cp, "u_px_view"), (float)target[0], (float)target[1], centres ? (float)target[2] : 0.0f,
+                  (float)target[3]);
+    grass_levels_uniform(cp);
     const uint32_t groups = std::min((grass_cull_total + 63u) / 64u, grass_cull_groups_max);
     if (vk) {
         gvk_program_dispatch(cp, grass_cull_bufs, (int)groups, 1, 1);
@@ -580,7 +615,10 @@ static void grass_cull_dispatch(float px_rad) {
 void grass_cull_prepare() {
     grass_cull_ready = false;
     if (!grass_on || terrain_in_reflection || grass_prog == 0 || !grass_cull_on()) return;
-    grass_cull_dispatch(grass_px_rad());
+    // OpenGL runs it with the scene's target bound; Vulkan before any target, for the scene's.
+    int target[5] = {0, 0, post_w, post_h, std::max(post_samples, 1)};
+    if (gpu_is_gl()) grass_target_now(target);
+    grass_cull_dispatch(grass_px_rad(), target);
 }
 
 // Draws the kept blades with two indirect draws of the bound program: full blades, then far ones.
@@ -624,8 +662,10 @@ void grass_draw() {
     const bool culled = grass_cull_on();
     const float px_rad = grass_px_rad();
     if (culled) {
-        const GrassCullStamp now = grass_cull_stamp_now(px_rad);
-        if (!grass_cull_ready || std::memcmp(&now, &grass_cull_stamp, sizeof now) != 0) grass_cull_dispatch(px_rad);
+        int target[5];
+        grass_target_now(target);
+        const GrassCullStamp now = grass_cull_stamp_now(px_rad, target);
+        if (!grass_cull_ready || std::memcmp(&now, &grass_cull_stamp, sizeof now) != 0) grass_cull_dispatch(px_rad, target);
         grass_cull_ready = false;
     }
     const uint32_t p = grass_mesh_on() ? grass_mesh_prog : culled ? grass_culled_prog : grass_prog;
@@ -646,6 +686,7 @@ void grass_draw() {
 
     gpu_cull(0);
     if (culled) {
+        grass_levels_uniform(p);
         grass_cull_draw(p);
     } else {
         if (gpu_is_gl()) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);

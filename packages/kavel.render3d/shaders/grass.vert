@@ -11,7 +11,9 @@
 // fill the buffer from its end down. On OpenGL (CULLED) the draws read the records from the storage
 // buffer in bunches; with CULL_RECORDS (Vulkan, whose vertex stage reads no storage buffers) the pass
 // counts each record straight into its command's instances and the draws take one blade an instance,
-// its record as attributes.
+// its record as attributes. The pass also finds the segments of a blade that cover no pixel centre of
+// the target: a blade with none left is dropped, and the draw folds the others onto a vertex of their
+// neighbour, so that the rasterizer drops their triangles as having no area before setting them up.
 #if defined(CULL_PASS) || !(defined(CULLED) || defined(CULL_RECORDS))
 #define BLADE_TEST  // this stage decides which blades stand
 #endif
@@ -55,6 +57,12 @@ uniform float u_px_rad;  // screen pixels per radian of the vertical field of vi
 uniform int u_dbg;
 uniform int u_tile_cells;
 uniform int u_total;  // blades the cull pass took; the far blades' records end there
+// The left vertex of each level of the blade mesh, root to tip (grass_blade_geometry), then the far
+// blade's tip: a folded vertex takes its neighbour's place bit for bit.
+uniform vec4 u_blade_lv[5];
+#ifdef CULL_PASS
+uniform vec4 u_px_view;  // the target's viewport: x, y, width, height; width 0 keeps every segment
+#endif
 #ifdef TILES
 uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
 #elif defined(CULL_RECORDS) && !defined(CULL_PASS)
@@ -120,6 +128,25 @@ struct BladeDraw {
 
 BladeDraw blade_unpack(vec4 r0, vec4 r1, vec4 r2, vec4 r3) {
     return BladeDraw(r0.xyz, r0.w, r1.xy, r1.zw, r2.xy, r2.z, vec3(r2.w, r3.xy), r3.zw);
+}
+
+// The vertex of the blade mesh at `a` on blade d, in world space.
+vec3 blade_vertex(BladeDraw d, vec3 a) {
+    float t = a.y, t2 = t * t;
+    vec2 h = a.x * d.side + t * d.push + t2 * d.lean;
+    float y = t * d.high - t2 * (d.drop.x + t * (d.drop.y + t * d.drop.z));
+    return d.root + vec3(h.x, y, h.y);
+}
+
+// A record carries the blade's empty segments (bit s for segment s from the root) in the sign bits of
+// three fields that are never negative: the tone, the height and the last term of the drop.
+float blade_sign_set(float x, bool on) { return on ? uintBitsToFloat(floatBitsToUint(x) | 0x80000000u) : x; }
+int blade_empty_take(inout BladeDraw d) {
+    uvec3 s = floatBitsToUint(vec3(d.tone, d.high, d.drop.z)) >> 31u;
+    d.tone = abs(d.tone);
+    d.high = abs(d.high);
+    d.drop.z = abs(d.drop.z);
+    return int(s.x | (s.y << 1u) | (s.z << 2u));
 }
 
 #ifdef BLADE_TEST
@@ -310,6 +337,75 @@ BladeDraw blade_shape(BladeRec b, vec3 gn, float r3) {
 #endif
 
 #ifdef CULL_PASS
+// The window positions of level `a` of the blade mesh on blade d: its left vertex in xy, the mirrored
+// right one in zw. False when either lies near or behind the eye.
+bool blade_level_px(BladeDraw d, vec3 a, out vec4 px) {
+    vec4 c0 = u_proj * (u_view * vec4(blade_vertex(d, a), 1.0));
+    vec4 c1 = u_proj * (u_view * vec4(blade_vertex(d, vec3(-a.x, a.yz)), 1.0));
+    px = vec4(u_px_view.xy + (c0.xy / max(c0.w, 1e-3) * 0.5 + 0.5) * u_px_view.zw,
+              u_px_view.xy + (c1.xy / max(c1.w, 1e-3) * 0.5 + 0.5) * u_px_view.zw);
+    return min(c0.w, c1.w) > 1e-3;
+}
+
+// How near the rasterizer's rounding could bring a pixel centre to a triangle, well over it.
+const float BLADE_PX_MARGIN = 1.0 / 32.0;
+
+// The edges of triangle (a, b, c) as lines n.x x + n.y y + d, unit normals, pointing in for either
+// way round of the triangle.
+struct PxTriangle {
+    vec3 nx, ny, d;
+};
+PxTriangle px_triangle(vec2 a, vec2 b, vec2 c) {
+    vec3 ex = vec3(b.x - a.x, c.x - b.x, a.x - c.x), ey = vec3(b.y - a.y, c.y - b.y, a.y - c.y);
+    vec3 inv = 1.0 / max(sqrt(ex * ex + ey * ey), vec3(1e-12));
+    if (ex.x * ey.y - ey.x * ex.y < 0.0) inv = -inv;
+    PxTriangle t;
+    t.nx = -ey * inv;
+    t.ny = ex * inv;
+    t.d = -(t.nx * vec3(a.x, b.x, c.x) + t.ny * vec3(a.y, b.y, c.y));
+    return t;
+}
+
+// Whether window point p lies in the triangle or within the margin of its edges.
+bool px_near(PxTriangle t, vec2 p) { return all(greaterThanEqual(t.nx * p.x + t.ny * p.y + t.d, vec3(-BLADE_PX_MARGIN))); }
+
+// Whether the segment between two levels (left and right vertex each, as blade_level_px gives them)
+// covers no pixel centre: none lies in its box, or none of the few there (3 by 3 at most) lies in or
+// near either of its triangles (those of grass_blade_geometry). Only the box's part over the viewport
+// counts, which also keeps the centres' numbers in range.
+bool blade_segment_empty(vec4 lo, vec4 hi) {
+    vec2 vmin = u_px_view.xy - 1.0, vmax = u_px_view.xy + u_px_view.zw + 1.0;
+    vec2 bmin = clamp(min(min(lo.xy, lo.zw), min(hi.xy, hi.zw)), vmin, vmax);
+    vec2 bmax = clamp(max(max(lo.xy, lo.zw), max(hi.xy, hi.zw)), vmin, vmax);
+    ivec2 c0 = ivec2(ceil(bmin - 0.5 - BLADE_PX_MARGIN)), c1 = ivec2(floor(bmax - 0.5 + BLADE_PX_MARGIN));
+    ivec2 n = c1 - c0 + 1;
+    if (n.x <= 0 || n.y <= 0) return true;
+    if (n.x > 3 || n.y > 3) return false;
+    PxTriangle t0 = px_triangle(lo.xy, lo.zw, hi.xy), t1 = px_triangle(lo.zw, hi.zw, hi.xy);
+    bool near = false;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            vec2 p = vec2(c0 + ivec2(i, j)) + 0.5;
+            near = near || (i < n.x && j < n.y && (px_near(t0, p) || px_near(t1, p)));
+        }
+    return !near;
+}
+
+// The segments of blade d that cover no pixel centre: bit s for segment s from the root; the far
+// blade's one segment sets all three. A level near or behind the eye keeps every segment.
+int blade_empty_segments(BladeDraw d, bool far) {
+    if (u_px_view.z <= 0.0) return 0;
+    vec4 p0, p1, p2, p3;
+    bool ok = blade_level_px(d, u_blade_lv[0].xyz, p0);
+    if (far) return ok && blade_level_px(d, u_blade_lv[4].xyz, p1) && blade_segment_empty(p0, p1) ? 7 : 0;
+    ok = blade_level_px(d, u_blade_lv[1].xyz, p1) && ok;
+    ok = blade_level_px(d, u_blade_lv[2].xyz, p2) && ok;
+    ok = blade_level_px(d, u_blade_lv[3].xyz, p3) && ok;
+    if (!ok) return 0;
+    return (blade_segment_empty(p0, p1) ? 1 : 0) | (blade_segment_empty(p1, p2) ? 2 : 0) |
+           (blade_segment_empty(p2, p3) ? 4 : 0);
+}
+
 // The test of blade i of the frame's tiles, counted across them; from the place of the blade to the
 // verdict it is the per-tile draw's own.
 void blade_test(uint i) {
@@ -326,9 +422,15 @@ void blade_test(uint i) {
     float r3;
     if (!blade_kept(tile.xy, max(int(tile.z), 1), max(int(tile.w), 1), int(i - cull_start[lo]), true, b, gn, r3)) return;
     BladeDraw d = blade_shape(b, gn, r3);
+    const bool far = blade_far(b);
+    const int empty = blade_empty_segments(d, far);
+    if (empty == 7) return;  // it covers no pixel centre
+    d.tone = blade_sign_set(d.tone, (empty & 1) != 0);
+    d.high = blade_sign_set(d.high, (empty & 2) != 0);
+    d.drop.z = blade_sign_set(d.drop.z, (empty & 4) != 0);
     // Full blades from the first slot up, far ones from the last down.
     uint at;
-    if (blade_far(b)) {
+    if (far) {
         uint k = atomicAdd(cull_cmd[GRASS_FAR_COUNT], 1u);
         at = uint(u_total) - 1u - k;
 #ifdef CULL_RECORDS
@@ -354,12 +456,18 @@ void main() {
     for (uint i = gl_GlobalInvocationID.x; i < uint(u_total); i += stride) blade_test(i);
 }
 #else
-// The vertex of the blade mesh at `a` on blade d, in world space.
-vec3 blade_vertex(BladeDraw d, vec3 a) {
-    float t = a.y, t2 = t * t;
-    vec2 h = a.x * d.side + t * d.push + t2 * d.lean;
-    float y = t * d.high - t2 * (d.drop.x + t * (d.drop.y + t * d.drop.z));
-    return d.root + vec3(h.x, y, h.y);
+// A full blade's vertex `a` with the empty segments folded away: the levels below the lowest segment
+// that shows take the place of that segment's root vertex, those above the highest take the place of
+// its left tip vertex; each folded triangle then has two or three vertices in one place. A middle
+// segment folds only together with the root's or the tip's.
+vec3 blade_fold(vec3 a, int empty) {
+    if (empty == 0) return a;
+    int level = int(a.y * 3.0 + 0.5);
+    int lo = (empty & 1) != 0 ? ((empty & 2) != 0 ? 2 : 1) : 0;
+    int hi = (empty & 4) != 0 ? (((empty & 2) != 0 && lo < 2) ? 1 : 2) : 3;
+    if (level < lo) return u_blade_lv[lo].xyz;
+    if (level > hi) return u_blade_lv[hi].xyz;
+    return a;
 }
 
 void main() {
@@ -369,6 +477,7 @@ void main() {
 #if defined(CULL_RECORDS)
     // One kept blade an instance, its record from the cull pass.
     d = blade_unpack(a_rec0, a_rec1, a_rec2, a_rec3);
+    a = blade_fold(a, blade_empty_take(d));
 #elif defined(CULLED)
     // Bunches of kept blades: full ones (8 vertices) from the first slot up, far ones (4) from the
     // last down; a last bunch may run past them.
@@ -376,6 +485,7 @@ void main() {
     stands = uint(k) < cull_cmd[u_far != 0 ? 11 : 5];
     int o = stands ? (u_far != 0 ? u_total - 1 - k : k) * GRASS_REC_VEC4 : 0;
     d = blade_unpack(cull_recs[o], cull_recs[o + 1], cull_recs[o + 2], cull_recs[o + 3]);
+    a = blade_fold(a, blade_empty_take(d));
 #else
 #ifdef TILES
     // The batched path exists only where the instance index carries the draw's first instance.

@@ -315,6 +315,71 @@ TEST_F(GrassGl, TilesWhereNoBladeStandsSkipTheCullPass) {
     snow_line = snow_before;
 }
 
+// Blades, and segments of blades, that cover no pixel centre of the target leave the draws, and the
+// picture stays the one every tile paints: on the whole target, in a viewport of a quarter of it
+// (whose pixel centres lie twice as far apart on the blades), and with 4 samples a pixel, whose
+// samples lie off the centres, where every standing blade stays.
+TEST_F(GrassGl, BladesThatCoverNoPixelCentreLeaveTheDraws) {
+    grass_wind = 0.0f;
+    post_h = 180;
+    camera_set(5.0f, 1.75f, 5.0f, 20.0f, -10.0f);
+    camera_update();
+    const int msaa = gpu_fb_new();
+    gpu_fb_bind(msaa);
+    const int colour_rb = gpu_rb_new(), depth_rb = gpu_rb_new();
+    gpu_rb_storage(colour_rb, (int)GL_RGBA16F, 320, 180, 4);
+    gpu_fb_attach_rb(0, colour_rb);
+    gpu_rb_storage(depth_rb, (int)GL_DEPTH_COMPONENT32F, 320, 180, 4);
+    gpu_fb_attach_depth_rb(depth_rb);
+    ASSERT_EQ(gpu_fb_status(), (int)GL_FRAMEBUFFER_COMPLETE);
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        bool samples;
+    } cases[] = {{"the whole target", 0, 0, 320, 180, false},
+                 {"a quarter viewport", 100, 50, 160, 90, false},
+                 {"4 samples a pixel", 0, 0, 320, 180, true}};
+    uint32_t kept[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        auto paint = [&] {
+            if (c.samples) gpu_fb_bind(msaa);
+            else target_bind(target);
+            gpu_viewport(c.x, c.y, c.w, c.h);
+            gpu_depth_test(1);
+            gpu_depth_write(1);
+            gpu_clear_color(0, 0, 0, 0);
+            gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+            grass_draw();
+            if (c.samples) {
+                gpu_fb_bind_read(msaa);
+                gpu_fb_bind_draw((int)target->fbo);
+                gpu_blit(320, 180, (int)GL_COLOR_BUFFER_BIT);
+            }
+            target_bind(target);
+            std::vector<float> px((size_t)320 * 180 * 4);
+            glReadPixels(0, 0, 320, 180, GL_RGBA, GL_FLOAT, px.data());
+            return px;
+        };
+        grass_cull_wanted = false;
+        const std::vector<float> all = paint();
+        grass_cull_wanted = true;
+        const std::vector<float> culled = paint();
+        uint32_t full = 0, far = 0;
+        ASSERT_TRUE(grass_cull_counts(&full, &far)) << c.name;
+        kept[i] = full + far;
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << c.name;
+        EXPECT_GT(covered_rows(culled, 0, 180), c.w * c.h / 8) << c.name;
+        EXPECT_EQ(pixels_differing(all, culled), 0) << c.name;
+    }
+    EXPECT_LT(kept[0], kept[2] - kept[2] / 10);
+    EXPECT_LT(kept[1], kept[0] - kept[0] / 10);
+    gpu_fb_bind(0);
+    gpu_fb_free(msaa);
+    gpu_rb_free(colour_rb);
+    gpu_rb_free(depth_rb);
+}
+
 // A blade whose root lies outside the view is dropped only when no part of it can reach into the
 // view: the same view drawn with a frustum twice as wide and high, on a target twice the size, keeps
 // the blades that lean or bend in over the edges, and its middle matches the narrow picture.
