@@ -174,8 +174,10 @@ void r3d_frame(float t) {
     pass_end();
     gpu_submit_queued();
 
-    // Ground over the depth the sun pass laid waits until the vegetation and the grass stand on it,
-    // and then shades only what they leave in sight.
+    // Ground over the depth the sun pass laid waits until the vegetation stands on it, and then shades
+    // only what it leaves in sight. It goes before the grass: a software renderer shades the ground
+    // while the main thread sets the blades up, where after them it was the last raster the frame
+    // waited for (the blades then cover ground already shaded; the picture is the same).
     const bool ground_last = terrain_lit_after_scene();
     // The sun pass counts to the terrain's phase either way.
     if (ground_last) phase("terrain");
@@ -190,17 +192,16 @@ void r3d_frame(float t) {
     prepass_done = 0;
     gpu_submit_queued();
     phase("vegetation");
+    if (ground_last) {
+        lit_terrain_pass();
+        gpu_submit_queued();
+    }
 
     pass_begin("grass");
     grass_draw();
     pass_end();
     gpu_submit_queued();
     phase("grass");
-
-    if (ground_last) {
-        lit_terrain_pass();
-        gpu_submit_queued();
-    }
 
     pass_begin("sky");
     sky_draw();
