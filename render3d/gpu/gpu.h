@@ -106,6 +106,8 @@ void gl_compute_dispatch(uint32_t x, uint32_t y, uint32_t z);
 void gl_compute_barrier(uint32_t bits);
 // Level 0 of a 2D texture on an image unit for a compute pass to write, in the given format.
 void gl_image_bind(uint32_t unit, uint32_t texture, int format);
+// A buffer (0: none) on a shader storage binding.
+void gl_storage_bind(uint32_t binding, uint32_t buffer);
 
 // ---- Meshes, buffers and draws ----
 

@@ -192,6 +192,11 @@ void gl_compute_dispatch(uint32_t x, uint32_t y, uint32_t z) { compute_dispatch_
 
 void gl_compute_barrier(uint32_t bits) { compute_barrier_fn(bits); }
 
+void gl_storage_bind(uint32_t binding, uint32_t buffer) {
+    constexpr GLenum kStorage = 0x90D2;  // GL_SHADER_STORAGE_BUFFER
+    reinterpret_cast<void (*)(GLenum, GLuint, GLuint)>(gl_fn[GLF_glBindBufferBase])(kStorage, binding, buffer);
+}
+
 void gl_image_bind(uint32_t unit, uint32_t texture, int format) {
     constexpr GLenum kWriteOnly = 0x88B9;  // GL_WRITE_ONLY
     image_bind_fn(unit, texture, 0, GL_FALSE, 0, kWriteOnly, (GLenum)format);

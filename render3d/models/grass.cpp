@@ -79,7 +79,6 @@ constexpr int GRASS_REC_SLOT = 4;
 // pass's cull_cmd).
 constexpr int GRASS_CMD_FAR = 6;
 constexpr int GRASS_CMD_WORDS = 12;
-using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
 using GlDrawElementsIndirect = void (*)(GLenum, GLenum, const void*);
 constexpr GLenum GRASS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLenum GRASS_INDIRECT = 0x8F3F;       // GL_DRAW_INDIRECT_BUFFER
@@ -559,8 +558,7 @@ static void grass_rings_select(float px_rad) {
 }
 
 static void grass_ssbos_bind(bool on) {
-    auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
-    for (int i = 0; i < 4; ++i) bind_base(GRASS_SSBO, (GLuint)i, on ? grass_cull_bufs[i] : 0u);
+    for (int i = 0; i < 4; ++i) gl_storage_bind((uint32_t)i, on ? grass_cull_bufs[i] : 0u);
 }
 
 // Selects the tiles and runs the cull pass over them for a target with viewport and samples `target`;

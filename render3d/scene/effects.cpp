@@ -119,7 +119,6 @@ void ssao_pass() {
 // The small end of the chain in one compute work group (OpenGL 4.3): each level there would cost a
 // pass of its own, and a pass of a few texels costs about as much as a large one. The group keeps
 // the levels it makes in shared memory, as many texels as bloom_tail_texels holds.
-static DevFlag bloom_by_pass = {"R3D_POST_PASSES", -1, 0};
 static uint32_t bloom_tail_prog = 0;
 static int bloom_tail_tried = 0, bloom_tail_texels = 0;
 constexpr GLenum kMaxComputeShared = 0x8262;  // GL_MAX_COMPUTE_SHARED_MEMORY_SIZE
@@ -141,7 +140,7 @@ static bool bloom_tail_ready() {
 // The first level the work group makes: the largest run of levels up to the last that fits its
 // store, leaving level 0 (the threshold) to its pass; 0 when the chain runs pass by pass.
 int bloom_merged_first() {
-    if (!gpu_is_gl() || r3d_dev_flag(&bloom_by_pass) || !bloom_tail_ready()) return 0;
+    if (!gpu_is_gl() || post_by_pass() || !bloom_tail_ready()) return 0;
     int first = 6, texels = 0;
     while (first > 1) {
         const Target* t = post_bloom[first - 1];

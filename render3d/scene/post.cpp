@@ -43,7 +43,7 @@ static int exposure_rows[2] = {0, 0};    // the rows with weight: first, end
 constexpr int kExposureParts = 4;
 // Under OpenGL 4.3 one compute dispatch measures and adapts (adapt.frag's MEASURE variant): a work
 // group a block of 64 columns and a part of the rows, their sums in exposure_blocks.
-static DevFlag exposure_by_pass = {"R3D_POST_PASSES", -1, 0};
+static DevFlag post_passes_flag = {"R3D_POST_PASSES", -1, 0};
 static uint32_t exposure_measure_prog = 0;
 static int exposure_measure_tried = 0;
 static uint32_t exposure_blocks = 0;  // a count, then one sum a group
@@ -398,8 +398,10 @@ static void exposure_step_inputs(uint32_t p) {
     set1(p, "u_reset", exposure_reset ? 1.0f : 0.0f);
 }
 
+bool post_by_pass() { return r3d_dev_flag(&post_passes_flag); }
+
 static bool exposure_measure_ready() {
-    if (!gpu_is_gl() || r3d_dev_flag(&exposure_by_pass) || !exposure_blocks) return false;
+    if (!gpu_is_gl() || post_by_pass() || !exposure_blocks) return false;
     if (!exposure_measure_tried) {
         exposure_measure_tried = 1;
         const std::string cs =
@@ -421,12 +423,10 @@ void exposure_adapt() {
         exposure_measure_inputs(m);
         exposure_step_inputs(m);
         gl_image_bind(0, exposure_targets[1 - exposure_cur]->color, kR32F);
-        auto bind_base = reinterpret_cast<void (*)(GLenum, GLuint, GLuint)>(gl_fn[GLF_glBindBufferBase]);
-        constexpr GLenum kStorage = 0x90D2;  // GL_SHADER_STORAGE_BUFFER
-        bind_base(kStorage, 0, exposure_blocks);
+        gl_storage_bind(0, exposure_blocks);
         gl_compute_dispatch((uint32_t)((post_w + kExposureGroup - 1) / kExposureGroup), kExposureParts, 1);
         gl_compute_barrier(0xFFFFFFFFu);
-        bind_base(kStorage, 0, 0);
+        gl_storage_bind(0, 0);
     } else {
         program_once(&post_prog.adapt, &tried.adapt, "adapt.frag", "");
         program_once(&post_prog.adapt_sums, &tried.adapt_sums, "adapt.frag", "#define SUMS\n");

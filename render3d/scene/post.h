@@ -108,5 +108,7 @@ void water_scene_copy();
 void prev_colour_copy();
 // The GI pass runs and the tonemap takes its indirect light: the only reader of post_prev.
 bool post_gi_on();
+// R3D_POST_PASSES: the chain runs pass by pass, without its compute dispatches.
+bool post_by_pass();
 void exposure_adapt();
 void tonemap_pass(uint32_t src);

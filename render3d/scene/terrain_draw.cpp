@@ -451,8 +451,6 @@ std::vector<PatchRun> pass_runs;
 // The shared vertex placement (OpenGL 4.3): a compute pass places the vertices of every listed patch
 // into a storage buffer, and the passes over that list read them there instead of each placing them
 // on the software renderer's calling thread.
-using GlBindBufferBase = void (*)(GLenum, GLuint, GLuint);
-constexpr GLenum VERTS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLbitfield VERTS_BARRIER = 0x2000;    // GL_SHADER_STORAGE_BARRIER_BIT
 constexpr int PATCH_VERTS = (CDLOD_GRID + 1) * (CDLOD_GRID + 1);
 constexpr int PATCH_FLOATS = 8;  // x0, z0, size, 0, start, end, 0, 0
@@ -478,7 +476,6 @@ static void verts_place() {
     const float tail[8] = {c.x, c.y, c.z, (float)terrain_field_serial, (float)terrain_height_tex,
                            (float)terrain_frame.half, terrain_frame.origin_x, terrain_frame.origin_z};
     verts_want.insert(verts_want.end(), tail, tail + 8);
-    auto bind_base = reinterpret_cast<GlBindBufferBase>(gl_fn[GLF_glBindBufferBase]);
     if (verts_want != verts_placed) {
         const int n = (int)pass_list.size();
         const int64_t need = (int64_t)n * PATCH_VERTS * 16;
@@ -487,8 +484,8 @@ static void verts_place() {
             gpu_buffer_data(verts_bufs[1], verts_cap, nullptr, 2);
         }
         gpu_buffer_data(verts_bufs[0], (int64_t)n * PATCH_FLOATS * 4, verts_want.data(), 2);
-        bind_base(VERTS_SSBO, 4, verts_bufs[0]);
-        bind_base(VERTS_SSBO, 5, verts_bufs[1]);
+        gl_storage_bind(4, verts_bufs[0]);
+        gl_storage_bind(5, verts_bufs[1]);
         const uint32_t p = verts_prog;
         gpu_use_program(p);
         gpu_tex_bind(p, "u_height", 0, 1, (int)terrain_height_tex);
@@ -501,7 +498,7 @@ static void verts_place() {
         gl_compute_barrier(VERTS_BARRIER);
         verts_placed.swap(verts_want);
     }
-    bind_base(VERTS_SSBO, 5, verts_bufs[1]);
+    gl_storage_bind(5, verts_bufs[1]);
 }
 
 // The compute pass, when the context offers it and the developer switch does not keep the placement
