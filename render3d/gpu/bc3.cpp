@@ -7,8 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
+
+#include "platform/threads.h"
 
 namespace {
 
@@ -248,10 +249,7 @@ void bc3_encode(const uint8_t* rgba, int w, int h, const uint8_t* mask, uint8_t*
         encode_rows(rgba, w, h, mask, out, 0, rows);
         return;
     }
-    std::vector<std::thread> pool;
-    for (int k = 0; k < threads; k++)
-        pool.emplace_back(encode_rows, rgba, w, h, mask, out, rows * k / threads, rows * (k + 1) / threads);
-    for (std::thread& t : pool) t.join();
+    threads_bands(rows, threads, [&](int64_t a, int64_t b) { encode_rows(rgba, w, h, mask, out, (int)a, (int)b); });
 }
 
 void rgba_half(const uint8_t* src, int w, int h, uint8_t* dst) {
@@ -403,12 +401,7 @@ void half_rows_srgb(const uint8_t* src, int w, int ch, uint8_t* dst, int y_lo, i
 void half_levels(decltype(&half_rows) rows, const uint8_t* src, int w, int h, int ch, uint8_t* dst, int threads) {
     const int w2 = w / 2 > 0 ? w / 2 : 1, h2 = h / 2 > 0 ? h / 2 : 1;
     const std::vector<HalfTap> tx = half_taps(w, w2), ty = half_taps(h, h2);
-    const int t = threads < 1 ? 1 : threads > h2 ? h2 : threads;
-    std::vector<std::thread> pool;
-    for (int k = 1; k < t; k++)
-        pool.emplace_back(rows, src, w, ch, dst, h2 * k / t, h2 * (k + 1) / t, std::cref(tx), std::cref(ty));
-    rows(src, w, ch, dst, 0, h2 / t, tx, ty);
-    for (std::thread& th : pool) th.join();
+    threads_bands(h2, threads, [&](int64_t a, int64_t b) { rows(src, w, ch, dst, (int)a, (int)b, tx, ty); });
 }
 
 }  // namespace

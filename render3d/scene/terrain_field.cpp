@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/threads.h"
 #include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
@@ -133,11 +133,7 @@ void terrain_cavity_compute(const float* h, int n, float* out) {
             }
         }
     };
-    const int t = n >= 64 ? 8 : 1;
-    std::vector<std::thread> pool;
-    for (int k = 1; k < t; ++k) pool.emplace_back(rows, n * k / t, n * (k + 1) / t);
-    rows(0, n / t);
-    for (std::thread& th : pool) th.join();
+    threads_bands(n, n >= 64 ? 8 : 1, [&rows](int64_t a, int64_t b) { rows((int)a, (int)b); });
 }
 
 void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t* out) {
@@ -176,13 +172,9 @@ static void cavity_upload() {
     terrain_cavity_compute(height_field, TERRAIN_N, c);
     // Texels are independent too: whole pairs to each of a few threads.
     const float texel_m = 2.0f * (float)terrain_frame.half / (float)TERRAIN_N;
-    std::vector<std::thread> pool;
-    const size_t t = 8;
-    for (size_t k = 0; k < t; ++k) {
-        const size_t a = texels * k / t, b = texels * (k + 1) / t;
-        pool.emplace_back([c, codes, texel_m, a, b] { terrain_cavity_encode(c + 2 * a, b - a, texel_m, codes + 2 * a); });
-    }
-    for (std::thread& th : pool) th.join();
+    threads_bands((int64_t)texels, 8, [c, codes, texel_m](int64_t a, int64_t b) {
+        terrain_cavity_encode(c + 2 * a, (size_t)(b - a), texel_m, codes + 2 * a);
+    });
     std::free(c);
     terrain_cavity_tex = field_texture((int)GL_RG8, (int)GL_RG, (int)GL_UNSIGNED_BYTE, codes);
     std::free(codes);
@@ -224,11 +216,7 @@ void terrain_normals_compute(const float* h, int n, float half, uint16_t* out) {
             }
         }
     };
-    const int t = n >= 64 ? 8 : 1;
-    std::vector<std::thread> pool;
-    for (int k = 1; k < t; ++k) pool.emplace_back(rows, n * k / t, n * (k + 1) / t);
-    rows(0, n / t);
-    for (std::thread& th : pool) th.join();
+    threads_bands(n, n >= 64 ? 8 : 1, [&rows](int64_t a, int64_t b) { rows((int)a, (int)b); });
 }
 
 // The normals of height_field made on the CPU and uploaded: a CPU Vulkan device draws the 16 M texel

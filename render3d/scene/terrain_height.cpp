@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/threads.h"
+
 TerrainFrame terrain_frame;
 float* height_field = nullptr;
 float terrain_texel_scale = 0.0f;
@@ -76,10 +78,7 @@ void terrain_field_from_dem(const uint16_t* dem, int width, float dem_min, float
     unsigned n = std::thread::hardware_concurrency();
     if (n < 1) n = 1;
     if (n > 16) n = 16;
-    std::vector<std::thread> pool;
-    for (unsigned k = 0; k < n; ++k)
-        pool.emplace_back(rows, (int)(TERRAIN_N * k / n), (int)(TERRAIN_N * (k + 1) / n));
-    for (auto& t : pool) t.join();
+    threads_bands(TERRAIN_N, (int)n, [&rows](int64_t a, int64_t b) { rows((int)a, (int)b); });
 }
 
 static inline float H(int i, int j) { return height_field[(size_t)j * TERRAIN_N + i]; }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/threads.h"
 #include "render3d/gpu/bc3.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/vk/gvk.h"
@@ -340,11 +340,7 @@ static void copy_or_widen(const uint8_t* s, uint8_t* d, int64_t pixels, int sb, 
             }
         }
     };
-    const int64_t t = pixels * db >= (8 << 20) ? 8 : 1;
-    std::vector<std::thread> pool;
-    for (int64_t k = 1; k < t; k++) pool.emplace_back(band, pixels * k / t, pixels * (k + 1) / t);
-    band(0, pixels / t);
-    for (std::thread& th : pool) th.join();
+    threads_bands(pixels, pixels * db >= (8 << 20) ? 8 : 1, band);
 }
 
 int gvk_pixels_convert(const void* src, void* dst, int64_t pixels, int sc, int sb, int dc, int db, uint32_t type) {
