@@ -31,6 +31,7 @@
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
@@ -674,6 +675,30 @@ TEST_F(FoliageGl, FarCardsFollowAnEyeThatMovesInSmallSteps) {
         } else if (clearance(y) < -12.0f) {
             EXPECT_EQ(cut.n, 0) << "eye at " << y << " is well below the ridge's line";
         }
+    }
+    scatter_reset();
+    cdlod_minmax_free();
+}
+
+// What a list keeps of the horizon's answers goes with the ground: under a still eye, a card in the
+// hollow behind the ridge shows once the ridge is levelled, and is left out again when it is back.
+TEST_F(FoliageGl, FarCardsShowOnceTheRidgeBeforeThemIsLevelled) {
+    cdlod_ranges_init();
+    tvtest::Ground flat(1024, 0.0f, 0.0f, [](float, float) { return 0.0f; });
+    tvtest::Ground ridge(1024, 0.0f, 0.0f, ridge_ground);
+    Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+    layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+    layer_add(l, 0, 0, -500, 4, 0, 0, 0);
+    camera_set(0, 10, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    for (tvtest::Ground* g : {&ridge, &flat, &ridge}) {
+        height_field = g->f.data();
+        terrain_field_serial++;
+        cdlod_minmax_build();
+        draw_scene("far card, ground changed");
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + CASTER_SLOTS - 1];
+        EXPECT_EQ(cut.n, g == &flat ? 1 : 0) << (g == &flat ? "levelled" : "with the ridge");
     }
     scatter_reset();
     cdlod_minmax_free();
