@@ -32,8 +32,6 @@ extern uint32_t grass_prog;
 extern uint32_t grass_mesh_prog;
 extern Mesh* grass_blade;
 extern Mesh* grass_bunch;  // GRASS_BUNCH copies of the blade, 8 vertices each, for the per-tile draws
-// GRASS_BUNCH copies of the blade with one segment (root and tip), for the culled draw's far blades.
-extern Mesh* grass_far_bunch;
 extern float grass_wind;
 extern float grass_push[3];  // x, z, radius
 extern float grass_clear[3];  // trodden ground without blades: x, z, radius (0 none)
