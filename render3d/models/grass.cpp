@@ -78,13 +78,12 @@ constexpr int GRASS_REC_SLOT = 4;
 // The command buffer (GrassCmd in the cull pass's cull_cmd): on Vulkan the full blades' command and
 // count, then the far blades'; on OpenGL a command and count for each of the GRASS_DRAWS draws of
 // blade_draw_of. There the full and the far blades share as many slots as the pass takes blades, and
-// each draw of part of a blade has a 1 / GRASS_PART_SHARE of that after them.
+// the draws of part of a blade share the slots the buffer holds past those.
 constexpr int GRASS_CMD_FAR = 6;
 constexpr int GRASS_CMD_WORDS = 12;
 constexpr int GRASS_DRAWS = 7;
 constexpr int GRASS_CMD_STRIDE = 6;
 constexpr int GRASS_GL_CMD_WORDS = GRASS_DRAWS * GRASS_CMD_STRIDE;
-constexpr uint32_t GRASS_PART_SHARE = 16;
 constexpr int GRASS_DRAW_FAR = 1;
 // The levels of the blade from and to which each OpenGL draw's mesh holds the segments (the far
 // blade's two levels for the far draw), and the order of the draws: the full blades first.
@@ -618,9 +617,7 @@ static void grass_cull_dispatch(float px_rad, const int target[5]) {
     const uint32_t cp = grass_cull_prog;
     gpu_buffer_data(grass_cull_bufs[0], (int64_t)grass_cull_n * (int64_t)sizeof(GrassTile), grass_cull_tiles, 2);
     gpu_buffer_data(grass_cull_bufs[2], (int64_t)grass_cull_n * 4, grass_cull_start, 2);
-    grass_part_slots = vk ? 0u : grass_cull_total / GRASS_PART_SHARE;
-    const int64_t slots = (int64_t)grass_cull_total + (int64_t)(GRASS_DRAWS - 2) * grass_part_slots;
-    const int64_t ids_len = slots * GRASS_REC_BYTES;
+    const int64_t ids_len = (int64_t)grass_cull_total * GRASS_REC_BYTES;
     if (ids_len > grass_cull_ids_len) {
         grass_cull_ids_len = ids_len + ids_len / 4;
         gpu_buffer_data(grass_cull_bufs[1], grass_cull_ids_len, nullptr, 2);
@@ -630,6 +627,8 @@ static void grass_cull_dispatch(float px_rad, const int target[5]) {
             glBindTexture(GRASS_TEXBUF, 0);
         }
     }
+    const int64_t spare = grass_cull_ids_len / GRASS_REC_BYTES - (int64_t)grass_cull_total;
+    grass_part_slots = vk ? 0u : (uint32_t)(spare / (GRASS_DRAWS - 2));
     if (!vk) {
         grass_ssbos_bind(true);
         gpu_use_program(cp);
