@@ -70,8 +70,9 @@ void grass_draw();
 // Runs the cull pass for the frame's view ahead of the draw, where the software renderer has little
 // queued work to finish first; grass_draw runs it itself when this was not called or the view moved.
 void grass_cull_prepare();
-// OpenGL: the blades the last cull pass kept, drawn full and drawn with one segment (those under
-// GRASS_FAR_PX of grass.vert pixels tall: two triangles in place of six). False without the cull pass.
+// OpenGL: the blades the last cull pass kept, drawn full (or the run of their segments that covers
+// pixel centres) and drawn with one segment (those under GRASS_FAR_PX of grass.vert pixels tall: two
+// triangles in place of six). False without the cull pass.
 bool grass_cull_counts(uint32_t* full, uint32_t* far);
 void grass_tiles_select(int tile, float inner, float outer);
 void grass_tiles_upload();
