@@ -34,6 +34,11 @@ struct CasterCut {
     int n = 0;
     bool whole = false;  // every instance passed: the source buffer serves
     uint64_t key = 0;    // the source and the matrix the cut was made for; 0 = none
+    // Far cards the horizon hides from every eye its bins serve: per instance of the source, 0 not
+    // tested, 1 shown, 2 hidden; kept while the source, its partition and the bins hold.
+    std::vector<uint8_t> hz_hidden;
+    const float* hz_src = nullptr;
+    int hz_n = 0, hz_runs = -1, hz_gen = -1;
 };
 // Cuts per layer: CASTER_SLOTS for each of the five cascades, then as many for the eye's view and
 // for the water's mirrored view.

@@ -447,6 +447,11 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
         // The far cards also leave out what the terrain's horizon hides from the eye or its image.
         const bool horizon = ground && !light_vp && !mirror;
         const Vec3& e = camera_state.position;
+        const int hgen = horizon ? impostor_horizon_generation(e.x, e.y, e.z) : -1;
+        if (hgen >= 0 && (cut.hz_gen != hgen || cut.hz_src != from || cut.hz_n != n || cut.hz_runs != l->part_runs)) {
+            cut.hz_hidden.assign((size_t)n, 0);
+            cut.hz_gen = hgen, cut.hz_src = from, cut.hz_n = n, cut.hz_runs = l->part_runs;
+        }
         int k = 0;
         for (size_t r = 0; r < cascade_sel.size(); r += 2)
             for (int i = cascade_sel[r]; i < cascade_sel[r + 1]; i++) {
@@ -459,8 +464,11 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
                                   : mirror ? box_in_mirror(centre, ext)
                                            : box_in_view(centre, ext);
                 if (!keep) continue;
-                if (horizon && impostor_horizon_hides(p[0], p[1] + c.hi * s, p[2], c.r * s + c.pad, e.x, e.y, e.z))
-                    continue;
+                if (hgen >= 0) {
+                    uint8_t& f = cut.hz_hidden[(size_t)i];
+                    if (!f) f = impostor_horizon_hides_within_reach(p[0], p[1] + c.hi * s, p[2], c.r * s + c.pad) ? 2 : 1;
+                    if (f == 2) continue;
+                }
                 float* q = &cascade_scratch[(size_t)k * INST_FLOATS];
                 memcpy(q, p, INST_BYTES);
                 if (ground && mirror) {

@@ -31,6 +31,7 @@
 #include "render3d/scene/shadows.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_draw.h"
+#include "render3d/scene/terrain_field.h"
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
@@ -644,6 +645,62 @@ TEST_F(FoliageGl, FarCardsBehindTheRidgeStayHiddenWhicheverIsTestedFirst) {
         EXPECT_EQ(cut.n, c.kept) << c.ahead[0] << " then " << c.ahead[1];
         scatter_reset();
     }
+    cdlod_minmax_free();
+}
+
+// The horizon and the cards' answers are kept while the eye moves a little: an eye that climbs in
+// small steps, each within the reach, and then comes down again, sees a card on the mountainside 700 m
+// out come over the ridge as soon as the line to its base clears the crest, and lose it again below.
+TEST_F(FoliageGl, FarCardsFollowAnEyeThatMovesInSmallSteps) {
+    cdlod_ranges_init();
+    tvtest::Ground ground(1024, 0.0f, 0.0f, ridge_ground);
+    cdlod_minmax_build();
+    Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+    layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+    const float ahead = 700.0f, base = ridge_ground(0.0f, -ahead);
+    // The height over the crest 300 m out of the line from an eye at y to the card's base.
+    auto clearance = [&](float y) { return y + (base - y) * (300.0f / ahead) - 40.0f; };
+    layer_add(l, 0, base, -ahead, 4, 0, 0, 0);
+    std::vector<float> path;
+    for (float y = 10.0f; y < 34.0f; y += 0.35f) path.push_back(y);
+    for (float y = 34.0f; y > 10.0f; y -= 0.35f) path.push_back(y);
+    for (float y : path) {
+        camera_set(0, y, 0, 0, 0);
+        camera_update();
+        scatter_view_update();
+        draw_scene("far card, moving eye");
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + CASTER_SLOTS - 1];
+        if (clearance(y) > 1.0f) {
+            EXPECT_EQ(cut.n, 1) << "eye at " << y << " sees the card's base";
+        } else if (clearance(y) < -12.0f) {
+            EXPECT_EQ(cut.n, 0) << "eye at " << y << " is well below the ridge's line";
+        }
+    }
+    scatter_reset();
+    cdlod_minmax_free();
+}
+
+// What a list keeps of the horizon's answers goes with the ground: under a still eye, a card in the
+// hollow behind the ridge shows once the ridge is levelled, and is left out again when it is back.
+TEST_F(FoliageGl, FarCardsShowOnceTheRidgeBeforeThemIsLevelled) {
+    cdlod_ranges_init();
+    tvtest::Ground flat(1024, 0.0f, 0.0f, [](float, float) { return 0.0f; });
+    tvtest::Ground ridge(1024, 0.0f, 0.0f, ridge_ground);
+    Layer* l = layer_new(crate, 4, true, 0, 5, 0);
+    layer_set_impostor(l, impostor_bake(crate, 8, 64, 64));  // freed with the layer
+    layer_add(l, 0, 0, -500, 4, 0, 0, 0);
+    camera_set(0, 10, 0, 0, 0);
+    camera_update();
+    scatter_view_update();
+    for (tvtest::Ground* g : {&ridge, &flat, &ridge}) {
+        height_field = g->f.data();
+        terrain_field_serial++;
+        cdlod_minmax_build();
+        draw_scene("far card, ground changed");
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS + CASTER_SLOTS - 1];
+        EXPECT_EQ(cut.n, g == &flat ? 1 : 0) << (g == &flat ? "levelled" : "with the ridge");
+    }
+    scatter_reset();
     cdlod_minmax_free();
 }
 
