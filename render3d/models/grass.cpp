@@ -33,7 +33,6 @@ uint32_t grass_prog = 0;
 uint32_t grass_mesh_prog = 0;
 Mesh* grass_blade = nullptr;
 Mesh* grass_bunch = nullptr;
-Mesh* grass_far_bunch = nullptr;
 float grass_wind = 2.4f;
 float grass_push[3] = {0.0f, 0.0f, 0.0f};
 float grass_clear[3] = {0.0f, 0.0f, 0.0f};
@@ -63,6 +62,7 @@ static int grass_cull_n = 0;
 static uint32_t grass_cull_total = 0;
 static float grass_cull_px_rad = 0.0f;  // u_px_rad of the pass whose tiles are being selected
 static uint32_t grass_cull_bufs[4] = {0, 0, 0, 0};  // tiles, kept blades, starts, command
+static uint32_t grass_rec_tex = 0;  // OpenGL: the kept blades' buffer as the draw's buffer texture
 static int64_t grass_cull_ids_len = 0;
 static bool grass_cull_frame = false;  // this frame's tiles go to the cull pass
 // Work groups of the cull pass at most. A software device pays for every group it starts, so there
@@ -75,15 +75,31 @@ static Mesh* grass_kept_far_mesh = nullptr;
 // normal. Vulkan reads its four vec4s as attributes 4 to 7.
 constexpr int GRASS_REC_BYTES = 64;
 constexpr int GRASS_REC_SLOT = 4;
-// The command buffer: the full blades' command and count, then the far blades' (GrassCmd in the cull
-// pass's cull_cmd).
+// The command buffer (GrassCmd in the cull pass's cull_cmd): on Vulkan the full blades' command and
+// count, then the far blades'; on OpenGL a command and count for each of the GRASS_DRAWS draws of
+// blade_draw_of. There the full and the far blades share as many slots as the pass takes blades, and
+// the draws of part of a blade share the slots the buffer holds past those.
 constexpr int GRASS_CMD_FAR = 6;
 constexpr int GRASS_CMD_WORDS = 12;
+constexpr int GRASS_DRAWS = 7;
+constexpr int GRASS_CMD_STRIDE = 6;
+constexpr int GRASS_GL_CMD_WORDS = GRASS_DRAWS * GRASS_CMD_STRIDE;
+constexpr int GRASS_DRAW_FAR = 1;
+// The levels of the blade from and to which each OpenGL draw's mesh holds the segments (the far
+// blade's two levels for the far draw), and the order of the draws: the full blades first.
+constexpr int GRASS_DRAW_LEVELS[GRASS_DRAWS][2] = {{0, 3}, {0, 1}, {1, 3}, {0, 2}, {2, 3}, {1, 2}, {0, 1}};
+constexpr int GRASS_DRAW_ORDER[GRASS_DRAWS] = {0, 2, 3, 4, 5, 6, 1};
+static Mesh* grass_draw_meshes[GRASS_DRAWS] = {};
+static uint32_t grass_part_slots = 0;  // slots of each draw of part of a blade this frame
 using GlDrawElementsIndirect = void (*)(GLenum, GLenum, const void*);
 constexpr GLenum GRASS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLenum GRASS_INDIRECT = 0x8F3F;       // GL_DRAW_INDIRECT_BUFFER
 constexpr GLenum GRASS_SAMPLES = 0x80A9;        // GL_SAMPLES
-constexpr GLbitfield GRASS_BARRIERS = 0x2000 | 0x40;  // shader storage, command
+constexpr GLbitfield GRASS_BARRIERS = 0x2000 | 0x40 | 0x8;  // shader storage, command, texture fetch
+constexpr GLenum GRASS_TEXBUF = 0x8C2A;         // GL_TEXTURE_BUFFER
+constexpr GLenum GRASS_RGBA32F = 0x8814;        // GL_RGBA32F
+constexpr int GRASS_REC_UNIT = 20;              // the texture unit of the draw's records
+using GlTexBuffer = void (*)(GLenum, GLenum, GLuint);
 // Blades of one tile the cull pass takes, at most (the blade numbers divide exactly below 2^20).
 constexpr uint32_t GRASS_CULL_BLADES = 1u << 19;
 
@@ -125,33 +141,41 @@ bool grass_blade_geometry(int levels, float* verts, int max_verts, uint32_t* idx
     return true;
 }
 
-Mesh* grass_blades_mesh(int levels, int copies) {
-    if (levels < 2 || copies < 1) return nullptr;
-    const int nv = 2 * levels, ni = 6 * (levels - 1);
+// Copies of the blade whose indices take only the segments from level `lo` to level `hi`; every
+// copy keeps all its vertices, so that vertex v of copy c stays vertex 2 x levels x c + v.
+static Mesh* grass_blades_part_mesh(int levels, int lo, int hi, int copies) {
+    if (levels < 2 || copies < 1 || lo < 0 || hi > levels - 1 || hi <= lo) return nullptr;
+    const int nv = 2 * levels, ni = 6 * (levels - 1), np = 6 * (hi - lo);
     float* v = new float[(size_t)nv * 5 * copies];
-    uint32_t* ix = new uint32_t[(size_t)ni * copies];
-    grass_blade_geometry(levels, v, nv, ix, ni);
-    for (int c = 1; c < copies; ++c) {
-        std::memcpy(v + (size_t)c * nv * 5, v, (size_t)nv * 5 * sizeof(float));
-        for (int i = 0; i < ni; ++i) ix[(size_t)c * ni + i] = ix[i] + (uint32_t)(c * nv);
+    uint32_t* blade = new uint32_t[(size_t)ni];
+    uint32_t* ix = new uint32_t[(size_t)np * copies];
+    grass_blade_geometry(levels, v, nv, blade, ni);
+    for (int c = 0; c < copies; ++c) {
+        if (c > 0) std::memcpy(v + (size_t)c * nv * 5, v, (size_t)nv * 5 * sizeof(float));
+        for (int i = 0; i < np; ++i) ix[(size_t)c * np + i] = blade[6 * lo + i] + (uint32_t)(c * nv);
     }
     Mesh* m = gpu_mesh_new();
     gpu_mesh_add_vbuf(m, v, (int64_t)nv * copies * 20, 0);
     gpu_mesh_attrib(m, 0, 3, 1, 20, 0, 0);
     gpu_mesh_attrib(m, 2, 2, 1, 20, 12, 0);
-    gpu_mesh_set_ibuf(m, ix, (int64_t)ni * copies * 4, 4);
-    m->count = (uint32_t)(ni * copies);
+    gpu_mesh_set_ibuf(m, ix, (int64_t)np * copies * 4, 4);
+    m->count = (uint32_t)(np * copies);
     delete[] v;
+    delete[] blade;
     delete[] ix;
     return m;
 }
+
+Mesh* grass_blades_mesh(int levels, int copies) { return grass_blades_part_mesh(levels, 0, levels - 1, copies); }
 
 Mesh* grass_blade_mesh(int levels) { return grass_blades_mesh(levels, 1); }
 
 static bool dev_present(const char* name) { return r3d_dev() && r3d_dev_has(name); }
 
 // The cull pass needs compute shaders (OpenGL 4.3), whatever version the context was asked for.
-static bool grass_cull_gl_ready() { return gl_compute_ready() && gl_fn[GLF_glDrawElementsIndirect]; }
+static bool grass_cull_gl_ready() {
+    return gl_compute_ready() && gl_fn[GLF_glDrawElementsIndirect] && gl_fn[GLF_glTexBuffer];
+}
 
 static uint32_t grass_cull_program_build() {
     std::string cs = "#version 430 core\n" + shader_global_defines + "#define CULL_PASS\n" + shader_load("wind.glsl") +
@@ -170,6 +194,13 @@ static void grass_cull_gl_init() {
     if (!grass_culled_prog && grass_cull_prog) {
         glDeleteProgram(grass_cull_prog);
         grass_cull_prog = 0;
+    }
+    if (grass_culled_prog && !grass_rec_tex) glGenTextures(1, &grass_rec_tex);
+    for (int c = 0; c < GRASS_DRAWS && grass_culled_prog; ++c) {
+        const int lo = GRASS_DRAW_LEVELS[c][0], hi = GRASS_DRAW_LEVELS[c][1];
+        if (!grass_draw_meshes[c])
+            grass_draw_meshes[c] = c == GRASS_DRAW_FAR ? grass_blades_mesh(2, GRASS_BUNCH)
+                                                       : grass_blades_part_mesh(4, lo, hi, GRASS_BUNCH);
     }
 }
 
@@ -224,7 +255,6 @@ void grass_init() {
     grass_cull_init();
     if (!grass_blade) grass_blade = grass_blade_mesh(4);
     if (!grass_bunch) grass_bunch = grass_blades_mesh(4, GRASS_BUNCH);
-    if (!grass_far_bunch) grass_far_bunch = grass_blades_mesh(2, GRASS_BUNCH);
     grass_wind = 2.4f;
     grass_s0 = S0_START;
     grass_d0 = D0_START;
@@ -570,13 +600,19 @@ static void grass_cull_dispatch(float px_rad, const int target[5]) {
     grass_cull_frame = false;
     grass_cull_stamp = grass_cull_stamp_now(px_rad, target);
     grass_cull_ready = true;
-    // OpenGL draws bunches of kept blades, Vulkan one blade an instance: full blades, then far ones
-    // (whose records end at the last slot; on Vulkan the pass lowers the first instance to theirs).
+    // OpenGL draws bunches of kept blades, a draw for each run of segments they show; Vulkan one blade
+    // an instance: full blades, then far ones (whose records end at the last slot; the pass lowers the
+    // first instance to theirs).
     const bool vk = gpu_is_vulkan();
-    const uint32_t cmd[GRASS_CMD_WORDS] = {vk ? grass_kept_mesh->count : grass_bunch->count, 0u, 0u, 0u, 0u, 0u,
-                                           vk ? grass_kept_far_mesh->count : grass_far_bunch->count, 0u, 0u, 0u,
-                                           vk ? grass_cull_total : 0u, 0u};
-    gpu_buffer_data(grass_cull_bufs[3], (int64_t)sizeof cmd, cmd, 2);
+    uint32_t cmd[GRASS_GL_CMD_WORDS] = {};
+    if (vk) {
+        cmd[0] = grass_kept_mesh->count;
+        cmd[GRASS_CMD_FAR] = grass_kept_far_mesh->count;
+        cmd[GRASS_CMD_FAR + 4] = grass_cull_total;
+    } else {
+        for (int c = 0; c < GRASS_DRAWS; ++c) cmd[c * GRASS_CMD_STRIDE] = grass_draw_meshes[c]->count;
+    }
+    gpu_buffer_data(grass_cull_bufs[3], (int64_t)(vk ? GRASS_CMD_WORDS : GRASS_GL_CMD_WORDS) * 4, cmd, 2);
     if (grass_cull_n == 0 || grass_cull_total == 0) return;
     const uint32_t cp = grass_cull_prog;
     gpu_buffer_data(grass_cull_bufs[0], (int64_t)grass_cull_n * (int64_t)sizeof(GrassTile), grass_cull_tiles, 2);
@@ -585,7 +621,14 @@ static void grass_cull_dispatch(float px_rad, const int target[5]) {
     if (ids_len > grass_cull_ids_len) {
         grass_cull_ids_len = ids_len + ids_len / 4;
         gpu_buffer_data(grass_cull_bufs[1], grass_cull_ids_len, nullptr, 2);
+        if (!vk) {
+            glBindTexture(GRASS_TEXBUF, grass_rec_tex);
+            reinterpret_cast<GlTexBuffer>(gl_fn[GLF_glTexBuffer])(GRASS_TEXBUF, GRASS_RGBA32F, grass_cull_bufs[1]);
+            glBindTexture(GRASS_TEXBUF, 0);
+        }
     }
+    const int64_t spare = grass_cull_ids_len / GRASS_REC_BYTES - (int64_t)grass_cull_total;
+    grass_part_slots = vk ? 0u : (uint32_t)(spare / (GRASS_DRAWS - 2));
     if (!vk) {
         grass_ssbos_bind(true);
         gpu_use_program(cp);
@@ -593,6 +636,7 @@ static void grass_cull_dispatch(float px_rad, const int target[5]) {
     grass_place_uniforms(cp, px_rad);
     gpu_uniform1i(loc(cp, "u_n_tiles"), grass_cull_n);
     gpu_uniform1i(loc(cp, "u_total"), (int)grass_cull_total);
+    gpu_uniform1i(loc(cp, "u_part_slots"), (int)grass_part_slots);
     // Segments are found empty by pixel centres; with several samples a pixel every segment stays.
     const bool centres = target[4] <= 1 && target[2] > 0 && target[3] > 0;
     gpu_uniform4f(loc(cp, "u_px_view"), (float)target[0], (float)target[1], centres ? (float)target[2] : 0.0f,
@@ -629,15 +673,23 @@ static void grass_cull_draw(uint32_t p) {
     }
     grass_ssbos_bind(true);
     gpu_uniform1i(loc(p, "u_total"), (int)grass_cull_total);
+    gpu_active_unit(GRASS_REC_UNIT);
+    glBindTexture(GRASS_TEXBUF, grass_rec_tex);
+    gpu_uniform1i(loc(p, "u_recs"), GRASS_REC_UNIT);
     glBindBuffer(GRASS_INDIRECT, grass_cull_bufs[3]);
-    const Mesh* meshes[2] = {grass_bunch, grass_far_bunch};
-    for (int far = 0; far < 2; ++far) {
-        const Mesh* m = meshes[far];
-        gpu_uniform1i(loc(p, "u_far"), far);
+    const int total = (int)grass_cull_total;
+    for (int c : GRASS_DRAW_ORDER) {
+        const Mesh* m = grass_draw_meshes[c];
+        const int part = (int)grass_part_slots;
+        gpu_uniform1i(loc(p, "u_far"), c == GRASS_DRAW_FAR ? 1 : 0);
+        gpu_uniform1i(loc(p, "u_rec_first"), c == 0 ? 0 : c == GRASS_DRAW_FAR ? total - 1 : total + (c - 2) * part);
+        gpu_uniform1i(loc(p, "u_rec_step"), c == GRASS_DRAW_FAR ? -1 : 1);
+        gpu_uniform1i(loc(p, "u_rec_count"), c * GRASS_CMD_STRIDE + 5);
+        gpu_uniform1i(loc(p, "u_rec_slots"), c < 2 ? total : part);
         gpu_mesh_bind(m);
         drawstats_count(4, 1, m->count);
         reinterpret_cast<GlDrawElementsIndirect>(gl_fn[GLF_glDrawElementsIndirect])(
-            m->mode, m->itype, reinterpret_cast<const void*>((uintptr_t)(far * GRASS_CMD_FAR * 4)));
+            m->mode, m->itype, reinterpret_cast<const void*>((uintptr_t)(c * GRASS_CMD_STRIDE * 4)));
     }
     glBindBuffer(GRASS_INDIRECT, 0);
     grass_ssbos_bind(false);
@@ -645,13 +697,14 @@ static void grass_cull_draw(uint32_t p) {
 
 bool grass_cull_counts(uint32_t* full, uint32_t* far) {
     if (!gpu_is_gl() || !grass_cull_bufs[3] || !gl_fn[GLF_glGetBufferSubData]) return false;
-    uint32_t cmd[GRASS_CMD_WORDS] = {};
+    uint32_t cmd[GRASS_GL_CMD_WORDS] = {};
     glBindBuffer(GRASS_SSBO, grass_cull_bufs[3]);
     reinterpret_cast<void (*)(GLenum, GLintptr, GLsizeiptr, void*)>(gl_fn[GLF_glGetBufferSubData])(GRASS_SSBO, 0,
                                                                                               sizeof cmd, cmd);
     glBindBuffer(GRASS_SSBO, 0);
     *full = cmd[5];
-    *far = cmd[GRASS_CMD_FAR + 5];
+    for (int c = 2; c < GRASS_DRAWS; ++c) *full += std::min(cmd[c * GRASS_CMD_STRIDE + 5], grass_part_slots);
+    *far = cmd[GRASS_DRAW_FAR * GRASS_CMD_STRIDE + 5];
     return true;
 }
 
@@ -684,7 +737,7 @@ void grass_draw() {
 
     gpu_cull(0);
     if (culled) {
-        grass_levels_uniform(p);
+        if (gpu_is_vulkan()) grass_levels_uniform(p);  // the blade the draw folds empty segments onto
         grass_cull_draw(p);
     } else {
         if (gpu_is_gl()) gpu_mesh_bind(grass_tiled ? grass_blade : grass_bunch);

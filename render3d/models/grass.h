@@ -32,8 +32,6 @@ extern uint32_t grass_prog;
 extern uint32_t grass_mesh_prog;
 extern Mesh* grass_blade;
 extern Mesh* grass_bunch;  // GRASS_BUNCH copies of the blade, 8 vertices each, for the per-tile draws
-// GRASS_BUNCH copies of the blade with one segment (root and tip), for the culled draw's far blades.
-extern Mesh* grass_far_bunch;
 extern float grass_wind;
 extern float grass_push[3];  // x, z, radius
 extern float grass_clear[3];  // trodden ground without blades: x, z, radius (0 none)
@@ -72,8 +70,9 @@ void grass_draw();
 // Runs the cull pass for the frame's view ahead of the draw, where the software renderer has little
 // queued work to finish first; grass_draw runs it itself when this was not called or the view moved.
 void grass_cull_prepare();
-// OpenGL: the blades the last cull pass kept, drawn full and drawn with one segment (those under
-// GRASS_FAR_PX of grass.vert pixels tall: two triangles in place of six). False without the cull pass.
+// OpenGL: the blades the last cull pass kept, drawn full (or the run of their segments that covers
+// pixel centres) and drawn with one segment (those under GRASS_FAR_PX of grass.vert pixels tall: two
+// triangles in place of six). False without the cull pass.
 bool grass_cull_counts(uint32_t* full, uint32_t* far);
 void grass_tiles_select(int tile, float inner, float outer);
 void grass_tiles_upload();

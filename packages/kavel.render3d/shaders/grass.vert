@@ -8,30 +8,32 @@
 // record of its shape (GRASS_REC_VEC4 vec4s, see BladeDraw), so that the draw drops nothing and each
 // vertex only evaluates the shape at its height and projects it. Blades under GRASS_FAR_PX pixels
 // tall go to a second draw of a blade with one segment (root and tip, two triangles): their records
-// fill the buffer from its end down. On OpenGL (CULLED) the draws read the records from the storage
-// buffer in bunches; with CULL_RECORDS (Vulkan, whose vertex stage reads no storage buffers) the pass
-// counts each record straight into its command's instances and the draws take one blade an instance,
-// its record as attributes. The pass also finds the segments of a blade that cover no pixel centre of
-// the target: a blade with none left is dropped, and the draw folds the others onto a vertex of their
-// neighbour, so that the rasterizer drops their triangles as having no area before setting them up.
+// fill the buffer from its end down. On OpenGL (CULLED) the draws read the records in bunches; with
+// CULL_RECORDS (Vulkan, whose vertex stage reads no storage buffers) the pass counts each record
+// straight into its command's instances and the draws take one blade an instance, its record as
+// attributes. The pass also finds the segments of a blade that cover no pixel centre of the target: a
+// blade with none left is dropped. On Vulkan the draw folds the others onto a vertex of their
+// neighbour, so that the rasterizer drops their triangles as having no area before setting them up;
+// on OpenGL the pass sorts the blades by the run of segments they show into draws of meshes that hold
+// only those segments (see blade_draw_of), so that no vertex or triangle of an empty one is set up.
 #if defined(CULL_PASS) || !(defined(CULLED) || defined(CULL_RECORDS))
 #define BLADE_TEST  // this stage decides which blades stand
 #endif
 #ifdef CULL_PASS
 layout(local_size_x = 64) in;
 // The frame's tiles (corner x, z, blades per cell, cells per edge) and each one's first blade, the
-// kept blades' records, and two indexed indirect commands (full blades, then far blades; on OpenGL
-// their instance counts in bunches, on Vulkan in blades), each followed by the number it holds.
+// kept blades' records, and indexed indirect commands (on Vulkan full blades, then far blades, their
+// instance counts in blades; on OpenGL one a draw of blade_draw_of, in bunches), each followed by the
+// number of blades it holds.
 layout(std430, binding = 0) readonly buffer GrassTiles { vec4 cull_tiles[]; };
 layout(std430, binding = 1) writeonly buffer GrassRecs { vec4 cull_recs[]; };
 layout(std430, binding = 2) readonly buffer GrassStarts { uint cull_start[]; };
-layout(std430, binding = 3) buffer GrassCmd { uint cull_cmd[12]; };
+layout(std430, binding = 3) buffer GrassCmd { uint cull_cmd[]; };
 uniform int u_n_tiles;
-// Where each command's count of blades lies: its instances on Vulkan, the word after it on OpenGL.
+uniform int u_part_slots;  // OpenGL: slots of each draw of part of a blade (see blade_draw_of)
 #ifdef CULL_RECORDS
+// Where each command's count of blades lies: its instances.
 const int GRASS_NEAR_COUNT = 1, GRASS_FAR_COUNT = 7;
-#else
-const int GRASS_NEAR_COUNT = 5, GRASS_FAR_COUNT = 11;
 #endif
 #else
 layout(location = 0) in vec3 a_pos;
@@ -67,10 +69,18 @@ uniform vec4 u_px_view;  // the target's viewport: x, y, width, height; width 0 
 uniform vec4 u_tiles[256];  // corner x, corner z, blades per cell, 0
 #elif defined(CULL_RECORDS) && !defined(CULL_PASS)
 #elif defined(CULLED)
-// Written by the cull pass (see CULL_PASS above).
-layout(std430, binding = 1) readonly buffer GrassRecs { vec4 cull_recs[]; };
-layout(std430, binding = 3) readonly buffer GrassCmd { uint cull_cmd[12]; };
-uniform int u_far;  // this draw takes the far blades
+// Written by the cull pass (see CULL_PASS above). The records come through a buffer texture: the
+// software renderer's vertex stage fetches a vec4 of it in one gather, where it loads a storage
+// buffer one lane and one word at a time.
+uniform samplerBuffer u_recs;
+layout(std430, binding = 3) readonly buffer GrassCmd { uint cull_cmd[]; };
+uniform int u_far;  // this draw's mesh is the far blade's (4 vertices a blade, else 8)
+// This draw's records: the slot of its first, the step to the next (1 or -1), the command word that
+// holds their number and the slots it has (a number past them counts the blades sent elsewhere).
+uniform int u_rec_first;
+uniform int u_rec_step;
+uniform int u_rec_count;
+uniform int u_rec_slots;
 #elif !defined(CULL_PASS)
 uniform vec2 u_tile;
 uniform int u_per_cell;
@@ -98,6 +108,9 @@ flat out float v_var;
 
 // Blades an instance of the per-tile and culled draws holds (GRASS_BUNCH of grass.h).
 const int GRASS_BUNCH = 32;
+// Words of one culled draw's command and the number of blades after it (OpenGL, GRASS_CMD_STRIDE of
+// grass.cpp).
+const int GRASS_CMD_STRIDE = 6;
 // vec4s of a kept blade's record (GRASS_REC_BYTES / 16 of grass.cpp).
 const int GRASS_REC_VEC4 = 4;
 // Blades under this many pixels tall are drawn with one segment.
@@ -138,8 +151,8 @@ vec3 blade_vertex(BladeDraw d, vec3 a) {
     return d.root + vec3(h.x, y, h.y);
 }
 
-// A record carries the blade's empty segments (bit s for segment s from the root) in the sign bits of
-// three fields that are never negative: the tone, the height and the last term of the drop.
+// On Vulkan a record carries the blade's empty segments (bit s for segment s from the root) in the
+// sign bits of three fields that are never negative: the tone, the height and the last term of the drop.
 float blade_sign_set(float x, bool on) { return on ? uintBitsToFloat(floatBitsToUint(x) | 0x80000000u) : x; }
 int blade_empty_take(inout BladeDraw d) {
     uvec3 s = floatBitsToUint(vec3(d.tone, d.high, d.drop.z)) >> 31u;
@@ -406,6 +419,19 @@ int blade_empty_segments(BladeDraw d, bool far) {
            (blade_segment_empty(p2, p3) ? 4 : 0);
 }
 
+#ifndef CULL_RECORDS
+// The OpenGL draw that takes a kept blade with empty segments `empty` (blade_empty_segments): 0 the
+// full blade (also when only its middle segment is empty, which shows between the others), 1 the far
+// blade's one segment, 2 to 6 the segments of levels 1 to 3, 0 to 2, 2 to 3, 1 to 2 and 0 to 1. The
+// first u_total slots take draw 0 from the start up and draw 1 from the end down; after them each of
+// draws 2 to 6 has u_part_slots. A blade whose draw is full goes to draw 0: its empty segments cover
+// no pixel centre, so drawn they add nothing to the picture.
+int blade_draw_of(bool far, int empty) {
+    const int by_empty[7] = int[7](0, 2, 0, 4, 3, 5, 6);
+    return far ? 1 : by_empty[empty];
+}
+#endif
+
 // The test of blade i of the frame's tiles, counted across them; from the place of the blade to the
 // verdict it is the per-tile draw's own.
 void blade_test(uint i) {
@@ -425,25 +451,30 @@ void blade_test(uint i) {
     const bool far = blade_far(b);
     const int empty = blade_empty_segments(d, far);
     if (empty == 7) return;  // it covers no pixel centre
+    uint at;
+#ifdef CULL_RECORDS
     d.tone = blade_sign_set(d.tone, (empty & 1) != 0);
     d.high = blade_sign_set(d.high, (empty & 2) != 0);
     d.drop.z = blade_sign_set(d.drop.z, (empty & 4) != 0);
     // Full blades from the first slot up, far ones from the last down.
-    uint at;
     if (far) {
         uint k = atomicAdd(cull_cmd[GRASS_FAR_COUNT], 1u);
         at = uint(u_total) - 1u - k;
-#ifdef CULL_RECORDS
         atomicMin(cull_cmd[10], at);  // the far command's first instance
-#else
-        if ((k % uint(GRASS_BUNCH)) == 0u) atomicMax(cull_cmd[7], k / uint(GRASS_BUNCH) + 1u);
-#endif
     } else {
         at = atomicAdd(cull_cmd[GRASS_NEAR_COUNT], 1u);
-#ifndef CULL_RECORDS
-        if ((at % uint(GRASS_BUNCH)) == 0u) atomicMax(cull_cmd[1], at / uint(GRASS_BUNCH) + 1u);
-#endif
     }
+#else
+    int c = blade_draw_of(far, empty);
+    uint k = 0u;
+    if (c >= 2) {
+        k = atomicAdd(cull_cmd[c * GRASS_CMD_STRIDE + 5], 1u);
+        if (k >= uint(u_part_slots)) c = 0;
+    }
+    if (c < 2) k = atomicAdd(cull_cmd[c * GRASS_CMD_STRIDE + 5], 1u);
+    if ((k % uint(GRASS_BUNCH)) == 0u) atomicMax(cull_cmd[c * GRASS_CMD_STRIDE + 1], k / uint(GRASS_BUNCH) + 1u);
+    at = c == 0 ? k : c == 1 ? uint(u_total) - 1u - k : uint(u_total + (c - 2) * u_part_slots) + k;
+#endif
     uint o = at * uint(GRASS_REC_VEC4);
     cull_recs[o] = vec4(d.root, d.tone);
     cull_recs[o + 1u] = vec4(d.side, d.push);
@@ -456,6 +487,7 @@ void main() {
     for (uint i = gl_GlobalInvocationID.x; i < uint(u_total); i += stride) blade_test(i);
 }
 #else
+#ifdef CULL_RECORDS
 // A full blade's vertex `a` with the empty segments folded away: the levels below the lowest segment
 // that shows take the place of that segment's root vertex, those above the highest take the place of
 // its left tip vertex; each folded triangle then has two or three vertices in one place. A middle
@@ -469,6 +501,7 @@ vec3 blade_fold(vec3 a, int empty) {
     if (level > hi) return u_blade_lv[hi].xyz;
     return a;
 }
+#endif
 
 void main() {
     BladeDraw d;
@@ -479,13 +512,13 @@ void main() {
     d = blade_unpack(a_rec0, a_rec1, a_rec2, a_rec3);
     a = blade_fold(a, blade_empty_take(d));
 #elif defined(CULLED)
-    // Bunches of kept blades: full ones (8 vertices) from the first slot up, far ones (4) from the
-    // last down; a last bunch may run past them.
+    // Bunches of the kept blades of this draw, 8 vertices each (4 for far ones), of which the mesh
+    // takes those of the segments the blades show; a last bunch may run past them.
     int k = gl_InstanceID * GRASS_BUNCH + (u_far != 0 ? gl_VertexID >> 2 : gl_VertexID >> 3);
-    stands = uint(k) < cull_cmd[u_far != 0 ? 11 : 5];
-    int o = stands ? (u_far != 0 ? u_total - 1 - k : k) * GRASS_REC_VEC4 : 0;
-    d = blade_unpack(cull_recs[o], cull_recs[o + 1], cull_recs[o + 2], cull_recs[o + 3]);
-    a = blade_fold(a, blade_empty_take(d));
+    stands = uint(k) < min(cull_cmd[u_rec_count], uint(u_rec_slots));
+    int o = stands ? (u_rec_first + u_rec_step * k) * GRASS_REC_VEC4 : 0;
+    d = blade_unpack(texelFetch(u_recs, o), texelFetch(u_recs, o + 1), texelFetch(u_recs, o + 2),
+                     texelFetch(u_recs, o + 3));
 #else
 #ifdef TILES
     // The batched path exists only where the instance index carries the draw's first instance.

@@ -380,6 +380,48 @@ TEST_F(GrassGl, BladesThatCoverNoPixelCentreLeaveTheDraws) {
     gpu_rb_free(depth_rb);
 }
 
+// A blade's segments that cover no pixel centre do not reach the vertex stage: the draws take each
+// blade with a mesh of the segments it shows, fewer vertices than the kept blades' whole meshes hold
+// (8 a full blade, 4 a far one), and the picture stays the one every tile paints.
+TEST_F(GrassGl, EmptySegmentsReachNoVertexStage) {
+    grass_wind = 0.0f;
+    post_h = 180;
+    struct Case {
+        const char* name;
+        float yaw, pitch;
+    } cases[] = {{"along the ground", 20.0f, -10.0f}, {"level", 0.0f, -3.0f}, {"looking down", 0.0f, -25.0f}};
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    for (const Case& c : cases) {
+        camera_set(5.0f, 1.75f, 5.0f, c.yaw, c.pitch);
+        camera_update();
+        grass_cull_wanted = false;
+        const std::vector<float> all = draw();
+        grass_cull_wanted = true;
+        target_bind(target);
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        gpu_clear_color(0.0f, 0.0f, 0.0f, 0.0f);
+        gpu_clear((int)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+        grass_cull_prepare();
+        glBeginQuery(0x82F0, query);  // vertex shader invocations
+        grass_draw();
+        glEndQuery(0x82F0);
+        std::vector<float> culled((size_t)320 * 180 * 4);
+        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_FLOAT, culled.data());
+        GLuint64 shaded = 0;
+        glGetQueryObjectui64v(query, 0x8866, &shaded);  // the result
+        uint32_t full = 0, far = 0;
+        ASSERT_TRUE(grass_cull_counts(&full, &far)) << c.name;
+        EXPECT_GT(full, 1000u) << c.name;
+        const uint64_t whole = 8ull * full + 4ull * far;
+        EXPECT_LT(shaded, whole - whole / 8) << c.name << ": " << full << " full and " << far << " far blades";
+        EXPECT_GT(shaded, 4ull * (full + far)) << c.name;
+        EXPECT_EQ(pixels_differing(all, culled), 0) << c.name;
+    }
+    glDeleteQueries(1, &query);
+}
+
 // A blade whose root lies outside the view is dropped only when no part of it can reach into the
 // view: the same view drawn with a frustum twice as wide and high, on a target twice the size, keeps
 // the blades that lean or bend in over the edges, and its middle matches the narrow picture.
