@@ -20,6 +20,7 @@ float scene_time = 0.0f;
 int prepass_done = 0;
 static int resize_cycle_start = 0;
 static int cam_log_cache = -1;
+static bool keep_free_pages = false;  // the next frame does not give the allocator's free pages back
 
 // The leading decimal integer of a text, with its sign.
 static int lead_int(const char* s) {
@@ -92,6 +93,9 @@ static void shadow_rebake() {
 R3dFrameCounters r3d_frame_counters() { return R3dFrameCounters{r3d_frame_number, post_frame, exposure_reset}; }
 
 void r3d_frame_counters_set(const R3dFrameCounters& c) {
+    // The frames drawn before the first shown one gave the free pages back as they began: the shown
+    // frame would only fault the same pages in again.
+    keep_free_pages = c.frame_number < r3d_frame_number;
     r3d_frame_number = c.frame_number;
     post_frame = c.post_frame;
     exposure_reset = c.exposure_reset;
@@ -112,7 +116,8 @@ void r3d_frame(float t) {
     // The GPU layer's resize check runs its own GL check after it.
     if (gpu_resize_check()) r3d_resize();
     // The frames before this one freed their first draws' scratch (and Vulkan's warm-up frames too).
-    if (r3d_frame_number < 4) r3d_memory_trim();
+    if (r3d_frame_number < 4 && !keep_free_pages) r3d_memory_trim();
+    keep_free_pages = false;
     if (r3d_frame_number == 4) r3d_memory_hold();
     r3d_frame_number += 1;
     resize_cycle();

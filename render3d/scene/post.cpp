@@ -184,6 +184,11 @@ static void exposure_measure_create(int w, int h) {
         if (!exposure_blocks) exposure_blocks = gpu_buffer_new();
         gpu_buffer_data(exposure_blocks, (int64_t)(zero.size() * sizeof(uint32_t)), zero.data(), 0);
     }
+    // Without the compute measure the two passes' programs are made with the others, not in a frame.
+    if (!exposure_blocks) {
+        program_once(&post_prog.adapt, &tried.adapt, "adapt.frag", "");
+        program_once(&post_prog.adapt_sums, &tried.adapt_sums, "adapt.frag", "#define SUMS\n");
+    }
     gpu_bind_texture(1, (uint32_t)exposure_weights);
     gpu_tex_upload(kR32F, n, 2, (int)GL_RED, (int)GL_FLOAT, px.data());
 }

@@ -25,13 +25,18 @@ layout(std430, set = 0, binding = 4) buffer Counts {
 };
 
 shared uint level_count[5];
+// The values that branches and loops test, read once into shared memory: a CPU device that inlines
+// the uniforms its branches test would build the program again for every layer it culls.
+shared ivec4 s_sizes, s_prims;
+shared vec4 s_lod;
+shared float s_cull;
 
 // The level of an instance: 0 .. L-1 a mesh level, L the impostor, L + 1 dropped.
 uint level_of(vec4 a, int L) {
     precise float dx = a.x - params.cam_cull.x;
     precise float dz = a.z - params.cam_cull.z;
     precise float d2 = dx * dx + dz * dz;
-    float cull = params.cam_cull.w;
+    float cull = s_cull;
     precise float cull2 = cull * cull;
     if (cull != 0.0 && d2 > cull2) return uint(L + 1);
     float r = params.reach.x * max(abs(a.w), 1.0) + params.reach.y;
@@ -42,22 +47,28 @@ uint level_of(vec4 a, int L) {
     float d = sqrt(d2);
     int level = L;
     for (int l = 0; l < L; l++) {
-        float ld = params.lod_dist[l];
+        float ld = s_lod[l];
         if (ld != 0.0 && d < ld) {
             level = l;
             break;
         }
     }
-    if (level == L && params.lod_dist[L - 1] == 0.0) level = L - 1;
-    if (level == L && params.sizes.w == 0) level = L + 1;
+    if (level == L && s_lod[L - 1] == 0.0) level = L - 1;
+    if (level == L && s_sizes.w == 0) level = L + 1;
     return uint(level);
 }
 
 void main() {
     uint t = gl_LocalInvocationID.x;
-    int n = params.sizes.x, stride = params.sizes.y, L = clamp(params.sizes.z, 1, 4);
     if (t < 5u) level_count[t] = 0u;
+    if (t == 0u) {
+        s_sizes = params.sizes;
+        s_prims = params.prims;
+        s_lod = params.lod_dist;
+        s_cull = params.cam_cull.w;
+    }
     barrier();
+    int n = s_sizes.x, stride = s_sizes.y, L = clamp(s_sizes.z, 1, 4);
     for (int i = int(t); i < n; i += 256) {
         vec4 a = src[2 * i], b = src[2 * i + 1];
         uint level = level_of(a, L);
@@ -70,7 +81,7 @@ void main() {
     barrier();
     // Commands: 4 i + k for prim i and level k, 16 for the impostors, 17 + 3 i + s the shadow casters
     // of prim i drawn for the instances of level s.
-    int P = clamp(params.prims.x, 0, 4);
+    int P = clamp(s_prims.x, 0, 4);
     int c = int(t);
     if (c < 16) {
         int i = c / 4, k = c % 4;

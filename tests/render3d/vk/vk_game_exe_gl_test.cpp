@@ -239,17 +239,20 @@ TEST(VkGame, TheWarmUpKeptByOneStartIsDrawnAheadByTheNextWithTheSameFirstFrame) 
     const int drawn = atoi(second.c_str() + head + 13);
     EXPECT_GE(drawn, 10) << runs[1].out;
     // The pipelines the warm-up frames make: all of them in the first start, those whose programs
-    // came after the planting in the second.
-    int made[2];
+    // came after the planting in the second (a bake that missed its cache). The exposure's programs
+    // are made with the screen's, so its two passes are drawn ahead.
+    int made[2], exposure[2];
     for (int i = 0; i < 2; i++) {
         const std::string& out = runs[i].out;
         const size_t from = out.find("load: Opening the ledger"), to = out.find("load: Warming up the renderer");
         ASSERT_NE(from, std::string::npos) << out;
         ASSERT_NE(to, std::string::npos) << out;
         made[i] = count_of(out.substr(from, to - from), "r3d: vulkan pipeline ");
+        exposure[i] = count_of(out.substr(from, to - from), "+ adapt.frag");
     }
     EXPECT_GE(made[0], 10) << runs[0].out;
     EXPECT_LE(made[1] * 4, made[0]) << runs[1].out;
+    EXPECT_EQ(exposure[1], 0) << runs[1].out;
     // The first frame of play's draws are kept with the warm-up's: the second start's first frame
     // makes no pipeline of its own.
     const size_t played = second.find("load: Warming up the renderer");
