@@ -23,6 +23,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
 #include "ui/settings.h"
+#include "support/tmpdir.h"
 
 namespace {
 
@@ -234,7 +235,9 @@ TEST_F(Guide, WaterSearch) {
 // ---- quest log ----
 
 struct QuestLog : Guide {
-    std::string path = "/tmp/tv_questlog_test.txt";
+    // A folder of its own: ctest runs this suite's tests side by side.
+    tvtest::TmpDir dir{"questlog"};
+    std::string path = dir / "questlog.txt";
     void SetUp() override {
         Guide::SetUp();
         story_init();

@@ -15,6 +15,7 @@
 #include "runtime/devswitch.h"
 #include "tests/game/hud_fixture.h"
 #include "ui/bindings.h"
+#include "support/tmpdir.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ using namespace hudtest;
 
 struct Panel : Hud {
     UiTheme theme_before;
-    std::string log = "/tmp/tv_panel_questlog.txt";
+    // A folder of its own: ctest runs this suite's tests side by side.
+    tvtest::TmpDir dir{"panel"};
+    std::string log = dir / "questlog.txt";
     void SetUp() override {
         Hud::SetUp();
         theme_before = ui_theme;
