@@ -13,11 +13,15 @@ void rng_streams_init() {
     rng_streams = lane_states;
 }
 
+uint32_t rng_seeded_state(int lane, uint32_t s) {
+    const uint32_t v = s * 739982445u + (uint32_t)lane * 165902235u + 695872825u;
+    return v ? v : 1799596469u;
+}
+
 void rng_seed(int lane, uint32_t s) {
     rng_streams_init();
     if (!lane_ok(lane)) return;
-    uint32_t v = s * 739982445u + (uint32_t)lane * 165902235u + 695872825u;
-    rng_streams[lane] = v ? v : 1799596469u;
+    rng_streams[lane] = rng_seeded_state(lane, s);
 }
 
 int32_t rng_next(int lane) {

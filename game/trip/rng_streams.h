@@ -11,6 +11,8 @@ extern uint32_t* rng_streams;
 void rng_streams_init();
 // state = s * 739982445 + lane * 165902235 + 695872825 (32 bits), 1799596469 when that is 0.
 void rng_seed(int lane, uint32_t s);
+// The state rng_seed(lane, s) gives the lane, for draws from a state of the caller's own (seed_unit_of).
+uint32_t rng_seeded_state(int lane, uint32_t s);
 // Advances the lane; its new state masked to 31 bits.
 int32_t rng_next(int lane);
 // a .. b inclusive; a (and no draw) when a >= b.

@@ -7,6 +7,7 @@
 struct Layer;
 struct Model;
 struct Stream;
+struct CellFill;
 
 // The six grass card layers in creation order ("d", "e", "f", "a", "b", "c"), the flower layers
 // in list order and the tuft layer; empty until the ground cover is set up.
@@ -27,7 +28,8 @@ void cover_plant();
 void layer_lods_load(Layer* layer, const std::string& folder, const std::string& prefix, float d0, float d1,
                      float d2, float d3, Model* lod0 = nullptr);
 
-// The instances of one cell of a stream at one band, from the cell alone.
-void scatter_cell_fill(Stream* s, int cx, int cz, int band);
+// The instances of one cell of a stream at one band, from the cell alone, added to out; safe to run
+// for several cells at once on other threads.
+void scatter_cell_fill(const Stream* s, int cx, int cz, int band, CellFill* out);
 // The patch class of a warped point: |H| mod 13 of its 11 m patch hash; -1 for H = INT_MIN.
 int cover_patch_class(float wx, float wz);

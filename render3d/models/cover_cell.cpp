@@ -19,7 +19,7 @@ int cover_patch_class(float wx, float wz) {
     return (h < 0 ? -h : h) % 13;
 }
 
-void scatter_cell_fill(Stream* s, int cx, int cz, int band) {
+void scatter_cell_fill(const Stream* s, int cx, int cz, int band, CellFill* out) {
     const int kind = s->kind;
     int U;
     if (kind == 4) U = 12;
@@ -27,15 +27,16 @@ void scatter_cell_fill(Stream* s, int cx, int cz, int band) {
     else return;  // no other kind is grown
     const uint32_t hash = (uint32_t)cx * 73856093u ^ (uint32_t)cz * 19349663u ^ (uint32_t)band * 83492791u ^
                           (uint32_t)kind * 2654435761u;
-    rng_seed(3, hash);
+    // Lane 3's draws from a state of the cell's own, so that cells fill on any thread.
+    uint32_t st = rng_seeded_state(3, hash);
     const float size = s->size;
     const float x0 = (float)cx * size, z0 = (float)cz * size;
     const float step = 92681.0f / 65536.0f;
     const float lift = q16(0.4), dry = q16(1.4), sink = q16(0.03);
     for (float z = z0; z < z0 + size; z += step) {
         for (float x = x0; x < x0 + size; x += step) {
-            const float px = x + rng_float3() * step;
-            const float pz = z + rng_float3() * step;
+            const float px = x + seed_unit_of(&st) * step;
+            const float pz = z + seed_unit_of(&st) * step;
             const float h = terrain_height_bilinear(px, pz);
             const float w = water_level_at(px, pz);
             float d = 0.0f;
@@ -48,15 +49,15 @@ void scatter_cell_fill(Stream* s, int cx, int cz, int band) {
                         smoothstep(600.0f, 520.0f, h);
                 }
             }
-            const float scale = rng_span3(1.0f, q16(1.6));
+            const float scale = seed_span_of(&st, 1.0f, q16(1.6));
             if (h < w + dry) d = 0.0f;
             if (d > 0.0f) d = d * camp_fade(px, pz, 0);
-            if (!(rng_float3() < d)) continue;
+            if (!(seed_unit_of(&st) < d)) continue;
             const float y = h - sink;
-            const float yaw = rng_float3() * 6.28318531f;
-            const float v7 = rng_float3();
-            const float v8 = rng_span3(q16(0.6), 1.0f);
-            stream_add_instance(s, px, y, pz, scale, yaw, v7, v8);
+            const float yaw = seed_unit_of(&st) * 6.28318531f;
+            const float v7 = seed_unit_of(&st);
+            const float v8 = seed_span_of(&st, q16(0.6), 1.0f);
+            cell_fill_add(out, px, y, pz, scale, yaw, v7, v8);
         }
     }
 }

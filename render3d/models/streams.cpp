@@ -1,17 +1,21 @@
 #include "render3d/models/streams.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/threads.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/prof.h"
 #include "render3d/gpu/reports.h"
 #include "render3d/models/cover.h"
 #include "render3d/models/scatter.h"
+#include "render3d/scene/ortho.h"
 #include "render3d/scene/r3d.h"
+#include "render3d/scene/terrain_height.h"
 #include "runtime/devswitch.h"
 
 std::vector<Stream*>* stream_list = nullptr;
@@ -20,10 +24,20 @@ bool stream_noevict = false;
 int stream_stamp = 0;
 int64_t stream_deadline = 0;
 int stream_budget_us = 2500;
-float* stream_scratch = nullptr;
 int stream_evictions = 0;
 int stream_log_count = 0;
 int stream_cap_read = 0;
+
+// A cell of a stream's first walk, filled on a thread before the walk takes it.
+struct FirstCell {
+    const Stream* s;
+    int cx, cz, band;
+    Chunk c;
+    int64_t us;
+};
+static std::vector<FirstCell> first_cells;  // in the order the walks take them
+static size_t first_next = 0;
+static CellFill main_fill;  // the main thread's scratch
 
 static int64_t now_us() { return (int64_t)clock_us(); }
 
@@ -65,7 +79,6 @@ Stream* stream_new(Layer* layer, float size, float reach, float b0, float b1, fl
     s->n = 0;
     s->last_cx = s->last_cz = STREAM_NEVER;
     s->pending = false;
-    s->cur = nullptr;
     s->kind = 0;
     s->min_band = 0;
     s->view_gen = -1;
@@ -79,18 +92,52 @@ Stream* stream_new(Layer* layer, float size, float reach, float b0, float b1, fl
     return s;
 }
 
-void stream_add_instance(Stream* s, float x, float y, float z, float scale, float yaw, float v7, float v8) {
-    Chunk* c = s->cur;
-    if (!c || c->count >= STREAM_SCRATCH_INSTANCES) return;
-    if (!stream_scratch) stream_scratch = new float[(size_t)STREAM_SCRATCH_INSTANCES * INST_FLOATS];
-    scatter_pack_instance(stream_scratch + (size_t)c->count * INST_FLOATS, x, y, z, scale, yaw, v7, v8);
-    if (c->count == 0) {
-        c->ymin = c->ymax = y;
+void cell_fill_add(CellFill* f, float x, float y, float z, float scale, float yaw, float v7, float v8) {
+    if (f->count >= STREAM_SCRATCH_INSTANCES) return;
+    const size_t at = (size_t)f->count * INST_FLOATS;
+    if (f->inst.size() < at + INST_FLOATS) f->inst.resize(at + INST_FLOATS);
+    scatter_pack_instance(&f->inst[at], x, y, z, scale, yaw, v7, v8);
+    if (f->count == 0) {
+        f->ymin = f->ymax = y;
     } else {
-        c->ymin = fminf(c->ymin, y);
-        c->ymax = fmaxf(c->ymax, y);
+        f->ymin = fminf(f->ymin, y);
+        f->ymax = fmaxf(f->ymax, y);
     }
-    c->count += 1;
+    f->count += 1;
+}
+
+// Fills cell (cx, cz) at band b through scratch into c's own copy; us is the generator's time.
+static void cell_fill_chunk(const Stream* s, int cx, int cz, int b, CellFill* scratch, Chunk* c, int64_t* us) {
+    scratch->count = 0;
+    const int64_t t0 = now_us();
+    scatter_cell_fill(s, cx, cz, b, scratch);
+    *us = now_us() - t0;
+    c->count = scratch->count;
+    if (c->count > 0) {
+        c->ymin = scratch->ymin;
+        c->ymax = scratch->ymax;
+        c->data = new float[(size_t)c->count * INST_FLOATS];
+        memcpy(c->data, scratch->inst.data(), (size_t)c->count * INST_BYTES);
+    }
+}
+
+// Calls visit(cx, cz, j, band) for every wanted cell around (px, pz), ring j by ring.
+template <class F>
+static void stream_walk(const Stream* s, float px, float pz, F&& visit) {
+    const int cx0 = stream_cell(px, s->size), cz0 = stream_cell(pz, s->size);
+    const int R = (int)(s->reach / s->size);
+    for (int j = 0; j <= R + 1; j++) {
+        for (int cz = cz0 - j; cz <= cz0 + j; cz++) {
+            const bool edge_row = cz == cz0 - j || cz == cz0 + j;
+            for (int cx = cx0 - j; cx <= cx0 + j; cx += (edge_row || j == 0) ? 1 : 2 * j) {
+                const float dx = ((float)cx + 0.5f) * s->size - px, dz = ((float)cz + 0.5f) * s->size - pz;
+                const float d = sqrtf(dx * dx + dz * dz);
+                const int b = stream_band(s, d);
+                if (b == 4 || b < s->min_band || d >= s->reach + s->size) continue;
+                visit(cx, cz, j, b);
+            }
+        }
+    }
 }
 
 int stream_band(const Stream* s, float d) {
@@ -163,23 +210,24 @@ void stream_evict(Stream* s) {
     stream_evictions += 1;
 }
 
-// Generates the chunk of (cx, cz) at band b, caches it when there is room and gathers it.
+// Generates the chunk of (cx, cz) at band b, or takes it from the first walk's fills, caches it when
+// there is room and gathers it.
 static void generate(Stream* s, int cx, int cz, int b, int key) {
     Chunk c{key, 0, nullptr, 0, 0.0f, 0.0f};
-    s->cur = &c;
-    const int64_t t0 = now_us();
-    scatter_cell_fill(s, cx, cz, b);
-    const int64_t us = now_us() - t0;
-    s->cur = nullptr;
+    int64_t us = 0;
+    if (first_next < first_cells.size() && first_cells[first_next].s == s && first_cells[first_next].c.key == key) {
+        FirstCell& f = first_cells[first_next++];
+        c = f.c;
+        us = f.us;
+        f.c.data = nullptr;
+    } else {
+        cell_fill_chunk(s, cx, cz, b, &main_fill, &c, &us);
+    }
     stream_totals.gen_us += us;
     prof_chunk_record(s->kind, b, c.count, us);
     if (r3d_debug && b == 0 && stream_log_count < 40) {
         stream_log_count++;
         printf("stream kind %d band 0 chunk %d,%d: %d instances\n", s->kind, cx, cz, c.count);
-    }
-    if (c.count > 0) {
-        c.data = new float[(size_t)c.count * INST_FLOATS];
-        memcpy(c.data, stream_scratch, (size_t)c.count * INST_BYTES);
     }
     if (s->n >= stream_cap && !stream_noevict) stream_evict(s);
     prof_cover_add(c.count + 512);
@@ -208,47 +256,66 @@ void stream_update(Stream* s, float px, float pz) {
     stream_stamp += 1;
     const int64_t t0 = now_us();
     bool pending = false;
-    const int R = (int)(s->reach / s->size);
-    for (int j = 0; j <= R + 1; j++) {
-        for (int cz = cz0 - j; cz <= cz0 + j; cz++) {
-            const bool edge_row = cz == cz0 - j || cz == cz0 + j;
-            for (int cx = cx0 - j; cx <= cx0 + j; cx += (edge_row || j == 0) ? 1 : 2 * j) {
-                const float dx = ((float)cx + 0.5f) * s->size - px, dz = ((float)cz + 0.5f) * s->size - pz;
-                const float d = sqrtf(dx * dx + dz * dz);
-                const int b = stream_band(s, d);
-                if (b == 4 || b < s->min_band || d >= s->reach + s->size) continue;
-                const int key = chunk_key(cx, cz, b);
-                if (Chunk* c = stream_find(s, key)) {
-                    c->used = stream_stamp;
-                    gather(s, cx, cz, c);
-                    continue;
-                }
-                if (first || (b == 0 && j <= 1) || now_us() < stream_deadline) {
-                    generate(s, cx, cz, b, key);
-                    continue;
-                }
-                pending = true;
-                if (b == 3) continue;
-                Chunk* f = stream_find(s, chunk_key(cx, cz, b + 1));
-                if (!f && b <= 1) f = stream_find(s, chunk_key(cx, cz, b + 2));
-                if (!f && b == 0) f = stream_find(s, chunk_key(cx, cz, b + 3));
-                if (f) {
-                    f->used = stream_stamp;
-                    gather(s, cx, cz, f);
-                }
-            }
+    stream_walk(s, px, pz, [&](int cx, int cz, int j, int b) {
+        const int key = chunk_key(cx, cz, b);
+        if (Chunk* c = stream_find(s, key)) {
+            c->used = stream_stamp;
+            gather(s, cx, cz, c);
+            return;
         }
-    }
+        if (first || (b == 0 && j <= 1) || now_us() < stream_deadline) {
+            generate(s, cx, cz, b, key);
+            return;
+        }
+        pending = true;
+        if (b == 3) return;
+        Chunk* f = stream_find(s, chunk_key(cx, cz, b + 1));
+        if (!f && b <= 1) f = stream_find(s, chunk_key(cx, cz, b + 2));
+        if (!f && b == 0) f = stream_find(s, chunk_key(cx, cz, b + 3));
+        if (f) {
+            f->used = stream_stamp;
+            gather(s, cx, cz, f);
+        }
+    });
     s->pending = pending;
     stream_totals.walk_us += now_us() - t0;
     if (s->layer) s->layer->view_gen = -1;
+}
+
+// The cells the streams' first walks will generate, all filled at once over a few threads.
+static void streams_first_fill(float px, float pz) {
+    for (Stream* s : *stream_list) {
+        if (s->last_cx != STREAM_NEVER) continue;
+        stream_walk(s, px, pz, [&](int cx, int cz, int, int b) {
+            const int key = chunk_key(cx, cz, b);
+            if (!stream_find(s, key)) first_cells.push_back(FirstCell{s, cx, cz, b, Chunk{key, 0, nullptr, 0, 0.0f, 0.0f}, 0});
+        });
+    }
+    if (first_cells.empty()) return;
+    // Fields that work out their scale at the first read do so here, before the threads read them.
+    terrain_height_bilinear(px, pz);
+    ortho_forest(px, pz);
+    unsigned n = std::thread::hardware_concurrency();
+    n = n < 1 ? 1 : (n > 8 ? 8 : n);
+    std::atomic<size_t> next{0};
+    threads_bands(n, (int)n, [&next](int64_t, int64_t) {
+        CellFill scratch{};
+        for (size_t i; (i = next.fetch_add(1)) < first_cells.size();) {
+            FirstCell& f = first_cells[i];
+            cell_fill_chunk(f.s, f.cx, f.cz, f.band, &scratch, &f.c, &f.us);
+        }
+    });
 }
 
 void streams_update() {
     if (!stream_list) return;
     stream_deadline = now_us() + stream_budget_us;
     const Vec3& p = camera_state.position;
+    streams_first_fill(p.x, p.z);
     for (Stream* s : *stream_list) stream_update(s, p.x, p.z);
+    for (FirstCell& f : first_cells) delete[] f.c.data;
+    std::vector<FirstCell>().swap(first_cells);
+    first_next = 0;
 }
 
 void streams_free() {

@@ -22,6 +22,14 @@ struct Chunk {
     float ymin, ymax;
 };
 
+// One cell's instances as its generator makes them: 8 floats each, at most STREAM_SCRATCH_INSTANCES,
+// and their height span.
+struct CellFill {
+    std::vector<float> inst;
+    int count;
+    float ymin, ymax;
+};
+
 struct Stream {
     Layer* layer;
     float size;   // cell edge, metres
@@ -32,7 +40,6 @@ struct Stream {
     int n;
     int last_cx, last_cz;
     bool pending;
-    Chunk* cur;  // the chunk the generator fills
     int kind;    // 4 tufts, 20 + i flower layer i
     int min_band;
     int view_gen;
@@ -45,7 +52,6 @@ extern bool stream_noevict;
 extern int stream_stamp;
 extern int64_t stream_deadline;
 extern int stream_budget_us;
-extern float* stream_scratch;  // STREAM_SCRATCH_INSTANCES instances, allocated at the first instance
 extern int stream_evictions;
 extern int stream_log_count;
 extern int stream_cap_read;  // 1 once the switches are read
@@ -55,13 +61,14 @@ int chunk_hash(int key);
 int stream_cell(float v, float size);
 
 Stream* stream_new(Layer* layer, float size, float reach, float b0, float b1, float b2, float b3);
-void stream_add_instance(Stream* s, float x, float y, float z, float scale, float yaw, float v7, float v8);
+void cell_fill_add(CellFill* f, float x, float y, float z, float scale, float yaw, float v7, float v8);
 int stream_band(const Stream* s, float d);
 Chunk* stream_find(Stream* s, int key);
 void stream_hash_insert(Stream* s, int key, int index);
 void stream_update(Stream* s, float px, float pz);
 bool chunk_visible(const Stream* s, int cx, int cz, const Chunk* c);
 void stream_evict(Stream* s);
+// Updates every stream around the camera; the cells of the streams' first walks fill on threads.
 void streams_update();
 void streams_free();
 void stream_report();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/threads.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
@@ -234,22 +235,25 @@ void cdlod_photo_build() {
         col0[b] = (int)((int64_t)b * o.width / n0);
         row0[b] = (int)((int64_t)b * o.height / n0);
     }
-    for (int bz = 0; bz < n0; ++bz) {
-        const int z_lo = std::max(row0[bz] - 1, 0), z_hi = std::min(row0[bz + 1] + 1, o.height);
-        for (int z = z_lo; z < z_hi; ++z) {
-            const uint8_t* row = o.pixels + (size_t)z * o.width * o.channels;
-            for (int bx = 0; bx < n0; ++bx) {
-                const int x_lo = std::max(col0[bx] - 1, 0), x_hi = std::min(col0[bx + 1] + 1, o.width);
-                uint8_t* m = &l0[((size_t)bx + (size_t)bz * n0) * 3];
-                for (int x = x_lo; x < x_hi; ++x) {
-                    const uint8_t* px = row + (size_t)x * o.channels;
-                    m[0] = std::max(m[0], px[0]);
-                    m[1] = std::max(m[1], px[1]);
-                    m[2] = std::max(m[2], px[2]);
+    // Each band of block rows writes only its own rows.
+    threads_bands(n0, 8, [&](int64_t b0, int64_t b1) {
+        for (int bz = (int)b0; bz < (int)b1; ++bz) {
+            const int z_lo = std::max(row0[bz] - 1, 0), z_hi = std::min(row0[bz + 1] + 1, o.height);
+            for (int z = z_lo; z < z_hi; ++z) {
+                const uint8_t* row = o.pixels + (size_t)z * o.width * o.channels;
+                for (int bx = 0; bx < n0; ++bx) {
+                    const int x_lo = std::max(col0[bx] - 1, 0), x_hi = std::min(col0[bx + 1] + 1, o.width);
+                    uint8_t* m = &l0[((size_t)bx + (size_t)bz * n0) * 3];
+                    for (int x = x_lo; x < x_hi; ++x) {
+                        const uint8_t* px = row + (size_t)x * o.channels;
+                        m[0] = std::max(m[0], px[0]);
+                        m[1] = std::max(m[1], px[1]);
+                        m[2] = std::max(m[2], px[2]);
+                    }
                 }
             }
         }
-    }
+    });
     for (int l = 1; l < CDLOD_LEVELS; ++l) {
         const int n = n0 >> l, np = n0 >> (l - 1);
         const std::vector<uint8_t>& prev = cdlod_photo_max[l - 1];

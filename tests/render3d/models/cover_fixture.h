@@ -43,9 +43,8 @@ inline std::vector<float> cover_cell(int kind, int cx, int cz, int band) {
     Stream s{};
     s.size = 32;
     s.kind = kind;
-    Chunk c{};
-    s.cur = &c;
-    scatter_cell_fill(&s, cx, cz, band);
-    if (c.count == 0) return {};
-    return std::vector<float>(stream_scratch, stream_scratch + (size_t)c.count * 8);
+    CellFill f{};
+    scatter_cell_fill(&s, cx, cz, band, &f);
+    f.inst.resize((size_t)f.count * 8);
+    return f.inst;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cover_fixture.h"
+#include "render3d/gpu/camera.h"
 #include "render3d/gpu/reports.h"
 #include "render3d/models/scatter.h"
 #include "runtime/devswitch.h"
@@ -313,6 +314,53 @@ TEST_F(StreamTest, GatheringFillsTheLayerWithWholeChunks) {
         at += c.count;
     }
     EXPECT_EQ(s->layer->count, at);
+}
+
+TEST_F(StreamTest, FirstFramesFillOnThreadsAsOneCellAtATime) {
+    // The frame's update fills the first walks' cells on threads; a walk of its own fills them one by
+    // one. Both keep the same chunks in the same order and gather the same instances.
+    CoverGround ground([](float x, float z) { return 100.0f + 6.0f * sinf(x * 0.05f) * cosf(z * 0.07f); });
+    struct Made {
+        std::vector<int> keys;
+        std::vector<std::vector<float>> chunks;
+        std::vector<float> ymin, ymax;
+        std::vector<std::vector<float>> lists;
+    };
+    const float px = 40.0f, pz = -25.0f;
+    auto run = [&](bool frame) {
+        scatter_reset();
+        Stream* tufts = make(470, 60, 160, 400, 470, 4, 1000000);
+        Stream* flowers = make(130, 130, 130, 130, 130, 20, 1000000);
+        const Vec3 was = camera_state.position;
+        camera_state.position = Vec3{px, 2.0f, pz};
+        if (frame) streams_update();
+        else
+            for (Stream* s : {tufts, flowers}) stream_update(s, px, pz);
+        camera_state.position = was;
+        Made m;
+        for (Stream* s : {tufts, flowers}) {
+            for (int i = 0; i < s->n; i++) {
+                const Chunk& c = s->chunks[(size_t)i];
+                m.keys.push_back(c.key);
+                m.chunks.emplace_back(c.data, c.data + (size_t)c.count * 8);
+                m.ymin.push_back(c.ymin);
+                m.ymax.push_back(c.ymax);
+            }
+            m.lists.emplace_back(s->layer->inst.begin(), s->layer->inst.begin() + (ptrdiff_t)s->layer->count * 8);
+        }
+        return m;
+    };
+    const Made one = run(false), threaded = run(true);
+    ASSERT_GT(one.keys.size(), 100u);
+    EXPECT_EQ(threaded.keys, one.keys);
+    EXPECT_EQ(threaded.ymin, one.ymin);
+    EXPECT_EQ(threaded.ymax, one.ymax);
+    ASSERT_EQ(threaded.chunks.size(), one.chunks.size());
+    for (size_t i = 0; i < one.chunks.size(); i++) ASSERT_EQ(threaded.chunks[i], one.chunks[i]) << "chunk " << i;
+    EXPECT_EQ(threaded.lists, one.lists);
+    size_t listed = 0;
+    for (const std::vector<float>& l : one.lists) listed += l.size();
+    EXPECT_GT(listed, 0u);
 }
 
 }  // namespace
