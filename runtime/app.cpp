@@ -406,6 +406,7 @@ int program_main(int argc, char** argv) {
     // The CPU Vulkan device's threads share the shader compiler that the exit handlers take down:
     // nothing may still run on them then.
     if (gpu_backend == 2) gvk_wait_idle();
+    dev_cam_bench_closed();
     window_close();
     return 0;
 }
