@@ -209,25 +209,32 @@ void forest_far_start() {
     j.rows.clear();
     const MapDef* map = map_current;
     if (!map) return;
-    // Its own draws: the planted forest and whatever is seeded after it keep theirs.
-    uint32_t state = 11;
-    int cells = 0;
-    for (float x = map->tree_x0; x < map->tree_x1; x += FOREST_FAR_CELL) ++cells;
-    for (float z = map->tree_z0; z < map->tree_z1; z += FOREST_FAR_CELL) {
-        j.row_z.push_back(z);
-        j.row_state.push_back(state);
-        for (int i = 0; i < cells * FAR_DRAWS_PER_CELL; ++i) rnd_next_of(&state);
-    }
-    j.rows.resize(j.row_z.size());
     // The lookups that keep a scale of their own set it here, before the workers share them.
     terrain_height_bilinear(map->tree_x0, map->tree_z0);
     ground_is_forest(map->tree_x0, map->tree_z0);
-    const size_t n = j.row_z.size();
-    for (unsigned w = 0; w < FAR_WORKERS; ++w)
-        j.workers.emplace_back([map, w, n] {
-            for (size_t r = n * w / FAR_WORKERS; r < n * (w + 1) / FAR_WORKERS; ++r)
-                far_pick_row(map, far_job.row_z[r], far_job.row_state[r], &far_job.rows[r]);
-        });
+    // Each row's draw state is a run of draws past the last one's: one thread runs them and then shares
+    // the rows out, so that the main thread goes on at once.
+    j.workers.emplace_back([map] {
+        FarJob& job = far_job;
+        // Its own draws: the planted forest and whatever is seeded after it keep theirs.
+        uint32_t state = 11;
+        int cells = 0;
+        for (float x = map->tree_x0; x < map->tree_x1; x += FOREST_FAR_CELL) ++cells;
+        for (float z = map->tree_z0; z < map->tree_z1; z += FOREST_FAR_CELL) {
+            job.row_z.push_back(z);
+            job.row_state.push_back(state);
+            for (int i = 0; i < cells * FAR_DRAWS_PER_CELL; ++i) rnd_next_of(&state);
+        }
+        job.rows.resize(job.row_z.size());
+        const size_t n = job.row_z.size();
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < FAR_WORKERS; ++w)
+            workers.emplace_back([map, w, n] {
+                for (size_t r = n * w / FAR_WORKERS; r < n * (w + 1) / FAR_WORKERS; ++r)
+                    far_pick_row(map, far_job.row_z[r], far_job.row_state[r], &far_job.rows[r]);
+            });
+        for (std::thread& t : workers) t.join();
+    });
 }
 
 void forest_far_cancel() {
