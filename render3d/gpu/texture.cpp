@@ -134,11 +134,11 @@ void gpu_pixel_store(int pname, int value) {
     gpu_check("pixel store");
 }
 
-void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data) {
+void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data, bool mips) {
     int id = gpu_tex_units.bound_2d;
     if (gpu_is_vulkan()) {
         gvk_image_replace_flush((uint32_t)id);
-        gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, data != nullptr);
+        gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, data != nullptr && mips);
         if (data) gvk_image_upload((uint32_t)id, (uint32_t)ifmt, w, h, 1, (uint32_t)format, (uint32_t)type, data);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, ifmt, w, h, 0, (GLenum)format, (GLenum)type, data);

@@ -212,11 +212,12 @@ static void cavity_codes(const float* h, int n, float texel_m, uint8_t* out) {
     });
 }
 
-// A TERRAIN_N x TERRAIN_N texture of the texels px, clamped at the edges and filtered linearly.
+// A TERRAIN_N x TERRAIN_N texture of the texels px, clamped at the edges and filtered linearly from
+// level 0 alone (no levels are made).
 static uint32_t field_texture(int ifmt, int format, int type, const void* px) {
     const uint32_t id = (uint32_t)gpu_tex_new();
     gpu_bind_texture(1, id);
-    gpu_tex_upload(ifmt, TERRAIN_N, TERRAIN_N, format, type, px);
+    gpu_tex_upload(ifmt, TERRAIN_N, TERRAIN_N, format, type, px, false);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
