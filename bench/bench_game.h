@@ -34,6 +34,7 @@ struct BenchView {
 struct BenchRun {
     int status = -1;
     double wall_s = 0;
+    double closed_s = 0;  // when the game wrote "bench: closed" (its frames shown, before its exit); 0 none
     double cpu_s = 0;  // user and system time of the game and its driver threads
     long peak_rss_kb = 0;
     std::string out;
@@ -113,7 +114,15 @@ inline BenchRun bench_game_run(const std::string& extra, int preset = -1, int re
     if (rc == 0) {
         char buf[4096];
         ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, (size_t)n);
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+            const size_t from = r.out.size() < 16 ? 0 : r.out.size() - 16;
+            r.out.append(buf, (size_t)n);
+            if (r.closed_s == 0 && r.out.find("bench: closed\n", from) != std::string::npos) {
+                struct timeval tc;
+                gettimeofday(&tc, nullptr);
+                r.closed_s = (double)(tc.tv_sec - t0.tv_sec) + (double)(tc.tv_usec - t0.tv_usec) / 1e6;
+            }
+        }
         int status = 0;
         struct rusage ru;
         if (wait4(pid, &status, 0, &ru) == pid) {

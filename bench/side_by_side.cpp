@@ -3,7 +3,8 @@
 // change in the machine's load falls on both), at 960 x 540 with a fixed time step. Per case it prints
 // the frame-time median and p95 of each build (the median over the rounds), their ratio, the peak
 // resident memory, and the PSNR of the new build's last frame against the old one's. "startup" times
-// a one-frame run of each (start-up to the first frame of play, and its peak). Run under a display:
+// a one-frame run of each (start-up to the first frame of play and the exit, its peak, and when the
+// build says so, the moment that frame was shown). Run under a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/bench_side_by_side OLD_RUN NEW_RUN
 //       [frames] [rounds=N] [start|camp|lake]... [low|default|high|ultra]... [gl|vulkan]... [startup]
 //       [NAME=VALUE]... [new:NAME=VALUE]...
@@ -64,7 +65,7 @@ double psnr_of(const std::string& a_path, const std::string& b_path) {
 }
 
 struct Side {
-    std::vector<double> median_ms, p95_ms, wall_s, cpu_s;
+    std::vector<double> median_ms, p95_ms, wall_s, cpu_s, closed_s;
     long peak_mb = 0;
     bool failed = false;
 };
@@ -135,12 +136,18 @@ int main(int argc, char** argv) {
                     BenchRun run = bench_game_run("R3D_DEV=1 R3D_BENCH=1 R3D_RES=960x540" + extra + (t ? extra_new : ""), 1, b, dirs[t]);
                     if (run.status != 0) s[t].failed = true;
                     s[t].wall_s.push_back(run.wall_s);
+                    if (run.closed_s > 0) s[t].closed_s.push_back(run.closed_s);
                     s[t].peak_mb = std::max(s[t].peak_mb, run.peak_rss_kb / 1024);
                 }
             printf("\nstartup %-7s old %.2f s peak %ld MB | new %.2f s peak %ld MB | time x%.2f%s\n", kBackends[b],
                    median_of(s[0].wall_s), s[0].peak_mb, median_of(s[1].wall_s), s[1].peak_mb,
                    median_of(s[1].wall_s) > 0 ? median_of(s[0].wall_s) / median_of(s[1].wall_s) : 0.0,
                    s[0].failed || s[1].failed ? "  (a run failed)" : "");
+            // A build that says when its frame was shown: that moment, before the exit frees the run's memory.
+            for (int t = 0; t < 2; ++t)
+                if (!s[t].closed_s.empty())
+                    printf("        %-7s %s frame shown at %.2f s (median), process ended at %.2f s\n", "",
+                           t ? "new" : "old", median_of(s[t].closed_s), median_of(s[t].wall_s));
             failed |= s[0].failed || s[1].failed;
         }
     }

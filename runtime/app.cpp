@@ -240,6 +240,8 @@ void app_startup() {
     loading_step("Planting the trees");
     const std::string render_config =
         std::to_string(width) + "x" + std::to_string(height) + "\n" + settings_json_text();
+    // The rocks are picked on a worker while the forest and the cover load.
+    rocks_picks_start();
     if (gpu_backend == 2) gvk_warm_early(render_config);
     warm_config = render_config;
     forest_plant();
@@ -404,6 +406,7 @@ int program_main(int argc, char** argv) {
     // The CPU Vulkan device's threads share the shader compiler that the exit handlers take down:
     // nothing may still run on them then.
     if (gpu_backend == 2) gvk_wait_idle();
+    dev_cam_bench_closed();
     window_close();
     return 0;
 }

@@ -229,6 +229,12 @@ void dev_cam_bench_end() {
     quit_flag = 1;
 }
 
+void dev_cam_bench_closed() {
+    if (dev_cam.bench_frames <= 0 || frames_drawn < dev_cam.bench_frames) return;
+    printf("bench: closed\n");
+    fflush(stdout);
+}
+
 std::string dev_cam_next_shot_path(int k) {
     return k <= 0 ? "build/valley-next.ppm" : "build/valley-next" + std::to_string(k + 1) + ".ppm";
 }

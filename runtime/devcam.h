@@ -54,6 +54,9 @@ void dev_cam_bench_start();
 // the start-up value, its switches being off by then); at that many frames, the benchmark lines and
 // the quit flag.
 void dev_cam_bench_end();
+// After a benchmark's last frame is presented and the GPU is idle: the line "bench: closed", so that a
+// harness can tell the frames' end from the process's exit (which frees the memory of the whole run).
+void dev_cam_bench_closed();
 // The file of next shot k (0 first): build/valley-next.ppm, then build/valley-next2.ppm and on.
 std::string dev_cam_next_shot_path(int k);
 // n with leading zeros to at least three digits.

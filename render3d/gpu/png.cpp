@@ -538,36 +538,63 @@ uint8_t* png_read(const char* path) {
 
 void image_mask_dilate(uint8_t* pixels, int threshold, int passes) {
     if (!pixels || img_bits != 8 || img_channels < 3 || img_w < 1 || img_h < 1) return;
-    const int64_t w = img_w, h = img_h, ch = img_channels;
-    std::vector<uint8_t> dark((size_t)(w * h)), before;
-    for (int64_t i = 0; i < w * h; ++i) {
+    const int64_t w = img_w, h = img_h, ch = img_channels, n = w * h;
+    // 0 light, 1 dark, 2 dark and waiting in the next pass's list.
+    std::vector<uint8_t> state((size_t)n);
+    for (int64_t i = 0; i < n; ++i) {
         const uint8_t* p = pixels + i * ch;
-        dark[(size_t)i] = p[0] + p[1] + p[2] < threshold;
+        state[(size_t)i] = p[0] + p[1] + p[2] < threshold ? 1 : 0;
     }
-    for (int pass = 0; pass < passes; ++pass) {
-        before = dark;
-        bool changed = false;
-        for (int64_t y = 0; y < h; ++y) {
-            for (int64_t x = 0; x < w; ++x) {
-                int64_t i = y * w + x;
-                if (!before[(size_t)i]) continue;
-                int64_t nb[4] = {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1};
-                int sum[3] = {0, 0, 0}, cnt = 0;
-                for (int64_t j : nb) {
-                    if (j < 0 || before[(size_t)j]) continue;
-                    const uint8_t* q = pixels + j * ch;
-                    sum[0] += q[0];
-                    sum[1] += q[1];
-                    sum[2] += q[2];
-                    ++cnt;
-                }
-                if (!cnt) continue;
-                uint8_t* p = pixels + i * ch;
-                for (int c = 0; c < 3; ++c) p[c] = (uint8_t)(sum[c] / cnt);
-                dark[(size_t)i] = 0;
-                changed = true;
+    auto neighbours = [w, h](int64_t i, int64_t nb[4]) {
+        const int64_t x = i % w, y = i / w;
+        nb[0] = x > 0 ? i - 1 : -1;
+        nb[1] = x + 1 < w ? i + 1 : -1;
+        nb[2] = y > 0 ? i - w : -1;
+        nb[3] = y + 1 < h ? i + w : -1;
+    };
+    // A pass fills every dark pixel that has a light neighbour with the mean of its light neighbours,
+    // which no pass writes; what it fills is light from the next pass on. So the first pass takes the
+    // dark pixels beside light ones, and every later one only the dark neighbours of the last pass's.
+    std::vector<int64_t> list, next;
+    for (int64_t i = 0; i < n; ++i) {
+        if (state[(size_t)i] != 1) continue;
+        int64_t nb[4];
+        neighbours(i, nb);
+        for (int64_t j : nb)
+            if (j >= 0 && state[(size_t)j] == 0) {
+                state[(size_t)i] = 2;
+                list.push_back(i);
+                break;
             }
+    }
+    for (int pass = 0; pass < passes && !list.empty(); ++pass) {
+        for (int64_t i : list) {
+            int64_t nb[4];
+            neighbours(i, nb);
+            int sum[3] = {0, 0, 0}, cnt = 0;
+            for (int64_t j : nb) {
+                if (j < 0 || state[(size_t)j] != 0) continue;
+                const uint8_t* q = pixels + j * ch;
+                sum[0] += q[0];
+                sum[1] += q[1];
+                sum[2] += q[2];
+                ++cnt;
+            }
+            if (!cnt) continue;
+            uint8_t* p = pixels + i * ch;
+            for (int c = 0; c < 3; ++c) p[c] = (uint8_t)(sum[c] / cnt);
         }
-        if (!changed) break;  // later passes would change nothing either
+        for (int64_t i : list) state[(size_t)i] = 0;
+        next.clear();
+        for (int64_t i : list) {
+            int64_t nb[4];
+            neighbours(i, nb);
+            for (int64_t j : nb)
+                if (j >= 0 && state[(size_t)j] == 1) {
+                    state[(size_t)j] = 2;
+                    next.push_back(j);
+                }
+        }
+        list.swap(next);
     }
 }

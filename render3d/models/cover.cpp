@@ -133,7 +133,7 @@ void cover_plant() {
 
     Model* tuft = veg_tuft_model();
     impostor_bake_flower = 1;
-    blade_layer = veg_card_layer(tuft, 120000, q16(0.25), 420, "");  // generated: no file to key
+    blade_layer = veg_card_layer(tuft, 120000, q16(0.25), 420, veg_tuft_card_key());
     impostor_bake_flower = 0;
     sources.push_back(tuft);
 

@@ -120,6 +120,85 @@ void far_job_join() {
     far_job.workers.clear();
 }
 
+// The planted forest is picked on a worker thread too, while its layers load on the main thread: the
+// picks need only the terrain, the cover, the camp ring and the start point, and keep the draws of one
+// pass from state 7 in order. Kinds 0-5 are the conifers, 6-9 the aspens.
+struct NearPick {
+    float x, y, z, scale, yaw, variation;
+    int kind;
+};
+struct NearJob {
+    std::thread worker;
+    std::vector<NearPick> picks;
+    uint32_t state_after = 0;  // the draw state one pass over the grid leaves
+};
+NearJob near_job;
+
+constexpr int NEAR_ASPEN_KIND = 6;
+static_assert(sizeof ASPENS / sizeof ASPENS[0] == 4, "an aspen pick takes a quarter of the range each");
+
+void near_pick_all(const MapDef* map, float sx, float sz, std::vector<NearPick>* out, uint32_t* state_after) {
+    uint32_t state = 7;
+    float z = map->tree_z0, c = 7.5f;
+    while (z < map->tree_z1) {
+        float x = map->tree_x0;
+        c = 7.5f;
+        while (x < map->tree_x1) {
+            float q = (x - sx) * (x - sx) + (z - sz) * (z - sz);
+            c = q > 9000000.0f ? 16.0f : (q > 2250000.0f ? 9.0f : 7.5f);
+            float px = x + seed_unit_of(&state) * c;
+            float pz = z + seed_unit_of(&state) * c;
+            x += c;
+            float h = terrain_height_bilinear(px, pz);
+            float s = ground_slope_factor(px, pz);
+            float d = forest_density(px, pz, h, s);
+            const float draw = seed_unit_of(&state);
+            // No density, no tree: the chance below is zero whatever the noise and the greenness.
+            if (d == 0.0f) continue;
+            float n = noise_fbm(px, pz, 1311);
+            float g = ground_greenness(px, pz);
+            float p = d * (q16(0.15) + q16(0.85) * smoothstep(q16(0.15), 0.5f, g));
+            // Open ground takes the chance to a twentieth. Its 25 ortho reads are made only when the
+            // draw falls between the two chances, where the answer decides.
+            const bool grows = draw < p * q16(0.62) * (0.5f + n);
+            const bool grows_open = draw < p * q16(0.05) * q16(0.62) * (0.5f + n);
+            if (!(grows == grows_open ? grows : ground_is_open(px, pz) ? grows_open : grows)) continue;
+            float size = seed_span_of(&state, q16(0.6), q16(1.3)) * (0.75f + 0.5f * noise_fbm(px, pz, 655));
+            float pick = seed_unit_of(&state);
+            float yaw = seed_unit_of(&state) * TAU;
+            float variation = seed_unit_of(&state);
+            if (camp_contains(px, pz, 4.0f)) pick = -1.0f;
+            float share = aspen_weight(px, pz, h);
+            float a = seed_unit_of(&state);
+            if (pick < 0.0f) continue;
+            if (a < share * q16(0.88)) {
+                float y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.2));
+                const int k = NEAR_ASPEN_KIND + (int)(4.0f * pick);
+                out->push_back(NearPick{px, y, pz, q16(1.05) * size, yaw, variation, k});
+            } else {
+                float factor;
+                const int k = conifer_pick(pick, &factor);
+                float y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.3));
+                out->push_back(NearPick{px, y, pz, factor * size, yaw, variation, k});
+            }
+        }
+        z += c;
+    }
+    *state_after = state;
+}
+
+void near_job_join() {
+    if (near_job.worker.joinable()) near_job.worker.join();
+}
+
+void near_job_start(const MapDef* map) {
+    near_job_join();
+    near_job.picks.clear();
+    const float sx = world_start.x, sz = world_start.z;
+    near_job.worker =
+        std::thread([map, sx, sz] { near_pick_all(map, sx, sz, &near_job.picks, &near_job.state_after); });
+}
+
 }  // namespace
 
 void forest_far_start() {
@@ -130,25 +209,32 @@ void forest_far_start() {
     j.rows.clear();
     const MapDef* map = map_current;
     if (!map) return;
-    // Its own draws: the planted forest and whatever is seeded after it keep theirs.
-    uint32_t state = 11;
-    int cells = 0;
-    for (float x = map->tree_x0; x < map->tree_x1; x += FOREST_FAR_CELL) ++cells;
-    for (float z = map->tree_z0; z < map->tree_z1; z += FOREST_FAR_CELL) {
-        j.row_z.push_back(z);
-        j.row_state.push_back(state);
-        for (int i = 0; i < cells * FAR_DRAWS_PER_CELL; ++i) rnd_next_of(&state);
-    }
-    j.rows.resize(j.row_z.size());
     // The lookups that keep a scale of their own set it here, before the workers share them.
     terrain_height_bilinear(map->tree_x0, map->tree_z0);
     ground_is_forest(map->tree_x0, map->tree_z0);
-    const size_t n = j.row_z.size();
-    for (unsigned w = 0; w < FAR_WORKERS; ++w)
-        j.workers.emplace_back([map, w, n] {
-            for (size_t r = n * w / FAR_WORKERS; r < n * (w + 1) / FAR_WORKERS; ++r)
-                far_pick_row(map, far_job.row_z[r], far_job.row_state[r], &far_job.rows[r]);
-        });
+    // Each row's draw state is a run of draws past the last one's: one thread runs them and then shares
+    // the rows out, so that the main thread goes on at once.
+    j.workers.emplace_back([map] {
+        FarJob& job = far_job;
+        // Its own draws: the planted forest and whatever is seeded after it keep theirs.
+        uint32_t state = 11;
+        int cells = 0;
+        for (float x = map->tree_x0; x < map->tree_x1; x += FOREST_FAR_CELL) ++cells;
+        for (float z = map->tree_z0; z < map->tree_z1; z += FOREST_FAR_CELL) {
+            job.row_z.push_back(z);
+            job.row_state.push_back(state);
+            for (int i = 0; i < cells * FAR_DRAWS_PER_CELL; ++i) rnd_next_of(&state);
+        }
+        job.rows.resize(job.row_z.size());
+        const size_t n = job.row_z.size();
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < FAR_WORKERS; ++w)
+            workers.emplace_back([map, w, n] {
+                for (size_t r = n * w / FAR_WORKERS; r < n * (w + 1) / FAR_WORKERS; ++r)
+                    far_pick_row(map, far_job.row_z[r], far_job.row_state[r], &far_job.rows[r]);
+            });
+        for (std::thread& t : workers) t.join();
+    });
 }
 
 void forest_far_cancel() {
@@ -228,11 +314,13 @@ void forest_plant() {
     forest_far_layers.clear();
     if (!map) return;
     forest_far_start();
+    near_job_start(map);
 
     std::vector<Layer*> conifers;
     for (const TreeKind& k : CONIFERS) {
         Layer* l = conifer_layers_load(k.v, k.r, k.g, k.b);
         if (!l) {
+            near_job_join();
             forest_far_cancel();
             return;
         }
@@ -244,55 +332,15 @@ void forest_plant() {
     for (Layer* l : aspen_layers) tree_layer_register(l, q16(0.19));
     impostor_cache_scratch_free();
 
-    rnd_state = 7;
-    const float sx = world_start.x, sz = world_start.z;
-    float z = map->tree_z0, c = 7.5f;
-    while (z < map->tree_z1) {
-        float x = map->tree_x0;
-        c = 7.5f;
-        while (x < map->tree_x1) {
-            float q = (x - sx) * (x - sx) + (z - sz) * (z - sz);
-            c = q > 9000000.0f ? 16.0f : (q > 2250000.0f ? 9.0f : 7.5f);
-            float px = x + seed_unit() * c;
-            float pz = z + seed_unit() * c;
-            x += c;
-            float h = terrain_height_bilinear(px, pz);
-            float s = ground_slope_factor(px, pz);
-            float d = forest_density(px, pz, h, s);
-            float n = noise_fbm(px, pz, 1311);
-            float g = ground_greenness(px, pz);
-            float p = d * (q16(0.15) + q16(0.85) * smoothstep(q16(0.15), 0.5f, g));
-            // Open ground takes the chance to a twentieth. Its 25 ortho reads are made only when the
-            // draw falls between the two chances, where the answer decides.
-            const float draw = seed_unit();
-            const bool grows = draw < p * q16(0.62) * (0.5f + n);
-            const bool grows_open = draw < p * q16(0.05) * q16(0.62) * (0.5f + n);
-            if (!(grows == grows_open ? grows : ground_is_open(px, pz) ? grows_open : grows)) continue;
-            float size = seed_span(q16(0.6), q16(1.3)) * (0.75f + 0.5f * noise_fbm(px, pz, 655));
-            float pick = seed_unit();
-            float yaw = seed_unit() * TAU;
-            float variation = seed_unit();
-            if (camp_contains(px, pz, 4.0f)) pick = -1.0f;
-            float share = aspen_weight(px, pz, h);
-            float a = seed_unit();
-            if (pick < 0.0f) continue;
-            Layer* layer;
-            float y, scale;
-            if (a < share * q16(0.88) && aspen_layers.size() == 4) {
-                layer = aspen_layers[(int)(4.0f * pick)];
-                if (!layer) continue;
-                y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.2));
-                scale = q16(1.05) * size;
-            } else {
-                float factor;
-                layer = conifers[conifer_pick(pick, &factor)];
-                y = h - ground_sink(px, pz, h, q16(0.45) * size, q16(0.3));
-                scale = factor * size;
-            }
-            layer_add(layer, px, y, pz, scale, yaw, variation, 1.0f);
-        }
-        z += c;
+    near_job_join();
+    for (const NearPick& p : near_job.picks) {
+        Layer* layer = p.kind < NEAR_ASPEN_KIND ? conifers[(size_t)p.kind]
+                                                : aspen_layers[(size_t)(p.kind - NEAR_ASPEN_KIND)];
+        if (layer) layer_add(layer, p.x, p.y, p.z, p.scale, p.yaw, p.variation, 1.0f);
     }
+    rnd_state = near_job.state_after;
+    near_job.picks = std::vector<NearPick>();
+    const float sx = world_start.x, sz = world_start.z;
 
     // The landmark tree.
     float lx = sx + 18.0f, lz = sz - 30.0f;

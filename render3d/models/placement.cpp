@@ -205,6 +205,16 @@ float aspen_weight(float x, float z, float height) {
 }
 
 float forest_density(float x, float z, float height, float slope) {
+    // The factors that can be zero come first: where one is, the density is zero and no noise is read.
+    // The rest multiplies in the same order as ever, so every other answer is the very same float.
+    const float corridor = smoothstep(5.0f, 9.0f, corridor_distance(x, z));
+    const float steep = smoothstep(q16(0.55), q16(0.35), slope);
+    const float high = smoothstep(590.0f, 490.0f, height);
+    const float w = water_level_at(x, z) + 38.5f;
+    const float shore = smoothstep(w - q16(14.4), w - 12.5f, height);
+    const float sx = x - world_start.x, sz = z - world_start.z;
+    const float start = smoothstep(600.0f, 1400.0f, sx * sx + sz * sz);
+    if (corridor == 0.0f || steep == 0.0f || high == 0.0f || shore == 0.0f || start == 0.0f) return 0.0f;
     float d = 0.75f * (q16(0.55) + q16(0.45) * smoothstep(q16(0.35), q16(0.6), noise_fbm(x, z, 164)));
     d = d * (q16(0.06) + q16(0.94) * smoothstep(40000.0f, 250000.0f, x * x + z * z));
     d = d + 0.5f * smoothstep(q16(0.58), q16(0.72), noise_fbm(x, z, 393));
@@ -212,14 +222,12 @@ float forest_density(float x, float z, float height, float slope) {
     float lo = q16(0.15) * d;
     d = lo + ((d > q16(0.9) ? d : q16(0.9)) - lo) * f;
     if (cover_image.pixels) d = d * q16(0.18);
-    d = d * smoothstep(5.0f, 9.0f, corridor_distance(x, z));
-    d = d * smoothstep(q16(0.55), q16(0.35), slope);
+    d = d * corridor;
+    d = d * steep;
     float g = smoothstep(q16(0.64), q16(0.7), noise_fbm(x, q16(0.08) * z, 1311));
     d = d * (1.0f - g * smoothstep(0.25f, q16(0.45), slope));
-    d = d * smoothstep(590.0f, 490.0f, height);
-    float w = water_level_at(x, z) + 38.5f;
-    d = d * smoothstep(w - q16(14.4), w - 12.5f, height);
-    float sx = x - world_start.x, sz = z - world_start.z;
-    d = d * smoothstep(600.0f, 1400.0f, sx * sx + sz * sz);
+    d = d * high;
+    d = d * shore;
+    d = d * start;
     return d;
 }

@@ -12,6 +12,9 @@ extern std::vector<Layer*> stone_layers;
 
 Layer* rock_layers_load(const std::string& variant);
 Layer* stone_layers_load(const std::string& variant);
+// Starts picking the boulders' and stones' places on a worker thread, from the terrain, the cover, the
+// camp ring and the start point as they stand; the placings below take those picks.
+void rocks_picks_start();
 void boulders_place();
 void stones_place();
 // Boulders strictly within r of (x, z).

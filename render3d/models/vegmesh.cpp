@@ -7,6 +7,7 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/impostor.h"
 #include "render3d/models/scatter.h"
+#include "runtime/hash.h"
 #include "runtime/rnd.h"
 
 // A decimal constant as the nearest multiple of 1/65536.
@@ -103,8 +104,8 @@ Model* veg_card_model() {
     return veg_model_make(v, idx, fx(0.5), 1, 4);
 }
 
-Model* veg_tuft_model() {
-    rnd_seed(5);
+// The flower tuft's vertices and indices; the same every call.
+static void tuft_geometry(std::vector<float>* v, std::vector<uint32_t>* idx) {
     std::vector<VegQuad> quads;
     for (int i = 0; i < 2; i++) quads.push_back({i == 0 ? 0.0f : VEG_PI / 2, 0, 0, fx(0.008), 0, fx(0.66), 0, 0, 0, 1});
     const float golden = 157280.0f / 65536.0f;
@@ -122,21 +123,39 @@ Model* veg_tuft_model() {
         quads.push_back({a, fx(0.05) * cosf(a), fx(0.05) * sinf(a), fx(0.05), fx(0.03), fx(0.16), 0, 2, fx(0.03),
                          fx(0.19)});
     }
-    std::vector<float> v;
-    v.reserve(quads.size() * 4 * VEG_VERT_FLOATS);
+    v->clear();
+    v->reserve(quads.size() * 4 * VEG_VERT_FLOATS);
     for (const VegQuad& q : quads) {
         const float sa = sinf(q.a), ca = cosf(q.a);
         for (int k = 0; k < 4; k++) {
             const float s = quad_side(k);
             const float y = quad_top(k) ? q.top : q.bottom;
             const float l = quad_top(k) ? q.lean : 0.0f;
-            push_vert(&v, q.cx - sa * s * q.w + ca * l, y, q.cz + ca * s * q.w + sa * l, ca, fx(0.35), sa,
+            push_vert(v, q.cx - sa * s * q.w + ca * l, y, q.cz + ca * s * q.w + sa * l, ca, fx(0.35), sa,
                       q.o + quad_u(k), q.v_div == 1 ? y : (y - q.v_off) / q.v_div);
         }
     }
+    idx->clear();
+    quad_indices(idx, (int)quads.size());
+}
+
+Model* veg_tuft_model() {
+    rnd_seed(5);
+    std::vector<float> v;
     std::vector<uint32_t> idx;
-    quad_indices(&idx, (int)quads.size());
+    tuft_geometry(&v, &idx);
     return veg_model_make(v, idx, fx(0.11), fx(0.68), 454);
+}
+
+std::string veg_tuft_card_key() {
+    std::vector<float> v;
+    std::vector<uint32_t> idx;
+    tuft_geometry(&v, &idx);
+    std::string bytes(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+    bytes.append(reinterpret_cast<const char*>(idx.data()), idx.size() * sizeof(uint32_t));
+    return impostor_cache_key_of("tuft card\n1 " + std::to_string((int)VEG_CARD_TEXELS) + " " +
+                                 std::to_string((int)VEG_CARD_TEXELS) + " " + std::to_string(impostor_bake_flower) +
+                                 "\n" + sha256_hex(bytes));
 }
 
 Model* veg_stalk_model() {

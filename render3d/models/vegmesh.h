@@ -17,6 +17,9 @@ void veg_mesh_upload(Mesh* mesh);
 Model* veg_line_model();
 Model* veg_card_model();
 Model* veg_tuft_model();
+// The bake cache key of the tuft's card: its geometry, the card size and the flower bake switch as it
+// stands, on this renderer with these shaders.
+std::string veg_tuft_card_key();
 Model* veg_stalk_model();
 Model* veg_blade_model();
 // A card layer showing one view of model baked into RGBA8 atlases, read from the bake cache

@@ -202,6 +202,8 @@ int map_switch(const std::string& name) {
     mapdef_water_register(map);
     world_start = WorldStart{map->start_x, map->start_z};
     camp_layout_choose(map->start_x, map->start_z, map->start_yaw);
+    // The rocks are picked on a worker while the forest and the cover load.
+    rocks_picks_start();
     forest_plant();
     cover_plant();
     boulders_place();

@@ -457,6 +457,51 @@ TEST(PngRead, RandomlyFilteredImages) {
     }
 }
 
+// A cut-out texture's background over many passes: the light region grows ring by ring from a ragged
+// rim, a speck and into a hole, each pass count stopping the growth where it stands, and the corners
+// beyond reach keep their dark. The results are those of passes over the whole image, pinned by hash.
+TEST(PngRead, MaskDilateGrowsRingsFromRaggedEdges) {
+    img_w = 97;
+    img_h = 61;
+    img_bits = 8;
+    struct Case {
+        int channels, passes;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {3, 1, 6527081958115192873ull}, {3, 3, 7416518993511064112ull}, {3, 24, 10773124219621319995ull},
+        {4, 1, 3505146286198594969ull}, {4, 3, 5234841921773056990ull}, {4, 24, 5195870881044213285ull},
+    };
+    for (const Case& c : cases) {
+        const int channels = c.channels;
+        img_channels = channels;
+        Bytes base((size_t)img_w * img_h * channels, 0);
+        uint32_t r = 12345;
+        for (int y = 0; y < img_h; ++y)
+            for (int x = 0; x < img_w; ++x) {
+                r = r * 1664525u + 1013904223u;
+                const int dx = x - 40, dy = y - 30;
+                // A blob of needles with a ragged rim, a speck far off, and a dark hole inside the blob.
+                const bool hole = dx * dx + dy * dy < 9;
+                const bool lit = !hole && (dx * dx + dy * dy < 300 + (int)(r >> 24) || (x == 90 && y == 5));
+                uint8_t* p = &base[((size_t)y * img_w + x) * channels];
+                if (lit) p[0] = (uint8_t)(60 + (r >> 8) % 190), p[1] = (uint8_t)((r >> 16) % 250), p[2] = 40;
+                if (channels == 4) p[3] = lit ? 255 : 0;
+            }
+        Bytes px = base;
+        image_mask_dilate(px.data(), 60, c.passes);
+        uint64_t hash = 1469598103934665603ull;
+        for (uint8_t b : px) hash = (hash ^ b) * 1099511628211ull;
+        EXPECT_EQ(hash, c.hash) << channels << " channels, " << c.passes << " passes";
+        EXPECT_EQ(px[0] + px[1] + px[2], 0) << "a corner beyond reach";
+        if (channels == 4) {
+            for (size_t i = 3; i < px.size(); i += 4) {
+                ASSERT_EQ(px[i], base[i]) << "alpha is never changed";
+            }
+        }
+    }
+}
+
 TEST(PngRead, MaskDilate) {
     // 3 x 1 RGB: dark, light, dark. One pass fills both dark pixels from their one light neighbour.
     img_w = 3;

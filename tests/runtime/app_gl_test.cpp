@@ -85,6 +85,10 @@ TEST(AppLoopGl, HooksRunInPhaseOrderAndTheBenchmarkEndsTheRun) {
     EXPECT_EQ(window_state.icon->w, 32);
     packs_reset();
     EXPECT_NE(out.find("bench: 3 frames"), std::string::npos) << out;
+    // The harness's mark that the frames were shown comes once, after the benchmark's report.
+    const size_t closed = out.find("bench: closed\n");
+    EXPECT_GT(closed, out.find("bench: 3 frames")) << out;
+    EXPECT_EQ(out.find("bench: closed", closed + 1), std::string::npos) << out;
     EXPECT_EQ(out.find("r3d: no OpenGL context"), std::string::npos) << out;
     EXPECT_EQ(window_is_open(), 0);  // closed after the exit hooks
 }

@@ -124,8 +124,8 @@ TEST_F(CoverGl, PlantsEveryLayerStreamAndFlowerLevel) {
     EXPECT_NE(carpet_tex, 0u);
     EXPECT_EQ(flower_variants, "abcdefghijkl");
 
-    // Every kit card and the carpet leave a file in the bake cache, the cards' atlases RGBA8 though
-    // the renderer samples BC3.
+    // Every kit card, the generated tuft's card and the carpet leave a file in the bake cache, the
+    // cards' atlases RGBA8 though the renderer samples BC3.
     ASSERT_TRUE(gpu_tex_bc3_ok());
     int cards = 0, carpets = 0;
     for (const auto& e : std::filesystem::directory_iterator(cache.path)) {
@@ -134,7 +134,7 @@ TEST_F(CoverGl, PlantsEveryLayerStreamAndFlowerLevel) {
         cards += head.format == 0 && head.w == 512 && head.h == 512 ? 1 : 0;
         carpets += head.format == 2 && head.w == 1024 && head.h == 1024 ? 1 : 0;
     }
-    EXPECT_EQ(cards, 24);  // the grass cards, the flowers and the carpet's own grasses, each once
+    EXPECT_EQ(cards, 25);  // the grass cards, the flowers, the tuft and the carpet's own grasses, each once
     EXPECT_EQ(carpets, 1);
 }
 

@@ -13,6 +13,7 @@
 #include "render3d/models/scatter.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
+#include "runtime/rnd.h"
 #include "support/tmpdir.h"
 
 namespace {
@@ -122,4 +123,75 @@ TEST_F(FlatMap, FarStandsAreTheTreesOfOnePassOverTheGrid) {
         EXPECT_NEAR(p[3], t.scale, 1e-4f);
     }
     EXPECT_EQ(forest_far_layers[5]->count, 239);  // the last tree of the last layer is the last listed
+}
+
+// The planted forest is picked on a worker thread while its layers load: the same trees, in the same
+// order, as one pass over the grid, and the draw state that pass leaves for the plantings after it. A
+// cliff up past the tree line takes the grid's east half out.
+TEST_F(FlatMap, PlantedForestIsTheTreesOfOnePassOverTheGrid) {
+    copy("conifer");
+    copy("aspen");
+    for (size_t j = 0; j < (size_t)TERRAIN_N; ++j)
+        for (size_t i = 2568; i < (size_t)TERRAIN_N; ++i) field[j * TERRAIN_N + i] = 650.0f;
+    // Dense forest to the south, thinner to the north, open ground along the west.
+    std::vector<uint8_t> cover((size_t)64 * 64 * 2, 0);
+    for (size_t j = 0; j < 64; ++j)
+        for (size_t i = 0; i < 64; ++i) {
+            cover[(j * 64 + i) * 2] = j < 40 ? 255 : 150;
+            cover[(j * 64 + i) * 2 + 1] = i < 38 ? 255 : 0;
+        }
+    cover_image.pixels = cover.data();
+    cover_image.width = cover_image.height = 64;
+    cover_image.channels = 2;
+    cover_image.path.clear();
+    std::string log = plant();
+    cover_image.pixels = nullptr;
+    cover_image.width = cover_image.height = cover_image.channels = 0;
+    EXPECT_NE(log.find("trees: 93 in 10 layers, of which 9 aspen\n"), std::string::npos) << log;
+    const int counts[10] = {29, 18, 12, 4, 15, 6, 4, 2, 2, 1};
+    ASSERT_EQ(tree_layers.size(), 10u);
+    for (size_t k = 0; k < 10; ++k) EXPECT_EQ(tree_layers[k]->count, counts[k]) << "layer " << k;
+    struct Tree {
+        int layer, index;
+        float x, y, z, scale;
+    };
+    const Tree trees[] = {
+        {0, 0, 391.4467f, 49.7000f, 307.1700f, 1.10534f},
+        {0, 14, 511.9148f, 49.7000f, 493.0583f, 1.03400f},
+        {0, 28, 18.0000f, 49.7000f, -30.0000f, 1.50000f},
+        {1, 0, 369.3293f, 49.7000f, 351.9232f, 1.33570f},
+        {1, 9, 415.0875f, 49.7000f, 455.1877f, 1.37260f},
+        {1, 17, 456.0562f, 49.7000f, 686.6190f, 1.01729f},
+        {2, 0, 474.0067f, 49.7000f, 344.0738f, 0.87171f},
+        {2, 6, 445.1932f, 49.7000f, 549.8738f, 0.54262f},
+        {2, 11, 392.3250f, 49.7000f, 691.2968f, 1.05119f},
+        {3, 0, 500.8935f, 49.7000f, 319.8953f, 0.80137f},
+        {3, 2, 472.5608f, 49.7000f, 571.9567f, 0.82133f},
+        {3, 3, 512.8882f, 49.7000f, 656.8597f, 1.14314f},
+        {4, 0, 306.4583f, 49.7000f, 345.9210f, 0.99205f},
+        {4, 7, 443.0768f, 49.7000f, 520.1273f, 0.98869f},
+        {4, 14, 463.9305f, 49.7000f, 695.1683f, 0.92361f},
+        {5, 0, 496.3987f, 49.7000f, 355.0732f, 1.43829f},
+        {5, 3, 488.0407f, 49.7000f, 430.9305f, 1.41798f},
+        {5, 5, 405.3247f, 49.7000f, 664.0433f, 1.27356f},
+        {6, 0, 434.5815f, 49.8000f, 301.5577f, 1.16225f},
+        {6, 2, 442.2758f, 49.8000f, 316.7737f, 1.19137f},
+        {6, 3, 430.9515f, 49.8000f, 367.4010f, 0.96415f},
+        {7, 0, 434.1667f, 49.8000f, 345.8925f, 1.12145f},
+        {7, 1, 414.3120f, 49.8000f, 467.1307f, 1.31166f},
+        {8, 0, 421.2045f, 49.8000f, 347.9955f, 0.95885f},
+        {8, 1, 503.1855f, 49.8000f, 359.5537f, 1.33871f},
+        {9, 0, 414.9570f, 49.8000f, 354.0413f, 0.89069f},
+    };
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(testing::Message() << "layer " << t.layer << " tree " << t.index);
+        const Layer* l = tree_layers[(size_t)t.layer];
+        ASSERT_LT(t.index, l->count);
+        const float* p = &l->inst[(size_t)t.index * INST_FLOATS];
+        EXPECT_NEAR(p[0], t.x, 1e-3f);
+        EXPECT_NEAR(p[1], t.y, 1e-3f);
+        EXPECT_NEAR(p[2], t.z, 1e-3f);
+        EXPECT_NEAR(p[3], t.scale, 1e-4f);
+    }
+    EXPECT_EQ(rnd_state, 959519509u);
 }
