@@ -45,6 +45,18 @@ protected:
         terrain_generate();
     }
 
+    // The map's render inputs and water with another elevation range, as a start-up applies them.
+    static void apply_range(const MapDef* m, float dem_min, float dem_max) {
+        MapDef d = *m;
+        d.dem_min = dem_min;
+        d.dem_max = dem_max;
+        mapdef_apply_render(&d);
+        terrain_sea_set(d.sea);
+        terrain_zoza_set(d.zoza_lvl, d.zoza_cx, d.zoza_cz, d.zoza_ex, d.zoza_ez);
+        terrain_zoza_carve_set(d.zoza_baked ? 0 : 1);
+        terrain_coast_set(d.isle_cx, d.isle_cz, d.coast_margin, d.coast_fall);
+    }
+
     // The CPU form of the same field, from the same image.
     static std::vector<float> cpu_field(const MapDef* m) {
         uint8_t* px = png_read(m->dem.c_str());
@@ -121,15 +133,7 @@ TEST_F(MapTerrain, ShapingTakesTheHeightsReadAheadOnlyUnderItsOwnKey) {
     impostor_cache_dir = dir.path;
     const MapDef* m = mapdef_find("tavrin");
     ASSERT_NE(m, nullptr);
-    auto apply = [&](float dem_min) {
-        MapDef d = *m;
-        d.dem_min = dem_min;
-        mapdef_apply_render(&d);
-        terrain_sea_set(d.sea);
-        terrain_zoza_set(d.zoza_lvl, d.zoza_cx, d.zoza_cz, d.zoza_ex, d.zoza_ez);
-        terrain_zoza_carve_set(d.zoza_baked ? 0 : 1);
-        terrain_coast_set(d.isle_cx, d.isle_cz, d.coast_margin, d.coast_fall);
-    };
+    auto apply = [&](float dem_min) { apply_range(m, dem_min, m->dem_max); };
     auto step = [&] {
         EXPECT_EQ(r3d_init_step(1), 1);
         EXPECT_NE(height_field, nullptr);
@@ -187,14 +191,7 @@ TEST_F(MapTerrain, ShapingReadsItsHeightsBackFromTheBakeCache) {
         return names;
     };
     auto shape = [&](float dem_min, float dem_max) {
-        MapDef d = *m;
-        d.dem_min = dem_min;
-        d.dem_max = dem_max;
-        mapdef_apply_render(&d);
-        terrain_sea_set(d.sea);
-        terrain_zoza_set(d.zoza_lvl, d.zoza_cx, d.zoza_cz, d.zoza_ex, d.zoza_ez);
-        terrain_zoza_carve_set(d.zoza_baked ? 0 : 1);
-        terrain_coast_set(d.isle_cx, d.isle_cz, d.coast_margin, d.coast_fall);
+        apply_range(m, dem_min, dem_max);
         testing::internal::CaptureStdout();
         EXPECT_EQ(r3d_init_step(1), 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout().find("gl error"), std::string::npos);
