@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render3d/gpu/bc3.h"
@@ -133,11 +134,11 @@ void gpu_pixel_store(int pname, int value) {
     gpu_check("pixel store");
 }
 
-void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data) {
+void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data, bool mips) {
     int id = gpu_tex_units.bound_2d;
     if (gpu_is_vulkan()) {
         gvk_image_replace_flush((uint32_t)id);
-        gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, data != nullptr);
+        gvk_image_create((uint32_t)id, 0, (uint32_t)ifmt, w, h, 1, data != nullptr && mips);
         if (data) gvk_image_upload((uint32_t)id, (uint32_t)ifmt, w, h, 1, (uint32_t)format, (uint32_t)type, data);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, ifmt, w, h, 0, (GLenum)format, (GLenum)type, data);
@@ -367,26 +368,56 @@ void gpu_tex_bind(uint32_t program, const char* name, int unit, int kind, int id
 
 // ---- Textures from images ----
 
-// The mip levels below level 0 of the bound 2D texture (internal format ifmt) from its 8-bit level 0
-// px (w x h, any size, ch bytes a texel in the upload format), made on the CPU as the driver filters
-// them (sRGB ones in linear light, at most a step away from the driver's own) and uploaded: the
-// software renderer makes mipmaps on its one submitting thread, waiting for each level in turn.
-// False, and nothing uploaded, unless the backend is OpenGL.
-static bool tex_mips_upload(const uint8_t* px, int w, int h, int ch, int ifmt, int format) {
-    const bool srgb = ifmt == kSRGB8 || ifmt == kSRGB8_ALPHA8;
-    if (!gpu_is_gl() || !px || w < 1 || h < 1 || ch < 1 || ch > 4) return false;
-    std::vector<uint8_t> level[2];
+// The mip levels below level 0 of an 8-bit w x h image px (any size, ch bytes a texel), one after
+// another from level 1 down, made on the CPU as the driver filters them (sRGB ones in linear light, at
+// most a step away from the driver's own): the software renderer makes mipmaps on its one submitting
+// thread, waiting for each level in turn.
+static std::vector<uint8_t> mip_chain_make(const uint8_t* px, int w, int h, int ch, bool srgb) {
+    size_t bytes = 0;
+    for (int lw = w, lh = h; lw > 1 || lh > 1;) {
+        lw = lw / 2 > 0 ? lw / 2 : 1;
+        lh = lh / 2 > 0 ? lh / 2 : 1;
+        bytes += (size_t)lw * lh * (size_t)ch;
+    }
+    std::vector<uint8_t> chain(bytes);
     const uint8_t* src = px;
-    int lw = w, lh = h, k = 0;
-    for (int l = 1; lw > 1 || lh > 1; l++, k ^= 1) {
+    size_t at = 0;
+    for (int lw = w, lh = h; lw > 1 || lh > 1;) {
         const int nw = lw / 2 > 0 ? lw / 2 : 1, nh = lh / 2 > 0 ? lh / 2 : 1;
-        level[k].resize((size_t)nw * nh * (size_t)ch);
-        if (srgb) texels_half_filtered_srgb(src, lw, lh, ch, level[k].data(), nh >= 256 ? 8 : 1);
-        else texels_half_filtered(src, lw, lh, ch, level[k].data(), nh >= 256 ? 8 : 1);
-        glTexImage2D(GL_TEXTURE_2D, l, ifmt, nw, nh, 0, (GLenum)format, GL_UNSIGNED_BYTE, level[k].data());
-        src = level[k].data();
+        uint8_t* dst = chain.data() + at;
+        if (srgb) texels_half_filtered_srgb(src, lw, lh, ch, dst, nh >= 256 ? 8 : 1);
+        else texels_half_filtered(src, lw, lh, ch, dst, nh >= 256 ? 8 : 1);
+        src = dst;
+        at += (size_t)nw * nh * (size_t)ch;
         lw = nw;
         lh = nh;
+    }
+    return chain;
+}
+
+// Level 0 of the bound 2D texture (internal format ifmt, format of ch 8-bit bytes a texel) from px,
+// and under OpenGL its CPU mip chain, made on a thread while level 0 uploads: false when only level
+// 0 was uploaded (another backend, or no pixels), for the caller's own mipmaps.
+static bool tex_upload_mipped(int ifmt, int w, int h, int format, int ch, const uint8_t* px) {
+    if (!gpu_is_gl() || !px || w < 1 || h < 1 || ch < 1 || ch > 4) {
+        gpu_tex_upload(ifmt, w, h, format, (int)GL_UNSIGNED_BYTE, px);
+        return false;
+    }
+    const bool srgb = ifmt == kSRGB8 || ifmt == kSRGB8_ALPHA8;
+    std::vector<uint8_t> chain;
+    // Small images are halved here: a thread would cost more than their levels.
+    const bool aside = (int64_t)w * h >= 256 * 256;
+    std::thread maker;
+    if (aside) maker = std::thread([&] { chain = mip_chain_make(px, w, h, ch, srgb); });
+    gpu_tex_upload(ifmt, w, h, format, (int)GL_UNSIGNED_BYTE, px);
+    if (aside) maker.join();
+    else chain = mip_chain_make(px, w, h, ch, srgb);
+    size_t at = 0;
+    for (int l = 1, lw = w, lh = h; lw > 1 || lh > 1; l++) {
+        lw = lw / 2 > 0 ? lw / 2 : 1;
+        lh = lh / 2 > 0 ? lh / 2 : 1;
+        glTexImage2D(GL_TEXTURE_2D, l, ifmt, lw, lh, 0, (GLenum)format, GL_UNSIGNED_BYTE, chain.data() + at);
+        at += (size_t)lw * lh * (size_t)ch;
     }
     if (gpu_glcheck_on()) gpu_check("mip levels upload");
     if (int32_t* r = row_of(gpu_tex_units.bound_2d)) r[TEXS_MIPS] = 1;
@@ -423,15 +454,16 @@ int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
     // A mipmapped filter before the upload has the driver allocate the whole chain at once, which the
     // levels made here then fill in place.
     if (mipmaps && gpu_is_gl()) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    gpu_tex_upload(ifmt, img_w, img_h, format, type, pixels);
+    const bool levels = mipmaps && !wide &&
+                        tex_upload_mipped(ifmt, img_w, img_h, format, img_channels, (const uint8_t*)pixels);
+    if (!mipmaps || wide) gpu_tex_upload(ifmt, img_w, img_h, format, type, pixels);
     gpu_pixel_store((int)GL_UNPACK_SWAP_BYTES, 0);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_REPEAT);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_REPEAT);
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
     if (mipmaps) {
         gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-        if (wide || !tex_mips_upload((const uint8_t*)pixels, img_w, img_h, img_channels, ifmt, format))
-            gpu_tex_mipmaps(1);
+        if (!levels) gpu_tex_mipmaps(1);
         gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, tex_aniso_level);
     } else {
         gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR);
@@ -440,19 +472,19 @@ int tex_from_pixels(const void* pixels, bool srgb, bool mipmaps) {
 }
 
 int tex_atlas_rgba8(int w, int h, const uint8_t* px) {
-    const int ifmt = (int)GL_RGBA8, format = (int)GL_RGBA, type = (int)GL_UNSIGNED_BYTE;
+    const int ifmt = (int)GL_RGBA8, format = (int)GL_RGBA;
     if (!gpu_is_gl()) return 0;
     const int id = gpu_tex_new();
     gpu_bind_texture(1, id);
     // The mipmapped filter first: level 0's upload then sizes the whole chain, which the levels fill.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
-    gpu_tex_upload(ifmt, w, h, format, type, px);
+    const bool levels = tex_upload_mipped(ifmt, w, h, format, 4, px);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
     gpu_tex_param(1, (int)GL_TEXTURE_MIN_FILTER, (int)GL_LINEAR_MIPMAP_LINEAR);
-    if (!tex_mips_upload(px, w, h, 4, ifmt, format)) gpu_tex_mipmaps(1);
+    if (!levels) gpu_tex_mipmaps(1);
     return id;
 }
 

@@ -51,8 +51,9 @@ bool gpu_tex_valid(int id);
 void gpu_active_unit(int unit);
 void gpu_bind_texture(int kind, uint32_t id);
 void gpu_pixel_store(int pname, int value);
-// Level 0 of the bound 2D texture; data may be null (storage only).
-void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data);
+// Level 0 of the bound 2D texture; data may be null (storage only). Under Vulkan an image given data
+// has room for mip levels (made on the CPU for 8-bit formats) unless mips is false.
+void gpu_tex_upload(int ifmt, int w, int h, int format, int type, const void* data, bool mips = true);
 void gpu_tex_upload_array(int ifmt, int w, int h, int layers, int format, int type, const void* data);
 // Level 0 of the bound texture of the kind (every layer of an array) from data, its storage kept as
 // made: no level is added, where an upload with data gives a Vulkan image its mip chain.

@@ -15,6 +15,7 @@
 #include "runtime/pack.h"
 
 Val gltf_doc;
+static std::string gltf_doc_text;  // the text gltf_doc was parsed from
 FILE* gltf_buf_file = nullptr;
 int64_t gltf_buf_size = 0;
 std::string gltf_dir;
@@ -686,8 +687,13 @@ Model* gltf_load(const std::string& dir, const std::string& file, const std::str
         printf("gltf: cannot read %s\n", path.c_str());
         return nullptr;
     }
-    JP jp{text.data(), 0, (int32_t)text.size(), 0};
-    gltf_doc = json_parse_value(&jp);
+    // A kit file is read once for each of its models: the document parsed last serves while the text
+    // read is the same.
+    if (text != gltf_doc_text || gltf_doc_text.empty()) {
+        JP jp{text.data(), 0, (int32_t)text.size(), 0};
+        gltf_doc = json_parse_value(&jp);
+        gltf_doc_text = std::move(text);
+    }
     std::string uri = json_as_text(json_object_get(json_at(json_object_get(gltf_doc, "buffers"), 0), "uri"));
     std::string rel;
     if (!uri.empty() && !gltf_uri_safe(uri, &rel)) {

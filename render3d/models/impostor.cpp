@@ -418,10 +418,10 @@ bool impostor_cache_header(const std::string& b, ImpostorCacheHeader* out) {
 
 // The inflated data of a file's two atlases (one buffer each, so that both inflate at once), kept for
 // the next cache read until impostor_cache_scratch_free: a fresh buffer per atlas paid its page faults
-// and zero fill each time. filled is the length of the last data inflated into the buffer.
+// and zero fill each time.
 struct CacheScratch {
     uint8_t* px = nullptr;
-    size_t size = 0, filled = 0;
+    size_t size = 0;
 };
 static CacheScratch cache_px[2];
 
@@ -432,19 +432,10 @@ void impostor_cache_scratch_free() {
     }
 }
 
-void* impostor_cache_scratch_take(size_t bytes) {
-    CacheScratch& s = cache_px[0];
-    if (!s.px || s.filled != bytes) return nullptr;
-    void* p = s.px;
-    s = CacheScratch{};
-    return p;
-}
-
 // The game's own inflater: several times zlib's speed on these streams. A stream that does not fill
 // the data's exact length fails the read.
 static bool cache_inflate(int slot, const uint8_t* src, uint32_t len, uint32_t raw) {
     CacheScratch& s = cache_px[slot];
-    s.filled = 0;
     if (len > (uint32_t)INT32_MAX || raw > (uint32_t)INT32_MAX) return false;
     if (s.size < raw) {
         std::free(s.px);
@@ -453,7 +444,6 @@ static bool cache_inflate(int slot, const uint8_t* src, uint32_t len, uint32_t r
         if (!s.px) return false;
     }
     if (zlib_inflate(src, (int32_t)len, s.px, (int32_t)raw) != (int32_t)raw) return false;
-    s.filled = raw;
     return true;
 }
 
@@ -552,6 +542,20 @@ int impostor_cache_texture_load(const std::string& key, int w, int h, int format
     return id;
 }
 
+float* impostor_cache_floats_read(const std::string& key, int w, int h) {
+    std::string b;
+    ImpostorCacheHeader c;
+    if (key.empty() || !cache_read(cache_path(key), w, h, 1, 3, &b, &c) || c.zlen[0] > (uint32_t)INT32_MAX ||
+        c.raw[0] > (uint32_t)INT32_MAX)
+        return nullptr;
+    float* f = (float*)std::malloc(c.raw[0]);
+    if (f && zlib_inflate(reinterpret_cast<const uint8_t*>(b.data()) + c.at[0], (int32_t)c.zlen[0],
+                          reinterpret_cast<uint8_t*>(f), (int32_t)c.raw[0]) == (int32_t)c.raw[0])
+        return f;
+    std::free(f);
+    return nullptr;
+}
+
 void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format) {
     if (key.empty() || (format != 2 && format != 3) || !cache_on()) return;
     const std::vector<uint8_t> data[2] = {level0_read(tex, w, h, format == 3), {}};
@@ -604,10 +608,19 @@ void impostor_cache_data_save(const std::string& key, int w, int h, int views, i
     cache_save(cache_path(key), w, h, views, (uint32_t)format, 1, streams, 0);
 }
 
+ImpostorKeySalt impostor_cache_key_salt() {
+    ImpostorKeySalt s;
+    s.head = std::string("texture 1\n") + gpu_renderer_name() + "\n";
+    hash_folder(&s.tail, shader_root + "/shaders");
+    return s;
+}
+
+std::string impostor_cache_key_salted(const ImpostorKeySalt& salt, const std::string& what) {
+    return sha256_hex(salt.head + what + "\n" + salt.tail);
+}
+
 std::string impostor_cache_key_of(const std::string& what) {
-    std::string text = std::string("texture 1\n") + gpu_renderer_name() + "\n" + what + "\n";
-    hash_folder(&text, shader_root + "/shaders");
-    return sha256_hex(text);
+    return impostor_cache_key_salted(impostor_cache_key_salt(), what);
 }
 
 void impostor_cache_trim(const std::string& prefix, int keep, const std::string& folder) {

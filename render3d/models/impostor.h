@@ -39,13 +39,14 @@ extern std::string impostor_cache_dir;  // empty: the user's cache folder
 int impostor_levels_unseen(int h, int levels, int view_h);
 // Frees the buffer the cache reads inflate into, once a planting's reads are done.
 void impostor_cache_scratch_free();
-// Hands over the buffer the last single-texture read inflated into (to be released with std::free)
-// when it holds exactly bytes of data; null otherwise. The next read inflates into a new buffer.
-void* impostor_cache_scratch_take(size_t bytes);
 // One w x h texture kept under a key of its own, RGBA8 (format 2) or one float a texel (format 3, R32F):
 // a new render texture (as tex_render_new makes it) holding the file's level 0, without mipmaps; 0
 // when no valid file of that size and format is kept.
 int impostor_cache_texture_load(const std::string& key, int w, int h, int format = 2);
+// The floats of the one-float-a-texel (format 3) w x h texture kept under key, malloc'd (released
+// with std::free); null when no valid file is kept. Reads whether or not a GPU is live and shares no
+// buffer: safe on any thread.
+float* impostor_cache_floats_read(const std::string& key, int w, int h);
 // Keeps level 0 of the w x h texture tex (RGBA8 for format 2, R32F for 3) under key; nothing for an
 // empty key.
 void impostor_cache_texture_save(const std::string& key, int tex, int w, int h, int format = 2);
@@ -61,6 +62,13 @@ void impostor_cache_data_save(const std::string& key, int w, int h, int views, i
 // The key of a single texture's bake: what names everything the bake reads apart from the renderer
 // and the shader tree, which the key adds.
 std::string impostor_cache_key_of(const std::string& what);
+// The renderer's and the shader tree's part of impostor_cache_key_of, made on the thread that owns
+// the context; impostor_cache_key_salted(impostor_cache_key_salt(), what) is that key, on any thread.
+struct ImpostorKeySalt {
+    std::string head, tail;
+};
+ImpostorKeySalt impostor_cache_key_salt();
+std::string impostor_cache_key_salted(const ImpostorKeySalt& salt, const std::string& what);
 // Removes all but the keep newest cache files (".bin") whose names begin with prefix (keys that vary
 // from run to run, such as a sun direction, would otherwise fill the folder); in folder when one is
 // given, else in the bake cache's own.

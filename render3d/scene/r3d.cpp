@@ -27,6 +27,8 @@ int r3d_no_refl = 0;
 int r3d_debug = 0;
 int r3d_dbg_shadow = 0;
 static int prepass_off_cache = -1;
+// The heights' cache read asked for ahead of the steps, waiting for the context that names the device.
+static bool heights_wanted = false;
 uint32_t r3d_sky_program = 0;
 
 extern SDL_Window* gl_game_window_sdl;
@@ -83,6 +85,16 @@ void r3d_memory_setup() {
 #endif
 }
 
+// The heights' key names the device: their read starts once the context is up.
+static void heights_prefetch_start() {
+    if (!heights_wanted || !gpu_live()) return;
+    heights_wanted = false;
+    const MapRender& m = map_render;
+    // The key reads the elevation range and origin.
+    if (!m.dem.empty()) dem_place(m.dem_min, m.dem_max, m.dem_base, m.origin_x, m.origin_z);
+    terrain_heights_prefetch(m.dem);
+}
+
 int r3d_context_create(int width, int height, const char* title) {
     r3d_memory_setup();
     r3d_switches_read();
@@ -97,6 +109,7 @@ int r3d_context_create(int width, int height, const char* title) {
     printf("r3d: %dx%d on %s\n", r3d_window_w(), r3d_window_h(), gpu_renderer_name());
     prof_init();
     camera_init((float)r3d_window_w() / (float)r3d_window_h());
+    heights_prefetch_start();
     return 1;
 }
 
@@ -115,14 +128,7 @@ static int step_sky() {
 static void step_shape() {
     const MapRender& m = map_render;
     if (!m.dem.empty()) dem_place(m.dem_min, m.dem_max, m.dem_base, m.origin_x, m.origin_z);
-    terrain_heights_key = gpu_live() ? terrain_heights_cache_key(m.dem) : "";
-    terrain_heights_given =
-        terrain_heights_key.empty() ? 0 : impostor_cache_texture_load(terrain_heights_key, TERRAIN_N, TERRAIN_N, 3);
-    // The 64 MB the file inflated into become the CPU height field; nothing else reads them again soon.
-    if (terrain_heights_given)
-        terrain_heights_given_field =
-            (float*)impostor_cache_scratch_take(sizeof(float) * (size_t)TERRAIN_N * TERRAIN_N);
-    impostor_cache_scratch_free();
+    terrain_heights_from_cache(m.dem);
     if (terrain_heights_given && !m.dem.empty()) png_prefetch_forget(m.dem.c_str());
     if (!terrain_heights_given && !m.dem.empty()) {
         dem_load(m.dem.c_str(), m.dem_min, m.dem_max, m.dem_base, m.origin_x, m.origin_z);
@@ -143,11 +149,15 @@ void r3d_images_prefetch() {
     for (const GroundTexFile& f : ground_tex_files) paths.push_back(shader_asset_root + "/textures/" + f.file);
     png_prefetch(paths, 2);
     hdr_prefetch(sky_hdri_path().c_str());
+    heights_wanted = true;
+    heights_prefetch_start();
 }
 
 void r3d_images_prefetch_end() {
     png_prefetch_drop();
     hdr_prefetch_drop();
+    heights_wanted = false;
+    terrain_heights_prefetch_drop();
     // The workers' arenas keep the pages of the files and streams they decoded.
     r3d_memory_trim();
 }

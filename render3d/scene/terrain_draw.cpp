@@ -172,27 +172,33 @@ static void cdlod_grad_build() {
     const int n0 = 256, last = TERRAIN_N - 1;
     std::vector<float>& l0 = cdlod_grad_max[0];
     l0.assign((size_t)n0 * n0, 0.0f);
-    std::vector<float> row_g((size_t)TERRAIN_N), block((size_t)n0);
-    for (int z = 0; z < TERRAIN_N; ++z) {
-        const float* r = height_field + (size_t)z * TERRAIN_N;
-        const float* up = height_field + (size_t)std::min(z + 1, last) * TERRAIN_N;
-        const float* down = height_field + (size_t)std::max(z - 1, 0) * TERRAIN_N;
-        for (int x = 0; x < TERRAIN_N; ++x) {
-            const float dx = r[std::min(x + 1, last)] - r[std::max(x - 1, 0)], dz = up[x] - down[x];
-            row_g[(size_t)x] = dx * dx + dz * dz;
+    // Bands of block rows on threads, each over the texel rows its blocks reach (a band's edge rows
+    // are taken by both bands beside it).
+    threads_bands(n0, 8, [&l0, n0, last](int64_t b0, int64_t b1) {
+        std::vector<float> row_g((size_t)TERRAIN_N), block((size_t)n0);
+        const int z0 = std::max(16 * (int)b0 - 1, 0), z1 = std::min(16 * ((int)b1 - 1) + 17, last);
+        for (int z = z0; z <= z1; ++z) {
+            const float* r = height_field + (size_t)z * TERRAIN_N;
+            const float* up = height_field + (size_t)std::min(z + 1, last) * TERRAIN_N;
+            const float* down = height_field + (size_t)std::max(z - 1, 0) * TERRAIN_N;
+            for (int x = 0; x < TERRAIN_N; ++x) {
+                const float dx = r[std::min(x + 1, last)] - r[std::max(x - 1, 0)], dz = up[x] - down[x];
+                row_g[(size_t)x] = dx * dx + dz * dz;
+            }
+            for (int bx = 0; bx < n0; ++bx) {
+                float m = 0.0f;
+                for (int x = std::max(16 * bx - 1, 0); x <= std::min(16 * bx + 17, last); ++x)
+                    m = std::max(m, row_g[(size_t)x]);
+                block[(size_t)bx] = m;
+            }
+            // Texel z serves the blocks whose reach 16 b - 1 .. 16 b + 17 holds it.
+            for (int bz = std::max((z - 17 + 15) / 16, (int)b0); bz <= std::min((z + 1) / 16, (int)b1 - 1); ++bz) {
+                if (z < 16 * bz - 1 || z > 16 * bz + 17) continue;
+                float* dst = &l0[(size_t)bz * n0];
+                for (int bx = 0; bx < n0; ++bx) dst[bx] = std::max(dst[bx], block[(size_t)bx]);
+            }
         }
-        for (int bx = 0; bx < n0; ++bx) {
-            float m = 0.0f;
-            for (int x = std::max(16 * bx - 1, 0); x <= std::min(16 * bx + 17, last); ++x) m = std::max(m, row_g[(size_t)x]);
-            block[(size_t)bx] = m;
-        }
-        // Texel z serves the blocks whose reach 16 b - 1 .. 16 b + 17 holds it.
-        for (int bz = std::max((z - 17 + 15) / 16, 0); bz <= std::min((z + 1) / 16, n0 - 1); ++bz) {
-            if (z < 16 * bz - 1 || z > 16 * bz + 17) continue;
-            float* dst = &l0[(size_t)bz * n0];
-            for (int bx = 0; bx < n0; ++bx) dst[bx] = std::max(dst[bx], block[(size_t)bx]);
-        }
-    }
+    });
     for (int l = 1; l < CDLOD_LEVELS; ++l) {
         const int n = n0 >> l, np = n0 >> (l - 1);
         const std::vector<float>& prev = cdlod_grad_max[l - 1];
@@ -299,20 +305,23 @@ void cdlod_minmax_build() {
     const int n0 = 256;
     cdlod_minmax[0][0].assign((size_t)n0 * n0, 0.0f);
     cdlod_minmax[1][0].assign((size_t)n0 * n0, 0.0f);
-    for (int bz = 0; bz < n0; ++bz)
-        for (int bx = 0; bx < n0; ++bx) {
-            float lo = 100000.0f, hi = -100000.0f;
-            for (int z = 16 * bz; z <= 16 * bz + 16; ++z) {
-                const float* row = height_field + (size_t)std::min(z, TERRAIN_N - 1) * TERRAIN_N;
-                for (int x = 16 * bx; x <= 16 * bx + 16; ++x) {
-                    float h = row[std::min(x, TERRAIN_N - 1)];
-                    lo = std::min(lo, h);
-                    hi = std::max(hi, h);
+    // Block rows are independent: bands of them on threads.
+    threads_bands(n0, 8, [n0](int64_t b0, int64_t b1) {
+        for (int bz = (int)b0; bz < (int)b1; ++bz)
+            for (int bx = 0; bx < n0; ++bx) {
+                float lo = 100000.0f, hi = -100000.0f;
+                for (int z = 16 * bz; z <= 16 * bz + 16; ++z) {
+                    const float* row = height_field + (size_t)std::min(z, TERRAIN_N - 1) * TERRAIN_N;
+                    for (int x = 16 * bx; x <= 16 * bx + 16; ++x) {
+                        float h = row[std::min(x, TERRAIN_N - 1)];
+                        lo = std::min(lo, h);
+                        hi = std::max(hi, h);
+                    }
                 }
+                cdlod_minmax[0][0][(size_t)bx + (size_t)bz * n0] = lo;
+                cdlod_minmax[1][0][(size_t)bx + (size_t)bz * n0] = hi;
             }
-            cdlod_minmax[0][0][(size_t)bx + (size_t)bz * n0] = lo;
-            cdlod_minmax[1][0][(size_t)bx + (size_t)bz * n0] = hi;
-        }
+    });
     for (int l = 1; l < CDLOD_LEVELS; ++l) {
         const int n = 256 >> l, np = 256 >> (l - 1);
         for (int s = 0; s < 2; ++s) {

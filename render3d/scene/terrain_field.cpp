@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/threads.h"
@@ -28,6 +30,15 @@ int terrain_heights_given = 0;
 float* terrain_heights_given_field = nullptr;
 
 static Mesh* fullscreen_mesh = nullptr;
+// The heights read from the bake cache on a thread ahead of the build: the elevation image's digest
+// line, the key under the shape of that time and the floats kept under it.
+struct HeightsAhead {
+    std::thread worker;
+    std::string dem, digest, key;
+    bool started = false, readable = false;
+    float* field = nullptr;
+};
+static HeightsAhead heights_ahead;
 // The field this module allocated; a field set from elsewhere is never freed here.
 static float* field_owned = nullptr;
 
@@ -82,16 +93,24 @@ TerrainShape terrain_shape_current() {
     return s;
 }
 
-std::string terrain_heights_cache_key(const std::string& dem_path) {
-    std::string what = "terrain heights 2\n" + std::to_string(TERRAIN_N) + "\n";
-    if (!dem_path.empty()) {
-        uint8_t* bytes = image_file_read(dem_path.c_str());
-        if (!bytes) return "";
-        uint8_t d[32];
-        sha256(bytes, (size_t)img_file_len, d);
-        std::free(bytes);
-        what += "dem " + hex_encode(d, 32) + "\n";
-    }
+namespace {
+// The digest line of the elevation image at dem_path ("" for none); false when it cannot be read.
+// Safe on any thread.
+bool dem_digest(const std::string& dem_path, std::string* out) {
+    out->clear();
+    if (dem_path.empty()) return true;
+    int len = 0;
+    uint8_t* bytes = image_file_bytes(dem_path.c_str(), &len);
+    if (!bytes) return false;
+    uint8_t d[32];
+    sha256(bytes, (size_t)len, d);
+    std::free(bytes);
+    *out = "dem " + hex_encode(d, 32) + "\n";
+    return true;
+}
+
+// The frame, range and shape the heights pass reads, as a line of the key.
+std::string heights_shape_line() {
     const TerrainShape s = terrain_shape_current();
     char line[512];
     snprintf(line, sizeof line, "%a %a %a | %d %a %a | %a %a %a %a %a %d | %a | %a %a %a %a %d", (double)dem_range.min,
@@ -99,7 +118,38 @@ std::string terrain_heights_cache_key(const std::string& dem_path) {
              (double)s.zoza_level, (double)s.zoza_cx, (double)s.zoza_cz, (double)s.zoza_ex, (double)s.zoza_ez,
              s.zoza_carve, (double)s.sea_level, (double)s.isle_cx, (double)s.isle_cz, (double)s.coast_margin,
              (double)s.coast_fall, s.isle_mode);
-    return "heights-" + impostor_cache_key_of(what + line);
+    return line;
+}
+
+// Safe on any thread.
+std::string heights_key_of(const ImpostorKeySalt& salt, const std::string& digest, const std::string& line) {
+    const std::string what = "terrain heights 2\n" + std::to_string(TERRAIN_N) + "\n" + digest;
+    return "heights-" + impostor_cache_key_salted(salt, what + line);
+}
+}  // namespace
+
+std::string terrain_heights_cache_key(const std::string& dem_path) {
+    std::string digest;
+    return dem_digest(dem_path, &digest) ? heights_key_of(impostor_cache_key_salt(), digest, heights_shape_line()) : "";
+}
+
+void terrain_heights_prefetch(const std::string& dem_path) {
+    terrain_heights_prefetch_drop();
+    HeightsAhead& a = heights_ahead;
+    a.dem = dem_path;
+    a.started = true;
+    a.worker = std::thread([&a, salt = impostor_cache_key_salt(), line = heights_shape_line()] {
+        a.readable = dem_digest(a.dem, &a.digest);
+        if (a.readable) a.key = heights_key_of(salt, a.digest, line);
+        a.field = impostor_cache_floats_read(a.key, TERRAIN_N, TERRAIN_N);
+    });
+}
+
+void terrain_heights_prefetch_drop() {
+    HeightsAhead& a = heights_ahead;
+    if (a.worker.joinable()) a.worker.join();
+    std::free(a.field);
+    a = HeightsAhead{};
 }
 
 void terrain_field_release() {
@@ -116,24 +166,28 @@ void terrain_field_release() {
     terrain_field_sum = 0;
 }
 
-void terrain_cavity_compute(const float* h, int n, float* out) {
-    // Rows are independent: bands of them on threads of their own.
-    auto rows = [h, n, out](int j0, int j1) {
-        const int r[2] = {6, 24};
-        for (int j = j0; j < j1; ++j) {
-            const float* row = h + (size_t)j * n;
-            for (int k = 0; k < 2; ++k) {
-                const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
-                const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
-                for (int i = 0; i < n; ++i) {
-                    const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
-                    const float m = row[ip] + row[im] + up[i] + dn[i];
-                    out[((size_t)j * n + i) * 2 + k] = m * 0.25f - row[i];
-                }
+// The hollows of rows [j0, j1) of the n x n heights h, row j0 first in out.
+static void cavity_rows(const float* h, int n, int j0, int j1, float* out) {
+    const int r[2] = {6, 24};
+    for (int j = j0; j < j1; ++j) {
+        const float* row = h + (size_t)j * n;
+        float* o = out + (size_t)(j - j0) * n * 2;
+        for (int k = 0; k < 2; ++k) {
+            const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
+            const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
+            for (int i = 0; i < n; ++i) {
+                const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
+                const float m = row[ip] + row[im] + up[i] + dn[i];
+                o[(size_t)i * 2 + k] = m * 0.25f - row[i];
             }
         }
-    };
-    threads_bands(n, n >= 64 ? 8 : 1, [&rows](int64_t a, int64_t b) { rows((int)a, (int)b); });
+    }
+}
+
+void terrain_cavity_compute(const float* h, int n, float* out) {
+    // Rows are independent: bands of them on threads of their own.
+    threads_bands(n, n >= 64 ? 8 : 1,
+                  [h, n, out](int64_t a, int64_t b) { cavity_rows(h, n, (int)a, (int)b, out + (size_t)a * n * 2); });
 }
 
 void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t* out) {
@@ -146,11 +200,24 @@ void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t
     }
 }
 
-// A TERRAIN_N x TERRAIN_N texture of the texels px, clamped at the edges and filtered linearly.
+// The codes of the hollows of the n x n heights h (2 n^2 bytes into out), a row at a time on a few
+// threads: the field's hollows as floats would be twice the heights' size.
+static void cavity_codes(const float* h, int n, float texel_m, uint8_t* out) {
+    threads_bands(n, n >= 64 ? 8 : 1, [h, n, texel_m, out](int64_t a, int64_t b) {
+        std::vector<float> row((size_t)n * 2);
+        for (int j = (int)a; j < (int)b; ++j) {
+            cavity_rows(h, n, j, j + 1, row.data());
+            terrain_cavity_encode(row.data(), (size_t)n, texel_m, out + (size_t)j * n * 2);
+        }
+    });
+}
+
+// A TERRAIN_N x TERRAIN_N texture of the texels px, clamped at the edges and filtered linearly from
+// level 0 alone (no levels are made).
 static uint32_t field_texture(int ifmt, int format, int type, const void* px) {
     const uint32_t id = (uint32_t)gpu_tex_new();
     gpu_bind_texture(1, id);
-    gpu_tex_upload(ifmt, TERRAIN_N, TERRAIN_N, format, type, px);
+    gpu_tex_upload(ifmt, TERRAIN_N, TERRAIN_N, format, type, px, false);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
     gpu_tex_param(1, (int)GL_TEXTURE_MAG_FILTER, (int)GL_LINEAR);
@@ -158,24 +225,36 @@ static uint32_t field_texture(int ifmt, int format, int type, const void* px) {
     return id;
 }
 
+void terrain_heights_from_cache(const std::string& dem_path) {
+    HeightsAhead& a = heights_ahead;
+    if (a.worker.joinable()) a.worker.join();
+    const bool ahead = a.started && a.dem == dem_path;
+    std::string digest;
+    const bool readable = ahead ? (digest = a.digest, a.readable) : dem_digest(dem_path, &digest);
+    terrain_heights_key =
+        gpu_live() && readable ? heights_key_of(impostor_cache_key_salt(), digest, heights_shape_line()) : "";
+    float* field = nullptr;
+    if (ahead && !terrain_heights_key.empty() && a.key == terrain_heights_key) std::swap(field, a.field);
+    else if (!terrain_heights_key.empty()) field = impostor_cache_floats_read(terrain_heights_key, TERRAIN_N, TERRAIN_N);
+    terrain_heights_prefetch_drop();
+    std::free(terrain_heights_given_field);
+    terrain_heights_given_field = field;
+    terrain_heights_given = 0;
+    if (!field) return;
+    gpu_pixel_store((int)GL_UNPACK_ALIGNMENT, 4);
+    terrain_heights_given = (int)field_texture(GL_R32F, (int)GL_RED, (int)GL_FLOAT, field);
+}
+
 // The hollows are linear in the heights, so their values at the texel centres, filtered like the
 // heights, equal the hollows of the filtered heights at any point; so are their codes.
-static void cavity_upload() {
-    const size_t texels = (size_t)TERRAIN_N * TERRAIN_N;
-    float* c = (float*)std::malloc(sizeof(float) * 2 * texels);
-    uint8_t* codes = (uint8_t*)std::malloc(2 * texels);
-    if (!c || !codes) {
-        std::free(c);
-        std::free(codes);
-        return;
-    }
-    terrain_cavity_compute(height_field, TERRAIN_N, c);
-    // Texels are independent too: whole pairs to each of a few threads.
-    const float texel_m = 2.0f * (float)terrain_frame.half / (float)TERRAIN_N;
-    threads_bands((int64_t)texels, 8, [c, codes, texel_m](int64_t a, int64_t b) {
-        terrain_cavity_encode(c + 2 * a, (size_t)(b - a), texel_m, codes + 2 * a);
-    });
-    std::free(c);
+static uint8_t* cavity_codes_new(const float* field, float half) {
+    uint8_t* codes = (uint8_t*)std::malloc(2 * (size_t)TERRAIN_N * TERRAIN_N);
+    if (codes) cavity_codes(field, TERRAIN_N, 2.0f * half / (float)TERRAIN_N, codes);
+    return codes;
+}
+
+static void cavity_upload(uint8_t* codes) {
+    if (!codes) return;
     terrain_cavity_tex = field_texture((int)GL_RG8, (int)GL_RG, (int)GL_UNSIGNED_BYTE, codes);
     std::free(codes);
 }
@@ -250,6 +329,10 @@ void terrain_generate() {
     const std::string key = std::move(terrain_heights_key);
     terrain_heights_key.clear();
     const bool drawn = heights == 0;
+    // Heights given are in memory already: their hollows are coded on a thread while the passes go.
+    uint8_t* codes = nullptr;
+    std::thread coder;
+    if (given_field) coder = std::thread([&codes, given_field, half] { codes = cavity_codes_new(given_field, half); });
     uint32_t gen = drawn ? program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "") : 0;
     if (drawn) heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
     int fb = gpu_fb_new();
@@ -313,7 +396,9 @@ void terrain_generate() {
         // A file a map and backend; older ones (other shaders, other images) go.
         impostor_cache_trim("heights-", 4);
     }
-    cavity_upload();
+    if (coder.joinable()) coder.join();
+    else codes = cavity_codes_new(height_field, half);
+    cavity_upload(codes);
 
     gpu_fb_bind(gpu_default_fb());
     gpu_fb_free(fb);

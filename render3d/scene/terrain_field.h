@@ -24,6 +24,15 @@ extern int terrain_field_serial;
 // The bake-cache key of the heights pass's output for the elevation image at dem_path (empty: none)
 // under the current frame, range and shape; empty when the image cannot be read.
 std::string terrain_heights_cache_key(const std::string& dem_path);
+// Starts reading, on a thread, the digest of the elevation image at dem_path and the heights kept
+// for it under the current frame, range and shape; terrain_heights_from_cache takes them.
+void terrain_heights_prefetch(const std::string& dem_path);
+// Waits for the read and frees what nobody took.
+void terrain_heights_prefetch_drop();
+// Sets terrain_heights_key (empty without a GPU or a readable image) and, when the cache keeps heights
+// under it, terrain_heights_given and terrain_heights_given_field: from the read started ahead when
+// it was for that image and key, else read here.
+void terrain_heights_from_cache(const std::string& dem_path);
 // The key terrain_generate saves a drawn heights pass under (empty: not saved), and a TERRAIN_N x
 // TERRAIN_N R32F texture of heights read from the cache that it takes in place of the pass (0: draw).
 extern std::string terrain_heights_key;

@@ -45,6 +45,18 @@ protected:
         terrain_generate();
     }
 
+    // The map's render inputs and water with another elevation range, as a start-up applies them.
+    static void apply_range(const MapDef* m, float dem_min, float dem_max) {
+        MapDef d = *m;
+        d.dem_min = dem_min;
+        d.dem_max = dem_max;
+        mapdef_apply_render(&d);
+        terrain_sea_set(d.sea);
+        terrain_zoza_set(d.zoza_lvl, d.zoza_cx, d.zoza_cz, d.zoza_ex, d.zoza_ez);
+        terrain_zoza_carve_set(d.zoza_baked ? 0 : 1);
+        terrain_coast_set(d.isle_cx, d.isle_cz, d.coast_margin, d.coast_fall);
+    }
+
     // The CPU form of the same field, from the same image.
     static std::vector<float> cpu_field(const MapDef* m) {
         uint8_t* px = png_read(m->dem.c_str());
@@ -114,6 +126,59 @@ TEST_F(MapTerrain, VidezHasItsLakeCutAndNoPhotograph) {
 // The start-up's shaping step keeps the heights pass in the bake cache: a second start-up reads the
 // very heights back, a file that does not hold them is drawn over, and another elevation range is a
 // file of its own.
+// Heights read from the cache while the window opens are taken only under the key the step makes
+// itself; the hollows' texture is the codes of that field.
+TEST_F(MapTerrain, ShapingTakesTheHeightsReadAheadOnlyUnderItsOwnKey) {
+    tvtest::TmpDir dir("heights-ahead");
+    impostor_cache_dir = dir.path;
+    const MapDef* m = mapdef_find("tavrin");
+    ASSERT_NE(m, nullptr);
+    auto apply = [&](float dem_min) { apply_range(m, dem_min, m->dem_max); };
+    auto step = [&] {
+        EXPECT_EQ(r3d_init_step(1), 1);
+        EXPECT_NE(height_field, nullptr);
+        return terrain_field_sum;
+    };
+    apply(m->dem_min);
+    const uint64_t own = step();
+    apply(m->dem_min - 5.0f);
+    const uint64_t low = step();
+    ASSERT_NE(own, low);
+    struct Case {
+        const char* what;
+        float ahead, at_step;
+        uint64_t want;
+    };
+    const Case cases[] = {
+        {"read ahead under the step's own range", m->dem_min, m->dem_min, own},
+        {"the range changed after the read began", m->dem_min, m->dem_min - 5.0f, low},
+        {"changed the other way", m->dem_min - 5.0f, m->dem_min, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apply(c.ahead);
+        r3d_images_prefetch();
+        apply(c.at_step);
+        EXPECT_EQ(step(), c.want);
+        r3d_images_prefetch_end();
+        std::vector<float> tex((size_t)TERRAIN_N * TERRAIN_N);
+        gpu_bind_texture(1, terrain_height_tex);
+        gpu_pixel_store((int)GL_PACK_ALIGNMENT, 4);
+        gpu_tex_read(1, (int)GL_RED, (int)GL_FLOAT, tex.data());
+        EXPECT_EQ(std::memcmp(tex.data(), height_field, tex.size() * sizeof(float)), 0);
+    }
+    const size_t texels = (size_t)TERRAIN_N * TERRAIN_N;
+    std::vector<float> hollows(2 * texels);
+    terrain_cavity_compute(height_field, TERRAIN_N, hollows.data());
+    std::vector<uint8_t> want(2 * texels), got(2 * texels);
+    terrain_cavity_encode(hollows.data(), texels, 2.0f * (float)terrain_frame.half / (float)TERRAIN_N, want.data());
+    gpu_bind_texture(1, terrain_cavity_tex);
+    gpu_pixel_store((int)GL_PACK_ALIGNMENT, 1);
+    gpu_tex_read(1, (int)GL_RG, (int)GL_UNSIGNED_BYTE, got.data());
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size()), 0);
+    impostor_cache_dir = "";
+}
+
 TEST_F(MapTerrain, ShapingReadsItsHeightsBackFromTheBakeCache) {
     tvtest::TmpDir dir("heights");
     impostor_cache_dir = dir.path;
@@ -126,14 +191,7 @@ TEST_F(MapTerrain, ShapingReadsItsHeightsBackFromTheBakeCache) {
         return names;
     };
     auto shape = [&](float dem_min, float dem_max) {
-        MapDef d = *m;
-        d.dem_min = dem_min;
-        d.dem_max = dem_max;
-        mapdef_apply_render(&d);
-        terrain_sea_set(d.sea);
-        terrain_zoza_set(d.zoza_lvl, d.zoza_cx, d.zoza_cz, d.zoza_ex, d.zoza_ez);
-        terrain_zoza_carve_set(d.zoza_baked ? 0 : 1);
-        terrain_coast_set(d.isle_cx, d.isle_cz, d.coast_margin, d.coast_fall);
+        apply_range(m, dem_min, dem_max);
         testing::internal::CaptureStdout();
         EXPECT_EQ(r3d_init_step(1), 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout().find("gl error"), std::string::npos);
