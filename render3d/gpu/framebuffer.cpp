@@ -205,11 +205,8 @@ void gpu_fb_free(int id) {
 
 void gpu_rb_free(int rb) {
     if (gpu_is_vulkan()) {
-        // As a texture: the image goes once the commands recorded so far are complete, unwaited.
-        if (rb > 0 && rb < gvk_image_count()) {
-            gvk_image_replace_flush((uint32_t)rb);
-            gvk_image_free((uint32_t)rb);
-        }
+        gpu_flush();
+        if (rb > 0 && rb < gvk_image_count()) gvk_image_free((uint32_t)rb);
         return;
     }
     if (rb == 0) return;

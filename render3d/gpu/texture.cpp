@@ -258,11 +258,8 @@ void gpu_tex_free(int id) {
     // Ids below 1 name no texture; -1 would otherwise match every never-bound unit.
     if (id < 1) return;
     if (gpu_is_vulkan()) {
-        // The image goes once what the frame recorded so far, submitted now, is complete: nothing waits.
-        if (id < gvk_image_count()) {
-            gvk_image_replace_flush((uint32_t)id);
-            gvk_image_free((uint32_t)id);
-        }
+        gpu_flush();
+        if (id < gvk_image_count()) gvk_image_free((uint32_t)id);
     } else {
         GLuint name = (GLuint)id;
         glDeleteTextures(1, &name);

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "render3d/gpu/bc3.h"
-#include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gl.h"
-#include "render3d/gpu/gpu.h"
-#include "render3d/gpu/texture.h"
 #include "render3d/vk/gvk.h"
 #include "vk_lavapipe.h"
 
@@ -436,49 +433,6 @@ TEST_F(VkImages, UploadsAndFramesRunWhileTheCpuGoesOn) {
     vkf = wait_spy.real;
     gvk_buffer_free(kept);
     gvk_image_free(t);
-}
-
-// A texture or a render buffer let go of mid-frame: what the frame recorded so far goes to the device
-// then, with no wait, and the image is destroyed once that submission is complete; the frame goes on
-// recording under the same counter.
-TEST_F(VkImages, ImagesFreedMidFrameGoAfterWhatTheFrameRecorded) {
-    struct Case {
-        const char* what;
-        bool rb;
-    };
-    gpu_backend = 2;
-    for (const Case& c : {Case{"texture", false}, Case{"render buffer", true}}) {
-        SCOPED_TRACE(c.what);
-        int id = 0;
-        if (c.rb) {
-            id = gpu_rb_new();
-            gpu_rb_storage(id, GL_DEPTH_COMPONENT32F, 16, 16, 1);
-        } else {
-            id = tex_render_new(16, 16, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
-        }
-        ASSERT_GT(id, 0);
-        ASSERT_NE(gvk_frame_cmd(), nullptr);
-        const uint32_t frame = gvk_frame.counter;
-        const int before = gvk_inflight_count();
-        wait_spy = WaitSpy{vkf, 0, {}};
-        submit_spy = SubmitSpy{vkf, {}, {}};
-        vkf.vkWaitForFences = spy_wait;
-        vkf.vkGetFenceStatus = spy_fence_status;
-        vkf.vkQueueSubmit = spy_submit;
-        vkf.vkDestroyImage = spy_destroy_image;
-        if (c.rb) gpu_rb_free(id);
-        else gpu_tex_free(id);
-        EXPECT_EQ(wait_spy.waits, 0);
-        EXPECT_EQ(submit_spy.buffers.size(), 1u);
-        EXPECT_TRUE(submit_spy.destroyed_after.empty());
-        EXPECT_EQ(gvk_inflight_count(), before + 1);
-        EXPECT_NE(gvk_frame.cmd, nullptr);
-        EXPECT_EQ(gvk_frame.counter, frame);
-        EXPECT_TRUE(gvk_idle());
-        EXPECT_EQ(submit_spy.destroyed_after, std::vector<size_t>{1});
-        vkf = wait_spy.real;
-        gvk_flush();
-    }
 }
 
 TEST_F(VkImages, BuffersAreRenamedOnlyWhenUsedThisFrame) {
