@@ -24,11 +24,11 @@ std::vector<std::string> loading_titles;
 
 static const char* const loading_font_dir = "assets/kit/font";
 
-// The backdrop over the clear as the second frame of a run drew it, copied: every later frame copies
-// it back instead of filtering the full-size image again, which costs a software renderer more than
-// the rest of the frame. The first frame's filtering of the freshly made image can differ from the
-// later ones by a step, so it is never the one copied. Kept for one backdrop, window size and
-// anisotropy.
+// The backdrop over the clear, and the band over it, as the second frame of a run drew them, copied:
+// every later frame copies them back instead of filtering the full-size image again, which costs a
+// software renderer more than the rest of the frame. The first frame's filtering of the freshly made
+// image can differ from the later ones by a step, so it is never the one copied. Kept for one
+// backdrop, window size and anisotropy.
 struct LoadingBackdropCopy {
     int tex = 0, fb = 0, w = 0, h = 0, backdrop = 0;
     int32_t aniso = 0;
@@ -48,7 +48,7 @@ static bool loading_copy_fits(int backdrop, int w, int h) {
     return c.fb && c.backdrop == backdrop && c.w == w && c.h == h && c.aniso == tex_aniso_level;
 }
 
-// Copies the whole window (the clear under the backdrop and the backdrop) into the copy.
+// Copies the whole window (the clear under the backdrop, the backdrop and the band) into the copy.
 static void loading_copy_take(int backdrop, int w, int h) {
     loading_copy_free();
     LoadingBackdropCopy& c = loading_copy;
@@ -148,24 +148,30 @@ void loading_draw(const char* text, int step, int total) {
     gpu_clear(put ? 0x100 : 0x4000 | 0x100);
     if (put) {
         loading_copy_put();
-    } else if (s.backdrop) {
-        int bw = W, bh = W * 9 / 16;
-        if (bh < H) {
-            bh = H;
-            bw = H * 16 / 9;
+    } else {
+        if (s.backdrop) {
+            int bw = W, bh = W * 9 / 16;
+            if (bh < H) {
+                bh = H;
+                bw = H * 16 / 9;
+            }
+            overlay_begin();
+            overlay_image(s.backdrop, (W - bw) / 2, (H - bh) / 2, bw, bh, 1.0f);
+            overlay_end();
         }
+        // The band and its soft edge are the same every frame: the copy holds them too. Thin strips
+        // across the window cost a software renderer more than the rest of the frame.
         overlay_begin();
-        overlay_image(s.backdrop, (W - bw) / 2, (H - bh) / 2, bw, bh, 1.0f);
+        const int band = H - 21 * H / 100;
+        overlay_rect(0, band, W, H - band, 0.03f, 0.05f, 0.08f, 0.98f);
+        for (int i = 1; i <= 8; ++i) {
+            const int y = band - H / 50 + ((i - 1) * (H / 50)) / 8;
+            overlay_rect(0, y, W, H / 400 + 1, 0.03f, 0.05f, 0.08f, 0.98f * (float)i / 9.0f);
+        }
         overlay_end();
-        if (loading_frames > 0) loading_copy_take(s.backdrop, W, H);
+        if (s.backdrop && loading_frames > 0) loading_copy_take(s.backdrop, W, H);
     }
     overlay_begin();
-    const int band = H - 21 * H / 100;
-    overlay_rect(0, band, W, H - band, 0.03f, 0.05f, 0.08f, 0.98f);
-    for (int i = 1; i <= 8; ++i) {
-        const int y = band - H / 50 + ((i - 1) * (H / 50)) / 8;
-        overlay_rect(0, y, W, H / 400 + 1, 0.03f, 0.05f, 0.08f, 0.98f * (float)i / 9.0f);
-    }
     const int m = H - 21 * H / 200;
     const int size = H / 42 < 13 ? 12 : H / 42;
     const char* t = translate(text);

@@ -1,5 +1,6 @@
-// The loading screen's frames after the first: the backdrop copied back must give the very pixels a
-// fresh draw gives, also after the anisotropy or the backdrop image changed under the copy.
+// The loading screen's frames after the first: the backdrop and band copied back must give the very
+// pixels a fresh draw gives, also after the anisotropy or the backdrop image changed under the copy,
+// and with the next step's text and bar over them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -42,10 +43,10 @@ struct LoadingGl : ::testing::Test {
         tvtest::gl_close();
         EXPECT_EQ(chdir(cwd.c_str()), 0);
     }
-    // One loading frame of step 1 of 3, as its screenshot.
-    static tvtest::Shot frame() {
-        loading_state.shot_step = 1;
-        loading_draw("Shaping the terrain", 1, 3);
+    // One loading frame of a step of 3 (the first by default), as its screenshot.
+    static tvtest::Shot frame(const char* text = "Shaping the terrain", int step = 1) {
+        loading_state.shot_step = step;
+        loading_draw(text, step, 3);
         return tvtest::read_ppm("build/loading.ppm");
     }
 };
@@ -57,11 +58,14 @@ TEST_F(LoadingGl, LaterFramesMatchAFreshDrawAfterEachChange) {
         const char* name;
         int aniso;           // tex_anisotropy_set before the checked frame, 0 none
         bool swap_backdrop;  // another backdrop image before the checked frame
+        const char* text;    // the checked frame's step text and step: what the copy must not hold
+        int step;
     };
     const Case cases[] = {
-        {"unchanged", 0, false},
-        {"anisotropy", 2, false},
-        {"backdrop", 0, true},
+        {"unchanged", 0, false, "Shaping the terrain", 1},
+        {"anisotropy", 2, false, "Shaping the terrain", 1},
+        {"backdrop", 0, true, "Shaping the terrain", 1},
+        {"next step", 0, false, "Planting the trees", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +81,8 @@ TEST_F(LoadingGl, LaterFramesMatchAFreshDrawAfterEachChange) {
             gpu_tex_free(loading_state.backdrop);
             loading_state.backdrop = tex_from_png("assets/app/backdrop.png", false);
         }
-        const tvtest::Shot checked = frame();
-        const tvtest::Shot again = frame();
+        const tvtest::Shot checked = frame(c.text, c.step);
+        const tvtest::Shot again = frame(c.text, c.step);
         loading_end();
         EXPECT_EQ(loading_state.backdrop, 0);  // play holds no backdrop
         // The reference: a new run's second frame, drawn in full under the same state.
@@ -89,13 +93,13 @@ TEST_F(LoadingGl, LaterFramesMatchAFreshDrawAfterEachChange) {
             loading_state.backdrop = tex_from_png("assets/app/backdrop.png", false);
         }
         frame();
-        const tvtest::Shot fresh = frame();
+        const tvtest::Shot fresh = frame(c.text, c.step);
         loading_end();
         ASSERT_EQ(checked.w, kW);
         ASSERT_EQ(checked.h, kH);
         EXPECT_TRUE(checked.rgb == fresh.rgb);
         EXPECT_TRUE(again.rgb == fresh.rgb);
-        if (c.swap_backdrop) {
+        if (c.swap_backdrop || c.step != 1) {
             EXPECT_FALSE(before.rgb == fresh.rgb);  // the case shows a change at all
         }
     }
