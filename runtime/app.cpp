@@ -396,6 +396,9 @@ int program_main(int argc, char** argv) {
             if (selftest_ran) quit_flag = 1;
         }
     }
+    // A benchmark's frames are shown once the device is done with them: marked before the saving below.
+    if (dev_cam.bench_frames > 0 && gpu_backend == 2) gvk_wait_idle();
+    dev_cam_bench_closed();
     // 7. A closed window loses no play since the last autosave.
     if (!quit_flag && hiker_exists) trip_save_on_close();
     // A run that ends through its own loop was no failed start, however short it was.
@@ -406,7 +409,6 @@ int program_main(int argc, char** argv) {
     // The CPU Vulkan device's threads share the shader compiler that the exit handlers take down:
     // nothing may still run on them then.
     if (gpu_backend == 2) gvk_wait_idle();
-    dev_cam_bench_closed();
     window_close();
     return 0;
 }
