@@ -458,7 +458,7 @@ TEST(PngRead, RandomlyFilteredImages) {
 }
 
 // A cut-out texture's background over many passes: the light region grows ring by ring from a ragged
-// rim, a speck and into a hole, each pass count stopping the growth where it stands, and the corners
+// rim, a lone dot and into a hole, each pass count stopping the growth where it stands, and the corners
 // beyond reach keep their dark. The results are those of passes over the whole image, pinned by hash.
 TEST(PngRead, MaskDilateGrowsRingsFromRaggedEdges) {
     img_w = 97;
@@ -481,7 +481,7 @@ TEST(PngRead, MaskDilateGrowsRingsFromRaggedEdges) {
             for (int x = 0; x < img_w; ++x) {
                 r = r * 1664525u + 1013904223u;
                 const int dx = x - 40, dy = y - 30;
-                // A blob of needles with a ragged rim, a speck far off, and a dark hole inside the blob.
+                // A blob of needles with a ragged rim, a lone dot far off, and a dark hole inside the blob.
                 const bool hole = dx * dx + dy * dy < 9;
                 const bool lit = !hole && (dx * dx + dy * dy < 300 + (int)(r >> 24) || (x == 90 && y == 5));
                 uint8_t* p = &base[((size_t)y * img_w + x) * channels];
