@@ -78,19 +78,21 @@ constexpr int GRASS_REC_SLOT = 4;
 // The command buffer (GrassCmd in the cull pass's cull_cmd): on Vulkan the full blades' command and
 // count, then the far blades'; on OpenGL a command and count for each of the GRASS_DRAWS draws of
 // blade_draw_of. There the full and the far blades share as many slots as the pass takes blades, and
-// the draws of part of a blade share the slots the buffer holds past those.
+// the other draws (part of a blade, or full blades reaching out of the view) share the slots the
+// buffer holds past those.
 constexpr int GRASS_CMD_FAR = 6;
 constexpr int GRASS_CMD_WORDS = 12;
-constexpr int GRASS_DRAWS = 7;
+constexpr int GRASS_DRAWS = 8;
 constexpr int GRASS_CMD_STRIDE = 6;
 constexpr int GRASS_GL_CMD_WORDS = GRASS_DRAWS * GRASS_CMD_STRIDE;
 constexpr int GRASS_DRAW_FAR = 1;
 // The levels of the blade from and to which each OpenGL draw's mesh holds the segments (the far
-// blade's two levels for the far draw), and the order of the draws: the full blades first.
-constexpr int GRASS_DRAW_LEVELS[GRASS_DRAWS][2] = {{0, 3}, {0, 1}, {1, 3}, {0, 2}, {2, 3}, {1, 2}, {0, 1}};
-constexpr int GRASS_DRAW_ORDER[GRASS_DRAWS] = {0, 2, 3, 4, 5, 6, 1};
+// blade's two levels for the far draw), and the order of the draws: the full blades first, those
+// reaching out of the view (mostly the nearest) before the others.
+constexpr int GRASS_DRAW_LEVELS[GRASS_DRAWS][2] = {{0, 3}, {0, 1}, {1, 3}, {0, 2}, {2, 3}, {1, 2}, {0, 1}, {0, 3}};
+constexpr int GRASS_DRAW_ORDER[GRASS_DRAWS] = {7, 0, 2, 3, 4, 5, 6, 1};
 static Mesh* grass_draw_meshes[GRASS_DRAWS] = {};
-static uint32_t grass_part_slots = 0;  // slots of each draw of part of a blade this frame
+static uint32_t grass_part_slots = 0;  // slots of each draw past the full and far ones this frame
 using GlDrawElementsIndirect = void (*)(GLenum, GLenum, const void*);
 constexpr GLenum GRASS_SSBO = 0x90D2;           // GL_SHADER_STORAGE_BUFFER
 constexpr GLenum GRASS_INDIRECT = 0x8F3F;       // GL_DRAW_INDIRECT_BUFFER

@@ -30,7 +30,7 @@ layout(std430, binding = 1) writeonly buffer GrassRecs { vec4 cull_recs[]; };
 layout(std430, binding = 2) readonly buffer GrassStarts { uint cull_start[]; };
 layout(std430, binding = 3) buffer GrassCmd { uint cull_cmd[]; };
 uniform int u_n_tiles;
-uniform int u_part_slots;  // OpenGL: slots of each draw of part of a blade (see blade_draw_of)
+uniform int u_part_slots;  // OpenGL: slots of each of draws 2 to 7 (see blade_draw_of)
 #ifdef CULL_RECORDS
 // Where each command's count of blades lies: its instances.
 const int GRASS_NEAR_COUNT = 1, GRASS_FAR_COUNT = 7;
@@ -350,11 +350,16 @@ BladeDraw blade_shape(BladeRec b, vec3 gn, float r3) {
 #endif
 
 #ifdef CULL_PASS
+// Whether clip-space point c lies within the view volume, a little inside its faces.
+bool clip_inside(vec4 c) { return all(lessThanEqual(abs(c.xyz), vec3(0.999 * c.w))); }
+
 // The window positions of level `a` of the blade mesh on blade d: its left vertex in xy, the mirrored
-// right one in zw. False when either lies near or behind the eye.
-bool blade_level_px(BladeDraw d, vec3 a, out vec4 px) {
+// right one in zw. False when either lies near or behind the eye; `inside` turns false when either
+// lies outside the view volume.
+bool blade_level_px(BladeDraw d, vec3 a, out vec4 px, inout bool inside) {
     vec4 c0 = u_proj * (u_view * vec4(blade_vertex(d, a), 1.0));
     vec4 c1 = u_proj * (u_view * vec4(blade_vertex(d, vec3(-a.x, a.yz)), 1.0));
+    inside = inside && clip_inside(c0) && clip_inside(c1);
     px = vec4(u_px_view.xy + (c0.xy / max(c0.w, 1e-3) * 0.5 + 0.5) * u_px_view.zw,
               u_px_view.xy + (c1.xy / max(c1.w, 1e-3) * 0.5 + 0.5) * u_px_view.zw);
     return min(c0.w, c1.w) > 1e-3;
@@ -405,15 +410,18 @@ bool blade_segment_empty(vec4 lo, vec4 hi) {
 }
 
 // The segments of blade d that cover no pixel centre: bit s for segment s from the root; the far
-// blade's one segment sets all three. A level near or behind the eye keeps every segment.
-int blade_empty_segments(BladeDraw d, bool far) {
+// blade's one segment sets all three. A level near or behind the eye keeps every segment. `inside`
+// tells whether every vertex of the full blade lies within the view volume (true when not measured,
+// with several samples a pixel; of no meaning for a far blade).
+int blade_empty_segments(BladeDraw d, bool far, out bool inside) {
+    inside = true;
     if (u_px_view.z <= 0.0) return 0;
     vec4 p0, p1, p2, p3;
-    bool ok = blade_level_px(d, u_blade_lv[0].xyz, p0);
-    if (far) return ok && blade_level_px(d, u_blade_lv[4].xyz, p1) && blade_segment_empty(p0, p1) ? 7 : 0;
-    ok = blade_level_px(d, u_blade_lv[1].xyz, p1) && ok;
-    ok = blade_level_px(d, u_blade_lv[2].xyz, p2) && ok;
-    ok = blade_level_px(d, u_blade_lv[3].xyz, p3) && ok;
+    bool ok = blade_level_px(d, u_blade_lv[0].xyz, p0, inside);
+    if (far) return ok && blade_level_px(d, u_blade_lv[4].xyz, p1, inside) && blade_segment_empty(p0, p1) ? 7 : 0;
+    ok = blade_level_px(d, u_blade_lv[1].xyz, p1, inside) && ok;
+    ok = blade_level_px(d, u_blade_lv[2].xyz, p2, inside) && ok;
+    ok = blade_level_px(d, u_blade_lv[3].xyz, p3, inside) && ok;
     if (!ok) return 0;
     return (blade_segment_empty(p0, p1) ? 1 : 0) | (blade_segment_empty(p1, p2) ? 2 : 0) |
            (blade_segment_empty(p2, p3) ? 4 : 0);
@@ -422,13 +430,15 @@ int blade_empty_segments(BladeDraw d, bool far) {
 #ifndef CULL_RECORDS
 // The OpenGL draw that takes a kept blade with empty segments `empty` (blade_empty_segments): 0 the
 // full blade (also when only its middle segment is empty, which shows between the others), 1 the far
-// blade's one segment, 2 to 6 the segments of levels 1 to 3, 0 to 2, 2 to 3, 1 to 2 and 0 to 1. The
-// first u_total slots take draw 0 from the start up and draw 1 from the end down; after them each of
-// draws 2 to 6 has u_part_slots. A blade whose draw is full goes to draw 0: its empty segments cover
-// no pixel centre, so drawn they add nothing to the picture.
-int blade_draw_of(bool far, int empty) {
+// blade's one segment, 2 to 6 the segments of levels 1 to 3, 0 to 2, 2 to 3, 1 to 2 and 0 to 1, and
+// 7 the full blade of one that reaches out of the view volume: the software renderer clips a batch
+// of triangles one by one when any of its vertices lies outside, so such blades keep to bunches of
+// their own. The first u_total slots take draw 0 from the start up and draw 1 from the end down;
+// after them each of draws 2 to 7 has u_part_slots. A blade whose draw is full goes to draw 0: its
+// empty segments cover no pixel centre, so drawn they add nothing to the picture.
+int blade_draw_of(bool far, int empty, bool inside) {
     const int by_empty[7] = int[7](0, 2, 0, 4, 3, 5, 6);
-    return far ? 1 : by_empty[empty];
+    return far ? 1 : inside ? by_empty[empty] : 7;
 }
 #endif
 
@@ -449,7 +459,8 @@ void blade_test(uint i) {
     if (!blade_kept(tile.xy, max(int(tile.z), 1), max(int(tile.w), 1), int(i - cull_start[lo]), true, b, gn, r3)) return;
     BladeDraw d = blade_shape(b, gn, r3);
     const bool far = blade_far(b);
-    const int empty = blade_empty_segments(d, far);
+    bool inside;
+    const int empty = blade_empty_segments(d, far, inside);
     if (empty == 7) return;  // it covers no pixel centre
     uint at;
 #ifdef CULL_RECORDS
@@ -465,7 +476,7 @@ void blade_test(uint i) {
         at = atomicAdd(cull_cmd[GRASS_NEAR_COUNT], 1u);
     }
 #else
-    int c = blade_draw_of(far, empty);
+    int c = blade_draw_of(far, empty, inside);
     uint k = 0u;
     if (c >= 2) {
         k = atomicAdd(cull_cmd[c * GRASS_CMD_STRIDE + 5], 1u);
@@ -549,7 +560,13 @@ void main() {
     }
 #endif
     if (!stands) {
+#ifdef CULLED
+        // Past the draw's blades: every vertex in one place within the view, where the triangles have
+        // no area, so that the software renderer does not clip the batch they are in.
+        gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
+#else
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // the whole blade lies outside the clip volume
+#endif
         v_pos = vec3(0.0);
         v_nrm = vec3(0.0, 1.0, 0.0);
         v_h = 0.0;

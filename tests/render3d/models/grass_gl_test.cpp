@@ -163,7 +163,8 @@ TEST_F(GrassGl, TheCullPassDrawsTheSamePictureAsEveryTile) {
     } views[] = {{"level", 0.0f, -10.0f, 0.0f, false},
                  {"down", 40.0f, -50.0f, 0.0f, false},
                  {"pushed", 0.0f, -10.0f, 1.15f, false},
-                 {"over the orthophoto", 20.0f, -30.0f, 0.0f, true}};
+                 {"over the orthophoto", 20.0f, -30.0f, 0.0f, true},
+                 {"at the feet, most blades reaching out of the view", 0.0f, -80.0f, 0.0f, false}};
     const TerrainFrame frame_before = terrain_frame;
     const uint32_t photo_tex = checker_photo();
     ASSERT_NE(photo_tex, 0u);
