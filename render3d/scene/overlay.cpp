@@ -1,6 +1,7 @@
 // The 2D overlay: batch, runs, flush and the shapes built from quads.
 #include "render3d/scene/overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,9 @@ float overlay_hdr_scale = 1.0f;
 int32_t overlay_white_tex = 0;
 void (*overlay_record_hook)(const OverlayRecord& rec) = nullptr;
 int32_t overlay_record_depth = 0;
+// What a flush uploads when some quads have no alpha: the others, and the runs over them.
+static std::vector<float> shown_verts;
+static std::vector<int32_t> shown_runs;
 
 static const int64_t kBatchBytes = (int64_t)OVERLAY_QUADS * OVERLAY_QUAD_FLOATS * 4;  // 1,152,000
 static const char* kHdrDefine = "#define HDR10\n";
@@ -151,6 +155,37 @@ static void run_draw(const int32_t* e, const int32_t* prev) {
     gpu_draw_overlay(overlay_mesh, 6 * e[1], 6 * e[2]);
 }
 
+// Under the overlay's blend a quad with no alpha leaves the screen as it was (a screen fading out
+// still lays its quads out): when there are such quads, the others are copied to shown_verts with
+// the runs over them in shown_runs, the open run after the recorded ones. Returns the quads shown.
+static int32_t shown_pick(const int32_t* extra, bool has_extra) {
+    const GpuStateCache& st = gpu_state_cache;
+    if (!st.blend || st.blend_src != (int)GL_SRC_ALPHA || st.blend_dst != (int)GL_ONE_MINUS_SRC_ALPHA)
+        return overlay_quads;
+    constexpr int kAlpha = 7;
+    int32_t q = 0;
+    while (q < overlay_quads && !(overlay_verts[(size_t)q * OVERLAY_QUAD_FLOATS + kAlpha] <= 0.0f)) q++;
+    if (q == overlay_quads) return overlay_quads;
+    const int32_t n_runs = overlay_n_runs + (has_extra ? 1 : 0);
+    shown_verts.resize((size_t)overlay_quads * OVERLAY_QUAD_FLOATS);
+    shown_runs.resize((size_t)n_runs * 7);
+    int32_t shown = 0;
+    for (int32_t i = 0; i < n_runs; i++) {
+        const int32_t* e = i < overlay_n_runs ? &overlay_runs[(size_t)i * 7] : extra;
+        int32_t* o = &shown_runs[(size_t)i * 7];
+        std::copy(e, e + 7, o);
+        o[1] = shown;
+        for (int32_t k = e[1]; k < e[1] + e[2]; k++) {
+            const float* v = &overlay_verts[(size_t)k * OVERLAY_QUAD_FLOATS];
+            if (v[kAlpha] <= 0.0f) continue;
+            std::copy(v, v + OVERLAY_QUAD_FLOATS, &shown_verts[(size_t)shown * OVERLAY_QUAD_FLOATS]);
+            shown++;
+        }
+        o[2] = shown - o[1];
+    }
+    return shown;
+}
+
 void overlay_flush() {
     if (!batch_exists()) return;
     // The open run: recorded when the table has room, else drawn after the recorded ones.
@@ -176,19 +211,20 @@ void overlay_flush() {
     gpu_use_program(prog);
     gpu_check("use program");
     gpu_mesh_bind(overlay_mesh);
-    gpu_buffer_data(overlay_vbuf, (int64_t)overlay_quads * OVERLAY_QUAD_FLOATS * 4, overlay_verts.data(), 2);
+    const int32_t n_runs = overlay_n_runs + (has_extra ? 1 : 0);
+    const int32_t shown = shown_pick(extra, has_extra);
+    const float* verts = shown < overlay_quads ? shown_verts.data() : overlay_verts.data();
+    const int32_t* runs = shown < overlay_quads ? shown_runs.data() : overlay_runs.data();
+    if (shown > 0) gpu_buffer_data(overlay_vbuf, (int64_t)shown * OVERLAY_QUAD_FLOATS * 4, verts, 2);
     gpu_tex_bind(prog, "u_font", 1, 1, font_tex ? font_tex : overlay_white_tex);
     gpu_uniform1f(gpu_uniform_location(prog, "u_hdr_paper"), overlay_paper_white());
     gpu_uniform1f(gpu_uniform_location(prog, "u_hdr_scale"), overlay_hdr_scale == 0.0f ? 1.0f : overlay_hdr_scale);
     const int32_t* prev = nullptr;
-    for (int32_t i = 0; i < overlay_n_runs; i++) {
-        const int32_t* e = &overlay_runs[(size_t)i * 7];
+    for (int32_t i = 0; i < n_runs; i++) {
+        const int32_t* e = i < overlay_n_runs || shown < overlay_quads ? &runs[(size_t)i * 7] : extra;
+        if (e[2] <= 0) continue;
         run_draw(e, prev);
         prev = e;
-    }
-    if (has_extra) {
-        run_draw(extra, prev);
-        prev = extra;
     }
     if (prev && prev[5] >= 1) gpu_scissor_off();
     gpu_mesh_unbind();
