@@ -206,6 +206,62 @@ TEST_F(OverlayGl, QuadsOfNoAlphaAreLeftOutUnderTheOverlaysBlend) {
     }
 }
 
+// A run without glyphs or without images draws with a program that leaves that sample out; a run
+// with both, or a quad whose v crosses from one kind to the next, keeps the full program. Each case
+// still draws its colours.
+TEST_F(OverlayGl, RunsWithoutAKindDrawWithoutItsSample) {
+    ASSERT_EQ(overlay_init(solid_font().c_str()), 1);
+    const int cyan = tex_solid(0, 255, 255, 255);
+    struct Case {
+        const char* what;
+        void (*draw)(int tex);
+        bool full;
+    };
+    const Case cases[] = {
+        {"an image", [](int tex) { overlay_image(tex, 0, 0, 40, 40, 1); }, false},
+        {"fills and text",
+         [](int) {
+             overlay_rect(0, 0, 40, 40, 0, 1, 1, 1);
+             text_draw(60, 0, 16, "x", 1, 1, 1, 1);
+         },
+         false},
+        {"an image and text",
+         [](int tex) {
+             overlay_image(tex, 0, 0, 40, 40, 1);
+             text_draw(60, 0, 16, "x", 1, 1, 1, 1);
+         },
+         true},
+        {"v across the kinds",
+         [](int tex) {
+             overlay_texture(tex);
+             overlay_quad(0, 0, 40, 40, 0, 0, 1, 7, 1, 1, 1, 1);
+             overlay_rect(0, 0, 40, 40, 0, 1, 1, 1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        gpu_clear_color(0, 0, 0, 65536);
+        gpu_clear(16384);
+        overlay_begin();
+        GLint before = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &before);
+        Counting counting;
+        c.draw(cyan);
+        overlay_flush();
+        GLint used = before;
+        int draws = 0;
+        for (const glcount::Call& k : glcount::calls) {
+            if (k.name == "glUseProgram") used = (GLint)k.args[0];
+            if (k.name != "glDrawArrays") continue;
+            draws++;
+            EXPECT_EQ(used == (GLint)overlay_prog, c.full) << c.what;
+        }
+        EXPECT_EQ(draws, 1) << c.what;
+        EXPECT_TRUE(is(20, 20, 0, 255, 255)) << c.what;
+        overlay_end();
+    }
+}
+
 TEST_F(OverlayGl, EmptyFlushAndHdrScale) {
     ASSERT_EQ(overlay_init(solid_font().c_str()), 1);
     overlay_begin();
