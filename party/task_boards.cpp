@@ -19,6 +19,9 @@
 
 // The guest's side jobs as last reported; taken on the watch's first call (party_requests.task_copy).
 static int watch_state[SIDE_JOB_SLOTS], watch_progress[SIDE_JOB_SLOTS];
+// A change of the guest's own that a world state overwrote before the watch reported it: the watch
+// reports these values next.
+static int pending_on[SIDE_JOB_SLOTS], pending_state[SIDE_JOB_SLOTS], pending_progress[SIDE_JOB_SLOTS];
 
 static bool task_in_party() { return net_role == 1 || net_role == 3; }
 static bool task_job_ok(int job) { return job >= 0 && job < SIDE_JOB_SLOTS; }
@@ -125,11 +128,16 @@ void party_task_watch() {
         for (int j = 0; j < SIDE_JOB_SLOTS; ++j) {
             watch_state[j] = side_job_state.state[j];
             watch_progress[j] = side_job_state.progress[j];
+            pending_on[j] = 0;
         }
         party_requests.task_copy = 1;
     }
     for (int j = 0; j < SIDE_JOB_SLOTS; ++j) {
         if (!side_job_table.party[j]) continue;
+        if (pending_on[j]) {
+            party_task_report(TASK_JOB_CHANGED, j, pending_state[j], pending_progress[j]);
+            pending_on[j] = 0;
+        }
         const int st = side_job_state.state[j], pr = side_job_state.progress[j];
         if (st == watch_state[j] && pr == watch_progress[j]) continue;
         party_task_report(TASK_JOB_CHANGED, j, st, pr);
@@ -171,6 +179,13 @@ int party_task_state_read(int apply) {
     for (int j = 0; j < SIDE_JOB_SLOTS; ++j) {
         if (!task_party_job(j) || js[j] < 0 || js[j] > 3) continue;
         const int old = side_job_state.state[j];
+        // The watch runs before the frame's own changes, so one made since its last call is still to
+        // be reported: the host's state must not take its place.
+        if (party_requests.task_copy && (old != watch_state[j] || side_job_state.progress[j] != watch_progress[j])) {
+            pending_on[j] = 1;
+            pending_state[j] = old;
+            pending_progress[j] = side_job_state.progress[j];
+        }
         side_job_state.state[j] = js[j];
         side_job_state.progress[j] = party_task_merge(j, jp[j], side_job_state.progress[j]);
         if (old != 0 && js[j] == 0)

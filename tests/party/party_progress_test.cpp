@@ -386,6 +386,18 @@ TEST_F(ProgressTest, WatchReportsChangesOnceAndNotTheHostsOwn) {
     party_task_watch();
     EXPECT_EQ(side_job_state.progress[1], 22);
     EXPECT_TRUE(sent(0).empty());
+    // A change of the guest's own that the next world state overwrites before the watch runs (the
+    // frame reads the network, watches, then steps the world) still reaches the host, once.
+    side_job_state.progress[1] = 23;
+    side_job_state.state[1] = 3;
+    task_section_job(1, 1, 16);
+    EXPECT_EQ(side_job_state.state[1], 1);
+    party_task_watch();
+    out = sent(0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].w, (std::vector<int>{5, 1, 3, 23}));
+    party_task_watch();
+    EXPECT_TRUE(sent(0).empty());
     // The copies go with the party: the next party's first call takes them afresh.
     party_sync_reset();
     side_job_state.progress[1] = 30;
