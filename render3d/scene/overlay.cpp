@@ -1,6 +1,7 @@
 // The 2D overlay: batch, runs, flush and the shapes built from quads.
 #include "render3d/scene/overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,14 @@ float overlay_hdr_scale = 1.0f;
 int32_t overlay_white_tex = 0;
 void (*overlay_record_hook)(const OverlayRecord& rec) = nullptr;
 int32_t overlay_record_depth = 0;
+// What a flush uploads when some quads have no alpha: the others, and the runs over them.
+static std::vector<float> shown_verts;
+static std::vector<int32_t> shown_runs;
+// OpenGL's programs for runs without glyphs (bit 0), without images (bit 1) or either; 0 is the
+// full program.
+constexpr int kNoGlyphs = 1, kNoImages = 2;
+static uint32_t kind_progs[4] = {};
+static int kind_tried[4] = {};
 
 static const int64_t kBatchBytes = (int64_t)OVERLAY_QUADS * OVERLAY_QUAD_FLOATS * 4;  // 1,152,000
 static const char* kHdrDefine = "#define HDR10\n";
@@ -144,11 +153,85 @@ void overlay_run_close() {
     overlay_run_first = overlay_quads;
 }
 
+// The kinds a run leaves out, as the shader tells them apart by v at each pixel: a quad whose v
+// spans a threshold has the kinds on both sides.
+static int run_kinds_missing(const float* verts, const int32_t* e) {
+    bool glyphs = false, images = false;
+    for (int32_t q = e[1]; q < e[1] + e[2] && !(glyphs && images); q++) {
+        const float* v = &verts[(size_t)q * OVERLAY_QUAD_FLOATS];
+        float lo = v[3], hi = v[3];
+        for (int i = 1; i < 6; i++) {
+            lo = std::fmin(lo, v[i * 8 + 3]);
+            hi = std::fmax(hi, v[i * 8 + 3]);
+        }
+        images = images || lo < 2.0f;
+        glyphs = glyphs || (lo < 6.0f && hi >= 2.0f);
+    }
+    return (glyphs ? 0 : kNoGlyphs) | (images ? 0 : kNoImages);
+}
+
+// The program for a run: under OpenGL one without the samples of the kinds it leaves out.
+static uint32_t run_program(uint32_t full, int missing) {
+    if (!gpu_is_gl() || missing == 0 || full != overlay_prog) return full;
+    if (!kind_tried[missing]) {
+        kind_tried[missing] = 1;
+        std::string defines = std::string(missing & kNoGlyphs ? "#define NO_GLYPHS\n" : "") +
+                              (missing & kNoImages ? "#define NO_IMAGES\n" : "");
+        std::string head = "#version 410 core\n" + defines;
+        kind_progs[missing] = gpu_program_new((head + shader_load("overlay.vert")).c_str(),
+                                              (head + shader_load("overlay.frag")).c_str(), "overlay.vert",
+                                              "overlay.frag", defines.c_str());
+    }
+    return kind_progs[missing] ? kind_progs[missing] : full;
+}
+
+// A program's inputs that hold for the whole flush.
+static void program_inputs(uint32_t prog) {
+    gpu_use_program(prog);
+    gpu_check("use program");
+    overlay_prog_cur = prog;
+    gpu_uniform2f(gpu_uniform_location(prog, "u_screen"), (float)gl_window.width, (float)gl_window.height);
+    gpu_tex_bind(prog, "u_font", 1, 1, font_tex ? font_tex : overlay_white_tex);
+    gpu_uniform1f(gpu_uniform_location(prog, "u_hdr_paper"), overlay_paper_white());
+    gpu_uniform1f(gpu_uniform_location(prog, "u_hdr_scale"), overlay_hdr_scale == 0.0f ? 1.0f : overlay_hdr_scale);
+}
+
 static void run_draw(const int32_t* e, const int32_t* prev) {
     if (!prev || prev[0] != e[0]) gpu_tex_bind(overlay_prog_cur, "u_tex", 0, 1, e[0]);
     if (e[5] < 1) gpu_scissor_off();
     else gpu_scissor(e[3], e[4], e[5], e[6]);
     gpu_draw_overlay(overlay_mesh, 6 * e[1], 6 * e[2]);
+}
+
+// Under the overlay's blend a quad with no alpha leaves the screen as it was (a screen fading out
+// still lays its quads out): when there are such quads, the others are copied to shown_verts with
+// the runs over them in shown_runs, the open run after the recorded ones. Returns the quads shown.
+static int32_t shown_pick(const int32_t* extra, bool has_extra) {
+    const GpuStateCache& st = gpu_state_cache;
+    if (!st.blend || st.blend_src != (int)GL_SRC_ALPHA || st.blend_dst != (int)GL_ONE_MINUS_SRC_ALPHA)
+        return overlay_quads;
+    constexpr int kAlpha = 7;
+    int32_t q = 0;
+    while (q < overlay_quads && !(overlay_verts[(size_t)q * OVERLAY_QUAD_FLOATS + kAlpha] <= 0.0f)) q++;
+    if (q == overlay_quads) return overlay_quads;
+    const int32_t n_runs = overlay_n_runs + (has_extra ? 1 : 0);
+    shown_verts.resize((size_t)overlay_quads * OVERLAY_QUAD_FLOATS);
+    shown_runs.resize((size_t)n_runs * 7);
+    int32_t shown = 0;
+    for (int32_t i = 0; i < n_runs; i++) {
+        const int32_t* e = i < overlay_n_runs ? &overlay_runs[(size_t)i * 7] : extra;
+        int32_t* o = &shown_runs[(size_t)i * 7];
+        std::copy(e, e + 7, o);
+        o[1] = shown;
+        for (int32_t k = e[1]; k < e[1] + e[2]; k++) {
+            const float* v = &overlay_verts[(size_t)k * OVERLAY_QUAD_FLOATS];
+            if (v[kAlpha] <= 0.0f) continue;
+            std::copy(v, v + OVERLAY_QUAD_FLOATS, &shown_verts[(size_t)shown * OVERLAY_QUAD_FLOATS]);
+            shown++;
+        }
+        o[2] = shown - o[1];
+    }
+    return shown;
 }
 
 void overlay_flush() {
@@ -172,23 +255,28 @@ void overlay_flush() {
         return;
     }
     target_bind();
-    uint32_t prog = overlay_program_select();
-    gpu_use_program(prog);
-    gpu_check("use program");
+    const uint32_t full = overlay_program_select();
+    uint32_t prog = full;
+    program_inputs(prog);
     gpu_mesh_bind(overlay_mesh);
-    gpu_buffer_data(overlay_vbuf, (int64_t)overlay_quads * OVERLAY_QUAD_FLOATS * 4, overlay_verts.data(), 2);
-    gpu_tex_bind(prog, "u_font", 1, 1, font_tex ? font_tex : overlay_white_tex);
-    gpu_uniform1f(gpu_uniform_location(prog, "u_hdr_paper"), overlay_paper_white());
-    gpu_uniform1f(gpu_uniform_location(prog, "u_hdr_scale"), overlay_hdr_scale == 0.0f ? 1.0f : overlay_hdr_scale);
+    const int32_t n_runs = overlay_n_runs + (has_extra ? 1 : 0);
+    const int32_t shown = shown_pick(extra, has_extra);
+    const float* verts = shown < overlay_quads ? shown_verts.data() : overlay_verts.data();
+    const int32_t* runs = shown < overlay_quads ? shown_runs.data() : overlay_runs.data();
+    if (shown > 0) gpu_buffer_data(overlay_vbuf, (int64_t)shown * OVERLAY_QUAD_FLOATS * 4, verts, 2);
     const int32_t* prev = nullptr;
-    for (int32_t i = 0; i < overlay_n_runs; i++) {
-        const int32_t* e = &overlay_runs[(size_t)i * 7];
-        run_draw(e, prev);
-        prev = e;
-    }
-    if (has_extra) {
-        run_draw(extra, prev);
-        prev = extra;
+    const int32_t* bound = nullptr;  // the run whose image the program's sampler holds
+    for (int32_t i = 0; i < n_runs; i++) {
+        const int32_t* e = i < overlay_n_runs || shown < overlay_quads ? &runs[(size_t)i * 7] : extra;
+        if (e[2] <= 0) continue;
+        const uint32_t p = run_program(full, run_kinds_missing(verts, e));
+        if (p != prog) {
+            prog = p;
+            program_inputs(prog);
+            bound = nullptr;
+        }
+        run_draw(e, bound);
+        prev = bound = e;
     }
     if (prev && prev[5] >= 1) gpu_scissor_off();
     gpu_mesh_unbind();

@@ -1,5 +1,7 @@
 // overlay.frag: the texture kind rides on v: below 2 an image (u_tex), 2..6 the font atlas (u_font,
 // v - 4), from 6 up white. With HDR10 the colour becomes PQ-coded Rec.2020 at paper white x scale nits.
+// NO_GLYPHS and NO_IMAGES leave a kind's sample out for a run without that kind: a software
+// renderer takes the samples of every branch at every pixel.
 uniform sampler2D u_tex;
 uniform sampler2D u_font;
 uniform float u_hdr_paper;
@@ -23,9 +25,17 @@ void main() {
     if (v_uv.y >= 6.0) {
         texel = vec4(1.0);
     } else if (v_uv.y >= 2.0) {
+#ifdef NO_GLYPHS
+        texel = vec4(1.0);
+#else
         texel = texture(u_font, vec2(v_uv.x, v_uv.y - 4.0));
+#endif
     } else {
+#ifdef NO_IMAGES
+        texel = vec4(1.0);
+#else
         texel = texture(u_tex, v_uv);
+#endif
     }
     vec4 c = v_col * texel;
 #ifdef HDR10

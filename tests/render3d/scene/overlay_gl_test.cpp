@@ -2,6 +2,7 @@
 // variant, and a screen of every shape and a line of text read back from the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -157,6 +158,108 @@ TEST_F(OverlayGl, FullBatchAndFullRunTableFlush) {
         EXPECT_EQ(overlay_run_tex, b);
     }
     overlay_end();
+}
+
+// Under the overlay's blend a quad of no alpha changes nothing on screen: it is neither uploaded nor
+// drawn, and a run of only such quads binds nothing. Under another blend every quad is drawn.
+TEST_F(OverlayGl, QuadsOfNoAlphaAreLeftOutUnderTheOverlaysBlend) {
+    ASSERT_EQ(overlay_init(solid_font().c_str()), 1);
+    int a = tex_solid(0, 255, 255, 255), b = tex_solid(255, 0, 255, 255);
+    struct Case {
+        bool blend;
+        std::vector<std::vector<double>> draws;  // glDrawArrays: mode, first vertex, vertices
+        int uploaded_quads;
+        int red_at_60;  // the red of the pixel under the unseen rect
+    };
+    const Case cases[] = {
+        {true, {{GL_TRIANGLES, 0, 12}, {GL_TRIANGLES, 12, 6}}, 3, 0},
+        {false, {{GL_TRIANGLES, 0, 24}, {GL_TRIANGLES, 24, 6}, {GL_TRIANGLES, 30, 6}}, 6, 255},
+    };
+    for (const Case& c : cases) {
+        gpu_clear_color(0, 0, 0, 65536);
+        gpu_clear(16384);
+        overlay_begin();
+        if (!c.blend) gpu_blend(0);
+        Counting counting;
+        overlay_image(a, 0, 0, 20, 20, 1);
+        overlay_rect(50, 50, 20, 20, 1, 0, 0, 0);  // no alpha
+        text_draw(100, 100, 16, "x", 1, 1, 1, 0);   // no alpha
+        overlay_rect(30, 0, 10, 10, 0, 1, 0, 1);
+        overlay_image(b, 200, 0, 20, 20, 0);  // a run of no alpha
+        overlay_image(a, 200, 40, 20, 20, 1);
+        overlay_flush();
+        std::vector<std::vector<double>> draws;
+        for (const glcount::Call& k : glcount::calls)
+            if (k.name == "glDrawArrays") draws.push_back(k.args);
+        EXPECT_EQ(draws, c.draws) << c.blend;
+        const glcount::Call* up = glcount::last("glBufferData");
+        ASSERT_NE(up, nullptr);
+        EXPECT_EQ(up->args[1], (double)c.uploaded_quads * OVERLAY_QUAD_FLOATS * 4) << c.blend;
+        EXPECT_EQ(std::count(unit0_binds.begin(), unit0_binds.end(), (GLuint)b), c.blend ? 0 : 1) << c.blend;
+        unsigned char under[4];
+        px(60, 60, under);
+        EXPECT_EQ(under[0], c.red_at_60) << c.blend;
+        EXPECT_TRUE(is(10, 10, 0, 255, 255)) << c.blend;
+        EXPECT_TRUE(is(35, 5, 0, 255, 0)) << c.blend;
+        EXPECT_TRUE(is(210, 50, 0, 255, 255)) << c.blend;
+        overlay_end();
+    }
+}
+
+// A run without glyphs or without images draws with a program that leaves that sample out; a run
+// with both, or a quad whose v crosses from one kind to the next, keeps the full program. Each case
+// still draws its colours.
+TEST_F(OverlayGl, RunsWithoutAKindDrawWithoutItsSample) {
+    ASSERT_EQ(overlay_init(solid_font().c_str()), 1);
+    const int cyan = tex_solid(0, 255, 255, 255);
+    struct Case {
+        const char* what;
+        void (*draw)(int tex);
+        bool full;
+    };
+    const Case cases[] = {
+        {"an image", [](int tex) { overlay_image(tex, 0, 0, 40, 40, 1); }, false},
+        {"fills and text",
+         [](int) {
+             overlay_rect(0, 0, 40, 40, 0, 1, 1, 1);
+             text_draw(60, 0, 16, "x", 1, 1, 1, 1);
+         },
+         false},
+        {"an image and text",
+         [](int tex) {
+             overlay_image(tex, 0, 0, 40, 40, 1);
+             text_draw(60, 0, 16, "x", 1, 1, 1, 1);
+         },
+         true},
+        {"v across the kinds",
+         [](int tex) {
+             overlay_texture(tex);
+             overlay_quad(0, 0, 40, 40, 0, 0, 1, 7, 1, 1, 1, 1);
+             overlay_rect(0, 0, 40, 40, 0, 1, 1, 1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        gpu_clear_color(0, 0, 0, 65536);
+        gpu_clear(16384);
+        overlay_begin();
+        GLint before = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &before);
+        Counting counting;
+        c.draw(cyan);
+        overlay_flush();
+        GLint used = before;
+        int draws = 0;
+        for (const glcount::Call& k : glcount::calls) {
+            if (k.name == "glUseProgram") used = (GLint)k.args[0];
+            if (k.name != "glDrawArrays") continue;
+            draws++;
+            EXPECT_EQ(used == (GLint)overlay_prog, c.full) << c.what;
+        }
+        EXPECT_EQ(draws, 1) << c.what;
+        EXPECT_TRUE(is(20, 20, 0, 255, 255)) << c.what;
+        overlay_end();
+    }
 }
 
 TEST_F(OverlayGl, EmptyFlushAndHdrScale) {
