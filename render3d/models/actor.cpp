@@ -321,6 +321,132 @@ static bool actor_indices_read(const Mesh* mesh, int count, std::vector<uint32_t
     return true;
 }
 
+// Flags the triangles idx[0..count) that belong to a closed piece wound outwards, over vertices
+// that are one where their kf key floats (the position first) are equal: every edge of the piece is
+// met once each way, and it encloses a volume of its own (two faces back to back enclose none). From
+// outside such a piece only its front faces can show.
+static std::vector<uint8_t> actor_closed_tris(const uint32_t* idx, int count, const float* keys, int kf, int n_verts) {
+    const int n_tris = count / 3;
+    std::vector<uint8_t> flag((size_t)n_tris, 0);
+    std::vector<uint32_t> order;
+    for (int k = 0; k < n_tris * 3; k++) {
+        if (idx[k] >= (uint32_t)n_verts) return flag;
+        order.push_back(idx[k]);
+    }
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    const size_t kb = (size_t)kf * sizeof(float);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const int c = memcmp(keys + (size_t)a * kf, keys + (size_t)b * kf, kb);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::unordered_map<uint32_t, uint32_t> weld;
+    weld.reserve(order.size());
+    uint32_t id = 0;
+    for (size_t i = 0; i < order.size(); i++) {
+        if (i > 0 && memcmp(keys + (size_t)order[i] * kf, keys + (size_t)order[i - 1] * kf, kb) != 0) id++;
+        weld[order[i]] = id;
+    }
+    std::vector<uint32_t> root(id + 1);
+    for (uint32_t i = 0; i <= id; i++) root[i] = i;
+    auto find = [&](uint32_t x) {
+        while (root[x] != x) x = root[x] = root[root[x]];
+        return x;
+    };
+    std::vector<uint32_t> w((size_t)n_tris * 3);
+    std::vector<uint64_t> edges;
+    for (int t = 0; t < n_tris; t++) {
+        uint32_t* c = &w[(size_t)t * 3];
+        for (int e = 0; e < 3; e++) c[e] = weld[idx[t * 3 + e]];
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;  // no area: never drawn
+        for (int e = 0; e < 3; e++) edges.push_back((uint64_t)c[e] << 32 | c[(e + 1) % 3]);
+        root[find(c[1])] = find(c[0]);
+        root[find(c[2])] = find(c[0]);
+    }
+    std::sort(edges.begin(), edges.end());
+    std::vector<uint8_t> open(id + 1, 0);
+    for (size_t i = 0; i < edges.size(); i++) {
+        const uint64_t back = edges[i] << 32 | edges[i] >> 32;
+        if ((i > 0 && edges[i] == edges[i - 1]) || (i + 1 < edges.size() && edges[i] == edges[i + 1]) ||
+            !std::binary_search(edges.begin(), edges.end(), back))
+            open[find((uint32_t)(edges[i] >> 32))] = 1;
+    }
+    // Each piece's signed volume against its size: positive and not flat.
+    std::vector<double> vol(id + 1, 0.0), lo((size_t)(id + 1) * 3, 1e30), hi((size_t)(id + 1) * 3, -1e30);
+    for (int t = 0; t < n_tris; t++) {
+        const uint32_t* c = &w[(size_t)t * 3];
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+        const float* p[3];
+        for (int v = 0; v < 3; v++) p[v] = keys + (size_t)idx[t * 3 + v] * kf;
+        const uint32_t r = find(c[0]);
+        vol[r] += (double)p[0][0] * ((double)p[1][1] * p[2][2] - (double)p[1][2] * p[2][1]) -
+                  (double)p[0][1] * ((double)p[1][0] * p[2][2] - (double)p[1][2] * p[2][0]) +
+                  (double)p[0][2] * ((double)p[1][0] * p[2][1] - (double)p[1][1] * p[2][0]);
+        for (int v = 0; v < 3; v++)
+            for (int k = 0; k < 3; k++) {
+                lo[(size_t)r * 3 + k] = std::min(lo[(size_t)r * 3 + k], (double)p[v][k]);
+                hi[(size_t)r * 3 + k] = std::max(hi[(size_t)r * 3 + k], (double)p[v][k]);
+            }
+    }
+    for (uint32_t r = 0; r <= id; r++) {
+        if (find(r) != r || open[r] || hi[(size_t)r * 3] < lo[(size_t)r * 3]) continue;
+        double size = 0.0;
+        for (int k = 0; k < 3; k++) size = std::max(size, hi[(size_t)r * 3 + k] - lo[(size_t)r * 3 + k]);
+        if (!(vol[r] / 6.0 > 1e-4 * size * size * size)) open[r] = 1;
+    }
+    for (int t = 0; t < n_tris; t++) {
+        const uint32_t* c = &w[(size_t)t * 3];
+        flag[(size_t)t] = !(c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) && !open[find(c[0])];
+    }
+    return flag;
+}
+
+// The key floats of actor_closed_tris for a skinned set: position, joints and weights (vertices that
+// meet at rest part when they follow other bones).
+static std::vector<float> actor_verts_keys(const ActorVerts* v) {
+    std::vector<float> keys((size_t)v->n * 11);
+    for (int i = 0; i < v->n; i++) {
+        float* k = &keys[(size_t)i * 11];
+        for (int c = 0; c < 3; c++) k[c] = v->rest[(size_t)i * 6 + c] + 0.0f;  // -0 and 0 are one place
+        for (int c = 0; c < 4; c++) {
+            k[3 + c] = (float)v->joints[(size_t)i * 4 + c];
+            k[7 + c] = v->weights[(size_t)i * 4 + c];
+        }
+    }
+    return keys;
+}
+
+// The positions of a rigid source's vertices that index names (none when they cannot be read).
+static std::vector<float> actor_source_keys(const Mesh* src, const std::vector<uint32_t>& index, int* n_verts) {
+    uint32_t n = 0;
+    for (uint32_t k : index) n = std::max(n, k + 1);
+    std::vector<float> keys((size_t)n * 3);
+    *n_verts = (int)n;
+    if (n == 0 || !actor_attr_read(src, 0, 0, (int)n, 3, keys.data())) *n_verts = 0;
+    for (float& f : keys) f += 0.0f;
+    return keys;
+}
+
+// Puts each run's triangles of closed pieces (over all the runs' first lit indices) before its
+// others, each part in its order, and counts them into the run's closed.
+static void actor_runs_split(ActorRun* runs, int n_runs, std::vector<uint32_t>* index, int lit,
+                             const std::vector<float>& keys, int kf, int n_verts) {
+    const std::vector<uint8_t> flag = actor_closed_tris(index->data(), lit, keys.data(), kf, n_verts);
+    std::vector<uint32_t> part;
+    for (int r = 0; r < n_runs; r++) {
+        ActorRun& run = runs[r];
+        run.closed = 0;
+        if (run.first % 3 != 0 || run.count % 3 != 0 || run.first + run.count > lit) continue;
+        part.clear();
+        for (int pass = 0; pass < 2; pass++)
+            for (int t = run.first / 3; t < (run.first + run.count) / 3; t++)
+                if (flag[(size_t)t] == (pass == 0))
+                    part.insert(part.end(), index->begin() + t * 3, index->begin() + t * 3 + 3);
+        for (int t = run.first / 3; t < (run.first + run.count) / 3; t++) run.closed += flag[(size_t)t] * 3;
+        std::copy(part.begin(), part.end(), index->begin() + run.first);
+    }
+}
+
 // Appends a shown primitive's vertices to the actor's skinned set and its indices, moved to them, to
 // index; false when its data cannot be read or an index names no vertex of it.
 static bool actor_verts_add(ActorVerts* v, const Model* m, const Prim* pr, std::vector<float>* uv,
@@ -472,7 +598,7 @@ static void actor_runs_group(const Actor* a, std::vector<ActorRun>* runs, std::v
                                      (*runs)[r].arm == pr->arm && memcmp((*runs)[r].tint, t, sizeof t) == 0))
             r++;
         if (r == runs->size()) {
-            runs->push_back(ActorRun{0, 0, pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}});
+            runs->push_back(ActorRun{0, 0, pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}, 0});
             members->emplace_back();
         }
         (*members)[r].push_back(i);
@@ -550,6 +676,12 @@ static bool actor_runs_make(Actor* a) {
         if (a->verts) actor_shadow_lod(a->verts, ACTOR_SHADOW_CELLS[k], &index, a->lit_count);
         a->shadow_count[k] = (int)index.size() - a->shadow_first[k];
     }
+    {
+        int n_verts = a->verts ? a->verts->n : 0;
+        const std::vector<float> keys =
+            a->verts ? actor_verts_keys(a->verts) : actor_source_keys(m->merged, index, &n_verts);
+        actor_runs_split(runs.data(), (int)runs.size(), &index, a->lit_count, keys, a->verts ? 11 : 3, n_verts);
+    }
     // The model's vertex buffers under a layout of the actor's own, which owns only its indices; made
     // anew with the list, as the actor may have changed its model.
     a->dmesh = gpu_mesh_new();
@@ -568,7 +700,20 @@ static bool actor_runs_make(Actor* a) {
     return true;
 }
 
-void actor_runs_draw(const Actor* a, const AcProg* p, int textures) {
+// Draws a run, n instances of it (0: not instanced); front_only culls the back faces of its closed
+// part and draws the rest with both.
+static void actor_run_ranges(const Mesh* mesh, const ActorRun& run, int n, bool front_only) {
+    const int split = front_only ? run.closed : 0;
+    for (int part = 0; part < 2; part++) {
+        const int first = part == 0 ? run.first : run.first + split, count = part == 0 ? split : run.count - split;
+        if (count <= 0) continue;
+        if (front_only) gpu_cull(part == 0);
+        if (n > 0) gpu_draw_range_instanced(mesh, first, count, n);
+        else gpu_draw_range(mesh, first, count);
+    }
+}
+
+void actor_runs_draw(const Actor* a, const AcProg* p, int textures, bool front_only) {
     if (!a->dmesh || a->dmesh->count == 0) return;
     if (textures == 0) {
         gpu_draw_range(a->dmesh, 0, a->lit_count);
@@ -582,7 +727,7 @@ void actor_runs_draw(const Actor* a, const AcProg* p, int textures) {
             actor_tex_bind(1, run.nrm);
             actor_tex_bind(2, run.arm);
         }
-        gpu_draw_range(a->dmesh, run.first, run.count);
+        actor_run_ranges(a->dmesh, run, 0, front_only);
     }
 }
 
@@ -666,8 +811,11 @@ static bool actor_batch_mesh(ActorBatch* b, const Actor* a) {
         if (!actor_indices_read(b->src, (int)b->src->count, &index)) index.clear();
         float t[3];
         actor_prim_tint(a, 0, t);
-        runs.push_back(ActorRun{0, (int)index.size(), pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}});
+        runs.push_back(ActorRun{0, (int)index.size(), pr->diff, pr->nrm, pr->arm, {t[0], t[1], t[2]}, 0});
     }
+    int n_verts = 0;
+    const std::vector<float> keys = actor_source_keys(b->src, index, &n_verts);
+    actor_runs_split(runs.data(), (int)runs.size(), &index, (int)index.size(), keys, 3, n_verts);
     b->mesh = gpu_mesh_new();
     actor_vertex_layout(b->mesh, b->src);
     if (!index.empty()) gpu_mesh_set_ibuf(b->mesh, index.data(), (int64_t)index.size() * 4, 4);
@@ -688,6 +836,26 @@ static bool actor_batch_join(Actor* a) {
     b->members.push_back(a);
     b->last_pass = actor_pass_count;
     return true;
+}
+
+// Whether only the front faces of the actor's closed pieces can show in the view: its matrix keeps
+// the winding, and its bounds (a metre wider for poses) lie wholly past the near plane, so that
+// nothing clips a piece open nor puts the eye inside one. Never in the mirrored view.
+static bool actor_faces_out(const Actor* a) {
+    const float* m = a->mat;
+    const float det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) +
+                      m[8] * (m[1] * m[6] - m[2] * m[5]);
+    if (!(det > 0.0f) || a->cutout || actor_refl_on) return false;
+    float s = 0.0f;
+    for (int c = 0; c < 3; c++)
+        s = fmaxf(s, sqrtf(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]));
+    const Model* md = a->model;
+    const float cy = md->ymin + md->height * 0.5f;
+    const float r = sqrtf(md->radius * md->radius + md->height * md->height * 0.25f) * s + 1.0f;
+    const float c[3] = {m[4] * cy + m[12], m[5] * cy + m[13], m[6] * cy + m[14]};
+    const float* v = camera_matrices.view.m;
+    const float depth = -(v[2] * c[0] + v[6] * c[1] + v[10] * c[2] + v[14]);
+    return depth - r > camera_state.near_z * 1.01f;
 }
 
 // Draws the batches met in this pass and empties them: a batch of one actor as ever with alone, the
@@ -730,14 +898,17 @@ static void actor_batches_flush(int shadow, int slot, AcProg* alone, const float
         if (shadow) {
             gpu_draw_range_instanced(b->mesh, 0, b->lit_count, n);
         } else {
+            bool out = true;
+            for (int i = 0; i < n && out; i++) out = actor_faces_out(b->members[i]);
             for (int r = 0; r < b->n_runs; r++) {
                 const ActorRun& run = b->runs[r];
                 actor_tex_bind(0, run.diff);
                 gpu_uniform3fv(p->l_tint, run.tint);
                 actor_tex_bind(1, run.nrm);
                 actor_tex_bind(2, run.arm);
-                gpu_draw_range_instanced(b->mesh, run.first, run.count, n);
+                actor_run_ranges(b->mesh, run, n, out);
             }
+            gpu_cull(0);
         }
         b->members.clear();
     }
@@ -760,7 +931,8 @@ void actor_draw(Actor* a, const AcProg* p, int shadow) {
             for (int k = 0; k < 3; k++)
                 if (a->shadow_count[k] > 0 && ACTOR_SHADOW_CELLS[k] * a->scale <= cascade_texel[cascade_cur]) lod = k;
         if (lod >= 0) gpu_draw_range(a->dmesh, a->shadow_first[lod], a->shadow_count[lod]);
-        else actor_runs_draw(a, p, !shadow ? 2 : a->cutout ? 1 : 0);
+        else actor_runs_draw(a, p, !shadow ? 2 : a->cutout ? 1 : 0, !shadow && actor_faces_out(a));
+        gpu_cull(0);
         return;
     }
     int n = actor_prim_count(a);

@@ -13,6 +13,9 @@ struct ActorRun {
     int first, count;
     int diff, nrm, arm;
     float tint[3];
+    // Its first closed indices: triangles of pieces that close up, wound outwards, whose back faces
+    // cannot show from outside.
+    int closed;
 };
 
 // A skinned actor's shown vertices in the order of its index list: their rest shape and weights as
@@ -115,8 +118,9 @@ void actor_draw(Actor* a, const AcProg* p, int shadow);
 // primitive, a skinned one in its rest shape).
 bool actor_runs_update(Actor* a);
 // Draws the actor's runs: all in one draw without textures (0), run by run with the base colour
-// bound (1), or with every texture and the run's tint (2).
-void actor_runs_draw(const Actor* a, const AcProg* p, int textures);
+// bound (1), or with every texture and the run's tint (2). front_only culls the back faces of each
+// run's closed part and draws its rest with both; false leaves the face culling as it is.
+void actor_runs_draw(const Actor* a, const AcProg* p, int textures, bool front_only);
 // Whether cascade c can be left without the actor: an earlier cascade's map holds every point its
 // shadow can fall on, all of them nearer than that cascade's split.
 bool actor_cascade_spared(Actor* a, int c);

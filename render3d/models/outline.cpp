@@ -56,7 +56,7 @@ void outlines_frame_begin() {
 void actor_outline_draw(Actor* a, const AcProg* p) {
     gpu_uniform_mat4(p->l_model, a->mat);
     if (actor_runs_update(a)) {
-        actor_runs_draw(a, p, a->cutout ? 1 : 0);
+        actor_runs_draw(a, p, a->cutout ? 1 : 0, false);
         return;
     }
     int n = (int)a->model->prims.size();

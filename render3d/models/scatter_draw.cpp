@@ -147,6 +147,9 @@ static const float* queue_light_vp = nullptr;
 static void job_push(const ScatterJob& j) { scatter_jobs.push_back(j); }
 static void jobs_draw(bool keep_layer_order);
 
+// Screen pixels per radian of the view's vertical field: what the lit cards are sized on the screen by.
+static float card_px_rad() { return 0.5f * (float)post_h * camera_matrices.proj.m[5]; }
+
 void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, bool card, bool shadow,
                        const float* light_vp) {
     if (count <= 0 || !model) return;
@@ -190,7 +193,7 @@ void layer_draw_meshes(Layer* layer, Model* model, uint32_t buffer, int count, b
         }
         gpu_uniform1f(loc(prog, "u_cull"), layer->cull);
         // Cards too small on the screen to show more than a speck are dropped by the vertex stage.
-        if (card) gpu_uniform1f(loc(prog, "u_px_rad"), 0.5f * (float)post_h * camera_matrices.proj.m[5]);
+        if (card) gpu_uniform1f(loc(prog, "u_px_rad"), card_px_rad());
         lit_uniforms(prog, layer, shared_uniforms_set(prog));
     }
     gpu_cull(0);
@@ -412,6 +415,18 @@ static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n,
     return h | 1;
 }
 
+// A lit card as tall as card_h times its scale, seen from the view, as the vertex stage sizes it:
+// pixels, or (0 card_h) more than any card drops at.
+static float card_tall_px(const float* p, float card_h, float px_rad) {
+    if (card_h <= 0.0f) return 1e30f;
+    const float* v = camera_matrices.view.m;
+    const float* pr = camera_matrices.proj.m;
+    float e[3];
+    for (int k = 0; k < 3; k++) e[k] = v[k] * p[0] + v[4 + k] * p[1] + v[8 + k] * p[2] + v[12 + k];
+    const float w = pr[3] * e[0] + pr[7] * e[1] + pr[11] * e[2] + pr[15];
+    return card_h * p[3] * px_rad / fmaxf(w, 1e-3f);
+}
+
 // The part of a list that can show: for a cascade (light_vp given), the instances whose box (from
 // the caster's reach) meets the light matrix's box and whose shadow can fall into the view; for the
 // eye's view (light_vp null), the instances whose box meets the view, and while the water reflection
@@ -420,9 +435,11 @@ static uint64_t cut_key(const Layer* l, const float* m, const float* src, int n,
 // instances as buffer holds them; a gridded layer's whole shadow list (src null) is read from its
 // grid. The cut is kept while the list and the matrix hold, so a still view tests nothing.
 // An impostor list (ground) always gets a buffer of its own: each instance's last float becomes the
-// depth its card reaches below its base, seen from the eye.
+// depth its card reaches below its base, seen from the eye. card_h: the list is the view's of cards
+// that tall (their atlas height; 0 for other lists), which leaves out those the vertex stage would
+// drop as too few pixels tall to show.
 static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReach& c, const float* src, int n,
-                     uint32_t* buf, int* count, bool joined = false, bool ground = false) {
+                     uint32_t* buf, int* count, bool joined = false, bool ground = false, float card_h = 0.0f) {
     const bool grid = !src;
     if (n <= 0 || slot >= CASTER_SLOTS || (grid && (l->gcell == 0 || l->gnx <= 0 || !light_vp))) return;
     if (light_vp && !light_is_ortho(light_vp)) return;
@@ -435,6 +452,14 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
                            slot + CASTER_SLOTS * set);
     if (ground) key = (key ^ (uint64_t)(uintptr_t)height_field ^ ((uint64_t)(uint32_t)terrain_field_serial << 1)) *
                           1099511628211ull | 1;
+    const float px_rad = card_h > 0.0f && !light_vp && !mirror ? card_px_rad() : 0.0f;
+    if (!(px_rad > 0.0f)) card_h = 0.0f;  // the vertex stage keeps every card then
+    if (card_h > 0.0f) {
+        uint32_t u[2];
+        memcpy(&u[0], &card_h, 4);
+        memcpy(&u[1], &px_rad, 4);
+        key = ((key ^ u[0]) * 1099511628211ull ^ u[1]) * 1099511628211ull | 1;
+    }
     if (cut.key != key) {
         cut.key = key;
         if (grid) {
@@ -464,6 +489,8 @@ static void list_cut(Layer* l, int slot, const float* light_vp, const CasterReac
                                   : mirror ? box_in_mirror(centre, ext)
                                            : box_in_view(centre, ext);
                 if (!keep) continue;
+                // The vertex stage drops a card under 3 to 6 pixels tall; those clearly under 3 go here.
+                if (card_tall_px(p, card_h, px_rad) < 3.0f * 0.999f) continue;
                 if (hgen >= 0) {
                     uint8_t& f = cut.hz_hidden[(size_t)i];
                     if (!f) f = impostor_horizon_hides_within_reach(p[0], p[1] + c.hi * s, p[2], c.r * s + c.pad) ? 2 : 1;
@@ -519,7 +546,8 @@ static void level_list_cut(Layer* l, int lv, const Model* m, bool card, const fl
                            int* count) {
     if (!m || (size_t)lv >= l->lod_start.size() || l->g_on) return;
     const float* src = &l->scratch[(size_t)l->lod_start[(size_t)lv] * INST_FLOATS];
-    list_cut(l, 1 + lv, light_vp, draw_reach(l, m, card), src, l->n_lod[(size_t)lv], buf, count);
+    list_cut(l, 1 + lv, light_vp, draw_reach(l, m, card), src, l->n_lod[(size_t)lv], buf, count, false, false,
+             card && l->atlas ? l->atlas->height : 0.0f);
 }
 
 // Levels 0 .. n-1 of the last partition (one after another in scratch) as one list for a cascade,
@@ -640,7 +668,9 @@ void layer_draw(Layer* layer, bool shadow, const float* light_vp, bool use_shado
         if (m) {
             const CasterReach c = draw_reach(layer, m, layer->card);
             if (use_shadow_list && !layer->streamed) shadow_list_cut(layer, light_vp, c, &buffer, &count);
-            else list_cut(layer, 0, shadow ? light_vp : nullptr, c, near_list_src(layer), count, &buffer, &count);
+            else
+                list_cut(layer, 0, shadow ? light_vp : nullptr, c, near_list_src(layer), count, &buffer, &count, false,
+                         false, !shadow && layer->card && layer->atlas ? layer->atlas->height : 0.0f);
             if (count <= 0) return;
         }
         layer_draw_meshes(layer, layer->model, buffer, count, layer->card, shadow, light_vp);

@@ -416,3 +416,65 @@ TEST_F(ActorGl, PropsSharingTheirLooksDrawAsOneBatch) {
     }
     gltf_model_discard(block);
 }
+
+// Back faces are culled only in pieces that close up, wound outwards, and only where no piece can be
+// cut open by the near plane or hold the eye: a box open towards the eye, a box wound inside out, a
+// box the near plane cuts and one the eye stands in still show what lies behind their near side.
+// Each model has a small closed box beside the piece, in the same run.
+TEST_F(ActorGl, BackFacesGoOnlyWhereNoneCanShow) {
+    auto open_box = [](float x0, float y0, float z0, float x1, float y1, float z1) {
+        GwPrim p = fixture::box("wood", x0, y0, z0, x1, y1, z1);
+        p.idx.erase(p.idx.begin() + 6, p.idx.begin() + 12);  // the face towards +z
+        return p;
+    };
+    const GwPrim box = fixture::box("wood", -1, 0, -1, 1, 1, 1), cup = open_box(-1, 0, -1, 1, 1, 1);
+    GwPrim inverted = box, both = open_box(-0.5f, 0.25f, 1.2f, 0.5f, 0.75f, 1.6f);
+    for (size_t t = 0; t < inverted.idx.size(); t += 3) std::swap(inverted.idx[t + 1], inverted.idx[t + 2]);
+    // A small cup ahead of the box in one primitive, the cup's triangles first.
+    both.pos.insert(both.pos.end(), box.pos.begin(), box.pos.end());
+    both.nrm.insert(both.nrm.end(), box.nrm.begin(), box.nrm.end());
+    both.uv.insert(both.uv.end(), box.uv.begin(), box.uv.end());
+    for (uint32_t i : box.idx) both.idx.push_back(i + 8);
+    struct Case {
+        const char* name;
+        const GwPrim* prim;
+        float eye_z;
+        int closed;      // indices of the run drawn with back faces culled
+        bool covered;    // the middle of the view
+        bool near_side;  // the depth there is that of the closed box's side towards the eye
+    };
+    const float near = camera_state.near_z;
+    const Case cases[] = {
+        {"closed box", &box, 5.0f, 72, true, true},
+        {"open towards the eye", &cup, 5.0f, 36, true, false},
+        {"inside out", &inverted, 5.0f, 36, true, true},
+        {"a cup ahead of a box", &both, 5.0f, 72, true, false},
+        {"cut by the near plane", &box, 1.0f + 0.5f * near, 72, true, false},
+        {"the eye inside", &box, 0.0f, 72, true, false},
+    };
+    float box_depth = 0.0f;
+    for (const Case& c : cases) {
+        GltfDoc d;
+        d.meshes.push_back({*c.prim, fixture::box("iron", 1.5f, 0, -0.3f, 1.8f, 0.3f, 0)});
+        gltf_node_add(&d, "piece", -1, 0, 0, 0);
+        d.nodes[0].mesh = 0;
+        Model* m = written(d, "piece", "piece");
+        ASSERT_NE(m, nullptr) << c.name;
+        ASSERT_NE(m->merged, nullptr) << c.name;
+        Actor* a = actor_new(m);
+        actor_place(a, 0, 0, 0, 0);
+        camera_set(0, 0.5f, c.eye_z, 0, 0);
+        const std::vector<unsigned char> row = frame_row();
+        float depth = 1.0f;
+        glReadPixels(480, 270, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        if (&c == &cases[0]) box_depth = depth;
+        ASSERT_NE(a->runs, nullptr) << c.name;
+        EXPECT_EQ(a->n_runs, 1) << c.name;
+        EXPECT_EQ(a->runs[0].closed, c.closed) << c.name;
+        EXPECT_EQ(covered(row, 480), c.covered) << c.name;
+        EXPECT_EQ(depth == box_depth, c.near_side) << c.name << " " << depth << " " << box_depth;
+        actors_reset();
+        gltf_model_discard(m);
+    }
+    camera_set(0, 0.5f, 5, 0, 0);
+}

@@ -763,6 +763,30 @@ TEST_F(FoliageGl, CardsAfterFoliageCardsKeepTheirOwnSpecularScale) {
     scatter_reset();
 }
 
+// The view's list of lit cards leaves out those too few pixels tall for the vertex stage to draw: of
+// cards 60, 4.5 and 1 pixel tall the last goes (the stage keeps a card from 3 to 6 pixels by its own
+// draw); with no screen size to go by the stage keeps every card, and so does the list.
+TEST_F(FoliageGl, CardListsLeaveOutCardsTooSmallToShow) {
+    const int held_h = post_h;
+    for (int h : {540, 0}) {
+        post_h = h;
+        Layer* l = veg_card_layer(crate, 4, 0, 0, "cardlist");
+        ASSERT_NE(l->atlas, nullptr);
+        camera_set(0, 1, 0, 0, 0);
+        camera_update();
+        const float px_per_scale = l->atlas->height * 0.5f * 540.0f * camera_matrices.proj.m[5] / 10.0f;
+        const float tall[3] = {60.0f, 4.5f, 1.0f};
+        for (int i = 0; i < 3; i++) layer_add(l, -2.0f + 2.0f * (float)i, 0, -10, tall[i] / px_per_scale, 0, 0, 0);
+        scatter_view_update();
+        draw_scene("card list test");
+        ASSERT_EQ(l->sh_cut.size(), (size_t)CUT_SETS * CASTER_SLOTS) << h;
+        const CasterCut& cut = l->sh_cut[(size_t)CUT_VIEW * CASTER_SLOTS];
+        EXPECT_EQ(cut.n, h > 0 ? 2 : 3) << h;
+        scatter_reset();
+    }
+    post_h = held_h;
+}
+
 namespace {
 
 using tvtest::file_bytes;
