@@ -343,16 +343,6 @@ static void view_buttons() {
     v.buttons[3] = h;
 }
 
-static const char* forecast_text(int s) {
-    switch (s) {
-    case 0: return "clear skies over the Bells, frost by morning";
-    case 1: return "cloud building over the ridge this afternoon";
-    case 2: return "rain moving up the valley; keep your wood under something";
-    case 3: return "thunderstorms likely; stay off the water and off the ridge";
-    default: return s < 0 ? "clear skies over the Bells, frost by morning" : "snow above the lake; a hard cold night";
-    }
-}
-
 static const char* tier_text(int t) {
     if (t <= 0) return "no compass: the camp, the trailhead and what you have walked";
     switch (t) {
@@ -441,7 +431,7 @@ static void right_column(int x, int top, int w, int bottom) {
     ui_text(x + col + ui_px(36), y, ui_px(20), weather_state_name(ws), 4, fade);
     y += ui_px(30);
     const std::string forecast =
-        std::string(translate("forecast: ")) + translate(forecast_text(weather_state.forecast));
+        std::string(translate("forecast: ")) + translate(weather_forecast_text());
     y = text_draw_wrapped(x, y, ui_px(18), tw, forecast.c_str(), ui_palette_r(5), ui_palette_g(5), ui_palette_b(5),
                           fade);
     y += ui_px(14);
