@@ -17,6 +17,7 @@
 #include "game/trip/needs.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/valley_events.h"
+#include "game/trip/calendar.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
 #include "party/players.h"
@@ -42,14 +43,7 @@ const char* hud_weather_word(int state, float hour) {
     return "clear";
 }
 
-const char* hud_season_word(int day) {
-    int k = (day - 1) / 10 % 12;
-    if (k < 0) k += 12;
-    static const char* const words[12] = {"early summer", "early summer", "high summer", "high summer",
-                                          "high summer",  "the turn",     "the turn",    "first snow",
-                                          "first snow",   "deep winter",  "deep winter", "early summer"};
-    return words[k];
-}
+const char* hud_season_word(int day) { return cal_season_name(cal_season_on(day)); }
 
 void hud_top_line(int m) {
     ui_theme_button(m, m, ui_px(300), ui_px(78), 13, 0.5f);

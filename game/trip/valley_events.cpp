@@ -79,7 +79,7 @@ void valley_event_roll() {
     // 2.1. The story may ask for an event, whatever the wait.
     story_want_count(15);
     const int wanted = story_want_sub;
-    if (wanted >= 0 && wanted <= 4 && valley_event_in_season(wanted)) {
+    if (wanted >= 0 && wanted <= 4 && valley_event_fits_season(wanted)) {
         valley_event_start(wanted);
         return;
     }
@@ -98,7 +98,7 @@ void valley_event_roll() {
     const int n = counts[season];
     // 2.5.
     const int plan = survey_valley_event();
-    if (plan >= 0 && valley_event_in_season(plan)) {
+    if (plan >= 0 && valley_event_fits_season(plan)) {
         if ((rnd_next() & 1) == 0) {
             valley_event_start(plan);
             return;
