@@ -110,10 +110,7 @@ void party_night_passes() {
         sky_set_hour(clock_hour);
         night_outcome();
     }
-    quests_recheck();
-    side_jobs_recheck();
-    chapter_progress(0.0f);
-    daily_tasks();
+    progress_recheck();
     if (settings_autosave_every != 0) trip_save();
 }
 

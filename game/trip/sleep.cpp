@@ -57,10 +57,7 @@ bool sleep_now() {
     Val props = json_object();
     telemetry_common_props(props);
     telemetry_event("night_slept", props);
-    quests_recheck();
-    side_jobs_recheck();
-    chapter_progress(0.0f);
-    daily_tasks();
+    progress_recheck();
     if (settings_autosave_every != 0) trip_save();
     return true;
 }
