@@ -16,6 +16,7 @@
 #include "game/camp/camp_objects.h"
 #include "game/camp/pitches.h"
 #include "game/camp/stash.h"
+#include "game/camp/study.h"
 #include "game/camp/tree_index.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
@@ -149,19 +150,6 @@ static Animal* deer_in_front(float d) {
         return a;
     }
     return nullptr;
-}
-
-static void senses_toggle(int ground) {
-    int& on = ground ? senses_state.ground : senses_state.grows;
-    on = !on;
-    if (on) {
-        (ground ? senses_state.grows : senses_state.ground) = 0;
-        toast(ground ? "You slow down and start reading the ground." : "You slow down and start looking at what grows.");
-    } else {
-        toast("You straighten up.");
-    }
-    if (settings_ui_sound) sound_click();
-    senses_state.fade = 1.0f;
 }
 
 static void look_walk_and_return() {
@@ -489,7 +477,10 @@ int dev_scenario_run(const char* name) {
     if (n == "track" || n == "forage") {
         enter_play();
         gear_tiers[n == "track" ? 15 : 16] = 3;
-        senses_toggle(n == "track");
+        if (n == "track") sense_ground_toggle();
+        else sense_grows_toggle();
+        // The scenario shows the view at full strength at once.
+        senses_state.fade = 1.0f;
         return 1;
     }
     if (n == "kitchen") {
