@@ -15,13 +15,13 @@
 #include "party/party_hooks.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/handshake.h"
 
 static const int BENCH_TROUT_COOKED = 3, BENCH_BURNT_FOOD = 57;
 static const int BENCH_PACK_SCREEN = 6;
 // The three timed stations whose first slot travels in the world state.
 static const int BENCH_SHOWN[3] = {2, 3, 4};
 
-static bool bench_party() { return net_role == 1 || net_role == 3; }
 static bool bench_station_ok(int s) { return s >= 1 && s <= 5; }
 
 const char* bench_station_name(int station) {
@@ -34,7 +34,7 @@ const char* bench_station_name(int station) {
 }
 
 int bench_user_pid(int station) {
-    if (!bench_party() || station < 2) return 0;
+    if (!net_in_session() || station < 2) return 0;
     for (int i = 1; i < PLY_SLOTS && i < (int)ply_table.size(); ++i) {
         const Player* p = ply_table[(size_t)i];
         if (p && p->on && p->station == station) return p->pid;

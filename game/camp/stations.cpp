@@ -22,6 +22,7 @@
 #include "ui/bindings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
+#include "party/players.h"
 
 StationSlots station_slots = {};
 int station_working = -1;
@@ -31,7 +32,6 @@ static const float STATION_SINK = 1966.0f / 65536.0f;    // 0.03
 static const float STATION_REACH = 144179.0f / 65536.0f;  // 2.2
 static const float TIMER_LIFT = 68813.0f / 65536.0f;      // 1.05
 
-static bool party_guest() { return party_mode == 2 && (net_role == 1 || net_role == 3); }
 
 void station_slots_alloc() {
     StationSlots& s = station_slots;

@@ -18,6 +18,7 @@
 #include "runtime/json.h"
 #include "services/telemetry.h"
 #include "ui/bindings.h"
+#include "party/players.h"
 
 static const float SHORE_DEPTH = 9830.0f / 65536.0f;  // 0.15
 static const float REACH_BELOW = -78643.0f / 65536.0f;  // -1.2
@@ -43,7 +44,7 @@ int water_reachable() {
     return 0;
 }
 
-static bool sated() { return needs_thirst_on() && needs.water >= 90.0f; }
+static bool sated() { return party_thirst_on() && needs.water >= 90.0f; }
 
 bool water_can_drink() { return !sated() && water_reachable() != 0; }
 
@@ -69,7 +70,7 @@ void water_drink() {
         return;
     }
     survey_token_chance(2, -1);
-    if (needs_thirst_on()) {
+    if (party_thirst_on()) {
         const float r = rng_float();
         if (r < water_illness_chance()) {
             the_runs_add();

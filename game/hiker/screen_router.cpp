@@ -46,6 +46,8 @@
 #include "ui/settings.h"
 #include "ui/settings_screen.h"
 #include "ui/ui_frame.h"
+#include "party/handshake.h"
+#include "party/players.h"
 
 int screen_id = 0;
 int settings_return_screen = 0;
@@ -135,7 +137,7 @@ static void pause_step() {
         screen_go(3);
         break;
     case 4:
-        if (party_mode != 0 || net_role == 1 || net_role == 3) {
+        if (party_active() || net_in_session()) {
             party_leave_button();
             break;
         }
@@ -144,7 +146,7 @@ static void pause_step() {
         break;
     case 5:
         if (!leave_saved()) break;
-        if (net_role == 1 || net_role == 3) party_quit("quit");
+        if (net_in_session()) party_quit("quit");
         telemetry_app_quit("pause_menu");
         quit_flag = 1;
         break;

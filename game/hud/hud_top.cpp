@@ -74,7 +74,7 @@ void hud_top_line(int m) {
     x = ui_icon_chip(x, cy, ui_px(34), ui_icon_index("coin"), cash.c_str(), 12, 1.0f) + ui_px(8);
     const std::string own = std::string(translate("rep ")) + std::to_string(rep);
     x = ui_icon_chip(x, cy, ui_px(34), ui_icon_index("star"), own.c_str(), 8, 1.0f) + ui_px(8);
-    if (ply_count() > 1) {
+    if (party_has_others()) {
         const std::string party = std::string(translate("party ")) + std::to_string(party_rep);
         ui_icon_chip(x, cy, ui_px(34), ui_icon_index("heart"), party.c_str(), 8, 1.0f);
     }

@@ -40,6 +40,7 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
+#include "party/handshake.h"
 
 MapView map_view = {1.0f, 0.0f, 0.0f, false, false, 0, 0, 0.0f, 0.0f, {0, 0, 0, 0}, 0, 0, 0, 0.0f, 0.0f, "", {}, 0, 0};
 
@@ -237,7 +238,7 @@ static void marks_draw() {
             map_mark_draw(b->x, b->z, ui_icon_index("boat"), 8, "June's dock", false);
             break;
         }
-    if (net_role == 1 || net_role == 3) {
+    if (net_in_session()) {
         if (camp_pitches.made)
             for (int s = 0; s < CAMP_PITCHES; ++s) {
                 const int pid = camp_pitches.slot[s].pid;

@@ -198,7 +198,7 @@ void animal_needs_tick(Animal* a, float hours) {
 
 // Charge distance by the difficulty in force; 0 on Gentle.
 static float charge_distance() {
-    switch (needs_difficulty()) {
+    switch (party_difficulty()) {
     case 0: return 6.0f;
     case 2: return 14.0f;
     case 3: return 0.0f;

@@ -22,6 +22,7 @@
 #include "runtime/json.h"
 #include "services/telemetry.h"
 #include "ui/settings.h"
+#include "party/players.h"
 
 std::string last_collapse_text;
 
@@ -30,7 +31,7 @@ void collapse(const char* text) {
     // 1.
     if (viewfinder_state.up) hold_item(-1);
     // 2.
-    if (party_mode != 0) {
+    if (party_active()) {
         downed_start(why);
         return;
     }

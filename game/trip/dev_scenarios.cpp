@@ -374,7 +374,7 @@ int dev_scenario_switch(const char* name) {
         advice_timer = 0.0f;  // the advice rail is chosen again at the next frame, as at the start
         return 1;
     }
-    if (party_mode != 0 || !dev_mode_active()) return 0;
+    if (party_active() || !dev_mode_active()) return 0;
     // The exposure meets the new view at once, as at the start of a run.
     exposure_reset = true;
     // Single-player steps over the running scene, each changing what the next shot adds to the one before.
@@ -1307,7 +1307,7 @@ static void dev_trail() {
 }
 
 void dev_scenarios_run() {
-    if (!dev_mode_active() || party_mode != 0) {
+    if (!dev_mode_active() || party_active()) {
         hiker_state.first_person = settings_first_person;
         return;
     }

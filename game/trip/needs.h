@@ -44,6 +44,3 @@ void moon_advance();
 // The lit fraction of the moon as the sky keeps it.
 float moon_light();
 
-// The difficulty and thirst setting in force: a guest uses the host's.
-int needs_difficulty();
-int needs_thirst_on();

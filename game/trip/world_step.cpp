@@ -35,6 +35,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "ui/settings.h"
+#include "party/players.h"
 
 int clock_day = 1;
 float clock_hour = 8.0f;
@@ -122,7 +123,7 @@ static void hiker_renderer_inputs() {
 }
 
 void world_step(float dt) {
-    if (!world_runs_under_screen() && !(party_mode != 0 && world_runs_in_party_under_screen())) return;
+    if (!world_runs_under_screen() && !(party_active() && world_runs_in_party_under_screen())) return;
     const bool guest = party_mode == 2;
     // 1..2.
     float hours = time_advance(dt);
