@@ -512,7 +512,7 @@ bool advice_condition(int n) {
     case 50: return advice_roll_value() > 0;
     case 51: return false;
     case 52: return money > 120;
-    case 53: return gear_tiers[0] == 0 && clock_day > 1;
+    case 53: return gear_compass_tier() == 0 && clock_day > 1;
     case 54: return advice_sign_near();
     case 55: return is_night() && nearest_fire_distance() > 300.0f;
     case 56: return hiker_state.swimming && d.energy < 55.0f;

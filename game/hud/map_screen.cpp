@@ -253,7 +253,7 @@ static void marks_draw() {
         for (const PartyMark& m : mark_table)
             if (m.t > 0.0f) map_mark_draw(m.x, m.z, ui_icon_index("marker"), 12, mark_label(m.pid).c_str(), false);
     }
-    const int tier = gear_tiers[0];
+    const int tier = gear_compass_tier();
     for (const Thing* t : thing_list) {
         if (!t || !t->active) continue;
         switch (t->kind) {
@@ -437,7 +437,7 @@ static void right_column(int x, int top, int w, int bottom) {
                           fade);
     y += ui_px(14);
     ui_text(x, y, ui_px(20), "Compass", 5, fade);
-    const int tier = gear_tiers[0];
+    const int tier = gear_compass_tier();
     const int after = ui_pips(x + col, y + ui_px(4), ui_px(12), tier, 4);
     const char* tier_name = tier > 0 ? gear_tier_name(0, tier) : "none";
     ui_text(after + ui_px(10), y, ui_px(20), tier_name ? tier_name : "none", 4, fade);
