@@ -229,17 +229,8 @@ void day_rollover() {
     morning_summary();
     contracts_refresh();
     valley_event_roll();
-    ranges_drift();
-    // 12.
-    Animal** legends[3] = {&legend_state.elk, &legend_state.bear, &legend_state.fox};
-    for (Animal** a : legends) {
-        if (!*a) continue;
-        (*a)->alive = 0;
-        if ((*a)->actor) (*a)->actor->visible = 0;
-        *a = nullptr;
-    }
-    // 13..15.
-    legends_daily();
+    // 12..13.
+    ranges_day_step();
     ranges_refill();
     foliage_season_tint();
 }
