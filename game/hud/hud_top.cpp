@@ -118,19 +118,9 @@ void hud_tracker(int m, bool details, float dt) {
     const int w = ui_px(420), x = ui_screen_w() - m - w;
     const StoryState& st = story_state;
     // 1. The current chapter's first open step.
-    std::string label, where, progress;
     const int c = st.chapter;
-    if (c >= st.chapter_count) {
-        label = survey_active() ? "Survey complete. The trophy is yours." : "The ledger is signed.";
-    } else if (c >= 0 && story_chapter_steps(c) > 0) {
-        for (int i = 0; i < story_chapter_steps(c); ++i)
-            if (!story_step_done(i)) {
-                label = story_step_label(c, i);
-                where = story_step_where(c, i);
-                progress = story_step_progress_text(c, i);
-                break;
-            }
-    }
+    const std::string label = story_open_step_label(), where = story_open_step_where(),
+                      progress = story_open_step_progress();
     // 2. Anything shown changing opens the tracker for 8 s.
     int handed = 0, active = 0;
     for (int i = 0; quest_table && i < QUEST_COUNT; ++i) {
