@@ -111,7 +111,7 @@ void party_night_passes() {
         night_outcome();
     }
     progress_recheck();
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 int party_count_awake() {
@@ -316,7 +316,7 @@ int downed_help_hold(float dt, bool use_held) {
         d.help_target = t;
         d.help_time = dt;
     }
-    if (d.help_time < 3.0f) return 1;
+    if (downed_help_progress() < 1.0f) return 1;
     downed_help_up(t);
     d.help_target = 0;
     d.help_time = 0.0f;

@@ -193,7 +193,7 @@ int ply_still(int slot) {
 float ply_rest(int slot) {
     if (slot != 0) return ply_at(slot).rest;
     if (!hiker_state.sitting) return 1.0f;
-    return hiker_state.sit_kind == 1 ? 3.0f : 4.0f;
+    return (float)rest_rate_mult();
 }
 int ply_ride(int slot) {
     if (slot != 0) return ply_at(slot).ride;

@@ -46,15 +46,6 @@ const char* difficulty_name(int id) {
     }
 }
 
-const char* difficulty_short_name(int id) {
-    switch (id) {
-    case 0: return "Relaxed";
-    case 2: return "Hard";
-    case 3: return "Gentle";
-    default: return "Standard";
-    }
-}
-
 int lang_picker_row(int x, int y, int w, int h) {
     const int count = lang_count() > 0 ? lang_count() : 1;
     int index = lang_index(lang_code);
@@ -255,7 +246,7 @@ int end_screens(int ledger) {
         {"star", "rep " + std::to_string(rep), 8, true},
         {"heart", "party " + std::to_string(party_rep), 8, party_has_others() != 0},
         {"quest", std::to_string(trip_qdone + side_job_state.done) + " quests", 6, true},
-        {"legend", std::to_string(__builtin_popcount((unsigned)wildlife_masks.legend_shot)) + " legends", 3, true},
+        {"legend", std::to_string(story_legends_on_film()) + " legends", 3, true},
     };
     int y = bottom + ui_px(20);
     for (const auto* row : {&row1[0], &row2[0]}) {

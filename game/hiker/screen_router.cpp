@@ -238,7 +238,7 @@ void screen_router() {
             sound_click();
             vendor_current = -1;
             play_screen_enter();
-            if (settings_autosave_every != 0) trip_save();
+            if (autosave_enabled()) trip_save();
         }
         break;
     case 8: creator_step(); break;
@@ -271,7 +271,7 @@ void screen_router() {
         if (storage_screen()) {
             sound_click();
             play_screen_enter();
-            if (settings_autosave_every != 0) trip_save();
+            if (autosave_enabled()) trip_save();
         }
         break;
     case 16:

@@ -144,7 +144,7 @@ bool compass_has_disc() { return gear_compass_tier() > 2; }
 int compass_disc_radius() { return ui_px(96); }
 int compass_disc_top() {
     const int H = ui_screen_h();
-    return gear_compass_tier() >= 3 ? H - hud_top_margin() - ui_px(130) - 2 * ui_px(96) : H;
+    return compass_has_disc() ? H - hud_top_margin() - ui_px(130) - 2 * ui_px(96) : H;
 }
 
 static void pal_rect(int x0, int y0, int x1, int y1, int pal, float a) {
@@ -226,7 +226,7 @@ bool compass_disc_point(int i, int* bx, int* by) {
 }
 
 void compass_target_arrow() {
-    if (gear_compass_tier() < 3) return;
+    if (!compass_has_disc()) return;
     const int W = ui_screen_w(), H = ui_screen_h(), m = hud_top_margin();
     const int R = ui_px(96);
     const int cx = W - R - ui_px(10) - m, cy = H - m - ui_px(130) - R;

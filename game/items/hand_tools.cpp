@@ -97,7 +97,7 @@ void hold_item(int kind) {
     if (kind >= 0 && pack_counts[kind] <= 0) return;
     const bool again = kind == held_item.kind;
     const int next = again ? -1 : kind;
-    if (held_item.kind == ITEM_CAMERA && next != ITEM_CAMERA && viewfinder_state.up) camera_lower();
+    if (held_item.kind == ITEM_CAMERA && next != ITEM_CAMERA && camera_is_up()) camera_lower();
     held_item.kind = next;
     held_item.light_on = 0;
     if (held_item_actor) held_item_actor->visible = 0;

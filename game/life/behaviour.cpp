@@ -225,7 +225,7 @@ static void to_rest(Animal* a, float timer) {
 // The bear reaches the hiker of a slot.
 static void bear_reaches(Animal* a, int slot) {
     if (slot == 0) {
-        bear_shove(a->x, a->z);
+        animal_shove_hiker(a);
         return;
     }
     if (party_mode != 1 || net_role != 1 || slot >= (int)ply_table.size()) return;

@@ -151,12 +151,6 @@ void legend_signs_place() {
     }
 }
 
-int legend_signs_count(int legend) {
-    int n = 0;
-    for (const Thing* t : thing_list) n += t && t->kind == 34 && t->active && t->id == legend;
-    return n;
-}
-
 bool legend_active_hour(int sp) {
     const float h = clock_hour;
     if (sp == 1) return h > 4.75f && h < 7.5f;

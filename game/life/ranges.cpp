@@ -54,15 +54,6 @@ static float dist2(float ax, float az, float bx, float bz) {
     return dx * dx + dz * dz;
 }
 
-int range_pick_of_species(int sp) {
-    std::vector<int> of;
-    for (size_t i = 0; i < range_list.size(); ++i)
-        if (range_list[i]->sp == sp) of.push_back((int)i);
-    if (of.empty()) return -1;
-    if (of.size() == 1) return of[0];
-    return of[(size_t)(rnd_next() % (int32_t)of.size())];
-}
-
 // Forest by the cover image, else by the photograph's dark green.
 static bool forest_at(float x, float z) {
     if (cover_image.pixels) return cover_density_sample(x, z, 0) > q16(0.5);

@@ -177,7 +177,7 @@ void quest_hand_in(int i) {
     trip_qdone += 1;
     telemetry_quest_event("quest_completed", i);
     quest_toast(std::string(q.title) + ": $" + std::to_string(q.money) + " and thanks.", true);
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 std::string quest_label(int i) {

@@ -226,7 +226,7 @@ void side_job_progress(int job) {
     story_banner = {title + " complete   +$" + std::to_string(money_paid) + "  " + reward_text(party, points), 5.0f};
     sound_chime();
     side_job_cleanup(job);
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 // ---- the objects ----

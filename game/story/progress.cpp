@@ -125,7 +125,7 @@ void chapter_progress(float dt) {
     toast((story_chapter_heading(s.chapter) + ": " + s.intro[s.chapter]).c_str());
     quests_recheck();
     side_jobs_recheck();
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 void story_recheck() {

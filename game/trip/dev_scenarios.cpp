@@ -1264,7 +1264,7 @@ static void dev_look_moon() {
     const Vec3 m = moon_dir;
     hiker_state.cam_yaw = atan2f(-m.x, -m.z);
     hiker_state.cam_pitch = atan2f(m.y, fmaxf(sqrtf(m.x * m.x + m.z * m.z), 7.0f / 65536.0f));
-    if (!viewfinder_state.up) hold_item(18);
+    if (!camera_is_up()) hold_item(18);
 }
 
 static void dev_swim(int n) {

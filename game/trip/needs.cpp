@@ -65,7 +65,6 @@ float animal_wariness_mult() {
 }
 
 int rest_rate_mult() { return hiker_state.sit_kind == 1 ? 3 : 4; }
-const char* rest_label() { return hiker_state.sit_kind == 1 ? "Sitting" : "Resting"; }
 bool is_solo() { return party_mode == 0; }
 
 void moon_advance() {

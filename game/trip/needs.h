@@ -37,7 +37,6 @@ const char* moon_phase_name();
 
 // 3 sitting on the ground, else 4.
 int rest_rate_mult();
-const char* rest_label();
 bool is_solo();
 // The daily step of the moon.
 void moon_advance();

@@ -59,7 +59,7 @@ bool sleep_now() {
     telemetry_common_props(props);
     telemetry_event("night_slept", props);
     progress_recheck();
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
     return true;
 }
 
