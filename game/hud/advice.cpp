@@ -400,7 +400,7 @@ int advice_craftable_count() {
     return n;
 }
 
-// The notice board's quest slots are not kept by the quests module yet: no job is taken or on offer.
+// A taken notice-board job whose count is reached, ready to hand in.
 bool advice_job_ready() {
     for (int i = 0; quest_table && i < QUEST_COUNT; ++i)
         if (quest_table[i].state == 1 && quest_table[i].progress >= quest_table[i].count) return true;
