@@ -482,6 +482,10 @@ void window_close() {
     window_state.close = 1;
 }
 
+void window_close_cancel() {
+    if (window_state.handle && SDL_GetWindowFromID(SDL_GetWindowID(window_state.handle))) window_state.close = 0;
+}
+
 void window_key_set(int32_t code, int32_t down) {
     if (code < 0 || code >= 256) return;
     uint32_t bit = 1u << (code % 32);

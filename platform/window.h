@@ -107,6 +107,8 @@ void pad_event(const SDL_Event& e);
 int32_t window_is_open();
 // Cursor mode 0, applied, then the close flag. The window is not destroyed.
 void window_close();
+// Takes back a close request: the window stays open (a closed window stays closed).
+void window_close_cancel();
 void window_key_set(int32_t code, int32_t down);
 void keyboard_state_copy(uint32_t out[8]);
 // Moves min(count, n) queued code units out and empties the queue; returns the number moved.

@@ -402,9 +402,13 @@ Val settings_to_json() {
 
 std::string settings_json_text() { return json_write(settings_to_json()); }
 
+int settings_save_failed = 0;
+const char* const SETTINGS_NOT_SAVED = "The settings could not be saved: they last until the game closes";
+
 bool settings_save() {
     if (safe_mode && !safe_keep) return true;
     const bool ok = file_write_atomic(settings_path(), settings_json_text()) != 0;
+    settings_save_failed = ok ? 0 : 1;
     if (!ok) printf("settings: settings.json could not be written\n");
     telemetry_video_settings();
     return ok;

@@ -86,12 +86,18 @@ void graphics_apply() {
         settings_restart_pending = 0;
         settings_restart_declined = 1;
     } else if (renderer_changed() && !settings_restart_declined) {
-        settings_save();
+        // Unsaved, the renderer would not change on a restart: the screen stays, its footer says why.
+        if (!settings_save()) {
+            settings_restart_declined = 1;
+            return;
+        }
         settings_restart_pending = 1;
         return;
     }
     if (!renderer_changed()) settings_restart_declined = 0;
-    settings_save();
+    // A failed write keeps the screen open once, its footer saying so; leaving again goes.
+    const int told = settings_save_failed;
+    if (!settings_save() && !told) return;
     settings_apply();
     lighting_rebuild();
     screen_id = settings_return_screen;

@@ -68,8 +68,15 @@ void title_return() {
     input_cursor_mode_set(0);
 }
 
+// A profile that could not be written keeps the creator open once, its footer saying so; leaving
+// again goes on without it.
+static bool profile_saved() {
+    const int told = profile_write_failed;
+    return profile_write() || told;
+}
+
 void creator_close_to_return() {
-    profile_write();
+    if (!profile_saved()) return;
     look_apply();
     net_send_look();
     screen_go(creator_return_screen);
@@ -107,7 +114,7 @@ static void title_step() {
 // leaves without it.
 static int leave_save_failed = 0;
 
-static bool leave_saved() {
+bool leave_saved() {
     if (trip_save() || leave_save_failed) {
         leave_save_failed = 0;
         return true;
@@ -173,7 +180,7 @@ static void pause_step() {
 static void creator_step() {
     if (!creator_screen()) return;
     sound_click();
-    profile_write();
+    if (!profile_saved()) return;
     telemetry_hiker_customized();
     if (creator_return_screen > 0) {
         look_apply();
@@ -198,7 +205,7 @@ static void end_step(int screen) {
     else
         play_screen_enter();
     if (r == 2) {
-        trip_save();
+        if (!leave_saved()) return;
         saved_trip_summary();
         screen_go(0);
         cursor_mode_refresh();
@@ -340,10 +347,11 @@ void creator_camera() {
     camera_update();
 }
 
-void trip_save_on_close() {
+bool trip_save_on_close() {
     const int s = screen_id;
-    if (s == 0 || s == 16 || s == 18 || s == 19 || (s == 8 && creator_return_screen == 0)) return;
-    if (party_mode == 2) return;
-    trip_save();
+    if (s == 0 || s == 16 || s == 18 || s == 19 || (s == 8 && creator_return_screen == 0)) return true;
+    if (party_mode == 2) return true;
+    if (!leave_saved()) return false;
     telemetry_app_quit("window");
+    return true;
 }
