@@ -164,8 +164,13 @@ int party_roster_screen() {
     const int end = ui_button(x, py + ph - ui_px(154), w, ui_px(54),
                               host ? "End the session for everyone" : "Leave the party", -1, true, false);
     const int close = ui_panel_footer(px, py, pw, ph, "Esc closes", "Close");
-    if (close || end) roster_notice.clear();
     return close ? 1 : end ? 2 : 0;
+}
+
+void party_roster_open() {
+    roster_notice.clear();
+    screen_id = 17;
+    ui_screen_reset(17);
 }
 
 bool party_over_screen() {

@@ -166,7 +166,7 @@ static void pause_step() {
         break;
     case 9:
         sound_click();
-        screen_go(17);
+        party_roster_open();
         break;
     case 10:
         sound_click();

@@ -57,7 +57,10 @@ void yard_screen(int x, int y, int w, int h) {
     y += ui_px(44);
     if (!writable) {
         if (ui_row_visible(y, ui_px(30)))
-            ui_text(x, y, ui_px(19), "This home was saved by a newer version of the game. Nothing here can be changed.",
+            ui_text(x, y, ui_px(19),
+                    home_state.status == 3 || home_state.message.empty()
+                        ? "This home was saved by a newer version of the game. Nothing here can be changed."
+                        : home_state.message.c_str(),
                     7, fade);
         y += ui_px(30);
     }
