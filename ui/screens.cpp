@@ -59,10 +59,10 @@ int lang_picker_row(int x, int y, int w, int h) {
     const int count = lang_count() > 0 ? lang_count() : 1;
     int index = lang_index(lang_code);
     if (index < 0) index = 0;
-    const std::string value = index < lang_count() ? lang_name_at(index) : "English";
     // A language that could not be saved says so on its own row.
-    const int next = ui_option_row(x, y, w, h, settings_save_failed ? "Language (not saved)" : "Language", index, count,
-                                   value.c_str());
+    const std::string value = std::string(index < lang_count() ? lang_name_at(index) : "English") +
+                              (settings_save_failed ? ", not saved" : "");
+    const int next = ui_option_row(x, y, w, h, "Language", index, count, value.c_str());
     if (next != index) {
         const std::string code = next >= 0 && next < lang_count() ? lang_code_at(next) : "en";
         settings_lang = code;

@@ -222,7 +222,7 @@ const Path paths[] = {
          settings_subpage_close();
          EXPECT_STREQ(settings_footer_hint(), SETTINGS_NOT_SAVED);
          t.draw([] { title_menu(); });
-         EXPECT_TRUE(t.shown("Language (not saved)")) << "the title's language row says so too";
+         EXPECT_TRUE(t.shown("English, not saved")) << "the title's language row says so too";
          hiker_state = HikerState{};
          view_toggle();
          EXPECT_TRUE(t.toasted("First person, for now: the settings could not be saved."));
