@@ -382,7 +382,7 @@ Val settings_to_json() {
         case SK_INT: json_object_set(o, k.key, json_int(*k.ivar)); break;
         case SK_REAL: json_object_set(o, k.key, json_from_float(*k.fvar)); break;
         case SK_AUTOSAVE_EVERY: json_object_set(o, k.key, json_int(settings_autosave_every)); break;
-        case SK_AUTOSAVE: json_object_set(o, k.key, json_from_bool(settings_autosave_every != 0)); break;
+        case SK_AUTOSAVE: json_object_set(o, k.key, json_from_bool(autosave_enabled())); break;
         case SK_TIPS_OFF: json_object_set(o, k.key, advice_hidden_to_json()); break;
         case SK_LANG: json_object_set(o, k.key, json_str(settings_lang)); break;
         case SK_KEYS:

@@ -46,6 +46,8 @@
 #include "ui/settings.h"
 #include "ui/settings_screen.h"
 #include "ui/ui_frame.h"
+#include "party/handshake.h"
+#include "party/players.h"
 
 int screen_id = 0;
 int settings_return_screen = 0;
@@ -142,7 +144,7 @@ static void pause_step() {
         screen_go(3);
         break;
     case 4:
-        if (party_mode != 0 || net_role == 1 || net_role == 3) {
+        if (party_active() || net_in_session()) {
             party_leave_button();
             break;
         }
@@ -151,7 +153,7 @@ static void pause_step() {
         break;
     case 5:
         if (!leave_saved()) break;
-        if (net_role == 1 || net_role == 3) party_quit("quit");
+        if (net_in_session()) party_quit("quit");
         telemetry_app_quit("pause_menu");
         quit_flag = 1;
         break;
@@ -243,7 +245,7 @@ void screen_router() {
             sound_click();
             vendor_current = -1;
             play_screen_enter();
-            if (settings_autosave_every != 0) trip_save();
+            if (autosave_enabled()) trip_save();
         }
         break;
     case 8: creator_step(); break;
@@ -276,7 +278,7 @@ void screen_router() {
         if (storage_screen()) {
             sound_click();
             play_screen_enter();
-            if (settings_autosave_every != 0) trip_save();
+            if (autosave_enabled()) trip_save();
         }
         break;
     case 16:
