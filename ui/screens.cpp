@@ -92,7 +92,11 @@ void saved_trip_summary() {
         t.present = 1;
         t.note = trip_load_status.message;
     }
-    if (userdir_locked_out) t.note = trip_save_failed_text();
+    // Play in a copy that cannot save would be lost: the trip is continued in the copy that holds the folder.
+    if (userdir_locked_out) {
+        t.note = trip_save_failed_text();
+        t.can_continue = 0;
+    }
     t.day = json_get_int(v, "day", 1);
     t.money = json_get_int(v, "money", 0);
     t.rep = json_get_int(v, "rep", 0);

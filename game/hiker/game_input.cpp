@@ -309,8 +309,14 @@ void game_input(float dt) {
     const bool back = back_edge(screen_id);
     if (screen_id == 11)
         viewfinder_branch(dt, back);
-    else if (screen_id == 1)
+    else if (screen_id == 1) {
         play_branch(dt, back);
-    else
+        // The press that opened a screen from play is spent: the new screen's widgets, drawn later in
+        // this frame, do not take it as well (a use click would press what lies under the pointer).
+        if (screen_id != 1) {
+            ui_input.click = ui_input.confirm = ui_input.space = false;
+            ui_input.step_x = ui_input.step_y = 0;
+        }
+    } else
         menu_branch(dt, back);
 }
