@@ -36,6 +36,7 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/gpu/gl.h"
 #include "render3d/models/actor.h"
+#include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
@@ -218,6 +219,10 @@ void screen_router() {
     // A pending photo takes the frame before any interface is drawn over it.
     photo_save_pending(gl_window.width, gl_window.height);
     overlay_begin();
+    if (screen_id != 1) hud_layout_count = 0;
+    // The menus keep their texts readable in a small window, as the HUD does.
+    const int32_t kept_min = font_min_size;
+    if (screen_id == 0 || screen_id == 2 || screen_id == 3 || screen_id == 8) font_min_size = font_readable_px;
     switch (screen_id) {
     case 0: title_step(); break;
     case 1:
@@ -298,8 +303,19 @@ void screen_router() {
     case 19: join_screen_act(join_screen()); break;
     default: break;
     }
-    fps_overlay();
+    if (screen_id == 1) {
+        // Over the HUD the frame counter stands below the tracker, clear of its heading.
+        int top = -1;
+        for (int i = 0; i < hud_layout_count; ++i)
+            if (hud_layout[i].piece == HUD_PIECE_TRACKER) top = hud_layout[i].y + hud_layout[i].h + ui_px(8);
+        int rect[4];
+        fps_overlay(top, rect);
+        hud_layout_add(HUD_PIECE_FPS, rect[0], rect[1], rect[2], rect[3]);
+    } else {
+        fps_overlay();
+    }
     ui_frame_end();
+    font_min_size = kept_min;
     overlay_end();
 }
 
