@@ -73,6 +73,17 @@ vec2 rain_rings(vec2 xz, float t, float foot) {
     return d * 0.5 * keep;
 }
 
+// Where the rings are finer than a few pixels the drops still roughen the surface: a slope of its own
+// in each third of a metre, drawn afresh four times a second, that breaks up the mirror far off.
+vec2 rain_roughness(vec2 xz, float t, float foot) {
+    float far = smoothstep(1.2, 3.0, RAIN_K * foot) * u_rain;
+    if (far <= 0.0) return vec2(0.0);
+    vec2 c = floor(xz * 3.0);
+    float tp = floor(t * 4.0 + 4.0 * noise_hash12(c));
+    vec2 j = vec2(noise_hash13(vec3(c, tp)), noise_hash13(vec3(c, tp + 7.0))) - 0.5;
+    return j * 0.3 * far;
+}
+
 vec3 water_normal(vec2 xz) {
     float t = u_time;
     float foot = max(length(fwidth(xz)), 1e-4);
@@ -86,7 +97,7 @@ vec3 water_normal(vec2 xz) {
         float ring = cos(r * 9.0 - t * 6.0) * exp(-r * 0.6) * 0.12 * u_wade.z;
         d += (w / r) * ring;
     }
-    d += rain_rings(xz, t, foot);
+    d += rain_rings(xz, t, foot) + rain_roughness(xz, t, foot);
     return normalize(vec3(-d.x, 1.0, -d.y));
 }
 
