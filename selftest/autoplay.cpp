@@ -1,0 +1,375 @@
+#include "selftest/autoplay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/camp/camp.h"
+#include "game/camp/camp_layout.h"
+#include "game/camp/pitches.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
+#include "game/hiker/use_dispatch.h"
+#include "game/items/items.h"
+#include "game/story/story.h"
+#include "game/trip/trip_state.h"
+#include "game/trip/world_step.h"
+#include "platform/window.h"
+#include "render3d/scene/overlay.h"
+#include "runtime/app.h"
+#include "runtime/devswitch.h"
+#include "runtime/files.h"
+#include "ui/screens.h"
+#include "ui/settings.h"
+
+namespace {
+
+struct Drawn {
+    std::string text;
+    int x, y, size;
+};
+
+// One input the player is giving over several frames: a key tapped, a click, typed text.
+struct Gesture {
+    int kind = 0;  // 0 none, 1 tap, 2 click, 3 text
+    int code = 0, x = 0, y = 0, frame = 0;
+    std::string text;
+};
+
+struct Autoplay {
+    std::string file;        // totals of the earlier runs of this trip
+    int until = 9;           // chapters to finish
+    double played_s = 0.0;   // game-frame seconds played in earlier runs
+    int frames = 0;          // frames of this run
+    std::vector<Drawn> drawn, shown;  // texts of the frame being drawn and of the last one
+    uint32_t held[8] = {};   // keys the player holds down
+    Gesture g;
+    int chapter0 = -1;       // the chapter this run started in
+    int leaving = 0;         // saving and quitting from the pause menu
+    int named = 0;           // the creator's name typed
+    // The step being worked on and how it is going.
+    int step_key = -1;
+    int step_frames = 0;
+    float best_d = 1e9f;
+    int no_progress = 0;
+    int dodge = 0, dodge_dir = 1;
+    std::string tried;
+};
+Autoplay ap;
+
+const float kPi = 3.14159265358979f;
+
+float wrap(float a) {
+    while (a > kPi) a -= 2.0f * kPi;
+    while (a < -kPi) a += 2.0f * kPi;
+    return a;
+}
+
+void keep_text(const OverlayRecord& r) {
+    if (r.kind == OVERLAY_REC_TEXT && r.text) ap.drawn.push_back(Drawn{r.text, (int)r.x0, (int)r.y0, r.size});
+}
+
+const Drawn* find_text(const std::string& t) {
+    for (const Drawn& d : ap.shown)
+        if (d.text == t) return &d;
+    return nullptr;
+}
+
+bool held(int code) { return (ap.held[code / 32] >> (code % 32)) & 1; }
+void hold(int code, bool on) {
+    if (on) ap.held[code / 32] |= 1u << (code % 32);
+    else ap.held[code / 32] &= ~(1u << (code % 32));
+}
+void release_all() {
+    for (uint32_t& w : ap.held) w = 0;
+}
+
+void tap(int code) { ap.g = Gesture{1, code, 0, 0, 0, ""}; }
+void click_at(int x, int y) { ap.g = Gesture{2, 0, x, y, 0, ""}; }
+bool click(const std::string& t) {
+    const Drawn* d = find_text(t);
+    if (!d) return false;
+    click_at(d->x + 4, d->y + d->size / 2);
+    return true;
+}
+
+// The gesture's next frame; false once it is over.
+bool gesture_step() {
+    Gesture& g = ap.g;
+    if (g.kind == 0) return false;
+    const int f = g.frame++;
+    if (g.kind == 1) {
+        if (f == 0) window_push_key(g.code, 1);
+        else if (f == 1) window_push_key(g.code, 0);
+        else g.kind = 0;
+    } else if (g.kind == 2) {
+        if (f == 0) window_push_motion(g.x, g.y, 0, 0);
+        else if (f == 1) window_push_button(1, 1);
+        else if (f == 2) window_push_button(1, 0);
+        else g.kind = 0;
+    } else if (g.kind == 3) {
+        if (f == 0) window_push_text(g.text.c_str());
+        else g.kind = 0;
+    }
+    return g.kind != 0;
+}
+
+// The keys the player holds, as the window sees them: a key let go by a lost focus is pressed again.
+void keys_sync() {
+    uint32_t now[8];
+    keyboard_state_copy(now);
+    for (int code = 1; code < 200; ++code) {
+        const bool want = held(code), is = (now[code / 32] >> (code % 32)) & 1;
+        if (want != is) window_push_key(code, want ? 1 : 0);
+    }
+}
+
+double played_hours() { return (ap.played_s + ap.frames * (double)frame_dt()) / 3600.0; }
+
+void totals_read() {
+    if (ap.file.empty()) return;
+    const std::string t = file_read_text(ap.file);
+    if (!t.empty()) ap.played_s = atof(t.c_str());
+}
+
+void totals_write() {
+    if (ap.file.empty()) return;
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.3f\n", ap.played_s + ap.frames * (double)frame_dt());
+    file_write_atomic(ap.file, buf);
+}
+
+std::string where_now() {
+    char buf[160];
+    snprintf(buf, sizeof buf, "day %d %02d:%02d, played %.2f h, walked %d m, photos %d", clock_day, (int)clock_hour,
+             (int)(clock_hour * 60.0f) % 60, played_hours(), (int)trip_dist, stat_photos);
+    return buf;
+}
+
+[[noreturn]] void give_up(const std::string& why) {
+    const int c = story_state.chapter, i = story_first_open_step();
+    const std::string step = c >= 0 && c < story_state.chapter_count && i >= 0 ? story_step_label(c, i) : "-";
+    printf("autoplay: cannot go on: chapter %d step \"%s\" at (%.1f, %.1f): %s (%s)\n", c + 1, step.c_str(),
+           hiker_state.x, hiker_state.z, why.c_str(), where_now().c_str());
+    fflush(stdout);
+    _Exit(3);
+}
+
+// ---- Walking ----
+
+// The mouse turns the camera toward a heading; the forward key walks where the camera looks.
+void look_toward(float yaw) {
+    const float err = wrap(yaw - hiker_state.cam_yaw);
+    const float k = -229.0f / 65536.0f * (settings_sens > 0.05f ? settings_sens : 1.0f);
+    int dx = (int)std::lround(err / k);
+    if (dx > 400) dx = 400;
+    if (dx < -400) dx = -400;
+    if (dx != 0) window_push_motion(480, 270, dx, 0);
+}
+
+float bearing(float x, float z) { return std::atan2(-(x - hiker_state.x), -(z - hiker_state.z)); }
+float dist_to(float x, float z) { return std::hypot(x - hiker_state.x, z - hiker_state.z); }
+
+void stop_walking() {
+    hold('w', false);
+    hold('a', false);
+    hold('d', false);
+    hold(KEY_SHIFT, false);
+}
+
+// A step toward (x, z); true once within `near` metres. Round an obstacle by a sidestep.
+bool walk_to(float x, float z, float near) {
+    const float d = dist_to(x, z);
+    if (d <= near) {
+        stop_walking();
+        return true;
+    }
+    look_toward(bearing(x, z));
+    hold('w', true);
+    hold(KEY_SHIFT, d > 25.0f);
+    if (d < ap.best_d - 0.5f) {
+        ap.best_d = d;
+        ap.no_progress = 0;
+    } else if (++ap.no_progress > 60 && ap.dodge == 0) {
+        ap.dodge = 30;
+        ap.dodge_dir = -ap.dodge_dir;
+        ap.no_progress = 0;
+        ap.tried += " sidestep";
+    }
+    if (ap.dodge > 0) {
+        --ap.dodge;
+        hold(ap.dodge_dir > 0 ? 'd' : 'a', true);
+        if (ap.dodge == 15) tap(' ');
+    } else {
+        hold('a', false);
+        hold('d', false);
+    }
+    return false;
+}
+
+// ---- Using things ----
+
+Thing* nearest_of(int kind) {
+    Thing* best = nullptr;
+    float bd = 1e9f;
+    for (Thing* t : thing_list) {
+        if (!t || !t->active || t->kind != kind) continue;
+        const float d = dist_to(t->x, t->z);
+        if (d < bd) bd = d, best = t;
+    }
+    return best;
+}
+
+// Walks up to a thing and uses it: true on the frame the use key goes down with it under the aim.
+bool use_thing(Thing* t) {
+    if (!t) give_up("nothing to use");
+    if (hold_use.thing) {  // a hold runs: the key stays down
+        hold('e', true);
+        return false;
+    }
+    if (held('e')) {
+        hold('e', false);
+        return true;
+    }
+    if (!walk_to(t->x, t->z, 1.2f) && aim_thing() != t) return false;
+    stop_walking();
+    look_toward(bearing(t->x, t->z));
+    if (aim_thing() != t) return !walk_to(t->x, t->z, 0.5f) && false;
+    hold('e', true);
+    return false;
+}
+
+bool sitting() { return hiker_state.sitting != 0; }
+
+// ---- The story ----
+
+void step_begin(int key) {
+    if (ap.step_key == key) return;
+    ap.step_key = key;
+    ap.step_frames = 0;
+    ap.best_d = 1e9f;
+    ap.no_progress = 0;
+    ap.tried.clear();
+}
+
+void chapter_line(int c) {
+    printf("autoplay: chapter %d \"%s\" done: %s\n", c + 1, story_state.title[(size_t)c].c_str(), where_now().c_str());
+    fflush(stdout);
+}
+
+void arrival(int i) {
+    switch (i) {
+    case 0: use_thing(nearest_of(4)); break;  // firewood
+    case 1:
+        if (pack_counts[0] < 3) use_thing(nearest_of(4));
+        else use_thing(camp_ring.thing);
+        break;
+    case 2: use_thing(nearest_of(5)); break;  // berries
+    case 3:  // a night in the tent, after sitting out the day by the fire
+        if (clock_hour > 18.6f || clock_hour < 5.0f) {
+            if (sitting()) tap('x');
+            else use_thing(camp_own_tent());
+        } else if (!sitting()) {
+            if (walk_to(camp_ring.thing->x + 2.5f, camp_ring.thing->z, 1.0f)) tap('x');
+        }
+        break;
+    default: break;
+    }
+}
+
+void play() {
+    const int c = story_state.chapter;
+    if (ap.chapter0 < 0) ap.chapter0 = c;
+    if (!settings_look_always) {
+        tap('m');
+        return;
+    }
+    if (c >= ap.until || c >= story_state.chapter_count) {
+        printf("autoplay: finished %d chapters: %s\n", c, where_now().c_str());
+        totals_write();
+        fflush(stdout);
+        _Exit(0);
+    }
+    if (c > ap.chapter0) {  // a chapter done: save and quit from the pause menu, continue next run
+        chapter_line(c - 1);
+        ap.leaving = 1;
+        release_all();
+        tap(KEY_ESC);
+        return;
+    }
+    const int i = story_first_open_step();
+    step_begin(c * 16 + i);
+    if (++ap.step_frames > 20 * 60 * 40) give_up("no step met in 40 minutes of play:" + ap.tried);
+    switch (c) {
+    case 0: arrival(i); break;
+    default: give_up("the player does not know this chapter yet");
+    }
+}
+
+void title() {
+    if (!find_text("New trip")) return;
+    if (saved_trip.present && saved_trip.can_continue) click("Continue the trip");
+    else click("New trip");
+}
+
+void creator() {
+    const Drawn* name = find_text("Name");
+    if (!name) return;
+    if (ap.named == 0) {
+        click_at(name->x + 4, name->y + name->size / 2);
+        ap.named = 1;
+    } else if (ap.named < 20) {
+        tap(KEY_BACKSPACE);
+        ap.named++;
+    } else if (ap.named == 20) {
+        ap.g = Gesture{3, 0, 0, 0, 0, "Wren"};
+        ap.named++;
+    } else {
+        click("Start the trip");
+    }
+}
+
+void pause_menu() {
+    if (ap.leaving) {
+        totals_write();
+        click("Quit to desktop");
+    } else {
+        tap(KEY_ESC);
+    }
+}
+
+// After the frame: what the player saw decides the next frame's input.
+void autoplay_frame() {
+    ap.shown.swap(ap.drawn);
+    ap.drawn.clear();
+    ap.frames += 1;
+    if (!window_state.focused) window_push_focus();
+    keys_sync();
+    if (gesture_step()) return;
+    switch (screen_id) {
+    case 0: title(); break;
+    case 8: creator(); break;
+    case 1: play(); break;
+    case 2: pause_menu(); break;
+    case 4:
+    case 5: click("Continue"); break;
+    default: tap(KEY_ESC); break;
+    }
+}
+
+}  // namespace
+
+void autoplay_install() {
+    if (!dev_switch_set("R3D_AUTOPLAY")) return;
+    const char* v = dev_switch_value("R3D_AUTOPLAY");
+    if (v && *v && std::string(v) != "1") ap.file = v;
+    if (dev_switch_set("R3D_AUTOPLAY_UNTIL")) ap.until = decimal_int(dev_switch_value("R3D_AUTOPLAY_UNTIL"));
+    totals_read();
+    overlay_record_hook = keep_text;
+    frame_hook_add(autoplay_frame, 7);
+    printf("autoplay: on, %d chapters to play\n", ap.until);
+}
