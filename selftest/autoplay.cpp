@@ -14,7 +14,9 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/hiker/use_dispatch.h"
+#include "game/items/gear.h"
 #include "game/items/items.h"
+#include "game/life/town.h"
 #include "game/story/story.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
@@ -58,6 +60,14 @@ struct Autoplay {
     int no_progress = 0;
     int dodge = 0, dodge_dir = 1;
     std::string tried;
+    // A visit to a vendor: the tab to click, then the buttons in turn (a label ending in '*' matches
+    // any text it begins; one ending in '+' is clicked while it shows), then the leave key.
+    int visit_vendor = -1;
+    std::string visit_tab;
+    std::vector<std::string> visit_clicks;
+    int visit_k = 0, visit_wait = 0;
+    int texts_log = 0;  // R3D_AUTOPLAY_TEXTS: the texts of each new screen
+    int last_screen = -1;
 };
 Autoplay ap;
 
@@ -76,6 +86,17 @@ void keep_text(const OverlayRecord& r) {
 const Drawn* find_text(const std::string& t) {
     for (const Drawn& d : ap.shown)
         if (d.text == t) return &d;
+    return nullptr;
+}
+
+// The text drawn as t, or beginning with t's stem when t ends in '*' or '+'.
+const Drawn* find_label(const std::string& t) {
+    if (t.empty()) return nullptr;
+    const char last = t.back();
+    if (last != '*' && last != '+') return find_text(t);
+    const std::string stem = t.substr(0, t.size() - 1);
+    for (const Drawn& d : ap.shown)
+        if (d.text.compare(0, stem.size(), stem) == 0) return &d;
     return nullptr;
 }
 
@@ -245,6 +266,60 @@ bool use_thing(Thing* t) {
 
 bool sitting() { return hiker_state.sitting != 0; }
 
+Thing* vendor_thing(int v) {
+    for (Thing* t : thing_list)
+        if (t && t->active && t->kind == 11 && t->id == v) return t;
+    return nullptr;
+}
+
+// Sets up a visit to vendor v (nothing when one to v runs already).
+void visit(int v, const char* tab, std::vector<std::string> clicks) {
+    if (ap.visit_vendor == v) return;
+    ap.visit_vendor = v;
+    ap.visit_tab = tab;
+    ap.visit_clicks = std::move(clicks);
+    ap.visit_k = 0;
+    ap.visit_wait = 0;
+}
+
+// On the play screen: walks to the vendor and uses it.
+void visit_walk() { use_thing(vendor_thing(ap.visit_vendor)); }
+
+// On the trade screen: the tab, the clicks, the leave key.
+void visit_screen() {
+    if (ap.visit_vendor < 0 || vendor_current != ap.visit_vendor) {
+        ap.visit_vendor = -1;
+        tap(KEY_ESC);
+        return;
+    }
+    if (ap.visit_wait > 0) {
+        --ap.visit_wait;
+        return;
+    }
+    const int k = ap.visit_k;
+    if (k == 0) {
+        if (!click(ap.visit_tab)) ap.tried += " no tab " + ap.visit_tab;
+        ap.visit_k = 1;
+        ap.visit_wait = 3;
+        return;
+    }
+    if (k <= (int)ap.visit_clicks.size()) {
+        const std::string& label = ap.visit_clicks[(size_t)k - 1];
+        const Drawn* d = find_label(label);
+        if (d) {
+            click_at(d->x + 4, d->y + d->size / 2);
+            ap.tried += " clicked " + d->text;
+        } else {
+            ap.tried += " no " + label;
+        }
+        if (!d || label.back() != '+') ap.visit_k++;
+        ap.visit_wait = 3;
+        return;
+    }
+    ap.visit_vendor = -1;
+    tap(KEY_ESC);
+}
+
 // ---- The story ----
 
 void step_begin(int key) {
@@ -281,6 +356,29 @@ void arrival(int i) {
     }
 }
 
+void trailhead(int i) {
+    switch (i) {
+    case 0:
+        for (int v = 0; v < 3; ++v)
+            if (!(story_state.talked >> v & 1)) {
+                visit(v, "Talk", {});
+                break;
+            }
+        break;
+    case 1: visit(0, "Talk", {"Accept"}); break;
+    case 2: visit(1, "Gear", {gear_button_label(0, nullptr)}); break;
+    case 3:
+        if (pack_counts[1] == 0) {
+            use_thing(nearest_of(5));
+            return;
+        }
+        visit(1, "Sell", {item_name(1), "Sell all $*"});
+        break;
+    default: break;
+    }
+    if (ap.visit_vendor >= 0) visit_walk();
+}
+
 void play() {
     const int c = story_state.chapter;
     if (ap.chapter0 < 0) ap.chapter0 = c;
@@ -306,6 +404,7 @@ void play() {
     if (++ap.step_frames > 20 * 60 * 40) give_up("no step met in 40 minutes of play:" + ap.tried);
     switch (c) {
     case 0: arrival(i); break;
+    case 1: trailhead(i); break;
     default: give_up("the player does not know this chapter yet");
     }
 }
@@ -350,8 +449,15 @@ void autoplay_frame() {
     if (!window_state.focused) window_push_focus();
     keys_sync();
     if (gesture_step()) return;
+    if (ap.texts_log && screen_id != ap.last_screen) {
+        std::string all;
+        for (const Drawn& d : ap.shown) all += " | " + d.text;
+        printf("autoplay: screen %d:%s\n", screen_id, all.c_str());
+    }
+    ap.last_screen = screen_id;
     switch (screen_id) {
     case 0: title(); break;
+    case 7: visit_screen(); break;
     case 8: creator(); break;
     case 1: play(); break;
     case 2: pause_menu(); break;
@@ -368,6 +474,7 @@ void autoplay_install() {
     const char* v = dev_switch_value("R3D_AUTOPLAY");
     if (v && *v && std::string(v) != "1") ap.file = v;
     if (dev_switch_set("R3D_AUTOPLAY_UNTIL")) ap.until = decimal_int(dev_switch_value("R3D_AUTOPLAY_UNTIL"));
+    ap.texts_log = dev_switch_set("R3D_AUTOPLAY_TEXTS");
     totals_read();
     overlay_record_hook = keep_text;
     frame_hook_add(autoplay_frame, 7);
