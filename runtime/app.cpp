@@ -152,6 +152,7 @@ void app_startup() {
     // The fixed frame time sets the scene-time step from the first frame, with or without a hiker.
     frame_dt_fixed = dev_switch_set("R3D_FIXEDDT");
     app_no_draw = dev_switch_set("R3D_NODRAW");
+    overlay_no_gpu = app_no_draw != 0;
 
     // 2. Window size.
     int width, height;

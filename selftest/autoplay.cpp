@@ -16,6 +16,16 @@
 #include "game/hiker/use_dispatch.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
+#include "game/items/viewfinder.h"
+#include "game/hud/hud.h"
+#include "game/life/species.h"
+#include "game/life/tracks.h"
+#include "game/life/vehicles.h"
+#include "game/trip/needs.h"
+#include "game/trip/maps.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/models/scatter.h"
+#include "render3d/scene/terrain_height.h"
 #include "game/life/town.h"
 #include "game/story/story.h"
 #include "game/trip/trip_state.h"
@@ -59,6 +69,7 @@ struct Autoplay {
     float best_d = 1e9f;
     int no_progress = 0;
     int dodge = 0, dodge_dir = 1;
+    float dodge_yaw = 0.0f;
     std::string tried;
     // A visit to a vendor: the tab to click, then the buttons in turn (a label ending in '*' matches
     // any text it begins; one ending in '+' is clicked while it shows), then the leave key.
@@ -202,33 +213,53 @@ void stop_walking() {
     hold(KEY_SHIFT, false);
 }
 
-// A step toward (x, z); true once within `near` metres. Round an obstacle by a sidestep.
+// Ground the hiker can walk from (x, z) along a heading for 8 m: no water, no step too steep.
+bool walkable(float x, float z, float yaw) {
+    float y = terrain_height(x, z);
+    for (int k = 1; k <= 4; ++k) {
+        const float px = x - std::sin(yaw) * 2.0f * (float)k, pz = z - std::cos(yaw) * 2.0f * (float)k;
+        const float h = terrain_height(px, pz);
+        if (h < water_level_at(px, pz) + 0.2f || h - y > 1.1f) return false;
+        y = h;
+    }
+    return true;
+}
+
+// A step toward (x, z); true once within `near` metres. Where the hiker makes no headway it turns off
+// along the first walkable heading either side and follows it for a few seconds.
 bool walk_to(float x, float z, float near) {
     const float d = dist_to(x, z);
     if (d <= near) {
         stop_walking();
         return true;
     }
-    look_toward(bearing(x, z));
-    hold('w', true);
-    hold(KEY_SHIFT, d > 25.0f);
+    float yaw = bearing(x, z);
     if (d < ap.best_d - 0.5f) {
         ap.best_d = d;
         ap.no_progress = 0;
-    } else if (++ap.no_progress > 60 && ap.dodge == 0) {
-        ap.dodge = 30;
-        ap.dodge_dir = -ap.dodge_dir;
+    } else if (++ap.no_progress > 40 && ap.dodge == 0) {
         ap.no_progress = 0;
-        ap.tried += " sidestep";
+        ap.dodge_dir = -ap.dodge_dir;
+        ap.dodge = 60 + 20 * (ap.tried.size() % 4);
+        ap.dodge_yaw = yaw + ap.dodge_dir * 1.57f;
+        for (float off : {0.8f, 1.57f, 2.3f, 3.0f}) {
+            const float a = yaw + ap.dodge_dir * off;
+            if (walkable(hiker_state.x, hiker_state.z, a)) {
+                ap.dodge_yaw = a;
+                break;
+            }
+        }
+        ap.tried += " detour";
+        ap.best_d = 1e9f;
     }
     if (ap.dodge > 0) {
         --ap.dodge;
-        hold(ap.dodge_dir > 0 ? 'd' : 'a', true);
-        if (ap.dodge == 15) tap(' ');
-    } else {
-        hold('a', false);
-        hold('d', false);
+        yaw = ap.dodge_yaw;
+        if (ap.dodge % 30 == 15 && hiker_state.speed < 0.3f) tap(' ');
     }
+    look_toward(yaw);
+    hold('w', true);
+    hold(KEY_SHIFT, d > 25.0f && needs.energy > 30.0f);
     return false;
 }
 
@@ -266,6 +297,8 @@ bool use_thing(Thing* t) {
 
 bool sitting() { return hiker_state.sitting != 0; }
 
+const int kPack = 100;
+
 Thing* vendor_thing(int v) {
     for (Thing* t : thing_list)
         if (t && t->active && t->kind == 11 && t->id == v) return t;
@@ -282,12 +315,20 @@ void visit(int v, const char* tab, std::vector<std::string> clicks) {
     ap.visit_wait = 0;
 }
 
-// On the play screen: walks to the vendor and uses it.
-void visit_walk() { use_thing(vendor_thing(ap.visit_vendor)); }
+// On the play screen: walks to the vendor and uses it, or opens the pack.
+void visit_walk() {
+    if (ap.visit_vendor == kPack) {
+        stop_walking();
+        if (hiker_state.speed < 0.2f) tap('i');
+        return;
+    }
+    use_thing(vendor_thing(ap.visit_vendor));
+}
 
 // On the trade screen: the tab, the clicks, the leave key.
 void visit_screen() {
-    if (ap.visit_vendor < 0 || vendor_current != ap.visit_vendor) {
+    const bool here = screen_id == 6 ? ap.visit_vendor == kPack : ap.visit_vendor >= 0 && vendor_current == ap.visit_vendor;
+    if (!here) {
         ap.visit_vendor = -1;
         tap(KEY_ESC);
         return;
@@ -298,7 +339,7 @@ void visit_screen() {
     }
     const int k = ap.visit_k;
     if (k == 0) {
-        if (!click(ap.visit_tab)) ap.tried += " no tab " + ap.visit_tab;
+        if (!ap.visit_tab.empty() && !click(ap.visit_tab)) ap.tried += " no tab " + ap.visit_tab;
         ap.visit_k = 1;
         ap.visit_wait = 3;
         return;
@@ -379,6 +420,213 @@ void trailhead(int i) {
     if (ap.visit_vendor >= 0) visit_walk();
 }
 
+// ---- Needs ----
+
+// The nearest point of the lake within 300 m, by a ring search.
+bool nearest_water(float* ox, float* oz) {
+    for (float r = 3.0f; r < 300.0f; r += 3.0f) {
+        const int n = (int)(r * 0.8f) + 8;
+        for (int k = 0; k < n; ++k) {
+            const float a = (float)k * 2.0f * kPi / (float)n;
+            const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
+            if (terrain_height(x, z) < water_level_at(x, z) - 0.3f) {
+                *ox = x;
+                *oz = z;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A drink, something to eat, a rest: true while one of them takes the frame.
+bool tend_needs() {
+    static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent
+    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0) mode = 4;
+    if (mode == 4) {
+        if (clock_hour > 5.0f && clock_hour < 21.0f) {
+            mode = 0;
+            return false;
+        }
+        if (sitting()) tap('x');
+        else use_thing(camp_own_tent());
+        return true;
+    }
+    if (mode == 0) {
+        if (needs.water < 35.0f) mode = 1;
+        else if (needs.food < 35.0f) mode = 2;
+        else if (needs.energy < 20.0f) mode = 3;
+        else return false;
+        ap.best_d = 1e9f;
+    }
+    if (mode == 1) {
+        if (needs.water > 85.0f) {
+            mode = 0;
+            return false;
+        }
+        if (water_can_drink() && !aim_thing()) {
+            stop_walking();
+            if (!held('e') && ap.g.kind == 0) tap('e');
+            return true;
+        }
+        float x = 0.0f, z = 0.0f;
+        if (!nearest_water(&x, &z)) give_up("thirsty, and no water in 300 m");
+        walk_to(x, z, 0.5f);
+        return true;
+    }
+    if (mode == 2) {
+        if (needs.food > 75.0f) {
+            mode = 0;
+            return false;
+        }
+        if (pack_counts[1] > 0) {
+            visit(kPack, "", {item_name(1), std::string(item_action_verb(1))});
+            visit_walk();
+        } else {
+            use_thing(nearest_of(5));
+        }
+        return true;
+    }
+    if (needs.energy > 70.0f) {
+        if (sitting()) tap('x');
+        mode = 0;
+        return false;
+    }
+    stop_walking();
+    if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0) tap('x');
+    return true;
+}
+
+// ---- Photographs ----
+
+int camera_slot() {
+    for (int n = 0; n < hud_quick_slot_count && n < 9; ++n)
+        if (hud_quick_slots && hud_quick_slots[n] == 18) return n;
+    return -1;
+}
+
+// Raises the camera, turns the viewfinder onto (x, y, z) with the mouse and presses the shutter:
+// true once the shutter went.
+int shot_frames = 0;
+bool camera_wanted = false;
+bool photograph_at(float x, float y, float z) {
+    camera_wanted = true;
+    if (screen_id == 1) {
+        stop_walking();
+        if (hiker_state.speed > 0.3f) return false;
+        const int n = camera_slot();
+        if (n < 0) give_up("no camera in the quick slots");
+        tap('1' + n);
+        shot_frames = 0;
+        return false;
+    }
+    if (screen_id != 11) return false;
+    const Vec3 c = camera_state.position;
+    const float dx = x - c.x, dy = y - c.y, dz = z - c.z;
+    const float yaw = std::atan2(-dx, -dz), pitch = std::atan2(dy, std::hypot(dx, dz));
+    const float look = -0.0034942627f * (settings_sens > 0.05f ? settings_sens : 1.0f) * viewfinder_state.fov /
+                       (50.0f * kPi / 180.0f);
+    const float ey = wrap(yaw - viewfinder_state.yaw), ep = pitch - viewfinder_state.pitch;
+    if (std::fabs(ey) > 0.01f || std::fabs(ep) > 0.01f) {
+        const int mx = (int)std::lround(ey / look), my = (int)std::lround((settings_invert ? -ep : ep) / look);
+        window_push_motion(480, 270, mx, my);
+        if (++shot_frames < 40) return false;
+    }
+    tap('f');
+    return true;
+}
+
+// ---- Reading the valley ----
+
+bool print_near(float* ox, float* oz) {
+    float bd = 1e9f;
+    for (int k = 1; k <= 3; ++k) {
+        const Layer* l = track_rings[k].layer;
+        if (!l) continue;
+        for (int i = 0; i < l->count; ++i) {
+            const float* p = &l->inst[(size_t)i * INST_FLOATS];
+            const float d = dist_to(p[0], p[2]);
+            if (d < bd && terrain_height(p[0], p[2]) > water_level_at(p[0], p[2])) bd = d, *ox = p[0], *oz = p[2];
+        }
+    }
+    return bd < 1e8f;
+}
+
+void read_tracks() {
+    float x = 0.0f, z = 0.0f;
+    const bool any = print_near(&x, &z);
+    if (any && dist_to(x, z) < 1.8f && !aim_thing() && !vehicle_nearest()) {
+        stop_walking();
+        if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');
+        return;
+    }
+    if (any) walk_to(x, z, 1.0f);
+    else walk_to(camp_ring.thing->x + 40.0f, camp_ring.thing->z, 2.0f);
+}
+
+// The unfilmed animal kind nearest the hiker, walked up to and photographed from 20 m.
+Animal* subject = nullptr;
+int lower_after = 0;  // frames until the camera goes down after a shot
+int subject_tries = 0;
+void photograph_new_kind(int mask_have, bool legends) {
+    if (lower_after > 0) {
+        --lower_after;
+        camera_wanted = lower_after > 0;
+        return;
+    }
+    if (subject && (!subject->alive || (mask_have >> subject->sp & 1) || ++subject_tries > 20 * 90)) subject = nullptr;
+    if (!subject) {
+        float bd = 1e9f;
+        for (Animal* a : animal_list) {
+            if (!a->alive || !a->actor || (mask_have >> a->sp & 1) || (a->legend != 0) != legends) continue;
+            if (terrain_height(a->x, a->z) < water_level_at(a->x, a->z)) continue;
+            const float d = dist_to(a->x, a->z);
+            if (d < bd) bd = d, subject = a;
+        }
+        subject_tries = 0;
+        ap.best_d = 1e9f;
+        if (!subject) {
+            ap.tried += " no animal to film";
+            return;
+        }
+    }
+    Animal* a = subject;
+    if (dist_to(a->x, a->z) > 24.0f) {
+        if (screen_id == 11) tap(KEY_ESC);
+        else walk_to(a->x, a->z, 20.0f);
+        return;
+    }
+    if (photograph_at(a->x, a->y + 0.8f, a->z)) {
+        ap.tried += " photo of species " + std::to_string(a->sp);
+        subject = nullptr;
+        lower_after = 8;
+    }
+}
+
+void reading_the_valley(int i) {
+    switch (i) {
+    case 0: visit(0, "Gear", {gear_button_label(15, nullptr)}); break;
+    case 1: read_tracks(); return;
+    case 2: photograph_new_kind(wildlife_masks.shot, false); return;
+    case 3:
+        for (int sn = 0; sn < 3; ++sn)
+            if (!(trip_signs >> sn & 1)) {
+                use_thing(thing_find(6, sn));
+                return;
+            }
+        return;
+    case 4:
+        if (pack_counts[1] == 0) {
+            use_thing(nearest_of(5));
+            return;
+        }
+        visit(kPack, "", {item_name(1), "Leave as feed"});
+        break;
+    default: break;
+    }
+    if (ap.visit_vendor != -1) visit_walk();
+}
+
 void play() {
     const int c = story_state.chapter;
     if (ap.chapter0 < 0) ap.chapter0 = c;
@@ -399,14 +647,21 @@ void play() {
         tap(KEY_ESC);
         return;
     }
+    camera_wanted = false;
+    if (ap.visit_vendor == -1 && tend_needs()) {
+        if (screen_id == 11 && ap.g.kind == 0) tap(KEY_ESC);
+        return;
+    }
     const int i = story_first_open_step();
     step_begin(c * 16 + i);
     if (++ap.step_frames > 20 * 60 * 40) give_up("no step met in 40 minutes of play:" + ap.tried);
     switch (c) {
     case 0: arrival(i); break;
     case 1: trailhead(i); break;
+    case 2: reading_the_valley(i); break;
     default: give_up("the player does not know this chapter yet");
     }
+    if (screen_id == 11 && !camera_wanted && ap.g.kind == 0) tap(KEY_ESC);
 }
 
 void title() {
@@ -455,13 +710,21 @@ void autoplay_frame() {
         printf("autoplay: screen %d:%s\n", screen_id, all.c_str());
     }
     ap.last_screen = screen_id;
+    if (ap.texts_log && ap.frames % 1200 == 0) {
+        const int i = story_first_open_step();
+        printf("autoplay: at chapter %d step %d (%.0f, %.0f) screen %d, %s; tried%s\n", story_state.chapter + 1, i + 1,
+               hiker_state.x, hiker_state.z, screen_id, where_now().c_str(),
+               ap.tried.size() > 300 ? ap.tried.substr(ap.tried.size() - 300).c_str() : ap.tried.c_str());
+    }
     switch (screen_id) {
     case 0: title(); break;
+    case 6:
     case 7: visit_screen(); break;
+    case 11: play(); break;
     case 8: creator(); break;
     case 1: play(); break;
     case 2: pause_menu(); break;
-    case 4:
+    case 4: click("Wake at the camp"); break;
     case 5: click("Continue"); break;
     default: tap(KEY_ESC); break;
     }
@@ -474,6 +737,7 @@ void autoplay_install() {
     const char* v = dev_switch_value("R3D_AUTOPLAY");
     if (v && *v && std::string(v) != "1") ap.file = v;
     if (dev_switch_set("R3D_AUTOPLAY_UNTIL")) ap.until = decimal_int(dev_switch_value("R3D_AUTOPLAY_UNTIL"));
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     ap.texts_log = dev_switch_set("R3D_AUTOPLAY_TEXTS");
     totals_read();
     overlay_record_hook = keep_text;
