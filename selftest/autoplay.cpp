@@ -1,5 +1,7 @@
 #include "selftest/autoplay.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include "platform/window.h"
 #include "render3d/scene/overlay.h"
 #include "runtime/app.h"
+#include "runtime/devcam.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
 #include "ui/screens.h"
@@ -77,6 +80,8 @@ struct Autoplay {
     std::string visit_tab;
     std::vector<std::string> visit_clicks;
     int visit_k = 0, visit_wait = 0;
+    std::string shots;  // R3D_AUTOPLAY_SHOTS: the folder of the chapters' screenshots
+    int shot_wait = 0;
     int texts_log = 0;  // R3D_AUTOPLAY_TEXTS: the texts of each new screen
     int last_screen = -1;
 };
@@ -641,6 +646,15 @@ void play() {
         _Exit(0);
     }
     if (c > ap.chapter0) {  // a chapter done: save and quit from the pause menu, continue next run
+        release_all();
+        if (!ap.shots.empty() && ap.shot_wait < 3) {  // the frame as it is, kept first
+            if (ap.shot_wait == 0) dev_cam.shot_frame = frames_drawn + 1;
+            if (++ap.shot_wait == 3) {
+                const std::string to = ap.shots + "/autoplay-chapter" + std::to_string(c) + ".ppm";
+                if (!file_copy("build/valley.ppm", to)) printf("autoplay: no screenshot for %s\n", to.c_str());
+            }
+            return;
+        }
         chapter_line(c - 1);
         ap.leaving = 1;
         release_all();
@@ -739,6 +753,10 @@ void autoplay_install() {
     if (dev_switch_set("R3D_AUTOPLAY_UNTIL")) ap.until = decimal_int(dev_switch_value("R3D_AUTOPLAY_UNTIL"));
     setvbuf(stdout, nullptr, _IOLBF, 0);
     ap.texts_log = dev_switch_set("R3D_AUTOPLAY_TEXTS");
+    if (dev_switch_set("R3D_AUTOPLAY_SHOTS")) {
+        ap.shots = dev_switch_value("R3D_AUTOPLAY_SHOTS");
+        mkdir("build", 0755);
+    }
     totals_read();
     overlay_record_hook = keep_text;
     frame_hook_add(autoplay_frame, 7);

@@ -21,9 +21,9 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/temp"
 display=()
 [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96")
-if [ ${#draw[@]} -gt 0 ]; then
-  mkdir -p "$scratch/home/.config/Tavrin Vero"
-  cp "$src/tests/fixtures/lowest_settings.json" "$scratch/home/.config/Tavrin Vero/settings.json" 2>/dev/null || true
+if [ ${#draw[@]} -gt 0 ]; then  # the lowest preset
+  mkdir -p "$scratch/data/Tavrin Vero"
+  echo '{"preset":0,"rscale":500,"fps_target":0,"shadow_q":1,"terrain_q":1,"veg_q":1,"grass_q":1,"water_q":0,"gi_q":0,"aniso":0,"shadow_res":0,"lod_q":1,"light_q":0}' >"$scratch/data/Tavrin Vero/settings.json"
 fi
 
 all=""
