@@ -86,7 +86,10 @@ void view_toggle() {
     }
     h.first_person = !h.first_person;
     settings_first_person = h.first_person;
-    settings_save();
-    toast(h.first_person ? "First person." : "Over the shoulder.");
+    if (settings_save())
+        toast(h.first_person ? "First person." : "Over the shoulder.");
+    else
+        toast(h.first_person ? "First person, for now: the settings could not be saved."
+                             : "Over the shoulder, for now: the settings could not be saved.");
     sound_click();
 }

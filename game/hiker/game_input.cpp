@@ -87,12 +87,18 @@ void graphics_apply() {
         settings_restart_pending = 0;
         settings_restart_declined = 1;
     } else if (renderer_changed() && !settings_restart_declined) {
-        settings_save();
+        // Unsaved, the renderer would not change on a restart: the screen stays, its footer says why.
+        if (!settings_save()) {
+            settings_restart_declined = 1;
+            return;
+        }
         settings_restart_pending = 1;
         return;
     }
     if (!renderer_changed()) settings_restart_declined = 0;
-    settings_save();
+    // A failed write keeps the screen open once, its footer saying so; leaving again goes.
+    const int told = settings_save_failed;
+    if (!settings_save() && !told) return;
     settings_apply();
     lighting_rebuild();
     screen_id = settings_return_screen;
@@ -303,8 +309,14 @@ void game_input(float dt) {
     const bool back = back_edge(screen_id);
     if (screen_id == 11)
         viewfinder_branch(dt, back);
-    else if (screen_id == 1)
+    else if (screen_id == 1) {
         play_branch(dt, back);
-    else
+        // The press that opened a screen from play is spent: the new screen's widgets, drawn later in
+        // this frame, do not take it as well (a use click would press what lies under the pointer).
+        if (screen_id != 1) {
+            ui_input.click = ui_input.confirm = ui_input.space = false;
+            ui_input.step_x = ui_input.step_y = 0;
+        }
+    } else
         menu_branch(dt, back);
 }

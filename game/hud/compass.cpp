@@ -157,6 +157,7 @@ void compass_strip_draw() {
     const int w = ui_px(760), h = ui_px(58);
     const int x0 = W / 2 - w / 2, y0 = m, y1 = m + h, cx = W / 2, hw = w / 2;
     ui_theme_button(x0, y0, w, h, 13, 0.55f);
+    hud_layout_add(HUD_PIECE_COMPASS, x0, y0, w, h);
     ui_gradient(x0, y0, w / 5, h, 13, 0.6f, false);
     ui_gradient(x0 + w - w / 5, y0, w / 5, h, 13, 0.6f, true);
     const float half = 60.0f * kPi / 180.0f;
@@ -199,9 +200,10 @@ void compass_strip_draw() {
     }
     pal_rect(cx - ui_px(1), y0 + ui_px(4), cx - ui_px(1) + ui_px(2), y1 - ui_px(4), 3, 0.9f);
     if (gear_compass_tier() >= 2 && target >= 0) {
-        const std::string label =
-            p.name[target] + "  " + compass_distance_text(compass_distance(p.x[target], p.z[target]));
-        const char* tr = translate(label.c_str());
+        // The name is translated on its own; the distance after it is a number and a unit.
+        const std::string label = std::string(translate(p.name[target].c_str())) + "  " +
+                                  compass_distance_text(compass_distance(p.x[target], p.z[target]));
+        const char* tr = label.c_str();
         const int tw = text_width(ui_px(20), tr);
         ui_theme_button(cx - (tw + ui_px(24)) / 2, y1 + ui_px(6), tw + ui_px(24), ui_px(30), 13, 0.55f);
         text_draw(cx - tw / 2, y1 + ui_px(10), ui_px(20), tr, ui_palette_r(4), ui_palette_g(4), ui_palette_b(4), 1.0f);
@@ -233,6 +235,7 @@ void compass_target_arrow() {
     const int reach = gear_compass_tier() >= 4 ? 260 : 120;
     const float fx = (float)cx, fy = (float)cy, fr = (float)R;
     overlay_disc(fx, fy, fr, 40, ui_palette_r(13), ui_palette_g(13), ui_palette_b(13), 0.55f);
+    hud_layout_add(HUD_PIECE_RADAR, cx - R, cy - R, 2 * R, 2 * R);
     overlay_arc(fx, fy, fr, 2.0f, 0.0f, 2.0f * kPi, 40, ui_palette_r(2), ui_palette_g(2), ui_palette_b(2), 0.8f);
     overlay_arc(fx, fy, (float)(R / 2), 1.0f, 0.0f, 2.0f * kPi, 32, ui_palette_r(2), ui_palette_g(2), ui_palette_b(2),
                 0.4f);

@@ -93,7 +93,9 @@ bool hud_prompt_split(const char* text, char* key, int key_len, char* action, in
 static void key_hint_at(const char* text, int y, int size) {
     char key[64], action[256];
     if (!hud_prompt_split(text, key, sizeof key, action, sizeof action)) return;
-    ui_key_hint(ui_screen_w() / 2, y, size, key, action);
+    int32_t plate[4];
+    ui_key_hint(ui_screen_w() / 2, y, size, key, action, plate);
+    hud_layout_add(HUD_PIECE_PROMPT, plate[0], plate[1], plate[2], plate[3]);
 }
 
 void hud_prompt_chip(const char* text, int y) {
@@ -158,6 +160,7 @@ void hud_action_prompt(int m) {
     const int cap = W - 2 * m - ui_px(40);
     if (b > cap) b = cap;
     ui_theme_button(W / 2 - b / 2, y - ui_px(6), b, ui_px(34), 13, 0.55f);
+    hud_layout_add(HUD_PIECE_PROMPT, W / 2 - b / 2, y - ui_px(6), b, ui_px(34));
     ui_text_fit(W / 2 + ui_px(15) - b / 2, y, ui_px(20), b - ui_px(30), main.c_str(), 4, 1.0f, false);
 }
 

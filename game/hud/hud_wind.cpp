@@ -85,6 +85,7 @@ void hud_wind_indicator() {
     const int m = hud_top_margin();
     const int x = m + ui_px(6), y = hud_right_column_y(), B = ui_px(300);
     ui_theme_button(x, y, B, ui_px(68), 13, 0.5f * a);
+    hud_layout_add(HUD_PIECE_WIND, x, y, B, ui_px(68));
     std::string text = s.name + ", " + std::to_string((int)s.dist) + " m";
     int eye = 4;
     if (s.alert > 8.0f) text = "something has heard you", eye = 6;
