@@ -77,7 +77,7 @@ bool home_version_check(Val& obj) {
         home_status_set(2, MSG_HOME_OLD);
         return false;
     }
-    if (v == 1) home_migrate_1to2(obj);
+    home_migrate(obj, v);
     if (v >= HOME_VERSION + 1) {
         home_status_set(3, "This home was saved by a newer version of the game (format " + std::to_string(v) +
                                "; this one reads 2). Update the game to see your trophies.");

@@ -390,10 +390,7 @@ void trip_apply(const Val& obj) {
     trip_read_stats(obj);
     trip_read_place(obj);
     sky_set_hour(clock_hour);
-    quests_recheck();
-    side_jobs_recheck();
-    chapter_progress(0.0f);
-    daily_tasks();
+    progress_recheck();
 }
 
 // ---- readers
