@@ -474,6 +474,86 @@ static void win_event(const SDL_Event& e) {
     }
 }
 
+static Uint32 win_push_id() { return window_state.handle ? SDL_GetWindowID(window_state.handle) : 0; }
+
+// The scan code whose key code is code (without num lock), 0 when none: looked up once per code.
+static int32_t win_scancode_for(int32_t code) {
+    static int16_t found[256];
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        for (int32_t sc = SDL_NUM_SCANCODES - 1; sc > 0; --sc) {
+            const int32_t c = key_code_from_scancode(sc, 0);
+            if (c > 0 && c < 256) found[c] = (int16_t)sc;
+        }
+    }
+    return code > 0 && code < 256 ? found[code] : 0;
+}
+
+void window_push_key(int32_t code, int32_t down) {
+    const int32_t sc = win_scancode_for(code);
+    if (!sc) return;
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = win_push_id();
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = (SDL_Scancode)sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode((SDL_Scancode)sc);
+    SDL_PushEvent(&e);
+}
+
+void window_push_button(int32_t button, int32_t down) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = win_push_id();
+    e.button.button = (Uint8)button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void window_push_motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = win_push_id();
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    SDL_PushEvent(&e);
+}
+
+void window_push_wheel(int32_t y) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = win_push_id();
+    e.wheel.y = y;
+    e.wheel.preciseY = (float)y;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void window_push_text(const char* utf8) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = win_push_id();
+    strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void window_push_focus() {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = win_push_id();
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+}
+
 int32_t win_pump() {
     window_state.frame_key = 0;
     memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
@@ -493,6 +573,10 @@ void window_close() {
     window_state.cursor_mode = 0;
     cursor_apply();
     window_state.close = 1;
+}
+
+void window_close_cancel() {
+    if (window_state.handle && SDL_GetWindowFromID(SDL_GetWindowID(window_state.handle))) window_state.close = 0;
 }
 
 void window_key_set(int32_t code, int32_t down) {

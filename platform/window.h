@@ -107,11 +107,22 @@ int32_t window_native_x11(void** display, unsigned long* xwindow);
 
 // Handles every queued event; returns the frame key.
 int32_t win_pump();
+// Events put on the system queue for the game window, as the system puts a player's there: a key
+// by its key code, a mouse button (1 left, 3 right), pointer motion, a wheel notch, typed text and
+// the window's focus. They are handled by the next win_pump.
+void window_push_key(int32_t code, int32_t down);
+void window_push_button(int32_t button, int32_t down);
+void window_push_motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel);
+void window_push_wheel(int32_t y);
+void window_push_text(const char* utf8);
+void window_push_focus();
 // A game pad's button or trigger event of the pump (pads.cpp): the press is kept for the next poll.
 void pad_event(const SDL_Event& e);
 int32_t window_is_open();
 // Cursor mode 0, applied, then the close flag. The window is not destroyed.
 void window_close();
+// Takes back a close request: the window stays open (a closed window stays closed).
+void window_close_cancel();
 void window_key_set(int32_t code, int32_t down);
 void keyboard_state_copy(uint32_t out[8]);
 // The fresh presses of the last pump: the set and the count of each code.
