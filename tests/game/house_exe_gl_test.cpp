@@ -27,8 +27,12 @@ namespace {
 // The night scene settles within a few frames: by the eighth its exposure is that of the twentieth.
 const std::string kFrames = " R3D_SHOT=8 R3D_BENCH=9";
 
+// The check counts the flames' own bright pixels: the lowest settings, the scene at half scale in the
+// 1080-line window, draw them as well.
 tvtest::Shot run_shot(const tvtest::TmpDir& tree, const std::string& env, const char* keep) {
-    const tvtest::CmdRun r = tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=3 " + env + kFrames);
+    tvtest::write_lowest_settings(tree / "home");
+    const tvtest::CmdRun r = tvtest::run_game_in(tree, "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_WINTEST=3 " + env + kFrames,
+                                                 "--play", tvtest::ShotScene::as_is);
     EXPECT_EQ(r.rc, 0) << r.out;
     tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
     if (s.w > 0) png_write(std::string(TV_BINARY_DIR) + "/" + keep, s.rgb.data(), s.w, s.h, keep);
