@@ -1,5 +1,6 @@
 #include "game/hiker/looks.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,10 +211,7 @@ static void actor_show_tint(Actor* a, const char* name, const float* rgb) {
     actor_hide_ensure(a);
     for (int i = 0; i < n; ++i)
         if (prim_named(a->model->prims[i], name)) a->hide[i] = 0;
-    if (rgb) {
-        float k = look_tint_scale();
-        actor_tint_mesh(a, name, rgb[0] / k, rgb[1] / k, rgb[2] / k);
-    }
+    if (rgb) actor_tint_named(a, name, rgb[0], rgb[1], rgb[2]);
 }
 
 static void actor_show_piece(Actor* a, const std::string& mesh, const Look& look, const float* override_rgb) {
@@ -318,10 +316,18 @@ void look_apply() {
     look_apply_to_actor(hiker_state.actor, current_look.look, current_look.down ? down_jacket_colour : nullptr);
 }
 
+// The palettes hold colours as the creator's swatches show them; the model shader multiplies its
+// tint into linear light, so each channel is decoded from sRGB first (else the hiker shows a far
+// paler colour than the swatch picked: skin near white, the rust jacket a light orange).
+static float look_tint_linear(float c) {
+    if (c <= 0.04045f) return c / 12.92f;
+    return std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
 void actor_tint_named(Actor* actor, const char* name, float r, float g, float b) {
     if (!actor) return;
     float k = look_tint_scale();
-    actor_tint_mesh(actor, name, r / k, g / k, b / k);
+    actor_tint_mesh(actor, name, look_tint_linear(r / k), look_tint_linear(g / k), look_tint_linear(b / k));
 }
 
 void actor_tint_palette(Actor* actor, const char* name, const Palette* p, int i) {

@@ -105,8 +105,9 @@ TEST_F(LooksGl, DownJacketColoursEveryTop) {
         if (player->hide[i] || len < 4 || strcmp(n + len - 4, ".top") != 0) continue;
         ++tops;
         EXPECT_TRUE(player->ptint[i].on);
-        EXPECT_FLOAT_EQ(player->ptint[i].r, 0.30f);
-        EXPECT_FLOAT_EQ(player->ptint[i].b, 0.72f);
+        // (0.30, 0.52, 0.72) as the swatch shows it, in linear light.
+        EXPECT_NEAR(player->ptint[i].r, 0.0732f, 1e-4f);
+        EXPECT_NEAR(player->ptint[i].b, 0.4770f, 1e-4f);
     }
     EXPECT_GT(tops, 0);
     current_look.down = 0;
