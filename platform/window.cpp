@@ -273,9 +273,15 @@ void window_fixed_size_set(int32_t flag) {
     SDL_SetWindowResizable(window_state.handle, flag ? SDL_FALSE : SDL_TRUE);
 }
 
+static void win_strikes_clear() {
+    memset(window_state.keys_struck, 0, sizeof window_state.keys_struck);
+    memset(window_state.key_strikes, 0, sizeof window_state.key_strikes);
+}
+
 static void win_release_all() {
     memset(window_state.keys, 0, sizeof window_state.keys);
     memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
+    win_strikes_clear();
     if (window_state.buttons && window_state.handle) SDL_CaptureMouse(SDL_FALSE);
     window_state.buttons = 0;
     window_state.buttons_tapped = 0;
@@ -405,7 +411,13 @@ static void win_event(const SDL_Event& e) {
         const SDL_Keysym& ks = e.key.keysym;
         int32_t code = key_code_from_scancode(ks.scancode, (ks.mod & KMOD_NUM) != 0);
         window_key_set(code, 1);
-        if (code > 0 && code < 256) window_state.keys_tapped[code / 32] |= 1u << (code % 32);
+        if (code > 0 && code < 256) {
+            window_state.keys_tapped[code / 32] |= 1u << (code % 32);
+            if (!e.key.repeat) {
+                window_state.keys_struck[code / 32] |= 1u << (code % 32);
+                if (window_state.key_strikes[code] < 255) window_state.key_strikes[code]++;
+            }
+        }
         if (ks.scancode == SDL_SCANCODE_LALT) win_lalt_down = true;
         if (ks.scancode == SDL_SCANCODE_F4 && (ks.mod & KMOD_ALT))
             window_state.close = 1;
@@ -545,6 +557,7 @@ void window_push_focus() {
 int32_t win_pump() {
     window_state.frame_key = 0;
     memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
+    win_strikes_clear();
     window_state.buttons_tapped = 0;
     if (!window_state.handle) return 0;
     SDL_Event e;
@@ -562,6 +575,10 @@ void window_close() {
     window_state.close = 1;
 }
 
+void window_close_cancel() {
+    if (window_state.handle && SDL_GetWindowFromID(SDL_GetWindowID(window_state.handle))) window_state.close = 0;
+}
+
 void window_key_set(int32_t code, int32_t down) {
     if (code < 0 || code >= 256) return;
     uint32_t bit = 1u << (code % 32);
@@ -573,6 +590,11 @@ void window_key_set(int32_t code, int32_t down) {
 
 void keyboard_state_copy(uint32_t out[8]) {
     for (int i = 0; i < 8; i++) out[i] = window_state.keys[i] | window_state.keys_tapped[i];
+}
+
+void keyboard_strikes_copy(uint32_t set[8], uint8_t counts[256]) {
+    memcpy(set, window_state.keys_struck, sizeof window_state.keys_struck);
+    memcpy(counts, window_state.key_strikes, sizeof window_state.key_strikes);
 }
 
 int32_t window_text_take(uint16_t* out, int32_t n) {
@@ -598,6 +620,7 @@ int32_t mouse_state_read(MouseState* out) {
             out->x = x;
             out->y = y;
             out->buttons = window_state.buttons | window_state.buttons_tapped;
+            out->struck = window_state.buttons_tapped;
             out->wheel = window_state.wheel;
             window_state.wheel = 0;
             return out->wheel;
@@ -613,6 +636,7 @@ int32_t mouse_state_read(MouseState* out) {
     window_state.mouse_x = out->x = x;
     window_state.mouse_y = out->y = y;
     out->buttons = window_state.buttons | window_state.buttons_tapped;
+    out->struck = window_state.buttons_tapped;
     out->wheel = window_state.wheel;
     window_state.wheel = 0;
     return out->wheel;

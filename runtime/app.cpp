@@ -401,21 +401,25 @@ int program_main(int argc, char** argv) {
     // 5.
     frame_hooks_run(5);
     // 6.
-    while (!quit_flag && window_is_open()) {
-        app_frame();
-        // The self-test suite runs once, on the first title frame, and the process ends after it.
-        static int selftest_called = 0;
-        if (!selftest_called && hiker_exists && screen_id == 0) {
-            selftest_called = 1;
-            selftest_run();
-            if (selftest_ran) quit_flag = 1;
+    for (;;) {
+        while (!quit_flag && window_is_open()) {
+            app_frame();
+            // The self-test suite runs once, on the first title frame, and the process ends after it.
+            static int selftest_called = 0;
+            if (!selftest_called && hiker_exists && screen_id == 0) {
+                selftest_called = 1;
+                selftest_run();
+                if (selftest_ran) quit_flag = 1;
+            }
         }
+        // A benchmark's frames are shown once the device is done with them: marked before the saving below.
+        if (dev_cam.bench_frames > 0 && gpu_backend == 2) gvk_wait_idle();
+        dev_cam_bench_closed();
+        // 7. A closed window loses no play since the last autosave: a save that fails keeps the window
+        // open once, back in play with the reason, as a failed quit does.
+        if (quit_flag || !hiker_exists || trip_save_on_close()) break;
+        window_close_cancel();
     }
-    // A benchmark's frames are shown once the device is done with them: marked before the saving below.
-    if (dev_cam.bench_frames > 0 && gpu_backend == 2) gvk_wait_idle();
-    dev_cam_bench_closed();
-    // 7. A closed window loses no play since the last autosave.
-    if (!quit_flag && hiker_exists) trip_save_on_close();
     // A run that ends through its own loop was no failed start, however short it was.
     if (boot_timer.armed) boot_pending_clear();
     frame_hooks_run(6);

@@ -36,6 +36,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "ui/settings.h"
+#include "party/players.h"
 
 int clock_day = 1;
 float clock_hour = 8.0f;
@@ -127,7 +128,7 @@ static void hiker_renderer_inputs() {
 }
 
 void world_step(float dt) {
-    if (!world_runs_under_screen() && !(party_mode != 0 && world_runs_in_party_under_screen())) return;
+    if (!world_runs_under_screen() && !(party_active() && world_runs_in_party_under_screen())) return;
     const bool guest = party_mode == 2;
     // 1..2.
     float hours = time_advance(dt);
@@ -233,17 +234,8 @@ void day_rollover() {
     morning_summary();
     contracts_refresh();
     valley_event_roll();
-    ranges_drift();
-    // 12.
-    Animal** legends[3] = {&legend_state.elk, &legend_state.bear, &legend_state.fox};
-    for (Animal** a : legends) {
-        if (!*a) continue;
-        (*a)->alive = 0;
-        if ((*a)->actor) (*a)->actor->visible = 0;
-        *a = nullptr;
-    }
-    // 13..15.
-    legends_daily();
+    // 12..13.
+    ranges_day_step();
     ranges_refill();
     foliage_season_tint();
 }
