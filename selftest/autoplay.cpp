@@ -705,22 +705,22 @@ void the_boat(bool fish_from_it) {
                 if (d < bd) bd = d, post = t;
             }
         if (!post) give_up("no berth post on the dock");
-        if (hiker_state.swimming) {  // out of the water first, toward the dock's foot
-            float x = 0.0f, z = 0.0f;
-            (void)x, (void)z;
-            walk_to(town_dock.x, town_dock.z, 0.5f);
+        // The gangway's foot, up the gangway to the pierhead, then the post; from the water, the foot again.
+        const float sp = std::sin(dock_deck.heading), cp = std::cos(dock_deck.heading);
+        auto deck_x = [&](float along, float side) { return dock_deck.x - along * sp + side * cp; };
+        auto deck_z = [&](float along, float side) { return dock_deck.z - along * cp - side * sp; };
+        if (hiker_state.swimming) dock_leg = 0;
+        if (dock_leg == 0) {
+            ap.dodge = 0;
+            if (walk_to(deck_x(-3.0f, 0.0f), deck_z(-3.0f, 0.0f), 0.5f)) dock_leg = 1;
             return;
         }
-        // Onto the deck from its landward end, then out along it.
-        const float hx = std::sin(town_dock.heading), hz = std::cos(town_dock.heading);
-        const float along = -((hiker_state.x - town_dock.x) * hx + (hiker_state.z - town_dock.z) * hz);
-        const float across = std::fabs((hiker_state.x - town_dock.x) * hz - (hiker_state.z - town_dock.z) * hx);
-        if (dock_leg == 0 && !(along > -1.0f && across < 1.2f)) {
-            if (walk_to(town_dock.x + 2.5f * hx, town_dock.z + 2.5f * hz, 0.8f)) dock_leg = 1;
+        if (dock_leg == 1) {
+            ap.dodge = 0;
+            ap.no_progress = 0;
+            if (walk_to(deck_x(5.4f, 0.0f), deck_z(5.4f, 0.0f), 0.6f)) dock_leg = 2;
             return;
         }
-        dock_leg = 1;
-        if (across > 2.5f) dock_leg = 0;
         use_thing(post);
         return;
     }
