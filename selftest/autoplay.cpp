@@ -671,6 +671,12 @@ void fish() {
 // To a shore spot with the lake ahead, the rod in hand.
 bool at_the_shore() {
     if (!in_hand(11)) return false;
+    // Away from the vendors first: with one in reach the use key talks to them.
+    if (fishing_state.state == 0 && aim_thing()) {
+        const Thing* t = aim_thing();
+        walk_to(hiker_state.x + (hiker_state.x - t->x) * 4.0f, hiker_state.z + (hiker_state.z - t->z) * 4.0f, 0.5f);
+        return false;
+    }
     if (fishing_state.state != 0 || (fishing_water_ahead() && hiker_state.speed < 0.1f)) {
         stop_walking();
         return true;
