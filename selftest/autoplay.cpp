@@ -21,6 +21,7 @@
 #include "game/items/viewfinder.h"
 #include "game/hud/hud.h"
 #include "game/life/species.h"
+#include "game/life/fishing.h"
 #include "game/life/tracks.h"
 #include "game/life/vehicles.h"
 #include "game/trip/needs.h"
@@ -632,6 +633,126 @@ void reading_the_valley(int i) {
     if (ap.visit_vendor != -1) visit_walk();
 }
 
+// ---- The Vero ----
+
+int slot_of(int kind) {
+    for (int n = 0; n < hud_quick_slot_count && n < 9; ++n)
+        if (hud_quick_slots && hud_quick_slots[n] == kind) return n;
+    return -1;
+}
+
+// The tool in hand by its quick slot key (true once it is there).
+bool in_hand(int kind) {
+    if (held_item.kind == kind) return true;
+    const int n = slot_of(kind);
+    if (n < 0) give_up(std::string("no ") + item_name(kind) + " in the quick slots");
+    if (ap.g.kind == 0) tap('1' + n);
+    return false;
+}
+
+// The rod's keys: the cast, the strike on the bite, and the reel when the marker will be on the green.
+float last_marker = -1.0f;
+void fish() {
+    const FishingState& f = fishing_state;
+    if (ap.g.kind != 0) return;
+    if (f.state == 0 || f.state == 2) {
+        last_marker = -1.0f;
+        tap('e');
+        return;
+    }
+    if (f.state != 3) return;
+    const float next = last_marker < 0.0f ? f.marker : f.marker + (f.marker - last_marker);
+    last_marker = f.marker;
+    const float w = fishing_green_width() * 0.4f;
+    const bool ring = fishing_gentle() && f.kind != 3 && f.ring > 0.0f;
+    if (ring || (f.run <= 0.0f && next > f.green - w && next < f.green + w)) tap('e');
+}
+
+// To a shore spot with the lake ahead, the rod in hand.
+bool at_the_shore() {
+    if (!in_hand(11)) return false;
+    // Away from the vendors first: with one in reach the use key talks to them.
+    if (fishing_state.state == 0 && aim_thing()) {
+        const Thing* t = aim_thing();
+        walk_to(hiker_state.x + (hiker_state.x - t->x) * 4.0f, hiker_state.z + (hiker_state.z - t->z) * 4.0f, 0.5f);
+        return false;
+    }
+    if (fishing_state.state != 0 || (fishing_water_ahead() && hiker_state.speed < 0.1f)) {
+        stop_walking();
+        return true;
+    }
+    if (fishing_water_ahead()) {
+        stop_walking();
+        return false;
+    }
+    float x = 0.0f, z = 0.0f;
+    if (!nearest_water(&x, &z)) give_up("no water in 300 m");
+    walk_to(x, z, 0.5f);
+    return false;
+}
+
+int row_frames = 0;
+int dock_leg = 0;
+void the_boat(bool fish_from_it) {
+    Vehicle* boat = vehicle_mine(3);
+    if (!boat) give_up("no boat at the dock");
+    if (ride_mode == 0) {
+        row_frames = 0;
+        if (held_item.kind >= 0 && ap.g.kind == 0) {  // hands free for the oars
+            tap('1' + slot_of(held_item.kind));
+            return;
+        }
+        // Out along the dock to the post of the boat's berth, and the use key there.
+        Thing* post = nullptr;
+        float bd = 1e9f;
+        for (Thing* t : thing_list)
+            if (t && t->active && t->kind == 36) {
+                const float d = std::hypot(t->x - boat->x, t->z - boat->z);
+                if (d < bd) bd = d, post = t;
+            }
+        if (!post) give_up("no berth post on the dock");
+        // The gangway's foot, up the gangway to the pierhead, then the post; from the water, the foot again.
+        const float sp = std::sin(dock_deck.heading), cp = std::cos(dock_deck.heading);
+        auto deck_x = [&](float along, float side) { return dock_deck.x - along * sp + side * cp; };
+        auto deck_z = [&](float along, float side) { return dock_deck.z - along * cp - side * sp; };
+        if (hiker_state.swimming) dock_leg = 0;
+        if (dock_leg == 0) {
+            ap.dodge = 0;
+            if (walk_to(deck_x(-3.0f, 0.0f), deck_z(-3.0f, 0.0f), 0.5f)) dock_leg = 1;
+            return;
+        }
+        if (dock_leg == 1) {
+            ap.dodge = 0;
+            ap.no_progress = 0;
+            if (walk_to(deck_x(5.4f, 0.0f), deck_z(5.4f, 0.0f), 0.6f)) dock_leg = 2;
+            return;
+        }
+        use_thing(post);
+        return;
+    }
+    if (row_frames < 100) {  // a few strokes out
+        ++row_frames;
+        hold('w', true);
+        return;
+    }
+    hold('w', false);
+    if (!fish_from_it) return;
+    if (in_hand(11)) fish();
+}
+
+void the_vero(int i) {
+    switch (i) {
+    case 0: visit(2, "Gear", {gear_button_label(2, nullptr)}); break;
+    case 1:
+        if (at_the_shore()) fish();
+        return;
+    case 2: the_boat(false); return;
+    case 3: the_boat(true); return;
+    default: break;
+    }
+    if (ap.visit_vendor != -1) visit_walk();
+}
+
 void play() {
     const int c = story_state.chapter;
     if (ap.chapter0 < 0) ap.chapter0 = c;
@@ -640,10 +761,24 @@ void play() {
         return;
     }
     if (c >= ap.until || c >= story_state.chapter_count) {
+        if (c > ap.chapter0) chapter_line(c - 1);
         printf("autoplay: finished %d chapters: %s\n", c, where_now().c_str());
         totals_write();
         fflush(stdout);
         _Exit(0);
+    }
+    if (c > ap.chapter0 && ride_mode == 3) {  // rowed back to the dock first
+        Vehicle* boat = vehicle_mine(3);
+        (void)boat;
+        if (held_item.kind >= 0 && ap.g.kind == 0) tap('1' + slot_of(held_item.kind));
+        else if (row_frames > 0) {
+            --row_frames;
+            hold('s', true);
+        } else {
+            hold('s', false);
+            if (ap.g.kind == 0) tap('x');
+        }
+        return;
     }
     if (c > ap.chapter0) {  // a chapter done: save and quit from the pause menu, continue next run
         release_all();
@@ -673,6 +808,7 @@ void play() {
     case 0: arrival(i); break;
     case 1: trailhead(i); break;
     case 2: reading_the_valley(i); break;
+    case 3: the_vero(i); break;
     default: give_up("the player does not know this chapter yet");
     }
     if (screen_id == 11 && !camera_wanted && ap.g.kind == 0) tap(KEY_ESC);
@@ -726,8 +862,10 @@ void autoplay_frame() {
     ap.last_screen = screen_id;
     if (ap.texts_log && ap.frames % 1200 == 0) {
         const int i = story_first_open_step();
-        printf("autoplay: at chapter %d step %d (%.0f, %.0f) screen %d, %s; tried%s\n", story_state.chapter + 1, i + 1,
-               hiker_state.x, hiker_state.z, screen_id, where_now().c_str(),
+        const Vehicle* b = vehicle_mine(3);
+        printf("autoplay: at chapter %d step %d (%.1f, %.1f, y %.1f swim %d ride %d boat %.1f %.1f) screen %d, %s; tried%s\n",
+               story_state.chapter + 1, i + 1, hiker_state.x, hiker_state.z, hiker_state.y, hiker_state.swimming, ride_mode,
+               b ? b->x : 0.0f, b ? b->z : 0.0f, screen_id, where_now().c_str(),
                ap.tried.size() > 300 ? ap.tried.substr(ap.tried.size() - 300).c_str() : ap.tried.c_str());
     }
     switch (screen_id) {
