@@ -231,6 +231,8 @@ void launcher_frame(float dt) {
     window_bind_clear(1);
     overlay_begin();
     ui_frame_begin(dt);
+    const int32_t kept_min = font_min_size;
+    font_min_size = font_readable_px;
     launcher_backdrop();
     const int esc = key_pressed(KEY_ESC);
     if (launcher.page == 1) {
@@ -250,6 +252,7 @@ void launcher_frame(float dt) {
         launcher_page();
     }
     ui_frame_end();
+    font_min_size = kept_min;
     overlay_end();
     gpu_blend(0);
     gpu_depth_test(1);

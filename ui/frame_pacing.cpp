@@ -163,7 +163,8 @@ std::string fps_overlay_text(int fps, int tenths_ms, int w, int h) {
     return buf;
 }
 
-void fps_overlay() {
+void fps_overlay(int top, int* rect) {
+    if (rect) rect[0] = rect[1] = rect[2] = rect[3] = 0;
     if (!settings_fps) {
         fps_meter.running = 0;
         return;
@@ -189,5 +190,12 @@ void fps_overlay() {
     int size = ui_px(20);
     int x = r3d_window_w() - ui_px(16) - text_width(size, t);
     int c = fps_meter.fps < 30 ? 7 : (fps_meter.fps < 50 ? 3 : 6);
-    text_draw(x, ui_px(12), size, t, ui_palette[c][0], ui_palette[c][1], ui_palette[c][2], 1.0f);
+    const int y = top >= 0 ? top : ui_px(12);
+    text_draw(x, y, size, t, ui_palette[c][0], ui_palette[c][1], ui_palette[c][2], 1.0f);
+    if (rect) {
+        rect[0] = x;
+        rect[1] = y;
+        rect[2] = text_width(size, t);
+        rect[3] = text_size_floored(size);
+    }
 }

@@ -25,8 +25,10 @@ void dynres_tick();
 void dynres_step();
 // Waits until the next frame is due; the result is a time callers ignore.
 float frame_cap_wait();
-// Measures and draws the frame-rate line in the top-right corner while the "fps" setting is on.
-void fps_overlay();
+// Measures and draws the frame-rate line in the top-right corner while the "fps" setting is on: its
+// top at top, or 12 px (of a 1080-line window) down when top is negative; rect, when given, receives
+// the line's x, y, w and h (w 0 when nothing was drawn).
+void fps_overlay(int top = -1, int* rect = nullptr);
 // "58 fps  17.2 ms  1600x900" from whole frames a second and tenths of a millisecond.
 std::string fps_overlay_text(int fps, int tenths_ms, int w, int h);
 

@@ -46,20 +46,13 @@ const char* difficulty_name(int id) {
     }
 }
 
-const char* difficulty_short_name(int id) {
-    switch (id) {
-    case 0: return "Relaxed";
-    case 2: return "Hard";
-    case 3: return "Gentle";
-    default: return "Standard";
-    }
-}
-
 int lang_picker_row(int x, int y, int w, int h) {
     const int count = lang_count() > 0 ? lang_count() : 1;
     int index = lang_index(lang_code);
     if (index < 0) index = 0;
-    const std::string value = index < lang_count() ? lang_name_at(index) : "English";
+    // A language that could not be saved says so on its own row.
+    const std::string value = std::string(index < lang_count() ? lang_name_at(index) : "English") +
+                              (settings_save_failed ? ", not saved" : "");
     const int next = ui_option_row(x, y, w, h, "Language", index, count, value.c_str());
     if (next != index) {
         const std::string code = next >= 0 && next < lang_count() ? lang_code_at(next) : "en";
@@ -99,7 +92,11 @@ void saved_trip_summary() {
         t.present = 1;
         t.note = trip_load_status.message;
     }
-    if (userdir_locked_out) t.note = trip_save_failed_text();
+    // Play in a copy that cannot save would be lost: the trip is continued in the copy that holds the folder.
+    if (userdir_locked_out) {
+        t.note = trip_save_failed_text();
+        t.can_continue = 0;
+    }
     t.day = json_get_int(v, "day", 1);
     t.money = json_get_int(v, "money", 0);
     t.rep = json_get_int(v, "rep", 0);
@@ -163,12 +160,22 @@ static void title_key_hints(int H, float a) {
         {binding_text(ACT_PACK), "pack", 90},     {binding_text(ACT_JOURNAL), "journal", 110},
         {binding_text(ACT_MOUSE_CAPTURE), "mouse capture", 0},
     };
-    int x = ui_px(120);
-    const int y = H - ui_px(74), size = ui_px(20);
-    for (const Hint& h : hints) {
-        const int right = ui_key_cap(x, y, size, h.key.c_str());
-        ui_text(right + ui_px(8), y + ui_px(3), size, h.label, 5, a);
-        x += ui_key_cap_width(size, h.key.c_str()) + ui_px(h.gap);
+    const int y = H - ui_px(74), size = ui_px(20), ts = text_size_floored(size);
+    // Each cap follows the last one by its gap, or further when a translated label needs more room.
+    int lefts[7], x = ui_px(120), end = x;
+    for (int i = 0; i < 7; ++i) {
+        const Hint& h = hints[i];
+        lefts[i] = x;
+        const int cw = ui_key_cap_width(size, h.key.c_str()), lw = text_width(size, translate(h.label));
+        end = x + cw + ui_px(8) + lw;
+        x += cw + std::max(ui_px(h.gap), ui_px(8) + lw + ui_px(22));
+    }
+    // A dark plate under the strip: the labels read over the sunlit grass of the title's view.
+    const int pad = ui_px(12);
+    ui_theme_button(ui_px(120) - pad, y - pad / 2, end - ui_px(120) + 2 * pad, ts * 13 / 10 + pad, 13, 0.72f * a);
+    for (int i = 0; i < 7; ++i) {
+        const int right = ui_key_cap(lefts[i], y, size, hints[i].key.c_str());
+        ui_text(right + ui_px(8), y + ui_px(3), size, hints[i].label, 5, a);
     }
 }
 
@@ -200,10 +207,13 @@ int title_menu() {
         {"Quit", "cross", true, false, 4},
     };
     bool fired[7] = {};
+    // The buttons are the frame's first widgets, so button i holds the focus when the focus is i.
+    // The default button is drawn selected only while it holds the focus: a highlight elsewhere
+    // (the mouse over another button, the language row) is then the only one.
     for (int i = 0; i < 6; ++i) {
         const Row& r = rows[i];
         if (ui_button(ui_px(120), ui_px(380) + i * ui_px(68), ui_px(440), ui_px(56), r.label, ui_icon_index(r.icon),
-                      r.enabled, r.selected))
+                      r.enabled, r.selected && ui_input.focus == i))
             fired[r.result] = true;
     }
     lang_picker_row(ui_px(120), ui_px(380) + 5 * ui_px(68) + ui_px(80), ui_px(440), ui_px(56));
@@ -253,9 +263,9 @@ int end_screens(int ledger) {
     const Chip row2[] = {
         {"coin", "$" + std::to_string(money), 12, true},
         {"star", "rep " + std::to_string(rep), 8, true},
-        {"heart", "party " + std::to_string(party_rep), 8, ply_count() > 1},
+        {"heart", "party " + std::to_string(party_rep), 8, party_has_others() != 0},
         {"quest", std::to_string(trip_qdone + side_job_state.done) + " quests", 6, true},
-        {"legend", std::to_string(__builtin_popcount((unsigned)wildlife_masks.legend_shot)) + " legends", 3, true},
+        {"legend", std::to_string(story_legends_on_film()) + " legends", 3, true},
     };
     int y = bottom + ui_px(20);
     for (const auto* row : {&row1[0], &row2[0]}) {
@@ -284,7 +294,7 @@ int pause_menu() {
     const int W = ui_screen_w(), H = ui_screen_h();
     const float a = ui_fade;
     ui_box_rgba(0, 0, W, H, 0.0f, 0.0f, 0.0f, 0.5f * a);
-    const bool party = party_mode != 0, guest = party_mode == 2, host = party_mode == 1;
+    const bool party = party_active(), guest = party_mode == 2, host = party_mode == 1;
     const int pw = std::min(ui_px(560), W - ui_px(48));
     const int ph = std::min(ui_px(host ? 928 : guest ? 856 : 784), H - ui_px(48));
     const int px = W / 2 - pw / 2, py = H / 2 - ph / 2;

@@ -392,7 +392,7 @@ Val settings_to_json() {
         case SK_INT: json_object_set(o, k.key, json_int(*k.ivar)); break;
         case SK_REAL: json_object_set(o, k.key, json_int(real_thousandths(*k.fvar))); break;
         case SK_AUTOSAVE_EVERY: json_object_set(o, k.key, json_int(settings_autosave_every)); break;
-        case SK_AUTOSAVE: json_object_set(o, k.key, json_from_bool(settings_autosave_every != 0)); break;
+        case SK_AUTOSAVE: json_object_set(o, k.key, json_from_bool(autosave_enabled())); break;
         case SK_TIPS_OFF: json_object_set(o, k.key, advice_hidden_to_json()); break;
         case SK_LANG: json_object_set(o, k.key, json_str(settings_lang)); break;
         case SK_KEYS:
@@ -412,9 +412,13 @@ Val settings_to_json() {
 
 std::string settings_json_text() { return json_write(settings_to_json()); }
 
+int settings_save_failed = 0;
+const char* const SETTINGS_NOT_SAVED = "The settings could not be saved: they last until the game closes";
+
 bool settings_save() {
     if (safe_mode && !safe_keep) return true;
     const bool ok = file_write_atomic(settings_path(), settings_json_text()) != 0;
+    settings_save_failed = ok ? 0 : 1;
     if (!ok) printf("settings: settings.json could not be written\n");
     telemetry_video_settings();
     return ok;

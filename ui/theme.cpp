@@ -314,12 +314,18 @@ int32_t ui_key_cap(int32_t x, int32_t y, int32_t size, const char* key) {
     return x + w;
 }
 
-void ui_key_hint(int32_t cx, int32_t y, int32_t size, const char* key, const char* label) {
+void ui_key_hint(int32_t cx, int32_t y, int32_t size, const char* key, const char* label, int32_t* plate) {
     int32_t kw = ui_key_cap_width(size, key);
     int32_t lw = text_width(size, translate(label));
     int32_t d = kw + size / 2 + size * 3 / 4 + lw;
     int32_t a = cx - d / 2;
     ui_theme_button(a - size / 2, y - size / 3, d + size, 2 * size, 13, 0.6f);
+    if (plate) {
+        plate[0] = a - size / 2;
+        plate[1] = y - size / 3;
+        plate[2] = d + size;
+        plate[3] = 2 * size;
+    }
     ui_key_cap(a, y, size, key);
     ui_text(a + kw + size * 3 / 4 + size / 2, y + size / 8, size, label, 4, 1.0f);
 }
@@ -345,7 +351,7 @@ int32_t ui_icon_chip_right(int32_t right, int32_t y, int32_t h, int32_t icon, co
 }
 
 int32_t ui_standing_chips(int32_t right, int32_t y, int32_t h, float a) {
-    if (ply_count() > 1) {
+    if (party_has_others()) {
         std::string party = std::string(translate("party ")) + std::to_string(party_rep);
         right = ui_icon_chip_right(right, y, h, ui_icon_index("heart"), party.c_str(), 8, a);
     }

@@ -64,7 +64,8 @@ void ui_progress_bar(int32_t x, int32_t y, int32_t w, int32_t h, float fraction,
 int32_t ui_key_cap_width(int32_t size, const char* key);
 // Returns the cap's right edge.
 int32_t ui_key_cap(int32_t x, int32_t y, int32_t size, const char* key);
-void ui_key_hint(int32_t cx, int32_t y, int32_t size, const char* key, const char* label);
+// plate, when given, receives the backdrop's x, y, w and h.
+void ui_key_hint(int32_t cx, int32_t y, int32_t size, const char* key, const char* label, int32_t* plate = nullptr);
 // Returns the chip's right edge.
 int32_t ui_icon_chip(int32_t x, int32_t y, int32_t h, int32_t icon, const char* label, int32_t icon_pal, float a);
 int32_t ui_chip_width(int32_t h, const char* label);

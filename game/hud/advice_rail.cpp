@@ -57,6 +57,7 @@ void advice_hud_cards(int m) {
         const float a = lit ? 0.92f : 0.8f;
         const int x = W - m - w;
         ui_theme_button(x, y, w, h, 13, 0.8f);
+        hud_layout_add(HUD_PIECE_ADVICE, x, y, w, h);
         const int sc = advice_severity_colour(c->sev);
         const float sr = ui_palette_r(sc), sg = ui_palette_g(sc), sb = ui_palette_b(sc);
         overlay_texture(overlay_white_tex);

@@ -28,6 +28,7 @@
 #include "runtime/devswitch.h"
 #include "ui/bindings.h"
 #include "ui/ui_frame.h"
+#include "party/players.h"
 
 int hud_nohud = -1;
 float hud_clock = 0.0f;
@@ -78,7 +79,7 @@ int hud_right_column_y() { return hud_top_margin() + ui_px(134) + (ride_mode != 
 int hud_wind_box_h() { return ui_px(68); }
 int hud_gauge_size() { return ui_px(58); }
 int hud_gauge_row_h() { return ui_px(58) + ui_px(22); }
-int hud_gauge_count() { return needs_thirst_on() ? 4 : 3; }
+int hud_gauge_count() { return party_thirst_on() ? 4 : 3; }
 float hud_label_alpha() { return 0.92f; }
 
 bool world_to_screen(float x, float y, float z) {
@@ -93,13 +94,53 @@ bool world_to_screen(float x, float y, float z) {
              hud_projected.y > H + 200.0f);
 }
 
-// No HUD text is drawn smaller than this many pixels, however small the fitted scale makes it.
-static const int32_t HUD_TEXT_MIN_PX = 11;
+HudRect hud_layout[HUD_LAYOUT_MAX];
+int hud_layout_count = 0;
+
+void hud_layout_add(int piece, int x, int y, int w, int h) {
+    if (hud_layout_count >= HUD_LAYOUT_MAX || w <= 0 || h <= 0) return;
+    hud_layout[hud_layout_count++] = HudRect{piece, x, y, w, h};
+}
+
+const char* hud_piece_name(int piece) {
+    static const char* const hud_piece_words[HUD_PIECE_COUNT] = {
+        "top line", "compass", "objective", "banner", "warning", "tracker", "needs", "wind",
+        "advice",   "status",  "held",      "radar",  "prompt",  "toast",   "keys",  "frame counter"};
+    return piece >= 0 && piece < HUD_PIECE_COUNT ? hud_piece_words[piece] : "?";
+}
+
+void hud_layout_free_span(int y, int h, int x0, int x1, int* left, int* right) {
+    *left = 0;
+    *right = ui_screen_w();
+    for (int i = 0; i < hud_layout_count; ++i) {
+        const HudRect& r = hud_layout[i];
+        if (r.y >= y + h || r.y + r.h <= y) continue;
+        if (r.x + r.w <= x0 && r.x + r.w > *left) *left = r.x + r.w;
+        if (r.x >= x1 && r.x < *right) *right = r.x;
+    }
+}
+
+std::string hud_layout_overlaps() {
+    std::string out;
+    for (int i = 0; i < hud_layout_count; ++i)
+        for (int j = i + 1; j < hud_layout_count; ++j) {
+            const HudRect &a = hud_layout[i], &b = hud_layout[j];
+            if (a.piece == b.piece) continue;
+            if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
+                char line[160];
+                snprintf(line, sizeof line, "%s %d,%d %dx%d | %s %d,%d %dx%d\n", hud_piece_name(a.piece), a.x, a.y,
+                         a.w, a.h, hud_piece_name(b.piece), b.x, b.y, b.w, b.h);
+                out += line;
+            }
+        }
+    return out;
+}
 
 void hud_draw() {
+    hud_layout_count = 0;
     if (hud_nohud < 0) hud_nohud = dev_switch_set("R3D_NOHUD") ? 1 : 0;
     const int32_t kept_min = font_min_size;
-    font_min_size = HUD_TEXT_MIN_PX;
+    font_min_size = font_readable_px;  // however small the fitted scale makes it
     particles_draw();
     lightning_flash_draw();
     advice_target_marker();

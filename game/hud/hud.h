@@ -48,6 +48,29 @@ float hud_label_alpha();
 // Projects a world point (metres) into hud_projected; false behind the camera or 200 px off screen.
 bool world_to_screen(float x, float y, float z);
 
+// ---- Layout record: the rectangles the pieces of the last HUD frame took ----
+
+enum HudPiece {
+    HUD_PIECE_TOP_LINE, HUD_PIECE_COMPASS, HUD_PIECE_OBJECTIVE, HUD_PIECE_BANNER, HUD_PIECE_WARNING,
+    HUD_PIECE_TRACKER, HUD_PIECE_NEEDS, HUD_PIECE_WIND, HUD_PIECE_ADVICE, HUD_PIECE_STATUS, HUD_PIECE_HELD,
+    HUD_PIECE_RADAR, HUD_PIECE_PROMPT, HUD_PIECE_TOAST, HUD_PIECE_KEYS, HUD_PIECE_FPS, HUD_PIECE_COUNT
+};
+struct HudRect {
+    int piece, x, y, w, h;
+};
+static const int HUD_LAYOUT_MAX = 48;
+// Cleared at the start of each HUD frame; a piece adds the rectangles it takes as it draws.
+extern HudRect hud_layout[HUD_LAYOUT_MAX];
+extern int hud_layout_count;
+void hud_layout_add(int piece, int x, int y, int w, int h);
+const char* hud_piece_name(int piece);
+// The smallest right edge of the recorded rectangles that reach into rows y..y + h, left of x0
+// counted as blocking from the left (the largest right edge), and those right of x1 from the right
+// (the smallest left edge): the free span [*left, *right) of that band.
+void hud_layout_free_span(int y, int h, int x0, int x1, int* left, int* right);
+// Every pair of recorded rectangles of two different pieces that overlap, as "a|b" texts.
+std::string hud_layout_overlaps();
+
 // ---- Needs ----
 
 extern float hud_needs_alpha;

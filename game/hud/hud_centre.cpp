@@ -50,12 +50,7 @@ void hud_crosshair() {
     pal_rect(cx - 1, cy - 1, cx + 1, cy + 1, pal, a);
 }
 
-float hud_breath_max() {
-    float sum = 0.0f;
-    for (int i = 0; i < timed_effects.count && i < EFFECT_SLOTS; ++i)
-        if (timed_effects.kind[i] == 7 && timed_effects.delay[i] < 0.01f) sum += timed_effects.mag[i];
-    return 45.0f * (1.0f + sum);
-}
+float hud_breath_max() { return 45.0f * (1.0f + effect_sum(7)); }
 
 void hud_breath_bar() {
     const HikerState& h = hiker_state;
@@ -98,7 +93,9 @@ bool hud_prompt_split(const char* text, char* key, int key_len, char* action, in
 static void key_hint_at(const char* text, int y, int size) {
     char key[64], action[256];
     if (!hud_prompt_split(text, key, sizeof key, action, sizeof action)) return;
-    ui_key_hint(ui_screen_w() / 2, y, size, key, action);
+    int32_t plate[4];
+    ui_key_hint(ui_screen_w() / 2, y, size, key, action, plate);
+    hud_layout_add(HUD_PIECE_PROMPT, plate[0], plate[1], plate[2], plate[3]);
 }
 
 void hud_prompt_chip(const char* text, int y) {
@@ -163,6 +160,7 @@ void hud_action_prompt(int m) {
     const int cap = W - 2 * m - ui_px(40);
     if (b > cap) b = cap;
     ui_theme_button(W / 2 - b / 2, y - ui_px(6), b, ui_px(34), 13, 0.55f);
+    hud_layout_add(HUD_PIECE_PROMPT, W / 2 - b / 2, y - ui_px(6), b, ui_px(34));
     ui_text_fit(W / 2 + ui_px(15) - b / 2, y, ui_px(20), b - ui_px(30), main.c_str(), 4, 1.0f, false);
 }
 

@@ -92,6 +92,7 @@ void hud_held_strip(int m, bool details) {
     int row = 0;
     for (int i = 0; i < n; ++i) row += ui_chip_width(t, chips[i].label.c_str()) + (i ? ui_px(6) : 0);
     int x = W - m - row;
+    hud_layout_add(HUD_PIECE_STATUS, x, y, row, t);
     for (int i = 0; i < n; ++i)
         x = ui_icon_chip(x, y, t, ui_icon_index(chips[i].icon), chips[i].label.c_str(), chips[i].palette, 1.0f) +
             ui_px(6);
@@ -104,6 +105,7 @@ void hud_held_strip(int m, bool details) {
         if (!hud_hints_shown(details) || hud_quick_slot_count == 0) return;
         const int b = kw + ui_px(12) + text_width(s, translate("tools")) + s * 3 / 4 + ui_px(24);
         ui_theme_button(W - m - b, y - ui_px(34), b, ui_px(34), 13, 0.45f);
+        hud_layout_add(HUD_PIECE_HELD, W - m - b, y - ui_px(34), b, ui_px(34));
         const int cx = W - m - b + ui_px(10);
         key_cap_at(cx, y - ui_px(28), kw + s * 3 / 4, key);
         ui_text(cx + kw + s * 3 / 4 + ui_px(6), y - ui_px(27), s, "tools", 4, 0.85f);
@@ -117,6 +119,7 @@ void hud_held_strip(int m, bool details) {
     const int top = y - ui_px(56);
     const int bx = W - m - b;
     ui_theme_button(bx, top, b, ui_px(56), 13, 0.5f);
+    hud_layout_add(HUD_PIECE_HELD, bx, top, b, ui_px(56));
     ui_icon_pal(item_icon_cell(k), bx + ui_px(10), top + ui_px(8), ui_px(40), 12, 1.0f);
     ui_text(bx + ui_px(58), top + ui_px(8), ui_px(20), name, 4, 1.0f);
     const float f = tool_charge_fraction(k);
@@ -163,18 +166,50 @@ void hud_key_hints(int m, bool details) {
         pairs[n++] = {binding_text(ACT_OBJECTIVES), "more"};
     }
     const int s = text_size_floored(ui_px(15));
+    int widths[12];
     int S = 0;
-    for (int i = 0; i < n; ++i)
-        S += text_width(s, translate(pairs[i].key.c_str())) + ui_px(5) + text_width(s, translate(pairs[i].label)) +
-             ui_px(18) + s * 3 / 4;
+    for (int i = 0; i < n; ++i) {
+        widths[i] = text_width(s, translate(pairs[i].key.c_str())) + ui_px(5) + text_width(s, translate(pairs[i].label)) +
+                    ui_px(18) + s * 3 / 4;
+        S += widths[i];
+    }
     const int W = ui_screen_w(), H = ui_screen_h();
-    int x = W / 2 - (S - ui_px(18)) / 2;
     const int y = H - m - ui_px(64);
     // The plate holds the key caps at the text's own size and is dark enough for the labels to read
     // over a sunlit meadow.
     const int plate_h = std::max(ui_px(34), s * 13 / 10 + 2 * ui_px(7));
-    ui_theme_button(x - ui_px(14), y - ui_px(7), S + ui_px(28) - ui_px(18), plate_h, 13, 0.8f);
-    for (int i = 0; i < n; ++i) x = hud_key_chip(x, y, pairs[i].key.c_str(), pairs[i].label);
+    // The strip stays clear of the needs stack on the left and the status chips on the right: centred
+    // on the window while it fits between them, else moved into the gap; when even the gap is too
+    // narrow (long words at the smallest readable size in a small window) it keeps the chips that fit
+    // in their order, and the last one ("more"), whose key shows the rest.
+    int left = 0, right = W;
+    hud_layout_free_span(y - ui_px(7), plate_h, W / 2, W / 2, &left, &right);
+    left += ui_px(10);
+    right -= ui_px(10);
+    const int room = right - left - ui_px(10);
+    bool shown[12];
+    int rw = 0;
+    for (int i = 0; i < n; ++i) shown[i] = true;
+    if (S > room && n > 1) {
+        rw = widths[n - 1];
+        bool full = false;
+        for (int i = 0; i + 1 < n; ++i) {
+            full = full || rw + widths[i] > room;
+            shown[i] = !full;
+            if (shown[i]) rw += widths[i];
+        }
+    } else {
+        rw = S;
+    }
+    const int pw = rw + ui_px(10);
+    int px = W / 2 - pw / 2;
+    if (px + pw > right) px = right - pw;
+    if (px < left) px = left;
+    ui_theme_button(px, y - ui_px(7), pw, plate_h, 13, 0.8f);
+    hud_layout_add(HUD_PIECE_KEYS, px, y - ui_px(7), pw, plate_h);
+    int x = px + ui_px(14);
+    for (int i = 0; i < n; ++i)
+        if (shown[i]) x = hud_key_chip(x, y, pairs[i].key.c_str(), pairs[i].label);
 }
 
 void hud_toast_list(int m) {
@@ -190,6 +225,7 @@ void hud_toast_list(int m) {
         const int cap = W - 2 * m - ui_px(40);
         if (b > cap) b = cap;
         ui_theme_button(W / 2 - b / 2, y - ui_px(7), b, ui_px(34), 13, 0.6f * a);
+        hud_layout_add(HUD_PIECE_TOAST, W / 2 - b / 2, y - ui_px(7), b, ui_px(34));
         ui_text_fit(W / 2 + ui_px(16) - b / 2, y, ui_px(20), b - ui_px(32), text, 4, a, false);
         y += ui_px(40);
     }

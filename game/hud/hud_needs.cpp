@@ -69,6 +69,12 @@ void hud_needs_panel(int m, float dt, bool details) {
 
     const int top = hud_stack_layout(active, hiker_state.sitting, hud_chip_count());
     const int x = m + ui_px(6);
+    // The stack keeps its corner while it is faded out too, so that nothing moves in when it comes back.
+    {
+        int w = (ui_px(58) + ui_px(18)) * n + ui_px(24) - ui_px(18);
+        if (active > 0) w = std::max(w, ui_px(12) + (active < 7 ? active : 7) * ui_px(44));
+        hud_layout_add(HUD_PIECE_NEEDS, m - ui_px(6), top - ui_px(12), w, ui_screen_h() - m - (top - ui_px(12)));
+    }
     if (hud_needs_alpha > 0.02f) {
         ui_theme_button(m - ui_px(6), top - ui_px(12), (ui_px(58) + ui_px(18)) * n + ui_px(24) - ui_px(18),
                         ui_px(58) + ui_px(22) + ui_px(24) + (hud_row_gauges - top), 13, hud_needs_alpha * 0.85f);
@@ -157,6 +163,7 @@ void hud_need_hints(int m) {
         const int cap = W - 2 * m - ui_px(40);
         if (b > cap) b = cap;
         ui_theme_button(W / 2 - b / 2, y - ui_px(7), b, ui_px(36), 13, 0.6f);
+        hud_layout_add(HUD_PIECE_WARNING, W / 2 - b / 2, y - ui_px(7), b, ui_px(36));
         ui_text_fit(W / 2 + ui_px(20) - b / 2, y, ui_px(20), b - ui_px(40), line, pal, 1.0f, false);
         y += ui_px(46);
     }

@@ -89,12 +89,13 @@ void craft_hold_tick(float dt) {
     }
 }
 
+// Each part is translated on its own: the line joins only those the pack holds.
 std::string pack_status_text() {
     std::string s;
-    if (pack_has(15)) s += "Flashlight " + std::to_string((int)tool_state.flash) + "%   ";
-    if (pack_has(17)) s += "Radio " + std::to_string((int)tool_state.radio) + "%   ";
-    if (pack_has(14)) s += "Torch " + std::to_string((int)tool_state.torch) + " min   ";
-    if (pack_has(23) && bear_box_fish > 0) s += "Bear box: " + std::to_string(bear_box_fish) + " fish";
+    if (pack_has(15)) s += std::string(translate(("Flashlight " + std::to_string((int)tool_state.flash) + "%").c_str())) + "   ";
+    if (pack_has(17)) s += std::string(translate(("Radio " + std::to_string((int)tool_state.radio) + "%").c_str())) + "   ";
+    if (pack_has(14)) s += std::string(translate(("Torch " + std::to_string((int)tool_state.torch) + " min").c_str())) + "   ";
+    if (pack_has(23) && bear_box_fish > 0) s += translate(("Bear box: " + std::to_string(bear_box_fish) + " fish").c_str());
     if (!s.empty()) s += "   -   ";
     return s;
 }
@@ -328,6 +329,6 @@ bool pack_screen() {
     default: break;
     }
     const std::string hint =
-        std::string(translate(pack_status_line.c_str())) + translate("I or Esc closes   Q: the tool wheel   wheel scrolls");
+        pack_status_line + translate("I or Esc closes   Q: the tool wheel   wheel scrolls");
     return ui_panel_footer(px, py, pw, ph, hint.c_str(), "Close") != 0;
 }

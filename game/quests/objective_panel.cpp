@@ -83,6 +83,7 @@ void objective_panel_draw() {
     const float A = 0.92f * ui_fade;
     if (!(story_banner.left > 0.0f) && !vote_banner_shown()) {
         ui_theme_button(x0, y0, w, ui_px(48), 13, 0.72f * A);
+        hud_layout_add(HUD_PIECE_OBJECTIVE, x0, y0, w, ui_px(48));
         overlay_rect(x0 + ui_px(14), y0 + ui_px(45), w - ui_px(28), ui_px(3), ui_palette_r(12), ui_palette_g(12),
                      ui_palette_b(12), A);
         ui_icon_pal(ui_icon_index("arrow"), x0 + ui_px(16), y0 + ui_px(10), ui_px(28), 12, A);

@@ -76,12 +76,14 @@ int quest_list(int x, int y, int width) {
         const bool done = q.state == 2, complete = q.progress >= q.count;
         const int pal = done ? 6 : complete ? 12 : 4;
         ui_icon_pal(done ? ui_icon_index("check") : quest_icon(i), x + ui_px(6), y + ui_px(4), ui_px(30), pal, a);
-        std::string line = quest_label(i);
-        if (done) line += "   done";
-        else if (complete) line += "   ready to turn in";
+        // Each part translated on its own, as the side jobs' list does.
+        std::string line = translate(quest_label(i).c_str());
+        if (done) line += translate("   done");
+        else if (complete) line += translate("   ready to turn in");
         ui_text(x + ui_px(48), y, ui_px(24), line.c_str(), pal, a);
         const int g = q.giver;
-        const std::string right = quest_money_text(q) + "   " + (g >= 0 && g < (int)vendor_names.size() ? vendor_names[(size_t)g] : std::string());
+        const std::string right = std::string(translate(quest_money_text(q).c_str())) + "   " +
+                                  (g >= 0 && g < (int)vendor_names.size() ? translate(vendor_names[(size_t)g].c_str()) : "");
         ui_text_right(x + width - ui_px(10), y + ui_px(2), ui_px(20), right.c_str(), 5, a);
         ui_text(x + ui_px(48), y + ui_px(30), ui_px(19), q.text, 5, a);
         y += ui_px(60);

@@ -6,6 +6,7 @@
 
 #include "game/hiker/game_input.h"
 #include "game/hiker/screen_router.h"
+#include "game/hud/hud.h"
 #include "game/life/valley.h"
 #include "game/quests/house.h"
 #include "game/quests/journal.h"
@@ -85,6 +86,9 @@ static void tour_report(int size) {
         printf("langtour: %s %dx%d: %d texts cut by the fit rule over %d scenes\n", lang_tour.langs[(size_t)l].c_str(),
                window_size_width(kTourSizes[size]), window_size_height(kTourSizes[size]), (int)c.size(),
                (int)lang_tour_scenes().size());
+        for (const std::string& o : lang_tour.overlaps[(size_t)(size * n + l)])
+            printf("langtour: %s %dx%d overlap %s\n", lang_tour.langs[(size_t)l].c_str(),
+                   window_size_width(kTourSizes[size]), window_size_height(kTourSizes[size]), o.c_str());
         if (l == 0) continue;
         for (const std::string& k : c)
             if (!std::binary_search(en.begin(), en.end(), k))
@@ -104,6 +108,18 @@ static void lang_tour_frame() {
         const std::string where = lang_tour_scene_name(scenes[(size_t)t.scene]) + "|";
         std::vector<std::string>& c = t.cuts[(size_t)t.pass];
         for (const std::string& text : t.cut_log) c.push_back(where + text);
+        // The HUD pieces of the frame just drawn, when it was the playing screen.
+        if (screen_id == 1 && t.frames + 1 >= kTourFrames) {
+            const std::string o = hud_layout_overlaps();
+            std::vector<std::string>& v = t.overlaps[(size_t)t.pass];
+            for (size_t at = 0; at < o.size();) {
+                size_t nl = o.find('\n', at);
+                if (nl == std::string::npos) nl = o.size();
+                const std::string line = where + o.substr(at, nl - at);
+                if (std::find(v.begin(), v.end(), line) == v.end()) v.push_back(line);
+                at = nl + 1;
+            }
+        }
     }
     t.cut_log.clear();
     if (t.scene == -1) {
@@ -160,6 +176,7 @@ void lang_tour_start(const char* list) {
         at = comma + 1;
     }
     t.cuts.assign(2 * t.langs.size(), {});
+    t.overlaps.assign(2 * t.langs.size(), {});
     t.active = 1;
     settings_win = kTourSizes[0];
     settings_apply();

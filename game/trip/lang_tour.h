@@ -1,7 +1,8 @@
 // The language tour (developer switch R3D_LANG_TOUR=de,fr,...): one start-up walks the screens and
 // scenarios in English and then in each listed language, a few frames each, in a 1280 x 720 and then
 // a 960 x 540 window, and prints for each language and size how many texts the fit rule cut ("...")
-// and which ones English did not cut; then the game quits. Run with R3D_TR_MISSLOG set, the texts no catalogue holds are logged on the way.
+// and which ones English did not cut, and every two HUD pieces whose rectangles overlap; then the game
+// quits. Run with R3D_TR_MISSLOG set, the texts no catalogue holds are logged on the way.
 #pragma once
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct LangTour {
     int frames = 0;
     std::vector<std::string> cut_log;            // this frame's cut texts
     std::vector<std::vector<std::string>> cuts;  // per pass: "scene|text", sorted, unique
+    std::vector<std::vector<std::string>> overlaps;  // per pass: "scene|piece ... | piece ...", unique
 };
 extern LangTour lang_tour;
 

@@ -17,8 +17,10 @@ extern std::vector<int32_t> font_map;  // glyph + 1 per code point below 8192, 0
 extern std::vector<int32_t> font_far_codes, font_far_glyphs;
 extern int32_t font_space, font_fallback;
 // The smallest size text is measured and drawn at, 0 none: a smaller text is drawn at this size,
-// centred on the line it was given. The HUD raises it while it draws.
+// centred on the line it was given. The HUD and the menus raise it to font_readable_px while they draw.
 extern int32_t font_min_size;
+// The smallest text a player can read on a 540-line window.
+inline constexpr int32_t font_readable_px = 11;
 int32_t text_size_floored(int32_t size);
 
 // 1 when the folder's font was loaded, else 0 and the current font stays.

@@ -26,3 +26,10 @@ add_test(NAME LangCatalogues.CoverPlaceholdersAndFormat
           ${PROJECT_SOURCE_DIR}/tools/assetgen/gen_font.cpp)
 
 add_test(NAME LangTextList.Cases COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/textlist_test.py)
+
+# The language tour of each shipped language, as a player's screens show it: no HUD piece overlaps
+# another at either window size, and no text the catalogue left out reads as English.
+foreach(lang de fr es tr)
+  add_test(NAME LangTour.${lang} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tour.sh --check ${CMAKE_BINARY_DIR} ${lang})
+  set_tests_properties(LangTour.${lang} PROPERTIES LABELS gl RESOURCE_GROUPS "game:1" COST 1000 TIMEOUT 1800)
+endforeach()
