@@ -1,10 +1,17 @@
 #include "runtime/app.h"
 
+#include <semaphore.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "game/camp/camp_layout.h"
 #include "game/hiker/game_input.h"
@@ -137,6 +144,63 @@ void app_text_defaults() {
 static void app_exit_now() {
     fflush(stdout);
     exit(0);
+}
+
+// A stop asked for by SIGTERM ends the loop at its next turn, as a closed window does. A frame that
+// holds the main thread past the grace (a software renderer's long raster) does not keep the game
+// running: the watch thread then saves the trip as the loop's end would and ends the process.
+static std::atomic<int> term_asked{0};
+static std::atomic<int> closing_save{0};  // 1 once a thread has begun the closing save, 2 when it is done
+static sem_t term_sem;
+constexpr int kTermGraceMs = 1000;
+
+static void term_signal(int) {
+    term_asked.store(1);
+    sem_post(&term_sem);
+}
+
+static bool closing_save_claim() {
+    int free_slot = 0;
+    return closing_save.compare_exchange_strong(free_slot, 1);
+}
+
+static void term_watch() {
+    while (sem_wait(&term_sem) != 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTermGraceMs));
+    if (closing_save_claim()) {
+        printf("app: still in a frame %d ms after the stop; ending from the watch\n", kTermGraceMs);
+        if (hiker_exists) trip_save_on_close();
+        telemetry_queue_save();
+        closing_save.store(2);
+    }
+    // A save the loop began is let finish, for a bounded time.
+    for (int i = 0; i < 40 && closing_save.load() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fflush(stdout);
+    _exit(0);
+}
+
+static void term_watch_start() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    if (sem_init(&term_sem, 0, 0) != 0) return;
+    struct sigaction sa = {};
+    sa.sa_handler = term_signal;
+    sigemptyset(&sa.sa_mask);
+    // Installed before the window's library starts, which then keeps it in place of its own.
+    if (sigaction(SIGTERM, &sa, nullptr) != 0) return;
+    std::thread(term_watch).detach();
+}
+
+// R3D_STALL_AT=N holds the main thread in frame N for R3D_STALL_MS (20 s unless given): a long frame.
+static void dev_stall(int frame) {
+    static const int at = dev_switch_set("R3D_STALL_AT") ? dev_switch_int("R3D_STALL_AT", 0) : -1;
+    if (frame != at) return;
+    const int ms = dev_switch_set("R3D_STALL_MS") ? dev_switch_int("R3D_STALL_MS", 20000) : 20000;
+    printf("app: frame %d stalls for %d ms\n", frame, ms);
+    fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void app_startup() {
@@ -371,6 +435,7 @@ void app_frame() {
     input_polled = 1;
     input_poll();
     frame_input();
+    dev_stall(frame_count + 1);
     for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
     frame_end();
     frame_hooks_run(4);
@@ -380,6 +445,7 @@ void app_frame() {
 
 int program_main(int argc, char** argv) {
     r3d_memory_setup();
+    term_watch_start();
     // 1.
     program_args.assign(argv, argv + argc);
     // An installer hook ends the process before the game window opens.
@@ -401,8 +467,9 @@ int program_main(int argc, char** argv) {
     // 5.
     frame_hooks_run(5);
     // 6.
+    bool saving = false;  // this thread holds the closing save
     for (;;) {
-        while (!quit_flag && window_is_open()) {
+        while (!quit_flag && window_is_open() && !term_asked.load()) {
             app_frame();
             // The self-test suite runs once, on the first title frame, and the process ends after it.
             static int selftest_called = 0;
@@ -417,14 +484,28 @@ int program_main(int argc, char** argv) {
         dev_cam_bench_closed();
         // 7. A closed window loses no play since the last autosave: a save that fails keeps the window
         // open once, back in play with the reason, as a failed quit does.
-        if (quit_flag || !hiker_exists || trip_save_on_close()) break;
+        if (quit_flag || !hiker_exists) break;
+        // The watch thread holds the save when a stop came during a long frame.
+        if (!closing_save_claim()) break;
+        saving = true;
+        // A stop asked for by SIGTERM ends the game whatever the save gave.
+        if (trip_save_on_close() || term_asked.load()) break;
+        saving = false;
+        closing_save.store(0);
         window_close_cancel();
     }
+    saving = saving || closing_save_claim();
     // A run that ends through its own loop was no failed start, however short it was.
     if (boot_timer.armed) boot_pending_clear();
     frame_hooks_run(6);
     // Events queued since the last periodic save are kept, however the loop ended.
-    telemetry_queue_save();
+    if (saving) {
+        telemetry_queue_save();
+        closing_save.store(2);
+    } else {
+        // The watch thread's save ends the process: it is not cut short by the exit here.
+        for (int i = 0; i < 300 && closing_save.load() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     // The CPU Vulkan device's threads share the shader compiler that the exit handlers take down:
     // nothing may still run on them then.
     if (gpu_backend == 2) gvk_wait_idle();

@@ -38,6 +38,7 @@
 #include "render3d/scene/water.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
+#include "ui/loading.h"
 
 std::string model_kit_dir;
 WorldStart world_start = {0.0f, 0.0f};
@@ -195,20 +196,31 @@ int map_switch(const std::string& name) {
     remote_figures_forget();
     survey_debris_laid = -1;
 
+    // The new map's world is built under the loading screen with its steps, as at the start: a map
+    // whose caches are not yet made takes tens of seconds, and the last frame must not stand for it.
+    const bool shown = gpu_live() && loading_begin(5);
+    auto step = [shown](const char* title) {
+        if (shown) loading_step(title);
+    };
     map_current = map;
     map_current_id = name;
     mapdef_apply_render(map);
+    step("Shaping the terrain");
     world_terrain_reload(map_render);
     mapdef_water_register(map);
     world_start = WorldStart{map->start_x, map->start_z};
     camp_layout_choose(map->start_x, map->start_z, map->start_yaw);
     // The rocks are picked on a worker while the forest and the cover load.
     rocks_picks_start();
+    step("Planting the trees");
     forest_plant();
+    step("Scattering flowers and cover");
     cover_plant();
+    step("Placing the rocks");
     boulders_place();
     stones_place();
     foliage_season_tint();
+    step("Building the camp");
     world_colliders_add();
     shore_field_build();
 
@@ -219,6 +231,7 @@ int map_switch(const std::string& name) {
     shoal_hide();
     mapdef_populate(map);
 
+    if (shown) loading_end();
     gltf_log_summary();
     printf("world: now %s (%d m), %d colliders, %d things\n", map->name.c_str(), 2 * map->half, collider_table.count,
            (int)thing_list.size());

@@ -27,6 +27,7 @@
 #include "runtime/devswitch.h"
 #include "support/gl_window.h"
 #include "support/terrain_checks.h"
+#include "ui/loading.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ TEST(WorldSwitchGl, TerrainReloadSnowLineAndBakedLayers) {
     ASSERT_TRUE(quiet_switch("videz"));
     const MapDef* v = map_current;
     EXPECT_EQ(v->key, "videz");
+    // The world was built under the loading screen, step by step, and the screen is gone.
+    const std::vector<std::string> steps = {"Shaping the terrain", "Planting the trees", "Scattering flowers and cover",
+                                            "Placing the rocks", "Building the camp"};
+    EXPECT_EQ(loading_titles, steps);
+    EXPECT_EQ(loading_state.backdrop, 0);
     // The terrain's reload ran: a pending shadow rebake and the new field's pyramid.
     EXPECT_EQ(terrain_shadow_gen, -1);
     EXPECT_EQ(terrain_frame.half, v->half);

@@ -195,6 +195,10 @@ std::vector<uint8_t> mipmaps_and_filtering(int ifmt, int w = 64, int h = 64) {
     gpu_tex_param(1, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gpu_tex_mipmaps(1);
     gpu_tex_paramf(1, GL_TEXTURE_MAX_ANISOTROPY_EXT, 16 << 16);
+    // Both software devices filter it trilinearly: their anisotropic filter has no bound on its work.
+    float aniso = 0.0f;
+    memcpy(&aniso, &gpu_tex_shadow[(size_t)gpu_tex_slot(tex) + TEXS_ANISO], 4);
+    EXPECT_EQ(aniso, gpu_software_device() ? 1.0f : 16.0f);
     std::vector<Vert> v;
     quad(v, 2, 2, 34, 34, 0, 255, 255, 255, 255);        // half size
     quad(v, 40, 2, 56, 18, 0, 255, 255, 255, 255);       // a quarter
