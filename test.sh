@@ -48,6 +48,29 @@ if command -v ccache >/dev/null 2>&1; then
   if [ -n "$CCACHE_DIR" ]; then export CCACHE_DIR; fi
 fi
 
+# The whole run has a HOME of its own with no XDG folders and no APPDATA, as on a player's machine: a
+# file that appears there outside the tools' caches (.cache, npm's .npm) is a test writing into a
+# player's own folders. The test programs name the test that left it (tests/support/scratch_home.cpp).
+own_home_begin() {
+  run_home=$(mktemp -d "${TMPDIR:-/tmp}/tv-test-home-XXXXXX")
+  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_CACHE_HOME APPDATA LOCALAPPDATA USERPROFILE
+  export HOME=$run_home TV_HOME_WATCH=$run_home
+}
+own_home_check() {
+  local files log=$run_home/.cache/tv-home-writers.log
+  files=$(cd "$run_home" && find . \( -path ./.cache -o -path ./.npm \) -prune -o ! -type d -printf '%P\n' | sort)
+  if [ -z "$files" ]; then
+    rm -rf "$run_home"
+    return 0
+  fi
+  echo "test.sh: files written into the run's HOME ($run_home) outside its caches:"
+  while IFS= read -r f; do
+    echo "  $f${log:+$(grep -F -- "$f: " "$log" 2>/dev/null | sed 's/^.*: / (by /; s/$/)/' | head -1)}"
+  done <<<"$files"
+  return 1
+}
+own_home_begin
+
 configure_main() { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null; }
 build_main() { cmake --build build -j "$JOBS"; }
 
@@ -109,4 +132,5 @@ stage "tests (sanitizer)" run_asan_tests
 stage "tests" run_tests
 # The built-in self-test suite: one start-up of the game runs every test body.
 stage "selftest" tests/selftest_job.sh build/run/tavrin-vero
+stage "own folders" own_home_check
 exit $status

@@ -42,10 +42,11 @@ struct BenchRun {
 
 // One game run from the run folder dir ("" for the current folder) with a scratch home and the given
 // extra switches; the output of both streams. A preset of 0 or more is written into the home's settings
-// first, with the renderer given (0 OpenGL, 1 Vulkan). R3D_ switches of this process are not passed
-// on, except R3D_GPU_CULL, so that the backends' runs can be timed with the tree layers on the CPU.
+// first, with the renderer given (0 OpenGL, 1 Vulkan), and a render scale in place of the preset's
+// when rscale is above 0. R3D_ switches of this process are not passed on, except R3D_GPU_CULL, so that
+// the backends' runs can be timed with the tree layers on the CPU.
 inline BenchRun bench_game_run(const std::string& extra, int preset = -1, int renderer = 0,
-                               const std::string& dir = "") {
+                               const std::string& dir = "", float rscale = 0.0f) {
     BenchRun r;
     char home[] = "/tmp/tvbench-XXXXXX";
     if (!mkdtemp(home)) return r;
@@ -56,6 +57,7 @@ inline BenchRun bench_game_run(const std::string& extra, int preset = -1, int re
         video_preset_apply(preset);
         settings_fps_target = 0;
         settings_renderer = renderer;
+        if (rscale > 0.0f) settings_rscale = rscale;
         if (FILE* f = fopen((d + "/settings.json").c_str(), "w")) {
             fputs(settings_json_text().c_str(), f);
             fclose(f);

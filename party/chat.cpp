@@ -25,7 +25,7 @@ void chat_entry(bool cancel) {
     }
     const size_t start = chat_line.size();
     // Erase takes one whole UTF-8 character: its continuation bytes and its lead byte.
-    if (ui_input.erase && !chat_line.empty()) {
+    for (int i = 0; i < ui_input.erase && !chat_line.empty(); i++) {
         while (chat_line.size() > 1 && ((unsigned char)chat_line.back() & 0xC0) == 0x80) chat_line.pop_back();
         chat_line.pop_back();
     }

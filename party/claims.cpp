@@ -23,6 +23,7 @@
 #include "party/players.h"
 #include "party/shared_stations.h"
 #include "runtime/devswitch.h"
+#include "party/handshake.h"
 
 std::vector<Thing*> claim_list;
 ClaimState claim_state = {-1, 0.0f, -1, -1, 0, -1, 0};
@@ -36,8 +37,7 @@ static int claim_uids_rising = 0;
 
 static const int SIDE_JOB_CACHES = 2, SIDE_JOB_LOST = 4;
 
-static bool claim_party() { return net_role == 1 || net_role == 3; }
-static bool claim_host() { return claim_party() && party_mode == 1; }
+static bool claim_host() { return net_in_session() && party_mode == 1; }
 
 static int float_bits(float f) {
     int v;
@@ -253,7 +253,7 @@ const char* pid_name(int pid) {
 
 const char* claim_holder_text(const Thing* t) {
     static std::string text;
-    if (!claim_party() || !t) return "";
+    if (!net_in_session() || !t) return "";
     const int cid = claim_id_of(t);
     if (cid < 0) return "";
     const int h = claim_holder(cid);
@@ -289,7 +289,7 @@ static void claim_clear_holder(int cid) { claim_set_holder(cid, 0); }
 static void claim_uselog(const std::string& line) { uselog_write(line.c_str()); }
 
 int claim_request(Thing* t) {
-    if (!claim_party() || claim_state.granted_use || !t) return 1;
+    if (!net_in_session() || claim_state.granted_use || !t) return 1;
     const int cid = claim_id_of(t);
     if (cid < 0) return 1;
     const int h = claim_holder(cid);
@@ -326,7 +326,7 @@ void claim_done() {
 }
 
 int claim_hold_start(Thing* t) {
-    if (!claim_party() || !t) return 1;
+    if (!net_in_session() || !t) return 1;
     const int cid = claim_id_of(t);
     if (cid < 0) return 1;
     const int h = claim_holder(cid);
@@ -344,7 +344,7 @@ int claim_hold_start(Thing* t) {
 void claim_hold_end() {
     const int cid = claim_state.local_hold;
     claim_state.local_hold = -1;
-    if (cid < 0 || !claim_party()) return;
+    if (cid < 0 || !net_in_session()) return;
     if (!claim_is_side_job(cid) && claim_holder(cid) == net_self_pid) claim_clear_holder(cid);
     if (party_mode == 1) claim_broadcast_pair(22, cid, 0, -1);
     else claim_send_pair(22, cid, 0, 0);

@@ -12,16 +12,16 @@
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/party_play.h"
+#include "party/handshake.h"
 
 static const int CRATE_PART_MONEY = 1;
 static const float FIRE_REQUEST_LAPSE = 3.0f;
 
-static bool crate_party() { return net_role == 1 || net_role == 3; }
 static bool crate_kind_ok(int kind) { return kind >= 0 && kind < ITEM_KINDS; }
 
 // To every open peer from the host, to the host from a guest.
 static void crate_announce(int part, int kind, int value) {
-    if (!crate_party()) return;
+    if (!net_in_session()) return;
     msg_begin();
     msg_write_int(part);
     msg_write_int(kind);

@@ -1,5 +1,8 @@
 #include "party/guest_save.h"
 
+#include <cstdio>
+
+#include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
 #include "party/handshake.h"
 #include "party/net_role.h"
@@ -16,15 +19,28 @@ std::string guest_save_path() {
     return user_data_dir() + "/guest/" + key + ".json";
 }
 
+int guest_save_failed = 0;
+
 bool guest_save_write() {
     if (party_mode != 2 && net_role != 3) return false;
-    if (userdir_locked_out) return false;
-    mkdir_p(user_data_dir() + "/guest");
-    Val obj = json_object();
-    json_object_set(obj, "guest", json_int(1));
-    json_object_set(obj, "host", json_str(host_name));
-    trip_write_player(obj);
-    return file_write_atomic(guest_save_path(), json_write(obj)) != 0;
+    bool ok = false;
+    if (!userdir_locked_out) {
+        mkdir_p(user_data_dir() + "/guest");
+        Val obj = json_object();
+        json_object_set(obj, "guest", json_int(1));
+        json_object_set(obj, "host", json_str(host_name));
+        trip_write_player(obj);
+        ok = file_write_atomic(guest_save_path(), json_write(obj)) != 0;
+    }
+    guest_save_failed = ok ? 0 : 1;
+    if (!ok) printf("party: your own things could not be written to %s\n", guest_save_path().c_str());
+    return ok;
+}
+
+bool guest_save_or_toast() {
+    if (guest_save_write()) return true;
+    toast(trip_save_failed_text());
+    return false;
 }
 
 int guest_save_read() {

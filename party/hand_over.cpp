@@ -11,6 +11,7 @@
 #include "game/trip/trip_file.h"
 #include "game/trip/trip_start.h"
 #include "party/fingerprint.h"
+#include "party/guest_save.h"
 #include "party/handshake.h"
 #include "party/join_codes.h"
 #include "party/net.h"
@@ -28,6 +29,7 @@
 int hand_over_pending = 0;
 std::vector<std::string> hand_over_chunks;
 int hand_over_count = 0;
+int hand_over_unsaved = 0;
 
 std::string hand_over_path() { return user_data_dir() + "/handoff/trip.json"; }
 
@@ -60,7 +62,8 @@ int party_hand_over(int pid) {
     // Through the relay the heir's address is the relay's: no follower could dial it.
     if (relay_peer(heir)) return 0;
     // What goes to the heir is the trip as it stands now, or nothing.
-    if (!trip_save()) return 0;
+    hand_over_unsaved = !trip_save();
+    if (hand_over_unsaved) return 0;
     std::string text;
     if (!file_read_all(trip_path(), &text)) return 0;
     const int n = hand_over_send_chunks(heir, text);
@@ -121,7 +124,7 @@ void party_on_host_gone() {
     }
     // An address nobody can dial: the old host's time-out ends this party as any lost host does.
     if (ip == 0 || port < 1 || port > 65535) return;
-    guest_save_write();
+    guest_save_or_toast();
     net_log("the valley goes to pid " + std::to_string(heir) + ": joining " + addr_text(ip, port));
     party_sync_reset();
     ply_clear();
@@ -149,7 +152,7 @@ void hand_over_take_valley(int limit) {
         party_end("The valley did not arrive.");
         return;
     }
-    guest_save_write();
+    const bool own_saved = guest_save_write();
     const std::string old_host = host_name;
     mkdir_p(user_data_dir() + "/handoff");
     // The backup of an earlier hand-over is no copy of this valley.
@@ -186,4 +189,5 @@ void hand_over_take_valley(int limit) {
     play_screen_enter();
     net_log("the valley is ours now");
     toast((old_host + " handed you the valley. You are the host now.").c_str());
+    if (!own_saved) toast(trip_save_failed_text());
 }

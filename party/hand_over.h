@@ -17,6 +17,8 @@ extern int hand_over_count;
 std::string hand_over_path();
 // 1 when the chunks and the new-host notices were queued, 0 when refused.
 int party_hand_over(int pid);
+// 1 when the last hand-over was refused because the trip could not be saved.
+extern int hand_over_unsaved;
 // Queues the text to the peer as chunks of kind 43 (index, count, up to 900 bytes); the count.
 int hand_over_send_chunks(int slot, const std::string& text);
 void party_hand_over_done();

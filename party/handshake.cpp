@@ -16,8 +16,10 @@
 #include "game/trip/maps.h"
 #include "game/trip/rng_streams.h"
 #include "game/trip/toast.h"
+#include "game/trip/trip_file.h"
 #include "party/animal_copies.h"
 #include "party/fingerprint.h"
+#include "party/guest_save.h"
 #include "party/net.h"
 #include "party/net_role.h"
 #include "party/net_state.h"
@@ -289,6 +291,8 @@ void net_guest_on_welcome() {
     screen_id = 1;
     toast(("You joined " + host_name + "'s party. Your tent is the " + tent_colour_word(current_look.tent) + " one.")
               .c_str());
+    // A save of this player's own things that failed on the way here is said again.
+    if (guest_save_failed) toast(trip_save_failed_text());
     net_log("joined as pid " + std::to_string(pid) + " at site " + std::to_string(pitch));
 }
 

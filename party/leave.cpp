@@ -23,6 +23,9 @@ int net_role = 0;
 int party_mode = 0;
 std::string party_key;
 std::string party_end_reason;
+int party_own_unsaved = 0;
+
+static const char* const MSG_OWN_NOT_SAVED = "Your own things could not be saved.";
 
 // How many times a last notice goes out before its peer is closed.
 static const int LEAVE_SENDS = 4;
@@ -36,7 +39,7 @@ static void leave_write(int pid, const std::string& reason) {
 
 void party_quit(const std::string& reason) {
     if (net_role == 1 || net_role == 2 || net_role == 3) {
-        if (net_role == 3) guest_save_write();
+        party_own_unsaved = net_role == 3 && !guest_save_write();
         leave_write(net_self_pid, reason);
         for (int i = 0; i < NET_PEERS; ++i)
             if (net_peers[i].on) net_queue(i, 5, 1);
@@ -85,11 +88,15 @@ void party_leave() {
 void party_end(const std::string& reason) {
     // The text may be the end reason itself or a received message's; it is kept as a copy.
     const std::string text = reason;
-    if (net_role == 3) guest_save_write();
+    party_own_unsaved = net_role == 3 && !guest_save_write();
     party_leave();
-    net_role = 4;
-    party_end_reason = text;
     net_log("lost: " + text);
+    party_over_show(text);
+}
+
+void party_over_show(const std::string& reason) {
+    net_role = 4;
+    party_end_reason = party_own_unsaved ? reason + " " + MSG_OWN_NOT_SAVED : reason;
     screen_id = 16;
     ui_screen_reset(16);
     hiker_state.control = 0;

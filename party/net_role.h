@@ -30,6 +30,10 @@ void party_kick(int pid);
 void party_leave();
 // Ends the party with a reason: party_leave, role 4 and the party-over screen.
 void party_end(const std::string& reason);
+// The party-over screen with a reason, and what became of this player's own things.
+void party_over_show(const std::string& reason);
+// 1 when the guest save on the way out of the last party failed.
+extern int party_own_unsaved;
 
 // The guest save, the marks and the hand-over, for the callers that include this header.
 #include "party/guest_save.h"

@@ -173,7 +173,7 @@ static std::string nettest_money_piece() {
 
 void nettest_handoff(int frame) {
     const int verdict = nettest_verdict_frame();
-    const bool live = net_role == 1 || net_role == 3;
+    const bool live = net_in_session();
     if (nettest_role == 2 && nettest_money_expected < 0) {
         if (live && ply_count() > 1) {
             money = 300 + (int)current_look.name.size();

@@ -7,6 +7,7 @@
 #include "game/trip/home.h"
 #include "game/trip/toast.h"
 #include "party/fingerprint.h"
+#include "party/guest_save.h"
 #include "party/handshake.h"
 #include "party/net.h"
 #include "party/net_msg.h"
@@ -33,7 +34,7 @@ void party_on_new_trip() {
     const std::string heading = msg_read_text(MSG_STRING_MAX);
     if (msg_in.over) return;
     net_log("the host set out on a new trip: joining again");
-    guest_save_write();
+    guest_save_or_toast();
     home_bank_run(survey_active() ? survey_run_key(survey_state.survey_n) : std::string("ledger"));
     party_sync_reset();
     ply_clear();

@@ -38,10 +38,10 @@
 #include "ui/settings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
+#include "party/handshake.h"
 
 DownedState downed_state = {std::string(), 0, 0.0f, std::string(), 0.0f};
 
-static bool life_live() { return net_role == 1 || net_role == 3; }
 
 static int life_rows() { return (int)std::min(ply_table.size(), (size_t)PLY_SLOTS); }
 
@@ -110,11 +110,8 @@ void party_night_passes() {
         sky_set_hour(clock_hour);
         night_outcome();
     }
-    quests_recheck();
-    side_jobs_recheck();
-    chapter_progress(0.0f);
-    daily_tasks();
-    if (settings_autosave_every != 0) trip_save();
+    progress_recheck();
+    if (autosave_enabled()) trip_save();
 }
 
 int party_count_awake() {
@@ -162,7 +159,7 @@ void party_sleep_hud() {
 // ---- Gifts ----
 
 int party_hiker_at_hand() {
-    if (!life_live()) return -1;
+    if (!net_in_session()) return -1;
     int pid = -1;
     float best = 3.0f;
     for (int i = 1; i < life_rows(); ++i) {
@@ -181,7 +178,7 @@ int party_hiker_at_hand() {
 static bool gift_kind_ok(int kind) { return kind >= 0 && kind < ITEM_KINDS && kind != 25; }
 
 bool gift_give(int to, int kind, int count) {
-    if (!life_live() || count < 1 || !gift_kind_ok(kind)) return false;
+    if (!net_in_session() || count < 1 || !gift_kind_ok(kind)) return false;
     const int have = pack_counts[kind];
     if (have <= 0) return false;
     // A receiver who is no longer in the party is refused before anything leaves the pack.
@@ -290,7 +287,7 @@ void downed_ranger_tick(float dt, bool now) {
 }
 
 int downed_nearest() {
-    if (!life_live() || party_flags.downed) return 0;
+    if (!net_in_session() || party_flags.downed) return 0;
     int pid = 0;
     float best = 9.0f;
     for (int i = 1; i < life_rows(); ++i) {
@@ -319,7 +316,7 @@ int downed_help_hold(float dt, bool use_held) {
         d.help_target = t;
         d.help_time = dt;
     }
-    if (d.help_time < 3.0f) return 1;
+    if (downed_help_progress() < 1.0f) return 1;
     downed_help_up(t);
     d.help_target = 0;
     d.help_time = 0.0f;

@@ -18,6 +18,7 @@
 #include "party/party_play.h"
 #include "party/party_sync.h"
 #include "party/players.h"
+#include "party/handshake.h"
 
 PartyObjTable party_obj_table = {{}, {-1, -1, -1, -1, -1, -1}, -1000.0f};
 PartyObjCounts party_obj_counts = {};
@@ -25,7 +26,6 @@ PartyObjCounts party_obj_counts = {};
 // The chapter the table belongs to is party_requests.obj_reported (-1 none) and party_obj_first is
 // party_requests.obj_summary, so that party_sync_reset starts both over.
 
-static bool obj_in_party() { return net_role == 1 || net_role == 3; }
 
 static bool obj_step_ok(int i) {
     const StoryState& s = story_state;
@@ -79,7 +79,7 @@ static ObjCombined obj_combine(int i) {
 }
 
 int party_obj_step_done(int i) {
-    if (!obj_in_party()) return story_step_met(story_state.chapter, i);
+    if (!net_in_session()) return story_step_met(story_state.chapter, i);
     party_obj_refresh();
     if (!obj_step_ok(i)) return 0;
     const int k = obj_slot(i);
@@ -89,7 +89,7 @@ int party_obj_step_done(int i) {
 }
 
 int party_obj_step_value(int i) {
-    if (!obj_in_party() || !obj_step_ok(i)) return -1;
+    if (!net_in_session() || !obj_step_ok(i)) return -1;
     // A guest holds no other hiker's values: it shows what the host sent for the first open step.
     if (party_mode == 2) return i == party_obj_first_step() ? party_obj_first_value() : -1;
     const int k = obj_slot(i);
@@ -105,7 +105,7 @@ static bool obj_every_kind(int i) {
 
 void party_obj_summary() {
     party_obj_counts = PartyObjCounts{};
-    if (!obj_in_party() || story_state.chapter < 0 || story_state.chapter >= story_state.chapter_count) return;
+    if (!net_in_session() || story_state.chapter < 0 || story_state.chapter >= story_state.chapter_count) return;
     party_obj_refresh();
     party_obj_counts.members = ply_count();
     for (int i = 0; i < 6; ++i)
@@ -127,7 +127,7 @@ void party_obj_summary_unpack(int word) {
 void party_obj_focus_refresh() {
     const StoryState& s = story_state;
     int first = -1, value = -1;
-    if (obj_in_party() && s.chapter >= 0 && s.chapter < s.chapter_count) {
+    if (net_in_session() && s.chapter >= 0 && s.chapter < s.chapter_count) {
         for (int i = 0; i < s.steps[s.chapter] && i < 6; ++i)
             if (!story_step_done(i)) {
                 first = i;
@@ -140,14 +140,14 @@ void party_obj_focus_refresh() {
 }
 
 int party_obj_shown_value(int i) {
-    return obj_in_party() && i >= 0 && i == party_obj_first_step() ? party_obj_first_value() : -1;
+    return net_in_session() && i >= 0 && i == party_obj_first_step() ? party_obj_first_value() : -1;
 }
 
 int party_obj_first_step() { return party_requests.obj_summary[0]; }
 int party_obj_first_value() { return party_requests.obj_summary[1]; }
 
 std::string party_obj_step_text(int i) {
-    if (!obj_in_party() || !obj_step_ok(i) || !obj_every_kind(i)) return "";
+    if (!net_in_session() || !obj_step_ok(i) || !obj_every_kind(i)) return "";
     // The host counts afresh; a guest shows what the last world state said.
     if (party_mode == 1) party_obj_summary();
     if (party_obj_counts.members <= 1) return "";
@@ -155,7 +155,7 @@ std::string party_obj_step_text(int i) {
 }
 
 std::string party_obj_waiting_names(int i) {
-    if (party_mode != 1 || !obj_in_party() || !obj_step_ok(i) || !obj_every_kind(i)) return "";
+    if (party_mode != 1 || !net_in_session() || !obj_step_ok(i) || !obj_every_kind(i)) return "";
     party_obj_refresh();
     std::string names;
     for (int r = 0; r < PARTY_OBJ_ROWS; ++r) {
@@ -168,7 +168,7 @@ std::string party_obj_waiting_names(int i) {
 }
 
 void party_obj_report() {
-    if (party_mode != 2 || !obj_in_party()) return;
+    if (party_runs_world() || !net_in_session()) return;
     party_obj_refresh();
     PartyObjTable& t = party_obj_table;
     if (std::memcmp(t.rows[0], t.last_sent, sizeof t.last_sent) == 0) return;
@@ -234,7 +234,7 @@ int party_obj_state_read(int apply) {
 
 void party_on_arc_done(int slot) {
     // Only the host ends a guest's trip.
-    if (slot != 0 || party_mode != 2) return;
+    if (slot != 0 || party_runs_world()) return;
     if (!survey_active() && !home_state.ledger_signed) home_ledger_sign();
     trip_finish();
 }

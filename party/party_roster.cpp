@@ -14,6 +14,7 @@
 #include "game/life/valley.h"
 #include "game/quests/standing.h"
 #include "game/trip/trip_file.h"
+#include "party/hand_over.h"
 #include "party/handshake.h"
 #include "party/join_codes.h"
 #include "party/matchmaker.h"
@@ -27,6 +28,9 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
+
+// The roster's message line: a refusal stays shown until the screen is left.
+static std::string roster_notice;
 
 static std::string vendor_talk_word(int vendor) {
     if (vendor < 0 || vendor > 2 || vendor >= (int)vendor_names.size()) return "";
@@ -131,7 +135,8 @@ int party_roster_screen() {
         if (ui_button(x, y, ui_px(360), ui_px(48), roster_door_label(), -1, true, false)) party_open = party_open ? 0 : 1;
         y += ui_px(64);
     }
-    const int list_h = std::max(0, py + ph - ui_px(164) - y);
+    const int notice_h = roster_notice.empty() ? 0 : ui_px(36);
+    const int list_h = std::max(0, py + ph - ui_px(164) - notice_h - y);
     const int content = (ply_count() + 1) * ui_px(68);
     const int o = ui_scroll_list(13, x, y, w, list_h, content);
     const int rw = content > list_h ? w - ui_px(24) : w;
@@ -152,11 +157,20 @@ int party_roster_screen() {
     ui_scroll_end();
     // The table changes only after every row was drawn from it.
     if (kick > 0) party_kick(kick);
-    else if (heir > 0 && !party_hand_over(heir)) toast("The valley could not be handed over.");
+    else if (heir > 0 && !party_hand_over(heir))
+        roster_notice = hand_over_unsaved ? std::string("The valley could not be handed over. ") + trip_save_failed_text()
+                                          : "The valley could not be handed over.";
+    if (!roster_notice.empty()) ui_text_fit(x, py + ph - ui_px(194), ui_px(20), w, roster_notice.c_str(), 7, ui_fade, false);
     const int end = ui_button(x, py + ph - ui_px(154), w, ui_px(54),
                               host ? "End the session for everyone" : "Leave the party", -1, true, false);
     const int close = ui_panel_footer(px, py, pw, ph, "Esc closes", "Close");
     return close ? 1 : end ? 2 : 0;
+}
+
+void party_roster_open() {
+    roster_notice.clear();
+    screen_id = 17;
+    ui_screen_reset(17);
 }
 
 bool party_over_screen() {
@@ -166,7 +180,8 @@ bool party_over_screen() {
     const int y = ui_modal_panel(pw, ph, ui_icon_index("cross"), "The party is over", "");
     text_draw_wrapped(px + ui_px(36), y, ui_px(24), pw - ui_px(72), translate(party_end_reason.c_str()),
                       ui_palette_r(4), ui_palette_g(4), ui_palette_b(4), ui_fade);
-    return ui_panel_footer(px, py, pw, ph, "Your own things were kept.", "Back to the title") != 0;
+    return ui_panel_footer(px, py, pw, ph, party_own_unsaved ? "Your own things were not saved." : "Your own things were kept.",
+                           "Back to the title") != 0;
 }
 
 void party_over_to_title() { title_return(); }
@@ -174,9 +189,14 @@ void party_over_to_title() { title_return(); }
 void party_leave_button() {
     if (net_role == 1 || party_mode == 1) {
         party_quit("ended");
-        trip_save();
+        // Solo now: a failed save keeps the host in the valley with the reason, once.
+        if (!leave_saved()) return;
     } else if (net_role != 0) {
         party_quit("left");
+        if (party_own_unsaved) {
+            party_over_show("You left the party.");
+            return;
+        }
     }
     party_over_to_title();
 }

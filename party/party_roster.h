@@ -25,4 +25,6 @@ int party_roster_screen();
 bool party_over_screen();
 // A guest leaves; the host ends the party and keeps the trip as a solo one; then the title.
 void party_leave_button();
+// Opens the roster, its message line clear.
+void party_roster_open();
 void party_over_to_title();

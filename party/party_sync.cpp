@@ -11,6 +11,7 @@
 #include "party/party_play.h"
 #include "party/people_copies.h"
 #include "party/placed_things.h"
+#include "party/handshake.h"
 
 PartyRequests party_requests = {-1, 0.0f, -1, 0.0f, -1, 0, -1, {-1, -1}};
 
@@ -26,7 +27,7 @@ void party_frame_sync(float dt) {
     remote_hikers_update(dt);
     if (net_role != 1 && net_role != 3) return;
     party_hand_over_done();
-    if (net_role == 1 || net_role == 3) {
+    if (net_in_session()) {
         people_sync_host();
         animal_sync_host(dt);
         placed_sync(dt);

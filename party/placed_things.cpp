@@ -22,6 +22,7 @@
 #include "party/party_hooks.h"
 #include "party/party_play.h"
 #include "render3d/models/scatter.h"
+#include "party/handshake.h"
 
 static float placed_timer = 0.0f;
 
@@ -31,7 +32,6 @@ static const float PLACED_SINK = 0.02f;
 static const float TRACK_SNAPSHOT_HOURS = 12.0f;
 static const int CRUSHED_GRASS_MAX = 24;
 
-static bool placed_party() { return net_role == 1 || net_role == 3; }
 static bool placed_species_ok(int sp) { return sp >= 0 && sp < SPECIES_COUNT; }
 
 bool is_placed_kind(int kind) { return kind >= 7 && kind <= 9; }
@@ -77,7 +77,7 @@ static void placed_queue(int kind) {
 }
 
 void placed_send(Thing* t) {
-    if (!placed_party() || !t || !is_placed_kind(t->kind) || t->owner > 0) return;
+    if (!net_in_session() || !t || !is_placed_kind(t->kind) || t->owner > 0) return;
     t->rep = 1;
     msg_begin();
     msg_write_int(net_self_pid);
@@ -124,7 +124,7 @@ void placed_on_new(int slot) {
 }
 
 void placed_sync(float dt) {
-    if (!placed_party()) return;
+    if (!net_in_session()) return;
     placed_timer -= dt;
     if (placed_timer > 0.0f) return;
     placed_timer = PLACED_SYNC_PERIOD;

@@ -10,6 +10,9 @@
 #include "game/trip/needs.h"
 #include "party/net_role.h"
 #include "render3d/scene/colliders.h"
+#include "party/handshake.h"
+#include "party/party_play.h"
+#include "ui/settings.h"
 
 std::vector<Player*> ply_table;
 int ply_near_slot = 0;
@@ -190,7 +193,7 @@ int ply_still(int slot) {
 float ply_rest(int slot) {
     if (slot != 0) return ply_at(slot).rest;
     if (!hiker_state.sitting) return 1.0f;
-    return hiker_state.sit_kind == 1 ? 3.0f : 4.0f;
+    return (float)rest_rate_mult();
 }
 int ply_ride(int slot) {
     if (slot != 0) return ply_at(slot).ride;
@@ -211,8 +214,9 @@ int ply_hand(int slot) { return ply_table.empty() ? -1 : ply_at(slot).hand; }
 int party_active() { return party_mode != 0; }
 int party_runs_world() { return party_mode != 2; }
 int party_has_others() { return ply_count() > 1; }
-int party_difficulty() { return needs_difficulty(); }
-int party_thirst_on() { return needs_thirst_on(); }
+int party_difficulty() { return party_mode == 2 ? host_settings.diff : settings_diff; }
+int party_guest() { return !party_runs_world() && net_in_session(); }
+int party_thirst_on() { return party_mode == 2 ? host_settings.thirst : settings_thirst; }
 
 int net_nid_next() { return ++ply_nid_counter; }
 

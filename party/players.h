@@ -89,6 +89,8 @@ int party_runs_world();
 int party_has_others();
 int party_difficulty();
 int party_thirst_on();
+// A guest of a live party: the host runs the world and answers its requests.
+int party_guest();
 // The shared network-id counter: 1, 2, 3, ...
 int net_nid_next();
 int thing_unowned(const Thing* t);

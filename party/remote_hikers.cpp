@@ -25,6 +25,7 @@
 #include "ui/lang.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
+#include "party/handshake.h"
 
 RemoteHikers remote_hikers = {};
 
@@ -35,7 +36,6 @@ static const float PLATE_RANGE = 120.0f;
 static const int ROD_KIND = 11;
 static const float PI_HALF_TURN = 3.14159265358979f;
 
-static bool live_party() { return net_role == 1 || net_role == 3; }
 
 void remote_figures_init() {
     RemoteHikers& r = remote_hikers;
@@ -205,7 +205,7 @@ void remote_held_tool(int slot, Person* f, const Player& p) {
 
 void remote_hikers_update(float dt) {
     RemoteHikers& r = remote_hikers;
-    if (!live_party()) {
+    if (!net_in_session()) {
         if (r.made)
             for (int s = 1; s < PLY_SLOTS; ++s)
                 if (r.fig[s]->active) remote_figure_hide(s);
@@ -257,7 +257,7 @@ void remote_hikers_update(float dt) {
 
 bool remote_torch_light() {
     const RemoteHikers& r = remote_hikers;
-    if (held_item.light_on || !r.made || !live_party()) return false;
+    if (held_item.light_on || !r.made || !net_in_session()) return false;
     const Actor* best = nullptr;
     float best_d = TORCH_REACH;
     for (int s = 1; s < PLY_SLOTS; ++s) {
@@ -277,7 +277,7 @@ bool remote_torch_light() {
 
 void party_tags_draw() {
     const RemoteHikers& r = remote_hikers;
-    if (!r.made || !live_party()) return;
+    if (!r.made || !net_in_session()) return;
     camp_tent_colours_init();
     for (int s = 1; s < PLY_SLOTS && s < (int)ply_table.size(); ++s) {
         const Person* f = r.fig[s];

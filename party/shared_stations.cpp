@@ -15,13 +15,12 @@
 #include "party/party_hooks.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/handshake.h"
 
-static const int BENCH_TROUT_COOKED = 3, BENCH_BURNT_FOOD = 57;
 static const int BENCH_PACK_SCREEN = 6;
 // The three timed stations whose first slot travels in the world state.
 static const int BENCH_SHOWN[3] = {2, 3, 4};
 
-static bool bench_party() { return net_role == 1 || net_role == 3; }
 static bool bench_station_ok(int s) { return s >= 1 && s <= 5; }
 
 const char* bench_station_name(int station) {
@@ -34,7 +33,7 @@ const char* bench_station_name(int station) {
 }
 
 int bench_user_pid(int station) {
-    if (!bench_party() || station < 2) return 0;
+    if (!net_in_session() || station < 2) return 0;
     for (int i = 1; i < PLY_SLOTS && i < (int)ply_table.size(); ++i) {
         const Player* p = ply_table[(size_t)i];
         if (p && p->on && p->station == station) return p->pid;
@@ -92,15 +91,7 @@ void bench_on_request(int slot) {
         const int i = station * 4 + k;
         const Recipe* r = k >= 0 ? recipe_at(station_slots.in[i] - 1) : nullptr;
         if (r) {
-            if (station_slots.st[i] >= 2) {
-                item = BENCH_BURNT_FOOD;
-                outcome = 2;
-            } else if (station == 4 && station_slots.fd[i] < 2) {
-                item = BENCH_TROUT_COOKED;
-                outcome = 1;
-            } else {
-                item = r->out;
-            }
+            outcome = station_take_outcome(station, k, r->out, &item);
             count = r->n;
             bench_slot_empty(i);
             ok = 1;
@@ -155,15 +146,7 @@ void bench_on_answer() {
     }
     // So is a dish of a kind the pack does not have.
     if (item < 0 || item >= ITEM_KINDS) return;
-    if (count > 0) pack_add(item, count);
-    if (outcome == 1) {
-        toast("The smoke died back. Dried, not smoked - eat these first.");
-    } else if (outcome == 2) {
-        toast("Burnt. Still food, of a kind.");
-    } else {
-        toast((std::string(item_name(item)) + ", off the heat.").c_str());
-        sound_pickup();
-    }
+    station_take_done(item, count > 0 ? count : 0, outcome);
 }
 
 void bench_state_write() {

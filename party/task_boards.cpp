@@ -16,6 +16,7 @@
 #include "party/party_sync.h"
 #include "party/players.h"
 #include "party/sidejob_sync.h"
+#include "party/handshake.h"
 
 // The guest's side jobs as last reported; taken on the watch's first call (party_requests.task_copy).
 static int watch_state[SIDE_JOB_SLOTS], watch_progress[SIDE_JOB_SLOTS];
@@ -23,7 +24,6 @@ static int watch_state[SIDE_JOB_SLOTS], watch_progress[SIDE_JOB_SLOTS];
 // reports these values next.
 static int pending_on[SIDE_JOB_SLOTS], pending_state[SIDE_JOB_SLOTS], pending_progress[SIDE_JOB_SLOTS];
 
-static bool task_in_party() { return net_role == 1 || net_role == 3; }
 static bool task_job_ok(int job) { return job >= 0 && job < SIDE_JOB_SLOTS; }
 static bool task_party_job(int job) { return task_job_ok(job) && side_job_table.party[job] != 0; }
 static bool task_party_quest(int i) { return quest_table && i >= 0 && i < QUEST_COUNT && quest_table[i].party; }
@@ -38,7 +38,7 @@ int party_task_watch_state(int job) { return task_job_ok(job) ? watch_state[job]
 int party_task_watch_progress(int job) { return task_job_ok(job) ? watch_progress[job] : 0; }
 
 void party_task_report(int type, int a, int b, int c) {
-    if (party_mode != 2 || !task_in_party()) return;
+    if (party_runs_world() || !net_in_session()) return;
     msg_begin();
     msg_write_int(type);
     msg_write_int(a);
@@ -112,7 +112,7 @@ void party_task_on_announce(int slot) {
     const int paid = msg_read_int(), points = msg_read_int();
     const std::string text = msg_read_text(MSG_STRING_MAX);
     // Rewards come only from the host.
-    if (msg_in.over || slot != 0 || party_mode != 2) return;
+    if (msg_in.over || slot != 0 || party_runs_world()) return;
     const long long m = (long long)money + paid;
     money = m > INT_MAX ? INT_MAX : m < 0 ? 0 : (int)m;
     const long long r = (long long)rep + points;
@@ -122,7 +122,7 @@ void party_task_on_announce(int slot) {
 }
 
 void party_task_watch() {
-    if (party_mode != 2 || !task_in_party()) return;
+    if (party_runs_world() || !net_in_session()) return;
     if ((int)side_job_table.title.size() < SIDE_JOB_SLOTS) return;
     if (!party_requests.task_copy) {
         for (int j = 0; j < SIDE_JOB_SLOTS; ++j) {

@@ -17,6 +17,7 @@
 #include "ui/lang.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
+#include "party/handshake.h"
 
 VoteState vote_state = {0, 0, std::string(), 0.0f, 0, 0, -1, 0, {0}, 0, -1, 0};
 
@@ -26,7 +27,7 @@ int vote_ask(int kind, int value, const std::string& question) {
         toast("That is for the host to put to the party.");
         return 0;
     }
-    if (ply_count() > 1) {
+    if (party_has_others()) {
         vote_open(kind, value, question);
         return 0;
     }
@@ -93,7 +94,7 @@ void vote_answer(bool yes) {
     VoteState& v = vote_state;
     if (!(v.left > 0.0f) || v.answer != -1) return;
     v.answer = yes ? 1 : 0;
-    if (party_mode != 2) return;
+    if (party_runs_world()) return;
     msg_begin();
     msg_write_int(v.id);
     msg_write_bool(v.answer);
@@ -149,7 +150,7 @@ void vote_timer_tick(float dt) {
     if (net_role == 1 && !(v.left > 0.0f)) vote_decide();
 }
 
-bool vote_banner_shown() { return (net_role == 1 || net_role == 3) && vote_state.left > 0.0f; }
+bool vote_banner_shown() { return net_in_session() && vote_state.left > 0.0f; }
 
 std::string vote_banner_text() {
     const VoteState& v = vote_state;

@@ -65,11 +65,13 @@ void input_snapshot(int32_t replay) {
     for (PadState& p : s.pads) p.buttons_before = p.buttons;
     if (!replay) {
         keyboard_state_copy(s.keys_window);
+        keyboard_strikes_copy(s.keys_struck, s.key_strikes);
         MouseState m;
         mouse_state_read(&m);
         s.mouse_x = m.x;
         s.mouse_y = m.y;
         s.mouse_buttons = m.buttons;
+        s.mouse_struck = m.struck;
         s.wheel = m.wheel;
         s.raw_dx = m.dx;
         s.raw_dy = m.dy;
@@ -80,6 +82,9 @@ void input_snapshot(int32_t replay) {
         // full keeps its last frame as it was.
         if (s.rec_mode == 1 && input_rec_stored) input_record_frame();
     } else if (s.rec_frames && s.rec_index >= 1) {
+        memset(s.keys_struck, 0, sizeof s.keys_struck);
+        memset(s.key_strikes, 0, sizeof s.key_strikes);
+        s.mouse_struck = 0;
         const int32_t* r = s.rec_frames + (size_t)(s.rec_index - 1) * 12;
         memcpy(s.keys_window, r, sizeof s.keys_window);
         s.mouse_x = r[8];
@@ -137,7 +142,14 @@ int32_t key_down(int32_t code) {
 
 int32_t key_pressed(int32_t code) {
     input_init();
-    return set_has(input_state.keys_now, code) && !set_has(input_state.keys_before, code);
+    const InputState& s = input_state;
+    return set_has(s.keys_now, code) && (!set_has(s.keys_before, code) || set_has(s.keys_struck, code));
+}
+
+int32_t key_presses(int32_t code) {
+    if (!key_pressed(code)) return 0;
+    const int32_t n = input_state.key_strikes[code];
+    return n > 1 ? n : 1;
 }
 
 int32_t key_released(int32_t code) {
@@ -295,6 +307,12 @@ int32_t mouse_button(int32_t bit) {
     return (input_state.mouse_buttons >> bit) & 1;
 }
 
+int32_t mouse_button_struck(int32_t bit) {
+    input_init();
+    if (bit < 0 || bit > 31) return 0;
+    return (input_state.mouse_struck >> bit) & 1;
+}
+
 int32_t mouse_wheel() {
     input_init();
     return input_state.wheel;
@@ -305,6 +323,7 @@ void mouse_inject(int32_t x, int32_t y, int32_t buttons, int32_t wheel) {
     input_state.mouse_x = x;
     input_state.mouse_y = y;
     input_state.mouse_buttons = buttons;
+    input_state.mouse_struck = 0;
     input_state.wheel = wheel;
 }
 
@@ -465,8 +484,11 @@ int32_t act_down(const char* name) {
 
 int32_t act_pressed(const char* name) {
     const InputAction* a = act_get(name);
-    return act_active_of(a, input_state.keys_now, input_state.pads[0].buttons) &&
-           !act_active_of(a, input_state.keys_before, input_state.pads[0].buttons_before);
+    if (!act_active_of(a, input_state.keys_now, input_state.pads[0].buttons)) return 0;
+    if (!act_active_of(a, input_state.keys_before, input_state.pads[0].buttons_before)) return 1;
+    for (int32_t k : a->keys)
+        if (k >= 1 && k <= 255 && key_pressed(k)) return 1;
+    return 0;
 }
 
 int32_t act_released(const char* name) {

@@ -46,6 +46,12 @@ struct InputAction {
 
 struct InputState {
     uint32_t keys_now[8], keys_before[8], keys_injected[8], keys_window[8];
+    // The window's fresh presses since the last snapshot and their counts: a key that is down in both
+    // snapshots was still pressed anew when it is struck here (let go and pressed between two slow
+    // frames).
+    uint32_t keys_struck[8];
+    uint8_t key_strikes[256];
+    int32_t mouse_struck;
     int32_t frame_key_now, frame_key_before;
     int32_t mouse_x, mouse_y, mouse_x_before, mouse_y_before;
     int32_t mouse_dx, mouse_dy;
@@ -85,6 +91,9 @@ void input_record_frame();
 int32_t key_down(int32_t code);
 int32_t key_pressed(int32_t code);
 int32_t key_released(int32_t code);
+// The presses of the code since the last snapshot: each fresh key-down counts (two quick taps inside
+// one slow frame are two), and at least 1 when key_pressed holds.
+int32_t key_presses(int32_t code);
 void key_inject_down(int32_t code);
 void key_inject_up(int32_t code);
 int32_t key_axis(int32_t neg, int32_t pos);
@@ -100,6 +109,8 @@ int32_t mouse_y();
 int32_t mouse_dx();
 int32_t mouse_dy();
 int32_t mouse_button(int32_t bit);
+// The button went down since the last snapshot, even when it was already down in the one before.
+int32_t mouse_button_struck(int32_t bit);
 int32_t mouse_wheel();
 void mouse_inject(int32_t x, int32_t y, int32_t buttons, int32_t wheel);
 void input_cursor_mode_set(int32_t mode);

@@ -273,9 +273,15 @@ void window_fixed_size_set(int32_t flag) {
     SDL_SetWindowResizable(window_state.handle, flag ? SDL_FALSE : SDL_TRUE);
 }
 
+static void win_strikes_clear() {
+    memset(window_state.keys_struck, 0, sizeof window_state.keys_struck);
+    memset(window_state.key_strikes, 0, sizeof window_state.key_strikes);
+}
+
 static void win_release_all() {
     memset(window_state.keys, 0, sizeof window_state.keys);
     memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
+    win_strikes_clear();
     if (window_state.buttons && window_state.handle) SDL_CaptureMouse(SDL_FALSE);
     window_state.buttons = 0;
     window_state.buttons_tapped = 0;
@@ -405,7 +411,13 @@ static void win_event(const SDL_Event& e) {
         const SDL_Keysym& ks = e.key.keysym;
         int32_t code = key_code_from_scancode(ks.scancode, (ks.mod & KMOD_NUM) != 0);
         window_key_set(code, 1);
-        if (code > 0 && code < 256) window_state.keys_tapped[code / 32] |= 1u << (code % 32);
+        if (code > 0 && code < 256) {
+            window_state.keys_tapped[code / 32] |= 1u << (code % 32);
+            if (!e.key.repeat) {
+                window_state.keys_struck[code / 32] |= 1u << (code % 32);
+                if (window_state.key_strikes[code] < 255) window_state.key_strikes[code]++;
+            }
+        }
         if (ks.scancode == SDL_SCANCODE_LALT) win_lalt_down = true;
         if (ks.scancode == SDL_SCANCODE_F4 && (ks.mod & KMOD_ALT))
             window_state.close = 1;
@@ -462,9 +474,90 @@ static void win_event(const SDL_Event& e) {
     }
 }
 
+static Uint32 win_push_id() { return window_state.handle ? SDL_GetWindowID(window_state.handle) : 0; }
+
+// The scan code whose key code is code (without num lock), 0 when none: looked up once per code.
+static int32_t win_scancode_for(int32_t code) {
+    static int16_t found[256];
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        for (int32_t sc = SDL_NUM_SCANCODES - 1; sc > 0; --sc) {
+            const int32_t c = key_code_from_scancode(sc, 0);
+            if (c > 0 && c < 256) found[c] = (int16_t)sc;
+        }
+    }
+    return code > 0 && code < 256 ? found[code] : 0;
+}
+
+void window_push_key(int32_t code, int32_t down) {
+    const int32_t sc = win_scancode_for(code);
+    if (!sc) return;
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = win_push_id();
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = (SDL_Scancode)sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode((SDL_Scancode)sc);
+    SDL_PushEvent(&e);
+}
+
+void window_push_button(int32_t button, int32_t down) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = win_push_id();
+    e.button.button = (Uint8)button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void window_push_motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = win_push_id();
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    SDL_PushEvent(&e);
+}
+
+void window_push_wheel(int32_t y) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = win_push_id();
+    e.wheel.y = y;
+    e.wheel.preciseY = (float)y;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void window_push_text(const char* utf8) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = win_push_id();
+    strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void window_push_focus() {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = win_push_id();
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+}
+
 int32_t win_pump() {
     window_state.frame_key = 0;
     memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
+    win_strikes_clear();
     window_state.buttons_tapped = 0;
     if (!window_state.handle) return 0;
     SDL_Event e;
@@ -482,6 +575,10 @@ void window_close() {
     window_state.close = 1;
 }
 
+void window_close_cancel() {
+    if (window_state.handle && SDL_GetWindowFromID(SDL_GetWindowID(window_state.handle))) window_state.close = 0;
+}
+
 void window_key_set(int32_t code, int32_t down) {
     if (code < 0 || code >= 256) return;
     uint32_t bit = 1u << (code % 32);
@@ -493,6 +590,11 @@ void window_key_set(int32_t code, int32_t down) {
 
 void keyboard_state_copy(uint32_t out[8]) {
     for (int i = 0; i < 8; i++) out[i] = window_state.keys[i] | window_state.keys_tapped[i];
+}
+
+void keyboard_strikes_copy(uint32_t set[8], uint8_t counts[256]) {
+    memcpy(set, window_state.keys_struck, sizeof window_state.keys_struck);
+    memcpy(counts, window_state.key_strikes, sizeof window_state.key_strikes);
 }
 
 int32_t window_text_take(uint16_t* out, int32_t n) {
@@ -518,6 +620,7 @@ int32_t mouse_state_read(MouseState* out) {
             out->x = x;
             out->y = y;
             out->buttons = window_state.buttons | window_state.buttons_tapped;
+            out->struck = window_state.buttons_tapped;
             out->wheel = window_state.wheel;
             window_state.wheel = 0;
             return out->wheel;
@@ -533,6 +636,7 @@ int32_t mouse_state_read(MouseState* out) {
     window_state.mouse_x = out->x = x;
     window_state.mouse_y = out->y = y;
     out->buttons = window_state.buttons | window_state.buttons_tapped;
+    out->struck = window_state.buttons_tapped;
     out->wheel = window_state.wheel;
     window_state.wheel = 0;
     return out->wheel;

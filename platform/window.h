@@ -51,6 +51,10 @@ struct WindowState {
     // Keys and buttons that went down during the current pump: a tap that is already up again by the
     // frame's snapshot still reads as held in that frame, so slow frames lose no press.
     uint32_t keys_tapped[8] = {};
+    // Fresh presses of the current pump (key repeats left out) and how many of each: a key let go and
+    // pressed again between two snapshots, or struck twice in one, is a press each time.
+    uint32_t keys_struck[8] = {};
+    uint8_t key_strikes[256] = {};
     int32_t mouse_x = 0, mouse_y = 0;  // last position read, logical pixels
     int32_t mouse_px = 0, mouse_py = 0;  // last position reported by the system, window pixels
     int32_t buttons = 0;  // bit 0 left, bit 1 right
@@ -68,6 +72,7 @@ extern WindowState window_state;
 struct MouseState {
     int32_t x, y;  // logical pixels
     int32_t buttons;
+    int32_t struck;  // buttons that went down during the last pump (a press even while already held)
     int32_t wheel;  // steps since the last read
     int32_t dx, dy;  // raw motion since the last read; 0 unless the cursor mode is 2
 };
@@ -102,13 +107,26 @@ int32_t window_native_x11(void** display, unsigned long* xwindow);
 
 // Handles every queued event; returns the frame key.
 int32_t win_pump();
+// Events put on the system queue for the game window, as the system puts a player's there: a key
+// by its key code, a mouse button (1 left, 3 right), pointer motion, a wheel notch, typed text and
+// the window's focus. They are handled by the next win_pump.
+void window_push_key(int32_t code, int32_t down);
+void window_push_button(int32_t button, int32_t down);
+void window_push_motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel);
+void window_push_wheel(int32_t y);
+void window_push_text(const char* utf8);
+void window_push_focus();
 // A game pad's button or trigger event of the pump (pads.cpp): the press is kept for the next poll.
 void pad_event(const SDL_Event& e);
 int32_t window_is_open();
 // Cursor mode 0, applied, then the close flag. The window is not destroyed.
 void window_close();
+// Takes back a close request: the window stays open (a closed window stays closed).
+void window_close_cancel();
 void window_key_set(int32_t code, int32_t down);
 void keyboard_state_copy(uint32_t out[8]);
+// The fresh presses of the last pump: the set and the count of each code.
+void keyboard_strikes_copy(uint32_t set[8], uint8_t counts[256]);
 // Moves min(count, n) queued code units out and empties the queue; returns the number moved.
 int32_t window_text_take(uint16_t* out, int32_t n);
 // This frame's mouse; returns the wheel steps.

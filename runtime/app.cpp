@@ -25,6 +25,7 @@
 #include "render3d/models/gltf.h"
 #include "render3d/models/rocks.h"
 #include "render3d/models/world_setup.h"
+#include "render3d/gpu/camera.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/prof.h"
 #include "render3d/gpu/shader.h"
@@ -42,6 +43,7 @@
 #include "runtime/pack.h"
 #include "runtime/splash.h"
 #include "runtime/userdir.h"
+#include "selftest/autoplay.h"
 #include "selftest/selftest.h"
 #include "services/boot_counter.h"
 #include "services/launcher.h"
@@ -59,6 +61,7 @@ int32_t frames_drawn = 0;
 static std::string warm_config;
 int32_t input_polled = 0;  // declared with the input snapshot
 StartPoint start_point = {0.0f, 0.0f};
+int app_no_draw = 0;
 FrameHook frame_hooks[64];
 int32_t frame_hook_count = 0;
 
@@ -148,6 +151,8 @@ void app_startup() {
 
     // The fixed frame time sets the scene-time step from the first frame, with or without a hiker.
     frame_dt_fixed = dev_switch_set("R3D_FIXEDDT");
+    app_no_draw = dev_switch_set("R3D_NODRAW");
+    overlay_no_gpu = app_no_draw != 0;
 
     // 2. Window size.
     int width, height;
@@ -329,8 +334,11 @@ void frame_end() {
     dev_cam_bench_start();
     // 3.
     if (settings_loaded) dynres_tick();
-    // 4.
-    r3d_frame(app_scene_time());
+    // 4. Without the scene the camera still follows the frame (the aim and the screens read it).
+    if (app_no_draw)
+        camera_update();
+    else
+        r3d_frame(app_scene_time());
     // 5.
     if (hiker_exists) {
         const uint64_t t0 = prof_state.on ? clock_us() : 0;
@@ -352,10 +360,22 @@ void frame_end() {
     dev_cam_bench_end();
     // 10.
     if (prof_state.on) prof_swap_mark();
+    if (app_no_draw) return;
     // 11.
     gpu_present();
     // 12.
     frame_cap_wait();
+}
+
+void app_frame() {
+    input_polled = 1;
+    input_poll();
+    frame_input();
+    for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
+    frame_end();
+    frame_hooks_run(4);
+    frame_hooks_run(7);
+    frame_count += 1;
 }
 
 int program_main(int argc, char** argv) {
@@ -376,31 +396,30 @@ int program_main(int argc, char** argv) {
     app_text_defaults();
     // 4.
     app_startup();
+    // The automatic player's hooks, when its switch is on.
+    autoplay_install();
     // 5.
     frame_hooks_run(5);
     // 6.
-    while (!quit_flag && window_is_open()) {
-        input_polled = 1;
-        input_poll();
-        frame_input();
-        for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
-        frame_end();
-        frame_hooks_run(4);
-        frame_hooks_run(7);
-        frame_count += 1;
-        // The self-test suite runs once, on the first title frame, and the process ends after it.
-        static int selftest_called = 0;
-        if (!selftest_called && hiker_exists && screen_id == 0) {
-            selftest_called = 1;
-            selftest_run();
-            if (selftest_ran) quit_flag = 1;
+    for (;;) {
+        while (!quit_flag && window_is_open()) {
+            app_frame();
+            // The self-test suite runs once, on the first title frame, and the process ends after it.
+            static int selftest_called = 0;
+            if (!selftest_called && hiker_exists && screen_id == 0) {
+                selftest_called = 1;
+                selftest_run();
+                if (selftest_ran) quit_flag = 1;
+            }
         }
+        // A benchmark's frames are shown once the device is done with them: marked before the saving below.
+        if (dev_cam.bench_frames > 0 && gpu_backend == 2) gvk_wait_idle();
+        dev_cam_bench_closed();
+        // 7. A closed window loses no play since the last autosave: a save that fails keeps the window
+        // open once, back in play with the reason, as a failed quit does.
+        if (quit_flag || !hiker_exists || trip_save_on_close()) break;
+        window_close_cancel();
     }
-    // A benchmark's frames are shown once the device is done with them: marked before the saving below.
-    if (dev_cam.bench_frames > 0 && gpu_backend == 2) gvk_wait_idle();
-    dev_cam_bench_closed();
-    // 7. A closed window loses no play since the last autosave.
-    if (!quit_flag && hiker_exists) trip_save_on_close();
     // A run that ends through its own loop was no failed start, however short it was.
     if (boot_timer.armed) boot_pending_clear();
     frame_hooks_run(6);

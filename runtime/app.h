@@ -34,6 +34,11 @@ void app_text_defaults();
 void app_startup();
 void frame_input();
 void frame_end();
+// One pass of the main loop: the poll, the frame input, hooks 0 to 3, the frame end, hooks 4 and 7.
+void app_frame();
+// 1 while R3D_NODRAW keeps the 3D scene undrawn: the screens still lay out, take clicks and draw
+// their 2D layer, nothing is presented and no frame cap waits (read at the start-up).
+extern int app_no_draw;
 // The slot 0..63, or -1 when the table is full.
 int frame_hook_add(FrameHookFn fn, int32_t phase);
 // Runs the hooks of one phase in slot order, including hooks added while it runs.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The built-in self-test suite in one start-up of the built game: R3D_DEV=1 R3D_SELFTEST=1 under Xvfb
-# with the software renderer, in a scratch HOME, XDG_DATA_HOME and TEMP that hold a seeded fake
+# with the software renderer, in a scratch HOME, XDG folders and TEMP that hold a seeded fake
 # player folder. Fails on a crash or a 30-minute timeout, on a line with "FAILED" that the allowed
 # list does not hold (and on a listed line that reads OK), on a missing or out-of-order verdict
 # line, on trip files left in the test root and on any change in the fake player folder. Prints the
@@ -27,6 +27,8 @@ case "$scratch" in
   */build/* | *.app/*) say "the scratch folder $scratch holds /build/ or .app/"; exit 1 ;;
 esac
 home=$scratch/home data=$scratch/data temp=$scratch/temp
+# Caches go to the build tree's folder that the game runs share, never the caller's.
+cache=$(dirname "$game")/../cache
 mkdir -p "$home" "$data" "$temp"
 
 # A player's folder the suite must leave alone: settings unlike the defaults, a trip, its backup, a
@@ -57,6 +59,7 @@ t0=$(date +%s.%N)
   # Only the suite's own switches: no play-test folder, no autosave override, no other R3D_ switch.
   for v in $(compgen -e); do case "$v" in R3D_* | APPDATA | LOCALAPPDATA | USERPROFILE) unset "$v" ;; esac; done
   export HOME=$home XDG_DATA_HOME=$data TEMP=$temp R3D_DEV=1 R3D_SELFTEST=1
+  export XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state XDG_CACHE_HOME=$cache
   export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   cd "$(dirname "$game")" &&
     timeout -k 10 "$limit_s" "$src/tests/support/game_slot.sh" \

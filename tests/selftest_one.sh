@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One self-test body alone: a start-up of the built game with R3D_DEV=1 R3D_SELFTEST_ONLY=<id> in a
-# scratch HOME, XDG_DATA_HOME and TEMP. Passes when the game ends with status 0, prints exactly one
+# scratch HOME, XDG folders and TEMP. Passes when the game ends with status 0, prints exactly one
 # verdict line and it is that body's, and leaves no trip file in the test root; with --ok the line
 # must also read OK; each --env NAME=VALUE (an R3D_ switch) is set for the run as well.
 # Usage: tests/selftest_one.sh [--ok] [--env NAME=VALUE]... <game executable> <1..73 | SAVE | MAPS>
@@ -26,11 +26,14 @@ esac
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tv-selftest-one-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/data" "$scratch/temp"
+# Caches go to the build tree's folder that the game runs share, never the caller's.
+cache=$(dirname "$game")/../cache
 display=()
 [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96")
 out=$(
   for v in $(compgen -e); do case "$v" in R3D_* | APPDATA | LOCALAPPDATA | USERPROFILE) unset "$v" ;; esac; done
   export HOME=$scratch/home XDG_DATA_HOME=$scratch/data TEMP=$scratch/temp R3D_DEV=1 R3D_SELFTEST_ONLY=$id
+  export XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state XDG_CACHE_HOME=$cache
   for kv in ${extra[@]+"${extra[@]}"}; do export "$kv"; done
   export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   cd "$(dirname "$game")" && timeout -k 10 1800 "$src/tests/support/game_slot.sh" "${display[@]}" "$game" 2>/dev/null

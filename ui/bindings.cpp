@@ -76,7 +76,9 @@ void action_mouse_sample() {
 
 int action_mouse_pressed(int bit) {
     if (bit < 0 || bit > 2) return 0;
-    return ((action_mouse_sets.now & ~action_mouse_sets.before) >> bit) & 1;
+    // A button let go and pressed again between two slow frames is a press as well.
+    const int fresh = ~action_mouse_sets.before | (mouse_button_struck(bit) << bit);
+    return ((action_mouse_sets.now & fresh) >> bit) & 1;
 }
 
 int key_code_down(int code) {

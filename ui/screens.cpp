@@ -46,20 +46,13 @@ const char* difficulty_name(int id) {
     }
 }
 
-const char* difficulty_short_name(int id) {
-    switch (id) {
-    case 0: return "Relaxed";
-    case 2: return "Hard";
-    case 3: return "Gentle";
-    default: return "Standard";
-    }
-}
-
 int lang_picker_row(int x, int y, int w, int h) {
     const int count = lang_count() > 0 ? lang_count() : 1;
     int index = lang_index(lang_code);
     if (index < 0) index = 0;
-    const std::string value = index < lang_count() ? lang_name_at(index) : "English";
+    // A language that could not be saved says so on its own row.
+    const std::string value = std::string(index < lang_count() ? lang_name_at(index) : "English") +
+                              (settings_save_failed ? ", not saved" : "");
     const int next = ui_option_row(x, y, w, h, "Language", index, count, value.c_str());
     if (next != index) {
         const std::string code = next >= 0 && next < lang_count() ? lang_code_at(next) : "en";
@@ -99,7 +92,11 @@ void saved_trip_summary() {
         t.present = 1;
         t.note = trip_load_status.message;
     }
-    if (userdir_locked_out) t.note = trip_save_failed_text();
+    // Play in a copy that cannot save would be lost: the trip is continued in the copy that holds the folder.
+    if (userdir_locked_out) {
+        t.note = trip_save_failed_text();
+        t.can_continue = 0;
+    }
     t.day = json_get_int(v, "day", 1);
     t.money = json_get_int(v, "money", 0);
     t.rep = json_get_int(v, "rep", 0);
@@ -270,9 +267,9 @@ int end_screens(int ledger) {
     const Chip row2[] = {
         {"coin", "$" + std::to_string(money), 12, true},
         {"star", "rep " + std::to_string(rep), 8, true},
-        {"heart", "party " + std::to_string(party_rep), 8, ply_count() > 1},
+        {"heart", "party " + std::to_string(party_rep), 8, party_has_others() != 0},
         {"quest", std::to_string(trip_qdone + side_job_state.done) + " quests", 6, true},
-        {"legend", std::to_string(__builtin_popcount((unsigned)wildlife_masks.legend_shot)) + " legends", 3, true},
+        {"legend", std::to_string(story_legends_on_film()) + " legends", 3, true},
     };
     int y = bottom + ui_px(20);
     for (const auto* row : {&row1[0], &row2[0]}) {
@@ -301,7 +298,7 @@ int pause_menu() {
     const int W = ui_screen_w(), H = ui_screen_h();
     const float a = ui_fade;
     ui_box_rgba(0, 0, W, H, 0.0f, 0.0f, 0.0f, 0.5f * a);
-    const bool party = party_mode != 0, guest = party_mode == 2, host = party_mode == 1;
+    const bool party = party_active(), guest = party_mode == 2, host = party_mode == 1;
     const int pw = std::min(ui_px(560), W - ui_px(48));
     const int ph = std::min(ui_px(host ? 928 : guest ? 856 : 784), H - ui_px(48));
     const int px = W / 2 - pw / 2, py = H / 2 - ph / 2;

@@ -16,7 +16,6 @@ struct SavedTripSummary {
 extern SavedTripSummary saved_trip;
 
 const char* difficulty_name(int id);
-const char* difficulty_short_name(int id);
 // The Language option row; returns y + 64 px.
 int lang_picker_row(int x, int y, int w, int h);
 // 1 Continue the trip, 2 New trip, 3 Settings, 4 Quit, 5 Host a party, 6 Join a party.

@@ -231,11 +231,21 @@ static int settings_int(const Val& obj, const char* key, int def) {
     return settings_number(json_object_get(obj, key), &n) ? n : def;
 }
 
+// A real is written as its nearest thousandth: 0.78 as a float is a hair under it, and truncated it
+// would be kept as 0.779, not the scale the page shows.
+static int32_t real_thousandths(float v) {
+    const float x = v * 1000.0f;
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483000.0f) return INT32_MAX;
+    if (x <= -2147483000.0f) return INT32_MIN;
+    return (int32_t)std::lround(x);
+}
+
 // A real is in range when the thousandths it is written as are: a value written at a bound reads
 // back inside the range, and whatever passes once passes again after a save and a load.
 static int real_in_range(float v, int mlo, int mhi) {
     if (!std::isfinite(v)) return 0;
-    const int m = json_as_int(json_from_float(v));
+    const int m = real_thousandths(v);
     return m >= mlo && m <= mhi;
 }
 
@@ -380,9 +390,9 @@ Val settings_to_json() {
         case SK_SVER: json_object_set(o, k.key, json_int(2)); break;
         case SK_BOOL: json_object_set(o, k.key, json_from_bool(*k.ivar)); break;
         case SK_INT: json_object_set(o, k.key, json_int(*k.ivar)); break;
-        case SK_REAL: json_object_set(o, k.key, json_from_float(*k.fvar)); break;
+        case SK_REAL: json_object_set(o, k.key, json_int(real_thousandths(*k.fvar))); break;
         case SK_AUTOSAVE_EVERY: json_object_set(o, k.key, json_int(settings_autosave_every)); break;
-        case SK_AUTOSAVE: json_object_set(o, k.key, json_from_bool(settings_autosave_every != 0)); break;
+        case SK_AUTOSAVE: json_object_set(o, k.key, json_from_bool(autosave_enabled())); break;
         case SK_TIPS_OFF: json_object_set(o, k.key, advice_hidden_to_json()); break;
         case SK_LANG: json_object_set(o, k.key, json_str(settings_lang)); break;
         case SK_KEYS:
@@ -402,9 +412,13 @@ Val settings_to_json() {
 
 std::string settings_json_text() { return json_write(settings_to_json()); }
 
+int settings_save_failed = 0;
+const char* const SETTINGS_NOT_SAVED = "The settings could not be saved: they last until the game closes";
+
 bool settings_save() {
     if (safe_mode && !safe_keep) return true;
     const bool ok = file_write_atomic(settings_path(), settings_json_text()) != 0;
+    settings_save_failed = ok ? 0 : 1;
     if (!ok) printf("settings: settings.json could not be written\n");
     telemetry_video_settings();
     return ok;

@@ -103,6 +103,11 @@ void settings_safe_override();
 Val settings_to_json();
 std::string settings_json_text();
 bool settings_save();
+// 1 while the last write of settings.json failed: the settings screen's footer and the language row
+// say so.
+extern int settings_save_failed;
+// The footer's words for it.
+extern const char* const SETTINGS_NOT_SAVED;
 void settings_apply();
 
 // Straight from the file, for callers that run before the first load.

@@ -49,6 +49,7 @@ static void dim_text(int x, int y, int w, const char* text, int* out_y) {
 }
 
 const char* settings_footer_hint() {
+    if (settings_save_failed) return SETTINGS_NOT_SAVED;
     if (settings_apply_held) return "Esc goes back - video settings apply to the game when you press Play";
     if (settings_snapshot_taken && json_write(settings_to_json()) == settings_snapshot) return "Esc goes back";
     if (renderer_changed()) return "Esc goes back - the renderer changes next time the game starts";
@@ -373,8 +374,9 @@ int settings_screen_draw() {
             return 1;
         }
         if (a == 1) {
-            settings_save();
-            relaunch("");
+            // A restart would not take settings that were not written: back to the screen, whose footer says so.
+            if (settings_save()) relaunch("");
+            else settings_restart_pending = 0;
         }
         return 0;
     }

@@ -351,7 +351,7 @@ int32_t ui_icon_chip_right(int32_t right, int32_t y, int32_t h, int32_t icon, co
 }
 
 int32_t ui_standing_chips(int32_t right, int32_t y, int32_t h, float a) {
-    if (ply_count() > 1) {
+    if (party_has_others()) {
         std::string party = std::string(translate("party ")) + std::to_string(party_rep);
         right = ui_icon_chip_right(right, y, h, ui_icon_index("heart"), party.c_str(), 8, a);
     }

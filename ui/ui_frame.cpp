@@ -70,11 +70,11 @@ void ui_frame_begin(float dt) {
     in.prev_down = in.down;
     in.down = mouse_button(0) != 0;
     in.wheel = mouse_wheel();
-    in.click = in.down && !in.prev_down;
+    in.click = in.down && (!in.prev_down || mouse_button_struck(0));
 
     in.confirm = in.space = false;
     in.step_x = in.step_y = 0;
-    in.erase = false;
+    in.erase = 0;
     in.typed.clear();
     if (key_pressed(KEY_ENTER)) in.confirm = true;
     if (key_pressed(KEY_SPACE)) in.space = true;
@@ -88,7 +88,7 @@ void ui_frame_begin(float dt) {
     typed_log(in.typed);
 
     // Delete is 127 in the key table and KEY_DELETE where the window layer reports it.
-    in.erase = key_pressed(KEY_BACKSPACE) || key_pressed(127) || key_pressed(KEY_DELETE);
+    in.erase = key_presses(KEY_BACKSPACE) + key_presses(127) + key_presses(KEY_DELETE);
 
     pad_menu_nav(dt);
 

@@ -13,7 +13,7 @@ struct UiInput {
     int32_t wheel;  // notches, positive away from the user
     bool confirm, space;
     int32_t step_y, step_x;  // -1, 0, +1: focus move and value change asked this frame
-    bool erase;
+    int32_t erase;  // Backspace and Delete presses this frame
     std::string typed;
     int32_t count;  // ids handed out this frame
     int32_t focus;

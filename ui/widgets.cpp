@@ -379,7 +379,7 @@ int32_t ui_number_stepper(int32_t x, int32_t y, int32_t w, int32_t h, int32_t va
             int64_t next = (int64_t)v * 10 + (c - '0');
             v = next > max ? max : (int32_t)next;
         }
-        if (in.erase) v /= 10;
+        for (int32_t i = 0; i < in.erase; i++) v /= 10;
         if (in.step_x > 0) v += 1;
         if (in.step_x < 0) v -= 1;
     }
@@ -404,7 +404,7 @@ std::string ui_text_field(int32_t x, int32_t y, int32_t w, int32_t h, const char
     ui_row_label(x, y, w, h, focused, label);
     std::string out = text;
     if (focused) {
-        if (in.erase && !out.empty()) {
+        for (int32_t i = 0; i < in.erase && !out.empty(); i++) {
             size_t n = out.size() - 1;
             while (n > 0 && ((unsigned char)out[n] & 0xC0) == 0x80) n--;
             out.resize(n);

@@ -22,6 +22,7 @@
 #include "render3d/scene/colliders.h"
 #include "services/telemetry.h"
 #include "ui/bindings.h"
+#include "party/players.h"
 
 CampObjects camp_objects = {nullptr, nullptr, nullptr};
 Thing*& tarp_thing = camp_objects.hide;
@@ -215,7 +216,7 @@ static void place_small(int item) {
     } else {
         t->timer = 40.0f;
         t->owner = -1;
-        if (item == 9 && party_mode != 2) legend_fox_lure(t->x, t->z);
+        if (item == 9 && party_runs_world()) legend_fox_lure(t->x, t->z);
     }
     placed_send(t);
     said(std::string("Set the ") + item_name(item) + " down.");

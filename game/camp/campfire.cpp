@@ -21,6 +21,7 @@
 #include "render3d/models/actor.h"
 #include "render3d/scene/ibl.h"
 #include "render3d/scene/terrain_height.h"
+#include "party/players.h"
 
 FireRequest fire_request = {0, 0.0f, 0.0f};
 Thing* ring2_thing = nullptr;
@@ -34,7 +35,6 @@ static const float RING_REACH = 144179.0f / 65536.0f;  // 2.2
 static const float TARP_SINK = 1311.0f / 65536.0f;     // 0.02
 static const float FLAME_LIFT = 1311.0f / 65536.0f;    // 0.02
 
-static bool party_guest() { return party_mode == 2 && (net_role == 1 || net_role == 3); }
 
 static float hiker_dist2(const Thing* t) {
     const float dx = hiker_state.x - t->x, dz = hiker_state.z - t->z;

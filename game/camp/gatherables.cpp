@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/trip/calendar.h"
 #include "game/camp/camp.h"
 #include "game/camp/camp_objects.h"
 #include "game/camp/camp_layout.h"
@@ -276,9 +277,7 @@ float plant_regrow_day(const Thing* t) {
     if (!t || !plant_type_ok(t->used)) return 9999.0f;
     const int regrow = plant_table.regrow[t->used];
     if (regrow == 0) return 9999.0f;
-    const int m = ((clock_day - 1) / 10) % 12;
-    float f = m <= 1 ? q16(0.55) : m <= 4 ? q16(1.4) : m <= 6 ? 1.0f : m <= 8 ? q16(0.45) : m <= 10 ? q16(0.15) : q16(0.55);
-    f *= survey_regrow_factor();
+    const float f = season_forage_mult() * survey_regrow_factor();
     int d = regrow;
     if (f > 0.0f) d = (int)((float)regrow / f);
     return (float)((d > 1 ? d : 1) + clock_day);

@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "ui/settings.h"
 #include "ui/ui_frame.h"
+#include "party/players.h"
 
 StashState stash_state = {};
 int* pcrate_counts = nullptr;
@@ -51,7 +52,6 @@ int pcrate_room_left() { return at_least_0(PCRATE_CAPACITY - pcrate_total()); }
 bool storable(int kind) { return kind_ok(kind) && kind != 25; }
 
 static bool on_crate() { return store_flag == 1; }
-static bool party_guest() { return party_mode == 2 && (net_role == 1 || net_role == 3); }
 
 const int* store_counts() { return on_crate() ? pcrate_counts : stash_state.counts; }
 int store_capacity() { return on_crate() ? PCRATE_CAPACITY : stash_capacity(); }

@@ -22,6 +22,7 @@
 #include "ui/bindings.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
+#include "party/players.h"
 
 StationSlots station_slots = {};
 int station_working = -1;
@@ -31,7 +32,6 @@ static const float STATION_SINK = 1966.0f / 65536.0f;    // 0.03
 static const float STATION_REACH = 144179.0f / 65536.0f;  // 2.2
 static const float TIMER_LIFT = 68813.0f / 65536.0f;      // 1.05
 
-static bool party_guest() { return party_mode == 2 && (net_role == 1 || net_role == 3); }
 
 void station_slots_alloc() {
     StationSlots& s = station_slots;
@@ -273,6 +273,25 @@ std::string station_prompt(const Thing* t) {
     }
 }
 
+int station_take_outcome(int station, int slot, int out, int* item) {
+    const int i = station * 4 + slot;
+    const int outcome = station_slots.st[i] >= 2 ? 2 : station == 4 && station_slots.fd[i] < 2 ? 1 : 0;
+    *item = outcome == 2 ? BURNT_FOOD : outcome == 1 ? TROUT_COOKED : out;
+    return outcome;
+}
+
+void station_take_done(int item, int count, int outcome) {
+    pack_add_within(item, count);
+    if (outcome == 2) {
+        toast("Burnt. Still food, of a kind.");
+    } else if (outcome == 1) {
+        toast("The smoke died back. Dried, not smoked - eat these first.");
+    } else {
+        toast((std::string(item_name(item)) + ", off the heat.").c_str());
+        sound_pickup();
+    }
+}
+
 void station_take(Thing* t) {
     const int s = station_of_thing(t);
     if (s == 0) return;
@@ -300,17 +319,9 @@ void station_take(Thing* t) {
     const int i = s * 4 + ready;
     const Recipe* r = slot_recipe(i);
     if (r) {
-        if (station_slots.st[i] >= 2) {
-            pack_add_within(BURNT_FOOD, r->n);
-            toast("Burnt. Still food, of a kind.");
-        } else if (s != 4 || station_slots.fd[i] > 1) {
-            pack_add_within(r->out, r->n);
-            toast((std::string(item_name(r->out)) + ", off the heat.").c_str());
-            sound_pickup();
-        } else {
-            pack_add_within(TROUT_COOKED, r->n);
-            toast("The smoke died back. Dried, not smoked - eat these first.");
-        }
+        int item = r->out;
+        const int outcome = station_take_outcome(s, ready, r->out, &item);
+        station_take_done(item, r->n, outcome);
     }
     slot_empty(i);
 }

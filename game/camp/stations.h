@@ -52,6 +52,11 @@ void stations_tick(float dt);
 // The use line and the use of a station Thing.
 std::string station_prompt(const Thing* t);
 void station_take(Thing* t);
+// What the ready dish in a station's slot gives when taken: 0 its output, 1 the smoke died back
+// (cooked trout), 2 burnt (burnt food); *item the kind that goes into the pack.
+int station_take_outcome(int station, int slot, int out, int* item);
+// A dish taken off a station: the item into the pack within its room, with the outcome's toast.
+void station_take_done(int item, int count, int outcome);
 // The cooking timers over the stations near the hiker.
 void station_hud();
 Val stations_to_json();

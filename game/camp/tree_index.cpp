@@ -174,7 +174,7 @@ void deadwood_take(Thing* proxy) {
     const int tree = proxy->n;
     if (!tree_ok(tree)) return;
     TreeTable& t = tree_table;
-    if (hour_stamp() < t.back[tree]) {
+    if (!tree_has_deadwood(tree)) {
         toast("Nothing dead left on this one.");
         return;
     }

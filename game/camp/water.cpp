@@ -18,10 +18,9 @@
 #include "runtime/json.h"
 #include "services/telemetry.h"
 #include "ui/bindings.h"
+#include "party/players.h"
 
 static const float SHORE_DEPTH = 9830.0f / 65536.0f;  // 0.15
-static const float REACH_BELOW = -78643.0f / 65536.0f;  // -1.2
-static const float REACH_ABOVE = 32768.0f / 65536.0f;  // 0.5
 
 int water_reachable() {
     const HikerState& h = hiker_state;
@@ -36,14 +35,14 @@ int water_reachable() {
         for (int i = 0; i < 8; ++i) {
             const float a = (float)i * 0.7853982f;
             const float px = h.x + d * std::sin(a), pz = h.z + d * std::cos(a);
+            // The water's surface is in reach as a thing at that height would be.
             const float level = water_level_at(px, pz);
-            const float rise = level - h.y;
-            if (terrain_height(px, pz) < level - SHORE_DEPTH && rise >= REACH_BELOW && rise <= REACH_ABOVE) return 1;
+            if (terrain_height(px, pz) < level - SHORE_DEPTH && thing_height_ok(level)) return 1;
         }
     return 0;
 }
 
-static bool sated() { return needs_thirst_on() && needs.water >= 90.0f; }
+static bool sated() { return party_thirst_on() && needs.water >= 90.0f; }
 
 bool water_can_drink() { return !sated() && water_reachable() != 0; }
 
@@ -69,7 +68,7 @@ void water_drink() {
         return;
     }
     survey_token_chance(2, -1);
-    if (needs_thirst_on()) {
+    if (party_thirst_on()) {
         const float r = rng_float();
         if (r < water_illness_chance()) {
             the_runs_add();

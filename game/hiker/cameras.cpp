@@ -18,7 +18,7 @@ static float cam_clamp(float v, float lo, float hi) { return v < lo ? lo : (v > 
 float camera_shoulder_offset() { return cam_clamp(0.3f * hiker_state.cam_dist, 0.6f, 1.9f); }
 
 int view_first_person_allowed() {
-    return !(viewfinder_state.up || ride_mode != 0 || hiker_state.sitting);
+    return !(camera_is_up() || ride_mode != 0 || hiker_state.sitting);
 }
 
 int camera_first_person_update(float dt) {
@@ -42,7 +42,7 @@ int camera_first_person_update(float dt) {
 
 int camera_orbit_update(float dt) {
     HikerState& h = hiker_state;
-    if (h.first_person && ride_mode == 0 && !viewfinder_state.up && !h.sitting) return camera_first_person_update(dt);
+    if (h.first_person && view_first_person_allowed()) return camera_first_person_update(dt);
     if (!viewfinder_state.up && screen_id == 1 && h.actor) h.actor->visible = 1;
     if (!h.cam_target) return 0;
     float e = 10.0f * dt < 1.0f ? 10.0f * dt : 1.0f;
@@ -79,14 +79,17 @@ void view_toggle() {
             toast("Stand up first.");
             return;
         }
-        if (ride_mode != 0 || viewfinder_state.up) {
+        if (ride_mode != 0 || camera_is_up()) {
             toast("Not while you are riding.");
             return;
         }
     }
     h.first_person = !h.first_person;
     settings_first_person = h.first_person;
-    settings_save();
-    toast(h.first_person ? "First person." : "Over the shoulder.");
+    if (settings_save())
+        toast(h.first_person ? "First person." : "Over the shoulder.");
+    else
+        toast(h.first_person ? "First person, for now: the settings could not be saved."
+                             : "Over the shoulder, for now: the settings could not be saved.");
     sound_click();
 }

@@ -7,6 +7,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hud/sound_cues.h"
+#include "game/trip/profile.h"
 #include "game/trip/rng_streams.h"
 #include "runtime/devswitch.h"
 #include "runtime/files.h"
@@ -125,6 +126,7 @@ int creator_screen() {
     ui_scroll_end();
     creator_log();
     look_apply();
-    return ui_panel_footer(px, py, pw, ph, "click the name to type it;  Tab or the arrows move between choices",
-                           "Start the trip");
+    const char* hint = profile_write_failed ? "Your hiker could not be saved: this look lasts until the game closes"
+                                            : "click the name to type it;  Tab or the arrows move between choices";
+    return ui_panel_footer(px, py, pw, ph, hint, "Start the trip");
 }

@@ -45,6 +45,7 @@
 #include "ui/settings_screen.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
+#include "party/handshake.h"
 
 float frame_time = 0.0f;
 int camera_ready = 0;
@@ -86,12 +87,18 @@ void graphics_apply() {
         settings_restart_pending = 0;
         settings_restart_declined = 1;
     } else if (renderer_changed() && !settings_restart_declined) {
-        settings_save();
+        // Unsaved, the renderer would not change on a restart: the screen stays, its footer says why.
+        if (!settings_save()) {
+            settings_restart_declined = 1;
+            return;
+        }
         settings_restart_pending = 1;
         return;
     }
     if (!renderer_changed()) settings_restart_declined = 0;
-    settings_save();
+    // A failed write keeps the screen open once, its footer saying so; leaving again goes.
+    const int told = settings_save_failed;
+    if (!settings_save() && !told) return;
     settings_apply();
     lighting_rebuild();
     screen_id = settings_return_screen;
@@ -188,19 +195,18 @@ static void menu_branch(float dt, bool back) {
     ui_key_capture();
 }
 
-static bool party_live() { return net_role == 1 || net_role == 3; }
 
 // The action keys of ordinary play, each on its press, in a fixed order.
 static void action_keys() {
     if (action_pressed(ACT_PACK)) pack_open(0);
     if (action_pressed(ACT_GEAR)) pack_open(2);
     if (action_pressed(ACT_PACK_UP)) campobj_pack_input();
-    if (party_live() && action_pressed(ACT_TALK)) {
+    if (net_in_session() && action_pressed(ACT_TALK)) {
         chat_open = 1;
         chat_line.clear();
     }
-    if (party_live() && action_pressed(ACT_PARTY_MARK)) mark_send();
-    if (party_live() && vote_state.left > 0.0f && vote_state.answer == -1) {
+    if (net_in_session() && action_pressed(ACT_PARTY_MARK)) mark_send();
+    if (net_in_session() && vote_state.left > 0.0f && vote_state.answer == -1) {
         if (action_pressed(ACT_VOTE_YES)) vote_answer(true);
         if (action_pressed(ACT_VOTE_NO)) vote_answer(false);
     }
@@ -303,8 +309,14 @@ void game_input(float dt) {
     const bool back = back_edge(screen_id);
     if (screen_id == 11)
         viewfinder_branch(dt, back);
-    else if (screen_id == 1)
+    else if (screen_id == 1) {
         play_branch(dt, back);
-    else
+        // The press that opened a screen from play is spent: the new screen's widgets, drawn later in
+        // this frame, do not take it as well (a use click would press what lies under the pointer).
+        if (screen_id != 1) {
+            ui_input.click = ui_input.confirm = ui_input.space = false;
+            ui_input.step_x = ui_input.step_y = 0;
+        }
+    } else
         menu_branch(dt, back);
 }

@@ -163,7 +163,7 @@ void swim_update(float u, float v, int dive, float dt) {
         h.swim_effort = std::fmin(1.0f, h.swim_effort + dt / 1.5f);
         h.swim_float = 0.0f;
     }
-    float depth = std::fmax(water_level_at(h.x, h.z) - terrain_height(h.x, h.z), 0.0f);
+    float depth = std::fmax(water_depth_at(h.x, h.z), 0.0f);
     float limit = std::fmin(6.0f, std::fmax(depth - 0.4f, 0.0f));
     if (dive && limit > 0.2f) {
         h.diving = 1;
@@ -208,7 +208,7 @@ void swim_update(float u, float v, int dive, float dt) {
         h.z = pz;
     }
     h.y = h.water_here - swim_line_drop + 0.04f * std::sin(3.8f * h.clock) - h.dive_depth;
-    if (water_level_at(h.x, h.z) - terrain_height(h.x, h.z) < 1.15f && h.dive_depth < 0.2f) water_leave();
+    if (water_depth_at(h.x, h.z) < 1.15f && h.dive_depth < 0.2f) water_leave();
 }
 
 float water_depth_at(float x, float z) { return water_level_at(x, z) - terrain_height(x, z); }

@@ -47,6 +47,8 @@
 #include "ui/settings.h"
 #include "ui/settings_screen.h"
 #include "ui/ui_frame.h"
+#include "party/handshake.h"
+#include "party/players.h"
 
 int screen_id = 0;
 int settings_return_screen = 0;
@@ -69,8 +71,15 @@ void title_return() {
     input_cursor_mode_set(0);
 }
 
+// A profile that could not be written keeps the creator open once, its footer saying so; leaving
+// again goes on without it.
+static bool profile_saved() {
+    const int told = profile_write_failed;
+    return profile_write() || told;
+}
+
 void creator_close_to_return() {
-    profile_write();
+    if (!profile_saved()) return;
     look_apply();
     net_send_look();
     screen_go(creator_return_screen);
@@ -108,7 +117,7 @@ static void title_step() {
 // leaves without it.
 static int leave_save_failed = 0;
 
-static bool leave_saved() {
+bool leave_saved() {
     if (trip_save() || leave_save_failed) {
         leave_save_failed = 0;
         return true;
@@ -136,7 +145,7 @@ static void pause_step() {
         screen_go(3);
         break;
     case 4:
-        if (party_mode != 0 || net_role == 1 || net_role == 3) {
+        if (party_active() || net_in_session()) {
             party_leave_button();
             break;
         }
@@ -145,7 +154,7 @@ static void pause_step() {
         break;
     case 5:
         if (!leave_saved()) break;
-        if (net_role == 1 || net_role == 3) party_quit("quit");
+        if (net_in_session()) party_quit("quit");
         telemetry_app_quit("pause_menu");
         quit_flag = 1;
         break;
@@ -160,7 +169,7 @@ static void pause_step() {
         break;
     case 9:
         sound_click();
-        screen_go(17);
+        party_roster_open();
         break;
     case 10:
         sound_click();
@@ -174,7 +183,7 @@ static void pause_step() {
 static void creator_step() {
     if (!creator_screen()) return;
     sound_click();
-    profile_write();
+    if (!profile_saved()) return;
     telemetry_hiker_customized();
     if (creator_return_screen > 0) {
         look_apply();
@@ -199,7 +208,7 @@ static void end_step(int screen) {
     else
         play_screen_enter();
     if (r == 2) {
-        trip_save();
+        if (!leave_saved()) return;
         saved_trip_summary();
         screen_go(0);
         cursor_mode_refresh();
@@ -241,7 +250,7 @@ void screen_router() {
             sound_click();
             vendor_current = -1;
             play_screen_enter();
-            if (settings_autosave_every != 0) trip_save();
+            if (autosave_enabled()) trip_save();
         }
         break;
     case 8: creator_step(); break;
@@ -274,7 +283,7 @@ void screen_router() {
         if (storage_screen()) {
             sound_click();
             play_screen_enter();
-            if (settings_autosave_every != 0) trip_save();
+            if (autosave_enabled()) trip_save();
         }
         break;
     case 16:
@@ -356,10 +365,11 @@ void creator_camera() {
     camera_update();
 }
 
-void trip_save_on_close() {
+bool trip_save_on_close() {
     const int s = screen_id;
-    if (s == 0 || s == 16 || s == 18 || s == 19 || (s == 8 && creator_return_screen == 0)) return;
-    if (party_mode == 2) return;
-    trip_save();
+    if (s == 0 || s == 16 || s == 18 || s == 19 || (s == 8 && creator_return_screen == 0)) return true;
+    if (party_mode == 2) return true;
+    if (!leave_saved()) return false;
     telemetry_app_quit("window");
+    return true;
 }

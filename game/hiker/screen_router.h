@@ -25,5 +25,10 @@ void title_return();
 // Back or confirm on a creator opened from the pause menu: the look saved and applied, then back.
 void creator_close_to_return();
 // The window was closed: the trip is saved as the pause menu's Quit saves it, unless no trip is
-// under way (title, creator before a trip, party screens) or this game is a party guest.
-void trip_save_on_close();
+// under way (title, creator before a trip, party screens) or this game is a party guest. False when
+// the save failed for the first time: the player is back in play with the reason, and the window
+// stays open.
+bool trip_save_on_close();
+// The save on the way out of a trip: true when saved; a failed one (it said so) takes the player
+// back to play and returns false, once: the next leave goes without it.
+bool leave_saved();

@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "runtime/devswitch.h"
 #include "ui/bindings.h"
+#include "party/players.h"
 
 HoldUse hold_use = {nullptr, 0.0f, 0.0f, "", 0.0f};
 
@@ -55,7 +56,7 @@ void use_dispatch() {
         if (!h.sitting || t->kind == THING_SEAT) {
             if (dev_switch_set("R3D_USELOG")) {
                 const int cid = claim_id_of(t);
-                const int guest = party_mode == 2 && (net_role == 1 || net_role == 3) ? 1 : 0;
+                const int guest = party_guest() ? 1 : 0;
                 uselog("use: thing kind " + std::to_string(t->kind) + " id " + std::to_string(t->id) + " owner " +
                        std::to_string(t->owner) + " cid " + std::to_string(cid) + " holder " +
                        std::to_string(claim_holder(cid)) + " guest " + std::to_string(guest) + " wait " +

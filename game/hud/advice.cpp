@@ -30,6 +30,8 @@
 #include "party/party_play.h"
 #include "render3d/models/actor.h"
 #include "ui/theme.h"
+#include "party/handshake.h"
+#include "party/players.h"
 
 std::vector<Cond*> advice_cards;
 int advice_built = 0;
@@ -398,7 +400,7 @@ int advice_craftable_count() {
     return n;
 }
 
-// The notice board's quest slots are not kept by the quests module yet: no job is taken or on offer.
+// A taken notice-board job whose count is reached, ready to hand in.
 bool advice_job_ready() {
     for (int i = 0; quest_table && i < QUEST_COUNT; ++i)
         if (quest_table[i].state == 1 && quest_table[i].progress >= quest_table[i].count) return true;
@@ -445,7 +447,6 @@ static int pack_sum() {
     return s;
 }
 
-static bool in_party() { return net_role == 1 || net_role == 3; }
 
 // The fire's fuel, in game minutes, below which a lit fire counts as going out: enough warning to
 // fetch a log across a few selections.
@@ -455,7 +456,7 @@ bool advice_condition(int n) {
     if (screen_id != 1) return false;
     if (n < 0 || n >= ADVICE_TABLE_N || advice_card_no[n] != n) return false;
     const Needs& d = needs;
-    const bool thirst = needs_thirst_on() != 0;
+    const bool thirst = party_thirst_on() != 0;
     switch (n) {
     case 0: return thirst && d.water >= 15.0f && d.water < 40.0f;
     case 1: return thirst && d.water < 15.0f;
@@ -511,7 +512,7 @@ bool advice_condition(int n) {
     case 50: return advice_roll_value() > 0;
     case 51: return false;
     case 52: return money > 120;
-    case 53: return gear_tiers[0] == 0 && clock_day > 1;
+    case 53: return gear_compass_tier() == 0 && clock_day > 1;
     case 54: return advice_sign_near();
     case 55: return is_night() && nearest_fire_distance() > 300.0f;
     case 56: return hiker_state.swimming && d.energy < 55.0f;
@@ -519,9 +520,9 @@ bool advice_condition(int n) {
     case 58: return false;
     case 59: return pack_counts[42] <= 0 && thirst && d.water < 60.0f;
     case 60: return hiker_state.run_blend > 0.5f && advice_alert_max() > 25.0f;
-    case 61: return in_party() && downed_nearest() != 0;
-    case 62: return in_party() && vote_state.left > 0.0f;
-    case 63: return in_party() && party_hiker_at_hand() >= 0 && pack_sum() > 0;
+    case 61: return net_in_session() && downed_nearest() != 0;
+    case 62: return net_in_session() && vote_state.left > 0.0f;
+    case 63: return net_in_session() && party_hiker_at_hand() >= 0 && pack_sum() > 0;
     default: return false;
     }
 }

@@ -15,6 +15,7 @@
 #include "game/quests/quests.h"
 #include "game/quests/side_jobs.h"
 #include "game/story/story.h"
+#include "game/items/gear.h"
 #include "party/marks.h"
 #include "party/net_role.h"
 #include "render3d/gpu/camera.h"
@@ -39,7 +40,7 @@ void compass_point_add(float x, float z, int icon, int colour, int min_tier, int
     if (guide_mark_add(x, z, icon, id)) return;
     CompassPoints& p = compass_points;
     if (p.count >= COMPASS_POINTS) return;
-    if (gear_tiers[0] < min_tier) return;
+    if (gear_compass_tier() < min_tier) return;
     const int i = p.count++;
     p.x[i] = x;
     p.z[i] = z;
@@ -82,7 +83,7 @@ void map_points() {
     story_guide_targets();
     side_job_markers();
     map_pin_to_compass();
-    const int tier = gear_tiers[0];
+    const int tier = gear_compass_tier();
     const float hx = hiker_state.x, hz = hiker_state.z;
     if (tier >= 3) {
         const float reach = tier >= 4 ? 260.0f : 120.0f;
@@ -139,11 +140,11 @@ std::string compass_letter(int n) {
     return all.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-bool compass_has_disc() { return gear_tiers[0] > 2; }
+bool compass_has_disc() { return gear_compass_tier() > 2; }
 int compass_disc_radius() { return ui_px(96); }
 int compass_disc_top() {
     const int H = ui_screen_h();
-    return gear_tiers[0] >= 3 ? H - hud_top_margin() - ui_px(130) - 2 * ui_px(96) : H;
+    return compass_has_disc() ? H - hud_top_margin() - ui_px(130) - 2 * ui_px(96) : H;
 }
 
 static void pal_rect(int x0, int y0, int x1, int y1, int pal, float a) {
@@ -151,7 +152,7 @@ static void pal_rect(int x0, int y0, int x1, int y1, int pal, float a) {
 }
 
 void compass_strip_draw() {
-    if (gear_tiers[0] < 1 || !settings_compass_top) return;
+    if (gear_compass_tier() < 1 || !settings_compass_top) return;
     const int W = ui_screen_w(), m = hud_top_margin();
     const int w = ui_px(760), h = ui_px(58);
     const int x0 = W / 2 - w / 2, y0 = m, y1 = m + h, cx = W / 2, hw = w / 2;
@@ -198,7 +199,7 @@ void compass_strip_draw() {
         ui_icon_pal(p.icon[i], x, y, size, pal, 1.0f - 0.6f * g * g);
     }
     pal_rect(cx - ui_px(1), y0 + ui_px(4), cx - ui_px(1) + ui_px(2), y1 - ui_px(4), 3, 0.9f);
-    if (gear_tiers[0] >= 2 && target >= 0) {
+    if (gear_compass_tier() >= 2 && target >= 0) {
         // The name is translated on its own; the distance after it is a number and a unit.
         const std::string label = std::string(translate(p.name[target].c_str())) + "  " +
                                   compass_distance_text(compass_distance(p.x[target], p.z[target]));
@@ -213,7 +214,7 @@ bool compass_disc_point(int i, int* bx, int* by) {
     const CompassPoints& p = compass_points;
     if (i < 0 || i >= p.count) return false;
     if (!(p.min_tier[i] > 1 || p.id[i] == 2)) return false;
-    const float reach = gear_tiers[0] >= 4 ? 260.0f : 120.0f;
+    const float reach = gear_compass_tier() >= 4 ? 260.0f : 120.0f;
     const float d = compass_distance(p.x[i], p.z[i]);
     if (d > reach) return false;
     const int W = ui_screen_w(), H = ui_screen_h(), m = hud_top_margin();
@@ -227,11 +228,11 @@ bool compass_disc_point(int i, int* bx, int* by) {
 }
 
 void compass_target_arrow() {
-    if (gear_tiers[0] < 3) return;
+    if (!compass_has_disc()) return;
     const int W = ui_screen_w(), H = ui_screen_h(), m = hud_top_margin();
     const int R = ui_px(96);
     const int cx = W - R - ui_px(10) - m, cy = H - m - ui_px(130) - R;
-    const int reach = gear_tiers[0] >= 4 ? 260 : 120;
+    const int reach = gear_compass_tier() >= 4 ? 260 : 120;
     const float fx = (float)cx, fy = (float)cy, fr = (float)R;
     overlay_disc(fx, fy, fr, 40, ui_palette_r(13), ui_palette_g(13), ui_palette_b(13), 0.55f);
     hud_layout_add(HUD_PIECE_RADAR, cx - R, cy - R, 2 * R, 2 * R);

@@ -28,6 +28,7 @@
 #include "runtime/devswitch.h"
 #include "ui/bindings.h"
 #include "ui/ui_frame.h"
+#include "party/players.h"
 
 int hud_nohud = -1;
 float hud_clock = 0.0f;
@@ -78,7 +79,7 @@ int hud_right_column_y() { return hud_top_margin() + ui_px(134) + (ride_mode != 
 int hud_wind_box_h() { return ui_px(68); }
 int hud_gauge_size() { return ui_px(58); }
 int hud_gauge_row_h() { return ui_px(58) + ui_px(22); }
-int hud_gauge_count() { return needs_thirst_on() ? 4 : 3; }
+int hud_gauge_count() { return party_thirst_on() ? 4 : 3; }
 float hud_label_alpha() { return 0.92f; }
 
 bool world_to_screen(float x, float y, float z) {

@@ -50,12 +50,7 @@ void hud_crosshair() {
     pal_rect(cx - 1, cy - 1, cx + 1, cy + 1, pal, a);
 }
 
-float hud_breath_max() {
-    float sum = 0.0f;
-    for (int i = 0; i < timed_effects.count && i < EFFECT_SLOTS; ++i)
-        if (timed_effects.kind[i] == 7 && timed_effects.delay[i] < 0.01f) sum += timed_effects.mag[i];
-    return 45.0f * (1.0f + sum);
-}
+float hud_breath_max() { return 45.0f * (1.0f + effect_sum(7)); }
 
 void hud_breath_bar() {
     const HikerState& h = hiker_state;

@@ -17,6 +17,7 @@
 #include "game/trip/needs.h"
 #include "game/trip/trip_start.h"
 #include "game/trip/valley_events.h"
+#include "game/trip/calendar.h"
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
 #include "party/players.h"
@@ -42,14 +43,7 @@ const char* hud_weather_word(int state, float hour) {
     return "clear";
 }
 
-const char* hud_season_word(int day) {
-    int k = (day - 1) / 10 % 12;
-    if (k < 0) k += 12;
-    static const char* const words[12] = {"early summer", "early summer", "high summer", "high summer",
-                                          "high summer",  "the turn",     "the turn",    "first snow",
-                                          "first snow",   "deep winter",  "deep winter", "early summer"};
-    return words[k];
-}
+const char* hud_season_word(int day) { return cal_season_name(cal_season_on(day)); }
 
 void hud_top_line(int m) {
     ui_theme_button(m, m, ui_px(300), ui_px(78), 13, 0.5f);
@@ -80,7 +74,7 @@ void hud_top_line(int m) {
     x = ui_icon_chip(x, cy, ui_px(34), ui_icon_index("coin"), cash.c_str(), 12, 1.0f) + ui_px(8);
     const std::string own = std::string(translate("rep ")) + std::to_string(rep);
     x = ui_icon_chip(x, cy, ui_px(34), ui_icon_index("star"), own.c_str(), 8, 1.0f) + ui_px(8);
-    if (ply_count() > 1) {
+    if (party_has_others()) {
         const std::string party = std::string(translate("party ")) + std::to_string(party_rep);
         x = ui_icon_chip(x, cy, ui_px(34), ui_icon_index("heart"), party.c_str(), 8, 1.0f) + ui_px(8);
     }
@@ -127,19 +121,9 @@ void hud_tracker(int m, bool details, float dt) {
     const int w = ui_px(420), x = ui_screen_w() - m - w;
     const StoryState& st = story_state;
     // 1. The current chapter's first open step.
-    std::string label, where, progress;
     const int c = st.chapter;
-    if (c >= st.chapter_count) {
-        label = survey_active() ? "Survey complete. The trophy is yours." : "The ledger is signed.";
-    } else if (c >= 0 && story_chapter_steps(c) > 0) {
-        for (int i = 0; i < story_chapter_steps(c); ++i)
-            if (!story_step_done(i)) {
-                label = story_step_label(c, i);
-                where = story_step_where(c, i);
-                progress = story_step_progress_text(c, i);
-                break;
-            }
-    }
+    const std::string label = story_open_step_label(), where = story_open_step_where(),
+                      progress = story_open_step_progress();
     // 2. Anything shown changing opens the tracker for 8 s.
     int handed = 0, active = 0;
     for (int i = 0; quest_table && i < QUEST_COUNT; ++i) {

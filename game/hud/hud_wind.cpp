@@ -10,6 +10,7 @@
 #include "game/items/items.h"
 #include "game/life/valley.h"
 #include "game/trip/weather.h"
+#include "game/items/gear.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/models/actor.h"
 #include "render3d/scene/overlay.h"
@@ -102,7 +103,7 @@ void hud_wind_indicator() {
     const int f = (int)((float)(B - ui_px(20)) * clamp01(s.alert / 100.0f));
     if (f > 0)
         overlay_rect(x + ui_px(10), by, f, ui_px(4), ui_palette_r(eye), ui_palette_g(eye), ui_palette_b(eye), a);
-    if (settings_compass_top && gear_tiers[0] >= 1) {
+    if (settings_compass_top && gear_compass_tier() >= 1) {
         const float r = angle_wrap(weather_state.dir - camera_state.yaw);
         const int ax = ui_screen_w() / 2 + (int)(r / 3.14159265f * (float)ui_px(300));
         ui_icon_rotated(ui_icon_index("arrow"), ax, ui_px(86), ui_px(20), -r, ui_palette_r(wpal), ui_palette_g(wpal),

@@ -40,6 +40,7 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
+#include "party/handshake.h"
 
 MapView map_view = {1.0f, 0.0f, 0.0f, false, false, 0, 0, 0.0f, 0.0f, {0, 0, 0, 0}, 0, 0, 0, 0.0f, 0.0f, "", {}, 0, 0};
 
@@ -237,7 +238,7 @@ static void marks_draw() {
             map_mark_draw(b->x, b->z, ui_icon_index("boat"), 8, "June's dock", false);
             break;
         }
-    if (net_role == 1 || net_role == 3) {
+    if (net_in_session()) {
         if (camp_pitches.made)
             for (int s = 0; s < CAMP_PITCHES; ++s) {
                 const int pid = camp_pitches.slot[s].pid;
@@ -252,7 +253,7 @@ static void marks_draw() {
         for (const PartyMark& m : mark_table)
             if (m.t > 0.0f) map_mark_draw(m.x, m.z, ui_icon_index("marker"), 12, mark_label(m.pid).c_str(), false);
     }
-    const int tier = gear_tiers[0];
+    const int tier = gear_compass_tier();
     for (const Thing* t : thing_list) {
         if (!t || !t->active) continue;
         switch (t->kind) {
@@ -343,16 +344,6 @@ static void view_buttons() {
     v.buttons[3] = h;
 }
 
-static const char* forecast_text(int s) {
-    switch (s) {
-    case 0: return "clear skies over the Bells, frost by morning";
-    case 1: return "cloud building over the ridge this afternoon";
-    case 2: return "rain moving up the valley; keep your wood under something";
-    case 3: return "thunderstorms likely; stay off the water and off the ridge";
-    default: return s < 0 ? "clear skies over the Bells, frost by morning" : "snow above the lake; a hard cold night";
-    }
-}
-
 static const char* tier_text(int t) {
     if (t <= 0) return "no compass: the camp, the trailhead and what you have walked";
     switch (t) {
@@ -441,12 +432,12 @@ static void right_column(int x, int top, int w, int bottom) {
     ui_text(x + col + ui_px(36), y, ui_px(20), weather_state_name(ws), 4, fade);
     y += ui_px(30);
     const std::string forecast =
-        std::string(translate("forecast: ")) + translate(forecast_text(weather_state.forecast));
+        std::string(translate("forecast: ")) + translate(weather_forecast_text());
     y = text_draw_wrapped(x, y, ui_px(18), tw, forecast.c_str(), ui_palette_r(5), ui_palette_g(5), ui_palette_b(5),
                           fade);
     y += ui_px(14);
     ui_text(x, y, ui_px(20), "Compass", 5, fade);
-    const int tier = gear_tiers[0];
+    const int tier = gear_compass_tier();
     const int after = ui_pips(x + col, y + ui_px(4), ui_px(12), tier, 4);
     const char* tier_name = tier > 0 ? gear_tier_name(0, tier) : "none";
     ui_text(after + ui_px(10), y, ui_px(20), tier_name ? tier_name : "none", 4, fade);

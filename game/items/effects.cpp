@@ -86,13 +86,6 @@ float effect_sum(int kind) {
     return s;
 }
 
-bool effect_active(int kind) {
-    const TimedEffects& e = timed_effects;
-    for (int i = 0; i < e.count; ++i)
-        if (e.kind[i] == kind && e.delay[i] < EFFECT_ACTIVE_BELOW) return true;
-    return false;
-}
-
 int meal_effect_count() {
     int n = 0;
     for (int i = 0; i < timed_effects.count; ++i) n += timed_effects.meal[i] != 0;

@@ -27,7 +27,6 @@ void effect_add(int kind, float magnitude, float minutes, int meal, const char* 
 void effect_next_delay(float minutes);
 // Sum of the magnitudes of the active effects of a kind.
 float effect_sum(int kind);
-bool effect_active(int kind);
 // Effects with the meal flag, active or not.
 int meal_effect_count();
 // Runs the delays, else the minutes, down by game hours; an effect below 0 minutes goes.

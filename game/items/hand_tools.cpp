@@ -97,7 +97,7 @@ void hold_item(int kind) {
     if (kind >= 0 && pack_counts[kind] <= 0) return;
     const bool again = kind == held_item.kind;
     const int next = again ? -1 : kind;
-    if (held_item.kind == ITEM_CAMERA && next != ITEM_CAMERA && viewfinder_state.up) camera_lower();
+    if (held_item.kind == ITEM_CAMERA && next != ITEM_CAMERA && camera_is_up()) camera_lower();
     held_item.kind = next;
     held_item.light_on = 0;
     if (held_item_actor) held_item_actor->visible = 0;
@@ -185,16 +185,6 @@ int battery_insert() {
     return 0;
 }
 
-static const char* forecast_line(int state) {
-    switch (state) {
-    case 0: return "clear skies over the Bells, frost by morning";
-    case 1: return "cloud building over the ridge this afternoon";
-    case 2: return "rain moving up the valley; keep your wood under something";
-    case 3: return "thunderstorms likely; stay off the water and off the ridge";
-    default: return "snow above the lake; a hard cold night";
-    }
-}
-
 // Line 4 offers the overdue hiker while that side job can still be taken.
 static bool overdue_hiker_offered() { return side_job_available(4); }
 
@@ -219,7 +209,7 @@ void radio_message() {
         else line = "Radio: " + story_open_step_label() + " - that's the ledger's next line.";
         break;
     default:
-        line = std::string("Radio: ") + forecast_line(weather_state.forecast) + ".";
+        line = std::string("Radio: ") + weather_forecast_text() + ".";
         if (weather_state.next == 0) line += std::string(" Tonight: ") + moon_phase_name() + ".";
         break;
     }

@@ -380,8 +380,7 @@ void camera_check(int sign) {
 void progress_recheck() {
     quests_recheck();
     side_jobs_recheck();
-    chapter_progress(0.0f);
-    daily_tasks();
+    story_recheck();
 }
 
 int effect_icons_draw(int kind) {

@@ -91,8 +91,8 @@ int photo_light_points(const Animal& a) {
     case 1: p -= 1; break;
     default: break;
     }
-    if (weather_state.fresh_air > 0.0f) p += 6;
-    if (weather_morning_mist() > 1.0f) p += 3;
+    if (weather_good_light()) p += 6;
+    if (weather_misty()) p += 3;
     if (h >= 6.0f && h <= 20.0f && sun_state.dir) {
         const float dx = a.x - camera_state.position.x, dz = a.z - camera_state.position.z;
         const float len = std::fmax(std::sqrt(dx * dx + dz * dz), fx16(0.01));

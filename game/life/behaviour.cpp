@@ -198,7 +198,7 @@ void animal_needs_tick(Animal* a, float hours) {
 
 // Charge distance by the difficulty in force; 0 on Gentle.
 static float charge_distance() {
-    switch (needs_difficulty()) {
+    switch (party_difficulty()) {
     case 0: return 6.0f;
     case 2: return 14.0f;
     case 3: return 0.0f;
@@ -225,7 +225,7 @@ static void to_rest(Animal* a, float timer) {
 // The bear reaches the hiker of a slot.
 static void bear_reaches(Animal* a, int slot) {
     if (slot == 0) {
-        bear_shove(a->x, a->z);
+        animal_shove_hiker(a);
         return;
     }
     if (party_mode != 1 || net_role != 1 || slot >= (int)ply_table.size()) return;

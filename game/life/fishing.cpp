@@ -39,6 +39,7 @@
 #include "ui/lang.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
+#include "party/players.h"
 
 FishingState fishing_state = {};
 Actor* bobber_actor = nullptr;
@@ -155,7 +156,7 @@ void fishing_stop() {
     bobber_show(0);
 }
 
-int fishing_gentle() { return needs_difficulty() == 3 ? 1 : 0; }
+int fishing_gentle() { return party_difficulty() == 3 ? 1 : 0; }
 
 const char* fish_name(int kind) {
     if (kind >= 0 && kind <= 2) return mapdef_fish_name(kind);
@@ -173,12 +174,12 @@ float fishing_green_width() {
         const float w = base * (1.0f - q16(0.12) * (float)f.reels) * big;
         return std::fmax(w, base * q16(0.45));
     }
-    if (needs_difficulty() == 2) return std::fmax(base * (1.0f - q16(0.1) * (float)f.reels), base * q16(0.55));
+    if (party_difficulty() == 2) return std::fmax(base * (1.0f - q16(0.1) * (float)f.reels), base * q16(0.55));
     return base;
 }
 
 void fishing_green_pick() {
-    const int d = needs_difficulty();
+    const int d = party_difficulty();
     if (d == 0 || d == 3) {
         fishing_state.green = 0.5f;
         return;

@@ -24,6 +24,7 @@
 #include "runtime/rnd.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
+#include "party/players.h"
 
 LegendState legend_state = {nullptr, nullptr, nullptr};
 LegendSpots legend_spots = {};
@@ -150,12 +151,6 @@ void legend_signs_place() {
     }
 }
 
-int legend_signs_count(int legend) {
-    int n = 0;
-    for (const Thing* t : thing_list) n += t && t->kind == 34 && t->active && t->id == legend;
-    return n;
-}
-
 bool legend_active_hour(int sp) {
     const float h = clock_hour;
     if (sp == 1) return h > 4.75f && h < 7.5f;
@@ -240,7 +235,7 @@ std::string legend_landmark_phrase(int legend) {
 
 std::string legend_where(int legend) {
     if (!legend_has_spot(legend) || survey_tracks_only()) return "";
-    if (needs_difficulty() == 3) return legend_landmark_phrase(legend);
+    if (party_difficulty() == 3) return legend_landmark_phrase(legend);
     // The place words in one literal with their preposition, so that a catalogue translates the phrase whole.
     return std::string(legend == 1 ? "on the meadows " : "in the forest ") + legend_camp_heading(legend) + " of camp";
 }
@@ -346,7 +341,7 @@ void legends_load(const Val& value) {
 }
 
 bool legend_sign_target(int sp) {
-    if (needs_difficulty() != 3) return false;
+    if (party_difficulty() != 3) return false;
     const int i = species_legend_index(sp);
     if (i < 0) return false;
     const Thing* best = nullptr;

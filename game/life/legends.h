@@ -51,7 +51,6 @@ void legend_place(int legend);
 // The elk and bear anew near their spots, then the signs.
 void legends_spawn();
 void legend_signs_place();
-int legend_signs_count(int legend);
 // Whether a legend of the species is about at the current hour.
 bool legend_active_hour(int sp);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/trip/calendar.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/world_things.h"
 #include "game/life/behaviour.h"
@@ -51,15 +52,6 @@ float range_distance(const Range* r, float x, float z) {
 static float dist2(float ax, float az, float bx, float bz) {
     const float dx = ax - bx, dz = az - bz;
     return dx * dx + dz * dz;
-}
-
-int range_pick_of_species(int sp) {
-    std::vector<int> of;
-    for (size_t i = 0; i < range_list.size(); ++i)
-        if (range_list[i]->sp == sp) of.push_back((int)i);
-    if (of.empty()) return -1;
-    if (of.size() == 1) return of[0];
-    return of[(size_t)(rnd_next() % (int32_t)of.size())];
 }
 
 // Forest by the cover image, else by the photograph's dark green.
@@ -238,28 +230,16 @@ void ranges_day_step() {
     legends_daily();
 }
 
-// 0 early summer (months 11, 0, 1), 1 high summer (2-4), 2 the turn (5, 6), 3 first snow (7, 8),
-// 4 deep winter (9, 10).
-static int season_of_day(int day) {
-    int m = ((day - 1) / 10) % 12;
-    if (m < 0) m += 12;
-    if (m == 11 || m <= 1) return 0;
-    if (m <= 4) return 1;
-    if (m <= 6) return 2;
-    if (m <= 8) return 3;
-    return 4;
-}
-
 static float season_blend_value(int s) {
     static const float v[5] = {q16(0.15), 0.0f, q16(0.35), q16(0.8), 1.0f};
     return v[s < 0 || s > 4 ? 0 : s];
 }
 
 float ranges_season_blend_on(int day) {
-    const int s = season_of_day(day);
+    const int s = cal_season_on(day);
     const float v = season_blend_value(s);
     for (int k = 1; k <= 6; ++k) {
-        const int n = season_of_day(day + k);
+        const int n = cal_season_on(day + k);
         if (n != s) return v + (season_blend_value(n) - v) * (float)(7 - k) / 14.0f;
     }
     return v;

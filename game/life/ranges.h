@@ -36,8 +36,6 @@ void ranges_init(float cx, float cz);
 void animals_populate(float cx, float cz);
 Range* range_get(int i);
 float range_distance(const Range* r, float x, float z);
-// A random range of the species, -1 when it has none.
-int range_pick_of_species(int sp);
 void range_winter_place(Range* r);
 float ranges_season_blend();
 // The blend of a day number (the current one for the clock's day).

@@ -13,6 +13,7 @@
 #include "game/trip/toast.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
+#include "game/items/gear.h"
 #include "render3d/models/gltf.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
@@ -145,7 +146,7 @@ void track_read() {
     else if (r.legend[i]) name = sp == 1 ? "huge elk" : sp == 3 ? "fox... pale, strange" : "very large bear";
     else name = species_name(sp);
     // Each wording whole, so that a catalogue translates the sentence as one.
-    if (gear_tiers[0] > 0)
+    if (gear_compass_tier() > 0)
         toast((std::string(word) + " " + name + " tracks, heading " +
                compass_word(-std::sin(r.heading[i]), -std::cos(r.heading[i])) + ".")
                   .c_str());

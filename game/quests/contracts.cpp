@@ -13,6 +13,7 @@
 #include "game/trip/world_step.h"
 #include "party/party_play.h"
 #include "runtime/rnd.h"
+#include "party/players.h"
 
 ContractSlot* contract_slots = nullptr;
 int ct_total = 0;
@@ -134,7 +135,7 @@ void contract_progress(int kind, int target, int amount) {
 }
 
 void contract_event(int kind, int target, int amount) {
-    if (quest_guest_connected()) {
+    if (party_guest()) {
         party_task_report(7, kind, target, amount);
         return;
     }
@@ -164,7 +165,7 @@ void contracts_tick() {
         if (!sign) continue;
         const float dx = hiker_state.x - sign->x, dz = hiker_state.z - sign->z;
         if (dx * dx + dz * dz >= 900.0f) continue;
-        if (quest_guest_connected()) party_task_report(8, s, 0, 0);
+        if (party_guest()) party_task_report(8, s, 0, 0);
         c.progress = 1;
         c.state = 1;
         contract_ready_toast(s, false);
@@ -174,7 +175,7 @@ void contracts_tick() {
 void contract_hand_in(int slot) {
     if (!slot_ok(slot) || contract_slots[slot].state != 1) return;
     const std::string text = contract_text(slot);
-    if (quest_guest_connected()) {
+    if (party_guest()) {
         party_task_report(9, slot, 0, 0);
         toast((text + " - handed in for the party.").c_str());
         return;

@@ -154,14 +154,7 @@ std::string quest_log_line() {
     const StoryState& s = story_state;
     const int c = s.chapter;
     const bool in_arc = c >= 0 && c < s.chapter_count;
-    const int open = in_arc ? story_first_open_step() : -1;
-    std::string label, prog;
-    if (c >= s.chapter_count) {
-        label = survey_active() ? "Survey complete. The trophy is yours." : "The ledger is signed.";
-    } else if (open >= 0) {
-        label = story_step_label(c, open);
-        prog = story_step_progress_text(c, open);
-    }
+    const std::string label = story_open_step_label(), prog = story_open_step_progress();
     return "role " + std::to_string(party_mode) + " arc " + std::to_string(survey_active() ? 1 : 0) + "/" +
            std::to_string(survey_state.survey_n) + " ch " + std::to_string(c) + " done " + std::to_string(s.ch_done) +
            " steps " + std::to_string(in_arc ? story_chapter_steps(c) : 0) + " step '" + label + "' prog '" + prog +

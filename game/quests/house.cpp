@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "game/camp/camp.h"
@@ -177,13 +178,31 @@ const char* yard_thing_name(const Thing* t) {
 
 // ---- Changes
 
+std::string house_refusal;
+
+// A change the home file could not keep is undone by the caller and refused: said by a toast and on
+// the house screen.
+static int house_refuse(const char* text) {
+    printf("house: %s\n", text);
+    house_refusal = text;
+    toast(text);
+    return 0;
+}
+
+static const char* const MSG_NOT_BOUGHT = "The home could not be saved, so nothing was bought.";
+static const char* const MSG_YARD_KEPT = "The home could not be saved, so the yard stays as it was.";
+
 int yard_buy(int item) {
     yard_items_init();
     HomeState& h = home_state;
     if (h.read_only || (unsigned)item >= (unsigned)YARD_ITEM_COUNT || h.purse < yard_items.price[item]) return 0;
     h.purse -= yard_items.price[item];
     h.owned[item] += 1;
-    home_save();
+    if (!home_save()) {
+        h.purse += yard_items.price[item];
+        h.owned[item] -= 1;
+        return house_refuse(MSG_NOT_BOUGHT);
+    }
     return 1;
 }
 
@@ -194,7 +213,10 @@ int yard_place(int spot, int item) {
     if (h.yard_item[spot] != -1 || yard_unplaced_count(item) <= 0) return 0;
     h.yard_item[spot] = item;
     h.yard_turns[spot] = 0;
-    home_save();
+    if (!home_save()) {
+        h.yard_item[spot] = -1;
+        return house_refuse(MSG_YARD_KEPT);
+    }
     yard_rebuild();
     return 1;
 }
@@ -205,17 +227,26 @@ static bool spot_taken(int spot) {
 
 int yard_turn(int spot) {
     if (!spot_taken(spot)) return 0;
-    home_state.yard_turns[spot] = (home_state.yard_turns[spot] + 1) % 4;
-    home_save();
+    const int turns = home_state.yard_turns[spot];
+    home_state.yard_turns[spot] = (turns + 1) % 4;
+    if (!home_save()) {
+        home_state.yard_turns[spot] = turns;
+        return house_refuse(MSG_YARD_KEPT);
+    }
     yard_rebuild();
     return 1;
 }
 
 int yard_store(int spot) {
     if (!spot_taken(spot)) return 0;
+    const int item = home_state.yard_item[spot], turns = home_state.yard_turns[spot];
     home_state.yard_item[spot] = -1;
     home_state.yard_turns[spot] = 0;
-    home_save();
+    if (!home_save()) {
+        home_state.yard_item[spot] = item;
+        home_state.yard_turns[spot] = turns;
+        return house_refuse(MSG_YARD_KEPT);
+    }
     yard_rebuild();
     return 1;
 }
@@ -225,7 +256,11 @@ int house_upgrade_buy(int n) {
     if (h.read_only || (unsigned)n > 1u || upgrade_owned(n) || h.purse < upgrade_price(n)) return 0;
     h.purse -= upgrade_price(n);
     h.upgrades |= 1 << n;
-    home_save();
+    if (!home_save()) {
+        h.purse += upgrade_price(n);
+        h.upgrades &= ~(1 << n);
+        return house_refuse(MSG_NOT_BOUGHT);
+    }
     yard_rebuild();
     return 1;
 }

@@ -96,6 +96,8 @@ void yard_forget();
 extern int house_tab;
 extern int yard_selected;
 extern int house_close_request;
+// The last change the home file could not keep, shown on the house screen until it closes.
+extern std::string house_refusal;
 void house_open();
 int house_screen();
 void yard_screen(int x, int y, int w, int h);

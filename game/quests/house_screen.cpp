@@ -27,6 +27,7 @@ int house_close_request = 0;
 static const int LIST_YARD = 14;
 
 void house_open() {
+    house_refusal.clear();
     screen_id = 13;
     ui_screen_reset(13);
     hiker_state.control = 0;
@@ -56,7 +57,10 @@ void yard_screen(int x, int y, int w, int h) {
     y += ui_px(44);
     if (!writable) {
         if (ui_row_visible(y, ui_px(30)))
-            ui_text(x, y, ui_px(19), "This home was saved by a newer version of the game. Nothing here can be changed.",
+            ui_text(x, y, ui_px(19),
+                    home_state.status == 3 || home_state.message.empty()
+                        ? "This home was saved by a newer version of the game. Nothing here can be changed."
+                        : home_state.message.c_str(),
                     7, fade);
         y += ui_px(30);
     }
@@ -269,14 +273,19 @@ int house_screen() {
     } else {
         int t = top;
         if (home_state.read_only) {
-            ui_text(left, t, ui_px(20), "This house was saved by a newer version of the game. Nothing here will be changed.",
-                    7, ui_fade);
+            // A damaged home that could not be kept aside says so in its own words.
+            const char* why = home_state.status == 3 || home_state.message.empty()
+                                  ? "This house was saved by a newer version of the game. Nothing here will be changed."
+                                  : home_state.message.c_str();
+            ui_text(left, t, ui_px(20), why, 7, ui_fade);
             t += ui_px(34);
         }
         t += shelf_draw(left, t, width);
         wall_draw(left, t, width);
     }
 
+    if (!house_refusal.empty())
+        ui_text_centred(W / 2, bottom - ui_px(104), ui_px(19), house_refusal.c_str(), 7, ui_fade);
     if (ui_button(W / 2 - ui_px(110), bottom - ui_px(78), ui_px(220), ui_px(48), "Leave", -1, true, true)) close = 1;
     ui_text_centred(W / 2 + ui_px(330), bottom - ui_px(66), ui_px(19), "Esc leaves", 5, ui_fade);
     return close;

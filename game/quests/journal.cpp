@@ -24,6 +24,7 @@
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
+#include "party/handshake.h"
 
 int journal_tab = 0;
 
@@ -239,7 +240,7 @@ int journal_screen() {
     const std::string subtitle = current_look.name + ", day " + std::to_string(clock_day);
     const int yt = ui_modal_panel(pw, ph, ui_icon_index("quest"), "Journal", subtitle.c_str());
 
-    const int count = net_role == 1 || net_role == 3 ? kTabs : kTabs - 1;
+    const int count = net_in_session() ? kTabs : kTabs - 1;
     if (journal_tab < 0 || journal_tab >= count) journal_tab = 0;
     int icons[kTabs];
     for (int i = 0; i < count; ++i) icons[i] = ui_icon_index(kTabIcons[i]);

@@ -12,10 +12,10 @@
 #include "services/telemetry.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
+#include "party/players.h"
 
 QuestSlot* quest_table = nullptr;
 
-bool quest_guest_connected() { return party_mode == 2 && (net_role == 1 || net_role == 3); }
 
 static void quest_def(int i, int giver, int kind, int target, int count, int base_money, int rep, int rep_needed,
                       const char* title, const char* text) {
@@ -87,7 +87,7 @@ static void quest_toast(const std::string& text, bool chime) {
 void quest_accept(int i) {
     if (!quest_index_ok(i)) return;
     QuestSlot& q = quest_table[i];
-    if (q.party && quest_guest_connected()) party_task_report(1, i, 0, 0);
+    if (q.party && party_guest()) party_task_report(1, i, 0, 0);
     q.state = 1;
     telemetry_quest_event("quest_accepted", i);
     quest_toast(std::string("Quest: ") + q.title, true);
@@ -113,7 +113,7 @@ static void quest_count_event(int kind, int target, int amount, int which, const
 
 void quest_progress(int kind, int target, int amount) {
     if (!quest_table) return;
-    const bool guest = quest_guest_connected();
+    const bool guest = party_guest();
     if (guest) party_task_report(3, kind, target, amount);
     quest_count_event(kind, target, amount, guest ? 0 : -1, "Quest ready to turn in: ");
 }
@@ -165,7 +165,7 @@ void quests_recheck() {
 void quest_hand_in(int i) {
     if (!quest_index_ok(i)) return;
     QuestSlot& q = quest_table[i];
-    if (q.party && quest_guest_connected()) {
+    if (q.party && party_guest()) {
         party_task_report(2, i, 0, 0);
         quest_toast(std::string(q.title) + ": handed in for the party.", false);
         return;
@@ -177,7 +177,7 @@ void quest_hand_in(int i) {
     trip_qdone += 1;
     telemetry_quest_event("quest_completed", i);
     quest_toast(std::string(q.title) + ": $" + std::to_string(q.money) + " and thanks.", true);
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 std::string quest_label(int i) {

@@ -24,9 +24,6 @@ struct QuestSlot {
 // Null until quests_init; 16 rows after it.
 extern QuestSlot* quest_table;
 
-// A party guest whose net role is hosting or guest: its task actions go to the host.
-bool quest_guest_connected();
-
 void quests_init();
 // Every quest back to state 0, progress 0 (a new trip).
 void quests_reset();

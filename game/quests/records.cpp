@@ -40,7 +40,7 @@ void life_list_first_seen(int species) {
     }
     ++r.seen[species];
     // A connected guest reports the sighting to the host; any other game counts it.
-    contract_event(0, species, 1);
+    contract_event_seen(species);
 }
 
 void photo_record_check(int species, int score) {

@@ -21,6 +21,7 @@
 #include "party/players.h"
 #include "render3d/models/actor.h"
 #include "ui/bindings.h"
+#include "party/handshake.h"
 
 static constexpr int SJ_BATTERY = 16, SJ_ROPE = 4, SJ_SPINNER = 12, SJ_BOTTLE = 21, SJ_SAMPLE = 22;
 
@@ -364,7 +365,7 @@ void side_job_thing_use(Thing* t) {
     case 14:
         if (sj_prog(4) != 0) return;
         sj_prog(4) = 1;
-        sp_leader = net_role == 1 || net_role == 3 ? net_self_pid : 0;
+        sp_leader = net_in_session() ? net_self_pid : 0;
         sj_toast("\"Thank god. My ankle's gone. Lead on, I'll keep up.\"");
         break;
     default: break;

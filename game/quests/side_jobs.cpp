@@ -26,6 +26,7 @@
 #include "render3d/scene/terrain_height.h"
 #include "ui/settings.h"
 #include "ui/theme.h"
+#include "party/players.h"
 
 SideJobTable side_job_table = {};
 Actor* lost_hiker_actor = nullptr;
@@ -49,7 +50,6 @@ static constexpr int SJ_WATER_SAMPLE = 22;
 static bool sj_index_ok(int job) { return job >= 0 && job < SIDE_JOB_SLOTS; }
 
 // A party guest whose net role is hosting or guest.
-static bool sj_guest_connected() { return party_mode == 2 && (net_role == 1 || net_role == 3); }
 
 // A world rebuild replaces the thing list and frees the actors of the Things it drops: a Thing kept
 // here is only touched through its actor while it is still in the list.
@@ -199,7 +199,7 @@ static const std::string& sj_plain_title(int job) {
 
 void side_job_take(int job) {
     if (!sj_index_ok(job)) return;
-    if (side_job_table.party[job] && sj_guest_connected()) party_task_report(4, job, 0, 0);
+    if (side_job_table.party[job] && party_guest()) party_task_report(4, job, 0, 0);
     side_job_state.state[job] = 1;
     side_job_state.progress[job] = 0;
     side_job_seed_pick(job);
@@ -211,7 +211,7 @@ void side_job_take(int job) {
 void side_job_progress(int job) {
     if (!sj_index_ok(job) || side_job_state.state[job] == 2) return;
     const int party = side_job_table.party[job];
-    if (party && sj_guest_connected()) {
+    if (party && party_guest()) {
         party_task_report(6, job, 0, 0);
         side_job_state.state[job] = 2;
         side_job_cleanup(job);
@@ -226,7 +226,7 @@ void side_job_progress(int job) {
     story_banner = {title + " complete   +$" + std::to_string(money_paid) + "  " + reward_text(party, points), 5.0f};
     sound_chime();
     side_job_cleanup(job);
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 // ---- the objects ----

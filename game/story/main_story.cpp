@@ -108,7 +108,7 @@ void story_guide_targets() {
     const int slot = s.chapter * STORY_STEPS + i;
     const int kind = s.kind[slot], sub = s.sub[slot];
     if (survey_active()) {
-        survey_step_targets(kind, sub);
+        survey_guide_first_step();
         return;
     }
     switch (s.chapter) {

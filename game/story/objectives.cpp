@@ -21,6 +21,7 @@
 #include "party/net_role.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/handshake.h"
 
 int story_bit_count(int mask) {
     unsigned m = (unsigned)mask;
@@ -138,7 +139,7 @@ std::string story_step_count_text(int c, int i) {
     const int s = slot_of(c, i);
     const int kind = story_state.kind[s], sub = story_state.sub[s];
     int e = story_step_tally(kind, sub);
-    if (c == story_state.chapter && (net_role == 1 || net_role == 3) && i == story_first_open_step()) {
+    if (c == story_state.chapter && net_in_session() && i == story_first_open_step()) {
         const int v = party_obj_step_value(i);
         if (v >= 0) e = v;
     }

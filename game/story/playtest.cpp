@@ -20,7 +20,7 @@ bool playtest_start(int n) {
         home_state.ledger_day = 1;
         home_save();
     }
-    if (file_exists(trip_path()) && trip_resume() && survey_active() && survey_state.survey_n == n) {
+    if (trip_file_exists() && trip_resume() && survey_active() && survey_state.survey_n == n) {
         toast(("Playtest: back in " + survey_heading(n) + ". This is not your real save.").c_str());
         std::printf("playtest: resumed survey %d from %s\n", n, user_data_dir().c_str());
         std::fflush(stdout);

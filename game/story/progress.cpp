@@ -21,6 +21,7 @@
 #include "runtime/userdir.h"
 #include "services/telemetry.h"
 #include "ui/settings.h"
+#include "party/handshake.h"
 
 static int clamp_meter(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
 
@@ -49,7 +50,6 @@ void chapter_times_log(int c) {
     std::fflush(stdout);
 }
 
-static bool party_in() { return net_role == 1 || net_role == 3; }
 
 // Pays chapter c and shows its banner.
 static void chapter_close(int c) {
@@ -72,7 +72,7 @@ static void chapter_close(int c) {
 }
 
 static void arc_end() {
-    if (party_mode == 1 && party_in()) {
+    if (party_mode == 1 && net_in_session()) {
         for (int slot = 0; slot < NET_PEERS; ++slot) {
             if (!net_peers[slot].on) continue;
             msg_begin();
@@ -98,7 +98,7 @@ void chapter_progress(float dt) {
     // A chapter index below 0 from a file counts as the first chapter.
     if (s.chapter < 0) s.chapter = 0;
     s.ch_real += dt;
-    if (party_mode == 2 && party_in()) {
+    if (party_mode == 2 && net_in_session()) {
         party_obj_report();
         return;
     }
@@ -125,7 +125,7 @@ void chapter_progress(float dt) {
     toast((story_chapter_heading(s.chapter) + ": " + s.intro[s.chapter]).c_str());
     quests_recheck();
     side_jobs_recheck();
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 void story_recheck() {

@@ -151,7 +151,7 @@ bool survey_begin(int n) {
     trip_start();
     toast((survey_heading(n) + ". " + survey_briefing(n)).c_str());
     home_legend_offer_mark(survey_state.legend, survey_state.variant);
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
     party_new_trip_send();
     return true;
 }

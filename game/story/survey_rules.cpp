@@ -18,6 +18,7 @@
 #include "game/trip/toast.h"
 #include "game/trip/world_step.h"
 #include "render3d/models/actor.h"
+#include "party/players.h"
 
 int survey_debris_laid = -1;
 SurveyGuard survey_guard = {0.0f, 0.0f, false, 0.0f};
@@ -50,7 +51,7 @@ float survey_wariness_factor() { return rate(tables().condition_m_wary, tables()
 static bool rule_is(int r) { return survey_active() && survey_state.rule == r; }
 
 float survey_water_illness_chance() {
-    if (gear_tiers[12] > 0 || needs_difficulty() == 3) return 0.0f;
+    if (gear_tiers[12] > 0 || party_difficulty() == 3) return 0.0f;
     return rule_is(0) ? 1.0f : 8192.0f / 65536.0f;
 }
 

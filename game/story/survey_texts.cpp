@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/trip/calendar.h"
 #include "game/camp/world_things.h"
 #include "game/items/photo_score.h"
 #include "game/life/legends.h"
@@ -228,11 +229,7 @@ std::string survey_condition_line(int c, int r) {
 }
 
 std::string survey_season_line() {
-    static const char* words[12] = {"early summer", "early summer", "high summer", "high summer",
-                                    "high summer",  "the turn",     "the turn",    "first snow",
-                                    "first snow",   "deep winter",  "deep winter", "early summer"};
-    const int m = (((clock_day - 1) / 10) % 12 + 12) % 12;
-    std::string line = std::string("It is ") + words[m] + " at " + mapdef_name() + ".";
+    std::string line = std::string("It is ") + cal_season_name(cal_season()) + " at " + mapdef_name() + ".";
     if (!home_state.trophies.empty()) {
         const HomeTrophy& t = home_state.trophies.back();
         if (t.day > 0)

@@ -9,12 +9,12 @@ static int season_index(int i) { return i < 0 ? 0 : i > 4 ? 4 : i; }
 
 // Kept in 0..11 even for a day counter below 1.
 static int month_of_day(int day) { return ((day - 1) / 10 % 12 + 12) % 12; }
-static int season_of_day(int day) { return season_of_month[month_of_day(day)]; }
 
 int cal_month() { return month_of_day(clock_day); }
 int cal_year() { return (clock_day - 1) / 120 + 1; }
 int cal_day_of_month() { return (clock_day - 1) % 10 + 1; }
-int cal_season() { return season_of_day(clock_day); }
+int cal_season() { return season_of_month[cal_month()]; }
+int cal_season_on(int day) { return season_of_month[month_of_day(day)]; }
 
 const char* cal_season_name(int i) {
     static const char* names[5] = {"early summer", "high summer", "the turn", "first snow", "deep winter"};
@@ -74,6 +74,6 @@ bool rut_hour() {
 int cal_days_to_next_season() {
     int today = cal_season();
     for (int k = 1; k <= 119; ++k)
-        if (season_of_day(clock_day + k) != today) return k;
+        if (cal_season_on(clock_day + k) != today) return k;
     return 0;
 }

@@ -8,6 +8,8 @@ int cal_month();         // 0..11
 int cal_year();          // from 1
 int cal_day_of_month();  // 1..10
 int cal_season();
+// The season of any day, by the same months.
+int cal_season_on(int day);
 
 // Any index above 3 is "deep winter".
 const char* cal_season_name(int i);

@@ -22,15 +22,16 @@
 #include "runtime/json.h"
 #include "services/telemetry.h"
 #include "ui/settings.h"
+#include "party/players.h"
 
 std::string last_collapse_text;
 
 void collapse(const char* text) {
     const char* why = text ? text : "";
     // 1.
-    if (viewfinder_state.up) hold_item(-1);
+    if (camera_is_up()) hold_item(-1);
     // 2.
-    if (party_mode != 0) {
+    if (party_active()) {
         downed_start(why);
         return;
     }
@@ -47,7 +48,7 @@ void collapse(const char* text) {
     hiker_state.control = 0;
     input_cursor_mode_set(0);
     // 5.
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 void rescue_wake() {
@@ -82,12 +83,12 @@ void rescue_wake() {
     if (money_before > 1) toast(("The rescue cost you $" + std::to_string(fee) + " and some standing.").c_str());
     if (spoiled > 0) toast((std::to_string(spoiled) + " of what you were carrying spoiled.").c_str());
     // 11.
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }
 
 void trip_finish() {
     // 1..2.
-    if (viewfinder_state.up) hold_item(-1);
+    if (camera_is_up()) hold_item(-1);
     screen_id = 5;
     trip_finished = 1;
     // 3.
@@ -95,5 +96,5 @@ void trip_finish() {
     // 4..5.
     hiker_state.control = 0;
     cursor_mode_refresh();
-    if (settings_autosave_every != 0) trip_save();
+    if (autosave_enabled()) trip_save();
 }

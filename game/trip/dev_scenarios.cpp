@@ -16,6 +16,7 @@
 #include "game/camp/camp_objects.h"
 #include "game/camp/pitches.h"
 #include "game/camp/stash.h"
+#include "game/camp/study.h"
 #include "game/camp/tree_index.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
@@ -149,19 +150,6 @@ static Animal* deer_in_front(float d) {
         return a;
     }
     return nullptr;
-}
-
-static void senses_toggle(int ground) {
-    int& on = ground ? senses_state.ground : senses_state.grows;
-    on = !on;
-    if (on) {
-        (ground ? senses_state.grows : senses_state.ground) = 0;
-        toast(ground ? "You slow down and start reading the ground." : "You slow down and start looking at what grows.");
-    } else {
-        toast("You straighten up.");
-    }
-    if (settings_ui_sound) sound_click();
-    senses_state.fade = 1.0f;
 }
 
 static void look_walk_and_return() {
@@ -386,7 +374,7 @@ int dev_scenario_switch(const char* name) {
         advice_timer = 0.0f;  // the advice rail is chosen again at the next frame, as at the start
         return 1;
     }
-    if (party_mode != 0 || !dev_mode_active()) return 0;
+    if (party_active() || !dev_mode_active()) return 0;
     // The exposure meets the new view at once, as at the start of a run.
     exposure_reset = true;
     // Single-player steps over the running scene, each changing what the next shot adds to the one before.
@@ -489,7 +477,10 @@ int dev_scenario_run(const char* name) {
     if (n == "track" || n == "forage") {
         enter_play();
         gear_tiers[n == "track" ? 15 : 16] = 3;
-        senses_toggle(n == "track");
+        if (n == "track") sense_ground_toggle();
+        else sense_grows_toggle();
+        // The scenario shows the view at full strength at once.
+        senses_state.fade = 1.0f;
         return 1;
     }
     if (n == "kitchen") {
@@ -1273,7 +1264,7 @@ static void dev_look_moon() {
     const Vec3 m = moon_dir;
     hiker_state.cam_yaw = atan2f(-m.x, -m.z);
     hiker_state.cam_pitch = atan2f(m.y, fmaxf(sqrtf(m.x * m.x + m.z * m.z), 7.0f / 65536.0f));
-    if (!viewfinder_state.up) hold_item(18);
+    if (!camera_is_up()) hold_item(18);
 }
 
 static void dev_swim(int n) {
@@ -1316,7 +1307,7 @@ static void dev_trail() {
 }
 
 void dev_scenarios_run() {
-    if (!dev_mode_active() || party_mode != 0) {
+    if (!dev_mode_active() || party_active()) {
         hiker_state.first_person = settings_first_person;
         return;
     }

@@ -8,6 +8,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/looks.h"
 #include "game/hiker/screen_router.h"
+#include "game/hud/compass.h"
 #include "game/hud/map.h"
 #include "game/items/gear.h"
 #include "game/items/hand_tools.h"
@@ -120,6 +121,7 @@ void game_module_init() {
     ply_init();
     ui_theme_load();
     map_state_init();
+    compass_points_init();
     items_init();
     effects_init();
     recipes_init();
@@ -150,7 +152,7 @@ void game_module_init() {
     side_jobs_init();
     weather_precip_table();
     records_init();
-    saved_trip_present = file_exists(trip_path()) ? 1 : 0;
+    saved_trip_present = trip_file_exists() ? 1 : 0;
     if (saved_trip_present) saved_trip_summary();
     trip_state_reset();
     look_apply();

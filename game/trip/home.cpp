@@ -8,6 +8,7 @@
 #include "game/quests/records.h"
 #include "game/story/surveys.h"
 #include "game/trip/profile.h"
+#include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
 #include "game/trip/world_step.h"
 #include "runtime/files.h"
@@ -76,7 +77,7 @@ bool home_version_check(Val& obj) {
         home_status_set(2, MSG_HOME_OLD);
         return false;
     }
-    if (v == 1) home_migrate_1to2(obj);
+    home_migrate(obj, v);
     if (v >= HOME_VERSION + 1) {
         home_status_set(3, "This home was saved by a newer version of the game (format " + std::to_string(v) +
                                "; this one reads 2). Update the game to see your trophies.");
@@ -173,22 +174,35 @@ void home_from_json(const Val& obj) {
     for (HomeTrophy& t : h.trophies) trophy_pay(t);
 }
 
+static const char* const MSG_HOME_NOT_KEPT =
+    "The home file is damaged and no copy of it could be kept, so it is left as it is and not saved.";
+
 // A damaged home is copied aside before anything replaces it: under the first free name
-// home.damaged.json, home.damaged.1.json, ... unless one of them already holds the same text.
-static void home_keep_damaged() {
+// home.damaged.json, home.damaged.1.json, ... unless one of them already holds the same text. False
+// when no copy could be kept: the home then goes read-only, so the damaged file stays as it is.
+static bool home_keep_damaged() {
     std::string text;
-    if (!file_read_all(home_path(), &text)) return;
-    const std::string base = user_data_dir() + "/home.damaged";
-    for (int i = 0; i < INT32_MAX; ++i) {
-        const std::string name = base + (i ? "." + std::to_string(i) : std::string()) + ".json";
-        std::string there;
-        if (file_read_all(name, &there)) {
-            if (there == text) return;
-            continue;
+    bool kept = false;
+    if (file_read_all(home_path(), &text)) {
+        const std::string base = user_data_dir() + "/home.damaged";
+        for (int i = 0; i < INT32_MAX; ++i) {
+            const std::string name = base + (i ? "." + std::to_string(i) : std::string()) + ".json";
+            std::string there;
+            if (file_read_all(name, &there)) {
+                if (there != text) continue;
+                kept = true;
+            } else if (file_write_atomic(name, text)) {
+                printf("save: the home file is damaged; kept as %s\n", name.c_str());
+                kept = true;
+            }
+            break;
         }
-        if (file_write_atomic(name, text)) printf("save: the home file is damaged; kept as %s\n", name.c_str());
-        return;
     }
+    if (kept) return true;
+    printf("save: %s\n", MSG_HOME_NOT_KEPT);
+    home_state.read_only = 1;
+    home_status_set(2, MSG_HOME_NOT_KEPT);
+    return false;
 }
 
 bool home_load() {
@@ -207,8 +221,7 @@ bool home_load() {
     const int main_status = home_state.status;
     const std::string main_message = home_state.message;
     if (!file_exists(home_bak_path())) {
-        home_keep_damaged();
-        home_status_set(main_status, main_message);
+        if (home_keep_damaged()) home_status_set(main_status, main_message);
         return false;
     }
     Val bak;
@@ -299,8 +312,12 @@ bool home_save() {
     const std::string text = home_to_text();
     std::string old;
     if (file_read_all(home_path(), &old) && !old.empty()) {
-        if (home_text_is_home(old)) file_write_atomic(home_bak_path(), old);
-        else home_keep_damaged();
+        if (home_text_is_home(old)) {
+            file_write_atomic(home_bak_path(), old);
+        } else if (!home_keep_damaged()) {
+            toast(MSG_HOME_NOT_KEPT);
+            return false;
+        }
     }
     if (!file_write_atomic(home_path(), text)) return false;
     std::string back;

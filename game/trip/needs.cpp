@@ -27,18 +27,17 @@
 #include "render3d/scene/sun.h"
 #include "render3d/scene/terrain_height.h"
 #include "ui/settings.h"
+#include "party/players.h"
 
 Needs needs = {100.0f, 100.0f, 70.0f, 85.0f};
 CollapseCountdown collapse_countdown = {0.0f, 0};
 
 static float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-int needs_difficulty() { return party_mode == 2 ? host_settings.diff : settings_diff; }
-int needs_thirst_on() { return party_mode == 2 ? host_settings.thirst : settings_thirst; }
 
 // Gentle, Relaxed, Standard, Hard by the setting's numbering (0 Relaxed, 1 Standard, 2 Hard, 3 Gentle).
 static float by_difficulty(float gentle, float relaxed, float standard, float hard) {
-    switch (needs_difficulty()) {
+    switch (party_difficulty()) {
     case 0: return relaxed;
     case 2: return hard;
     case 3: return gentle;
@@ -66,7 +65,6 @@ float animal_wariness_mult() {
 }
 
 int rest_rate_mult() { return hiker_state.sit_kind == 1 ? 3 : 4; }
-const char* rest_label() { return hiker_state.sit_kind == 1 ? "Sitting" : "Resting"; }
 bool is_solo() { return party_mode == 0; }
 
 void moon_advance() {
@@ -94,7 +92,7 @@ float need_curve(float v) {
 
 float needs_speed_factor() {
     float f = need_curve(needs.warmth) * need_curve(needs.food);
-    if (needs_thirst_on()) f *= need_curve(needs.water);
+    if (party_thirst_on()) f *= need_curve(needs.water);
     if (collapse_countdown.left > 0.0f) f *= 39322.0f / 65536.0f;
     return f;
 }
@@ -113,7 +111,7 @@ void needs_update(float h) {
     needs.food -= rate * hunger_rate_mult() * h;
     needs.food += effect_sum(2) * h;
     // 2. Water.
-    if (needs_thirst_on()) {
+    if (party_thirst_on()) {
         rate = running ? 7.0f : k.speed > 0.3f ? 4.6f : 3.8f;
         if (k.swimming) rate *= 1.6f;
         if (clock_hour > 11.0f && clock_hour < 16.0f && weather_state.state == 0) rate *= 1.5f;
@@ -184,7 +182,7 @@ void needs_update(float h) {
 void needs_warning(float dt) {
     // 1..2.
     if (party_flags.downed) return;
-    if (needs_difficulty() == 3) {
+    if (party_difficulty() == 3) {
         needs.warmth = std::fmax(needs.warmth, 22.0f);
         needs.food = std::fmax(needs.food, 22.0f);
         needs.water = std::fmax(needs.water, 22.0f);

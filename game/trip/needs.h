@@ -37,13 +37,9 @@ const char* moon_phase_name();
 
 // 3 sitting on the ground, else 4.
 int rest_rate_mult();
-const char* rest_label();
 bool is_solo();
 // The daily step of the moon.
 void moon_advance();
 // The lit fraction of the moon as the sky keeps it.
 float moon_light();
 
-// The difficulty and thirst setting in force: a guest uses the host's.
-int needs_difficulty();
-int needs_thirst_on();

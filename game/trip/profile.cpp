@@ -9,12 +9,16 @@
 
 std::string profile_path() { return user_data_dir() + "/profile.json"; }
 
+int profile_write_failed = 0;
+
 bool profile_write() {
-    if (userdir_locked_out) return false;
     Val obj = json_object();
     json_object_set(obj, "profile", json_int(1));
     look_to_json(&obj);
-    return file_write_atomic(profile_path(), json_write(obj)) != 0;
+    const bool ok = !userdir_locked_out && file_write_atomic(profile_path(), json_write(obj)) != 0;
+    profile_write_failed = ok ? 0 : 1;
+    if (!ok) printf("profile: profile.json could not be written\n");
+    return ok;
 }
 
 bool profile_read() {

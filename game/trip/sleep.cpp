@@ -26,6 +26,7 @@
 #include "runtime/json.h"
 #include "services/telemetry.h"
 #include "ui/settings.h"
+#include "party/players.h"
 
 int warm_night = 0, hungry_night = 0;
 
@@ -48,7 +49,7 @@ bool sleep_now() {
         return false;
     }
     // 2.
-    if (party_mode != 0) return party_turn_in();
+    if (party_active()) return party_turn_in();
     // 3.
     night_pass();
     night_clock();
@@ -57,11 +58,8 @@ bool sleep_now() {
     Val props = json_object();
     telemetry_common_props(props);
     telemetry_event("night_slept", props);
-    quests_recheck();
-    side_jobs_recheck();
-    chapter_progress(0.0f);
-    daily_tasks();
-    if (settings_autosave_every != 0) trip_save();
+    progress_recheck();
+    if (autosave_enabled()) trip_save();
     return true;
 }
 
@@ -81,11 +79,11 @@ bool night_pass() {
     if (hungry) energy = std::fmin(energy, 80.0f);
     if (thirsty) energy = std::fmin(energy, 75.0f);
     if (!warm && hungry) energy = 60.0f;
-    if (!warm && needs_difficulty() == 2) energy = std::fmin(energy, 60.0f);
+    if (!warm && party_difficulty() == 2) energy = std::fmin(energy, 60.0f);
     needs.energy = energy;
     // 5..6.
     needs.food = std::fmax(food - 10.0f * hunger_rate_mult(), 6.0f);
-    if (needs_thirst_on()) needs.water = std::fmax(water - 14.0f * hunger_rate_mult(), 5.0f);
+    if (party_thirst_on()) needs.water = std::fmax(water - 14.0f * hunger_rate_mult(), 5.0f);
     effects_clear();
     // 7.
     side_job_bear_check();
@@ -93,7 +91,7 @@ bool night_pass() {
     const bool trout = pack_counts[2] > 0 || pack_counts[3] > 0;
     const bool legend_bear = legend_state.bear && legend_state.bear->alive;
     if (trout && gear_tiers[13] == 0 && (legend_bear || clock_day > 2)) {
-        const int diff = needs_difficulty();
+        const int diff = party_difficulty();
         float chance = diff == 0 ? 0.2f : diff == 2 ? 0.7f : diff == 3 ? 0.0f : 0.4f;
         if (bear_about()) chance = 1.0f;
         if (rng_unit(0) < chance) {

@@ -50,6 +50,8 @@ static const char* const MSG_FROM_BACKUP = "The trip file was damaged; the last 
 static const char* const MSG_NOT_SAVED = "The trip could not be saved. Your last save is kept.";
 static const char* const MSG_LOCKED_OUT =
     "Another copy of the game is open on this save folder, so this one does not save.";
+static const char* const MSG_HOME_NOT_SAVED =
+    "The trip was saved, but the home file could not be: trophies, the life list and the purse are not.";
 
 // ---- hashes
 
@@ -211,7 +213,8 @@ bool trip_save() {
         toast(trip_save_failed_text());
         return false;
     }
-    if (!home_state.read_only && home_merge()) home_save();
+    // The trip is written even when the home is not: its records carry what the home missed.
+    const bool home_ok = home_state.read_only || !home_merge() || home_save();
     Val obj = json_object();
     trip_header_write(obj);
     trip_write_world(obj);
@@ -223,6 +226,11 @@ bool trip_save() {
         return false;
     }
     saved_trip_present = 1;
+    if (!home_ok) {
+        printf("save: the home could not be written to %s\n", home_path().c_str());
+        toast(MSG_HOME_NOT_SAVED);
+        return false;
+    }
     return true;
 }
 
@@ -382,10 +390,7 @@ void trip_apply(const Val& obj) {
     trip_read_stats(obj);
     trip_read_place(obj);
     sky_set_hour(clock_hour);
-    quests_recheck();
-    side_jobs_recheck();
-    chapter_progress(0.0f);
-    daily_tasks();
+    progress_recheck();
 }
 
 // ---- readers

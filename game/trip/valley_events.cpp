@@ -43,7 +43,7 @@ bool valley_event_in_season(int k) {
 int valley_event_fits_season(int kind) { return valley_event_in_season(kind) ? 1 : 0; }
 
 bool valley_event_is(int k) { return valley_event.cur == k; }
-bool bear_about() { return valley_event.cur == 2; }
+bool bear_about() { return valley_event_is(2); }
 bool fires_allowed() { return valley_event.cur != 3 && !survey_fire_banned(); }
 void valley_events_reset() { valley_event = {-1, 0, 3, 0}; }
 
@@ -79,7 +79,7 @@ void valley_event_roll() {
     // 2.1. The story may ask for an event, whatever the wait.
     story_want_count(15);
     const int wanted = story_want_sub;
-    if (wanted >= 0 && wanted <= 4 && valley_event_in_season(wanted)) {
+    if (wanted >= 0 && wanted <= 4 && valley_event_fits_season(wanted)) {
         valley_event_start(wanted);
         return;
     }
@@ -98,7 +98,7 @@ void valley_event_roll() {
     const int n = counts[season];
     // 2.5.
     const int plan = survey_valley_event();
-    if (plan >= 0 && valley_event_in_season(plan)) {
+    if (plan >= 0 && valley_event_fits_season(plan)) {
         if ((rnd_next() & 1) == 0) {
             valley_event_start(plan);
             return;
@@ -124,13 +124,13 @@ int valley_event_icon(int k) {
 }
 
 float rut_wariness_term() {
-    float t = valley_event.cur == 0 && rut_hour() ? 0.5f : 1.0f;
+    float t = valley_event_is(0) && rut_hour() ? 0.5f : 1.0f;
     t *= survey_wariness_factor();
     return t;
 }
 
 float spawning_bite_term() {
-    float t = valley_event.cur == 1 ? 0.5f : 1.0f;
+    float t = valley_event_is(1) ? 0.5f : 1.0f;
     t *= survey_bite_factor();
     return t;
 }

@@ -61,7 +61,7 @@ int weather_next_state() {
     const float r = draw_unit();
     const float T = storm_chance(), S = snow_chance();
     const int s = weather_state.state;
-    if (valley_event.cur == 4 && s != 3) return r < 0.65f ? (S > 0.3f ? 4 : 2) : 1;
+    if (valley_event_is(4) && s != 3) return r < 0.65f ? (S > 0.3f ? 4 : 2) : 1;
     switch (s) {
     case 1:
         if (r < 0.4f) return 0;
@@ -322,11 +322,6 @@ const char* weather_forecast_text() {
     case 3: return "thunderstorms likely; stay off the water and off the ridge";
     default: return "snow above the lake; a hard cold night";
     }
-}
-
-const char* wind_word() {
-    const float v = weather_state.wind;
-    return v < 0.15f ? "still" : v < 0.45f ? "a breeze" : v < 0.75f ? "a wind" : "a hard wind";
 }
 
 float weather_noise_cover() { return 1.0f - 0.3f * weather_cover() * 1.2f; }

@@ -51,7 +51,6 @@ void weather_hud_draw();
 // The theme's icon cell: "cloud", "rain", "wind", "snow"; "sun" 06:00-20:00 else "moon" when clear.
 int weather_icon(int s);
 const char* weather_forecast_text();
-const char* wind_word();
 // How much of the hiker's noise still carries to animals.
 float weather_noise_cover();
 // Multiplier of the fishing bite wait.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "game/camp/camp.h"
 #include "game/camp/gatherables.h"
@@ -35,6 +36,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "ui/settings.h"
+#include "party/players.h"
 
 int clock_day = 1;
 float clock_hour = 8.0f;
@@ -51,6 +53,8 @@ static float explore_timer = 0.5f;
 static int autosave_env = -1;
 
 static const float FRAME_FIXED = 1088.0f / 65536.0f;
+// The fixed frame time: R3D_FIXEDDT's seconds when it gives them with a point ("0.05"), else 1/60.
+static float frame_fixed = FRAME_FIXED;
 static const float STEP_HOST = 1.0f / 60.0f;
 
 static float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -60,8 +64,10 @@ float frame_dt() {
     if (!frame_dt_read) {
         frame_dt_read = 1;
         frame_dt_fixed = dev_switch_set("R3D_FIXEDDT");
+        const char* v = frame_dt_fixed ? dev_switch_value("R3D_FIXEDDT") : nullptr;
+        if (v && strchr(v, '.')) frame_fixed = clampf(decimal_text_value(v), 262.0f / 65536.0f, 3277.0f / 65536.0f);
     }
-    if (frame_dt_fixed) return FRAME_FIXED;
+    if (frame_dt_fixed) return frame_fixed;
     // 2.
     uint64_t now = clock_us();
     if (frame_dt_last == 0) {
@@ -122,7 +128,7 @@ static void hiker_renderer_inputs() {
 }
 
 void world_step(float dt) {
-    if (!world_runs_under_screen() && !(party_mode != 0 && world_runs_in_party_under_screen())) return;
+    if (!world_runs_under_screen() && !(party_active() && world_runs_in_party_under_screen())) return;
     const bool guest = party_mode == 2;
     // 1..2.
     float hours = time_advance(dt);
@@ -228,17 +234,8 @@ void day_rollover() {
     morning_summary();
     contracts_refresh();
     valley_event_roll();
-    ranges_drift();
-    // 12.
-    Animal** legends[3] = {&legend_state.elk, &legend_state.bear, &legend_state.fox};
-    for (Animal** a : legends) {
-        if (!*a) continue;
-        (*a)->alive = 0;
-        if ((*a)->actor) (*a)->actor->visible = 0;
-        *a = nullptr;
-    }
-    // 13..15.
-    legends_daily();
+    // 12..13.
+    ranges_day_step();
     ranges_refill();
     foliage_season_tint();
 }

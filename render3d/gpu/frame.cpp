@@ -236,9 +236,10 @@ void caps_device_read(void* instance, void* device) {
         VkFeatureBlock f12{kVulkan12Features, &f13, {}};
         VkFeatureBlock f2{kFeatures2, &f12, {}};
         gf(device, &f2);
-        // Vulkan 1.2: descriptorIndexing 9, timelineSemaphore 37, bufferDeviceAddress 38;
-        // Vulkan 1.3: synchronization2 9, dynamicRendering 12.
-        gpu_caps.floor = api >= kApi13 && f13.flag[12] && f13.flag[9] && f12.flag[9] && f12.flag[37] && f12.flag[38];
+        // What the Vulkan backend needs to start on the device (vk_device.cpp): Vulkan 1.2
+        // timelineSemaphore 37; Vulkan 1.3 synchronization2 9, dynamicRendering 12. Descriptor indexing
+        // and buffer device addresses are not used, and software devices such as lavapipe lack the first.
+        gpu_caps.floor = api >= kApi13 && f13.flag[12] && f13.flag[9] && f12.flag[37];
     }
     auto ed = caps_fn<EnumDeviceExt>(instance, "vkEnumerateDeviceExtensionProperties");
     uint32_t n = 0;

@@ -211,8 +211,15 @@ void gpu_tex_param(int kind, int pname, int value) {
     gpu_check("tex param");
 }
 
+// A software sampler (llvmpipe, lavapipe) filters anisotropically over the whole footprint of a
+// pixel at the level it picks: where the coordinates jump between neighbouring pixels (a ridge in
+// front of far ground, a repeating texture seen edge on) the footprint is thousands of texels wide at
+// the last level, and one tile of the frame took seconds to minutes. There the filter is trilinear.
+static bool anisotropy_bounded() { return gpu_live() && gpu_software_device(); }
+
 void gpu_tex_paramf(int kind, int pname, int32_t value) {
     float v = (float)value / 65536.0f;
+    if (pname == (int)GL_TEXTURE_MAX_ANISOTROPY_EXT && v > 1.0f && anisotropy_bounded()) v = 1.0f;
     if (gpu_is_gl()) glTexParameterf((GLenum)gpu_tex_target(kind), (GLenum)pname, v);
     if (pname == (int)GL_TEXTURE_MAX_ANISOTROPY_EXT)
         if (int32_t* r = row_of(gpu_tex_bound(kind))) r[TEXS_ANISO] = float_bits(v);

@@ -61,10 +61,12 @@ Model far_fill_none = {};
 
 Layer* forest_far_layer(const Layer* conifer) {
     if (!conifer || !conifer->imp) return nullptr;
-    const float dist[2] = {FOREST_FAR_FROM, FOREST_FAR_FROM};
+    const float from = cover_image.pixels ? FOREST_FAR_IN : FOREST_FAR_FROM;
+    const float dist[2] = {from, from};
     Layer* l = layer_new(&far_fill_none, 120000, true, 0.0f, 0.0f, 0.0f);
     layer_set_lods(l, std::vector<Model*>{&far_fill_none, &far_fill_none}, dist);
     l->far_fill = true;
+    l->far_full = FOREST_FAR_FROM;
     l->imp = conifer->imp;
     if (card_mesh) mesh_bind_instances(card_mesh, l->imp_buf);
     for (int k = 0; k < 3; ++k) l->tint[k] = conifer->tint[k];

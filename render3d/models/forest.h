@@ -29,6 +29,10 @@ constexpr float FOREST_FAR_CELL = 7.0f;    // metres of the jittered grid
 constexpr float FOREST_FAR_KEEP = 0.8f;    // chance that a forest cell holds a tree
 constexpr float FOREST_FAR_LEAST = 0.05f;  // least forest density where one may stand
 constexpr float FOREST_FAR_FROM = 600.0f;  // drawn beyond this distance
+// On a map with a cover mask the planted forest stands thin at every distance (a sixth of an aerial
+// photograph's): its far stands come in from here, each tree at its own distance, in full at
+// FOREST_FAR_FROM.
+constexpr float FOREST_FAR_IN = 300.0f;
 extern std::vector<Layer*> forest_far_layers;
 // A far stand drawing with the atlas and tint of a conifer layer.
 Layer* forest_far_layer(const Layer* conifer);

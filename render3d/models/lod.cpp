@@ -19,6 +19,15 @@ static void upload(uint32_t buffer, const float* p, int n) {
     gpu_buffer_data(buffer, (int64_t)n * INST_BYTES, n > 0 ? p : nullptr, 1);
 }
 
+// Where between a far stand's first and full distance the tree at p comes in, 0..1.
+static float far_start(const float* p) {
+    uint32_t h = (uint32_t)(int32_t)(p[0] * 4.0f) * 0x9E3779B1u ^ (uint32_t)(int32_t)(p[2] * 4.0f) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return (float)(h & 0xFFFF) / 65535.0f;
+}
+
 void lod_partition(Layer* layer, const float* src, int n) {
     const int L = layer->n_lods;
     const float cx = camera_state.position.x, cz = camera_state.position.z;
@@ -43,6 +52,10 @@ void lod_partition(Layer* layer, const float* src, int n) {
                 }
             if (level == L && layer->lod_dist[(size_t)L - 1] == 0) level = L - 1;
             if (level == L && !layer->imp) level = L + 1;
+            // A far stand that comes in over a span of distances: no line across the ground where it begins.
+            if (layer->far_fill && level == L && d < layer->far_full &&
+                d < layer->lod_dist[0] + (layer->far_full - layer->lod_dist[0]) * far_start(p))
+                level = 0;
         }
         layer->lvl[(size_t)i] = level;
         counts[(size_t)level]++;

@@ -73,6 +73,7 @@ struct Layer {
     bool streamed;
     bool grounded;
     bool far_fill;  // a far stand drawn only as impostors of another layer's atlas: casts no shadow, owns no atlas
+    float far_full;  // a far stand's trees come in, each at its own distance, up to this one (0: all at once)
     int view_gen;  // -1 = stale
     float gcell;   // 0 = no grid
     float gx0, gz0;

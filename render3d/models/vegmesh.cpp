@@ -153,7 +153,8 @@ std::string veg_tuft_card_key() {
     tuft_geometry(&v, &idx);
     std::string bytes(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
     bytes.append(reinterpret_cast<const char*>(idx.data()), idx.size() * sizeof(uint32_t));
-    return impostor_cache_key_of("tuft card\n1 " + std::to_string((int)VEG_CARD_TEXELS) + " " +
+    // The name changes with the look of the flower bake, so that older bakes are not taken.
+    return impostor_cache_key_of("tuft card, pea florets\n1 " + std::to_string((int)VEG_CARD_TEXELS) + " " +
                                  std::to_string((int)VEG_CARD_TEXELS) + " " + std::to_string(impostor_bake_flower) +
                                  "\n" + sha256_hex(bytes));
 }

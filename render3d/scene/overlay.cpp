@@ -13,6 +13,7 @@
 #include "render3d/vk/gvk_output.h"
 
 bool overlay_ready = false;
+bool overlay_no_gpu = false;
 bool overlay_open = false;
 uint32_t overlay_prog = 0, overlay_prog_hdr = 0, overlay_prog_cur = 0;
 Mesh* overlay_mesh = nullptr;
@@ -236,6 +237,12 @@ static int32_t shown_pick(const int32_t* extra, bool has_extra) {
 
 void overlay_flush() {
     if (!batch_exists()) return;
+    if (overlay_no_gpu) {
+        overlay_quads = 0;
+        overlay_n_runs = 0;
+        overlay_run_first = 0;
+        return;
+    }
     // The open run: recorded when the table has room, else drawn after the recorded ones.
     int32_t extra[7];
     bool has_extra = false;

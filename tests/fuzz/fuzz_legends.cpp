@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n) {
     json_write(out);
     legend_signs_place();
     int signs = 0;
-    for (int i = 0; i < 3; ++i) signs += legend_signs_count(i);
+    for (const Thing* t : thing_list) signs += t && t->kind == 34 && t->active;
     if (signs > 6 || thing_list.size() > 6) __builtin_trap();
     for (Thing* t : thing_list) delete t;
     thing_list.clear();

@@ -9,6 +9,7 @@
 
 #include "game/camp/camp.h"
 #include "game/camp/camp_layout.h"
+#include "game/camp/study.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/hud/advice.h"
@@ -109,6 +110,24 @@ TEST_F(DevScenarioTest, ScenariosReachTheirScreens) {
     SetUp();
     dev_scenarios_run();
     EXPECT_EQ(settings_return_screen, 2);
+}
+
+// The two sense scenarios open their view through the key's own toggle, at full strength.
+TEST_F(DevScenarioTest, SenseScenariosOpenTheirView) {
+    const struct {
+        const char* name;
+        int ground, grows;
+    } cases[] = {{"track", 1, 0}, {"forage", 0, 1}};
+    for (const auto& c : cases) {
+        SetUp();
+        senses_state.ground = senses_state.grows = 0;
+        setenv("R3D_GAME", c.name, 1);
+        dev_scenarios_run();
+        EXPECT_EQ(senses_state.ground, c.ground) << c.name;
+        EXPECT_EQ(senses_state.grows, c.grows) << c.name;
+        EXPECT_EQ(senses_state.fade, 1.0f) << c.name;
+    }
+    senses_state.ground = senses_state.grows = 0;
 }
 
 TEST_F(DevScenarioTest, PartyScreenScenariosSetTheirStep) {

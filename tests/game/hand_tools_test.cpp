@@ -15,6 +15,8 @@
 #include "game/quests/standing.h"
 #include "game/story/story.h"
 #include "game/trip/trip_file.h"
+#include "game/trip/valley_events.h"
+#include "game/trip/weather.h"
 #include "render3d/models/actor.h"
 #include "render3d/scene/ibl.h"
 #include "runtime/json.h"
@@ -257,6 +259,34 @@ TEST_F(HandTools, RadioLineFourIsTheOverdueHikerOrTheLedgersNextLine) {
     side_job_state = saved_jobs;
     rep = saved_rep;
     party_rep = saved_party_rep;
+}
+
+// Line five reads the forecast; a state outside the chain is the snow line, as on the map.
+TEST_F(HandTools, RadioForecastLine) {
+    const WeatherState saved = weather_state;
+    const int saved_ev = valley_event.cur;
+    valley_event.cur = -1;
+    const struct {
+        int forecast;
+        const char* said;
+    } cases[] = {
+        {0, "Radio: clear skies over the Bells, frost by morning."},
+        {3, "Radio: thunderstorms likely; stay off the water and off the ridge."},
+        {4, "Radio: snow above the lake; a hard cold night."},
+        {-1, "Radio: snow above the lake; a hard cold night."},
+    };
+    pack_counts[17] = 1;
+    radio_toggle();
+    for (const auto& c : cases) {
+        weather_state.forecast = c.forecast;
+        weather_state.next = 1;
+        radio_state.count = 4;
+        radio_state.timer = 0.5f;
+        tools_tick(1.0f / 60.0f);
+        EXPECT_EQ(toast_texts().back(), c.said) << c.forecast;
+    }
+    weather_state = saved;
+    valley_event.cur = saved_ev;
 }
 
 // The cycle moves through the HUD's quick slots and takes the slot through the HUD, which rebuilds

@@ -10,7 +10,10 @@ namespace {
 
 TEST(HikerShot, OrbitCameraShowsTheHiker) {
     tvtest::TmpDir tree;
-    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=play R3D_MODELS_LOG=1 R3D_SHOT=5 R3D_BENCH=6");
+    // The check counts the jacket's own colour: the lowest settings draw it as well.
+    tvtest::write_lowest_settings(tree / "home");
+    tvtest::CmdRun r = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=play R3D_MODELS_LOG=1 R3D_SHOT=5 R3D_BENCH=6", "--play",
+                                           tvtest::ShotScene::as_is);
     ASSERT_NE(r.out.find("gltf: hiker_m: "), std::string::npos) << r.out;
     tvtest::Shot s = tvtest::read_ppm(tree / "build/valley.ppm");
     // The window takes the size of the "win" setting once the settings are applied.

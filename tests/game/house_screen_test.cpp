@@ -13,6 +13,7 @@
 #include "game/trip/home.h"
 #include "tests/game/trip_fixture.h"
 #include "tests/support/ground.h"
+#include "runtime/files.h"
 #include "runtime/userdir.h"
 #include "tests/support/tmpdir.h"
 #include "ui/ui_record.h"
@@ -226,6 +227,36 @@ TEST_F(HouseScreen, AReadOnlyHomeShowsTheNoticeAndDisablesEveryChange) {
     frame();
     EXPECT_TRUE(is(find("Buy - $150"), 5));
     EXPECT_TRUE(is(find("Buy - $300"), 5));
+}
+
+// A buy whose home cannot be written (its file's write cannot land) is undone and refused, on the
+// screen's own line and in a toast; a damaged home kept read-only gives its own reason.
+TEST_F(HouseScreen, ABuyThatCannotBeSavedIsRefusedOnTheScreen) {
+    ASSERT_TRUE(mkdir_p(home_path() + ".tmp"));
+    house_tab = 1;
+    home_state.purse = 350;
+    click("Buy", 0);
+    scroll(2000);
+    click("Buy - $150");
+    EXPECT_EQ(home_state.purse, 350);
+    EXPECT_EQ(home_state.owned[0], 0);
+    EXPECT_EQ(upgrade_owned(0), 0);
+    const char* refused = "The home could not be saved, so nothing was bought.";
+    frame();
+    EXPECT_TRUE(is(find(refused), 7));
+    const std::vector<std::string> t = toast_texts();
+    EXPECT_NE(std::find(t.begin(), t.end(), refused), t.end());
+    house_open();
+    frame();
+    EXPECT_EQ(find(refused), nullptr) << "a new visit starts without it";
+
+    home_state.read_only = 1;
+    home_state.status = 2;
+    home_state.message = "The home file is damaged and no copy of it could be kept, so it is left as it is and not saved.";
+    scroll(0);
+    frame();
+    EXPECT_TRUE(is(find(home_state.message), 7));
+    EXPECT_EQ(find("This home was saved by a newer version of the game. Nothing here can be changed."), nullptr);
 }
 
 TEST_F(HouseScreen, AnEmptyHouseAtFullHd) {

@@ -109,6 +109,14 @@ struct Valley : testing::Test {
     }
 };
 
+
+// The standing signs the game placed for one legend.
+static int signs_of(int legend) {
+    int n = 0;
+    for (const Thing* t : thing_list) n += t && t->kind == 34 && t->active && t->id == legend;
+    return n;
+}
+
 TEST_F(Valley, LegendNamesAndSurveyVariants) {
     EXPECT_STREQ(legend_name(0), "Old Bruin");
     EXPECT_STREQ(legend_name(1), "the Ghost Elk");
@@ -183,7 +191,7 @@ TEST_F(Valley, SpawningBringsElkAndBearAndLaysTwoSignsEach) {
     EXPECT_LE(std::hypot(legend_state.elk->x - legend_spots.x[1], legend_state.elk->z - legend_spots.z[1]), 45.01f);
     EXPECT_LE(std::hypot(legend_state.bear->x - legend_spots.x[0], legend_state.bear->z - legend_spots.z[0]), 45.01f);
     EXPECT_EQ(legend_spots.elk_x, legend_state.elk->x);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(legend_signs_count(i), 2) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signs_of(i), 2) << i;
     // Sign j of legend i at angle 2.6 j + i, 8 and 17 m from the spot.
     for (const Thing* t : thing_list) {
         if (!t->active || t->kind != 34) continue;
@@ -202,7 +210,7 @@ TEST_F(Valley, SpawningBringsElkAndBearAndLaysTwoSignsEach) {
     EXPECT_EQ(again, sign_things);
     EXPECT_EQ(old->alive, 0);
     EXPECT_NE(legend_state.elk, old);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(legend_signs_count(i), 2) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signs_of(i), 2) << i;
 }
 
 TEST_F(Valley, EverySpeciesOnFilmLaysNoSignAndTellsNoRumour) {
@@ -210,15 +218,15 @@ TEST_F(Valley, EverySpeciesOnFilmLaysNoSignAndTellsNoRumour) {
     wildlife_masks.legend_shot = 1 << 2;        // the bear by the hiker
     wildlife_masks.legends_party = 1 << 1 | 1 << 3;  // the elk and the fox by the party
     legend_signs_place();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(legend_signs_count(i), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signs_of(i), 0);
     EXPECT_EQ(legend_rumour_pick(), -1);
     EXPECT_EQ(legend_radio_rumour(), "");
     EXPECT_EQ(legend_hiker_rumour(), "");
     // One legend left off film: its signs and rumours come back.
     wildlife_masks.legends_party = 1 << 1;
     legend_signs_place();
-    EXPECT_EQ(legend_signs_count(2), 2);
-    EXPECT_EQ(legend_signs_count(0), 0);
+    EXPECT_EQ(signs_of(2), 2);
+    EXPECT_EQ(signs_of(0), 0);
     EXPECT_EQ(legend_rumour_pick(), 2);
 }
 
@@ -377,7 +385,7 @@ TEST_F(Valley, LegendHomesSurviveSaveAndLoad) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(legend_spots.x[i], x[i], 0.002f) << i;
         EXPECT_NEAR(legend_spots.z[i], z[i], 0.002f) << i;
-        EXPECT_EQ(legend_signs_count(i), 2) << i;
+        EXPECT_EQ(signs_of(i), 2) << i;
     }
     EXPECT_EQ(legend_spots.days[1], 3);
     EXPECT_EQ(legend_spots.pinned[0], 1);
@@ -394,7 +402,7 @@ TEST_F(Valley, LegendHomesSurviveSaveAndLoad) {
     legends_reset();
     legends_load(json_parse("[1, {\"x\": \"a\"}]"));
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(legend_has_spot(i));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(legend_signs_count(i), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signs_of(i), 0);
 }
 
 TEST_F(Valley, GentleGuideTargetsTheNearestSign) {

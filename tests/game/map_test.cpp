@@ -26,6 +26,7 @@
 #include "game/trip/shore_field.h"
 #include "game/trip/toast.h"
 #include "game/trip/trip_file.h"
+#include "game/trip/weather.h"
 #include "game/trip/world_step.h"
 #include "runtime/devswitch.h"
 #include "runtime/json.h"
@@ -753,6 +754,24 @@ TEST_F(MapScreen, ScaleAndZoomTexts) {
         EXPECT_EQ(map_scale_text(map_scale_metres()), c.scale) << c.zoom;
         EXPECT_EQ(map_zoom_text(), c.zoom_text) << c.zoom;
     }
+}
+
+// The side panel's forecast is the weather's own text: a state outside the chain reads as snow there,
+// as on the radio, and not as clear skies.
+TEST_F(MapScreen, TheForecastLineIsTheWeathersOwnText) {
+    const WeatherState before = weather_state;
+    auto glyphs = [&](int forecast) {
+        weather_state.forecast = forecast;
+        frame(5000, 5000);
+        int n = 0;
+        for (const uirec::Text& t : uirec::texts(uirec::quads())) n += t.glyphs;
+        return n;
+    };
+    const int snow = glyphs(4);
+    EXPECT_EQ(glyphs(-1), snow);
+    EXPECT_EQ(glyphs(9), snow);
+    EXPECT_NE(glyphs(0), snow);
+    weather_state = before;
 }
 
 TEST_F(MapScreen, DeveloperSwitches) {

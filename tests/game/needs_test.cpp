@@ -239,14 +239,12 @@ TEST_F(Needs_, MultipliersAndRest) {
     hiker_state.sit_kind = 1;
     EXPECT_EQ(rest_recovery_rate(), 22.0f);
     EXPECT_EQ(rest_rate_mult(), 3);
-    EXPECT_STREQ(rest_label(), "Sitting");
     fire_state = {1, 100.0f};
     camp_ring_at(0.0f);
     EXPECT_EQ(rest_recovery_rate(), 22.0f);
     hiker_state.sit_kind = 0;
     EXPECT_EQ(rest_recovery_rate(), 48.0f);
     EXPECT_EQ(rest_rate_mult(), 4);
-    EXPECT_STREQ(rest_label(), "Resting");
     fire_state.lit = 0;
     EXPECT_EQ(rest_recovery_rate(), 40.0f);
     camp_ring_at(3.7f);

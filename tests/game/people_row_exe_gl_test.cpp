@@ -13,8 +13,11 @@ namespace {
 // One run: the start view at frame 5, then the row put in ("people") and shot five frames after it.
 TEST(PeopleRowShot, SixFiguresStandAheadOfTheHiker) {
     tvtest::TmpDir tree;
-    const tvtest::CmdRun r =
-        tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=play R3D_SHOT=5 R3D_NEXT=people R3D_NEXT_SHOT=11 R3D_BENCH=12");
+    // The check compares the two frames where the figures stand: the lowest settings draw them as well.
+    tvtest::write_lowest_settings(tree / "home");
+    const tvtest::CmdRun r = tvtest::run_game_in(
+        tree, "R3D_DEV=1 R3D_GAME=play R3D_SHOT=5 R3D_NEXT=people R3D_NEXT_SHOT=11 R3D_BENCH=12", "--play",
+        tvtest::ShotScene::as_is);
     tvtest::Shot s = tvtest::read_ppm(tree / "build/valley-next.ppm");
     ASSERT_GT(s.w, 0) << r.out;
     std::error_code ec;

@@ -321,6 +321,12 @@ TEST_F(SaveDamage, ASecondCopyOnTheFolderWritesNoSaves) {
 
     EXPECT_EQ(userdir_lock(), 0);
     EXPECT_EQ(userdir_locked_out, 1);
+    // The title says so and offers no Continue whose play would not be kept.
+    saved_trip_summary();
+    EXPECT_EQ(saved_trip.present, 1);
+    EXPECT_EQ(saved_trip.can_continue, 0);
+    EXPECT_EQ(saved_trip.note, "Another copy of the game is open on this save folder, so this one does not save.");
+    EXPECT_EQ(saved_trip.day, 2);
     clock_day = 8;
     home_state.purse = 999;
     toast_clear();

@@ -23,16 +23,7 @@
 namespace {
 
 void run_frames(int n) {
-    for (int i = 0; i < n && !quit_flag; ++i) {
-        input_polled = 1;
-        input_poll();
-        frame_input();
-        for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
-        frame_end();
-        frame_hooks_run(4);
-        frame_hooks_run(7);
-        frame_count += 1;
-    }
+    for (int i = 0; i < n && !quit_flag; ++i) app_frame();
 }
 
 TEST(ScenarioFramesGl, EveryScenarioRunsFramesOnItsScreen) {

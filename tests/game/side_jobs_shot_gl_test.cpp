@@ -32,7 +32,10 @@ struct SideJobShot : testing::Test {
 
     static void SetUpTestSuite() {
         tvtest::TmpDir tree;
-        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=lost_hiker R3D_SHOT=8 R3D_NEXT=cache R3D_NEXT_SHOT=17 R3D_BENCH=18");
+        // The check counts the figures' own colours: the lowest settings draw them as well.
+        tvtest::write_lowest_settings(tree / "home");
+        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=lost_hiker R3D_SHOT=8 R3D_NEXT=cache R3D_NEXT_SHOT=17 R3D_BENCH=18",
+                                  "--play", tvtest::ShotScene::as_is);
         lost = tvtest::read_ppm(tree / "build/valley.ppm");
         cache = tvtest::read_ppm(tree / "build/valley-next.ppm");
     }

@@ -1,10 +1,17 @@
 // At a frame a second a key or click is often down and up again between two frames. The game's own
 // frame (the poll, then the game half) still sees such a tap as a press in the next frame: it moves the
 // hiker, reaches the use dispatcher, opens and closes the pause screen and confirms or clicks in a menu.
+// A key let go and pressed again between two frames, or struck twice inside one, is a press each time:
+// in the creator's name field and for the action keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "game/hiker/creator.h"
 #include "game/hiker/game_input.h"
+#include "game/hiker/looks.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/hiker/use_dispatch.h"
@@ -18,6 +25,7 @@
 #include "tests/game/trip_fixture.h"
 #include "ui/bindings.h"
 #include "ui/ui_frame.h"
+#include "ui/ui_record.h"
 
 namespace {
 
@@ -51,12 +59,15 @@ struct SlowFrames : TripTest {
         input_poll();
         game_input(1.0f / 60.0f);
     }
+    static SDL_Scancode scancode(int32_t code) {
+        return code == KEY_ESC         ? SDL_SCANCODE_ESCAPE
+               : code == KEY_ENTER     ? SDL_SCANCODE_RETURN
+               : code == KEY_BACKSPACE ? SDL_SCANCODE_BACKSPACE
+                                       : (SDL_Scancode)key_scancode_of(code);
+    }
     static void tap(int32_t code) {
-        const SDL_Scancode sc = code == KEY_ESC     ? SDL_SCANCODE_ESCAPE
-                                : code == KEY_ENTER ? SDL_SCANCODE_RETURN
-                                                    : (SDL_Scancode)key_scancode_of(code);
-        tvtest::push_key(true, sc, 0);
-        tvtest::push_key(false, sc, 0);
+        tvtest::push_key(true, scancode(code), 0);
+        tvtest::push_key(false, scancode(code), 0);
     }
 };
 
@@ -103,6 +114,72 @@ TEST_F(SlowFrames, ATapInsideOneFramesEventsIsAPress) {
     tap(KEY_ESC);
     frame();
     EXPECT_EQ(screen_id, 1);
+}
+
+// The events of each slow frame for one key: 'd' down, 'u' up.
+struct KeyFrames {
+    const char* name;
+    std::vector<const char*> frames;
+    int presses;
+};
+
+TEST_F(SlowFrames, EveryPressBetweenTwoFramesCounts) {
+    // The creator's name field, focused: each Backspace press takes one character.
+    const KeyFrames name_cases[] = {
+        {"five quick taps over four frames", {"du", "dudu", "du", "du"}, 5},
+        {"two holds of 0.4 s, the second pressed in the frame the first ends", {"d", "ud", "u", ""}, 2},
+        {"a hold over three frames", {"d", "", "u"}, 1},
+    };
+    uirec::reset();
+    font_tables_load(fontfix::json(95), uirec::kFontTex);
+    screen_id = 8;
+    for (const KeyFrames& c : name_cases) {
+        SCOPED_TRACE(c.name);
+        current_look.name = "Sam Hiker";
+        for (const char* f : c.frames) {
+            for (const char* e = f; *e; ++e) tvtest::push_key(*e == 'd', SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+            input_poll();
+            ui_frame_begin(1.0f / 60.0f);
+            ui_input.focus = 0;
+            uirec::reset();
+            creator_rows(40, 40, 900, 56, 68);
+        }
+        EXPECT_EQ(current_look.name, std::string("Sam Hiker").substr(0, 9 - c.presses));
+    }
+
+    // An action key: the journal opens on one tap and closes on the next, in the frame after.
+    screen_id = 1;
+    frame();
+    const int32_t j = key_bindings.primary[ACT_JOURNAL];
+    tap(j);
+    frame();
+    ASSERT_EQ(screen_id, 10);
+    tap(j);
+    frame();
+    EXPECT_EQ(screen_id, 1) << "the second tap closes the journal";
+    // A hold that ends as the next press begins.
+    tvtest::push_key(true, scancode(j), 0);
+    frame();
+    ASSERT_EQ(screen_id, 10);
+    tvtest::push_key(false, scancode(j), 0);
+    tvtest::push_key(true, scancode(j), 0);
+    frame();
+    EXPECT_EQ(screen_id, 1);
+    tvtest::push_key(false, scancode(j), 0);
+    frame();
+    EXPECT_EQ(screen_id, 1) << "letting go is no press";
+
+    // Clicks in two frames in a row are two clicks.
+    tvtest::push_button(true, SDL_BUTTON_LEFT);
+    tvtest::push_button(false, SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_TRUE(ui_input.click);
+    tvtest::push_button(true, SDL_BUTTON_LEFT);
+    tvtest::push_button(false, SDL_BUTTON_LEFT);
+    frame();
+    EXPECT_TRUE(ui_input.click);
+    frame();
+    EXPECT_FALSE(ui_input.click);
 }
 
 }  // namespace

@@ -59,11 +59,9 @@ struct StudyBirdsGl : testing::Test {
 };
 
 TEST_F(StudyBirdsGl, ReadingTheGroundAndAJayAtTheFeeder) {
-    mkdir((home.path + "/Tavrin Vero").c_str(), 0755);
-    FILE* f = fopen((home.path + "/Tavrin Vero/settings.json").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fputs("{\"preset\":2,\"rscale\":1000,\"fps_target\":0,\"aniso\":0}\n", f);
-    fclose(f);
+    // The checks count the glows, the banner, the grass's colour and the jay's: the lowest settings draw
+    // them as well.
+    tvtest::write_lowest_settings(home.path);
     tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0);
 

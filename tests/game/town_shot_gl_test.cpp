@@ -19,7 +19,10 @@ struct TownShot : testing::Test {
 
     static void SetUpTestSuite() {
         tvtest::TmpDir tree;
-        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=dock R3D_SHOT=8 R3D_NEXT=town,reel R3D_NEXT_SHOT=13,18 R3D_BENCH=19");
+        // The checks count sunlit timber and the reel bar: the lowest settings draw them as well.
+        tvtest::write_lowest_settings(tree / "home");
+        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=dock R3D_SHOT=8 R3D_NEXT=town,reel R3D_NEXT_SHOT=13,18 R3D_BENCH=19",
+                                  "--play", tvtest::ShotScene::as_is);
         const char* files[3][2] = {{"build/valley.ppm", "town_dock.ppm"},
                                    {"build/valley-next.ppm", "town_store.ppm"},
                                    {"build/valley-next2.ppm", "town_reel.ppm"}};

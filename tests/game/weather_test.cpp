@@ -397,14 +397,6 @@ TEST_F(Weather, TextsAndQueries) {
         weather_state.forecast = f;
         EXPECT_STREQ(weather_forecast_text(), forecasts[f]);
     }
-    struct Wind {
-        float v;
-        const char* word;
-    };
-    for (const Wind& w : {Wind{0.1f, "still"}, Wind{0.15f, "a breeze"}, Wind{0.45f, "a wind"}, Wind{0.75f, "a hard wind"}}) {
-        weather_state.wind = w.v;
-        EXPECT_STREQ(wind_word(), w.word);
-    }
     EXPECT_STREQ(weather_state_name(3), "storm");
     EXPECT_STREQ(weather_state_name(8), "clear");
     // The bite wait: weather, season and the spawning run.

@@ -30,7 +30,10 @@ struct WildlifeShot : testing::Test {
 
     static void SetUpTestSuite() {
         tvtest::TmpDir tree;
-        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=zoo R3D_SHOT=5 R3D_NEXT=herd+trail R3D_NEXT_SHOT=10 R3D_BENCH=11");
+        // The checks count the animals' and the prints' own colours: the lowest settings draw them as well.
+        tvtest::write_lowest_settings(tree / "home");
+        run = tvtest::run_game_in(tree, "R3D_DEV=1 R3D_GAME=zoo R3D_SHOT=5 R3D_NEXT=herd+trail R3D_NEXT_SHOT=10 R3D_BENCH=11",
+                                  "--play", tvtest::ShotScene::as_is);
         std::error_code ec;
         for (const auto& [file, keep] : {std::pair{"build/valley.ppm", "wildlife_zoo.ppm"},
                                          std::pair{"build/valley-next.ppm", "wildlife_trail.ppm"}})

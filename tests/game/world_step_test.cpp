@@ -153,6 +153,13 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     elk.actor = &elk_actor;
     elk_actor.visible = 1;
     legend_state = {&elk, nullptr, &fox};
+    // A legend left in the animal list without its slot goes too.
+    Animal stray = {};
+    Actor stray_actor = {};
+    stray.legend = stray.alive = 1;
+    stray.actor = &stray_actor;
+    stray_actor.visible = 1;
+    animal_list = {&stray};
     first_day_checklist = 0x0F;
     clock_hour = 24.0f - 0.5f / 3600.0f;  // half a game second to midnight
     moon_phase = 0.25f;
@@ -177,6 +184,8 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     EXPECT_EQ(fox.alive, 0);
     EXPECT_NE(legend_state.elk, &elk);  // the old legends are gone; the day step may bring new ones
     EXPECT_EQ(legend_state.fox, nullptr);
+    EXPECT_EQ(stray.alive, 0);
+    EXPECT_EQ(stray_actor.visible, 0);
     EXPECT_EQ(weather_state.forecast, 2);
     EXPECT_EQ(weather_state.next, 2);
     EXPECT_EQ(valley_event.next, 4);
@@ -192,6 +201,7 @@ TEST_F(WorldStep, MidnightRunsTheDailyHooksOnceAndToasts) {
     EXPECT_EQ(clock_day, 2);
     EXPECT_NEAR(moon_phase, 0.25f + 1.0f / 29.5f, 1e-6f);
     thing_list.clear();
+    animal_list.clear();
 }
 
 TEST_F(WorldStep, WakingAfterMidnightKeepsTheDay) {

@@ -80,13 +80,12 @@ TEST_F(Effects, DelaysRunDownBeforeTheMinutes) {
     EXPECT_FLOAT_EQ(effect_sum(0), 8.0f);
     effects_tick(0.25f);  // 15 minutes: the crash still waits
     EXPECT_FLOAT_EQ(effect_sum(0), 8.0f);
-    EXPECT_FALSE(effect_active(1));
+    EXPECT_FLOAT_EQ(effect_sum(1), 0.0f);
     effects_tick(0.25f);  // the delay runs out; its rest is not carried to the minutes, the fizz goes
     ASSERT_EQ(timed_effects.count, 1);
     EXPECT_FLOAT_EQ(timed_effects.delay[0], -10.0f);
     EXPECT_FLOAT_EQ(timed_effects.minutes[0], 15.0f);
     EXPECT_FLOAT_EQ(effect_sum(0), -5.0f);
-    EXPECT_TRUE(effect_active(0));
 
     effects_clear();
     effect_next_delay(10.0f);

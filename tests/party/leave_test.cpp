@@ -515,6 +515,7 @@ TEST_F(LeaveTest, HandOverIsRefusedWithoutAHostOrAReachableHeir) {
     EXPECT_EQ(hand_over_pending, 0);
     EXPECT_EQ(read_text(user_data_dir() + "/trip.json"), "{\"version\":6,\"day\":4}");
     EXPECT_TRUE(toasted("The trip could not be saved. Your last save is kept."));
+    EXPECT_EQ(hand_over_unsaved, 1);  // the roster says why
     file_delete(user_data_dir() + "/trip.json.tmp");
     file_delete(user_data_dir() + "/trip.json");
 }

@@ -341,6 +341,8 @@ namespace {
 
 // "Hand over" on a guest's row that the host cannot hand to (here no peer carries that player)
 // shows the refusal.
+// A refused hand-over is said on the roster's own line (palette 7) frame after frame, not in a toast
+// hidden under the screen; leaving the screen clears it.
 TEST_F(LobbyScreens, RefusedHandOverSaysSo) {
     ply_init();
     ply_clear();
@@ -349,9 +351,29 @@ TEST_F(LobbyScreens, RefusedHandOverSaysSo) {
     net_role = 1;
     party_mode = 1;
     toast_clear();
+    auto notice_shown = [this] {
+        begin();
+        ui_input.focus = -1;
+        party_roster_screen();
+        const std::vector<Text> t = texts(quads());
+        end();
+        for (const Text& x : t)
+            if (x.pal == 7 && x.size == ui_px(20)) return true;
+        return false;
+    };
+    EXPECT_FALSE(notice_shown());
     frame([] { return party_roster_screen(); }, 1, KEY_ENTER);
-    ASSERT_EQ(toast_lines.count, 1);
-    EXPECT_EQ(toast_lines.text[0], std::string("The valley could not be handed over."));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(notice_shown()) << "frame " << i;
+    EXPECT_EQ(toast_lines.count, 0);
+    // Opened again from the pause menu's party button, the roster starts without it.
+    screen_id = 2;
+    frame([] {
+        screen_router();
+        return 0;
+    }, 1, KEY_ENTER);
+    EXPECT_EQ(screen_id, 17);
+    EXPECT_FALSE(notice_shown());
+    screen_id = 0;
     ply_clear();
     net_role = 0;
     party_mode = 0;

@@ -221,8 +221,8 @@ TEST_F(ShellTest, KeepSafeSettingsWritesTheSafeValues) {
     EXPECT_EQ(safe_keep, 1);
     EXPECT_EQ(safe_mode_dialog_pending, 0);
     Val v = json_parse(file_read_text(settings_path()));
-    // 51118/65536 in the settings writer's truncated thousandths.
-    EXPECT_EQ(json_get_int(v, "rscale", 0), 779);
+    // 51118/65536 in the settings writer's nearest thousandths.
+    EXPECT_EQ(json_get_int(v, "rscale", 0), 780);
     EXPECT_EQ(json_get_int(v, "renderer", -1), 0);
     safe_keep = 0;
     safe_mode = 0;

@@ -68,23 +68,18 @@ struct FixedCam {
 };
 inline FixedCam fixed_cam;
 
+// The fixed camera goes in right after the frame input, before the frame's other hooks.
+inline void fixed_cam_apply() {
+    if (!fixed_cam.on) return;
+    camera_state.position = fixed_cam.at;
+    camera_state.yaw = fixed_cam.yaw;
+    camera_state.pitch = fixed_cam.pitch;
+    camera_update();
+}
+
+// The main loop's own passes.
 inline void run_frames(int n) {
-    for (int i = 0; i < n && !quit_flag; ++i) {
-        input_polled = 1;
-        input_poll();
-        frame_input();
-        if (fixed_cam.on) {
-            camera_state.position = fixed_cam.at;
-            camera_state.yaw = fixed_cam.yaw;
-            camera_state.pitch = fixed_cam.pitch;
-            camera_update();
-        }
-        for (int32_t p = 0; p <= 3; ++p) frame_hooks_run(p);
-        frame_end();
-        frame_hooks_run(4);
-        frame_hooks_run(7);
-        frame_count += 1;
-    }
+    for (int i = 0; i < n && !quit_flag; ++i) app_frame();
 }
 
 // Starts the whole game in this process with the settings and switches already in place: it holds a
@@ -94,6 +89,7 @@ inline void start_game_here() {
     app_text_defaults();
     hold_game_slot();
     app_startup();
+    frame_hook_add(fixed_cam_apply, 0);
     frame_hooks_run(5);
     run_frames(2);
 }

@@ -207,7 +207,6 @@ TEST_F(Screens, SavedTripSummaryCases) {
 TEST_F(Screens, DifficultyNames) {
     EXPECT_STREQ(difficulty_name(7), "Standard (3/5)");
     EXPECT_STREQ(difficulty_name(3), "Gentle (1/5)");
-    EXPECT_STREQ(difficulty_short_name(0), "Relaxed");
 }
 
 // The creator's rows: a suit takes the Top and Bottom rows away, the colour rows stay; every piece

@@ -12,6 +12,7 @@
 #include "support/tmpdir.h"
 #include "ui/bindings.h"
 #include "ui/settings.h"
+#include "ui/video_page.h"
 
 using tvtest::EnvGuard;
 using tvtest::TmpDir;
@@ -55,8 +56,8 @@ struct SettingsTest : ::testing::Test {
 
 TEST_F(SettingsTest, FreshFileInTableOrder) {
     const std::string text = settings_json_text();
-    EXPECT_EQ(text.rfind("{\"sver\":2,\"bloom\":1,\"preset\":1,\"rscale\":779,", 0), 0u) << text;
-    EXPECT_NE(text.find("\"sharpen\":1199,"), std::string::npos);
+    EXPECT_EQ(text.rfind("{\"sver\":2,\"bloom\":1,\"preset\":1,\"rscale\":780,", 0), 0u) << text;
+    EXPECT_NE(text.find("\"sharpen\":1200,"), std::string::npos);
     EXPECT_NE(text.find("\"volume\":800,"), std::string::npos);
     EXPECT_EQ(text.find(' '), std::string::npos);
 
@@ -90,8 +91,8 @@ TEST_F(SettingsTest, NewerFormatFallsBackToTheDefaults) {
     EXPECT_EQ(key_bindings.primary[0], 'w');
     settings_save();
     const std::string text = disk();
-    EXPECT_EQ(text.rfind("{\"sver\":2,\"bloom\":1,\"preset\":1,\"rscale\":779,", 0), 0u) << text;
-    EXPECT_NE(text.find("\"sharpen\":1199"), std::string::npos);
+    EXPECT_EQ(text.rfind("{\"sver\":2,\"bloom\":1,\"preset\":1,\"rscale\":780,", 0), 0u) << text;
+    EXPECT_NE(text.find("\"sharpen\":1200"), std::string::npos);
     EXPECT_NE(text.find("\"volume\":800"), std::string::npos);
 }
 
@@ -238,6 +239,22 @@ TEST_F(SettingsTest, RealsAtTheirBoundsSurviveASaveAndALoad) {
         settings_save();
         EXPECT_EQ(disk(), once);
     }
+}
+
+// Each preset's render scale is stored as the percent the video page shows, and reads back as it.
+TEST_F(SettingsTest, PresetScalesAreStoredAsShown) {
+    const int stored[4] = {620, 780, 900, 1000};
+    for (int p = 0; p < 4; ++p) {
+        video_preset_apply(p);
+        EXPECT_EQ(json_get_int(settings_to_json(), "rscale", 0), stored[p]) << p;
+        settings_save();
+        settings_defaults();
+        testing::internal::CaptureStdout();
+        settings_load();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(json_get_int(settings_to_json(), "rscale", 0), stored[p]) << p;
+    }
+    settings_defaults();
 }
 
 TEST_F(SettingsTest, LanguageOption) {

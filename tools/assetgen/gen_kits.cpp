@@ -468,6 +468,7 @@ void camp_tent(GltfDoc* d) {
     GwPrim fly = prim("camp_fly", "fly.png"), dark = prim("camp_tentdark", "tentdark.png"),
            pole = prim("camp_pole", "metal.png");
     const double hw = 0.8, hl = 1.15, h = 1.15, eave = 0.12;
+    const double cloth = 0.012;  // the fly's thickness between its outer and inner faces
     auto panel = [&](int side) {
         // One roof panel from the ridge down to the eave, both faces.
         V3 r0 = {0, h, -hl - 0.08}, r1 = {0, h, hl + 0.08};
@@ -476,11 +477,14 @@ void camp_tent(GltfDoc* d) {
         if (n.y < 0) n = n * -1.0;
         for (int face = 0; face < 2; ++face) {
             V3 nn = face ? n * -1.0 : n;
+            // The inner face lies a little inside the outer one: drawn at the very same depth, the
+            // two fought over the pixels in streaks and dots.
+            const V3 in = face ? nn * cloth : V3{0, 0, 0};
             const uint32_t b = vcount(fly);
-            put_vertex(&fly, r0, nn, 0, 0);
-            put_vertex(&fly, r1, nn, 2.4, 0);
-            put_vertex(&fly, e1, nn, 2.4, 1.2);
-            put_vertex(&fly, e0, nn, 0, 1.2);
+            put_vertex(&fly, r0 + in, nn, 0, 0);
+            put_vertex(&fly, r1 + in, nn, 2.4, 0);
+            put_vertex(&fly, e1 + in, nn, 2.4, 1.2);
+            put_vertex(&fly, e0 + in, nn, 0, 1.2);
             const bool flip = (side > 0) != (face == 1);
             if (flip) fly.idx.insert(fly.idx.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
             else put_quad(&fly, b, b + 1, b + 2, b + 3);
@@ -495,10 +499,11 @@ void camp_tent(GltfDoc* d) {
         GwPrim* p = end > 0 ? &dark : &fly;
         for (int face = 0; face < 2; ++face) {
             V3 nn = {0, 0, (double)(face ? -end : end)};
+            const V3 in = face ? nn * cloth : V3{0, 0, 0};
             const uint32_t b = vcount(*p);
-            put_vertex(p, a, nn, 0, 1);
-            put_vertex(p, b2, nn, 1, 1);
-            put_vertex(p, c, nn, 0.5, 0);
+            put_vertex(p, a + in, nn, 0, 1);
+            put_vertex(p, b2 + in, nn, 1, 1);
+            put_vertex(p, c + in, nn, 0.5, 0);
             if ((end > 0) == (face == 0)) p->idx.insert(p->idx.end(), {b, b + 1, b + 2});
             else p->idx.insert(p->idx.end(), {b, b + 2, b + 1});
         }

@@ -649,9 +649,14 @@ double videz_height(const Videz& v, double x, double z, double* valley_d) {
     double floor = std::fmin(sound, valley);
     double dmin = std::fmin(ds, dd);
     *valley_d = dmin;
+    // Spurs and knolls run down onto the valley floor and bays reach up between them, away from the
+    // sound's shore: the height above the water where the forest begins wanders up and down the slopes
+    // instead of running along the valley at one level.
+    double spurs = (70.0 * gen_fbm(x / 340.0, z / 340.0, 3, 113) + 12.0 * gen_fbm(x / 80.0, z / 80.0, 2, 127)) *
+                   gen_smooth(170.0, 320.0, ds) * gen_smooth(170.0, 320.0, dd);
     double h = floor + 260.0 * gen_smooth(350.0, 1500.0, dmin) +
                300.0 * gen_ridge(x / 1300.0, z / 1300.0, 5, 61) * gen_smooth(250.0, 1200.0, dmin) +
-               0.8 * gen_fbm(x / 40.0, z / 40.0, 3, 67) * gen_smooth(130.0, 260.0, ds);
+               0.8 * gen_fbm(x / 40.0, z / 40.0, 3, 67) * gen_smooth(130.0, 260.0, ds) + std::fmax(spurs, -0.6 * (floor - m->sea));
     // The lake's bench, level ground around the ellipse.
     double dl = ellipse_r(x, z, m->lk_cx[0], m->lk_cz[0], m->lk_ex[0], m->lk_ez[0]);
     double w = gen_smooth(2.6, 1.6, dl);
@@ -685,7 +690,8 @@ int videz_make(const std::string& out, const MapDef* m) {
     });
     if (!gen_png_write(out + "/" + m->dem, DEM_N, DEM_N, 1, 16, dem.data())) return 0;
 
-    // The cover mask: channel 0 forest on the benches, channel 1 open grass and sage, nothing on water.
+    // The cover mask: channel 0 forest on the benches, channel 1 stony open ground (grass and sage below
+    // the open threshold), nothing on water.
     TerrainShape shape = terrain_shape_of_map(m);
     const double ct = 2.0 * m->half / COVER_N;
     std::vector<uint8_t> cover((size_t)COVER_N * COVER_N * 3);
@@ -706,10 +712,26 @@ int videz_make(const std::string& out, const MapDef* m) {
             p[0] = p[1] = p[2] = 0;
             if (h < wl) continue;
             double patch = gen_fbm(x / 700.0, z / 700.0, 4, 73);
-            if (vd > 330.0 && slope < 0.45 && patch > -0.25 && h - wl > 26.0)
+            // The forest's edge wanders in bays and tongues a few hundred metres deep, ragged at tens of
+            // metres, so that across the straight valley it never runs along one line or one height.
+            double edge = 330.0 + 190.0 * gen_fbm(x / 480.0, z / 480.0, 3, 89) + 55.0 * gen_fbm(x / 70.0, z / 70.0, 2, 97);
+            double rise = 15.0 + 11.0 * gen_fbm(x / 260.0, z / 260.0, 2, 91);
+            bool forest = vd > edge && slope < 0.45 && patch > -0.25 && h - wl > rise;
+            // Groves out on the open benches, thinning away from the edge.
+            double grove = gen_fbm(x / 55.0, z / 55.0, 3, 101);
+            if (!forest && vd > 170.0 && slope < 0.45 && h - wl > 6.0 &&
+                grove > 0.22 + 0.45 * gen_smooth(0.0, 320.0, edge - vd))
+                forest = true;
+            if (forest) {
                 p[0] = (uint8_t)(200 + (int)(30 * gen_fbm(x / 15.0, z / 15.0, 2, 79)));
-            else
-                p[1] = (uint8_t)(190 + (int)(30 * gen_fbm(x / 15.0, z / 15.0, 2, 83)));
+                continue;
+            }
+            // Stony ground in patches and fields, and round the camp; elsewhere grass and sage that the
+            // boulders and most stones leave alone.
+            double stony = gen_fbm(x / 140.0, z / 140.0, 3, 107);
+            bool camp = std::hypot(x - m->start_x, z - m->start_z) < 140.0;
+            p[1] = (uint8_t)(camp || stony > 0.18 ? 190 + (int)(30 * gen_fbm(x / 15.0, z / 15.0, 2, 83))
+                                                  : 30 + (int)(10 * gen_fbm(x / 15.0, z / 15.0, 2, 83)));
         }
     });
     return gen_png_write(out + "/" + m->cover, COVER_N, COVER_N, 3, 8, cover.data());

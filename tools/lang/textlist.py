@@ -584,6 +584,8 @@ def follow(scan, srcs):
     structs = {}
     for src in srcs:
         structs.update(struct_fields(src))
+    # The tables of each file, found once: the rounds below read them again.
+    rows = {}
     built = builders(srcs, structs)
     for src in srcs:
         for f, k in PARAGRAPH_ARGS.items():
@@ -629,7 +631,9 @@ def follow(scan, srcs):
                     args, _ = call_args(src.text, at)
                     for a in args:
                         arg_flow(scan, src, at, a, "member " + name)
-            for table, fields, start in table_rows(src, structs) if members else ():
+            if members and id(src) not in rows:
+                rows[id(src)] = table_rows(src, structs)
+            for table, fields, start in rows[id(src)] if members else ():
                 if not (members | scan.feeds) & set(fields):
                     continue
                 for row in rows_of(body(src.text, start)):

@@ -1,10 +1,12 @@
 // water.frag: the water surface. What lies behind comes from the scene copy, thinned by the water's
-// depth; the planar reflection (or the prefiltered sky) is mixed in by a Fresnel term; the key
+// depth; the planar reflection (without it: the scene copy along the mirrored ray where the ray meets
+// what the frame drew, else the prefiltered sky) is mixed in by a Fresnel term; the key
 // light's glint is shadowed by the cascades; the camp fire and the hand light glint on the ripples
 // and light the murk below; the hiker's wading sets rings around him, and rain its drops' rings.
 in vec3 v_pos;
 
 uniform mat4 u_view;
+uniform mat4 u_proj;
 uniform mat4 u_inv_vp;
 uniform vec2 u_screen;
 uniform vec3 u_wade;
@@ -71,6 +73,17 @@ vec2 rain_rings(vec2 xz, float t, float foot) {
     return d * 0.5 * keep;
 }
 
+// Where the rings are finer than a few pixels the drops still roughen the surface: a slope of its own
+// in each third of a metre, drawn afresh four times a second, that breaks up the mirror far off.
+vec2 rain_roughness(vec2 xz, float t, float foot) {
+    float far = smoothstep(1.2, 3.0, RAIN_K * foot) * u_rain;
+    if (far <= 0.0) return vec2(0.0);
+    vec2 c = floor(xz * 3.0);
+    float tp = floor(t * 4.0 + 4.0 * noise_hash12(c));
+    vec2 j = vec2(noise_hash13(vec3(c, tp)), noise_hash13(vec3(c, tp + 7.0))) - 0.5;
+    return j * 0.3 * far;
+}
+
 vec3 water_normal(vec2 xz) {
     float t = u_time;
     float foot = max(length(fwidth(xz)), 1e-4);
@@ -84,8 +97,53 @@ vec3 water_normal(vec2 xz) {
         float ring = cos(r * 9.0 - t * 6.0) * exp(-r * 0.6) * 0.12 * u_wade.z;
         d += (w / r) * ring;
     }
-    d += rain_rings(xz, t, foot);
+    d += rain_rings(xz, t, foot) + rain_roughness(xz, t, foot);
     return normalize(vec3(-d.x, 1.0, -d.y));
+}
+
+// The slope of a slow swell a few metres long that stays on the far water, where the ripples have
+// faded: without a mirror it keeps the shore's and the sky's image moving.
+vec2 water_swell(vec2 xz) {
+    float t = u_time;
+    vec2 d = vec2(0.6, 0.8) * cos(dot(xz, vec2(0.6, 0.8)) * 0.45 + t * 0.8) * 0.035;
+    d += vec2(-0.9, 0.45) * cos(dot(xz, vec2(-0.9, 0.45)) * 0.7 + t * 1.1) * 0.025;
+    return d;
+}
+
+// Without the mirror pass: what the frame drew along the mirrored ray r from p, read from the scene
+// copy where the ray passes behind the depth copy's surface (a few steps out to a kilometre, the last
+// one halved twice); the sky where it meets nothing on the screen. The image fades into the sky at
+// the screen's edges.
+vec3 water_unmirrored(vec3 p, vec3 r) {
+    vec3 sky = sky_radiance(r, 0.0) * u_ibl_scale;
+    mat4 vp = u_proj * u_view;
+    float a = u_proj[2][2], b = u_proj[3][2];
+    float t0 = 0.0, t = 4.0;
+    for (int i = 0; i < 10; ++i) {
+        vec4 c = vp * vec4(p + r * t, 1.0);
+        if (c.w <= 0.0) break;
+        vec2 s = c.xy / c.w * 0.5 + 0.5;
+        if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0) break;
+        float d = texture(u_depth, s).r;
+        float scene = d >= 1.0 ? 1e9 : b / (d * 2.0 - 1.0 + a);
+        if (c.w > scene && c.w - scene < 0.4 * t + 3.0) {
+            for (int k = 0; k < 2; ++k) {
+                float tm = 0.5 * (t0 + t);
+                vec4 cm = vp * vec4(p + r * tm, 1.0);
+                vec2 sm = cm.xy / cm.w * 0.5 + 0.5;
+                float dm = texture(u_depth, sm).r;
+                float sc = dm >= 1.0 ? 1e9 : b / (dm * 2.0 - 1.0 + a);
+                if (cm.w > sc) t = tm, s = sm;
+                else t0 = tm;
+            }
+            vec2 e = min(s, 1.0 - s);
+            float keep = smoothstep(0.0, 0.06, min(e.x, e.y));
+            return mix(sky, texture(u_scene, s).rgb, keep);
+        }
+        t0 = t;
+        t *= 1.85;
+    }
+    return sky;
 }
 
 void main() {
@@ -123,8 +181,19 @@ void main() {
         if (upl > 1e-6) ruv -= up / upl / vec2(textureSize(u_refl, 0));
     }
     // Rain roughens the whole surface beyond its resolved rings: the mirror blurs.
-    vec3 refl = u_refl_on > 0.5 ? texture(u_refl, clamp(ruv, 0.0, 1.0), u_rain * 1.5).rgb
-                                : sky_radiance(reflect(-v, n), 0.0) * u_ibl_scale;
+    vec3 refl;
+    if (u_refl_on > 0.5) {
+        refl = texture(u_refl, clamp(ruv, 0.0, 1.0), u_rain * 1.5).rgb;
+    } else {
+        // The ripples tilt the mirrored ray less with distance, where at a grazing angle they would
+        // scatter it into streaks; the swell stays.
+        vec2 sw = water_swell(v_pos.xz);
+        float calm = clamp(10.0 / max(length(v_pos.xz - cam.xz), 1.0), 0.2, 1.0);
+        vec3 ns = normalize(vec3(n.x * calm - sw.x, 1.0, n.z * calm - sw.y));
+        vec3 r = reflect(-v, ns);
+        r.y = max(r.y, 0.002);
+        refl = water_unmirrored(v_pos, normalize(r));
+    }
     float fres = 0.02 + 0.98 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 col = mix(body, refl, fres);
 

@@ -327,7 +327,8 @@ TEST_F(TexGl, DebugDumpNamesTheBrightestPixel) {
     EXPECT_EQ(GetCapturedStdout(), "z: max 0/100 at 0 2 (top-down)\n  rgba (clamped/100): 0 0 0 0  finite 1  bits 0\n");
 }
 
-// The anisotropy setting reaches GL for mipmapped textures, in the levels the setting maps to.
+// The anisotropy setting reaches GL for mipmapped textures, in the levels the setting maps to; a
+// software renderer filters them trilinearly (its anisotropic filter has no bound on its work).
 TEST_F(TexGl, AnisotropyReachesGl) {
     std::vector<uint8_t> px(8 * 8 * 4, 50);
     img_w = img_h = 8;
@@ -350,7 +351,7 @@ TEST_F(TexGl, AnisotropyReachesGl) {
         gpu_bind_texture(1, (uint32_t)mipped);
         GLfloat v = 0.0f;
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
-        EXPECT_EQ(v, c.level) << c.n;
+        EXPECT_EQ(v, gpu_software_device() ? 1.0f : c.level) << c.n;
         gpu_bind_texture(1, (uint32_t)plain);
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &v);
         EXPECT_EQ(v, 1.0f) << c.n;  // GL's default: never set

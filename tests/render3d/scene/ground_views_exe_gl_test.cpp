@@ -19,6 +19,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/game_shot.h"
 #include "support/tmpdir.h"
@@ -67,11 +68,88 @@ double changed_share(const tvtest::Shot& a, const tvtest::Shot& b, int bottom) {
     return (double)n / ((double)bottom * a.w);
 }
 
-// Whether a pixel changed by more than 24 in colour between two shots.
-bool changed(const tvtest::Shot& a, const tvtest::Shot& b, int x, int y) {
+// Whether a pixel changed by more than by in colour between two shots.
+bool differs(const tvtest::Shot& a, const tvtest::Shot& b, int x, int y, int by) {
     int d = 0;
     for (int k = 0; k < 3; ++k) d += (a.at(x, y)[k] - b.at(x, y)[k]) * (a.at(x, y)[k] - b.at(x, y)[k]);
-    return d > 576;
+    return d > by * by;
+}
+
+bool changed(const tvtest::Shot& a, const tvtest::Shot& b, int x, int y) { return differs(a, b, x, y, 24); }
+
+// The far slope's trees against the map's forest layer and the ground they stand on, from the game's
+// output (its "forest layer" and "tree roots" lines) and a shot with the trees in their level colours
+// against the plain one; the trees cover at least slack times the layer's share. *cut: the share of
+// the columns whose lowest dark tree pixel (the boulders change colour too, but are not dark) in the
+// upper 30 % of the view lies within two rows of the most common such row (a forest cut off along one
+// line).
+void far_forest_checks(const char* name, const std::string& out, const tvtest::Shot& start, const tvtest::Shot& tinted,
+                       double slack, double* cut) {
+    *cut = 1.0;
+    const int slope = start.h / 4;
+    // The forest layer's share of the far slope's ground, as the game follows the view's rays.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("forest layer: (\\d+) of (\\d+) ground samples"))) << out;
+    const int forest = std::stoi(m[1]), ground = std::stoi(m[2]);
+    ASSERT_GT(ground, 1400) << "the far slope's rows see other than ground";
+    const double layer = (double)forest / ground, cover = changed_share(start, tinted, slope);
+    printf("ground %s: trees cover %.1f %% of the far slope, the forest layer %.1f %% of its ground\n", name,
+           100.0 * cover, 100.0 * layer);
+    EXPECT_GT(layer, 0.05);
+    EXPECT_GE(cover, layer * slack) << name << ": the far forest is thinner than its ground says";
+
+    // The far slope's trees stand on the ground: above each pixel where the game puts a trunk's foot,
+    // the lowest pixel that the tinted trees change (in that column or the two beside it) is at most
+    // one row higher. A root with no tree pixel in the 20 rows above it is a tree the frame left out.
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("tree roots: (\\d+) of (\\d+) seen in rows [^:]*:([ 0-9,]*)"))) << out;
+    const std::string list = m[3];
+    int roots = 0, unseen = 0, gaps = 0, widest = 0;
+    std::string where;
+    const std::regex pair("(\\d+),(\\d+)");
+    for (std::sregex_iterator it(list.begin(), list.end(), pair), end; it != end; ++it) {
+        const int px = std::stoi((*it)[1]) * start.w / 10000, py = std::stoi((*it)[2]) * start.h / 10000;
+        if (px < 1 || px >= start.w - 1 || py < 0 || py >= slope) continue;
+        ++roots;
+        int lowest = -1;
+        for (int y = std::min(py + 2, start.h - 1); y >= std::max(0, py - 20) && lowest < 0; --y)
+            for (int x = px - 1; x <= px + 1; ++x)
+                if (changed(start, tinted, x, y)) lowest = y;
+        if (lowest < 0) {
+            ++unseen;
+            continue;
+        }
+        const int gap = std::max(0, py - lowest);
+        widest = std::max(widest, gap);
+        if (gap > 1) {
+            ++gaps;
+            where += " " + std::to_string(px) + "," + std::to_string(py) + ":" + std::to_string(gap);
+        }
+    }
+    printf("ground %s: %d trunk feet on the far slope, %d with a gap under them (widest %d px), %d without a tree\n",
+           name, roots, gaps, widest, unseen);
+    EXPECT_GE(roots, 20);
+    EXPECT_EQ(gaps, 0) << name << ": trees above the ground at (x,y:gap)" << where;
+    EXPECT_LE(unseen * 10, roots) << name << ": trunk feet with no tree drawn over them";
+
+    // The lowest tree pixel of each column in the upper 30 % of the view.
+    const int top = start.h * 3 / 10;
+    std::vector<int> lowest_row(top, 0);
+    int columns = 0;
+    for (int x = 0; x < start.w; ++x)
+        for (int y = top - 1; y >= 0; --y)
+            if (differs(start, tinted, x, y, 40) && lum(start, x, y) < 0.25f) {
+                ++lowest_row[y];
+                ++columns;
+                break;
+            }
+    int best = 0, at = 0;
+    for (int y = 2; y + 2 < top; ++y) {
+        int n = 0;
+        for (int k = -2; k <= 2; ++k) n += lowest_row[y + k];
+        if (n > best) best = n, at = y;
+    }
+    *cut = columns ? (double)best / columns : 0.0;
+    printf("ground %s: %.0f %% of %d columns end their trees within two rows of row %d\n", name, 100.0 * *cut, columns, at);
 }
 
 struct Backend {
@@ -112,50 +190,10 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
            isolated_pixels(start, 1, slope), b.before);
     EXPECT_LT(n * 10, b.before) << b.name << ": the start view sparkles";
 
-    // The forest layer's share of the far slope's ground, as the game follows the view's rays.
+    double cut;  // the far shore's forest meets the lake along its line: reported, not held
+    far_forest_checks(b.name, r.out, start, shots[1], 1.0, &cut);
+
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("forest layer: (\\d+) of (\\d+) ground samples"))) << r.out;
-    const int forest = std::stoi(m[1]), ground = std::stoi(m[2]);
-    ASSERT_GT(ground, 1400) << "the far slope's rows see other than ground";
-    const double layer = (double)forest / ground, cover = changed_share(start, shots[1], slope);
-    printf("ground %s: trees cover %.1f %% of the far slope, the forest layer %.1f %% of its ground\n", b.name,
-           100.0 * cover, 100.0 * layer);
-    EXPECT_GT(layer, 0.05);
-    EXPECT_GE(cover, layer) << b.name << ": the far forest is thinner than its ground says";
-
-    // The far slope's trees stand on the ground: above each pixel where the game puts a trunk's foot,
-    // the lowest pixel that the tinted trees change (in that column or the two beside it) is at most
-    // one row higher. A root with no tree pixel in the 20 rows above it is a tree the frame left out.
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("tree roots: (\\d+) of (\\d+) seen in rows [^:]*:([ 0-9,]*)"))) << r.out;
-    const std::string list = m[3];
-    int roots = 0, unseen = 0, gaps = 0, widest = 0;
-    std::string where;
-    const std::regex pair("(\\d+),(\\d+)");
-    for (std::sregex_iterator it(list.begin(), list.end(), pair), end; it != end; ++it) {
-        const int px = std::stoi((*it)[1]) * start.w / 10000, py = std::stoi((*it)[2]) * start.h / 10000;
-        if (px < 1 || px >= start.w - 1 || py < 0 || py >= slope) continue;
-        ++roots;
-        int lowest = -1;
-        for (int y = std::min(py + 2, start.h - 1); y >= std::max(0, py - 20) && lowest < 0; --y)
-            for (int x = px - 1; x <= px + 1; ++x)
-                if (changed(start, shots[1], x, y)) lowest = y;
-        if (lowest < 0) {
-            ++unseen;
-            continue;
-        }
-        const int gap = std::max(0, py - lowest);
-        widest = std::max(widest, gap);
-        if (gap > 1) {
-            ++gaps;
-            where += " " + std::to_string(px) + "," + std::to_string(py) + ":" + std::to_string(gap);
-        }
-    }
-    printf("ground %s: %d trunk feet on the far slope, %d with a gap under them (widest %d px), %d without a tree\n",
-           b.name, roots, gaps, widest, unseen);
-    EXPECT_GE(roots, 20);
-    EXPECT_EQ(gaps, 0) << b.name << ": trees above the ground at (x,y:gap)" << where;
-    EXPECT_LE(unseen * 10, roots) << b.name << ": trunk feet with no tree drawn over them";
-
     // The cast: the drawn line's ends are the rod's tip and the float, the float 2.5 to 9 m out on the
     // water below the tip.
     ASSERT_NE(r.out.find("fishing: cast from"), std::string::npos) << r.out;
@@ -187,6 +225,34 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
         EXPECT_NE(line.find("clear of every collider"), std::string::npos) << line;
     }
     for (int i : {3, 4, 5, 6}) printf("ground %s: %d isolated pixels in %s\n", b.name, isolated_pixels(shots[i]), files[i][1]);
+}
+
+// The "videz" map's start view across the sound: its far forest stands on the knolls and benches
+// without a line along its foot (before: 31 % of the columns' lowest dark tree pixels on five rows,
+// 15 % after), with the same checks of cover (before 60.6 % of the slope against a layer of 67.6 %),
+// trunk feet and specks (21 before, about 30 now: the stands that come in from 300 m).
+TEST_P(GroundViews, VidezFarForest) {
+    const Backend& b = GetParam();
+    tvtest::TmpDir tree("tvgroundvidez");
+    const std::string env = std::string(b.env) +
+                            " R3D_DEV=1 R3D_GAME=play R3D_MAP=videz R3D_NOGRAIN=1 R3D_NOHUD=1 R3D_SHOT=3 "
+                            "R3D_NEXT=treetint,treetint R3D_NEXT_SHOT=5,7 R3D_BENCH=8";
+    const tvtest::CmdRun r = tvtest::run_game_in(tree, env, "--play", tvtest::ShotScene::full, b.settings);
+    ASSERT_EQ(r.rc, 0) << r.out;
+    const std::string pre = std::string(TV_BINARY_DIR) + "/ground_videz_" + b.name + "_";
+    std::error_code ec;
+    fs::copy_file(tree / "build/valley.ppm", pre + "start.ppm", fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(tree / "build/valley-next.ppm", pre + "trees_tinted.ppm", fs::copy_options::overwrite_existing, ec);
+    const tvtest::Shot start = tvtest::read_ppm(tree / "build/valley.ppm");
+    const tvtest::Shot tinted = tvtest::read_ppm(tree / "build/valley-next.ppm");
+    ASSERT_GT(start.w, 0) << r.out;
+    ASSERT_EQ(tinted.w, start.w) << r.out;
+    const int n = isolated_pixels(start);
+    printf("ground videz %s: %d isolated pixels in the start view\n", b.name, n);
+    EXPECT_LT(n, 40) << b.name << ": the start view sparkles";
+    double cut;
+    far_forest_checks(b.name, r.out, start, tinted, 0.93, &cut);
+    EXPECT_LT(cut, 0.22) << b.name << ": the far forest is cut off along one line";
 }
 
 const Backend backends[] = {

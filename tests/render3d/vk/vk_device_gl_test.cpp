@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "render3d/gpu/gpu.h"
 #include "render3d/vk/gvk.h"
 #include "runtime/devswitch.h"
 #include "vk_lavapipe.h"
@@ -37,4 +38,14 @@ TEST_F(VkLavapipe, StartUpBannerTimersAndSubmits) {
     ASSERT_TRUE(gvk_query_result(1, &ns));
     EXPECT_GT(ns, 0u);
     gvk_buffer_free(buf);
+
+    // The settings' capability probe offers the device the backend runs on: the Advanced page does
+    // not dim the Renderer row as lacking a Vulkan 1.3 card.
+    gpu_caps = GpuCaps{};
+    testing::internal::CaptureStdout();
+    gpu_caps_probe();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gpu_caps.vulkan, 1) << out;
+    EXPECT_EQ(gpu_caps.floor, 1) << out;
+    gpu_caps = GpuCaps{};
 }

@@ -1,0 +1,764 @@
+#include "selftest/autoplay.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/camp/camp.h"
+#include "game/camp/camp_layout.h"
+#include "game/camp/pitches.h"
+#include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
+#include "game/hiker/use_dispatch.h"
+#include "game/items/gear.h"
+#include "game/items/items.h"
+#include "game/items/viewfinder.h"
+#include "game/hud/hud.h"
+#include "game/life/species.h"
+#include "game/life/tracks.h"
+#include "game/life/vehicles.h"
+#include "game/trip/needs.h"
+#include "game/trip/maps.h"
+#include "render3d/gpu/camera.h"
+#include "render3d/models/scatter.h"
+#include "render3d/scene/terrain_height.h"
+#include "game/life/town.h"
+#include "game/story/story.h"
+#include "game/trip/trip_state.h"
+#include "game/trip/world_step.h"
+#include "platform/window.h"
+#include "render3d/scene/overlay.h"
+#include "runtime/app.h"
+#include "runtime/devcam.h"
+#include "runtime/devswitch.h"
+#include "runtime/files.h"
+#include "ui/screens.h"
+#include "ui/settings.h"
+
+namespace {
+
+struct Drawn {
+    std::string text;
+    int x, y, size;
+};
+
+// One input the player is giving over several frames: a key tapped, a click, typed text.
+struct Gesture {
+    int kind = 0;  // 0 none, 1 tap, 2 click, 3 text
+    int code = 0, x = 0, y = 0, frame = 0;
+    std::string text;
+};
+
+struct Autoplay {
+    std::string file;        // totals of the earlier runs of this trip
+    int until = 9;           // chapters to finish
+    double played_s = 0.0;   // game-frame seconds played in earlier runs
+    int frames = 0;          // frames of this run
+    std::vector<Drawn> drawn, shown;  // texts of the frame being drawn and of the last one
+    uint32_t held[8] = {};   // keys the player holds down
+    Gesture g;
+    int chapter0 = -1;       // the chapter this run started in
+    int leaving = 0;         // saving and quitting from the pause menu
+    int named = 0;           // the creator's name typed
+    // The step being worked on and how it is going.
+    int step_key = -1;
+    int step_frames = 0;
+    float best_d = 1e9f;
+    int no_progress = 0;
+    int dodge = 0, dodge_dir = 1;
+    float dodge_yaw = 0.0f;
+    std::string tried;
+    // A visit to a vendor: the tab to click, then the buttons in turn (a label ending in '*' matches
+    // any text it begins; one ending in '+' is clicked while it shows), then the leave key.
+    int visit_vendor = -1;
+    std::string visit_tab;
+    std::vector<std::string> visit_clicks;
+    int visit_k = 0, visit_wait = 0;
+    std::string shots;  // R3D_AUTOPLAY_SHOTS: the folder of the chapters' screenshots
+    int shot_wait = 0;
+    int texts_log = 0;  // R3D_AUTOPLAY_TEXTS: the texts of each new screen
+    int last_screen = -1;
+};
+Autoplay ap;
+
+const float kPi = 3.14159265358979f;
+
+float wrap(float a) {
+    while (a > kPi) a -= 2.0f * kPi;
+    while (a < -kPi) a += 2.0f * kPi;
+    return a;
+}
+
+void keep_text(const OverlayRecord& r) {
+    if (r.kind == OVERLAY_REC_TEXT && r.text) ap.drawn.push_back(Drawn{r.text, (int)r.x0, (int)r.y0, r.size});
+}
+
+const Drawn* find_text(const std::string& t) {
+    for (const Drawn& d : ap.shown)
+        if (d.text == t) return &d;
+    return nullptr;
+}
+
+// The text drawn as t, or beginning with t's stem when t ends in '*' or '+'.
+const Drawn* find_label(const std::string& t) {
+    if (t.empty()) return nullptr;
+    const char last = t.back();
+    if (last != '*' && last != '+') return find_text(t);
+    const std::string stem = t.substr(0, t.size() - 1);
+    for (const Drawn& d : ap.shown)
+        if (d.text.compare(0, stem.size(), stem) == 0) return &d;
+    return nullptr;
+}
+
+bool held(int code) { return (ap.held[code / 32] >> (code % 32)) & 1; }
+void hold(int code, bool on) {
+    if (on) ap.held[code / 32] |= 1u << (code % 32);
+    else ap.held[code / 32] &= ~(1u << (code % 32));
+}
+void release_all() {
+    for (uint32_t& w : ap.held) w = 0;
+}
+
+void tap(int code) { ap.g = Gesture{1, code, 0, 0, 0, ""}; }
+void click_at(int x, int y) { ap.g = Gesture{2, 0, x, y, 0, ""}; }
+bool click(const std::string& t) {
+    const Drawn* d = find_text(t);
+    if (!d) return false;
+    click_at(d->x + 4, d->y + d->size / 2);
+    return true;
+}
+
+// The gesture's next frame; false once it is over.
+bool gesture_step() {
+    Gesture& g = ap.g;
+    if (g.kind == 0) return false;
+    const int f = g.frame++;
+    if (g.kind == 1) {
+        if (f == 0) window_push_key(g.code, 1);
+        else if (f == 1) window_push_key(g.code, 0);
+        else g.kind = 0;
+    } else if (g.kind == 2) {
+        if (f == 0) window_push_motion(g.x, g.y, 0, 0);
+        else if (f == 1) window_push_button(1, 1);
+        else if (f == 2) window_push_button(1, 0);
+        else g.kind = 0;
+    } else if (g.kind == 3) {
+        if (f == 0) window_push_text(g.text.c_str());
+        else g.kind = 0;
+    }
+    return g.kind != 0;
+}
+
+// The keys the player holds, as the window sees them: a key let go by a lost focus is pressed again.
+void keys_sync() {
+    uint32_t now[8];
+    keyboard_state_copy(now);
+    for (int code = 1; code < 200; ++code) {
+        const bool want = held(code), is = (now[code / 32] >> (code % 32)) & 1;
+        if (want != is) window_push_key(code, want ? 1 : 0);
+    }
+}
+
+double played_hours() { return (ap.played_s + ap.frames * (double)frame_dt()) / 3600.0; }
+
+void totals_read() {
+    if (ap.file.empty()) return;
+    const std::string t = file_read_text(ap.file);
+    if (!t.empty()) ap.played_s = atof(t.c_str());
+}
+
+void totals_write() {
+    if (ap.file.empty()) return;
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.3f\n", ap.played_s + ap.frames * (double)frame_dt());
+    file_write_atomic(ap.file, buf);
+}
+
+std::string where_now() {
+    char buf[160];
+    snprintf(buf, sizeof buf, "day %d %02d:%02d, played %.2f h, walked %d m, photos %d", clock_day, (int)clock_hour,
+             (int)(clock_hour * 60.0f) % 60, played_hours(), (int)trip_dist, stat_photos);
+    return buf;
+}
+
+[[noreturn]] void give_up(const std::string& why) {
+    const int c = story_state.chapter, i = story_first_open_step();
+    const std::string step = c >= 0 && c < story_state.chapter_count && i >= 0 ? story_step_label(c, i) : "-";
+    printf("autoplay: cannot go on: chapter %d step \"%s\" at (%.1f, %.1f): %s (%s)\n", c + 1, step.c_str(),
+           hiker_state.x, hiker_state.z, why.c_str(), where_now().c_str());
+    fflush(stdout);
+    _Exit(3);
+}
+
+// ---- Walking ----
+
+// The mouse turns the camera toward a heading; the forward key walks where the camera looks.
+void look_toward(float yaw) {
+    const float err = wrap(yaw - hiker_state.cam_yaw);
+    const float k = -229.0f / 65536.0f * (settings_sens > 0.05f ? settings_sens : 1.0f);
+    int dx = (int)std::lround(err / k);
+    if (dx > 400) dx = 400;
+    if (dx < -400) dx = -400;
+    if (dx != 0) window_push_motion(480, 270, dx, 0);
+}
+
+float bearing(float x, float z) { return std::atan2(-(x - hiker_state.x), -(z - hiker_state.z)); }
+float dist_to(float x, float z) { return std::hypot(x - hiker_state.x, z - hiker_state.z); }
+
+void stop_walking() {
+    hold('w', false);
+    hold('a', false);
+    hold('d', false);
+    hold(KEY_SHIFT, false);
+}
+
+// Ground the hiker can walk from (x, z) along a heading for 8 m: no water, no step too steep.
+bool walkable(float x, float z, float yaw) {
+    float y = terrain_height(x, z);
+    for (int k = 1; k <= 4; ++k) {
+        const float px = x - std::sin(yaw) * 2.0f * (float)k, pz = z - std::cos(yaw) * 2.0f * (float)k;
+        const float h = terrain_height(px, pz);
+        if (h < water_level_at(px, pz) + 0.2f || h - y > 1.1f) return false;
+        y = h;
+    }
+    return true;
+}
+
+// A step toward (x, z); true once within `near` metres. Where the hiker makes no headway it turns off
+// along the first walkable heading either side and follows it for a few seconds.
+bool walk_to(float x, float z, float near) {
+    const float d = dist_to(x, z);
+    if (d <= near) {
+        stop_walking();
+        return true;
+    }
+    float yaw = bearing(x, z);
+    if (d < ap.best_d - 0.5f) {
+        ap.best_d = d;
+        ap.no_progress = 0;
+    } else if (++ap.no_progress > 40 && ap.dodge == 0) {
+        ap.no_progress = 0;
+        ap.dodge_dir = -ap.dodge_dir;
+        ap.dodge = 60 + 20 * (ap.tried.size() % 4);
+        ap.dodge_yaw = yaw + ap.dodge_dir * 1.57f;
+        for (float off : {0.8f, 1.57f, 2.3f, 3.0f}) {
+            const float a = yaw + ap.dodge_dir * off;
+            if (walkable(hiker_state.x, hiker_state.z, a)) {
+                ap.dodge_yaw = a;
+                break;
+            }
+        }
+        ap.tried += " detour";
+        ap.best_d = 1e9f;
+    }
+    if (ap.dodge > 0) {
+        --ap.dodge;
+        yaw = ap.dodge_yaw;
+        if (ap.dodge % 30 == 15 && hiker_state.speed < 0.3f) tap(' ');
+    }
+    look_toward(yaw);
+    hold('w', true);
+    hold(KEY_SHIFT, d > 25.0f && needs.energy > 30.0f);
+    return false;
+}
+
+// ---- Using things ----
+
+Thing* nearest_of(int kind) {
+    Thing* best = nullptr;
+    float bd = 1e9f;
+    for (Thing* t : thing_list) {
+        if (!t || !t->active || t->kind != kind) continue;
+        const float d = dist_to(t->x, t->z);
+        if (d < bd) bd = d, best = t;
+    }
+    return best;
+}
+
+// Walks up to a thing and uses it: true on the frame the use key goes down with it under the aim.
+bool use_thing(Thing* t) {
+    if (!t) give_up("nothing to use");
+    if (hold_use.thing) {  // a hold runs: the key stays down
+        hold('e', true);
+        return false;
+    }
+    if (held('e')) {
+        hold('e', false);
+        return true;
+    }
+    if (!walk_to(t->x, t->z, 1.2f) && aim_thing() != t) return false;
+    stop_walking();
+    look_toward(bearing(t->x, t->z));
+    if (aim_thing() != t) return !walk_to(t->x, t->z, 0.5f) && false;
+    hold('e', true);
+    return false;
+}
+
+bool sitting() { return hiker_state.sitting != 0; }
+
+const int kPack = 100;
+
+Thing* vendor_thing(int v) {
+    for (Thing* t : thing_list)
+        if (t && t->active && t->kind == 11 && t->id == v) return t;
+    return nullptr;
+}
+
+// Sets up a visit to vendor v (nothing when one to v runs already).
+void visit(int v, const char* tab, std::vector<std::string> clicks) {
+    if (ap.visit_vendor == v) return;
+    ap.visit_vendor = v;
+    ap.visit_tab = tab;
+    ap.visit_clicks = std::move(clicks);
+    ap.visit_k = 0;
+    ap.visit_wait = 0;
+}
+
+// On the play screen: walks to the vendor and uses it, or opens the pack.
+void visit_walk() {
+    if (ap.visit_vendor == kPack) {
+        stop_walking();
+        if (hiker_state.speed < 0.2f) tap('i');
+        return;
+    }
+    use_thing(vendor_thing(ap.visit_vendor));
+}
+
+// On the trade screen: the tab, the clicks, the leave key.
+void visit_screen() {
+    const bool here = screen_id == 6 ? ap.visit_vendor == kPack : ap.visit_vendor >= 0 && vendor_current == ap.visit_vendor;
+    if (!here) {
+        ap.visit_vendor = -1;
+        tap(KEY_ESC);
+        return;
+    }
+    if (ap.visit_wait > 0) {
+        --ap.visit_wait;
+        return;
+    }
+    const int k = ap.visit_k;
+    if (k == 0) {
+        if (!ap.visit_tab.empty() && !click(ap.visit_tab)) ap.tried += " no tab " + ap.visit_tab;
+        ap.visit_k = 1;
+        ap.visit_wait = 3;
+        return;
+    }
+    if (k <= (int)ap.visit_clicks.size()) {
+        const std::string& label = ap.visit_clicks[(size_t)k - 1];
+        const Drawn* d = find_label(label);
+        if (d) {
+            click_at(d->x + 4, d->y + d->size / 2);
+            ap.tried += " clicked " + d->text;
+        } else {
+            ap.tried += " no " + label;
+        }
+        if (!d || label.back() != '+') ap.visit_k++;
+        ap.visit_wait = 3;
+        return;
+    }
+    ap.visit_vendor = -1;
+    tap(KEY_ESC);
+}
+
+// ---- The story ----
+
+void step_begin(int key) {
+    if (ap.step_key == key) return;
+    ap.step_key = key;
+    ap.step_frames = 0;
+    ap.best_d = 1e9f;
+    ap.no_progress = 0;
+    ap.tried.clear();
+}
+
+void chapter_line(int c) {
+    printf("autoplay: chapter %d \"%s\" done: %s\n", c + 1, story_state.title[(size_t)c].c_str(), where_now().c_str());
+    fflush(stdout);
+}
+
+void arrival(int i) {
+    switch (i) {
+    case 0: use_thing(nearest_of(4)); break;  // firewood
+    case 1:
+        if (pack_counts[0] < 3) use_thing(nearest_of(4));
+        else use_thing(camp_ring.thing);
+        break;
+    case 2: use_thing(nearest_of(5)); break;  // berries
+    case 3:  // a night in the tent, after sitting out the day by the fire
+        if (clock_hour > 18.6f || clock_hour < 5.0f) {
+            if (sitting()) tap('x');
+            else use_thing(camp_own_tent());
+        } else if (!sitting()) {
+            if (walk_to(camp_ring.thing->x + 2.5f, camp_ring.thing->z, 1.0f)) tap('x');
+        }
+        break;
+    default: break;
+    }
+}
+
+void trailhead(int i) {
+    switch (i) {
+    case 0:
+        for (int v = 0; v < 3; ++v)
+            if (!(story_state.talked >> v & 1)) {
+                visit(v, "Talk", {});
+                break;
+            }
+        break;
+    case 1: visit(0, "Talk", {"Accept"}); break;
+    case 2: visit(1, "Gear", {gear_button_label(0, nullptr)}); break;
+    case 3:
+        if (pack_counts[1] == 0) {
+            use_thing(nearest_of(5));
+            return;
+        }
+        visit(1, "Sell", {item_name(1), "Sell all $*"});
+        break;
+    default: break;
+    }
+    if (ap.visit_vendor >= 0) visit_walk();
+}
+
+// ---- Needs ----
+
+// The nearest point of the lake within 300 m, by a ring search.
+bool nearest_water(float* ox, float* oz) {
+    for (float r = 3.0f; r < 300.0f; r += 3.0f) {
+        const int n = (int)(r * 0.8f) + 8;
+        for (int k = 0; k < n; ++k) {
+            const float a = (float)k * 2.0f * kPi / (float)n;
+            const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
+            if (terrain_height(x, z) < water_level_at(x, z) - 0.3f) {
+                *ox = x;
+                *oz = z;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A drink, something to eat, a rest: true while one of them takes the frame.
+bool tend_needs() {
+    static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent
+    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0) mode = 4;
+    if (mode == 4) {
+        if (clock_hour > 5.0f && clock_hour < 21.0f) {
+            mode = 0;
+            return false;
+        }
+        if (sitting()) tap('x');
+        else use_thing(camp_own_tent());
+        return true;
+    }
+    if (mode == 0) {
+        if (needs.water < 35.0f) mode = 1;
+        else if (needs.food < 35.0f) mode = 2;
+        else if (needs.energy < 20.0f) mode = 3;
+        else return false;
+        ap.best_d = 1e9f;
+    }
+    if (mode == 1) {
+        if (needs.water > 85.0f) {
+            mode = 0;
+            return false;
+        }
+        if (water_can_drink() && !aim_thing()) {
+            stop_walking();
+            if (!held('e') && ap.g.kind == 0) tap('e');
+            return true;
+        }
+        float x = 0.0f, z = 0.0f;
+        if (!nearest_water(&x, &z)) give_up("thirsty, and no water in 300 m");
+        walk_to(x, z, 0.5f);
+        return true;
+    }
+    if (mode == 2) {
+        if (needs.food > 75.0f) {
+            mode = 0;
+            return false;
+        }
+        if (pack_counts[1] > 0) {
+            visit(kPack, "", {item_name(1), std::string(item_action_verb(1))});
+            visit_walk();
+        } else {
+            use_thing(nearest_of(5));
+        }
+        return true;
+    }
+    if (needs.energy > 70.0f) {
+        if (sitting()) tap('x');
+        mode = 0;
+        return false;
+    }
+    stop_walking();
+    if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0) tap('x');
+    return true;
+}
+
+// ---- Photographs ----
+
+int camera_slot() {
+    for (int n = 0; n < hud_quick_slot_count && n < 9; ++n)
+        if (hud_quick_slots && hud_quick_slots[n] == 18) return n;
+    return -1;
+}
+
+// Raises the camera, turns the viewfinder onto (x, y, z) with the mouse and presses the shutter:
+// true once the shutter went.
+int shot_frames = 0;
+bool camera_wanted = false;
+bool photograph_at(float x, float y, float z) {
+    camera_wanted = true;
+    if (screen_id == 1) {
+        stop_walking();
+        if (hiker_state.speed > 0.3f) return false;
+        const int n = camera_slot();
+        if (n < 0) give_up("no camera in the quick slots");
+        tap('1' + n);
+        shot_frames = 0;
+        return false;
+    }
+    if (screen_id != 11) return false;
+    const Vec3 c = camera_state.position;
+    const float dx = x - c.x, dy = y - c.y, dz = z - c.z;
+    const float yaw = std::atan2(-dx, -dz), pitch = std::atan2(dy, std::hypot(dx, dz));
+    const float look = -0.0034942627f * (settings_sens > 0.05f ? settings_sens : 1.0f) * viewfinder_state.fov /
+                       (50.0f * kPi / 180.0f);
+    const float ey = wrap(yaw - viewfinder_state.yaw), ep = pitch - viewfinder_state.pitch;
+    if (std::fabs(ey) > 0.01f || std::fabs(ep) > 0.01f) {
+        const int mx = (int)std::lround(ey / look), my = (int)std::lround((settings_invert ? -ep : ep) / look);
+        window_push_motion(480, 270, mx, my);
+        if (++shot_frames < 40) return false;
+    }
+    tap('f');
+    return true;
+}
+
+// ---- Reading the valley ----
+
+bool print_near(float* ox, float* oz) {
+    float bd = 1e9f;
+    for (int k = 1; k <= 3; ++k) {
+        const Layer* l = track_rings[k].layer;
+        if (!l) continue;
+        for (int i = 0; i < l->count; ++i) {
+            const float* p = &l->inst[(size_t)i * INST_FLOATS];
+            const float d = dist_to(p[0], p[2]);
+            if (d < bd && terrain_height(p[0], p[2]) > water_level_at(p[0], p[2])) bd = d, *ox = p[0], *oz = p[2];
+        }
+    }
+    return bd < 1e8f;
+}
+
+void read_tracks() {
+    float x = 0.0f, z = 0.0f;
+    const bool any = print_near(&x, &z);
+    if (any && dist_to(x, z) < 1.8f && !aim_thing() && !vehicle_nearest()) {
+        stop_walking();
+        if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');
+        return;
+    }
+    if (any) walk_to(x, z, 1.0f);
+    else walk_to(camp_ring.thing->x + 40.0f, camp_ring.thing->z, 2.0f);
+}
+
+// The unfilmed animal kind nearest the hiker, walked up to and photographed from 20 m.
+Animal* subject = nullptr;
+int lower_after = 0;  // frames until the camera goes down after a shot
+int subject_tries = 0;
+void photograph_new_kind(int mask_have, bool legends) {
+    if (lower_after > 0) {
+        --lower_after;
+        camera_wanted = lower_after > 0;
+        return;
+    }
+    if (subject && (!subject->alive || (mask_have >> subject->sp & 1) || ++subject_tries > 20 * 90)) subject = nullptr;
+    if (!subject) {
+        float bd = 1e9f;
+        for (Animal* a : animal_list) {
+            if (!a->alive || !a->actor || (mask_have >> a->sp & 1) || (a->legend != 0) != legends) continue;
+            if (terrain_height(a->x, a->z) < water_level_at(a->x, a->z)) continue;
+            const float d = dist_to(a->x, a->z);
+            if (d < bd) bd = d, subject = a;
+        }
+        subject_tries = 0;
+        ap.best_d = 1e9f;
+        if (!subject) {
+            ap.tried += " no animal to film";
+            return;
+        }
+    }
+    Animal* a = subject;
+    if (dist_to(a->x, a->z) > 24.0f) {
+        if (screen_id == 11) tap(KEY_ESC);
+        else walk_to(a->x, a->z, 20.0f);
+        return;
+    }
+    if (photograph_at(a->x, a->y + 0.8f, a->z)) {
+        ap.tried += " photo of species " + std::to_string(a->sp);
+        subject = nullptr;
+        lower_after = 8;
+    }
+}
+
+void reading_the_valley(int i) {
+    switch (i) {
+    case 0: visit(0, "Gear", {gear_button_label(15, nullptr)}); break;
+    case 1: read_tracks(); return;
+    case 2: photograph_new_kind(wildlife_masks.shot, false); return;
+    case 3:
+        for (int sn = 0; sn < 3; ++sn)
+            if (!(trip_signs >> sn & 1)) {
+                use_thing(thing_find(6, sn));
+                return;
+            }
+        return;
+    case 4:
+        if (pack_counts[1] == 0) {
+            use_thing(nearest_of(5));
+            return;
+        }
+        visit(kPack, "", {item_name(1), "Leave as feed"});
+        break;
+    default: break;
+    }
+    if (ap.visit_vendor != -1) visit_walk();
+}
+
+void play() {
+    const int c = story_state.chapter;
+    if (ap.chapter0 < 0) ap.chapter0 = c;
+    if (!settings_look_always) {
+        tap('m');
+        return;
+    }
+    if (c >= ap.until || c >= story_state.chapter_count) {
+        printf("autoplay: finished %d chapters: %s\n", c, where_now().c_str());
+        totals_write();
+        fflush(stdout);
+        _Exit(0);
+    }
+    if (c > ap.chapter0) {  // a chapter done: save and quit from the pause menu, continue next run
+        release_all();
+        if (!ap.shots.empty() && ap.shot_wait < 3) {  // the frame as it is, kept first
+            if (ap.shot_wait == 0) dev_cam.shot_frame = frames_drawn + 1;
+            if (++ap.shot_wait == 3) {
+                const std::string to = ap.shots + "/autoplay-chapter" + std::to_string(c) + ".ppm";
+                if (!file_copy("build/valley.ppm", to)) printf("autoplay: no screenshot for %s\n", to.c_str());
+            }
+            return;
+        }
+        chapter_line(c - 1);
+        ap.leaving = 1;
+        release_all();
+        tap(KEY_ESC);
+        return;
+    }
+    camera_wanted = false;
+    if (ap.visit_vendor == -1 && tend_needs()) {
+        if (screen_id == 11 && ap.g.kind == 0) tap(KEY_ESC);
+        return;
+    }
+    const int i = story_first_open_step();
+    step_begin(c * 16 + i);
+    if (++ap.step_frames > 20 * 60 * 40) give_up("no step met in 40 minutes of play:" + ap.tried);
+    switch (c) {
+    case 0: arrival(i); break;
+    case 1: trailhead(i); break;
+    case 2: reading_the_valley(i); break;
+    default: give_up("the player does not know this chapter yet");
+    }
+    if (screen_id == 11 && !camera_wanted && ap.g.kind == 0) tap(KEY_ESC);
+}
+
+void title() {
+    if (!find_text("New trip")) return;
+    if (saved_trip.present && saved_trip.can_continue) click("Continue the trip");
+    else click("New trip");
+}
+
+void creator() {
+    const Drawn* name = find_text("Name");
+    if (!name) return;
+    if (ap.named == 0) {
+        click_at(name->x + 4, name->y + name->size / 2);
+        ap.named = 1;
+    } else if (ap.named < 20) {
+        tap(KEY_BACKSPACE);
+        ap.named++;
+    } else if (ap.named == 20) {
+        ap.g = Gesture{3, 0, 0, 0, 0, "Wren"};
+        ap.named++;
+    } else {
+        click("Start the trip");
+    }
+}
+
+void pause_menu() {
+    if (ap.leaving) {
+        totals_write();
+        click("Quit to desktop");
+    } else {
+        tap(KEY_ESC);
+    }
+}
+
+// After the frame: what the player saw decides the next frame's input.
+void autoplay_frame() {
+    ap.shown.swap(ap.drawn);
+    ap.drawn.clear();
+    ap.frames += 1;
+    if (!window_state.focused) window_push_focus();
+    keys_sync();
+    if (gesture_step()) return;
+    if (ap.texts_log && screen_id != ap.last_screen) {
+        std::string all;
+        for (const Drawn& d : ap.shown) all += " | " + d.text;
+        printf("autoplay: screen %d:%s\n", screen_id, all.c_str());
+    }
+    ap.last_screen = screen_id;
+    if (ap.texts_log && ap.frames % 1200 == 0) {
+        const int i = story_first_open_step();
+        printf("autoplay: at chapter %d step %d (%.0f, %.0f) screen %d, %s; tried%s\n", story_state.chapter + 1, i + 1,
+               hiker_state.x, hiker_state.z, screen_id, where_now().c_str(),
+               ap.tried.size() > 300 ? ap.tried.substr(ap.tried.size() - 300).c_str() : ap.tried.c_str());
+    }
+    switch (screen_id) {
+    case 0: title(); break;
+    case 6:
+    case 7: visit_screen(); break;
+    case 11: play(); break;
+    case 8: creator(); break;
+    case 1: play(); break;
+    case 2: pause_menu(); break;
+    case 4: click("Wake at the camp"); break;
+    case 5: click("Continue"); break;
+    default: tap(KEY_ESC); break;
+    }
+}
+
+}  // namespace
+
+void autoplay_install() {
+    if (!dev_switch_set("R3D_AUTOPLAY")) return;
+    const char* v = dev_switch_value("R3D_AUTOPLAY");
+    if (v && *v && std::string(v) != "1") ap.file = v;
+    if (dev_switch_set("R3D_AUTOPLAY_UNTIL")) ap.until = decimal_int(dev_switch_value("R3D_AUTOPLAY_UNTIL"));
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    ap.texts_log = dev_switch_set("R3D_AUTOPLAY_TEXTS");
+    if (dev_switch_set("R3D_AUTOPLAY_SHOTS")) {
+        ap.shots = dev_switch_value("R3D_AUTOPLAY_SHOTS");
+        mkdir("build", 0755);
+    }
+    totals_read();
+    overlay_record_hook = keep_text;
+    frame_hook_add(autoplay_frame, 7);
+    printf("autoplay: on, %d chapters to play\n", ap.until);
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The automatic player on the built game: R3D_DEV=1 R3D_AUTOPLAY in a scratch HOME, XDG_DATA_HOME and
+# TEMP, started again with the same folders after every save-and-quit (once a chapter) until it
+# finishes <chapters> chapters. Passes when the last run ends with status 0 and says so; prints the
+# player's lines. With --draw the frames are drawn (lowest preset) and a screenshot is kept at every
+# chapter's end in <shots>.
+# Usage: tests/autoplay.sh [--draw <shots>] <game executable> <chapters>
+set -uo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+draw=()
+if [ "${1:-}" = "--draw" ]; then
+  mkdir -p "$2"
+  draw=("R3D_AUTOPLAY_SHOTS=$(realpath "$2")")
+  shift 2
+fi
+game=$(realpath "$1")
+chapters=$2
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tv-autoplay-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/data" "$scratch/temp"
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96")
+if [ ${#draw[@]} -gt 0 ]; then  # the lowest preset
+  mkdir -p "$scratch/data/Tavrin Vero"
+  echo '{"preset":0,"rscale":500,"fps_target":0,"shadow_q":1,"terrain_q":1,"veg_q":1,"grass_q":1,"water_q":0,"gi_q":0,"aniso":0,"shadow_res":0,"lod_q":1,"light_q":0}' >"$scratch/data/Tavrin Vero/settings.json"
+fi
+
+all=""
+for run in $(seq 1 $((chapters + 2))); do
+  out=$(
+    for v in $(compgen -e); do case "$v" in R3D_* | APPDATA | LOCALAPPDATA | USERPROFILE) unset "$v" ;; esac; done
+    export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/home/.config TEMP=$scratch/temp
+    export R3D_DEV=1 R3D_AUTOPLAY=$scratch/totals R3D_AUTOPLAY_UNTIL=$chapters R3D_FIXEDDT=0.05 R3D_RES=960x540
+    if [ ${#draw[@]} -gt 0 ]; then export "${draw[@]}"; else export R3D_NODRAW=1; fi
+    export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+    cd "$(dirname "$game")" && timeout -k 10 1500 "$src/tests/support/game_slot.sh" "${display[@]}" "$game" 2>/dev/null
+  )
+  rc=$?
+  lines=$(printf '%s\n' "$out" | grep -E '^autoplay: ' | grep -v '^autoplay: on,')
+  printf '%s\n' "$lines"
+  all+="$lines"$'\n'
+  if [ "$rc" -ne 0 ]; then
+    echo "autoplay: run $run ended with status $rc"
+    printf '%s\n' "$out" | grep -vE '^(gltf|photo): ' | tail -40
+    exit 1
+  fi
+  if printf '%s\n' "$lines" | grep -q '^autoplay: finished '; then
+    exit 0
+  fi
+  if ! printf '%s\n' "$lines" | grep -q '^autoplay: chapter .* done'; then
+    echo "autoplay: run $run quit without finishing a chapter"
+    printf '%s\n' "$out" | grep -vE '^(gltf|photo): ' | tail -40
+    exit 1
+  fi
+done
+echo "autoplay: $chapters chapters not finished in $run runs"
+exit 1
