@@ -133,6 +133,12 @@ void shoals_update(float dt) {
         a->z = z;
         a->yaw = yaw;
         a->scale = s.scale[i];
+        // Seen through the water: the deeper, the darker and the more of the lake's green-blue, so
+        // that the fish read as shapes under the surface and not as lit bodies lying on it.
+        const float k = std::fmin(std::fmax((level - y) / q16(0.85), 0.0f), 1.0f);
+        a->tint[0] = q16(0.42) - q16(0.24) * k;
+        a->tint[1] = q16(0.54) - q16(0.26) * k;
+        a->tint[2] = q16(0.56) - q16(0.2) * k;
         Mat4 m;
         mat4_model(&m, x, y, z, yaw, s.scale[i]);
         for (int k = 0; k < 16; ++k) a->mat[k] = m.m[k];

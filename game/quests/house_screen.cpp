@@ -285,7 +285,7 @@ int house_screen() {
     }
 
     if (!house_refusal.empty())
-        ui_text_centred(W / 2, bottom - ui_px(104), ui_px(19), house_refusal.c_str(), 7, ui_fade);
+        ui_text_centred(W / 2, bottom - ui_px(99), ui_px(19), house_refusal.c_str(), 7, ui_fade);
     if (ui_button(W / 2 - ui_px(110), bottom - ui_px(78), ui_px(220), ui_px(48), "Leave", -1, true, true)) close = 1;
     ui_text_centred(W / 2 + ui_px(330), bottom - ui_px(66), ui_px(19), "Esc leaves", 5, ui_fade);
     return close;

@@ -13,6 +13,8 @@
 #include "party/party_play.h"
 #include "party/party_roster.h"
 #include "party/players.h"
+#include "platform/input.h"
+#include "platform/window.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/overlay.h"
 #include "support/game_shot.h"
@@ -135,6 +137,26 @@ TEST(LobbyGl, ScreensAndHudRoster) {
         }
     EXPECT_EQ(amber, 0) << "a focus frame over the rows, first at y " << amber_y;
 
+    // Enter on the first guest's "Hand over": nobody here can take the valley, and the refusal stays
+    // on the roster's own line between the rows and the end button, in the warning colour.
+    ui_input.focus = 1;
+    input_state.keys_now[KEY_ENTER / 32] |= 1u << (KEY_ENTER % 32);
+    overlay_begin();
+    ui_frame_begin(1.0f / 60.0f);
+    party_roster_screen();
+    ui_frame_end();
+    overlay_end();
+    input_state.keys_now[KEY_ENTER / 32] = 0;
+    input_state.keys_before[KEY_ENTER / 32] = 0;
+    ui_input.focus = 0;
+    const tvtest::Shot refused =
+        tvtest::overlay_frames("lobby_roster_refused", backdrop, W, H, [] { party_roster_screen(); }, 4);
+    const int line_y = (H + 880) / 2 - 194;
+    int warm = 0;
+    for (int y = line_y; y < line_y + 26; ++y)
+        for (int x = W / 2 - 450 + 36; x < W / 2 + 450 - 36; ++x) warm += differs(refused.at(x, y), roster.at(x, y));
+    EXPECT_GT(warm, 400) << "no refusal line above the end button";
+
     // The HUD roster: three rows of 300 x 30 in the left column.
     screen_id = 1;
     const tvtest::Shot hud = tvtest::overlay_frames("lobby_hud_roster", backdrop, W, H, [] { party_hud_roster(27); }, 4);
@@ -171,6 +193,18 @@ TEST(LobbyGl, ScreensAndHudRoster) {
     EXPECT_GT(right - left + 1, 600) << "the bar runs along most of the 700 px";
     EXPECT_LE(right - left + 1, 700);
     EXPECT_NEAR((left + right) / 2, W / 2, 4);
+
+    // A guest whose own things could not be saved on the way out: the reason says so, and so does
+    // the footer.
+    party_own_unsaved = 1;
+    party_end_reason = "You left the party. Your own things could not be saved.";
+    const tvtest::Shot unsaved =
+        tvtest::overlay_frames("lobby_party_over_unsaved", backdrop, W, H, [] { party_over_screen(); }, 4);
+    int changed = 0;
+    for (int y = (H - 360) / 2; y < (H + 360) / 2; ++y)
+        for (int x = (W - 700) / 2; x < (W + 700) / 2; ++x) changed += differs(unsaved.at(x, y), over.at(x, y));
+    EXPECT_GT(changed, 200);
+    party_own_unsaved = 0;
     net_role = 0;
     tvtest::gl_close();
 }
