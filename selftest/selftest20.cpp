@@ -273,7 +273,7 @@ int selftest20() {
     selftest_say("selftest20: a walker makes " + selftest_num(near) + " of noise where they stand and " +
                  selftest_num(far) + " four hundred metres away");
     const int second = selftest20_part2();
-    const int result = ok && (int)far == 0 && near > 0.0f && second;
+    const int result = ok && far == 0.0f && near > 0.0f && second;
     people_clear();
     return result;
 }

@@ -15,6 +15,7 @@
 #include "game/items/items.h"
 #include "game/items/recipes.h"
 #include "game/trip/needs.h"
+#include "game/trip/weather.h"
 #include "game/trip/sleep.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
@@ -201,9 +202,24 @@ int selftest21() {
         pass = false;
     }
     // Food starts a fresh trip at 70 and three days of walking take it lower: a lowest food of 70 or
-    // more means hunger went off with thirst. Clear days need not cool the hiker, so warmth is shown only.
+    // more means hunger went off with thirst.
     if (off_food >= 70.0f) {
-        selftest_say("selftest21: turning thirst off turned hunger or cold off with it");
+        selftest_say("selftest21: turning thirst off turned hunger off with it");
+        pass = false;
+    }
+    // Clear days need not cool the hiker, so cold is tried on a snowy night without a fire.
+    fire_state.lit = 0;
+    fire_state.fuel = 0.0f;
+    clock_hour = 22.0f;
+    weather_state.state = weather_state.next = 4;
+    weather_state.left = 10.0f;
+    weather_state.intensity = 1.0f;
+    needs.warmth = 80.0f;
+    hiker_state.speed = 0.0f;
+    for (int i = 0; i < 300; ++i) world_step_fixed(q16(0.2));
+    if (!(needs.warmth < 80.0f)) {
+        selftest_say("selftest21: turning thirst off turned cold off with it (warmth " + selftest_num(needs.warmth) +
+                     " after a snowy hour)");
         pass = false;
     }
 

@@ -30,7 +30,18 @@ int tier_of(int n) { return n < 3 ? 1 : n < 6 ? 2 : 3; }
 
 bool open_to(int axis, int v, int tier) { return survey_axis_tier(axis, v) <= tier; }
 
-bool excluded(int axis_a, int a, int axis_b, int b) { return survey_pair_weight(axis_a, a, axis_b, b) < 0; }
+// The pairs never planned together (axis 0 events, 1 conditions, 3 extra chapters): the Dry Lightning
+// and the Low Water with the Wet Week, the Low Water with the Run, the Washed-Out Road with a Dear
+// Store, the Raided Camp with Bear Nights, the Flooded Camp with the Wet Week.
+const int kExcluded[6][4] = {{0, 4, 3, 3}, {0, 5, 3, 3}, {0, 5, 3, 1}, {0, 3, 1, 4}, {0, 0, 3, 2}, {0, 2, 3, 3}};
+
+bool excluded(int axis_a, int a, int axis_b, int b) {
+    for (const auto& p : kExcluded)
+        if ((p[0] == axis_a && p[1] == a && p[2] == axis_b && p[3] == b) ||
+            (p[0] == axis_b && p[1] == b && p[2] == axis_a && p[3] == a))
+            return true;
+    return false;
+}
 
 // Some value of the axis other than the two before could have stood at survey n.
 bool repeat_avoidable(int n, int axis) {

@@ -3,6 +3,7 @@
 // lighting quality; the advanced options per class of graphics card with their explanations; the
 // HDR calibration's defaults, limits and steps. Prints its own closing line.
 #include <cstdint>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,12 @@ int selftest55() {
         if (!l || l->n_lods <= 1 || !base || base->empty() || (*base)[0] == 0.0f || l->lod_dist.empty()) continue;
         settings_lod_q = 0;
         quality_apply();
-        const float f = veg_distance_factor(settings_veg_q);
-        if (l->lod_dist[0] != (*base)[0] * (f * lod_factor(0))) fail("level of detail Low did not scale the first handover");
-        if (l->cull != layer_base_cull(i) * f) fail("level of detail moved the cull distance");
+        // The vegetation reach by its setting and the Low level-of-detail factor, as the menu promises.
+        static const float veg_reach[4] = {0.35f, 0.55f, 0.78f, 1.0f};
+        const float f = veg_reach[settings_veg_q < 0 ? 0 : settings_veg_q > 3 ? 3 : settings_veg_q];
+        const auto close_to = [](float got, float want) { return std::fabs(got - want) <= 1e-4f * std::fabs(want) + 1e-4f; };
+        if (!close_to(l->lod_dist[0], (*base)[0] * f * 0.6f)) fail("level of detail Low did not scale the first handover");
+        if (!close_to(l->cull, layer_base_cull(i) * f)) fail("level of detail moved the cull distance");
         break;
     }
     const float sharpen_kept = settings_sharpen, bright_kept = settings_bright;

@@ -114,13 +114,11 @@ int camp_half(int* own_tent) {
     int pass = 1;
     selftest_party_solo();
 
-    // Kind numbers: one per Thing kind, each its own.
-    int kinds[38];
-    for (int i = 0; i < 38; ++i) kinds[i] = i + 1;
-    for (int i = 0; i < 38; ++i)
-        for (int j = i + 1; j < 38; ++j)
-            if (kinds[i] == kinds[j]) {
-                selftest_say("selftest58: two kinds of Thing share " + str(kinds[i]));
+    // Kind numbers: one per Thing kind in the game's table, each its own.
+    for (int i = 0; i < THING_KIND_COUNT; ++i)
+        for (int j = i + 1; j < THING_KIND_COUNT; ++j)
+            if (thing_kind_table[i].kind == thing_kind_table[j].kind) {
+                selftest_say("selftest58: two kinds of Thing share " + str(thing_kind_table[i].kind));
                 pass = 0;
             }
 

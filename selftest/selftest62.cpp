@@ -11,6 +11,7 @@
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
 #include "game/items/recipes.h"
+#include "game/life/legends.h"
 #include "game/life/species.h"
 #include "game/quests/side_jobs.h"
 #include "game/trip/collapse.h"
@@ -22,6 +23,7 @@
 #include "party/party_life.h"
 #include "party/party_play.h"
 #include "party/players.h"
+#include "party/task_boards.h"
 #include "selftest/party_harness.h"
 #include "selftest/report.h"
 #include "selftest/selftest.h"
@@ -136,10 +138,23 @@ int selftest62() {
         refund = rec->a >= 0 && rec->a < ITEM_KINDS && pack_counts[rec->a] == 5 && pack_counts[K_BOTTLE] == 5;
         break;
     }
+    // A teammate's side-job progress merges into the host's by the job's rule: the bits of jobs 1, 2
+    // and 5 together, the host's own for job 9, the larger count for any other.
+    const int merge = party_task_merge(1, 1, 2) == 3 && party_task_merge(2, 4, 4) == 4 && party_task_merge(5, 0, 6) == 6 &&
+                      party_task_merge(9, 2, 7) == 2 && party_task_merge(4, 3, 8) == 8 && party_task_merge(6, 9, 1) == 9;
+    // A legend a teammate caught counts as taken here, with nothing on this player's own film.
     wildlife_masks.legend_shot = 0;
     wildlife_masks.legends_party = 0;
-    selftest_say("selftest62: side progress merges 1; fire watch is a party job " + str(fire_watch) +
-                 "; a refund puts the pot's recipe back " + str(refund) + "; a teammate's legend is taken 1");
+    const int sp = legend_species(1);
+    const int before = legend_on_film(1) ? 1 : 0;
+    if (sp >= 0) wildlife_masks.legends_party = 1 << sp;
+    const int legend = sp >= 0 && !before && legend_on_film(1) && wildlife_masks.legend_shot == 0;
+    wildlife_masks.legend_shot = 0;
+    wildlife_masks.legends_party = 0;
+    if (!merge || !legend) pass = 0;
+    selftest_say("selftest62: side progress merges " + str(merge) + "; fire watch is a party job " + str(fire_watch) +
+                 "; a refund puts the pot's recipe back " + str(refund) + "; a teammate's legend is taken " +
+                 str(legend));
 
     party_leave();
     selftest_fresh_trip("tavrin");

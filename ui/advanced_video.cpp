@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "game/hud/sound_cues.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/scene/font.h"
 #include "ui/lang.h"
 #include "ui/settings.h"
+#include "ui/settings_screen.h"
 #include "ui/theme.h"
 #include "ui/ui_frame.h"
 #include "ui/widgets.h"
@@ -144,7 +146,7 @@ int advanced_video_rows(int x, int y, int w, int h) {
                   frame_gen_name(settings_dlss_fg), 6);
     y = cycle_row(x, y, w, h, "NVIDIA Reflex", &settings_reflex, 3, reflex_mode_name(settings_reflex), 8);
     y = toggle_row(x, y, w, h, "HDR output", &settings_hdr_out, 9);
-    // Calibration needs HDR output on; this build has no HDR swapchain, so the row says why.
+    // Calibration needs HDR output on; a dimmed row says why it cannot open.
     feature_unavailable_reason(9);
     const FeatureAvailability& hdr = feature_availability[9];
     std::string sub = !hdr.enabled ? hdr.reason
@@ -152,12 +154,16 @@ int advanced_video_rows(int x, int y, int w, int h) {
                           ? "Turn on HDR output first."
                           : "Peak " + std::to_string((int)settings_hdr_peak) + " nits, paper white " +
                                 std::to_string((int)settings_hdr_paper) + " nits";
-    ui_list_row(x, y, w, h, -1, "Calibrate HDR", sub.c_str(), hdr.enabled && settings_hdr_out ? ">" : "", false);
+    const bool can_calibrate = hdr.enabled && settings_hdr_out;
+    if (ui_list_row(x, y, w, h, -1, "Calibrate HDR", sub.c_str(), can_calibrate ? ">" : "", false) && can_calibrate) {
+        hdr_calibration_open();
+        sound_click();
+    }
     y += ui_px(64);
     y = toggle_row(x, y, w, h, "Mesh-shader grass", &settings_mesh_grass, 10);
     y += ui_px(6);
     y = text_draw_wrapped(x + ui_px(6), y, ui_px(19), w - ui_px(12),
-                          translate("These are the game's graphics features, and each needs the graphics card to "
+                          translate("These are the Windows game's features, and each needs the graphics card to "
                                     "match: ray tracing for the ray-traced effects, an NVIDIA RTX card for DLSS, the "
                                     "RTX 40 series for frame generation and the RTX 50 series for 3x and 4x. A dimmed "
                                     "row says what this computer is missing."),

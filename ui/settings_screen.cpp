@@ -298,11 +298,10 @@ int hdr_calibration() {
         }
     }
     ui_panel_faded(left, top, pw, ph);
-    std::string title = std::string(translate(hdr_step_name(hdr_calibration_step))) + "   " +
-                        std::to_string(hdr_calibration_step + 1) + " / 3";
-    text_draw(left + ui_px(36), top + ui_px(28), ui_px(30), title.c_str(), ui_palette[4][0], ui_palette[4][1],
-              ui_palette[4][2], 1.0f);
-    int y = text_draw_wrapped(left + ui_px(36), top + ui_px(80), ui_px(21), pw - ui_px(72),
+    const std::string count = std::to_string(hdr_calibration_step + 1) + " / 3";
+    const int text_top = ui_panel_title(left + ui_px(36), top + ui_px(28), pw - ui_px(72), ui_icon_index("eye"),
+                                        hdr_step_name(hdr_calibration_step), count.c_str());
+    int y = text_draw_wrapped(left + ui_px(36), text_top, ui_px(21), pw - ui_px(72),
                               translate(hdr ? hdr_step_help(hdr_calibration_step)
                                             : "Turn on HDR output to calibrate: the patterns need an HDR picture."),
                               ui_palette[4][0], ui_palette[4][1], ui_palette[4][2], 1.0f) + ui_px(14);

@@ -83,7 +83,55 @@ static void thing_actor_place(Thing* t) {
     actor_place(t->actor, t->x, t->y, t->z, t->yaw);
 }
 
+const ThingKindRow thing_kind_table[THING_KIND_COUNT] = {
+    {1, "party tent"},
+    {2, "fire ring"},
+    {3, "log seat"},
+    {4, "firewood branch"},
+    {5, "huckleberry bush"},
+    {6, "trail sign"},
+    {7, "feed"},
+    {8, "lure"},
+    {9, "snare"},
+    {10, "splitting stump"},
+    {11, "vendor's post"},
+    {12, "side job marker"},
+    {13, "side job crate"},
+    {14, "lost hiker"},
+    {15, "tarp"},
+    {16, "bear box"},
+    {17, "far cabin"},
+    {18, "seat"},
+    {19, "cooking pot"},
+    {20, "flat stone"},
+    {21, "smoker"},
+    {22, "work bench"},
+    {23, "wild plant"},
+    {24, "bedroll"},
+    {25, "water or rest spot"},
+    {26, "feeding spot"},
+    {27, "droppings"},
+    {28, "crushed grass"},
+    {29, "tree proxy"},
+    {30, "hiker's talk spot"},
+    {31, "house"},
+    {32, "route debris"},
+    {33, "yard thing"},
+    {34, "legend's sign"},
+    {35, "stash crate"},
+    {36, "dock berth"},
+    {37, "hitching rail"},
+    {38, "party crate"},
+};
+
+bool thing_kind_known(int kind) {
+    for (const ThingKindRow& r : thing_kind_table)
+        if (r.kind == kind) return true;
+    return false;
+}
+
 Thing* thing_new(int kind, const char* model, float x, float z, float yaw, float sink, float reach, int id) {
+    if (!thing_kind_known(kind)) printf("things: a thing of unknown kind %d\n", kind);
     Thing* t = new Thing{};
     t->kind = kind;
     t->x = x;

@@ -61,7 +61,16 @@ extern int lakeside_flag;
 // The same flag under the name the self-tests read.
 extern int& shore_sign_water;
 
-// Makes a Thing with its model and appends it to the list.
+// The kinds of Thing, each with its number.
+const int THING_KIND_COUNT = 38;
+struct ThingKindRow {
+    int kind;
+    const char* what;
+};
+extern const ThingKindRow thing_kind_table[THING_KIND_COUNT];
+bool thing_kind_known(int kind);
+
+// Makes a Thing with its model and appends it to the list; a kind outside the table is logged.
 Thing* thing_new(int kind, const char* model, float x, float z, float yaw, float sink, float reach, int id);
 // The camp kit's model of a node, loaded once; a failed load is kept and never retried.
 Model* camp_model(const char* name);

@@ -139,7 +139,8 @@ void hud_tracker(int m, bool details, float dt) {
     }
     hud_tracker_open = hud_tracker_open - dt > 0.0f ? hud_tracker_open - dt : 0.0f;
     const bool folded = !details && hud_tracker_open == 0.0f;
-    // 3.
+    // 3. The backdrop is 0.72 opaque rather than a lighter 0.42: lighter, the step lines and the
+    // day's tasks were hard to read over snow and a bright sky.
     if (hud_tracker_h > 0) ui_theme_button(x - ui_px(16), m - ui_px(10), w + ui_px(26), hud_tracker_h, 13, 0.72f);
     hud_layout_add(HUD_PIECE_TRACKER, x - ui_px(16), m - ui_px(10), w + ui_px(26), hud_tracker_h);
     // 4.
@@ -191,7 +192,8 @@ void hud_tracker(int m, bool details, float dt) {
         }
     }
     // 9. The backdrop follows the content's height with a lag.
-    // It reaches below the last line at the size that line is drawn.
+    // It reaches below the last line at the size that line is drawn: at a small HUD scale the text
+    // is kept at a readable least size, taller than px(18), and a fixed px(18) cut its last line.
     const int h = y + std::max(ui_px(18), text_size_floored(ui_px(18)) + ui_px(14)) - m;
     if (hud_tracker_h == 0) {
         hud_tracker_h = h;

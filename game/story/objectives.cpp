@@ -13,6 +13,7 @@
 #include "game/life/species.h"
 #include "game/quests/quest_table.h"
 #include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
 #include "game/story/story.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/valley_events.h"
@@ -61,9 +62,7 @@ static bool job_taken() {
     if (quest_table)
         for (int i = 0; i < QUEST_COUNT; ++i)
             if (quest_table[i].state > 0) return true;
-    for (int i = 0; i < SIDE_JOB_SLOTS; ++i)
-        if (side_job_state.state[i] > 0) return true;
-    return false;
+    return side_jobs_any_started();
 }
 
 static int best_photo(int sp) { return sp >= 0 && sp < 10 ? photo_best[sp] : 0; }

@@ -14,6 +14,7 @@
 #include "tests/game/hud_fixture.h"
 #include "runtime/json.h"
 #include "ui/bindings.h"
+#include "ui/advanced_video.h"
 #include "ui/lists.h"
 #include "ui/settings.h"
 #include "ui/settings_screen.h"
@@ -111,6 +112,45 @@ TEST_F(SettingsPage, ResetKeysEndsACaptureAndATabTakesTheFocus) {
     draw();
     EXPECT_EQ(settings_tab, 3);
     EXPECT_EQ(json_write(settings_to_json()), before);
+}
+
+// The Advanced page's calibration row opens the calibration page when HDR output is on and can be
+// used; the page's title row names the step and counts it.
+TEST_F(SettingsPage, CalibrateHdrRowOpensTheCalibration) {
+    const GpuCaps caps = gpu_caps;
+    const int renderer = settings_renderer, hdr_out = settings_hdr_out;
+    gpu_caps_clear();
+    gpu_caps.platform = gpu_caps.vulkan = gpu_caps.floor = gpu_caps.hdr = 1;
+    settings_renderer = 1;
+    settings_tab = 0;
+    const struct {
+        int hdr, out, opens;
+    } cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        gpu_caps.hdr = c.hdr;
+        settings_hdr_out = c.out;
+        hdr_calibration_is_open = 0;
+        video_subpage = 2;
+        ui_input = UiInput{};
+        draw();
+        const int row = find_text("Calibrate HDR");
+        ASSERT_GE(row, 0) << c.hdr << c.out;
+        click_on(row);
+        draw();
+        EXPECT_EQ(hdr_calibration_is_open, c.opens) << "hdr " << c.hdr << " output " << c.out;
+    }
+    ui_input = UiInput{};
+    hdr_calibration_open();
+    hdr_calibration_step = 1;
+    draw();
+    EXPECT_GE(find_text("Paper white"), 0);
+    EXPECT_GE(find_text("2 / 3"), 0);
+    hdr_calibration_is_open = 0;
+    hdr_calibration_step = 0;
+    video_subpage = 0;
+    gpu_caps = caps;
+    settings_renderer = renderer;
+    settings_hdr_out = hdr_out;
 }
 
 // Render scale and the display sliders show the value itself; the others their place in the range.

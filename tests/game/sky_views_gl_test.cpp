@@ -154,6 +154,12 @@ void sky_views(const char* backend) {
     const int streaks = streak_pixels(noon, rain, 3, 90, 720, 175);
     printf("%s: rain streak pixels %d (%.2f %% of the far slope)\n", backend, streaks, 100.0 * streaks / (717.0 * 85.0));
     EXPECT_GE(streaks, 717 * 85 / 100);
+    // The lake below the far shore in the same view: the drops roughen its mirror out there too, where
+    // their rings are too fine to draw (the streaks, a pixel or two wide, are left out by the measure).
+    // Without that the rain's lake read 0.97 times the clear one here.
+    const float lake_still = row_detail(noon, 100, 175, 600, 222), lake_rain = row_detail(rain, 100, 175, 600, 222);
+    printf("%s: fine pattern of the lake from the camp %.4f clear, %.4f in rain\n", backend, lake_still, lake_rain);
+    EXPECT_GT(lake_rain, 1.5f * lake_still);
 
     // A storm: the frame before a bolt and the bolt's, struck by the weather's own timer.
     set_view(12.0f, 3);

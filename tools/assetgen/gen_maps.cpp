@@ -275,7 +275,10 @@ double lake_lay(double h, double x, double z, double L, double cx, double cz, do
         double lo = L + 0.4 + std::fmin(0.12 * d, 4.0) + grain - 0.5 * std::fmax(0.0, d - 0.45 * me);
         // Grass down to the water for the first metres, the slope steepening behind.
         double hi = L + 0.4 + 0.22 * d + 0.012 * d * d + 4.0 * std::fmax(0.0, d - 80.0) + std::fmax(0.0, grain);
-        h = gen_clamp(h, lo, std::fmax(hi, lo));
+        // The bank meets the valley's own slope in a rounded shoulder, not along the crest that the
+        // shading's hollows term lit as a pale band above the water.
+        const double top = std::fmax(hi, lo), k = 18.0, over = std::fmax(k - std::fabs(h - top), 0.0) / k;
+        h = std::fmax(std::fmin(h, top) - over * over * k * 0.25, lo);
     } else {
         double bed = L + 0.4 + std::fmax(0.2 * d, -1.5) - depth * gen_smooth(-4.0, -0.55 * me * rs, d) + grain * gen_smooth(0.0, -6.0, d);
         h = std::fmin(h, bed);
