@@ -211,14 +211,16 @@ void launcher_page() {
     if (settings_launcher != shown) settings_write_unless_unkept();
 
     const std::string starts = "Starts on " + launcher_video_summary();
-    ui_text(x, H - ui_px(74), ui_px(20), starts.c_str(), 5, a);
+    const char* note = nullptr;
     if (telemetry.notice && settings_telemetry && telemetry_enabled()) {
-        ui_text(x, H - ui_px(46), ui_px(18), "Tavrin Vero shares play statistics to get better. Settings, Game turns it off.",
-                5, 0.8f * a);
+        note = "Tavrin Vero shares play statistics to get better. Settings, Game turns it off.";
         if (launcher.frames == 1) telemetry_notice_count();
     } else if (!settings_launcher) {
-        ui_text(x, H - ui_px(46), ui_px(18), "Hidden next time. Turn it back on in Settings, Game.", 5, 0.8f * a);
+        note = "Hidden next time. Turn it back on in Settings, Game.";
     }
+    ui_text(x, H - ui_px(74), ui_px(20), starts.c_str(), 5, a);
+    // At full strength: the dim colour faded further does not read against the backdrop.
+    if (note) ui_text(x, H - ui_px(46), ui_px(18), note, 5, a);
     update_poll();
     int title_w = text_width(big, kTitle) + ui_px(4);
     if (title_w < bw) title_w = bw;

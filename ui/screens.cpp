@@ -220,8 +220,12 @@ int title_menu() {
     title_card(W, H, a);
     title_key_hints(H, a);
     if (!settings_launcher) update_panel(ui_px(120) + ui_px(440) + ui_px(40), H - ui_px(90));
+    // The footer on a dark plate and at full strength, to read over the grass of the title's view.
     const char* footer = "Tavrin Vero  |  Kavel render3d";
-    ui_text_right(W - ui_px(40), H - ui_px(40), ui_px(17), footer, 5, 0.7f * a);
+    const int fw = text_width(ui_px(17), translate(footer)), fpad = ui_px(10);
+    ui_theme_button(W - ui_px(40) - fw - fpad, H - ui_px(40) - fpad / 2, fw + 2 * fpad,
+                    text_size_floored(ui_px(17)) * 13 / 10 + fpad, 13, 0.8f * a);
+    ui_text_right(W - ui_px(40), H - ui_px(40), ui_px(17), footer, 5, a);
     for (int r : {4, 3, 6, 5, 2, 1})
         if (fired[r]) return r;
     return 0;

@@ -64,9 +64,8 @@ extern HudRect hud_layout[HUD_LAYOUT_MAX];
 extern int hud_layout_count;
 void hud_layout_add(int piece, int x, int y, int w, int h);
 const char* hud_piece_name(int piece);
-// The smallest right edge of the recorded rectangles that reach into rows y..y + h, left of x0
-// counted as blocking from the left (the largest right edge), and those right of x1 from the right
-// (the smallest left edge): the free span [*left, *right) of that band.
+// The free span [*left, *right) of the band of rows y .. y + h around x0 .. x1: bounded by the
+// recorded rectangles in that band that end left of x0 and those that begin right of x1.
 void hud_layout_free_span(int y, int h, int x0, int x1, int* left, int* right);
 // Every pair of recorded rectangles of two different pieces that overlap, as "a|b" texts.
 std::string hud_layout_overlaps();

@@ -29,16 +29,12 @@
 #include "render3d/scene/sun.h"
 #include "runtime/devswitch.h"
 #include "support/game_frames.h"
+#include "support/text_contrast.h"
 #include "support/tmpdir.h"
 
 namespace {
 
-// Luminance of an sRGB pixel in linear light, 0..1.
-float lin(uint8_t v) {
-    const float c = (float)v / 255.0f;
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-float lum(const uint8_t* p) { return 0.2126f * lin(p[0]) + 0.7152f * lin(p[1]) + 0.0722f * lin(p[2]); }
+float lum(const uint8_t* p) { return tvtest::srgb_lum(p); }
 
 float mean_lum(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
     double sum = 0;
@@ -95,23 +91,6 @@ float row_detail(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
     return (float)(sum / ((double)w * (h - 2)) / std::max(1e-4, mean));
 }
 
-float contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
-
-struct TextRec {
-    int x, y, size, w;
-    float r, g, b, a;
-    std::string text;
-};
-std::vector<TextRec> recs;
-// The texts of a frame once each; black copies are the drop shadows under them.
-void keep_rec(const OverlayRecord& r) {
-    if (r.kind != OVERLAY_REC_TEXT || !r.text || !*r.text) return;
-    if (r.r == 0.0f && r.g == 0.0f && r.b == 0.0f) return;
-    for (const TextRec& t : recs)
-        if (t.x == (int)r.x0 && t.y == (int)r.y0 && t.size == r.size && t.text == r.text) return;
-    recs.push_back({(int)r.x0, (int)r.y0, r.size, text_width(r.size, r.text), r.r, r.g, r.b, r.a, r.text});
-}
-
 void keep_png(const tvtest::Shot& s, const std::string& name) {
     mkdir(TV_BINARY_DIR, 0755);
     png_write(std::string(TV_BINARY_DIR) + "/" + name + ".png", s.rgb.data(), s.w, s.h, name);
@@ -144,11 +123,11 @@ void sky_views(const char* backend) {
     // Noon, clear: the reference, and the HUD read back with its texts and without them.
     set_view(12.0f, 0);
     tvtest::run_frames(4);
-    recs.clear();
-    overlay_record_hook = keep_rec;
+    tvtest::text_recs.clear();
+    overlay_record_hook = tvtest::keep_text_rec;
     const tvtest::Shot noon = tvtest::game_shot_after(2, (tag + "noon.ppm").c_str());
     overlay_record_hook = nullptr;
-    const std::vector<TextRec> texts = recs;
+    const std::vector<tvtest::TextRec> texts = tvtest::text_recs;
     const int32_t cell = font_cell;
     font_cell = 0;  // glyphs of no size: the same layout, its texts left out
     const tvtest::Shot bare = tvtest::game_shot_after(2, (tag + "noon_bare.ppm").c_str());
@@ -160,36 +139,10 @@ void sky_views(const char* backend) {
     // Every HUD text at least 11 px high, and its colour against what lies behind it (the scene and
     // any plate, read where the text is not drawn) at least 4.5:1 over nearly all of its box.
     ASSERT_FALSE(texts.empty());
-    int smallest = 1000, small = 0, faint = 0;
-    float worst = 1000.0f;
-    std::string worst_text, bad;
-    for (const TextRec& t : texts) {
-        smallest = std::min(smallest, t.size);
-        std::vector<float> c;
-        for (int y = std::max(0, t.y); y < std::min(bare.h, t.y + t.size); ++y)
-            for (int x = std::max(0, t.x); x < std::min(bare.w, t.x + t.w); ++x) {
-                const uint8_t* p = bare.at(x, y);
-                uint8_t q[3];
-                const float col[3] = {t.r, t.g, t.b};
-                for (int k = 0; k < 3; ++k)
-                    q[k] = (uint8_t)std::lround(255.0f * std::clamp(col[k] * t.a + (float)p[k] / 255.0f * (1.0f - t.a), 0.0f, 1.0f));
-                c.push_back(contrast(lum(q), lum(p)));
-            }
-        if (c.empty()) continue;
-        std::sort(c.begin(), c.end());
-        const float low = c[c.size() / 50];
-        if (low < worst) worst = low, worst_text = t.text;
-        if (t.size < 11 || low < 4.5f) {
-            small += t.size < 11;
-            faint += low < 4.5f;
-            char line[200];
-            snprintf(line, sizeof line, "  \"%.40s\" at %d,%d: %d px, %.2f:1\n", t.text.c_str(), t.x, t.y, t.size, low);
-            bad += line;
-        }
-    }
+    const tvtest::TextReading t = tvtest::read_texts(texts, bare);
     printf("%s: %zu HUD texts, smallest %d px, lowest contrast %.2f:1 (\"%s\"); %d under 11 px, %d under 4.5:1\n",
-           backend, texts.size(), smallest, worst, worst_text.c_str(), small, faint);
-    EXPECT_EQ(small + faint, 0) << bad;
+           backend, texts.size(), t.smallest, t.worst, t.worst_text.c_str(), t.small, t.faint);
+    EXPECT_EQ(t.small + t.faint, 0) << t.bad;
 
     // Rain at noon: streaks over the view, not only a greyer picture.
     set_view(12.0f, 2);

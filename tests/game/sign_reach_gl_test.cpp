@@ -1,0 +1,122 @@
+// The use prompt at the Lakeshore sign through the game's own frames: the hiker stands on the sign's
+// front at a table of distances from its post, in each camera, with the crosshair turned onto the
+// board, and the aim of the next frames decides what the prompt reads. Each start-up holds a game
+// slot (TV_GAME_SLOT) while it runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
+#include "game/hiker/cameras.h"
+#include "game/hiker/hiker.h"
+#include "game/hiker/screen_router.h"
+#include "game/trip/dev_scenarios.h"
+#include "game/trip/world_step.h"
+#include "render3d/gpu/camera.h"
+#include "runtime/devswitch.h"
+#include "support/game_frames.h"
+#include "support/tmpdir.h"
+
+namespace {
+
+const float PI = 3.14159265358979f;
+
+// The player's mouse: the camera's own view (behind the shoulder, or the eye) swept over yaws within
+// span steps of 2 degrees either side and over pitches, until the crosshair lies on the board as
+// nearly centred as it gets; the view is left there.
+void aim_at(const Thing* sign, int span) {
+    const float base = hiker_state.cam_yaw;
+    float best = 9.0f, best_yaw = base, best_pitch = 0.0f;
+    for (int p = -40; p <= 10; p += 2)
+        for (int j = -span; j <= span; ++j) {
+            hiker_state.cam_yaw = base + (float)j * PI / 90.0f;
+            hiker_state.cam_pitch = (float)p * PI / 180.0f;
+            camera_orbit_update(1.0f);
+            aim_update();
+            if (aim_target.kind == 1 && aim_target.thing == sign && aim_target.off_centre < best) {
+                best = aim_target.off_centre;
+                best_yaw = hiker_state.cam_yaw;
+                best_pitch = hiker_state.cam_pitch;
+            }
+        }
+    hiker_state.cam_yaw = best_yaw;
+    hiker_state.cam_pitch = best_pitch;
+}
+
+struct SignReach : testing::Test {
+    tvtest::TmpDir home{"tvsignreach"};
+    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
+    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
+    tvtest::EnvGuard dev{"R3D_DEV", "1"};
+    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
+    tvtest::EnvGuard res{"R3D_RES", "960x540"};
+    tvtest::EnvGuard game{"R3D_GAME", "play"};
+};
+
+TEST_F(SignReach, TwoStepsFromThePostTheSignIsInReachInEveryCamera) {
+    tvtest::GameTree tree("tvsigntree");
+    tvtest::start_game_here();
+    ASSERT_EQ(screen_id, 1);
+    time_rate = 0.0f;
+    const Thing* sign = nullptr;
+    for (const Thing* t : thing_list)
+        if (t->kind == 6 && t->id == 0) sign = t;
+    ASSERT_NE(sign, nullptr);
+    // The board faces along the sign's yaw: its front lies that way from the post.
+    const float fx = -std::sin(sign->yaw), fz = -std::cos(sign->yaw);
+
+    struct Case {
+        const char* camera;
+        int first_person;
+        float d;
+        bool reach;
+    };
+    const Case cases[] = {
+        {"over the shoulder", 0, 1.0f, true}, {"over the shoulder", 0, 1.5f, true},
+        {"over the shoulder", 0, 2.0f, true}, {"over the shoulder", 0, 2.8f, true},
+        {"over the shoulder", 0, 3.6f, false}, {"first person", 1, 1.0f, true},
+        {"first person", 1, 1.5f, true},       {"first person", 1, 2.0f, true},
+        {"first person", 1, 2.8f, true},       {"first person", 1, 3.6f, false},
+    };
+    std::string table = "camera              stand  hiker-post  eye-post   aimed    in reach  prompt\n";
+    for (const Case& c : cases) {
+        hiker_state.first_person = c.first_person;
+        // Stand on the front at the distance, facing the post, and turn the crosshair onto the board.
+        hiker_place(sign->x + fx * c.d, sign->z + fz * c.d, std::atan2(fx, fz));
+        aim_at(sign, 30);
+        tvtest::run_frames(2);
+        const float hd = std::hypot(hiker_state.x - sign->x, hiker_state.z - sign->z);
+        const bool on_sign = aim_target.kind == 1 && aim_target.thing == sign;
+        const std::string prompt = aim_prompt_text();
+        const Vec3 e = camera_state.position;
+        const float eye = std::hypot(e.x - sign->x, e.z - sign->z);
+        char line[300];
+        snprintf(line, sizeof line, "%-18s  %4.1f   %6.2f m   %6.2f m   %-7s  %-8s  %s\n", c.camera, c.d, hd, eye,
+                 on_sign ? "sign" : aim_target.kind ? "other" : "nothing", aim_target.in_reach ? "yes" : "no",
+                 prompt.c_str());
+        table += line;
+        EXPECT_TRUE(on_sign) << c.camera << " at " << c.d << " m: " << prompt;
+        EXPECT_EQ(aim_target.in_reach != 0, c.reach) << c.camera << " at " << c.d << " m: " << prompt;
+        const bool far = prompt.find("too far away") != std::string::npos;
+        EXPECT_EQ(far, !c.reach) << c.camera << " at " << c.d << " m: " << prompt;
+    }
+    // Arriving at the sign (the scenario the fishing and swimming scenes start from), over the
+    // shoulder, with the crosshair turned onto the board.
+    hiker_state.first_person = 0;
+    ASSERT_EQ(dev_scenario_switch("sign"), 1);
+    aim_at(sign, 90);
+    tvtest::run_frames(2);
+    char line[300];
+    snprintf(line, sizeof line, "arrival             -      %6.2f m    %-7s  %-8s  %s\n",
+             std::hypot(hiker_state.x - sign->x, hiker_state.z - sign->z),
+             aim_target.kind == 1 && aim_target.thing == sign ? "sign" : "other", aim_target.in_reach ? "yes" : "no",
+             aim_prompt_text().c_str());
+    table += line;
+    EXPECT_TRUE(aim_target.in_reach) << line;
+    printf("%s", table.c_str());
+}
+
+}  // namespace
