@@ -231,6 +231,8 @@ void aim_update() {
 Thing* aim_thing() {
     if (aim_target.kind == 1 && aim_target.in_reach) return aim_target.thing;
     if (aim_target.kind == 1 && aim_target.distance < 10.0f) return nullptr;
+    // The crosshair on a horse or boat in reach: that is what the use key acts on, not a Thing nearby.
+    if (aim_target.kind == 3 && aim_target.in_reach) return nullptr;
     return usable_thing();
 }
 

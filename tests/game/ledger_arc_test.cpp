@@ -361,14 +361,11 @@ struct LedgerArc : tradeclicks::TradeClicks {
         ASSERT_NE(sign, nullptr);
         for (int k = 0; k < 16 && !(story_flags >> 7 & 1); ++k) {
             if (ride_mode == 1) ashore();
-            // Round the horse to a side where nothing else is within use distance.
-            for (int side = 0; side < 8; ++side) {
-                const float b = (float)side * 0.785398f;
-                hiker_place(horse->x + 1.8f * std::cos(b), horse->z + 1.8f * std::sin(b), 0.0f);
-                if (!usable_thing()) break;
-            }
-            aim_target = AimTarget{};
+            // Beside the horse with the crosshair on it: the house may be within use distance of the rail.
+            stand_by(horse->x, horse->z, 1.8f);
+            aim_target = AimTarget{3, nullptr, nullptr, horse, 1.8f, 1, 0.0f, 1.8f};
             use_dispatch();
+            aim_target = AimTarget{3, nullptr, nullptr, horse, 1.8f, 1, 0.0f, 1.8f};
             if (ride_mode != 1) use_dispatch();  // the first use hires it, the second gets on
             ASSERT_EQ(ride_mode, 1);
             // Up the trail to within sight of the sign, then on at a walk.
