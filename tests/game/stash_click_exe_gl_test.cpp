@@ -11,6 +11,7 @@
 #include "game/camp/stash.h"
 #include "game/camp/thing_use.h"
 #include "game/camp/world_things.h"
+#include "game/hiker/aim.h"
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/items/items.h"
@@ -85,6 +86,12 @@ TEST(StashClickExeGl, TheClickThatOpensTheStashDoesNothingOnIt) {
     tvtest::push_motion(0, 0, (int)store_x + 10 - ui_input.mouse_x, (int)store_y + 5 - ui_input.mouse_y);
     tvtest::run_frames(1);
     ASSERT_EQ(screen_id, 1);
+    // The motion also turned the view (and the window may have grown to the display meanwhile): the
+    // hiker faces the stash again, level, so the click's use falls on it whatever the turn aimed at.
+    hiker_place(stash->x + 1.2f, stash->z, yaw_toward(stash->x + 1.2f, stash->z, stash->x, stash->z));
+    hiker_state.cam_pitch = 0.0f;
+    tvtest::run_frames(2);
+    ASSERT_EQ(aim_thing(), stash);
     click();
     EXPECT_EQ(screen_id, 15) << "the stash screen is open";
     EXPECT_EQ(money, 40) << "no dollar went into the stash";
