@@ -159,6 +159,14 @@ inline bool bench_frame_times(const std::string& out, long long* median, long lo
 }
 
 // The start view, the camp and the lake of "tavrin".
+// The view of that name in the list, or null after printing that there is none.
+inline const BenchView* bench_view_named(const std::vector<BenchView>& views, const std::string& name) {
+    for (const BenchView& c : views)
+        if (c.name == name) return &c;
+    printf("%-6s (no such view)\n", name.c_str());
+    return nullptr;
+}
+
 inline std::vector<BenchView> bench_views_of_tavrin() {
     maps_register();
     MapDef* m = mapdef_find("tavrin");

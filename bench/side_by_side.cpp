@@ -164,11 +164,8 @@ int main(int argc, char** argv) {
            "PSNR dB");
     fflush(stdout);
     for (const std::string& want : views_wanted) {
-        const BenchView* v = nullptr;
-        for (const BenchView& c : views)
-            if (c.name == want) v = &c;
+        const BenchView* v = bench_view_named(views, want);
         if (!v) {
-            printf("%-6s (no such view)\n", want.c_str());
             failed = 1;
             continue;
         }

@@ -119,11 +119,8 @@ int main(int argc, char** argv) {
     const std::string base = "R3D_DEV=1 R3D_PROF=1 R3D_FIXEDDT=1 R3D_RES=960x540 R3D_BENCH=";
     int missed = 0;
     for (const std::string& name : wanted) {
-        const BenchView* v = nullptr;
-        for (const BenchView& c : views)
-            if (c.name == name) v = &c;
+        const BenchView* v = bench_view_named(views, name);
         if (!v) {
-            printf("%-6s (no such view)\n", name.c_str());
             missed = 1;
             continue;
         }
