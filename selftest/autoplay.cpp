@@ -24,12 +24,16 @@
 #include "game/life/fishing.h"
 #include "game/life/tracks.h"
 #include "game/life/vehicles.h"
+#include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
+#include "game/quests/standing.h"
 #include "game/trip/needs.h"
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/terrain_height.h"
 #include "game/life/town.h"
+#include "game/life/valley.h"
 #include "game/story/story.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
@@ -81,6 +85,7 @@ struct Autoplay {
     std::string visit_tab;
     std::vector<std::string> visit_clicks;
     int visit_k = 0, visit_wait = 0;
+    int visit_scrolls = 0;  // wheel notches turned looking for a row
     std::string shots;  // R3D_AUTOPLAY_SHOTS: the folder of the chapters' screenshots
     int shot_wait = 0;
     int texts_log = 0;  // R3D_AUTOPLAY_TEXTS: the texts of each new screen
@@ -319,6 +324,7 @@ void visit(int v, const char* tab, std::vector<std::string> clicks) {
     ap.visit_clicks = std::move(clicks);
     ap.visit_k = 0;
     ap.visit_wait = 0;
+    ap.visit_scrolls = 0;
 }
 
 // On the play screen: walks to the vendor and uses it, or opens the pack.
@@ -329,6 +335,33 @@ void visit_walk() {
         return;
     }
     use_thing(vendor_thing(ap.visit_vendor));
+}
+
+// A button on the row of a longer job on the talk page ("@row:<button>|<title>"): clicked when the row
+// shows, else the wheel turns the page to its top and then down a notch at a time (up to 60 of them).
+void row_click(const std::string& label) {
+    const size_t bar = label.find('|');
+    const std::string button = label.substr(5, bar - 5), title = label.substr(bar + 1);
+    // The page's texts are kept beyond its clip too: a row counts in the upper three quarters of the view.
+    const Drawn* t = find_text(title);
+    const Drawn* b = nullptr;
+    const Drawn* foot = find_label("Esc leaves*");  // the footer under the page
+    const int bottom = foot ? foot->y - 40 : 400;
+    if (t && t->y > 100 && t->y < bottom)
+        for (const Drawn& d : ap.shown)
+            if (d.text == button && d.y >= t->y && d.y - t->y < 30 && (!b || d.y < b->y)) b = &d;
+    ap.visit_wait = 3;
+    if (b) {
+        click_at(b->x + 4, b->y + b->size / 2);
+        ap.tried += " clicked " + button + " on " + title;
+        ap.visit_k++;
+    } else if (++ap.visit_scrolls <= 60) {
+        window_push_motion(480, 300, 0, 0);
+        window_push_wheel(ap.visit_scrolls == 1 ? 100 : -1);  // from the top of the page, a notch at a time
+    } else {
+        ap.tried += " no " + button + " on " + title;
+        ap.visit_k++;
+    }
 }
 
 // On the trade screen: the tab, the clicks, the leave key.
@@ -352,6 +385,10 @@ void visit_screen() {
     }
     if (k <= (int)ap.visit_clicks.size()) {
         const std::string& label = ap.visit_clicks[(size_t)k - 1];
+        if (label.rfind("@row:", 0) == 0) {  // "@row:<button>|<title>": the button on a longer job's row
+            row_click(label);
+            return;
+        }
         const Drawn* d = find_label(label);
         if (d) {
             click_at(d->x + 4, d->y + d->size / 2);
@@ -445,10 +482,13 @@ bool nearest_water(float* ox, float* oz) {
     return false;
 }
 
+bool up_for_the_rounds();
+
 // A drink, something to eat, a rest: true while one of them takes the frame.
 bool tend_needs() {
     static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent
-    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0) mode = 4;
+    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0 && !up_for_the_rounds())
+        mode = 4;
     if (mode == 4) {
         if (clock_hour > 5.0f && clock_hour < 21.0f) {
             mode = 0;
@@ -753,6 +793,239 @@ void the_vero(int i) {
     if (ap.visit_vendor != -1) visit_walk();
 }
 
+// ---- Old Tavrin ----
+
+// The longer jobs taken for the six side quests, the cheapest first: the night sky and the elk at first
+// light count frames already taken, then the still spot, the water samples, the caches (the spinner
+// with them), the morning rounds and the marmots.
+const int kJobPlan[] = {3, 10, 0, 6, 2, 1, 8};
+
+// Empty hands (the use key fills a bottle only with the rod away): true once nothing is held.
+bool hands_free() {
+    if (held_item.kind < 0) return true;
+    const int n = slot_of(held_item.kind);
+    if (n >= 0 && ap.g.kind == 0) tap('1' + n);
+    return false;
+}
+
+// On the feet: true once the hiker stands.
+bool standing() {
+    if (!sitting()) return true;
+    if (ap.g.kind == 0) tap('x');
+    return false;
+}
+
+// Time passing on the spot: seated, the clock runs three times as fast.
+void sit_and_wait() {
+    stop_walking();
+    if (screen_id == 11 && ap.g.kind == 0) tap(KEY_ESC);
+    if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0 && hands_free()) tap('x');
+}
+
+// A point of the lake within 400 m that lies 130 m or more from every sample taken.
+bool sample_water(float* ox, float* oz) {
+    for (float r = 3.0f; r < 400.0f; r += 4.0f) {
+        const int n = (int)(r * 0.6f) + 8;
+        for (int k = 0; k < n; ++k) {
+            const float a = (float)k * 2.0f * kPi / (float)n;
+            const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
+            if (terrain_height(x, z) > water_level_at(x, z) - 0.3f) continue;
+            bool apart = true;
+            for (int i = 0; i < side_samples.n; ++i)
+                apart = apart && std::hypot(x - side_samples.x[i], z - side_samples.z[i]) > 130.0f;
+            if (apart) {
+                *ox = x;
+                *oz = z;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool far_from_samples() {
+    for (int i = 0; i < side_samples.n; ++i)
+        if (dist_to(side_samples.x[i], side_samples.z[i]) < 125.0f) return false;
+    return true;
+}
+
+// Water samples: three bottles from Mateo, each filled at a shore 120 m from the others.
+void water_samples() {
+    if (pack_counts[21] < 3 - side_samples.n) {
+        visit(1, "Buy", {item_name(21), "Buy $*", "Buy $*", "Buy $*"});
+        visit_walk();
+        return;
+    }
+    if (!standing() || !hands_free()) return;
+    if (fishing_water_ahead() && far_from_samples() && !aim_thing()) {
+        stop_walking();
+        if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');  // a drink first while thirsty, then the bottle
+        return;
+    }
+    float x = 0.0f, z = 0.0f;
+    if (!sample_water(&x, &z)) give_up("no shore 130 m from the samples within 400 m");
+    walk_to(x, z, 0.5f);
+}
+
+// Sit still and wait: on the meadow spot without moving until the deer comes, then its photograph.
+void still_spot() {
+    if (side_job_state.progress[0] == 1 && side_deer && side_deer->alive) {
+        if (dist_to(side_deer->x, side_deer->z) < 40.0f && photograph_at(side_deer->x, side_deer->y + 0.8f, side_deer->z)) {
+            ap.tried += " photo of the meadow deer";
+            lower_after = 8;
+        }
+        camera_wanted = true;
+        return;
+    }
+    if (!standing()) return;
+    if (dist_to(side_spot.x, side_spot.z) > 1.5f) {
+        walk_to(side_spot.x, side_spot.z, 1.0f);
+        return;
+    }
+    stop_walking();
+}
+
+Thing* nearest_active(const std::vector<Thing*>& list) {
+    Thing* best = nullptr;
+    float bd = 1e9f;
+    for (Thing* t : list)
+        if (t && t->active && dist_to(t->x, t->z) < bd) bd = dist_to(t->x, t->z), best = t;
+    return best;
+}
+
+// An elk on film between five and seven.
+void elk_at_first_light() {
+    Animal* best = nullptr;
+    float bd = 1e9f;
+    for (Animal* a : animal_list)
+        if (a->alive && a->actor && a->sp == 1 && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = a;
+    if (!best) {
+        sit_and_wait();
+        return;
+    }
+    if (!standing()) return;
+    if (bd > 24.0f) {
+        if (screen_id == 11) tap(KEY_ESC);
+        else walk_to(best->x, best->z, 20.0f);
+        return;
+    }
+    camera_wanted = true;
+    if (photograph_at(best->x, best->y + 1.2f, best->z)) lower_after = 8;
+}
+
+// The work on a taken job that can go on at this hour; false when none can.
+bool job_work(int j) {
+    const float h = clock_hour;
+    switch (j) {
+    case 0:
+        if (h < 7.0f || h > 18.5f) return false;
+        still_spot();
+        return true;
+    case 1:
+        if (!rounds_window_open()) return false;
+        if (!standing()) return true;
+        if (ap.texts_log && ap.frames % 600 == 0)
+            for (Thing* m : side_markers)
+                printf("autoplay: marker %d at (%.1f, %.1f) active %d, %.0f m; logged %d\n", m->id, m->x, m->z, m->active,
+                       dist_to(m->x, m->z), side_job_state.progress[1]);
+        use_thing(nearest_active(side_markers));
+        return true;
+    case 2:
+        if (h < 6.5f || h > 19.0f) return false;
+        if (!standing()) return true;
+        use_thing(nearest_active(side_crates));
+        return true;
+    case 6:
+        if (h < 6.5f || h > 19.0f) return false;
+        water_samples();
+        return true;
+    case 8:
+        if (!marmot_window_open()) return false;
+        return false;
+    case 10:
+        if (h <= 5.0f || h >= 7.0f) return false;
+        elk_at_first_light();
+        return true;
+    default: return false;
+    }
+}
+
+int jobs_under_way() {
+    int n = 0;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j) n += side_job_state.state[j] != 0;
+    return n;
+}
+
+// The six side quests: taken at the vendors' talk pages, worked as the hours allow, handed in.
+void side_quests() {
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        if (side_job_state.state[j] == 3) {
+            visit(side_job_table.giver[j], "Talk", {"@row:Hand in|" + side_job_title(j)});
+            visit_walk();
+            return;
+        }
+    if (jobs_under_way() < 6)
+        for (int j : kJobPlan)
+            if (side_job_state.state[j] == 0 && side_job_available(j)) {
+                visit(side_job_table.giver[j], "Talk", {"@row:Take it on|" + side_job_title(j)});
+                visit_walk();
+                return;
+            }
+    for (int j : kJobPlan)
+        if (side_job_state.state[j] == 1 && job_work(j)) return;
+    // Nothing to do at this hour: with the rounds ahead, the night is sat out at the trailhead.
+    if (up_for_the_rounds() && dist_to(town_point.x, town_point.z) > 12.0f) {
+        if (standing()) walk_to(town_point.x, town_point.z, 10.0f);
+        return;
+    }
+    sit_and_wait();
+}
+
+// The morning rounds (05:30 to 09:00) start before the tent would wake the hiker (06:30): the night
+// before them is spent up.
+bool up_for_the_rounds() { return story_state.chapter == 7 && side_job_state.state[1] == 1; }
+
+int jobs_done_seen = -1;
+void old_tavrin() {
+    if (side_job_state.done != jobs_done_seen) {  // a side quest done is headway: the step's clock starts again
+        jobs_done_seen = side_job_state.done;
+        ap.step_frames = 0;
+    }
+    if (lower_after > 0) {
+        --lower_after;
+        camera_wanted = lower_after > 0;
+        return;
+    }
+    if (side_job_state.done < 6) {
+        side_quests();
+        return;
+    }
+    if (!standing()) return;
+    if (gear_tiers[2] < 3) {
+        visit(2, "Gear", {gear_button_label(2, nullptr)});  // a tier a visit
+        visit_walk();
+        return;
+    }
+    if (!pack_has(ITEM_SPINNER) && !trip_fish_legend) {
+        visit(2, "Buy", {item_name(ITEM_SPINNER), "Buy $*"});
+        visit_walk();
+        return;
+    }
+    if (!trip_fish_legend) {
+        the_boat(true);
+        return;
+    }
+    if (rep < 70) give_up("reputation " + std::to_string(rep) + " with every other step met");
+}
+
+// ---- The Ledger ----
+
+void the_ledger() {
+    if (ride_mode != 0 || !standing()) return;
+    visit(0, "Talk", {"Hand Ada the ledger"});
+    visit_walk();
+}
+
 void play() {
     const int c = story_state.chapter;
     if (ap.chapter0 < 0) ap.chapter0 = c;
@@ -809,6 +1082,8 @@ void play() {
     case 1: trailhead(i); break;
     case 2: reading_the_valley(i); break;
     case 3: the_vero(i); break;
+    case 7: old_tavrin(); break;
+    case 8: the_ledger(); break;
     default: give_up("the player does not know this chapter yet");
     }
     if (screen_id == 11 && !camera_wanted && ap.g.kind == 0) tap(KEY_ESC);
