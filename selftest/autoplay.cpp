@@ -30,11 +30,13 @@
 #include "game/trip/needs.h"
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/models/actor.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/terrain_height.h"
 #include "game/life/town.h"
 #include "game/life/valley.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
 #include "platform/window.h"
@@ -797,8 +799,10 @@ void the_vero(int i) {
 
 // The longer jobs taken for the six side quests, the cheapest first: the night sky and the elk at first
 // light count frames already taken, then the still spot, the water samples, the caches (the spinner
-// with them), the morning rounds and the marmots.
-const int kJobPlan[] = {3, 10, 0, 6, 2, 1, 8};
+// with them), the marmots and the morning rounds.
+const int kJobPlan[] = {3, 10, 0, 6, 2, 8, 1, 5};
+unsigned jobs_dropped = 0;  // jobs worked four game hours without an end: another is taken in their place
+int job_frames[SIDE_JOB_SLOTS] = {};
 
 // Empty hands (the use key fills a bottle only with the rod away): true once nothing is held.
 bool hands_free() {
@@ -830,6 +834,13 @@ bool sample_water(float* ox, float* oz) {
             const float a = (float)k * 2.0f * kPi / (float)n;
             const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
             if (terrain_height(x, z) > water_level_at(x, z) - 0.3f) continue;
+            // On foot: the straight way there runs over dry ground up to its last few metres.
+            bool dry = true;
+            for (float f = 0.0f; f < r - 6.0f && dry; f += 4.0f) {
+                const float px = hiker_state.x + f * std::sin(a), pz = hiker_state.z + f * std::cos(a);
+                dry = terrain_height(px, pz) > water_level_at(px, pz);
+            }
+            if (!dry) continue;
             bool apart = true;
             for (int i = 0; i < side_samples.n; ++i)
                 apart = apart && std::hypot(x - side_samples.x[i], z - side_samples.z[i]) > 130.0f;
@@ -924,10 +935,6 @@ bool job_work(int j) {
     case 1:
         if (!rounds_window_open()) return false;
         if (!standing()) return true;
-        if (ap.texts_log && ap.frames % 600 == 0)
-            for (Thing* m : side_markers)
-                printf("autoplay: marker %d at (%.1f, %.1f) active %d, %.0f m; logged %d\n", m->id, m->x, m->z, m->active,
-                       dist_to(m->x, m->z), side_job_state.progress[1]);
         use_thing(nearest_active(side_markers));
         return true;
     case 2:
@@ -939,9 +946,25 @@ bool job_work(int j) {
         if (h < 6.5f || h > 19.0f) return false;
         water_samples();
         return true;
-    case 8:
+    case 8: {
         if (!marmot_window_open()) return false;
-        return false;
+        if (!standing() || !hands_free()) return true;
+        int best = -1;
+        float bd = 1e9f;
+        for (int k = 0; k < (int)animal_list.size(); ++k) {
+            const Animal* a = animal_list[(size_t)k];
+            if (!a->alive || a->sp != 4 || !a->actor || !a->actor->visible) continue;
+            bool counted = false;
+            for (int m : side_marmots) counted = counted || m == k;
+            if (!counted && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = k;
+        }
+        if (best < 0) return false;
+        const Animal* a = animal_list[(size_t)best];
+        if (!walk_to(a->x, a->z, 8.0f)) return true;
+        look_toward(bearing(a->x, a->z));
+        if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');
+        return true;
+    }
     case 10:
         if (h <= 5.0f || h >= 7.0f) return false;
         elk_at_first_light();
@@ -952,7 +975,7 @@ bool job_work(int j) {
 
 int jobs_under_way() {
     int n = 0;
-    for (int j = 0; j < SIDE_JOB_SLOTS; ++j) n += side_job_state.state[j] != 0;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j) n += side_job_state.state[j] != 0 && !(jobs_dropped >> j & 1);
     return n;
 }
 
@@ -971,8 +994,18 @@ void side_quests() {
                 visit_walk();
                 return;
             }
-    for (int j : kJobPlan)
-        if (side_job_state.state[j] == 1 && job_work(j)) return;
+    // The jobs bound to an hour first, then the rest in the plan's order.
+    for (int pass = 0; pass < 2; ++pass)
+    for (int j : kJobPlan) {
+        const bool timed = j == 1 || j == 8 || j == 10;
+        if (timed != (pass == 0)) continue;
+        if (side_job_state.state[j] != 1 || (jobs_dropped >> j & 1) || !job_work(j)) continue;
+        if (++job_frames[j] > 20 * 60 * 4) {  // four game hours of work on it
+            jobs_dropped |= 1u << j;
+            ap.tried += " dropped " + side_job_title(j);
+        }
+        return;
+    }
     // Nothing to do at this hour: with the rounds ahead, the night is sat out at the trailhead.
     if (up_for_the_rounds() && dist_to(town_point.x, town_point.z) > 12.0f) {
         if (standing()) walk_to(town_point.x, town_point.z, 10.0f);
@@ -1026,6 +1059,65 @@ void the_ledger() {
     visit_walk();
 }
 
+// ---- The next survey ----
+
+// Signing on at Ada's talk page once the story is done: the next survey starts from nothing.
+void sign_on() {
+    if (ride_mode != 0 || !standing()) return;
+    visit(0, "Talk", {"Sign on for Survey*"});
+    visit_walk();
+}
+
+// One line a survey step met, with the chapter's steps seen so far.
+int survey_chapter_seen = -1, survey_done_seen = 0;
+void survey_lines() {
+    const int c = story_state.chapter;
+    if (c != survey_chapter_seen) {
+        survey_chapter_seen = c;
+        survey_done_seen = 0;
+    }
+    const int n = story_chapter_steps(c);
+    for (int i = 0; i < n; ++i)
+        if (story_step_done(i) && !(survey_done_seen >> i & 1)) {
+            survey_done_seen |= 1 << i;
+            printf("autoplay: survey %d chapter %d step \"%s\" met: %s\n", survey_state.survey_n, c + 1,
+                   story_step_label(c, i).c_str(), where_now().c_str());
+            fflush(stdout);
+        }
+}
+
+// A survey step by its kind and sub-kind, with the story's own routines where they fit.
+void survey_step(int i) {
+    const int slot = story_state.chapter * STORY_STEPS + i;
+    const int kind = story_state.kind[slot], sub = story_state.sub[slot];
+    switch (kind) {
+    case 1:
+        if (sub == 0) arrival(1);  // the fire
+        else if (sub == 1) arrival(2);  // something to eat
+        else if (sub == 2) trailhead(3);  // a sale
+        else if (sub == 12) {
+            visit(0, "Talk", {"Report to Ada"});
+            visit_walk();
+        } else give_up("the player does not know this survey step");
+        return;
+    case 2: arrival(3); return;  // nights
+    case 3:
+        visit(0, "Talk", {});
+        visit_walk();
+        return;
+    case 5:
+        visit(sub == 2 ? 2 : sub == 15 ? 0 : 1, "Gear", {gear_button_label(sub, nullptr)});
+        visit_walk();
+        return;
+    case 6: read_tracks(); return;
+    case 7: photograph_new_kind(wildlife_masks.shot, false); return;
+    case 9:
+        if (at_the_shore()) fish();
+        return;
+    default: give_up("the player does not know this survey step (kind " + std::to_string(kind) + ")");
+    }
+}
+
 void play() {
     const int c = story_state.chapter;
     if (ap.chapter0 < 0) ap.chapter0 = c;
@@ -1033,13 +1125,27 @@ void play() {
         tap('m');
         return;
     }
-    if (c >= ap.until || c >= story_state.chapter_count) {
+    // Chapters past the story's nine: the next survey, signed on for once the ledger is signed.
+    const bool to_survey = !survey_active() && ap.until > story_state.chapter_count;
+    if (survey_active() && c >= story_state.chapter_count) {
+        printf("autoplay: finished survey %d \"%s\", grade %s: %s\n", survey_state.survey_n,
+               survey_title(survey_state.survey_n).c_str(), survey_grade_word(survey_grade()), where_now().c_str());
+        totals_write();
+        fflush(stdout);
+        _Exit(0);
+    }
+    if (to_survey && c >= story_state.chapter_count && c == ap.chapter0) {
+        sign_on();
+        return;
+    }
+    if (!to_survey && !survey_active() && (c >= ap.until || c >= story_state.chapter_count)) {
         if (c > ap.chapter0) chapter_line(c - 1);
         printf("autoplay: finished %d chapters: %s\n", c, where_now().c_str());
         totals_write();
         fflush(stdout);
         _Exit(0);
     }
+    if (survey_active() && c < ap.chapter0) ap.chapter0 = c;  // signed on: the survey's chapters count from 1
     if (c > ap.chapter0 && ride_mode == 3) {  // rowed back to the dock first
         Vehicle* boat = vehicle_mine(3);
         (void)boat;
@@ -1075,8 +1181,14 @@ void play() {
         return;
     }
     const int i = story_first_open_step();
-    step_begin(c * 16 + i);
+    step_begin((survey_active() ? 1000 : 0) + c * 16 + i);
     if (++ap.step_frames > 20 * 60 * 40) give_up("no step met in 40 minutes of play:" + ap.tried);
+    if (survey_active()) {
+        survey_lines();
+        survey_step(i);
+        if (screen_id == 11 && !camera_wanted && ap.g.kind == 0) tap(KEY_ESC);
+        return;
+    }
     switch (c) {
     case 0: arrival(i); break;
     case 1: trailhead(i); break;
@@ -1152,6 +1264,7 @@ void autoplay_frame() {
     case 1: play(); break;
     case 2: pause_menu(); break;
     case 4: click("Wake at the camp"); break;
+    case 14: click("Back to the valley"); break;  // the survey's summary
     case 5: click("Continue"); break;
     default: tap(KEY_ESC); break;
     }
