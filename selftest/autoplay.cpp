@@ -17,7 +17,9 @@
 #include "game/hiker/screen_router.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/items/gear.h"
+#include "game/items/album.h"
 #include "game/items/items.h"
+#include "game/items/photo_roll.h"
 #include "game/items/viewfinder.h"
 #include "game/hud/hud.h"
 #include "game/life/species.h"
@@ -826,8 +828,9 @@ void sit_and_wait() {
     if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0 && hands_free()) tap('x');
 }
 
-// A point of the lake within 400 m that lies 130 m or more from every sample taken.
+// A point of the lake within 400 m that lies 130 m or more from every sample taken, by a dry way if any.
 bool sample_water(float* ox, float* oz) {
+    for (int pass = 0; pass < 2; ++pass)
     for (float r = 3.0f; r < 400.0f; r += 4.0f) {
         const int n = (int)(r * 0.6f) + 8;
         for (int k = 0; k < n; ++k) {
@@ -835,8 +838,8 @@ bool sample_water(float* ox, float* oz) {
             const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
             if (terrain_height(x, z) > water_level_at(x, z) - 0.3f) continue;
             // On foot: the straight way there runs over dry ground up to its last few metres.
-            bool dry = true;
-            for (float f = 0.0f; f < r - 6.0f && dry; f += 4.0f) {
+            bool dry = true;  // the second pass takes a swim too
+            for (float f = 0.0f; f < r - 6.0f && dry && pass == 0; f += 4.0f) {
                 const float px = hiker_state.x + f * std::sin(a), pz = hiker_state.z + f * std::cos(a);
                 dry = terrain_height(px, pz) > water_level_at(px, pz);
             }
@@ -1016,7 +1019,9 @@ void side_quests() {
 
 // The morning rounds (05:30 to 09:00) start before the tent would wake the hiker (06:30): the night
 // before them is spent up.
-bool up_for_the_rounds() { return story_state.chapter == 7 && side_job_state.state[1] == 1; }
+bool up_for_the_rounds() {
+    return story_state.chapter == 7 && !survey_active() && side_job_state.state[1] == 1 && !(jobs_dropped >> 1 & 1);
+}
 
 int jobs_done_seen = -1;
 void old_tavrin() {
@@ -1070,9 +1075,18 @@ void sign_on() {
 
 // One line a survey step met, with the chapter's steps seen so far.
 int survey_chapter_seen = -1, survey_done_seen = 0;
+void survey_line(int c, int i) {
+    printf("autoplay: survey %d chapter %d step \"%s\" met: %s\n", survey_state.survey_n, c + 1,
+           story_step_label(c, i).c_str(), where_now().c_str());
+    fflush(stdout);
+}
 void survey_lines() {
     const int c = story_state.chapter;
     if (c != survey_chapter_seen) {
+        // The chapter's last steps were met with it: their lines first.
+        if (survey_chapter_seen >= 0 && survey_chapter_seen < c)
+            for (int i = 0; i < story_chapter_steps(survey_chapter_seen); ++i)
+                if (!(survey_done_seen >> i & 1)) survey_line(survey_chapter_seen, i);
         survey_chapter_seen = c;
         survey_done_seen = 0;
     }
@@ -1080,9 +1094,7 @@ void survey_lines() {
     for (int i = 0; i < n; ++i)
         if (story_step_done(i) && !(survey_done_seen >> i & 1)) {
             survey_done_seen |= 1 << i;
-            printf("autoplay: survey %d chapter %d step \"%s\" met: %s\n", survey_state.survey_n, c + 1,
-                   story_step_label(c, i).c_str(), where_now().c_str());
-            fflush(stdout);
+            survey_line(c, i);
         }
 }
 
@@ -1114,6 +1126,17 @@ void survey_step(int i) {
     case 9:
         if (at_the_shore()) fish();
         return;
+    case 12: {  // reputation: the first frame of each kind, sold to Ada
+        int worth = 0;
+        for (int k = 0; k < photo_roll.count && k < PHOTO_ROLL_MAX; ++k) worth += photo_sale_value(k);
+        if (worth > 0 && lower_after == 0) {
+            visit(0, "Sell", {"Sell photos"});
+            visit_walk();
+        } else {
+            photograph_new_kind(wildlife_masks.shot, false);
+        }
+        return;
+    }
     default: give_up("the player does not know this survey step (kind " + std::to_string(kind) + ")");
     }
 }
@@ -1169,6 +1192,7 @@ void play() {
             }
             return;
         }
+        if (survey_active()) survey_lines();
         chapter_line(c - 1);
         ap.leaving = 1;
         release_all();
