@@ -1289,7 +1289,9 @@ void autoplay_frame() {
     case 2: pause_menu(); break;
     case 4: click("Wake at the camp"); break;
     case 14: click("Back to the valley"); break;  // the survey's summary
-    case 5: click("Continue"); break;
+    case 5:  // the summary screens: the story's ledger has only the way back
+        if (!click("Continue")) click("Back to the valley");
+        break;
     default: tap(KEY_ESC); break;
     }
 }
