@@ -924,15 +924,16 @@ void hand_in_jobs() {
 }
 
 void weather_eye(int i) {
-    if (i < 2 && held_item.kind >= 0 && slot_of(held_item.kind) >= 0 && ap.g.kind == 0) {  // hands free for the pack and the fire
+    // Hands free for the pack and the fire.
+    if (i < 2 && held_item.kind >= 0 && slot_of(held_item.kind) >= 0 && ap.g.kind == 0) {
         tap('1' + slot_of(held_item.kind));
         return;
     }
     switch (i) {
     case 0: raise_the_tarp(); break;
     case 1: keep_the_fire(); return;
-    case 2: hand_in_jobs(); return;
-    case 3: hand_in_jobs(); return;
+    case 2:
+    case 3: hand_in_jobs(); return;  // the jobs' reputation meets the last step
     default: break;
     }
     if (ap.visit_vendor != -1) visit_walk();
