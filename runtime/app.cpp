@@ -70,6 +70,7 @@ static std::string warm_config;
 int32_t input_polled = 0;  // declared with the input snapshot
 StartPoint start_point = {0.0f, 0.0f};
 int app_no_draw = 0;
+int app_draw_every = 1;
 FrameHook frame_hooks[64];
 int32_t frame_hook_count = 0;
 
@@ -267,6 +268,7 @@ void app_startup() {
     frame_dt_fixed = dev_switch_set("R3D_FIXEDDT");
     app_no_draw = dev_switch_set("R3D_NODRAW");
     overlay_no_gpu = app_no_draw != 0;
+    if (dev_switch_set("R3D_DRAW_EVERY")) app_draw_every = dev_switch_int("R3D_DRAW_EVERY", 1);
 
     // 2. Window size.
     int width, height;
@@ -441,7 +443,17 @@ void frame_input() {
     dev_cam_free_fly();
 }
 
+// R3D_DRAW_EVERY=N draws one frame in N and runs the others as R3D_NODRAW runs them; a frame whose
+// photograph or screenshot reads the picture is always drawn.
+static bool frame_drawn_now() {
+    if (app_no_draw) return false;
+    if (app_draw_every <= 1 || frames_drawn % app_draw_every == 0) return true;
+    return photo_save_request >= 0 || dev_cam.shot_frame == frames_drawn + 1;
+}
+
 void frame_end() {
+    const bool draw = frame_drawn_now();
+    overlay_no_gpu = !draw;
     // 1. Orbit demo.
     if (dev_cam.orbit_n > 0 && map_current) orbit_step(map_current->isle_cx, map_current->isle_cz, map_current->sea);
     // 2. Benchmark start time.
@@ -449,7 +461,7 @@ void frame_end() {
     // 3.
     if (settings_loaded) dynres_tick();
     // 4. Without the scene the camera still follows the frame (the aim and the screens read it).
-    if (app_no_draw)
+    if (!draw)
         camera_update();
     else
         r3d_frame(app_scene_time());
@@ -474,7 +486,7 @@ void frame_end() {
     dev_cam_bench_end();
     // 10.
     if (prof_state.on) prof_swap_mark();
-    if (app_no_draw) return;
+    if (!draw) return;
     // 11.
     gpu_present();
     // 12.
