@@ -159,7 +159,8 @@ static std::atomic<int> term_asked{0};
 static std::atomic<int> closing_save{0};  // 1 once a thread has begun the closing save, 2 when it is done
 static sem_t term_sem;
 constexpr int kTermGraceMs = 1000;
-constexpr uint64_t kHeldUs = 300000;  // no pump for this long: the main thread is held
+constexpr uint64_t kHeldUs = 250000;  // no pump for this long: the main thread is held
+constexpr int kCloseGraceMs = 700;    // a close's wait for the held main thread: the whole stays within 2 s
 
 static void term_signal(int) {
     term_asked.store(1);
@@ -171,11 +172,11 @@ static bool closing_save_claim() {
     return closing_save.compare_exchange_strong(free_slot, 1);
 }
 
-// Waits for SIGTERM up to 100 ms: true when it came.
+// Waits for SIGTERM up to 50 ms: true when it came.
 static bool term_wait_a_while() {
     timespec ts = {};
     clock_gettime(CLOCK_REALTIME, &ts);
-    ts.tv_nsec += 100000000;
+    ts.tv_nsec += 50000000;
     if (ts.tv_nsec >= 1000000000) ts.tv_sec += 1, ts.tv_nsec -= 1000000000;
     return sem_timedwait(&term_sem, &ts) == 0;
 }
@@ -189,10 +190,10 @@ static void watch_exit() {
 // main thread is still held after the grace.
 static void close_watch(uint64_t pumped) {
     printf("app: the window was closed during a long frame\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTermGraceMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCloseGraceMs));
     // A main thread that pumps again, or holds the closing save, ends the game through its loop.
     if (window_pumped_us() != pumped || !closing_save_claim()) return;
-    printf("app: still in a frame %d ms after the close; ending from the watch\n", kTermGraceMs);
+    printf("app: still in a frame %d ms after the close; ending from the watch\n", kCloseGraceMs);
     if (!hiker_exists || trip_save_on_close()) {
         telemetry_queue_save();
         closing_save.store(2);
