@@ -9,8 +9,9 @@
 # given) is drawn, and every frame a photograph or a screenshot reads; the others run undrawn.
 # Usage: tests/autoplay.sh [--draw <shots>] <game executable> <chapters>
 # The drawn run is not part of ./test.sh; on its own, from the source folder with a built tree:
-#   LP_NUM_THREADS=3 taskset -c 6-9 tests/autoplay.sh --draw build/autoplay-shots build/run/tavrin-vero 3
-# (about 2 h for three chapters on four busy cores.)
+#   LP_NUM_THREADS=5 taskset -c 9-14 tests/autoplay.sh --draw build/autoplay-shots build/run/tavrin-vero 3
+# Three chapters took 38 min so on six cores of a busy host (18 min with TV_AUTOPLAY_DRAW_EVERY=8), a
+# drawn frame about 0.2-0.35 s at 960 x 540.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 draw=()
