@@ -29,9 +29,6 @@ static WinX11 win_x11;
 static std::atomic<int> win_close_taken{0};  // a close message the watch took from the queue
 static std::atomic<uint64_t> win_pumped_us{0};
 
-static bool win_video_ok = false;
-
-// Video is started once and kept for the process (the splash may start and stop its own reference).
 void window_threads_prepare() {
     if (win_x11.threads || SDL_WasInit(SDL_INIT_VIDEO)) return;
     void* x = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
@@ -42,6 +39,9 @@ void window_threads_prepare() {
     if (init && win_x11.check_if_event && win_x11.intern_atom && init()) win_x11.threads = 1;
 }
 
+static bool win_video_ok = false;
+
+// Video is started once and kept for the process (the splash may start and stop its own reference).
 static bool win_video() {
     if (win_video_ok) return true;
     // The 2D frame goes to the window through SDL's plain X11 framebuffer, never through a hidden
