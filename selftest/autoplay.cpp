@@ -1327,6 +1327,18 @@ void weather_eye(int i) {
     if (ap.visit_vendor != -1) visit_walk();
 }
 
+// With R3D_AUTOPLAY_SHOTS, the screenshot of chapter c's end, the frame as it is: true while it is
+// being taken (the next frame is drawn and kept, then copied a few frames on).
+bool chapter_shot(int c) {
+    if (ap.shots.empty() || ap.shot_wait >= 3) return false;
+    if (ap.shot_wait == 0) dev_cam.shot_frame = frames_drawn + 1;
+    if (++ap.shot_wait == 3) {
+        const std::string to = ap.shots + "/autoplay-chapter" + std::to_string(c) + ".ppm";
+        if (!file_copy("build/valley.ppm", to)) printf("autoplay: no screenshot for %s\n", to.c_str());
+    }
+    return true;
+}
+
 void play() {
     const int c = story_state.chapter;
     if (ap.chapter0 < 0) ap.chapter0 = c;
@@ -1348,6 +1360,8 @@ void play() {
         return;
     }
     if (!to_survey && !survey_active() && (c >= ap.until || c >= story_state.chapter_count)) {
+        release_all();
+        if (c > ap.chapter0 && chapter_shot(c)) return;
         if (c > ap.chapter0) chapter_line(c - 1);
         printf("autoplay: finished %d chapters: %s\n", c, where_now().c_str());
         totals_write();
@@ -1370,14 +1384,7 @@ void play() {
     }
     if (c > ap.chapter0) {  // a chapter done: save and quit from the pause menu, continue next run
         release_all();
-        if (!ap.shots.empty() && ap.shot_wait < 3) {  // the frame as it is, kept first
-            if (ap.shot_wait == 0) dev_cam.shot_frame = frames_drawn + 1;
-            if (++ap.shot_wait == 3) {
-                const std::string to = ap.shots + "/autoplay-chapter" + std::to_string(c) + ".ppm";
-                if (!file_copy("build/valley.ppm", to)) printf("autoplay: no screenshot for %s\n", to.c_str());
-            }
-            return;
-        }
+        if (chapter_shot(c)) return;
         if (survey_active()) survey_lines();
         chapter_line(c - 1);
         ap.leaving = 1;
