@@ -70,6 +70,29 @@ protected:
     }
 };
 
+// A 0.6 m square sheet of 1 cm squares facing +z, from 0.2 to 0.8 m up; skinned, every vertex
+// follows joint 0 alone.
+GwPrim fine_sheet(const char* material, bool skinned) {
+    GwPrim sheet;
+    sheet.material = material;
+    const int n = 61;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            sheet.pos.insert(sheet.pos.end(), {-0.3f + 0.01f * i, 0.2f + 0.01f * j, 0.0f});
+            sheet.nrm.insert(sheet.nrm.end(), {0, 0, 1});
+            sheet.uv.insert(sheet.uv.end(), {0, 0});
+            if (!skinned) continue;
+            sheet.joints.insert(sheet.joints.end(), {0, 0, 0, 0});
+            sheet.weights.insert(sheet.weights.end(), {1, 0, 0, 0});
+        }
+    for (int j = 0; j + 1 < n; j++)
+        for (int i = 0; i + 1 < n; i++) {
+            const uint32_t k = (uint32_t)(j * n + i);
+            sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
+        }
+    return sheet;
+}
+
 }  // namespace
 
 TEST_F(ActorGl, SixProgramsWithTheirUniforms) {
@@ -185,23 +208,7 @@ TEST_F(ActorGl, MergedSkinnedModelFollowsEachPose) {
 // texels are coarser, down to a tenth of the triangles, and its shadow keeps the sheet's outline.
 TEST_F(ActorGl, FineSkinnedModelCastsCoarserListsWhereTexelsAreCoarse) {
     GltfDoc d = fixture::kit();
-    GwPrim sheet;
-    sheet.material = "cloth";
-    const int n = 61;
-    for (int j = 0; j < n; j++)
-        for (int i = 0; i < n; i++) {
-            sheet.pos.insert(sheet.pos.end(), {-0.3f + 0.01f * i, 0.2f + 0.01f * j, 0.0f});
-            sheet.nrm.insert(sheet.nrm.end(), {0, 0, 1});
-            sheet.uv.insert(sheet.uv.end(), {0, 0});
-            sheet.joints.insert(sheet.joints.end(), {0, 0, 0, 0});
-            sheet.weights.insert(sheet.weights.end(), {1, 0, 0, 0});
-        }
-    for (int j = 0; j + 1 < n; j++)
-        for (int i = 0; i + 1 < n; i++) {
-            const uint32_t k = (uint32_t)(j * n + i);
-            sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
-        }
-    d.meshes[1] = {sheet};
+    d.meshes[1] = {fine_sheet("cloth", true)};
     Model* m = written(d, "sheet", "figure");
     ASSERT_NE(m, nullptr);
     Actor* a = actor_new(m);
@@ -259,22 +266,8 @@ TEST_F(ActorGl, FineSkinnedModelCastsCoarserListsWhereTexelsAreCoarse) {
 // casts from coarser lists in cascades whose texels are coarser, drawn alone or two in one batch: the
 // two ways cast the same depth, down to a tenth of the triangles, and the shadow keeps the outline.
 TEST_F(ActorGl, FineRigidPropsCastCoarserListsAloneAndInABatch) {
-    GwPrim sheet;
-    sheet.material = "wood";
-    const int n = 61;
-    for (int j = 0; j < n; j++)
-        for (int i = 0; i < n; i++) {
-            sheet.pos.insert(sheet.pos.end(), {-0.3f + 0.01f * i, 0.2f + 0.01f * j, 0.0f});
-            sheet.nrm.insert(sheet.nrm.end(), {0, 0, 1});
-            sheet.uv.insert(sheet.uv.end(), {0, 0});
-        }
-    for (int j = 0; j + 1 < n; j++)
-        for (int i = 0; i + 1 < n; i++) {
-            const uint32_t k = (uint32_t)(j * n + i);
-            sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
-        }
     GltfDoc d;
-    d.meshes.push_back({sheet, fixture::box("wood", -0.05f, 0.0f, -0.05f, 0.05f, 0.1f, 0.05f)});
+    d.meshes.push_back({fine_sheet("wood", false), fixture::box("wood", -0.05f, 0.0f, -0.05f, 0.05f, 0.1f, 0.05f)});
     gltf_node_add(&d, "prop", -1, 0, 0, 0);
     d.nodes[0].mesh = 0;
     Model* m = written(d, "sheet", "prop");
