@@ -90,7 +90,9 @@ TEST(GameExeGl, StopOrCloseSavesTheTripAndEndsEvenDuringALongFrame) {
             while ((n = fread(buf, 1, sizeof buf, l)) > 0) log.append(buf, n);
             fclose(l);
         }
-        if (k.from_watch) EXPECT_NE(log.find("ending from the watch"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        if (k.from_watch) {
+            EXPECT_NE(log.find("ending from the watch"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        }
         FILE* t = fopen(trip.c_str(), "rb");
         ASSERT_NE(t, nullptr) << "no trip saved";
         while ((n = fread(buf, 1, sizeof buf, t)) > 0) saved.append(buf, n);
