@@ -44,10 +44,20 @@ uniform float u_max;
 uniform float u_rate;
 uniform float u_reset;
 
+// By day the eye stays adapted to the day's light: a scene dimmer than a clear day's (kDay) is lifted
+// only part of the way, keeping kKeep of its dimming in log terms, down to kDim of that light, so a
+// storm or rain reads darker than a clear noon. The day's share follows the ceiling, which the hour
+// lowers towards the night's, where the ceiling alone holds the darkness.
+const float kDay = 1.0;
+const float kDim = 0.25;
+const float kKeep = 0.7;
+
 // The next exposure for the measured mean luminance.
 float exposure_next(float sum) {
     float lum = max(sum, 1e-5);
-    float target = clamp(u_key / lum, 1.0 / 64.0, max(u_max * u_key / kRef, 1.0 / 64.0));
+    float keep = kKeep * smoothstep(8.0, 20.0, u_max);
+    float dim = pow(clamp(lum / kDay, kDim, 1.0), keep);
+    float target = clamp(u_key / lum * dim, 1.0 / 64.0, max(u_max * u_key / kRef, 1.0 / 64.0));
     float prev = texelFetch(u_prev, ivec2(0), 0).r;
     // A previous value that is not a finite positive exposure starts afresh too.
     bool fresh = u_reset > 0.5 || !(prev > 0.0) || prev > 1e6;
