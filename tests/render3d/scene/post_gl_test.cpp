@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
 #include "runtime/devswitch.h"
@@ -124,32 +125,30 @@ TEST_F(PostGl, DepthCopyWithAndWithoutMultisampling) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
-// Scenes of a clear day's brightness or more (mean luminance 1 and up), which the exposure brings to
-// its key in full.
 TEST_F(PostGl, ExposureResetsOnceThenFollowsAtItsRate) {
     post_targets_create(64, 48);
     post_key = 0.19f;
-    fill_scene(2.0f);
+    fill_scene(0.5f);
     EXPECT_TRUE(exposure_reset);
     exposure_adapt();
     EXPECT_FALSE(exposure_reset);
     float e1 = read_red(exposure_targets[exposure_cur]);
-    EXPECT_NEAR(e1, 0.19f / 2.0f, 0.0025f);
+    EXPECT_NEAR(e1, 0.19f / 0.5f, 0.01f);
 
     // A brighter scene: the exposure moves only part of the way.
-    fill_scene(8.0f);
+    fill_scene(2.0f);
     exposure_adapt();
     float e2 = read_red(exposure_targets[exposure_cur]);
-    float target = 0.19f / 8.0f;
+    float target = 0.19f / 2.0f;
     EXPECT_LT(e2, e1);
     EXPECT_GT(e2, target);
-    EXPECT_NEAR(e2, e1 * std::pow(target / e1, 5243 / 65536.0f), 0.0025f);
+    EXPECT_NEAR(e2, e1 * std::pow(target / e1, 5243 / 65536.0f), 0.01f);
 
     // Recreated targets keep the adaptation going without a reset.
     Target* kept = exposure_targets[0];
     post_targets_free();
     post_targets_create(64, 48);
-    fill_scene(8.0f);
+    fill_scene(2.0f);
     exposure_adapt();
     EXPECT_EQ(exposure_targets[0], kept);
     EXPECT_LT(read_red(exposure_targets[exposure_cur]), e2);
@@ -157,8 +156,7 @@ TEST_F(PostGl, ExposureResetsOnceThenFollowsAtItsRate) {
 }
 
 // The measured brightness is the one the driver's own mip chain of the scene ends in, also for sizes
-// that do not halve evenly, where the chain weighs the scene far from evenly. The scene is brighter than
-// a clear day, so the exposure is the key over what was measured.
+// that do not halve evenly, where the chain weighs the scene far from evenly.
 TEST_F(PostGl, ExposureMeasuresWhatTheMipChainEndsIn) {
     for (const int* size : {(const int[]){64, 48}, (const int[]){75, 43}, (const int[]){748, 421}}) {
         int w = size[0], h = size[1];
@@ -168,7 +166,7 @@ TEST_F(PostGl, ExposureMeasuresWhatTheMipChainEndsIn) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 // Bright columns on the left, a bright band low down and a fine checker.
-                float v = 0.2f + (x < w / 3 ? 16.0f : 0.0f) + (y < h / 4 ? 8.0f : 0.0f) + ((x ^ y) & 1) * 1.2f;
+                float v = 0.05f + (x < w / 3 ? 4.0f : 0.0f) + (y < h / 4 ? 2.0f : 0.0f) + ((x ^ y) & 1) * 0.3f;
                 float* q = &px[((size_t)y * w + x) * 4];
                 q[0] = v;
                 q[1] = v * 0.5f;
@@ -219,10 +217,10 @@ TEST_F(PostGl, ExposureMeasuresWhatTheMipChainEndsIn) {
 TEST_F(PostGl, AdaptedExposureEvensOutSceneBrightness) {
     post_targets_create(64, 48);
     post_grain = 0.0f;
-    fill_scene(1.0f);
+    fill_scene(0.5f);
     double dim = window_mean();
     // Let the exposure settle on a scene ten times brighter.
-    fill_scene(10.0f);
+    fill_scene(5.0f);
     for (int i = 0; i < 120; ++i) exposure_adapt();
     double bright = window_mean();
     EXPECT_GT(dim, 60.0);
@@ -232,25 +230,27 @@ TEST_F(PostGl, AdaptedExposureEvensOutSceneBrightness) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
-// By day a scene dimmer than a clear day keeps part of its dimming, so a storm shows darker than a
-// clear noon; as the ceiling falls with the light, the dim scene is brought to the key again, up to
-// the ceiling. Shown is the exposed mean over the key.
-TEST_F(PostGl, DayExposureKeepsPartOfADimScenesDimming) {
+// Under a clouded sky by day a scene dimmer than a clear day keeps part of its dimming, so a storm
+// shows darker than a clear noon; under a clear sky, and as the ceiling falls with the light, the dim
+// scene is brought to the key, up to the ceiling. Shown is the exposed mean over the key.
+TEST_F(PostGl, CloudedDayExposureKeepsPartOfADimScenesDimming) {
     post_targets_create(64, 48);
     post_key = 0.19f;
     struct Case {
         const char* what;
-        float ceiling, scene, lo, hi;
+        float haze, ceiling, scene, lo, hi;
     };
     const Case cases[] = {
-        {"a clear day", 20.0f, 2.0f, 0.99f, 1.01f},
-        {"a day at its brightness", 20.0f, 1.0f, 0.99f, 1.01f},
-        {"a storm's light by day", 20.0f, 0.45f, 0.45f, 0.65f},
-        {"deep shade by day", 20.0f, 0.05f, 0.25f, 0.45f},
-        {"the storm's light at dusk", 8.0f, 0.45f, 0.99f, 1.01f},
-        {"night, held by the ceiling", 4.5f, 0.05f, 0.0f, 0.8f},
+        {"a clear day's shade", 0.0f, 20.0f, 0.45f, 0.99f, 1.01f},
+        {"a bright clouded day", 0.95f, 20.0f, 2.0f, 0.99f, 1.01f},
+        {"a storm's light by day", 0.95f, 20.0f, 0.45f, 0.5f, 0.7f},
+        {"rain's light by day", 0.8f, 20.0f, 0.5f, 0.6f, 0.8f},
+        {"deep shade under the storm", 0.95f, 20.0f, 0.05f, 0.3f, 0.5f},
+        {"the storm's light at dusk", 0.95f, 8.0f, 0.45f, 0.99f, 1.01f},
+        {"night, held by the ceiling", 0.0f, 4.5f, 0.05f, 0.0f, 0.8f},
     };
     for (const Case& c : cases) {
+        sky_haze = c.haze;
         exposure_max = c.ceiling;
         exposure_reset = true;
         fill_scene(c.scene);
@@ -259,7 +259,8 @@ TEST_F(PostGl, DayExposureKeepsPartOfADimScenesDimming) {
         EXPECT_GE(shown, c.lo) << c.what;
         EXPECT_LE(shown, c.hi) << c.what;
     }
-    // The day's lift grows as the scene darkens: a dimmer scene never shows brighter.
+    // Under the storm a dimmer scene never shows brighter.
+    sky_haze = 0.95f;
     exposure_max = 20.0f;
     float before = 1e9f;
     for (float v : {1.0f, 0.7f, 0.45f, 0.25f, 0.1f, 0.02f}) {
@@ -270,6 +271,7 @@ TEST_F(PostGl, DayExposureKeepsPartOfADimScenesDimming) {
         EXPECT_LE(shown, before * 1.001f) << v;
         before = shown;
     }
+    sky_haze = 0.0f;
     EXPECT_EQ(glGetError(), 0u);
 }
 
@@ -279,12 +281,12 @@ TEST_F(PostGl, ContrastKeepsDarkShadesApart) {
     post_targets_create(64, 48);
     post_grain = 0.0f;
     grade_contrast = 73400 / 65536.0f;
-    // Expose for a mid grey of a clear day, then show ever darker greys under that exposure.
+    // Expose for a mid grey, then show ever darker greys under that exposure.
     post_key = 0.19f;
     exposure_reset = true;
-    fill_scene(2.0f);
+    fill_scene(0.5f);
     exposure_adapt();
-    const float greys[] = {0.0f, 0.2f, 0.4f, 0.8f};
+    const float greys[] = {0.0f, 0.05f, 0.1f, 0.2f};
     double below = -1.0;
     for (float v : greys) {
         fill_scene(v);
