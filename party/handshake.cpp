@@ -189,7 +189,7 @@ void net_host_on_hello(int slot) {
     net_write_look();
     int size = msg_out.pos + 4 + tail;
     for (int i = 1; i < PLY_SLOTS; ++i) {
-        if (i == s || !ply_table[i]->on) continue;
+        if (i == s || !ply_on(i)) continue;
         if ((int)members.size() < 10 && size + member_size(i) <= NET_PAYLOAD_MAX) {
             members.push_back(i);
             size += member_size(i);
@@ -216,7 +216,7 @@ void net_host_on_hello(int slot) {
     msg_begin();
     write_member(s);
     net_broadcast(4, 1, slot);
-    toast((ply_table[s]->name + " joined the party.").c_str());
+    toast((std::string(ply_name(s)) + " joined the party.").c_str());
     net_log("welcomed pid " + std::to_string(pid) + " at site " + std::to_string(pitch));
 }
 
@@ -259,7 +259,7 @@ void net_guest_on_welcome() {
     net_read_look(hs);
     if (hs >= 0) {
         if (host_pitch >= 0) camp_pitch_assign(host_pid, host_pitch);
-        host_name = ply_table[hs]->name;
+        host_name = ply_name(hs);
     }
     int n = msg_read_int();
     if (n > 10) n = 10;
