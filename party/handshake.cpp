@@ -24,6 +24,7 @@
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/party_sync.h"
 #include "party/people_copies.h"
 #include "party/players.h"
 #include "party/stun.h"
@@ -84,6 +85,22 @@ int party_host(int port, int size) {
 static void join_open_host(uint32_t ip, int port) {
     for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
     net_peer_open(0, ip, port, 1);
+}
+
+void party_follow_host(uint32_t ip, int port) {
+    party_sync_reset();
+    ply_clear();
+    net_flush_peer(0);
+    net_peer_close(0);
+    host_addr = NetAddr{ip, port};
+    net_peer_open(0, ip, port, 1);
+    net_session = 0;
+    net_self_pid = 0;
+    net_role = 2;
+    party_mode = 0;
+    hello_fingerprint = world_fingerprint();
+    hello_timer = -1.0f;
+    join_grace = 50.0f;
 }
 
 int party_join_direct(uint32_t ip, int port) {
