@@ -56,6 +56,7 @@ int hand_over_send_chunks(int slot, const std::string& text) {
 }
 
 int party_hand_over(int pid) {
+    hand_over_unsaved = 0;
     if (party_mode != 1 || (net_role != 1 && net_role != 3)) return 0;
     const int heir = net_peer_by_pid(pid);
     if (heir < 0) return 0;
