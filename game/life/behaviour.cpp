@@ -282,7 +282,7 @@ void animal_update(Animal* a, float dt, float hours) {
     // 1.
     animal_needs_tick(a, hours);
     // 2.
-    const float f = std::sqrt(ply_near(a->x, a->z));
+    const float f = ply_near_dist(a->x, a->z);
     const int near_slot = ply_near_slot;
     a->timer -= dt;
     if (a->calm > 0.0f) a->calm -= 60.0f * hours;
@@ -496,7 +496,7 @@ void animals_tick(float dt, float hours) {
         }
         // 3.3..3.4.
         if (a->actor) a->actor->visible = 1;
-        const float d = std::sqrt(ply_near(a->x, a->z));
+        const float d = ply_near_dist(a->x, a->z);
         const float e = animal_hiker_dist(a);
         if (d > 900.0f) continue;
         // 3.5.

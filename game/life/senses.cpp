@@ -139,7 +139,7 @@ float animal_calm_rate(const Animal* a, int slot) {
 
 float animal_hiker_dist(const Animal* a) { return std::hypot(a->x - hiker_state.x, a->z - hiker_state.z); }
 
-float animal_nearest_hiker_dist(const Animal* a) { return std::sqrt(ply_near(a->x, a->z)); }
+float animal_nearest_hiker_dist(const Animal* a) { return ply_near_dist(a->x, a->z); }
 
 void animals_sightings(float dt) {
     senses_life.sight_timer -= dt;
