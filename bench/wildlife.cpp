@@ -17,6 +17,7 @@
 #include "game/life/species.h"
 #include "game/trip/maps.h"
 #include "party/net_role.h"
+#include "party/players.h"
 #include "render3d/models/world_setup.h"
 #include "render3d/scene/terrain_height.h"
 
@@ -98,7 +99,7 @@ static void BM_NoticeTwelveHikers(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0.0f;
         for (int s = 0; s < 12; ++s) {
-            const float d = std::hypot(a->x - hiker_slot_x(s), a->z - hiker_slot_z(s));
+            const float d = std::hypot(a->x - ply_x(s), a->z - ply_z(s));
             sum += animal_notice(a, s, d) - animal_calm_rate(a, s);
         }
         benchmark::DoNotOptimize(sum);
@@ -127,8 +128,8 @@ static void BM_AnimalsSightLines(benchmark::State& state) {
         int clear = 0;
         for (const Animal* a : animal_list)
             for (int s = 0; s < 12; ++s)
-                clear += animal_sight_line(a->x, a->y + 0.9f, a->z, hiker_slot_x(s), hiker_state.y + 0.9f,
-                                           hiker_slot_z(s));
+                clear += animal_sight_line(a->x, a->y + 0.9f, a->z, ply_x(s), hiker_state.y + 0.9f,
+                                           ply_z(s));
         benchmark::DoNotOptimize(clear);
     }
 }
@@ -145,7 +146,7 @@ static void BM_AnimalsNotice(benchmark::State& state) {
         float sum = 0.0f;
         for (const Animal* a : animal_list)
             for (int s = 0; s < 12; ++s) {
-                const float d = std::hypot(a->x - hiker_slot_x(s), a->z - hiker_slot_z(s));
+                const float d = std::hypot(a->x - ply_x(s), a->z - ply_z(s));
                 if (d < 900.0f) sum += animal_notice(a, s, d);
             }
         benchmark::DoNotOptimize(sum);

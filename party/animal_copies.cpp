@@ -120,7 +120,7 @@ void animal_sync_host(float dt) {
         if (!p.on || p.pid < 2) continue;
         const int row = ply_find(p.pid);
         if (row < 0) continue;
-        const float x = ply_table[(size_t)row]->x, z = ply_table[(size_t)row]->z;
+        const float x = ply_x(row), z = ply_z(row);
         animal_write_nearby(s, x, z, 200.0f, false);
         if (sync_ticks % 5 == 0) animal_write_nearby(s, x, z, 700.0f, true);
         people_write_nearby(s, x, z, sync_ticks % 10 == 0);

@@ -53,7 +53,7 @@ static void dispatch_hiker_state(int slot, bool host) {
         const int b = ply_find(net_peers[i].pid);
         bool send = a < 0 || b < 0 || (from.body_n % 2) == 0;
         if (!send) {
-            const float dx = ply_table[a]->x - ply_table[b]->x, dz = ply_table[a]->z - ply_table[b]->z;
+            const float dx = ply_x(a) - ply_x(b), dz = ply_z(a) - ply_z(b);
             send = std::sqrt(dx * dx + dz * dz) < 150.0f;
         }
         if (send) net_queue(i, 6, 0);
@@ -71,7 +71,7 @@ static void dispatch_left(int slot, bool host) {
     if (host && pid != net_peers[slot].pid) return;
     const int s = ply_find(pid);
     if (s >= 0) {
-        const std::string name = ply_table[s]->name;
+        const std::string name = ply_name(s);
         ply_remove(s);
         toast((name + " left the party.").c_str());
     }
@@ -122,7 +122,7 @@ void net_dispatch(int slot, int, int kind) {
         net_read_look(s);
         if (s < 0) return;
         if (pitch >= 0) camp_pitch_assign(pid, pitch);
-        toast((ply_table[s]->name + " joined the party.").c_str());
+        toast((std::string(ply_name(s)) + " joined the party.").c_str());
         return;
     }
     case 5: dispatch_left(slot, host); return;

@@ -56,6 +56,7 @@ int hand_over_send_chunks(int slot, const std::string& text) {
 }
 
 int party_hand_over(int pid) {
+    hand_over_unsaved = 0;
     if (party_mode != 1 || (net_role != 1 && net_role != 3)) return 0;
     const int heir = net_peer_by_pid(pid);
     if (heir < 0) return 0;
@@ -126,19 +127,7 @@ void party_on_host_gone() {
     if (ip == 0 || port < 1 || port > 65535) return;
     guest_save_or_toast();
     net_log("the valley goes to pid " + std::to_string(heir) + ": joining " + addr_text(ip, port));
-    party_sync_reset();
-    ply_clear();
-    net_flush_peer(0);
-    net_peer_close(0);
-    host_addr = NetAddr{ip, port};
-    net_peer_open(0, ip, port, 1);
-    net_session = 0;
-    net_self_pid = 0;
-    net_role = 2;
-    party_mode = 0;
-    hello_fingerprint = world_fingerprint();
-    hello_timer = -1.0f;
-    join_grace = 50.0f;
+    party_follow_host(ip, port);
     toast("The host has gone; the valley has a new host. Joining them.");
 }
 

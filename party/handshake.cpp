@@ -24,6 +24,7 @@
 #include "party/net_role.h"
 #include "party/net_state.h"
 #include "party/party_hooks.h"
+#include "party/party_sync.h"
 #include "party/people_copies.h"
 #include "party/players.h"
 #include "party/stun.h"
@@ -84,6 +85,22 @@ int party_host(int port, int size) {
 static void join_open_host(uint32_t ip, int port) {
     for (int i = 0; i < NET_PEERS; ++i) net_peer_close(i);
     net_peer_open(0, ip, port, 1);
+}
+
+void party_follow_host(uint32_t ip, int port) {
+    party_sync_reset();
+    ply_clear();
+    net_flush_peer(0);
+    net_peer_close(0);
+    host_addr = NetAddr{ip, port};
+    net_peer_open(0, ip, port, 1);
+    net_session = 0;
+    net_self_pid = 0;
+    net_role = 2;
+    party_mode = 0;
+    hello_fingerprint = world_fingerprint();
+    hello_timer = -1.0f;
+    join_grace = 50.0f;
 }
 
 int party_join_direct(uint32_t ip, int port) {
@@ -189,7 +206,7 @@ void net_host_on_hello(int slot) {
     net_write_look();
     int size = msg_out.pos + 4 + tail;
     for (int i = 1; i < PLY_SLOTS; ++i) {
-        if (i == s || !ply_table[i]->on) continue;
+        if (i == s || !ply_on(i)) continue;
         if ((int)members.size() < 10 && size + member_size(i) <= NET_PAYLOAD_MAX) {
             members.push_back(i);
             size += member_size(i);
@@ -216,7 +233,7 @@ void net_host_on_hello(int slot) {
     msg_begin();
     write_member(s);
     net_broadcast(4, 1, slot);
-    toast((ply_table[s]->name + " joined the party.").c_str());
+    toast((std::string(ply_name(s)) + " joined the party.").c_str());
     net_log("welcomed pid " + std::to_string(pid) + " at site " + std::to_string(pitch));
 }
 
@@ -259,7 +276,7 @@ void net_guest_on_welcome() {
     net_read_look(hs);
     if (hs >= 0) {
         if (host_pitch >= 0) camp_pitch_assign(host_pid, host_pitch);
-        host_name = ply_table[hs]->name;
+        host_name = ply_name(hs);
     }
     int n = msg_read_int();
     if (n > 10) n = 10;

@@ -21,6 +21,9 @@ extern uint32_t hello_fingerprint;
 
 int party_host(int port, int size);
 int party_join_direct(uint32_t ip, int port);
+// A guest following its host to a new trip or to an heir: the party's copies and table go, the host
+// at ip:port is dialled afresh and the join waits 60 s before it gives up.
+void party_follow_host(uint32_t ip, int port);
 void net_send_hello();
 void net_host_on_hello(int slot);
 void net_guest_on_welcome();

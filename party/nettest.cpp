@@ -263,8 +263,8 @@ static void nettest_hiker_line(bool host) {
         if (s < 1) {
             far = true;
         } else {
-            x = ply_table[(size_t)s]->x;
-            z = ply_table[(size_t)s]->z;
+            x = ply_x(s);
+            z = ply_z(s);
         }
     }
     const int d = far ? 9999 : (int)std::hypot(x - side_hiker.x, z - side_hiker.z);
@@ -316,9 +316,9 @@ static void nettest_host_step(int frame) {
     default: break;
     }
     const int down = ply_find(2);
-    if (down > 0 && ply_table[(size_t)down]->down && !nettest_helped) {
+    if (down > 0 && ply_down(down) && !nettest_helped) {
         nettest_helped = 1;
-        hiker_place(ply_table[(size_t)down]->x, ply_table[(size_t)down]->z, hiker_state.yaw);
+        hiker_place(ply_x(down), ply_z(down), hiker_state.yaw);
         downed_help_up(2);
     }
     if (frame == 120 && !nettest_job_done) {
@@ -422,9 +422,9 @@ std::string nettest_snapshot() {
         if (g < 0) {
             s += " no pid 2";
         } else {
-            const Player& p = *ply_table[(size_t)g];
-            if (p.name != "Guesto") s += " guest is called '" + p.name + "'";
-            if (p.x == 0.0f && p.z == 0.0f) s += " no guest body";
+            const std::string name = ply_name(g);
+            if (name != "Guesto") s += " guest is called '" + name + "'";
+            if (ply_x(g) == 0.0f && ply_z(g) == 0.0f) s += " no guest body";
         }
         if (nettest_last_line != "from the guest") s += " heard '" + nettest_last_line + "'";
         if (!nettest_helped) s += " never saw the guest go down";

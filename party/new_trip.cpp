@@ -6,14 +6,12 @@
 #include "game/story/surveys.h"
 #include "game/trip/home.h"
 #include "game/trip/toast.h"
-#include "party/fingerprint.h"
 #include "party/guest_save.h"
 #include "party/handshake.h"
 #include "party/net.h"
 #include "party/net_msg.h"
 #include "party/net_role.h"
 #include "party/party_sync.h"
-#include "party/players.h"
 
 void party_new_trip_send() {
     if (party_mode != 1 || (net_role != 1 && net_role != 3)) return;
@@ -36,17 +34,6 @@ void party_on_new_trip() {
     net_log("the host set out on a new trip: joining again");
     guest_save_or_toast();
     home_bank_run(survey_active() ? survey_run_key(survey_state.survey_n) : std::string("ledger"));
-    party_sync_reset();
-    ply_clear();
-    net_flush_peer(0);
-    net_peer_close(0);
-    net_peer_open(0, host_addr.ip, host_addr.port, 1);
-    net_session = 0;
-    net_self_pid = 0;
-    net_role = 2;
-    party_mode = 0;
-    hello_fingerprint = world_fingerprint();
-    hello_timer = -1.0f;
-    join_grace = 50.0f;
+    party_follow_host(host_addr.ip, host_addr.port);
     toast(("The party is setting out: " + heading + ". Following the host.").c_str());
 }

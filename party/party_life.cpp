@@ -42,9 +42,6 @@
 
 DownedState downed_state = {std::string(), 0, 0.0f, std::string(), 0.0f};
 
-
-static int life_rows() { return (int)std::min(ply_table.size(), (size_t)PLY_SLOTS); }
-
 // ---- The shared night ----
 
 bool party_turn_in() {
@@ -116,8 +113,8 @@ void party_night_passes() {
 
 int party_count_awake() {
     int awake = party_flags.turned_in ? 0 : 1;
-    for (int i = 1; i < life_rows(); ++i)
-        if (ply_table[i]->on && !ply_table[i]->sleeping) ++awake;
+    for (int i = 1; i < PLY_SLOTS; ++i)
+        if (ply_on(i) && !ply_sleeping(i)) ++awake;
     return awake;
 }
 
@@ -132,10 +129,9 @@ const char* party_sleep_text() {
 
 std::string party_still_up_names() {
     std::string up;
-    for (int i = 1; i < life_rows(); ++i) {
-        const Player* p = ply_table[i];
-        if (!p->on || p->sleeping) continue;
-        up += (up.empty() ? "" : ", ") + p->name;
+    for (int i = 1; i < PLY_SLOTS; ++i) {
+        if (!ply_on(i) || ply_sleeping(i)) continue;
+        up += (up.empty() ? "" : ", ") + std::string(ply_name(i));
     }
     return up;
 }
@@ -162,13 +158,12 @@ int party_hiker_at_hand() {
     if (!net_in_session()) return -1;
     int pid = -1;
     float best = 3.0f;
-    for (int i = 1; i < life_rows(); ++i) {
-        const Player* p = ply_table[i];
-        if (!p->on) continue;
+    for (int i = 1; i < PLY_SLOTS; ++i) {
+        if (!ply_on(i)) continue;
         const float d = ply_dist(i, hiker_state.x, hiker_state.z);
         if (d < best) {
             best = d;
-            pid = p->pid;
+            pid = ply_table[i]->pid;
         }
     }
     return pid;
@@ -290,13 +285,12 @@ int downed_nearest() {
     if (!net_in_session() || party_flags.downed) return 0;
     int pid = 0;
     float best = 9.0f;
-    for (int i = 1; i < life_rows(); ++i) {
-        const Player* p = ply_table[i];
-        if (!p->on || !p->down) continue;
-        const float dx = p->x - hiker_state.x, dz = p->z - hiker_state.z, d = dx * dx + dz * dz;
+    for (int i = 1; i < PLY_SLOTS; ++i) {
+        if (!ply_on(i) || !ply_down(i)) continue;
+        const float dx = ply_x(i) - hiker_state.x, dz = ply_z(i) - hiker_state.z, d = dx * dx + dz * dz;
         if (d < best) {
             best = d;
-            pid = p->pid;
+            pid = ply_table[i]->pid;
         }
     }
     return pid;

@@ -162,7 +162,7 @@ std::string party_obj_waiting_names(int i) {
         if (r > 0 && !ply_on(r)) continue;
         if (party_obj_table.rows[r][i] != 0) continue;
         if (!names.empty()) names += ", ";
-        names += r == 0 ? current_look.name : ply_table[(size_t)r]->name;
+        names += r == 0 ? current_look.name.c_str() : ply_name(r);
     }
     return names;
 }

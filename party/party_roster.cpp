@@ -83,15 +83,13 @@ const char* roster_door_label() { return party_open ? "New players: taken" : "Ne
 std::string roster_row_name(int slot) {
     if (slot == 0) return current_look.name + " (you)";
     if (!ply_on(slot)) return "";
-    const Player& p = *ply_table[(size_t)slot];
-    return p.pid == 1 ? p.name + " (host)" : p.name;
+    return std::string(ply_name(slot)) + (ply_table[(size_t)slot]->pid == 1 ? " (host)" : "");
 }
 
 std::string roster_row_word(int slot) {
     if (slot == 0) return party_state_word(screen_id, vendor_current, party_flags.turned_in);
     if (!ply_on(slot)) return "";
-    const Player& p = *ply_table[(size_t)slot];
-    return party_state_word(p.down ? -2 : p.menu, p.vendor, p.sleeping);
+    return party_state_word(ply_down(slot) ? -2 : ply_menu(slot), ply_vendor(slot), ply_sleeping(slot));
 }
 
 static void swatch_box(int x, int y, int size, int tent, float a) {
@@ -147,11 +145,11 @@ int party_roster_screen() {
     int kick = 0, heir = 0;
     for (int s = 1; s < PLY_SLOTS; ++s) {
         if (!ply_on(s)) continue;
-        const Player& p = *ply_table[(size_t)s];
-        const int r = party_roster_row(x, ry, rw, ui_px(60), roster_row_name(s).c_str(), p.tent,
-                                       roster_row_word(s).c_str(), -1, host ? p.pid : -1);
-        if (r == 1) kick = p.pid;
-        if (r == 2) heir = p.pid;
+        const int pid = ply_table[(size_t)s]->pid;
+        const int r = party_roster_row(x, ry, rw, ui_px(60), roster_row_name(s).c_str(), ply_tent(s),
+                                       roster_row_word(s).c_str(), -1, host ? pid : -1);
+        if (r == 1) kick = pid;
+        if (r == 2) heir = pid;
         ry += ui_px(68);
     }
     ui_scroll_end();
@@ -207,11 +205,10 @@ void party_hud_roster(int margin) {
     int y = hud_right_column_y() + ui_px(76);
     for (int s = 1; s < PLY_SLOTS; ++s) {
         if (!ply_on(s)) continue;
-        const Player& p = *ply_table[(size_t)s];
         ui_theme_button(margin, y, w, h, 13, 0.45f);
-        swatch_box(margin + ui_px(8), y + ui_px(8), h - ui_px(16), p.tent, 1.0f);
-        ui_text_fit(margin + ui_px(32), y + ui_px(4), ui_px(16), w / 2 - h, p.name.c_str(), 4, 1.0f, false);
-        const std::string word = party_hud_state_word(p.down, p.sleeping, p.menu, p.vendor,
+        swatch_box(margin + ui_px(8), y + ui_px(8), h - ui_px(16), ply_tent(s), 1.0f);
+        ui_text_fit(margin + ui_px(32), y + ui_px(4), ui_px(16), w / 2 - h, ply_name(s), 4, 1.0f, false);
+        const std::string word = party_hud_state_word(ply_down(s), ply_sleeping(s), ply_menu(s), ply_vendor(s),
                                                       ply_dist(s, hiker_state.x, hiker_state.z));
         ui_text_right(margin + w - ui_px(10), y + ui_px(5), ui_px(16), word.c_str(), 5, 1.0f);
         y += h + ui_px(4);

@@ -200,7 +200,6 @@ int ply_ride(int slot) {
     return vehicle_current && ride_mode != 0 ? vehicle_current->kind : 0;
 }
 int ply_hidden(int slot) { return slot == 0 ? (int)tarp_shelters_hiker() : ply_at(slot).hidden; }
-int ply_air(int slot) { return slot == 0 ? 0 : ply_at(slot).air; }
 const char* ply_name(int slot) { return ply_table.empty() ? "another hiker" : ply_at(slot).name.c_str(); }
 int ply_tent(int slot) { return ply_table.empty() ? 0 : ply_at(slot).tent; }
 int ply_menu(int slot) { return ply_table.empty() ? 0 : ply_at(slot).menu; }

@@ -73,7 +73,6 @@ int ply_still(int slot);
 float ply_rest(int slot);
 int ply_ride(int slot);
 int ply_hidden(int slot);
-int ply_air(int slot);
 const char* ply_name(int slot);
 int ply_tent(int slot);
 int ply_menu(int slot);

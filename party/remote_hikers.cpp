@@ -135,7 +135,7 @@ void remote_down_pose(Person* f) {
     skin_pose_update(f->sk);
 }
 
-void remote_torch_flame(int slot, Person* f, const Player& p, float dt) {
+void remote_torch_flame(int slot, Person* f, float dt) {
     RemoteHikers& r = remote_hikers;
     if (!r.flame_tried[slot]) {
         r.flame_tried[slot] = 1;
@@ -150,7 +150,7 @@ void remote_torch_flame(int slot, Person* f, const Player& p, float dt) {
     }
     Actor* a = r.flame[slot];
     if (!a) return;
-    if (!p.torch || p.down) {
+    if (!ply_torch(slot) || ply_down(slot)) {
         a->visible = 0;
         return;
     }
@@ -167,29 +167,30 @@ static Actor* tool_actor_new(Model* m) {
     return a;
 }
 
-void remote_held_tool(int slot, Person* f, const Player& p) {
+void remote_held_tool(int slot, Person* f) {
     RemoteHikers& r = remote_hikers;
     Actor*& a = r.tool[slot];
-    if (p.hand < 0 || p.down || p.ride != 0 || p.still == 2) {
+    const int hand = ply_hand(slot);
+    if (hand < 0 || ply_down(slot) || ply_ride(slot) != 0 || ply_still(slot) == 2) {
         if (a) a->visible = 0;
         return;
     }
     if (!a) {
-        Model* m = held_tool_model(p.hand);
+        Model* m = held_tool_model(hand);
         if (!m) return;
         a = tool_actor_new(m);
-        r.tool_kind[slot] = p.hand;
-    } else if (r.tool_kind[slot] != p.hand) {
-        Model* m = held_tool_model(p.hand);
+        r.tool_kind[slot] = hand;
+    } else if (r.tool_kind[slot] != hand) {
+        Model* m = held_tool_model(hand);
         if (!m) {
             a->visible = 0;
             return;
         }
         actor_remove(a);
         a = tool_actor_new(m);
-        r.tool_kind[slot] = p.hand;
+        r.tool_kind[slot] = hand;
     }
-    const float tilt = p.hand == ROD_KIND ? -0.9f : 0.3f;
+    const float tilt = hand == ROD_KIND ? -0.9f : 0.3f;
     float q[4];
     quat_from_euler(q, tilt, f->yaw, 0.0f);
     const float x = f->x + std::cos(f->yaw) * 0.3f, y = f->y + 0.95f, z = f->z - std::sin(f->yaw) * 0.3f;
@@ -213,29 +214,29 @@ void remote_hikers_update(float dt) {
     }
     remote_figures_init();
     const float b = std::fmin(1.0f, 10.0f * dt);
-    for (int s = 1; s < PLY_SLOTS && s < (int)ply_table.size(); ++s) {
-        const Player& p = *ply_table[(size_t)s];
+    for (int s = 1; s < PLY_SLOTS; ++s) {
         Person* f = r.fig[s];
-        if (!p.on || p.sleeping || (p.x == 0.0f && p.z == 0.0f)) {
+        if (!ply_on(s) || ply_sleeping(s) || (ply_x(s) == 0.0f && ply_z(s) == 0.0f)) {
             if (f->active) remote_figure_hide(s);
             continue;
         }
-        if (!remote_figure_look(s, p)) continue;
+        if (!remote_figure_look(s, *ply_table[(size_t)s])) continue;
         f->active = true;
         f->actor->visible = 1;
-        if (std::hypot(p.x - f->x, p.z - f->z) > FIGURE_SNAP) {
-            f->x = p.x;
-            f->y = p.y;
-            f->z = p.z;
+        const float px = ply_x(s), py = ply_y(s), pz = ply_z(s);
+        if (std::hypot(px - f->x, pz - f->z) > FIGURE_SNAP) {
+            f->x = px;
+            f->y = py;
+            f->z = pz;
         }
         const float ox = f->x, oz = f->z;
-        f->x += (p.x - f->x) * b;
-        f->y += (p.y - f->y) * b;
-        f->z += (p.z - f->z) * b;
-        f->yaw += angle_wrap(p.yaw - f->yaw) * b;
-        f->speed = p.speed;
+        f->x += (px - f->x) * b;
+        f->y += (py - f->y) * b;
+        f->z += (pz - f->z) * b;
+        f->yaw += angle_wrap(ply_yaw(s) - f->yaw) * b;
+        f->speed = ply_speed(s);
         f->stalk = false;
-        if (p.still == 2 || p.ride != 0) {
+        if (ply_still(s) == 2 || ply_ride(s) != 0) {
             f->act = 6;
         } else if (f->speed > 0.2f) {
             f->act = 0;
@@ -247,11 +248,11 @@ void remote_hikers_update(float dt) {
         }
         if (std::hypot(f->x - hiker_state.x, f->z - hiker_state.z) < FIGURE_POSE_RANGE) {
             person_pose(f);
-            if (p.down) remote_down_pose(f);
+            if (ply_down(s)) remote_down_pose(f);
         }
         actor_place(f->actor, f->x, f->y, f->z, f->yaw);
-        remote_torch_flame(s, f, p, dt);
-        remote_held_tool(s, f, p);
+        remote_torch_flame(s, f, dt);
+        remote_held_tool(s, f);
     }
 }
 
@@ -279,26 +280,26 @@ void party_tags_draw() {
     const RemoteHikers& r = remote_hikers;
     if (!r.made || !net_in_session()) return;
     camp_tent_colours_init();
-    for (int s = 1; s < PLY_SLOTS && s < (int)ply_table.size(); ++s) {
+    for (int s = 1; s < PLY_SLOTS; ++s) {
         const Person* f = r.fig[s];
-        const Player& p = *ply_table[(size_t)s];
-        if (!f->active || !p.on) continue;
+        if (!f->active || !ply_on(s)) continue;
         const float d = std::hypot(f->x - hiker_state.x, f->z - hiker_state.z);
         if (d > PLATE_RANGE) continue;
-        const float up = p.down ? 0.75f : f->act == 6 ? 1.35f : 2.05f;
+        const int down = ply_down(s);
+        const float up = down ? 0.75f : f->act == 6 ? 1.35f : 2.05f;
         if (!world_to_screen(f->x, f->y + up, f->z)) continue;
         const int X = (int)hud_projected.x, Y = (int)hud_projected.y;
         const float a = std::fmin(1.0f, std::fmax(0.0f, 1.3f - d / 100.0f));
         const int A = ui_px(16), F = ui_px(12);
-        const std::string label = p.down ? p.name + " - down" : p.name;
+        const std::string label = std::string(ply_name(s)) + (down ? " - down" : "");
         const char* text = translate(label.c_str());
         const int G = text_width(A, text);
         const int W = ui_px(22) + F + G;
         const int Lx = X - W / 2;
         ui_theme_button(Lx, Y - ui_px(4), W, A + ui_px(8), 13, a * 0.7f);
-        const float* c = tent_colours[p.tent >= 0 && p.tent < TENT_COLOURS ? p.tent : 0].swatch;
+        const float* c = tent_colours[tent_colour_clamp(ply_tent(s))].swatch;
         overlay_rect(Lx + ui_px(7), Y + ui_px(2), F, F, c[0], c[1], c[2], a);
-        const int pal = p.down ? 7 : 4;
+        const int pal = down ? 7 : 4;
         text_draw(Lx + F + ui_px(14), Y, A, text, ui_palette_r(pal), ui_palette_g(pal), ui_palette_b(pal), a);
     }
 }

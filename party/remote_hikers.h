@@ -32,6 +32,6 @@ std::string look_key(const Player& p);
 // Dresses and places a figure; false when no Actor could be made.
 bool remote_figure_look(int slot, const Player& p);
 void remote_figure_hide(int slot);
-void remote_held_tool(int slot, Person* f, const Player& p);
-void remote_torch_flame(int slot, Person* f, const Player& p, float dt);
+void remote_held_tool(int slot, Person* f);
+void remote_torch_flame(int slot, Person* f, float dt);
 void remote_down_pose(Person* f);

@@ -34,10 +34,8 @@ const char* bench_station_name(int station) {
 
 int bench_user_pid(int station) {
     if (!net_in_session() || station < 2) return 0;
-    for (int i = 1; i < PLY_SLOTS && i < (int)ply_table.size(); ++i) {
-        const Player* p = ply_table[(size_t)i];
-        if (p && p->on && p->station == station) return p->pid;
-    }
+    for (int i = 1; i < PLY_SLOTS; ++i)
+        if (ply_on(i) && ply_station(i) == station) return ply_table[(size_t)i]->pid;
     return 0;
 }
 

@@ -34,22 +34,16 @@ void side_job_party_layout(int job) {
     if (job == 2) side_job_caches_hide();
 }
 
-// The leader's party row, or -1 when the figure turns to the local hiker.
-static int lost_hiker_leader_row() {
-    if (sp_leader == 0 || sp_leader == net_self_pid) return -1;
-    const int row = ply_find(sp_leader);
-    return row >= 1 && row < (int)ply_table.size() && ply_table[(size_t)row] ? row : -1;
+// The leader's party slot, 0 (the local hiker) when the leader is unset, this game or not in the table.
+static int lost_hiker_leader_slot() {
+    if (sp_leader == 0 || sp_leader == net_self_pid) return 0;
+    const int slot = ply_find(sp_leader);
+    return slot > 0 ? slot : 0;
 }
 
-float lost_hiker_leader_x() {
-    const int row = lost_hiker_leader_row();
-    return row < 0 ? hiker_state.x : ply_table[(size_t)row]->x;
-}
+float lost_hiker_leader_x() { return ply_x(lost_hiker_leader_slot()); }
 
-float lost_hiker_leader_z() {
-    const int row = lost_hiker_leader_row();
-    return row < 0 ? hiker_state.z : ply_table[(size_t)row]->z;
-}
+float lost_hiker_leader_z() { return ply_z(lost_hiker_leader_slot()); }
 
 void sidejob_state_write() {
     msg_write_int(sp_party_seed);

@@ -657,14 +657,13 @@ void telemetry_video_settings() {
 
 void telemetry_party_roster() {
     std::vector<std::string> names, looks;
-    for (size_t i = 0; i < ply_table.size() && i < 12; ++i) {
-        const Player* pl = ply_table[i];
-        if (!pl || !pl->on) continue;
+    for (int i = 0; i < PLY_SLOTS && i < (int)ply_table.size(); ++i) {
+        if (!ply_on(i)) continue;
         if (i == 0) {
             names.push_back(current_look.name);
             looks.push_back(telemetry_look_text());
         } else {
-            names.push_back(pl->name);
+            names.push_back(ply_name(i));
             looks.push_back(look_text(nullptr));
         }
     }

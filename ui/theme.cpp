@@ -6,9 +6,7 @@
 
 #include "game/quests/quests.h"
 #include "party/players.h"
-#include "render3d/gpu/gl.h"
 #include "render3d/gpu/gpu.h"
-#include "render3d/gpu/png.h"
 #include "render3d/gpu/texture.h"
 #include "render3d/scene/font.h"
 #include "render3d/scene/overlay.h"
@@ -51,16 +49,7 @@ float ui_palette_b(int32_t index) { return pal_of(index)[2]; }
 static int32_t texture_load(const std::string& path) {
     if (!gpu_is_gl() && !gpu_is_vulkan()) return 0;
     if (!file_exists(path)) return 0;
-    uint8_t* px = png_read(path.c_str());
-    if (!px) return 0;
-    int32_t id = tex_from_pixels(px, false, true);
-    free(px);
-    if (id <= 0) return 0;
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
-    // Drawn facing the screen, so anisotropic filtering only costs time (a great deal on llvmpipe).
-    gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, 1 << 16);
-    return id;
+    return tex_from_png_flat(path.c_str());
 }
 
 void ui_theme_load() {

@@ -162,20 +162,11 @@ const char* tent_colour_name(int index) {
     return names[tent_colour_clamp(index)];
 }
 
-// The connected remote player of a pid, null when none.
-static const Player* pitch_player(int pid) {
-    for (size_t i = 1; i < ply_table.size() && i < 12; ++i) {
-        const Player* pl = ply_table[i];
-        if (pl && pl->on && pl->pid == pid) return pl;
-    }
-    return nullptr;
-}
-
 int camp_pitch_colour(int pitch) {
     if (!camp_pitches.made || pitch < 0 || pitch >= CAMP_PITCHES) return 0;
     const CampPitch& p = camp_pitches.slot[pitch];
     if (p.pid == 0) return current_look.tent;
-    if (const Player* pl = pitch_player(p.pid)) return pl->tent;
+    if (const int s = ply_find(p.pid); s >= 0) return ply_tent(s);
     return p.colour;
 }
 
@@ -201,8 +192,8 @@ void camp_tents_retint() {
 
 const char* camp_pitch_name(int pitch) {
     if (!camp_pitches.made || pitch < 0 || pitch >= CAMP_PITCHES) return "another hiker";
-    const Player* pl = pitch_player(camp_pitches.slot[pitch].pid);
-    return pl && !pl->name.empty() ? pl->name.c_str() : "another hiker";
+    const int s = ply_find(camp_pitches.slot[pitch].pid);
+    return s >= 0 && ply_name(s)[0] ? ply_name(s) : "another hiker";
 }
 
 int tent_colour_row(int x, int y, int current) {

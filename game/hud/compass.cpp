@@ -54,13 +54,13 @@ void compass_point_add(float x, float z, int icon, int colour, int min_tier, int
 
 void compass_party_points() {
     if (net_role != 1 && net_role != 3) return;
-    for (size_t r = 1; r < ply_table.size() && r < 12; ++r) {
-        const Player* pl = ply_table[r];
-        if (!pl || !pl->on) continue;
-        if (pl->down)
-            compass_point_add(pl->x, pl->z, ui_icon_index("cross"), 7, 1, 2, (pl->name + " needs a hand").c_str());
+    for (int r = 1; r < PLY_SLOTS; ++r) {
+        if (!ply_on(r)) continue;
+        if (ply_down(r))
+            compass_point_add(ply_x(r), ply_z(r), ui_icon_index("cross"), 7, 1, 2,
+                              (std::string(ply_name(r)) + " needs a hand").c_str());
         else
-            compass_point_add(pl->x, pl->z, ui_icon_index("heart"), 8, 1, 0, pl->name.c_str());
+            compass_point_add(ply_x(r), ply_z(r), ui_icon_index("heart"), 8, 1, 0, ply_name(r));
     }
     for (const PartyMark& m : mark_table)
         if (m.t > 0.0f) compass_point_add(m.x, m.z, ui_icon_index("marker"), 12, 1, 1, mark_label(m.pid).c_str());

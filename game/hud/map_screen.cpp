@@ -246,10 +246,8 @@ static void marks_draw() {
                 map_mark_draw(camp_tent_x(s), camp_tent_z(s), ui_icon_index("tent"), 5,
                               (std::string(hiker_name_by_pid(pid)) + "'s tent").c_str(), false);
             }
-        for (size_t r = 1; r < ply_table.size() && r < 12; ++r) {
-            const Player* pl = ply_table[r];
-            if (pl && pl->on) map_mark_draw(pl->x, pl->z, ui_icon_index("heart"), 8, pl->name.c_str(), false);
-        }
+        for (int r = 1; r < PLY_SLOTS; ++r)
+            if (ply_on(r)) map_mark_draw(ply_x(r), ply_z(r), ui_icon_index("heart"), 8, ply_name(r), false);
         for (const PartyMark& m : mark_table)
             if (m.t > 0.0f) map_mark_draw(m.x, m.z, ui_icon_index("marker"), 12, mark_label(m.pid).c_str(), false);
     }

@@ -113,13 +113,6 @@ void craft_input_tile(int x, int y, int size, int kind, int need) {
     }
 }
 
-// The nearest other party hiker within 3 m; null when none.
-// The party hiker at hand for "Give to <name>", null when none.
-static const Player* give_target() {
-    const int s = ply_find(party_hiker_at_hand());
-    return s >= 0 ? ply_table[s] : nullptr;
-}
-
 static bool feed_kind(int k) { return k == 1 || k == 2 || k == 3 || k == 64; }
 
 static void items_page(int x, int y, int w, int h) {
@@ -166,9 +159,10 @@ static void items_page(int x, int y, int w, int h) {
     if (!sel_visible || pack_selected < 0) return;
     const int k = pack_selected;
     const char* verb = item_action_verb(k);
-    const Player* to = k != KIND_SUPPLY_CRATE ? give_target() : nullptr;
+    // The party hiker at hand for "Give to <name>", -1 when none.
+    const int to = k != KIND_SUPPLY_CRATE ? party_hiker_at_hand() : -1;
     const bool drop = item_droppable(k);
-    const int pw = ui_px(20) + (verb && *verb ? ui_px(230) : 0) + (to ? ui_px(250) : 0) + (drop ? ui_px(200) : 0);
+    const int pw = ui_px(20) + (verb && *verb ? ui_px(230) : 0) + (to > 0 ? ui_px(250) : 0) + (drop ? ui_px(200) : 0);
     const int ph = ui_px(60);
     if (pw <= ui_px(20)) return;
     ui_popup_place(sel_x, sel_y, tile, tile + ui_px(32), pw, ph, x, w);
@@ -182,9 +176,9 @@ static void items_page(int x, int y, int w, int h) {
         }
         bx += ui_px(230);
     }
-    if (to) {
-        const std::string label = std::string(translate("Give to ")) + hiker_name_by_pid(to->pid);
-        if (ui_button(bx, by, ui_px(240), ui_px(44), label.c_str(), -1, true, false)) gift_give(to->pid, k, 1);
+    if (to > 0) {
+        const std::string label = std::string(translate("Give to ")) + hiker_name_by_pid(to);
+        if (ui_button(bx, by, ui_px(240), ui_px(44), label.c_str(), -1, true, false)) gift_give(to, k, 1);
         bx += ui_px(250);
     }
     if (drop && ui_button(bx, by, ui_px(190), ui_px(44), feed_kind(k) ? "Leave as feed" : "Drop", -1, true, false))

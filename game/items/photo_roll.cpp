@@ -24,7 +24,6 @@
 #include "render3d/gpu/gl.h"
 #include "render3d/gpu/glcheck.h"
 #include "render3d/gpu/gpu.h"
-#include "render3d/gpu/png.h"
 #include "render3d/gpu/texture.h"
 #include "runtime/files.h"
 #include "runtime/userdir.h"
@@ -283,15 +282,7 @@ int image_texture_load(const std::string& path) {
     if (path.empty() || (!gpu_is_gl() && !gpu_is_vulkan())) return 0;
     const std::string ext = ext_lower(path_ext(path));
     if (ext != "png") return ppm_read(path.c_str(), 1);
-    uint8_t* px = png_read(path.c_str());
-    if (!px) return 0;
-    const int id = tex_from_pixels(px, false, true);
-    free(px);
-    if (id <= 0) return 0;
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
-    gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, 1 << 16);
-    return id;
+    return tex_from_png_flat(path.c_str());
 }
 
 std::string hour_text(float hour) {

@@ -282,7 +282,7 @@ void animal_update(Animal* a, float dt, float hours) {
     // 1.
     animal_needs_tick(a, hours);
     // 2.
-    const float f = std::sqrt(ply_near(a->x, a->z));
+    const float f = ply_near_dist(a->x, a->z);
     const int near_slot = ply_near_slot;
     a->timer -= dt;
     if (a->calm > 0.0f) a->calm -= 60.0f * hours;
@@ -291,7 +291,7 @@ void animal_update(Animal* a, float dt, float hours) {
     int src = near_slot;
     float best_n = 0.0f, best = 0.0f;
     auto consider = [&](int slot, bool first) {
-        const float d = std::hypot(a->x - hiker_slot_x(slot), a->z - hiker_slot_z(slot));
+        const float d = std::hypot(a->x - ply_x(slot), a->z - ply_z(slot));
         const float n = animal_notice(a, slot, d), c = animal_calm_rate(a, slot);
         if (first || n - c > best) {
             best = n - c;
@@ -301,11 +301,11 @@ void animal_update(Animal* a, float dt, float hours) {
     };
     consider(near_slot, true);
     consider(0, false);
-    for (size_t i = 1; i < ply_table.size() && i < 12; ++i)
-        if (ply_table[i]->on) consider((int)i, false);
+    for (int i = 1; i < PLY_SLOTS; ++i)
+        if (ply_on(i)) consider(i, false);
     if (best_n > q16(0.05)) {
-        a->sus_x = hiker_slot_x(src);
-        a->sus_z = hiker_slot_z(src);
+        a->sus_x = ply_x(src);
+        a->sus_z = ply_z(src);
     }
     // 4.
     a->alert = std::fmin(std::fmax(a->alert + best * dt, 0.0f), 100.0f);
@@ -349,7 +349,7 @@ void animal_update(Animal* a, float dt, float hours) {
         a->seen = std::fmax(a->seen - 4.0f * dt, 0.0f);
     }
     // 8.
-    const float hx = hiker_slot_x(near_slot), hz = hiker_slot_z(near_slot);
+    const float hx = ply_x(near_slot), hz = ply_z(near_slot);
     switch (a->state) {
     case 2:
         animal_turn_toward(a, a->x + (a->x - hx), a->z + (a->z - hz), 5.0f, dt);
@@ -496,7 +496,7 @@ void animals_tick(float dt, float hours) {
         }
         // 3.3..3.4.
         if (a->actor) a->actor->visible = 1;
-        const float d = std::sqrt(ply_near(a->x, a->z));
+        const float d = ply_near_dist(a->x, a->z);
         const float e = animal_hiker_dist(a);
         if (d > 900.0f) continue;
         // 3.5.

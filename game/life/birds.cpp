@@ -165,7 +165,7 @@ static void bird_fly(Animal* a, float dt, float b, float notice) {
 
 void bird_update(Animal* a, float dt) {
     if (!a || a->sp < 0 || a->sp >= SPECIES_COUNT) return;
-    const float b = std::sqrt(ply_near(a->x, a->z));
+    const float b = ply_near_dist(a->x, a->z);
     const float notice = species_table.notice_dist[a->sp];
     a->timer -= dt;
     switch (a->state) {

@@ -101,7 +101,7 @@ float person_dist_hiker(const Person* p) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-float person_dist_party(const Person* p) { return std::sqrt(ply_near(p->x, p->z)); }
+float person_dist_party(const Person* p) { return ply_near_dist(p->x, p->z); }
 
 static int people_count_live() {
     int n = 0;

@@ -62,39 +62,9 @@ float ply_scent_self() {
     return s;
 }
 
-static const Player* slot_player(int slot) {
-    if (slot <= 0 || slot >= (int)ply_table.size()) return nullptr;
-    return ply_table[(size_t)slot];
-}
-
-float hiker_slot_x(int slot) {
-    const Player* p = slot_player(slot);
-    return p ? p->x : hiker_state.x;
-}
-
-float hiker_slot_z(int slot) {
-    const Player* p = slot_player(slot);
-    return p ? p->z : hiker_state.z;
-}
-
-static float slot_y(int slot) {
-    const Player* p = slot_player(slot);
-    return p ? terrain_height(p->x, p->z) : hiker_state.y;
-}
-
-static float slot_noise(int slot) {
-    const Player* p = slot_player(slot);
-    return p ? p->noise : ply_noise_self();
-}
-
-static float slot_scent(int slot) {
-    const Player* p = slot_player(slot);
-    return p ? p->scent : ply_scent_self();
-}
-
 float animal_downwind(const Animal* a, int slot) {
     const float wx = -std::sin(weather_state.dir), wz = -std::cos(weather_state.dir);
-    const float dx = a->x - hiker_slot_x(slot), dz = a->z - hiker_slot_z(slot);
+    const float dx = a->x - ply_x(slot), dz = a->z - ply_z(slot);
     float len = std::sqrt(dx * dx + dz * dz);
     if (len < q16(0.01)) len = q16(0.01);
     return (wx * dx + wz * dz) / len;
@@ -118,12 +88,8 @@ bool animal_sight_line(float ax, float ay, float az, float bx, float by, float b
 }
 
 bool animal_can_see(const Animal* a, int slot) {
-    if (const Player* p = slot_player(slot)) {
-        if (p->hidden) return false;
-    } else if (tarp_shelters_hiker()) {
-        return false;
-    }
-    return animal_sight_line(a->x, a->y + q16(0.9), a->z, hiker_slot_x(slot), slot_y(slot) + q16(0.9), hiker_slot_z(slot));
+    if (ply_hidden(slot)) return false;
+    return animal_sight_line(a->x, a->y + q16(0.9), a->z, ply_x(slot), ply_y(slot) + q16(0.9), ply_z(slot));
 }
 
 float animal_notice(const Animal* a, int slot, float d) {
@@ -147,11 +113,11 @@ float animal_notice(const Animal* a, int slot, float d) {
         const float w = animal_downwind(a, slot);
         if (w > 0.0f) {
             float t = std::fmax(1.0f - d / smell, 0.0f);
-            n += 30.0f * t * t * w * slot_scent(slot) * std::fmin(1.0f, q16(0.4) + wind);
+            n += 30.0f * t * t * w * ply_scent(slot) * std::fmin(1.0f, q16(0.4) + wind);
         }
     }
     // Noise.
-    const float v = slot_noise(slot);
+    const float v = ply_noise(slot);
     const float hear = q16(1.5) * f * v;
     if (v > q16(0.12) && d < hear) {
         float t = std::fmax(1.0f - d / hear, 0.0f);
@@ -173,7 +139,7 @@ float animal_calm_rate(const Animal* a, int slot) {
 
 float animal_hiker_dist(const Animal* a) { return std::hypot(a->x - hiker_state.x, a->z - hiker_state.z); }
 
-float animal_nearest_hiker_dist(const Animal* a) { return std::sqrt(ply_near(a->x, a->z)); }
+float animal_nearest_hiker_dist(const Animal* a) { return ply_near_dist(a->x, a->z); }
 
 void animals_sightings(float dt) {
     senses_life.sight_timer -= dt;

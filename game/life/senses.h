@@ -16,9 +16,6 @@ extern SensesLife senses_life;
 float ply_ground_noise();
 float ply_noise_self();
 float ply_scent_self();
-// Where the hiker of a party slot stands (slot 0 the local hiker).
-float hiker_slot_x(int slot);
-float hiker_slot_z(int slot);
 // -1..1: 1 when the animal stands straight downwind of the hiker in the slot.
 float animal_downwind(const Animal* a, int slot);
 bool animal_can_see(const Animal* a, int slot);

@@ -69,10 +69,9 @@ int vendor_icon(int vendor) {
 
 std::string vendor_fellow_line() {
     if (net_role != 1 && net_role != 3) return std::string();
-    for (int s = 1; s < PLY_SLOTS && s < (int)ply_table.size(); ++s) {
-        const Player* p = ply_table[(size_t)s];
-        if (p && p->on && p->menu == 7 && p->vendor == vendor_current) return p->name + translate(" is here too");
-    }
+    for (int s = 1; s < PLY_SLOTS; ++s)
+        if (ply_on(s) && ply_menu(s) == 7 && ply_vendor(s) == vendor_current)
+            return ply_name(s) + std::string(translate(" is here too"));
     return std::string();
 }
 

@@ -100,11 +100,10 @@ std::string journal_hiker_status(int screen, int vendor) {
 
 std::string journal_remote_status(int slot) {
     if (slot < 1 || slot >= (int)ply_table.size()) return "";
-    const Player& p = *ply_table[(size_t)slot];
-    std::string s = p.sleeping ? "in the tent" : journal_hiker_status(p.menu, p.vendor);
-    if (p.down) {
+    std::string s = ply_sleeping(slot) ? "in the tent" : journal_hiker_status(ply_menu(slot), ply_vendor(slot));
+    if (ply_down(slot)) {
         s = "down - needs a hand";
-    } else if (p.menu == 1) {
+    } else if (ply_menu(slot) == 1) {
         const float d = ply_dist(slot, hiker_state.x, hiker_state.z);
         s = num(d >= 0.0f && d < 2.0e9f ? (int)d : 0) + " m away";
     }
@@ -203,10 +202,10 @@ void journal_party_tab(int x, int y, int w, int h) {
     const std::string local =
         party_flags.turned_in ? "in the tent" : journal_hiker_status(screen_id, vendor_current);
     ry = block(x, ry, w, "heart", current_look.name + " (you)", local);
-    for (int s = 1; s < PLY_SLOTS && s < (int)ply_table.size(); ++s) {
-        const Player& p = *ply_table[(size_t)s];
-        if (!p.on) continue;
-        ry = block(x, ry, w, "heart", p.name + (p.pid == 1 ? " (host)" : ""), journal_remote_status(s));
+    for (int s = 1; s < PLY_SLOTS; ++s) {
+        if (!ply_on(s)) continue;
+        const std::string name = std::string(ply_name(s)) + (ply_table[(size_t)s]->pid == 1 ? " (host)" : "");
+        ry = block(x, ry, w, "heart", name, journal_remote_status(s));
     }
 
     text_at(x, ry + ui_px(16), ui_px(22), "The party's jobs", 3, f);

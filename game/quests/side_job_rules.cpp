@@ -19,6 +19,7 @@
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
 #include "party/players.h"
+#include "party/sidejob_sync.h"
 #include "render3d/models/actor.h"
 #include "ui/bindings.h"
 #include "party/handshake.h"
@@ -113,20 +114,9 @@ static void sj_tick_rounds() {
     sj_toast("Too late in the day for the rounds. Again before nine tomorrow.");
 }
 
-static void sj_leader_pos(float* x, float* z) {
-    *x = hiker_state.x;
-    *z = hiker_state.z;
-    if (sp_leader == 0 || sp_leader == net_self_pid) return;
-    const int slot = ply_find(sp_leader);
-    if (slot < 0 || slot >= (int)ply_table.size() || !ply_table[slot]) return;
-    *x = ply_table[slot]->x;
-    *z = ply_table[slot]->z;
-}
-
 static void sj_tick_lost_hiker(float dt) {
     if (sj_prog(4) != 1 || !lost_hiker_actor) return;
-    float lx, lz;
-    sj_leader_pos(&lx, &lz);
+    const float lx = lost_hiker_leader_x(), lz = lost_hiker_leader_z();
     const float dx = lx - side_hiker.x, dz = lz - side_hiker.z, d = std::sqrt(dx * dx + dz * dz);
     sidejob_figure_walking = 0;
     if (d > 2.8f) {

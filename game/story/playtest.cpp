@@ -26,12 +26,7 @@ bool playtest_start(int n) {
         std::fflush(stdout);
         return true;
     }
-    survey_return_set(n);
-    survey_state.arc = 1;
-    survey_state.survey_n = n;
-    run_start();
-    map_switch(survey_map_key(n));
-    trip_start();
+    survey_trip_open(n);
     if (survey_state.legend >= 0) home_legend_offer_mark(survey_state.legend, survey_state.variant);
     toast(("Playtest: " + survey_heading(n) + ". " + survey_briefing(n)).c_str());
     trip_save();

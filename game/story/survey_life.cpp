@@ -129,6 +129,15 @@ void survey_start_event(int n) {
     valley_event.seen |= 1 << v;
 }
 
+void survey_trip_open(int n) {
+    survey_return_set(n);
+    survey_state.arc = 1;
+    survey_state.survey_n = n;
+    run_start();
+    map_switch(survey_map_key(n));
+    trip_start();
+}
+
 bool survey_begin(int n) {
     if (home_state.read_only || !survey_number_valid(n)) return false;
     if (!arc_finished()) return false;
@@ -143,12 +152,7 @@ bool survey_begin(int n) {
         if (!home_state.ledger_signed || !home_save()) return false;
         trip_files_remove();
     }
-    survey_return_set(n);
-    survey_state.arc = 1;
-    survey_state.survey_n = n;
-    run_start();
-    map_switch(survey_map_key(n));
-    trip_start();
+    survey_trip_open(n);
     toast((survey_heading(n) + ". " + survey_briefing(n)).c_str());
     home_legend_offer_mark(survey_state.legend, survey_state.variant);
     if (autosave_enabled()) trip_save();

@@ -271,6 +271,8 @@ void survey_return_set(int n);
 void survey1_chapters();
 // Forces the plan event's valley event at the start of a survey trip.
 void survey_start_event(int n);
+// Survey n as a fresh trip: its way back, the arc and number, a new run, its map and the trip's start.
+void survey_trip_open(int n);
 // Starts survey n after a finished arc; false when refused.
 bool survey_begin(int n);
 // The running survey is done: its trophy, the toast and the summary screen.

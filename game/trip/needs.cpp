@@ -74,10 +74,8 @@ void moon_advance() {
 
 float moon_light() { return sky_moon_illum; }
 
-// The camp fire or the burning torch post within 3.6 m.
-static bool by_a_fire() {
-    return (fire_state.lit && nearest_fire_distance() <= 3.6f) || porch_torch_distance() <= 3.6f;
-}
+// The lit camp fire within 3.6 m, or the burning yard fire ring close by.
+static bool by_a_fire() { return (fire_state.lit && nearest_fire_distance() <= 3.6f) || yard_fire_near(); }
 
 float rest_recovery_rate() {
     if (hiker_state.sit_kind == 1) return 22.0f;

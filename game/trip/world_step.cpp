@@ -191,9 +191,9 @@ void world_step(float dt) {
 // 3 sitting on the ground, 4 on a seat, 1 on foot; the smallest of the hiker's and every occupied
 // remote slot's, whatever the party mode.
 static float rest_multiplier() {
-    float m = hiker_state.sitting ? (float)rest_rate_mult() : 1.0f;
-    for (size_t i = 1; i < ply_table.size() && i < 12; ++i)
-        if (ply_table[i]->on && ply_table[i]->rest < m) m = ply_table[i]->rest;
+    float m = ply_rest(0);
+    for (int i = 1; i < PLY_SLOTS; ++i)
+        if (ply_on(i) && ply_rest(i) < m) m = ply_rest(i);
     return m;
 }
 

@@ -503,6 +503,15 @@ int tex_from_png_masked(const char* path, bool srgb, int passes) {
     return id;
 }
 
+int tex_from_png_flat(const char* path) {
+    const int id = tex_from_png(path, false);
+    if (id <= 0) return 0;
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_S, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_param(1, (int)GL_TEXTURE_WRAP_T, (int)GL_CLAMP_TO_EDGE);
+    gpu_tex_paramf(1, (int)GL_TEXTURE_MAX_ANISOTROPY_EXT, 1 << 16);
+    return id;
+}
+
 int tex_solid(int r, int g, int b, int a) {
     uint8_t px[16];
     for (int i = 0; i < 4; i++) {

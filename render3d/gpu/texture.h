@@ -98,6 +98,9 @@ int tex_atlas_rgba8(int w, int h, const uint8_t* px);
 int tex_from_png(const char* path, bool srgb);
 // The same with the dark background filled from its neighbours for passes rings first.
 int tex_from_png_masked(const char* path, bool srgb, int passes);
+// A PNG file for an image drawn facing the screen: linear, mipmapped and clamped at its edges, without
+// anisotropic filtering (there it only costs time, a great deal on llvmpipe); 0 when the read fails.
+int tex_from_png_flat(const char* path);
 // A 2 x 2 texture of one colour, without mipmaps.
 int tex_solid(int r, int g, int b, int a);
 // An empty texture to render into: clamped to the edge, filter for both directions.

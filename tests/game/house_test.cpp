@@ -347,6 +347,22 @@ TEST_F(Yard, TheFireRingBurnsFromHalfPastFiveAndTheTorchFromSeven) {
         }
     }
 
+    // The burning ring warms a rest like the camp fire, up to just short of 3.6 m.
+    clock_hour = 22.0f;
+    ASSERT_EQ(torch_post_lit(), 1);
+    fire_state.lit = 0;
+    hiker_state.sit_kind = 0;
+    const float ring_x = ring->x, ring_z = ring->z;
+    ring->x = ring->z = 0.0f;
+    hiker_state.z = 0.0f;
+    for (const auto& [at, rate] : {std::pair{1.5f, 48.0f}, {3.59f, 48.0f}, {3.6f, 40.0f}}) {
+        hiker_state.x = at;
+        EXPECT_EQ(rest_recovery_rate(), rate) << at << " m";
+    }
+    ring->x = ring_x;
+    ring->z = ring_z;
+    hiker_state.z = ring->z;
+
     // Back at camp, 60 m away, the ring is out and too far to warm.
     clock_hour = 22.0f;
     hiker_state.x = 60.0f;

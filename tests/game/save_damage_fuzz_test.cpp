@@ -288,11 +288,13 @@ TEST_F(SaveDamage, FailedSaveSaysSoAndKeepsTheOldFiles) {
     EXPECT_TRUE(toasted("The trip could not be saved. Your last save is kept."));
     EXPECT_FALSE(toasted("Trip saved."));
 
-    // So does the save when the window closes.
+    // So does the save when the window closes; the window stays open once, and the next close goes
+    // (which also leaves the way out as a fresh run has it for the tests after this one).
     toast_clear();
-    trip_save_on_close();
+    EXPECT_FALSE(trip_save_on_close());
     EXPECT_TRUE(toasted("The trip could not be saved. Your last save is kept."));
     EXPECT_EQ(read(trip_path()), main);
+    EXPECT_TRUE(trip_save_on_close());
     file_delete(trip_path() + ".tmp");
     screen_id = 0;
 }

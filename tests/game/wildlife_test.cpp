@@ -270,6 +270,7 @@ struct Senses : FlatLife {
         ASSERT_NE(deer, nullptr);
         Player* p = ply_table[1];
         p->on = 1;
+        p->y = 10.0f;  // on the ground, as its hiker state gives it
         p->noise = 0.0f;
         p->scent = 0.0f;
         p->still = 0;
@@ -296,6 +297,10 @@ TEST_F(Senses, SightNoiseAndScent) {
     const float night = notice_at(1, 32.3f);
     EXPECT_NEAR(night, 13.75f * (q16(0.45) + q16(0.3) * moon_light()), 0.01f);
     clock_hour = 12.0f;
+    // The eye line runs to the height the hiker's own state gives, not to the ground under it.
+    ply_table[1]->y = 8.0f;
+    EXPECT_EQ(notice_at(1, 32.3f), 0.0f);
+    ply_table[1]->y = 10.0f;
     // Hidden, it is heard only: a sneaking hiker on flat ground within 1.5 x 34 x 0.288 m.
     hiker_state.speed = 1.0f;
     hiker_state.sneaking = 1;

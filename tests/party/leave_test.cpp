@@ -518,6 +518,9 @@ TEST_F(LeaveTest, HandOverIsRefusedWithoutAHostOrAReachableHeir) {
     EXPECT_EQ(hand_over_unsaved, 1);  // the roster says why
     file_delete(user_data_dir() + "/trip.json.tmp");
     file_delete(user_data_dir() + "/trip.json");
+    // A later refusal has a reason of its own: the roster no longer blames the save.
+    EXPECT_EQ(party_hand_over(7), 0);
+    EXPECT_EQ(hand_over_unsaved, 0);
 }
 
 TEST_F(LeaveTest, NewHostNoticeOnAFollower) {

@@ -48,6 +48,17 @@ inline void reset() {
     overlay_scissor_rect[2] = 0;
 }
 
+// Drops the batch reset() made when no GPU overlay was ever made: a later test of the same process
+// that fills it would otherwise flush it through a mesh that does not exist.
+inline void release() {
+    if (overlay_mesh) return;
+    overlay_verts.clear();
+    overlay_runs.clear();
+    overlay_quads = 0;
+    overlay_n_runs = 0;
+    overlay_run_first = 0;
+}
+
 inline std::vector<Quad> quads() {
     std::vector<Quad> out;
     std::vector<int> tex((size_t)overlay_quads, overlay_run_tex);
@@ -139,6 +150,9 @@ inline std::vector<Text> texts(const std::vector<Quad>& qs) {
 // textures and the fixture font.
 class UiTest : public ::testing::Test {
 protected:
+    // In the destructor, which runs whatever TearDown a derived fixture has.
+    ~UiTest() override { uirec::release(); }
+
     void SetUp() override {
         gl_window.width = 1920;
         gl_window.height = 1080;
