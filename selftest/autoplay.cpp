@@ -23,7 +23,6 @@
 #include "game/life/species.h"
 #include "game/life/legends.h"
 #include "render3d/models/actor.h"
-#include "game/quests/standing.h"
 #include "game/life/fishing.h"
 #include "game/life/tracks.h"
 #include "game/life/vehicles.h"
@@ -507,7 +506,7 @@ bool tend_needs() {
         }
         return true;
     }
-    if (needs.energy > 70.0f) {
+    if (needs.energy > 70.0f || needs.food < 15.0f || needs.water < 15.0f) {  // rested, or a meal first
         if (sitting()) tap('x');
         mode = 0;
         return false;
@@ -1071,14 +1070,39 @@ void ride_toward(float x, float z) {
     hold(KEY_SHIFT, false);
 }
 
+// The way the hiker walked up to the Summit sign, a point every 8 m, for the horse to follow.
+struct TrailPoint {
+    float x, z;
+};
+std::vector<TrailPoint> summit_trail;
+size_t trail_k = 0;
+
+void trail_keep() {
+    if (!summit_trail.empty() && std::hypot(summit_trail.back().x - hiker_state.x, summit_trail.back().z - hiker_state.z) < 8.0f)
+        return;
+    if (!hiker_state.swimming) summit_trail.push_back(TrailPoint{hiker_state.x, hiker_state.z});
+}
+
 // Hay from Mateo's Buy page when the horse is hungry, the hire and the mount at the rail, the ride.
 void ride_to_the_summit() {
     Vehicle* horse = vehicle_mine(1);
     const Thing* sign = thing_find(6, 3);
     if (!horse || !sign) give_up("no horse at the rail or no Summit sign");
     if (ride_mode == 1) {
-        ride_toward(sign->x, sign->z);
+        // Up the way the hiker walked: the next point of it, or the sign after the last.
+        while (trail_k < summit_trail.size() &&
+               std::hypot(summit_trail[trail_k].x - vehicle_current->x, summit_trail[trail_k].z - vehicle_current->z) < 5.0f)
+            ++trail_k;
+        if (trail_k < summit_trail.size()) ride_toward(summit_trail[trail_k].x, summit_trail[trail_k].z);
+        else ride_toward(sign->x, sign->z);
         return;
+    }
+    // On foot: the ride starts at the point of the walked way nearest the horse.
+    trail_k = 0;
+    float bd = 1e9f;
+    for (size_t k = 0; k < summit_trail.size(); ++k) {
+        const float d = std::hypot(summit_trail[k].x - horse->x, summit_trail[k].z - horse->z);
+        if (d < bd) bd = d, trail_k = k;
     }
     if (horse->owned && horse->food < 10.0f && pack_counts[kHay] == 0) {
         visit(1, "Buy", {item_name(kHay), "Buy $*"});
@@ -1132,6 +1156,10 @@ void stars_from_the_overlook() {
 }
 
 void the_high_route(int i) {
+    if (ride_mode != 1 && (held('s') || ride_back > 0)) {  // off the horse: the back-off key comes up
+        hold('s', false);
+        ride_back = 0;
+    }
     if (ap.visit_vendor != -1) {
         visit_walk();
         return;
@@ -1154,9 +1182,12 @@ void the_high_route(int i) {
             if (ap.g.kind == 0) tap('e');
             return;
         }
+        Thing* summit = thing_find(6, 3);
+        if (!summit) give_up("no Summit sign");
+        trail_keep();
         if (sitting()) stand_up();
-        else if (dist_to(thing_find(6, 3)->x, thing_find(6, 3)->z) > 3.0f) walk_dry(thing_find(6, 3)->x, thing_find(6, 3)->z, 2.5f);
-        else use_thing(thing_find(6, 3));
+        else if (dist_to(summit->x, summit->z) > 3.0f) walk_dry(summit->x, summit->z, 2.5f);
+        else use_thing(summit);
         return;
     }
     if (!(story_flags >> 7 & 1)) {
@@ -1204,7 +1235,7 @@ void play() {
             }
             return;
         }
-        chapter_line(c - 1);
+        if (!ap.leaving) chapter_line(c - 1);  // once, though the viewfinder takes an Esc of its own
         ap.leaving = 1;
         release_all();
         tap(KEY_ESC);
