@@ -450,6 +450,7 @@ bool nearest_water(float* ox, float* oz) {
 
 bool stays_up();
 bool needs_can_wait();
+void horse_keys_off();
 float water_x = 0.0f, water_z = 0.0f;
 int water_found = 0;  // 1 the lake's point, 2 the camp (no lake in reach), 0 to search
 
@@ -1155,11 +1156,15 @@ void stars_from_the_overlook() {
     }
 }
 
-void the_high_route(int i) {
-    if (ride_mode != 1 && (held('s') || ride_back > 0)) {  // off the horse: the back-off key comes up
+// Off the horse (walked out from the saddle too) the back-off key comes up.
+void horse_keys_off() {
+    if (ride_mode != 1 && ride_back > 0) {
         hold('s', false);
         ride_back = 0;
     }
+}
+
+void the_high_route(int i) {
     if (ap.visit_vendor != -1) {
         visit_walk();
         return;
@@ -1242,6 +1247,7 @@ void play() {
         return;
     }
     camera_wanted = false;
+    horse_keys_off();
     if (ap.visit_vendor == -1 && tend_needs()) {
         if (screen_id == 11 && ap.g.kind == 0) tap(KEY_ESC);
         return;
