@@ -222,13 +222,14 @@ void stop_walking() {
     hold(KEY_SHIFT, false);
 }
 
-// Ground the hiker can walk from (x, z) along a heading for 8 m: no water, no step too steep.
-bool walkable(float x, float z, float yaw) {
+// Ground the hiker can walk from (x, z) along a heading for 8 m: no water, no step too steep. The horse
+// wants more depth of dry ground (`dry`) and takes steeper 2 m steps (`climb`).
+bool walkable(float x, float z, float yaw, float dry = 0.2f, float climb = 1.1f) {
     float y = terrain_height(x, z);
     for (int k = 1; k <= 4; ++k) {
         const float px = x - std::sin(yaw) * 2.0f * (float)k, pz = z - std::cos(yaw) * 2.0f * (float)k;
         const float h = terrain_height(px, pz);
-        if (h < water_level_at(px, pz) + 0.2f || h - y > 1.1f) return false;
+        if (h < water_level_at(px, pz) + dry || h - y > climb) return false;
         y = h;
     }
     return true;
@@ -1017,17 +1018,7 @@ void legends(int i) {
 
 const int kHay = 20;
 
-// Ground the horse takes from (x, z) along a heading for 8 m: dry, no climb steeper than it goes.
-bool rideable(float x, float z, float yaw) {
-    float y = terrain_height(x, z);
-    for (int k = 1; k <= 4; ++k) {
-        const float px = x - std::sin(yaw) * 2.0f * (float)k, pz = z - std::cos(yaw) * 2.0f * (float)k;
-        const float h = terrain_height(px, pz);
-        if (h < water_level_at(px, pz) + 0.5f || h - y > 1.6f) return false;
-        y = h;
-    }
-    return true;
-}
+bool rideable(float x, float z, float yaw) { return walkable(x, z, yaw, 0.5f, 1.6f); }
 
 // The horse's keys toward (x, z): forward, and the turn keys onto the first rideable heading.
 int ride_side = 0, ride_stuck = 0, ride_back = 0;
