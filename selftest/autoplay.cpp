@@ -867,7 +867,8 @@ void film_legend(Animal* a) {
 bool stays_up() {
     const int c = story_state.chapter;
     const bool legends_left = (wildlife_masks.legend_shot & 14) != 14;
-    return (c == 5 && legends_left) || (c == 6 && !(story_flags >> 6 & 1));
+    // A cloudy night at the Overlook is given up for the tent before the cold walks the hiker out.
+    return (c == 5 && legends_left) || (c == 6 && !(story_flags >> 6 & 1) && needs.warmth > 25.0f);
 }
 
 // A legend in sight for its hour or two: a meal or a drink waits while neither is short.
@@ -1068,6 +1069,8 @@ struct TrailPoint {
 };
 std::vector<TrailPoint> summit_trail;
 size_t trail_k = 0;
+int ride_check = 0;  // frames since the horse's place was last noted
+float ride_was_x = 0.0f, ride_was_z = 0.0f;
 
 void trail_keep() {
     if (!summit_trail.empty() && std::hypot(summit_trail.back().x - hiker_state.x, summit_trail.back().z - hiker_state.z) < 8.0f)
@@ -1082,9 +1085,18 @@ void ride_to_the_summit() {
     if (!horse || !sign) give_up("no horse at the rail or no Summit sign");
     if (ride_mode == 1) {
         // Up the way the hiker walked: the next point of it, or the sign after the last.
-        while (trail_k < summit_trail.size() &&
-               std::hypot(summit_trail[trail_k].x - vehicle_current->x, summit_trail[trail_k].z - vehicle_current->z) < 5.0f)
+        const Vehicle* v = vehicle_current;
+        while (trail_k < summit_trail.size() && std::hypot(summit_trail[trail_k].x - v->x, summit_trail[trail_k].z - v->z) < 5.0f)
             ++trail_k;
+        // Held up for half a minute where the hiker got through (between trees): on for the point after.
+        if (++ride_check >= 600) {
+            if (std::hypot(v->x - ride_was_x, v->z - ride_was_z) < 3.0f && trail_k < summit_trail.size()) {
+                trail_k += 2;
+                ap.tried += " skipped a bend";
+            }
+            ride_check = 0;
+            ride_was_x = v->x, ride_was_z = v->z;
+        }
         if (trail_k < summit_trail.size()) ride_toward(summit_trail[trail_k].x, summit_trail[trail_k].z);
         else ride_toward(sign->x, sign->z);
         return;
