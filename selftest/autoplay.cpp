@@ -455,6 +455,17 @@ void horse_keys_off();
 float water_x = 0.0f, water_z = 0.0f;
 int water_found = 0;  // 1 the lake's point, 2 the camp (no lake in reach), 0 to search
 
+// Off the horse before a need takes the frame, the walking keys would ride it anywhere: true while
+// still in the saddle.
+bool off_the_horse() {
+    if (ride_mode != 1) return false;
+    stop_walking();
+    hold('s', false);
+    const Vehicle* v = vehicle_current;
+    if (ap.g.kind == 0 && (!v || std::fabs(v->speed) < 0.3f)) tap('e');
+    return true;
+}
+
 // A drink, something to eat, a rest: true while one of them takes the frame.
 bool tend_needs() {
     static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent
@@ -464,6 +475,7 @@ bool tend_needs() {
             mode = 0;
             return false;
         }
+        if (off_the_horse()) return true;
         if (sitting()) tap('x');
         else use_thing(camp_own_tent());
         return true;
@@ -476,6 +488,7 @@ bool tend_needs() {
         else return false;
         ap.best_d = 1e9f;
     }
+    if (off_the_horse()) return true;
     if (mode == 1) {
         if (needs.water > 85.0f) {
             water_found = 0;
