@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "game/hiker/use_dispatch.h"
 #include "game/items/gear.h"
 #include "game/items/items.h"
+#include "game/items/prices.h"
 #include "game/items/viewfinder.h"
 #include "game/hud/hud.h"
 #include "game/life/species.h"
@@ -32,6 +34,8 @@
 #include "render3d/models/scatter.h"
 #include "render3d/scene/terrain_height.h"
 #include "game/life/town.h"
+#include "game/quests/quest_table.h"
+#include "game/quests/standing.h"
 #include "game/story/story.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
@@ -54,7 +58,7 @@ struct Drawn {
 
 // One input the player is giving over several frames: a key tapped, a click, typed text.
 struct Gesture {
-    int kind = 0;  // 0 none, 1 tap, 2 click, 3 text
+    int kind = 0;  // 0 none, 1 tap, 2 click, 3 text, 4 wheel
     int code = 0, x = 0, y = 0, frame = 0;
     std::string text;
 };
@@ -84,6 +88,7 @@ struct Autoplay {
     std::string visit_tab;
     std::vector<std::string> visit_clicks;
     int visit_k = 0, visit_wait = 0;
+    int visit_scrolls = 0, visit_repeats = 0;  // wheel notches and '+' clicks on the current label
     std::string shots;  // R3D_AUTOPLAY_SHOTS: the folder of the chapters' screenshots
     int shot_wait = 0;
     int texts_log = 0;  // R3D_AUTOPLAY_TEXTS: the texts of each new screen
@@ -154,6 +159,10 @@ bool gesture_step() {
         else g.kind = 0;
     } else if (g.kind == 3) {
         if (f == 0) window_push_text(g.text.c_str());
+        else g.kind = 0;
+    } else if (g.kind == 4) {  // the wheel by `code` notches with the pointer at (x, y)
+        if (f == 0) window_push_motion(g.x, g.y, 0, 0);
+        else if (f == 1) window_push_wheel(g.code);
         else g.kind = 0;
     }
     return g.kind != 0;
@@ -322,6 +331,7 @@ void visit(int v, const char* tab, std::vector<std::string> clicks) {
     ap.visit_tab = tab;
     ap.visit_clicks = std::move(clicks);
     ap.visit_k = 0;
+    ap.visit_scrolls = ap.visit_repeats = 0;
     ap.visit_wait = 0;
 }
 
@@ -333,6 +343,18 @@ void visit_walk() {
         return;
     }
     use_thing(vendor_thing(ap.visit_vendor));
+}
+
+// -1 (the wheel down) for a text below the panel's footer line, 1 for one above its tabs, else 0.
+int off_the_page(const Drawn* d) {
+    int top = 0, bottom = 540 - 60;
+    for (const Drawn& t : ap.shown) {
+        if (t.text == ap.visit_tab || t.text == "Items" || t.text == "Talk") top = std::max(top, t.y + t.size * 2);
+        if (t.text.find("Esc") != std::string::npos && t.y > 270) bottom = std::min(bottom, t.y - 8);
+    }
+    if (d->y + d->size * 2 > bottom) return -1;
+    if (d->y < top) return 1;
+    return 0;
 }
 
 // On the trade screen: the tab, the clicks, the leave key.
@@ -357,13 +379,25 @@ void visit_screen() {
     if (k <= (int)ap.visit_clicks.size()) {
         const std::string& label = ap.visit_clicks[(size_t)k - 1];
         const Drawn* d = find_label(label);
+        // A list row is drawn whole even where the list clips it: the wheel brings it into view first.
+        const int dir = d ? off_the_page(d) : 0;
+        if (dir != 0 && ap.visit_scrolls < 40) {
+            ap.g = Gesture{4, dir, 480, 270, 0, ""};
+            ap.visit_scrolls++;
+            ap.visit_wait = 2;
+            return;
+        }
+        ap.visit_scrolls = 0;
         if (d) {
             click_at(d->x + 4, d->y + d->size / 2);
             ap.tried += " clicked " + d->text;
         } else {
             ap.tried += " no " + label;
         }
-        if (!d || label.back() != '+') ap.visit_k++;
+        if (!d || label.back() != '+' || ++ap.visit_repeats > 12) {
+            ap.visit_k++;
+            ap.visit_repeats = 0;
+        }
         ap.visit_wait = 3;
         return;
     }
@@ -468,7 +502,7 @@ bool off_the_horse() {
 
 // A drink, something to eat, a rest: true while one of them takes the frame.
 bool tend_needs() {
-    static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent
+    static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent, 5 warming
     if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0 && !stays_up()) mode = 4;
     if (mode == 4) {
         if (clock_hour > 5.0f && clock_hour < 21.0f) {
@@ -485,10 +519,26 @@ bool tend_needs() {
         if (needs.water < 35.0f) mode = 1;
         else if (needs.food < 35.0f) mode = 2;
         else if (needs.energy < 20.0f) mode = 3;
+        else if (needs.warmth < 30.0f && story_state.chapter > 0 && ride_mode == 0) mode = 5;
         else return false;
         ap.best_d = 1e9f;
     }
     if (off_the_horse()) return true;
+    if (mode == 5) {  // cold: by the camp fire, lit from gathered wood when it is out, until warm
+        if (needs.warmth > 75.0f) {
+            if (sitting()) tap('x');
+            mode = 0;
+            return false;
+        }
+        if (!fire_state.lit) {
+            if (sitting()) tap('x');
+            else use_thing(pack_counts[0] < 3 ? nearest_of(4) : camp_ring.thing);
+        } else if (!sitting() && walk_to(camp_ring.thing->x + 2.0f, camp_ring.thing->z, 1.0f) &&
+                   hiker_state.speed < 0.1f && ap.g.kind == 0) {
+            tap('x');
+        }
+        return true;
+    }
     if (mode == 1) {
         if (needs.water > 85.0f) {
             water_found = 0;
@@ -724,6 +774,22 @@ int dock_leg = 0;
 void the_boat(bool fish_from_it) {
     Vehicle* boat = vehicle_mine(3);
     if (!boat) give_up("no boat at the dock");
+    if (ride_mode == 0 && ap.visit_vendor != -1) {
+        visit_walk();
+        return;
+    }
+    // Below reputation 15 the boat is rented: trout sold to June for the money, more caught first
+    // when there are none.
+    if (ride_mode == 0 && !boat->owned && rep < 15 && money < 20) {
+        dock_leg = 0;
+        if (pack_counts[2] > 0) {
+            visit(2, "Sell", {item_name(2), "Sell all $*"});
+            visit_walk();
+        } else if (at_the_shore()) {
+            fish();
+        }
+        return;
+    }
     if (ride_mode == 0) {
         row_frames = 0;
         if (held_item.kind >= 0 && ap.g.kind == 0) {  // hands free for the oars
@@ -755,6 +821,12 @@ void the_boat(bool fish_from_it) {
             if (walk_to(deck_x(5.4f, 0.0f), deck_z(5.4f, 0.0f), 0.6f)) dock_leg = 2;
             return;
         }
+        // By the post the crosshair may rest on the boat itself: its prompt takes the use key then.
+        if (aim_vehicle() == boat && aim_target.kind == 3) {
+            stop_walking();
+            if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');
+            return;
+        }
         use_thing(post);
         return;
     }
@@ -776,6 +848,120 @@ void the_vero(int i) {
         return;
     case 2: the_boat(false); return;
     case 3: the_boat(true); return;
+    default: break;
+    }
+    if (ap.visit_vendor != -1) visit_walk();
+}
+
+// ---- Weather Eye ----
+
+// One more of an item from Ada's Buy page until the pack holds `want`: true once it does.
+bool stocked(int kind, int want) {
+    if (pack_counts[kind] >= want) return true;
+    if (money < item_shop_price(kind)) give_up(std::string("no money for ") + item_name(kind));
+    visit(0, "Buy", {item_name(kind), "Buy $*"});
+    return false;
+}
+
+// Within a few metres of the camp's fire ring, not sitting.
+bool by_the_ring(float near) {
+    if (sitting()) {
+        if (ap.g.kind == 0) tap('x');
+        return false;
+    }
+    return walk_to(camp_ring.thing->x + 2.0f, camp_ring.thing->z, near);
+}
+
+// A tarp made on the pack's Craft page from bought cloth and rope, then placed from the Items page at
+// the ring.
+void raise_the_tarp() {
+    if (pack_counts[24] == 0) {
+        if (!stocked(5, 3) || !stocked(4, 2)) return;
+        // The filter on "what you can make" keeps the tarp near the top of the page.
+        visit(kPack, "Craft", {"Showing: everything", item_name(24), "Make"});
+        return;
+    }
+    if (!by_the_ring(1.5f)) return;
+    visit(kPack, "Items", {item_name(24), item_action_verb(24)});
+}
+
+// Sitting by the ring with the fire lit and wood on it whenever it burns low; wood gathered first.
+int fire_wood_want = 8;
+void keep_the_fire() {
+    const int wood = pack_counts[0];
+    if (wood < 3 || (!sitting() && wood < fire_wood_want)) {
+        if (sitting() && ap.g.kind == 0) tap('x');
+        else if (!sitting()) use_thing(nearest_of(4));
+        return;
+    }
+    if (!fire_state.lit || fire_state.fuel < 30.0f) {
+        if (sitting()) {
+            if (ap.g.kind == 0) tap('x');
+            return;
+        }
+        use_thing(camp_ring.thing);
+        return;
+    }
+    if (sitting()) return;
+    if (by_the_ring(1.0f) && hiker_state.speed < 0.1f && ap.g.kind == 0) tap('x');
+}
+
+// Every job on Ada's and June's boards taken, and every one that is ready handed in; then the open
+// ones worked: tracks read, trout caught, animals photographed.
+int board_round = 0;  // boards visited since the last hand-in
+void hand_in_jobs() {
+    static int done_seen = -1;
+    if (trip_qdone != done_seen) {
+        done_seen = trip_qdone;
+        board_round = 0;
+    }
+    bool ready = false, open = false;
+    for (int q = 0; quest_table && q < QUEST_COUNT; ++q) {
+        const QuestSlot& s = quest_table[q];
+        if (s.giver == 1 || s.party) continue;
+        if (s.state == 1 && s.progress >= s.count) ready = true;
+        if (s.state == 0 && quest_available(q)) open = true;
+    }
+    if (ap.visit_vendor == -1 && (ready || open || board_round < 2)) {
+        const int v = board_round++ % 2 == 0 ? 0 : 2;
+        visit(v, "Talk", {"Hand in+", "Accept+", "Hand in+"});
+    }
+    if (ap.visit_vendor != -1) {
+        visit_walk();
+        return;
+    }
+    // Nothing to hand in: the first open job worked.
+    for (int q = 0; quest_table && q < QUEST_COUNT; ++q) {
+        const QuestSlot& s = quest_table[q];
+        if (s.state != 1 || s.progress >= s.count || s.party) continue;
+        switch (s.kind) {
+        case 1: read_tracks(); return;
+        case 4:
+            if (at_the_shore()) fish();
+            return;
+        case 0:
+            if (s.target < 0 || !(wildlife_masks.shot >> s.target & 1)) {
+                photograph_new_kind(wildlife_masks.shot, false);
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
+    give_up("no job to hand in and none the player can work");
+}
+
+void weather_eye(int i) {
+    // Hands free for the pack and the fire.
+    if (i < 2 && held_item.kind >= 0 && slot_of(held_item.kind) >= 0 && ap.g.kind == 0) {
+        tap('1' + slot_of(held_item.kind));
+        return;
+    }
+    switch (i) {
+    case 0: raise_the_tarp(); break;
+    case 1: keep_the_fire(); return;
+    case 2:
+    case 3: hand_in_jobs(); return;  // the jobs' reputation meets the last step
     default: break;
     }
     if (ap.visit_vendor != -1) visit_walk();
@@ -1276,6 +1462,7 @@ void play() {
     case 1: trailhead(i); break;
     case 2: reading_the_valley(i); break;
     case 3: the_vero(i); break;
+    case 4: weather_eye(i); break;
     case 5: legends(i); break;
     case 6: the_high_route(i); break;
     default: give_up("the player does not know this chapter yet");
