@@ -486,8 +486,6 @@ bool nearest_water(float* ox, float* oz) {
 bool stays_up();
 bool needs_can_wait();
 void horse_keys_off();
-float water_x = 0.0f, water_z = 0.0f;
-int water_found = 0;  // 1 the lake's point, 2 the camp (no lake in reach), 0 to search
 
 // Off the horse before a need takes the frame, the walking keys would ride it anywhere: true while
 // still in the saddle.
@@ -541,7 +539,6 @@ bool tend_needs() {
     }
     if (mode == 1) {
         if (needs.water > 85.0f) {
-            water_found = 0;
             mode = 0;
             return false;
         }
@@ -550,12 +547,10 @@ bool tend_needs() {
             if (!held('e') && ap.g.kind == 0) tap('e');
             return true;
         }
-        // The lake's nearest point, searched once a drink; from far up the valley, via the camp.
-        if (!water_found) {
-            water_found = nearest_water(&water_x, &water_z) ? 1 : 2;
-            if (water_found == 2) water_x = camp_ring.thing->x, water_z = camp_ring.thing->z;
-        }
-        if (walk_to(water_x, water_z, 0.5f) && water_found == 2) water_found = 0;
+        // The lake's nearest point; from far up the valley (no lake in 300 m), toward the camp.
+        float x = camp_ring.thing->x, z = camp_ring.thing->z;
+        nearest_water(&x, &z);
+        walk_to(x, z, 0.5f);
         return true;
     }
     if (mode == 2) {
