@@ -113,10 +113,12 @@ write_game_resources() {
   printf '{"version":{"major":1,"minor":0},"local":[{"game":[{"id":"slots","slots":%d}]}]}\n' "$n" \
     > build/game-resources.json
 }
+# A test that keeps a core busy takes two of ctest's slots, one whose party copies mostly wait for
+# their cues takes one (CMakeLists.txt): two slots a core run the waiting ones beside the busy ones.
 run_tests() {
   write_game_resources
   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
-    bash -c "cd build && ctest --output-on-failure -j $JOBS --resource-spec-file game-resources.json"
+    bash -c "cd build && ctest --output-on-failure -j $((JOBS * 2)) --resource-spec-file game-resources.json"
 }
 
 stage "dependencies" ./tools/deps.sh

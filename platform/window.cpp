@@ -4,10 +4,40 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
+
 WindowState window_state;
+
+// ---- Close requests read off the main thread ----
+// A frame that holds the main thread leaves the window manager's close message unread in the X
+// queue. Xlib made thread-safe before the display opens lets a watch thread take that one message
+// out (window_close_take_queued); the pump's stamp tells the watch whether the main thread reads
+// the queue itself.
+struct WinX11 {
+    int threads = 0;  // XInitThreads ran before any display opened
+    Bool (*check_if_event)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer) = nullptr;
+    Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
+    Atom protocols = 0, delete_window = 0;
+    std::atomic<Display*> dpy{nullptr};
+    std::atomic<unsigned long> window{0};
+};
+static WinX11 win_x11;
+static std::atomic<int> win_close_taken{0};  // a close message the watch took from the queue
+static std::atomic<uint64_t> win_pumped_us{0};
+
+void window_threads_prepare() {
+    if (win_x11.threads || SDL_WasInit(SDL_INIT_VIDEO)) return;
+    void* x = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (!x) return;
+    auto init = (Status(*)())dlsym(x, "XInitThreads");
+    win_x11.check_if_event = (decltype(win_x11.check_if_event))dlsym(x, "XCheckIfEvent");
+    win_x11.intern_atom = (decltype(win_x11.intern_atom))dlsym(x, "XInternAtom");
+    if (init && win_x11.check_if_event && win_x11.intern_atom && init()) win_x11.threads = 1;
+}
 
 static bool win_video_ok = false;
 
@@ -228,6 +258,15 @@ void window_open(int32_t w, int32_t h, int32_t base_scale, const char* title) {
     SDL_StartTextInput();
     window_state.focused = (SDL_GetWindowFlags(win) & SDL_WINDOW_INPUT_FOCUS) != 0;
     window_state.close = 0;
+    win_close_taken.store(0);
+    void* dpy = nullptr;
+    unsigned long xw = 0;
+    if (win_x11.threads && window_native_x11(&dpy, &xw)) {
+        win_x11.protocols = win_x11.intern_atom((Display*)dpy, "WM_PROTOCOLS", False);
+        win_x11.delete_window = win_x11.intern_atom((Display*)dpy, "WM_DELETE_WINDOW", False);
+        win_x11.window.store(xw);
+        win_x11.dpy.store((Display*)dpy);
+    }
 }
 
 void window_title_set(const char* title) {
@@ -554,7 +593,25 @@ void window_push_focus() {
     SDL_PushEvent(&e);
 }
 
+static Bool win_x11_is_close(Display*, XEvent* e, XPointer) {
+    const XClientMessageEvent& m = e->xclient;
+    return e->type == ClientMessage && m.window == win_x11.window.load() && m.message_type == win_x11.protocols &&
+           m.format == 32 && (Atom)m.data.l[0] == win_x11.delete_window;
+}
+
+int32_t window_close_take_queued() {
+    Display* dpy = win_x11.dpy.load();
+    if (!dpy) return 0;
+    XEvent e;
+    if (!win_x11.check_if_event(dpy, &e, win_x11_is_close, nullptr)) return 0;
+    win_close_taken.store(1);
+    return 1;
+}
+
+uint64_t window_pumped_us() { return win_pumped_us.load(); }
+
 int32_t win_pump() {
+    win_pumped_us.store(clock_us());
     window_state.frame_key = 0;
     memset(window_state.keys_tapped, 0, sizeof window_state.keys_tapped);
     win_strikes_clear();
@@ -567,7 +624,7 @@ int32_t win_pump() {
     return window_state.frame_key;
 }
 
-int32_t window_is_open() { return window_state.close ? 0 : 1; }
+int32_t window_is_open() { return window_state.close || win_close_taken.load() ? 0 : 1; }
 
 void window_close() {
     window_state.cursor_mode = 0;
@@ -576,7 +633,9 @@ void window_close() {
 }
 
 void window_close_cancel() {
-    if (window_state.handle && SDL_GetWindowFromID(SDL_GetWindowID(window_state.handle))) window_state.close = 0;
+    if (!window_state.handle || !SDL_GetWindowFromID(SDL_GetWindowID(window_state.handle))) return;
+    window_state.close = 0;
+    win_close_taken.store(0);
 }
 
 void window_key_set(int32_t code, int32_t down) {

@@ -107,6 +107,15 @@ int32_t window_native_x11(void** display, unsigned long* xwindow);
 
 // Handles every queued event; returns the frame key.
 int32_t win_pump();
+// Makes the window system's client library safe to call from more than one thread: called once
+// before any window opens, else close messages are never read off the main thread.
+void window_threads_prepare();
+// Any thread: takes the window manager's close message for the game window out of the system
+// queue when it is there unread, and answers 1; window_is_open then answers 0, as after the pump
+// read it. For a watch while the main thread is held and does not pump.
+int32_t window_close_take_queued();
+// Any thread: clock_us at the start of the last pump, 0 before the first.
+uint64_t window_pumped_us();
 // Events put on the system queue for the game window, as the system puts a player's there: a key
 // by its key code, a mouse button (1 left, 3 right), pointer motion, a wheel notch, typed text and
 // the window's focus. They are handled by the next win_pump.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -69,6 +70,7 @@ static std::string warm_config;
 int32_t input_polled = 0;  // declared with the input snapshot
 StartPoint start_point = {0.0f, 0.0f};
 int app_no_draw = 0;
+int app_draw_every = 1;
 FrameHook frame_hooks[64];
 int32_t frame_hook_count = 0;
 
@@ -148,11 +150,17 @@ static void app_exit_now() {
 
 // A stop asked for by SIGTERM ends the loop at its next turn, as a closed window does. A frame that
 // holds the main thread past the grace (a software renderer's long raster) does not keep the game
-// running: the watch thread then saves the trip as the loop's end would and ends the process.
+// running: the watch thread then saves the trip as the loop's end would and ends the process. The
+// window's close during such a frame waits unread in the window system's queue: the watch takes it
+// there once the main thread has not pumped for a while, and, the main thread still held after the
+// grace, saves and ends the same way. When that save fails the game goes on, the close standing
+// for the loop's own try (which keeps the window open with the reason) when the frame ends.
 static std::atomic<int> term_asked{0};
 static std::atomic<int> closing_save{0};  // 1 once a thread has begun the closing save, 2 when it is done
 static sem_t term_sem;
 constexpr int kTermGraceMs = 1000;
+constexpr uint64_t kHeldUs = 250000;  // no pump for this long: the main thread is held
+constexpr int kCloseGraceMs = 700;    // a close's wait for the held main thread: the whole stays within 2 s
 
 static void term_signal(int) {
     term_asked.store(1);
@@ -164,8 +172,53 @@ static bool closing_save_claim() {
     return closing_save.compare_exchange_strong(free_slot, 1);
 }
 
+// Waits for SIGTERM up to 50 ms: true when it came.
+static bool term_wait_a_while() {
+    timespec ts = {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    ts.tv_nsec += 50000000;
+    if (ts.tv_nsec >= 1000000000) ts.tv_sec += 1, ts.tv_nsec -= 1000000000;
+    return sem_timedwait(&term_sem, &ts) == 0;
+}
+
+static void watch_exit() {
+    fflush(stdout);
+    _exit(0);
+}
+
+// A close the watch took while the main thread was held: saved and ended from here when the
+// main thread is still held after the grace.
+static void close_watch(uint64_t pumped) {
+    printf("app: the window was closed during a long frame\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCloseGraceMs));
+    // A main thread that pumps again, or holds the closing save, ends the game through its loop.
+    if (window_pumped_us() != pumped || !closing_save_claim()) return;
+    printf("app: still in a frame %d ms after the close; ending from the watch\n", kCloseGraceMs);
+    if (!hiker_exists || trip_save_on_close()) {
+        telemetry_queue_save();
+        closing_save.store(2);
+        watch_exit();
+    }
+    printf("app: the closing save failed; the game stays open\n");
+    closing_save.store(0);
+}
+
+// The loop's wait while the watch holds the closing save: true once the watch gave it back (its
+// save failed) and the loop holds it, false when the watch's save is done.
+static bool closing_save_take_back() {
+    for (;;) {
+        const int s = closing_save.load();
+        if (s == 2) return false;
+        if (s == 0 && closing_save_claim()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 static void term_watch() {
-    while (sem_wait(&term_sem) != 0) {
+    while (!term_wait_a_while()) {
+        const uint64_t pumped = window_pumped_us();
+        if (pumped && clock_us() - pumped < kHeldUs) continue;
+        if (window_close_take_queued()) close_watch(pumped);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kTermGraceMs));
     if (closing_save_claim()) {
@@ -176,8 +229,7 @@ static void term_watch() {
     }
     // A save the loop began is let finish, for a bounded time.
     for (int i = 0; i < 40 && closing_save.load() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    fflush(stdout);
-    _exit(0);
+    watch_exit();
 }
 
 static void term_watch_start() {
@@ -217,6 +269,7 @@ void app_startup() {
     frame_dt_fixed = dev_switch_set("R3D_FIXEDDT");
     app_no_draw = dev_switch_set("R3D_NODRAW");
     overlay_no_gpu = app_no_draw != 0;
+    if (dev_switch_set("R3D_DRAW_EVERY")) app_draw_every = dev_switch_int("R3D_DRAW_EVERY", 1);
 
     // 2. Window size.
     int width, height;
@@ -391,7 +444,17 @@ void frame_input() {
     dev_cam_free_fly();
 }
 
+// R3D_DRAW_EVERY=N draws one frame in N and runs the others as R3D_NODRAW runs them; a frame whose
+// photograph or screenshot reads the picture is always drawn.
+static bool frame_drawn_now() {
+    if (app_no_draw) return false;
+    if (app_draw_every <= 1 || frames_drawn % app_draw_every == 0) return true;
+    return photo_save_request >= 0 || dev_cam.shot_frame == frames_drawn + 1;
+}
+
 void frame_end() {
+    const bool draw = frame_drawn_now();
+    overlay_no_gpu = !draw;
     // 1. Orbit demo.
     if (dev_cam.orbit_n > 0 && map_current) orbit_step(map_current->isle_cx, map_current->isle_cz, map_current->sea);
     // 2. Benchmark start time.
@@ -399,7 +462,7 @@ void frame_end() {
     // 3.
     if (settings_loaded) dynres_tick();
     // 4. Without the scene the camera still follows the frame (the aim and the screens read it).
-    if (app_no_draw)
+    if (!draw)
         camera_update();
     else
         r3d_frame(app_scene_time());
@@ -424,7 +487,7 @@ void frame_end() {
     dev_cam_bench_end();
     // 10.
     if (prof_state.on) prof_swap_mark();
-    if (app_no_draw) return;
+    if (!draw) return;
     // 11.
     gpu_present();
     // 12.
@@ -445,6 +508,7 @@ void app_frame() {
 
 int program_main(int argc, char** argv) {
     r3d_memory_setup();
+    window_threads_prepare();
     term_watch_start();
     // 1.
     program_args.assign(argv, argv + argc);
@@ -486,7 +550,7 @@ int program_main(int argc, char** argv) {
         // open once, back in play with the reason, as a failed quit does.
         if (quit_flag || !hiker_exists) break;
         // The watch thread holds the save when a stop came during a long frame.
-        if (!closing_save_claim()) break;
+        if (!closing_save_claim() && !closing_save_take_back()) break;
         saving = true;
         // A stop asked for by SIGTERM ends the game whatever the save gave.
         if (trip_save_on_close() || term_asked.load()) break;

@@ -39,6 +39,9 @@ void app_frame();
 // 1 while R3D_NODRAW keeps the 3D scene undrawn: the screens still lay out, take clicks and draw
 // their 2D layer, nothing is presented and no frame cap waits (read at the start-up).
 extern int app_no_draw;
+// R3D_DRAW_EVERY: the scene is drawn on one frame in this many (and on those a photograph or a
+// screenshot reads), the others run as under R3D_NODRAW; 1 draws every frame.
+extern int app_draw_every;
 // The slot 0..63, or -1 when the table is full.
 int frame_hook_add(FrameHookFn fn, int32_t phase);
 // Runs the hooks of one phase in slot order, including hooks added while it runs.

@@ -18,7 +18,9 @@
 #include "game/hiker/screen_router.h"
 #include "game/hiker/use_dispatch.h"
 #include "game/items/gear.h"
+#include "game/items/album.h"
 #include "game/items/items.h"
+#include "game/items/photo_roll.h"
 #include "game/items/prices.h"
 #include "game/items/viewfinder.h"
 #include "game/hud/hud.h"
@@ -28,15 +30,21 @@
 #include "game/life/fishing.h"
 #include "game/life/tracks.h"
 #include "game/life/vehicles.h"
+#include "game/quests/quests.h"
+#include "game/quests/side_jobs.h"
+#include "game/quests/standing.h"
 #include "game/trip/needs.h"
 #include "game/trip/maps.h"
 #include "render3d/gpu/camera.h"
+#include "render3d/models/actor.h"
 #include "render3d/models/scatter.h"
 #include "render3d/scene/terrain_height.h"
 #include "game/life/town.h"
+#include "game/life/valley.h"
 #include "game/quests/quest_table.h"
 #include "game/quests/standing.h"
 #include "game/story/story.h"
+#include "game/story/surveys.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
 #include "game/trip/weather.h"
@@ -345,6 +353,35 @@ void visit_walk() {
     use_thing(vendor_thing(ap.visit_vendor));
 }
 
+// A button on the row of a longer job on the talk page ("@row:<button>|<title>"): clicked when the row
+// shows, else the wheel turns the page to its top and then down a notch at a time (up to 60 of them).
+void row_click(const std::string& label) {
+    const size_t bar = label.find('|');
+    const std::string button = label.substr(5, bar - 5), title = label.substr(bar + 1);
+    // The page's texts are kept beyond its clip too: a row counts in the upper three quarters of the view.
+    const Drawn* t = find_text(title);
+    const Drawn* b = nullptr;
+    const Drawn* foot = find_label("Esc leaves*");  // the footer under the page
+    const int bottom = foot ? foot->y - 40 : 400;
+    if (t && t->y > 100 && t->y < bottom)
+        for (const Drawn& d : ap.shown)
+            if (d.text == button && d.y >= t->y && d.y - t->y < 30 && (!b || d.y < b->y)) b = &d;
+    ap.visit_wait = 3;
+    if (b) {
+        click_at(b->x + 4, b->y + b->size / 2);
+        ap.tried += " clicked " + button + " on " + title;
+        ap.visit_k++;
+        ap.visit_scrolls = 0;
+    } else if (++ap.visit_scrolls <= 60) {
+        window_push_motion(480, 300, 0, 0);
+        window_push_wheel(ap.visit_scrolls == 1 ? 100 : -1);  // from the top of the page, a notch at a time
+    } else {
+        ap.tried += " no " + button + " on " + title;
+        ap.visit_k++;
+        ap.visit_scrolls = 0;
+    }
+}
+
 // -1 (the wheel down) for a text below the panel's footer line, 1 for one above its tabs, else 0.
 int off_the_page(const Drawn* d) {
     int top = 0, bottom = 540 - 60;
@@ -378,6 +415,10 @@ void visit_screen() {
     }
     if (k <= (int)ap.visit_clicks.size()) {
         const std::string& label = ap.visit_clicks[(size_t)k - 1];
+        if (label.rfind("@row:", 0) == 0) {  // "@row:<button>|<title>": the button on a longer job's row
+            row_click(label);
+            return;
+        }
         const Drawn* d = find_label(label);
         // A list row is drawn whole even where the list clips it: the wheel brings it into view first.
         const int dir = d ? off_the_page(d) : 0;
@@ -483,6 +524,8 @@ bool nearest_water(float* ox, float* oz) {
     return false;
 }
 
+bool up_for_the_rounds();
+
 bool stays_up();
 bool needs_can_wait();
 void horse_keys_off();
@@ -501,7 +544,9 @@ bool off_the_horse() {
 // A drink, something to eat, a rest: true while one of them takes the frame.
 bool tend_needs() {
     static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent, 5 warming
-    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0 && !stays_up()) mode = 4;
+    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0 && !up_for_the_rounds() &&
+        !stays_up())
+        mode = 4;
     if (mode == 4) {
         if (clock_hour > 5.0f && clock_hour < 21.0f) {
             mode = 0;
@@ -848,6 +893,350 @@ void the_vero(int i) {
     if (ap.visit_vendor != -1) visit_walk();
 }
 
+// ---- Old Tavrin ----
+
+// The longer jobs taken for the six side quests, the cheapest first: the night sky and the elk at first
+// light count frames already taken, then the still spot, the water samples, the caches (the spinner
+// with them), the marmots and the morning rounds.
+const int kJobPlan[] = {3, 10, 0, 6, 2, 8, 1, 5};
+unsigned jobs_dropped = 0;  // jobs worked four game hours without an end: another is taken in their place
+int job_frames[SIDE_JOB_SLOTS] = {};
+
+// Empty hands (the use key fills a bottle only with the rod away): true once nothing is held.
+bool hands_free() {
+    if (held_item.kind < 0) return true;
+    const int n = slot_of(held_item.kind);
+    if (n >= 0 && ap.g.kind == 0) tap('1' + n);
+    return false;
+}
+
+// On the feet: true once the hiker stands.
+bool standing() {
+    if (!sitting()) return true;
+    if (ap.g.kind == 0) tap('x');
+    return false;
+}
+
+// Time passing on the spot: seated, the clock runs three times as fast.
+void sit_and_wait() {
+    stop_walking();
+    if (screen_id == 11 && ap.g.kind == 0) tap(KEY_ESC);
+    if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0 && hands_free()) tap('x');
+}
+
+// A point of the lake within 400 m that lies 130 m or more from every sample taken, by a dry way if any.
+bool sample_water(float* ox, float* oz) {
+    for (int pass = 0; pass < 2; ++pass)
+    for (float r = 3.0f; r < 400.0f; r += 4.0f) {
+        const int n = (int)(r * 0.6f) + 8;
+        for (int k = 0; k < n; ++k) {
+            const float a = (float)k * 2.0f * kPi / (float)n;
+            const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
+            if (terrain_height(x, z) > water_level_at(x, z) - 0.3f) continue;
+            // On foot: the straight way there runs over dry ground up to its last few metres.
+            bool dry = true;  // the second pass takes a swim too
+            for (float f = 0.0f; f < r - 6.0f && dry && pass == 0; f += 4.0f) {
+                const float px = hiker_state.x + f * std::sin(a), pz = hiker_state.z + f * std::cos(a);
+                dry = terrain_height(px, pz) > water_level_at(px, pz);
+            }
+            if (!dry) continue;
+            bool apart = true;
+            for (int i = 0; i < side_samples.n; ++i)
+                apart = apart && std::hypot(x - side_samples.x[i], z - side_samples.z[i]) > 130.0f;
+            if (apart) {
+                *ox = x;
+                *oz = z;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool far_from_samples() {
+    for (int i = 0; i < side_samples.n; ++i)
+        if (dist_to(side_samples.x[i], side_samples.z[i]) < 125.0f) return false;
+    return true;
+}
+
+// Water samples: three bottles from Mateo, each filled at a shore 120 m from the others.
+void water_samples() {
+    if (pack_counts[21] < 3 - side_samples.n) {
+        visit(1, "Buy", {item_name(21), "Buy $*", "Buy $*", "Buy $*"});
+        visit_walk();
+        return;
+    }
+    if (!standing() || !hands_free()) return;
+    if (fishing_water_ahead() && far_from_samples() && !aim_thing()) {
+        stop_walking();
+        if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');  // a drink first while thirsty, then the bottle
+        return;
+    }
+    float x = 0.0f, z = 0.0f;
+    if (!sample_water(&x, &z)) give_up("no shore 130 m from the samples within 400 m");
+    walk_to(x, z, 0.5f);
+}
+
+// Sit still and wait: on the meadow spot without moving until the deer comes, then its photograph.
+void still_spot() {
+    if (side_job_state.progress[0] == 1 && side_deer && side_deer->alive) {
+        if (dist_to(side_deer->x, side_deer->z) < 40.0f && photograph_at(side_deer->x, side_deer->y + 0.8f, side_deer->z)) {
+            ap.tried += " photo of the meadow deer";
+            lower_after = 8;
+        }
+        camera_wanted = true;
+        return;
+    }
+    if (!standing()) return;
+    if (dist_to(side_spot.x, side_spot.z) > 1.5f) {
+        walk_to(side_spot.x, side_spot.z, 1.0f);
+        return;
+    }
+    stop_walking();
+}
+
+Thing* nearest_active(const std::vector<Thing*>& list) {
+    Thing* best = nullptr;
+    float bd = 1e9f;
+    for (Thing* t : list)
+        if (t && t->active && dist_to(t->x, t->z) < bd) bd = dist_to(t->x, t->z), best = t;
+    return best;
+}
+
+// An elk on film between five and seven.
+void elk_at_first_light() {
+    Animal* best = nullptr;
+    float bd = 1e9f;
+    for (Animal* a : animal_list)
+        if (a->alive && a->actor && a->sp == 1 && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = a;
+    if (!best) {
+        sit_and_wait();
+        return;
+    }
+    if (!standing()) return;
+    if (bd > 24.0f) {
+        if (screen_id == 11) tap(KEY_ESC);
+        else walk_to(best->x, best->z, 20.0f);
+        return;
+    }
+    camera_wanted = true;
+    if (photograph_at(best->x, best->y + 1.2f, best->z)) lower_after = 8;
+}
+
+// The work on a taken job that can go on at this hour; false when none can.
+bool job_work(int j) {
+    const float h = clock_hour;
+    switch (j) {
+    case 0:
+        if (h < 7.0f || h > 18.5f) return false;
+        still_spot();
+        return true;
+    case 1:
+        if (!rounds_window_open()) return false;
+        if (!standing()) return true;
+        use_thing(nearest_active(side_markers));
+        return true;
+    case 2:
+        if (h < 6.5f || h > 19.0f) return false;
+        if (!standing()) return true;
+        use_thing(nearest_active(side_crates));
+        return true;
+    case 6:
+        if (h < 6.5f || h > 19.0f) return false;
+        water_samples();
+        return true;
+    case 8: {
+        if (!marmot_window_open()) return false;
+        if (!standing() || !hands_free()) return true;
+        int best = -1;
+        float bd = 1e9f;
+        for (int k = 0; k < (int)animal_list.size(); ++k) {
+            const Animal* a = animal_list[(size_t)k];
+            if (!a->alive || a->sp != 4 || !a->actor || !a->actor->visible) continue;
+            bool counted = false;
+            for (int m : side_marmots) counted = counted || m == k;
+            if (!counted && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = k;
+        }
+        if (best < 0) return false;
+        const Animal* a = animal_list[(size_t)best];
+        if (!walk_to(a->x, a->z, 8.0f)) return true;
+        look_toward(bearing(a->x, a->z));
+        if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');
+        return true;
+    }
+    case 10:
+        if (h <= 5.0f || h >= 7.0f) return false;
+        elk_at_first_light();
+        return true;
+    default: return false;
+    }
+}
+
+int jobs_under_way() {
+    int n = 0;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j) n += side_job_state.state[j] != 0 && !(jobs_dropped >> j & 1);
+    return n;
+}
+
+// The six side quests: taken at the vendors' talk pages, worked as the hours allow, handed in.
+void side_quests() {
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        if (side_job_state.state[j] == 3) {
+            visit(side_job_table.giver[j], "Talk", {"@row:Hand in|" + side_job_title(j)});
+            visit_walk();
+            return;
+        }
+    if (jobs_under_way() < 6)
+        for (int j : kJobPlan)
+            if (side_job_state.state[j] == 0 && side_job_available(j)) {
+                visit(side_job_table.giver[j], "Talk", {"@row:Take it on|" + side_job_title(j)});
+                visit_walk();
+                return;
+            }
+    // The jobs bound to an hour first, then the rest in the plan's order.
+    for (int pass = 0; pass < 2; ++pass)
+    for (int j : kJobPlan) {
+        const bool timed = j == 1 || j == 8 || j == 10;
+        if (timed != (pass == 0)) continue;
+        if (side_job_state.state[j] != 1 || (jobs_dropped >> j & 1) || !job_work(j)) continue;
+        if (++job_frames[j] > 20 * 60 * 4) {  // four game hours of work on it
+            jobs_dropped |= 1u << j;
+            ap.tried += " dropped " + side_job_title(j);
+        }
+        return;
+    }
+    // Nothing to do at this hour: with the rounds ahead, the night is sat out at the trailhead.
+    if (up_for_the_rounds() && dist_to(town_point.x, town_point.z) > 12.0f) {
+        if (standing()) walk_to(town_point.x, town_point.z, 10.0f);
+        return;
+    }
+    sit_and_wait();
+}
+
+// The morning rounds (05:30 to 09:00) start before the tent would wake the hiker (06:30): the night
+// before them is spent up.
+bool up_for_the_rounds() {
+    return story_state.chapter == 7 && !survey_active() && side_job_state.state[1] == 1 && !(jobs_dropped >> 1 & 1);
+}
+
+int jobs_done_seen = -1;
+void old_tavrin() {
+    if (side_job_state.done != jobs_done_seen) {  // a side quest done is headway: the step's clock starts again
+        jobs_done_seen = side_job_state.done;
+        ap.step_frames = 0;
+    }
+    if (lower_after > 0) {
+        --lower_after;
+        camera_wanted = lower_after > 0;
+        return;
+    }
+    if (side_job_state.done < 6) {
+        side_quests();
+        return;
+    }
+    if (!standing()) return;
+    if (gear_tiers[2] < 3) {
+        visit(2, "Gear", {gear_button_label(2, nullptr)});  // a tier a visit
+        visit_walk();
+        return;
+    }
+    if (!pack_has(ITEM_SPINNER) && !trip_fish_legend) {
+        visit(2, "Buy", {item_name(ITEM_SPINNER), "Buy $*"});
+        visit_walk();
+        return;
+    }
+    if (!trip_fish_legend) {
+        the_boat(true);
+        return;
+    }
+    if (rep < 70) give_up("reputation " + std::to_string(rep) + " with every other step met");
+}
+
+// ---- The Ledger ----
+
+void the_ledger() {
+    if (ride_mode != 0 || !standing()) return;
+    visit(0, "Talk", {"Hand Ada the ledger"});
+    visit_walk();
+}
+
+// ---- The next survey ----
+
+// Signing on at Ada's talk page once the story is done: the next survey starts from nothing.
+void sign_on() {
+    if (ride_mode != 0 || !standing()) return;
+    visit(0, "Talk", {"Sign on for Survey*"});
+    visit_walk();
+}
+
+// One line a survey step met, with the chapter's steps seen so far.
+int survey_chapter_seen = -1, survey_done_seen = 0;
+void survey_line(int c, int i) {
+    printf("autoplay: survey %d chapter %d step \"%s\" met: %s\n", survey_state.survey_n, c + 1,
+           story_step_label(c, i).c_str(), where_now().c_str());
+    fflush(stdout);
+}
+void survey_lines() {
+    const int c = story_state.chapter;
+    if (c != survey_chapter_seen) {
+        // The chapter's last steps were met with it: their lines first.
+        if (survey_chapter_seen >= 0 && survey_chapter_seen < c)
+            for (int i = 0; i < story_chapter_steps(survey_chapter_seen); ++i)
+                if (!(survey_done_seen >> i & 1)) survey_line(survey_chapter_seen, i);
+        survey_chapter_seen = c;
+        survey_done_seen = 0;
+    }
+    const int n = story_chapter_steps(c);
+    for (int i = 0; i < n; ++i)
+        if (story_step_done(i) && !(survey_done_seen >> i & 1)) {
+            survey_done_seen |= 1 << i;
+            survey_line(c, i);
+        }
+}
+
+// A survey step by its kind and sub-kind, with the story's own routines where they fit.
+void survey_step(int i) {
+    const int slot = story_state.chapter * STORY_STEPS + i;
+    const int kind = story_state.kind[slot], sub = story_state.sub[slot];
+    switch (kind) {
+    case 1:
+        if (sub == 0) arrival(1);  // the fire
+        else if (sub == 1) arrival(2);  // something to eat
+        else if (sub == 2) trailhead(3);  // a sale
+        else if (sub == 12) {
+            visit(0, "Talk", {"Report to Ada"});
+            visit_walk();
+        } else give_up("the player does not know this survey step");
+        return;
+    case 2: arrival(3); return;  // nights
+    case 3:
+        visit(0, "Talk", {});
+        visit_walk();
+        return;
+    case 5:
+        visit(sub == 2 ? 2 : sub == 15 ? 0 : 1, "Gear", {gear_button_label(sub, nullptr)});
+        visit_walk();
+        return;
+    case 6: read_tracks(); return;
+    case 7: photograph_new_kind(wildlife_masks.shot, false); return;
+    case 9:
+        if (at_the_shore()) fish();
+        return;
+    case 12: {  // reputation: the first frame of each kind, sold to Ada
+        int worth = 0;
+        for (int k = 0; k < photo_roll.count && k < PHOTO_ROLL_MAX; ++k) worth += photo_sale_value(k);
+        if (worth > 0 && lower_after == 0) {
+            visit(0, "Sell", {"Sell photos"});
+            visit_walk();
+        } else {
+            photograph_new_kind(wildlife_masks.shot, false);
+        }
+        return;
+    }
+    default: give_up("the player does not know this survey step (kind " + std::to_string(kind) + ")");
+    }
+}
+
 // ---- Weather Eye ----
 
 // One more of an item from Ada's Buy page until the pack holds `want`: true once it does.
@@ -960,6 +1349,18 @@ void weather_eye(int i) {
     default: break;
     }
     if (ap.visit_vendor != -1) visit_walk();
+}
+
+// With R3D_AUTOPLAY_SHOTS, the screenshot of chapter c's end, the frame as it is: true while it is
+// being taken (the next frame is drawn and kept, then copied a few frames on).
+bool chapter_shot(int c) {
+    if (ap.shots.empty() || ap.shot_wait >= 3) return false;
+    if (ap.shot_wait == 0) dev_cam.shot_frame = frames_drawn + 1;
+    if (++ap.shot_wait == 3) {
+        const std::string to = ap.shots + "/autoplay-chapter" + std::to_string(c) + ".ppm";
+        if (!file_copy("build/valley.ppm", to)) printf("autoplay: no screenshot for %s\n", to.c_str());
+    }
+    return true;
 }
 
 // ---- Legends ----
@@ -1407,13 +1808,29 @@ void play() {
         tap('m');
         return;
     }
-    if (c >= ap.until || c >= story_state.chapter_count) {
+    // Chapters past the story's nine: the next survey, signed on for once the ledger is signed.
+    const bool to_survey = !survey_active() && ap.until > story_state.chapter_count;
+    if (survey_active() && c >= story_state.chapter_count) {
+        printf("autoplay: finished survey %d \"%s\", grade %s: %s\n", survey_state.survey_n,
+               survey_title(survey_state.survey_n).c_str(), survey_grade_word(survey_grade()), where_now().c_str());
+        totals_write();
+        fflush(stdout);
+        _Exit(0);
+    }
+    if (to_survey && c >= story_state.chapter_count && c == ap.chapter0) {
+        sign_on();
+        return;
+    }
+    if (!to_survey && !survey_active() && (c >= ap.until || c >= story_state.chapter_count)) {
+        release_all();
+        if (c > ap.chapter0 && chapter_shot(c)) return;
         if (c > ap.chapter0) chapter_line(c - 1);
         printf("autoplay: finished %d chapters: %s\n", c, where_now().c_str());
         totals_write();
         fflush(stdout);
         _Exit(0);
     }
+    if (survey_active() && c < ap.chapter0) ap.chapter0 = c;  // signed on: the survey's chapters count from 1
     if (c > ap.chapter0 && ride_mode == 3) {  // rowed back to the dock first
         Vehicle* boat = vehicle_mine(3);
         (void)boat;
@@ -1429,14 +1846,8 @@ void play() {
     }
     if (c > ap.chapter0) {  // a chapter done: save and quit from the pause menu, continue next run
         release_all();
-        if (!ap.shots.empty() && ap.shot_wait < 3) {  // the frame as it is, kept first
-            if (ap.shot_wait == 0) dev_cam.shot_frame = frames_drawn + 1;
-            if (++ap.shot_wait == 3) {
-                const std::string to = ap.shots + "/autoplay-chapter" + std::to_string(c) + ".ppm";
-                if (!file_copy("build/valley.ppm", to)) printf("autoplay: no screenshot for %s\n", to.c_str());
-            }
-            return;
-        }
+        if (chapter_shot(c)) return;
+        if (survey_active()) survey_lines();
         if (!ap.leaving) chapter_line(c - 1);  // once, though the viewfinder takes an Esc of its own
         ap.leaving = 1;
         release_all();
@@ -1450,8 +1861,14 @@ void play() {
         return;
     }
     const int i = story_first_open_step();
-    step_begin(c * 16 + i);
+    step_begin((survey_active() ? 1000 : 0) + c * 16 + i);
     if (++ap.step_frames > 20 * 60 * 40) give_up("no step met in 40 minutes of play:" + ap.tried);
+    if (survey_active()) {
+        survey_lines();
+        survey_step(i);
+        if (screen_id == 11 && !camera_wanted && ap.g.kind == 0) tap(KEY_ESC);
+        return;
+    }
     switch (c) {
     case 0: arrival(i); break;
     case 1: trailhead(i); break;
@@ -1460,6 +1877,8 @@ void play() {
     case 4: weather_eye(i); break;
     case 5: legends(i); break;
     case 6: the_high_route(i); break;
+    case 7: old_tavrin(); break;
+    case 8: the_ledger(); break;
     default: give_up("the player does not know this chapter yet");
     }
     if (screen_id == 11 && !camera_wanted && ap.g.kind == 0) tap(KEY_ESC);
@@ -1528,7 +1947,10 @@ void autoplay_frame() {
     case 1: play(); break;
     case 2: pause_menu(); break;
     case 4: click("Wake at the camp"); break;
-    case 5: click("Continue"); break;
+    case 14: click("Back to the valley"); break;  // the survey's summary
+    case 5:  // the summary screens: the story's ledger has only the way back
+        if (!click("Continue")) click("Back to the valley");
+        break;
     default: tap(KEY_ESC); break;
     }
 }

@@ -53,6 +53,7 @@ struct ActorBatch {
     Mesh* mesh;  // made once two actors meet in a pass
     ActorRun* runs;
     int n_runs, lit_count;
+    int shadow_first[3], shadow_count[3];  // coarser lists for the shadow after the lit one
     int last_pass;
     std::vector<Actor*> members;  // of the pass being drawn
     ActorBatchSlot slots[ACTOR_BATCH_SLOTS];
@@ -536,21 +537,19 @@ static void actor_verts_pose(Actor* a) {
     }
 }
 
-// The shadow's list over the same vertices, which needs only the outline: the vertices that follow
-// one joint most within one cell merge into the one nearest their mean, and the triangles that lose a
-// corner go.
-static void actor_shadow_lod(const ActorVerts* v, float cell, std::vector<uint32_t>* index, int lit) {
-    if (v->n <= 0) return;
+// The shadow's list over the same vertices, which needs only the outline: the vertices in one cell
+// (and, when group is given, of one group: the joint a skinned vertex follows most) merge into the
+// one nearest their mean, and the triangles that lose a corner go. pos holds n vertices, stride floats
+// apart; the list is made from the first lit indices and appended.
+static void shadow_lod_append(const float* pos, int stride, const int* group, int n, float cell,
+                              std::vector<uint32_t>* index, int lit) {
+    if (n <= 0) return;
     std::unordered_map<uint64_t, int> cells;
-    std::vector<int> cluster((size_t)v->n);
+    std::vector<int> cluster((size_t)n);
     std::vector<float> sum;
-    for (int i = 0; i < v->n; i++) {
-        const float* p = &v->rest[(size_t)i * 6];
-        const float* w = &v->weights[(size_t)i * 4];
-        int top = 0;
-        for (int c = 1; c < 4; c++)
-            if (w[c] > w[top]) top = c;
-        uint64_t key = v->joints[(size_t)i * 4 + top];
+    for (int i = 0; i < n; i++) {
+        const float* p = &pos[(size_t)i * stride];
+        uint64_t key = group ? (uint64_t)group[i] : 0;
         for (int k = 0; k < 3; k++) key = key << 19 ^ (uint64_t)((int64_t)std::floor(p[k] / cell) & 0x7FFFF);
         auto it = cells.emplace(key, (int)cells.size()).first;
         cluster[i] = it->second;
@@ -560,9 +559,9 @@ static void actor_shadow_lod(const ActorVerts* v, float cell, std::vector<uint32
     }
     std::vector<int> pick(cells.size(), -1);
     std::vector<float> best(cells.size(), 0.0f);
-    for (int i = 0; i < v->n; i++) {
+    for (int i = 0; i < n; i++) {
         const int c = cluster[i];
-        const float* p = &v->rest[(size_t)i * 6];
+        const float* p = &pos[(size_t)i * stride];
         float d = 0.0f;
         for (int k = 0; k < 3; k++) {
             const float e = p[k] - sum[(size_t)c * 4 + k] / sum[(size_t)c * 4 + 3];
@@ -571,10 +570,45 @@ static void actor_shadow_lod(const ActorVerts* v, float cell, std::vector<uint32
         if (pick[c] < 0 || d < best[c]) pick[c] = i, best[c] = d;
     }
     for (int t = 0; t + 2 < lit; t += 3) {
-        const uint32_t a = (uint32_t)pick[cluster[(*index)[t]]], b = (uint32_t)pick[cluster[(*index)[t + 1]]],
-                       c = (uint32_t)pick[cluster[(*index)[t + 2]]];
+        const uint32_t i0 = (*index)[t], i1 = (*index)[t + 1], i2 = (*index)[t + 2];
+        if (i0 >= (uint32_t)n || i1 >= (uint32_t)n || i2 >= (uint32_t)n) continue;
+        const uint32_t a = (uint32_t)pick[cluster[i0]], b = (uint32_t)pick[cluster[i1]], c = (uint32_t)pick[cluster[i2]];
         if (a != b && b != c && a != c) index->insert(index->end(), {a, b, c});
     }
+}
+
+// The skinned set's shadow list: its rest positions, grouped by the joint each follows most.
+static void actor_shadow_lod(const ActorVerts* v, float cell, std::vector<uint32_t>* index, int lit) {
+    std::vector<int> top_joint((size_t)std::max(v->n, 0));
+    for (int i = 0; i < v->n; i++) {
+        const float* w = &v->weights[(size_t)i * 4];
+        int top = 0;
+        for (int c = 1; c < 4; c++)
+            if (w[c] > w[top]) top = c;
+        top_joint[(size_t)i] = v->joints[(size_t)i * 4 + top];
+    }
+    shadow_lod_append(v->rest.data(), 6, top_joint.data(), v->n, cell, index, lit);
+}
+
+// The coarser shadow lists of a rigid list over its source's positions (keys, n_verts of them), one
+// per ACTOR_SHADOW_CELLS entry, appended after the lit list.
+static void rigid_shadow_lods(const std::vector<float>& keys, int n_verts, std::vector<uint32_t>* index, int lit,
+                              int* first, int* count) {
+    for (int k = 0; k < 3; k++) {
+        first[k] = (int)index->size();
+        shadow_lod_append(keys.data(), 3, nullptr, n_verts, ACTOR_SHADOW_CELLS[k], index, lit);
+        count[k] = (int)index->size() - first[k];
+    }
+}
+
+// The coarsest of the shadow lists whose cells, at the scale given, are no coarser than the current
+// cascade's texels; -1 for the lit list.
+static int shadow_lod_for(const int* count, float scale) {
+    int lod = -1;
+    if (cascade_texel && cascade_cur >= 0 && cascade_cur < SHADOW_CASCADES)
+        for (int k = 0; k < 3; k++)
+            if (count[k] > 0 && ACTOR_SHADOW_CELLS[k] * scale <= cascade_texel[cascade_cur]) lod = k;
+    return lod;
 }
 
 bool actor_runs_update(Actor* a) {
@@ -671,16 +705,20 @@ static bool actor_runs_make(Actor* a) {
         runs[r].count = (int)index.size() - runs[r].first;
     }
     a->lit_count = (int)index.size();
-    for (int k = 0; k < 3; k++) {
-        a->shadow_first[k] = (int)index.size();
-        if (a->verts) actor_shadow_lod(a->verts, ACTOR_SHADOW_CELLS[k], &index, a->lit_count);
-        a->shadow_count[k] = (int)index.size() - a->shadow_first[k];
-    }
     {
         int n_verts = a->verts ? a->verts->n : 0;
         const std::vector<float> keys =
             a->verts ? actor_verts_keys(a->verts) : actor_source_keys(m->merged, index, &n_verts);
         actor_runs_split(runs.data(), (int)runs.size(), &index, a->lit_count, keys, a->verts ? 11 : 3, n_verts);
+        if (a->verts) {
+            for (int k = 0; k < 3; k++) {
+                a->shadow_first[k] = (int)index.size();
+                actor_shadow_lod(a->verts, ACTOR_SHADOW_CELLS[k], &index, a->lit_count);
+                a->shadow_count[k] = (int)index.size() - a->shadow_first[k];
+            }
+        } else {
+            rigid_shadow_lods(keys, n_verts, &index, a->lit_count, a->shadow_first, a->shadow_count);
+        }
     }
     // The model's vertex buffers under a layout of the actor's own, which owns only its indices; made
     // anew with the list, as the actor may have changed its model.
@@ -815,13 +853,15 @@ static bool actor_batch_mesh(ActorBatch* b, const Actor* a) {
     }
     int n_verts = 0;
     const std::vector<float> keys = actor_source_keys(b->src, index, &n_verts);
-    actor_runs_split(runs.data(), (int)runs.size(), &index, (int)index.size(), keys, 3, n_verts);
+    const int lit = (int)index.size();
+    actor_runs_split(runs.data(), (int)runs.size(), &index, lit, keys, 3, n_verts);
+    rigid_shadow_lods(keys, n_verts, &index, lit, b->shadow_first, b->shadow_count);
     b->mesh = gpu_mesh_new();
     actor_vertex_layout(b->mesh, b->src);
     if (!index.empty()) gpu_mesh_set_ibuf(b->mesh, index.data(), (int64_t)index.size() * 4, 4);
     gpu_mesh_unbind();
     b->mesh->count = b->mesh->ebo == 0 ? 0 : (uint32_t)index.size();
-    b->lit_count = (int)b->mesh->count;
+    b->lit_count = b->mesh->count > 0 ? lit : 0;
     b->n_runs = (int)runs.size();
     b->runs = new ActorRun[runs.size() + 1];
     std::copy(runs.begin(), runs.end(), b->runs);
@@ -896,7 +936,11 @@ static void actor_batches_flush(int shadow, int slot, AcProg* alone, const float
         gpu_mesh_use_buffer(b->mesh, sl.buf);
         for (int c = 0; c < 4; c++) gpu_mesh_attrib_instanced(b->mesh, 3 + c, 4, 1, 64, 16 * c);
         if (shadow) {
-            gpu_draw_range_instanced(b->mesh, 0, b->lit_count, n);
+            float scale = 0.0f;
+            for (const Actor* a : b->members) scale = std::max(scale, a->scale);
+            const int lod = shadow_lod_for(b->shadow_count, scale);
+            if (lod >= 0) gpu_draw_range_instanced(b->mesh, b->shadow_first[lod], b->shadow_count[lod], n);
+            else gpu_draw_range_instanced(b->mesh, 0, b->lit_count, n);
         } else {
             bool out = true;
             for (int i = 0; i < n && out; i++) out = actor_faces_out(b->members[i]);
@@ -926,10 +970,7 @@ void actor_draw(Actor* a, const AcProg* p, int shadow) {
     if (actor_runs_update(a)) {
         // An opaque shadow needs no textures: every run in one draw, from the coarser list where the
         // cascade's texels are as coarse as its cells.
-        int lod = -1;
-        if (shadow && !a->cutout && cascade_texel && cascade_cur >= 0 && cascade_cur < SHADOW_CASCADES)
-            for (int k = 0; k < 3; k++)
-                if (a->shadow_count[k] > 0 && ACTOR_SHADOW_CELLS[k] * a->scale <= cascade_texel[cascade_cur]) lod = k;
+        const int lod = shadow && !a->cutout ? shadow_lod_for(a->shadow_count, a->scale) : -1;
         if (lod >= 0) gpu_draw_range(a->dmesh, a->shadow_first[lod], a->shadow_count[lod]);
         else actor_runs_draw(a, p, !shadow ? 2 : a->cutout ? 1 : 0, !shadow && actor_faces_out(a));
         gpu_cull(0);

@@ -61,8 +61,8 @@ struct Actor {
     // A model with merged buffers is drawn through an index list of the actor's own over them, its
     // shown primitives in runs; remade when what the actor shows or its tints change (runs_key).
     // A skinned actor's list is over buffers of its own (verts), skinned on the CPU once a pose.
-    // Its index list is the lit list (lit_count indices, the runs), then for a skinned actor coarser
-    // lists for the shadow, one per ACTOR_SHADOW_CELLS entry (0 indices where none was made).
+    // Its index list is the lit list (lit_count indices, the runs), then coarser lists for the
+    // shadow, one per ACTOR_SHADOW_CELLS entry (0 indices where none was made).
     Mesh* dmesh;
     ActorVerts* verts;
     ActorRun* runs;

@@ -8,6 +8,7 @@
 
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/vk/gvk.h"
 #include "render3d/vk/gvk_output.h"
@@ -401,6 +402,7 @@ static void exposure_step_inputs(uint32_t p) {
     set1(p, "u_max", exposure_max);
     set1(p, "u_rate", 5243 / 65536.0f);
     set1(p, "u_reset", exposure_reset ? 1.0f : 0.0f);
+    set1(p, "u_haze", std::clamp(sky_haze, 0.0f, 1.0f));
 }
 
 bool post_by_pass() { return r3d_dev_flag(&post_passes_flag); }

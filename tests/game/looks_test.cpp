@@ -2,11 +2,17 @@
 // back, with the loader's fallbacks for missing and bad keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/hiker/cameras.h"
 #include "game/hiker/hiker.h"
@@ -241,6 +247,95 @@ TEST(HikerAssets, EveryPrimitiveIsAPieceOfItsBody) {
         for (int type = 0; type < 5; ++type)
             for (int i = 0; i < wardrobe_count(body, type); ++i)
                 EXPECT_GT(piece_prims[type][i], 0) << file << ": " << look_part_name(body, type, i);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct P3 {
+    float x, y, z;
+};
+
+// The rest-pose positions of every primitive of a generated body, by material name.
+std::vector<std::pair<std::string, std::vector<P3>>> body_positions(const std::string& file) {
+    std::vector<std::pair<std::string, std::vector<P3>>> out;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const Val doc = json_parse(text.str());
+    const std::string bin_file = file.substr(0, file.size() - 5) + ".bin";
+    std::ifstream bin_in(bin_file, std::ios::binary);
+    const std::string bin((std::istreambuf_iterator<char>(bin_in)), std::istreambuf_iterator<char>());
+    const Val& materials = json_object_get(doc, "materials");
+    const Val& accessors = json_object_get(doc, "accessors");
+    const Val& views = json_object_get(doc, "bufferViews");
+    const Val& prims = json_object_get(json_at(json_object_get(doc, "meshes"), 0), "primitives");
+    for (int p = 0; p < json_len(prims); ++p) {
+        const Val& prim = json_at(prims, p);
+        const int a = json_get_int(json_object_get(prim, "attributes"), "POSITION", -1);
+        const Val& acc = json_at(accessors, a);
+        const Val& view = json_at(views, json_get_int(acc, "bufferView", -1));
+        const size_t off = (size_t)json_get_int(view, "byteOffset", 0) + (size_t)json_get_int(acc, "byteOffset", 0);
+        const int n = json_get_int(acc, "count", 0);
+        const size_t stride = (size_t)json_get_int(view, "byteStride", 12);
+        std::vector<P3> v((size_t)n);
+        for (int i = 0; i < n && off + stride * i + 12 <= bin.size(); ++i)
+            memcpy(&v[(size_t)i], bin.data() + off + stride * i, 12);
+        out.emplace_back(json_as_text(json_object_get(json_at(materials, json_get_int(prim, "material", -1)), "name")),
+                         std::move(v));
+    }
+    return out;
+}
+
+// With the arms hanging, each hand comes out of its sleeve's cuff, which closes round the wrist, and
+// hangs beside the top's hem instead of inside it, for the plain jacket and the bulky tops on both
+// bodies.
+TEST(HikerAssets, HandsComeOutOfTheCuffsBesideTheHem) {
+    for (int body = 0; body < 2; ++body) {
+        const char b = body ? 'f' : 'm';
+        const auto prims = body_positions(std::string(TV_RUN_DIR) + "/assets/kit/hiker2/" + (body ? "hiker_f.gltf" : "hiker_m.gltf"));
+        for (const char* top : {"jacket", "hoodie", "puffer", "parka"}) {
+            const std::string base = std::string(1, b) + ".top." + top;
+            const std::vector<P3>* cloth = nullptr;
+            const std::vector<P3>* hands = nullptr;
+            for (const auto& [name, v] : prims) {
+                if (name == base + ".top") cloth = &v;
+                if (name == base + ".skin") hands = &v;
+            }
+            ASSERT_TRUE(cloth && hands) << base;
+            for (int side : {-1, 1}) {
+                // The hand: the skin on this side; its top is the wrist.
+                float wrist = -1.0f, cx = 0.0f, cz = 0.0f;
+                int n = 0;
+                for (const P3& p : *hands)
+                    if (p.x * side > 0.0f) wrist = std::max(wrist, p.y);
+                for (const P3& p : *hands)
+                    if (p.x * side > 0.0f && p.y > wrist - 0.02f) cx += p.x, cz += p.z, ++n;
+                ASSERT_GT(n, 0) << base << " side " << side;
+                cx /= (float)n;
+                cz /= (float)n;
+                // The cuff: the sleeve's end round the wrist, read on its outer side (the hem lies on
+                // the inner one), within a few centimetres of the skin.
+                float cuff = 0.0f;
+                for (const P3& p : *cloth) {
+                    const float r = std::hypot(p.x - cx, p.z - cz);
+                    if (std::fabs(p.y - wrist) < 0.015f && (p.x - cx) * side > 0.0f && r < 0.1f) cuff = std::max(cuff, r);
+                }
+                EXPECT_GT(cuff, 0.0f) << base << " side " << side << ": no sleeve at the wrist";
+                EXPECT_LT(cuff, 0.045f) << base << " side " << side;
+                // Below the cuff, slice by slice: the hand lies further out than the hem.
+                for (float y = wrist - 0.015f; y > wrist - 0.2f; y -= 0.01f) {
+                    float hand_in = 1.0f, hem_out = 0.0f;
+                    for (const P3& p : *hands)
+                        if (p.x * side > 0.0f && std::fabs(p.y - y) < 0.005f) hand_in = std::min(hand_in, p.x * side);
+                    for (const P3& p : *cloth)
+                        if (p.x * side > 0.0f && std::fabs(p.y - y) < 0.005f) hem_out = std::max(hem_out, p.x * side);
+                    EXPECT_GT(hand_in, hem_out) << base << " side " << side << " at " << y << " m";
+                }
+            }
+        }
     }
 }
 

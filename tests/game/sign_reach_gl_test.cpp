@@ -1,6 +1,7 @@
 // The use prompt at the Lakeshore sign through the game's own frames: the hiker stands on the sign's
-// front at a table of distances from its post, in each camera, with the crosshair turned onto the
-// board, and the aim of the next frames decides what the prompt reads. Each start-up holds a game
+// front, or round the post at a slant to the board, at a table of distances from its post, in each
+// camera, with the crosshair turned onto the board, and the aim of the next frames decides what the
+// prompt reads. Each start-up holds a game
 // slot (TV_GAME_SLOT) while it runs.
 #include <gtest/gtest.h>
 
@@ -68,40 +69,54 @@ TEST_F(SignReach, TwoStepsFromThePostTheSignIsInReachInEveryCamera) {
     // The board faces along the sign's yaw: its front lies that way from the post.
     const float fx = -std::sin(sign->yaw), fz = -std::cos(sign->yaw);
 
+    // Where the hiker stands: on the board's front, or turned round the post by an angle towards the
+    // board's left (the board then seen at a slant, the post beside the hiker in the shoulder view).
     struct Case {
         const char* camera;
         int first_person;
-        float d;
+        float angle, d;
         bool reach;
     };
     const Case cases[] = {
-        {"over the shoulder", 0, 1.0f, true}, {"over the shoulder", 0, 1.5f, true},
-        {"over the shoulder", 0, 2.0f, true}, {"over the shoulder", 0, 2.8f, true},
-        {"over the shoulder", 0, 3.6f, false}, {"first person", 1, 1.0f, true},
-        {"first person", 1, 1.5f, true},       {"first person", 1, 2.0f, true},
-        {"first person", 1, 2.8f, true},       {"first person", 1, 3.6f, false},
+        {"over the shoulder", 0, 0.0f, 1.0f, true},   {"over the shoulder", 0, 0.0f, 1.5f, true},
+        {"over the shoulder", 0, 0.0f, 2.0f, true},   {"over the shoulder", 0, 0.0f, 2.8f, true},
+        {"over the shoulder", 0, 0.0f, 3.6f, false},  {"over the shoulder", 0, 50.0f, 1.5f, true},
+        {"over the shoulder", 0, 50.0f, 2.8f, true},  {"over the shoulder", 0, 50.0f, 3.6f, false},
+        {"over the shoulder", 0, 80.0f, 1.5f, true},  {"over the shoulder", 0, 80.0f, 2.8f, true},
+        {"over the shoulder", 0, 80.0f, 3.6f, false}, {"first person", 1, 0.0f, 1.0f, true},
+        {"first person", 1, 0.0f, 1.5f, true},        {"first person", 1, 0.0f, 2.0f, true},
+        {"first person", 1, 0.0f, 2.8f, true},        {"first person", 1, 0.0f, 3.6f, false},
+        {"first person", 1, 50.0f, 2.8f, true},       {"first person", 1, 80.0f, 2.8f, true},
     };
-    std::string table = "camera              stand  hiker-post  eye-post   aimed    in reach  prompt\n";
+    std::string table = "camera              angle  stand  hiker-post  eye-post   aimed    in reach  prompt\n";
     for (const Case& c : cases) {
         hiker_state.first_person = c.first_person;
-        // Stand on the front at the distance, facing the post, and turn the crosshair onto the board.
-        hiker_place(sign->x + fx * c.d, sign->z + fz * c.d, std::atan2(fx, fz));
+        // Stand at the distance, facing the post, and turn the crosshair onto the board.
+        const float a = c.angle * PI / 180.0f, ca = std::cos(a), sa = std::sin(a);
+        const float dx = fx * ca - fz * sa, dz = fx * sa + fz * ca;
+        hiker_place(sign->x + dx * c.d, sign->z + dz * c.d, std::atan2(dx, dz));
         aim_at(sign, 30);
         tvtest::run_frames(2);
+        // The slanted views over the shoulder are kept to be looked at: build/sign_reach_<angle>_<dm>.ppm.
+        if (!c.first_person && c.angle > 0.0f) {
+            char name[64];
+            snprintf(name, sizeof name, "sign_reach_%.0f_%.0f.ppm", c.angle, c.d * 10.0f);
+            tvtest::game_shot_after(2, name);
+        }
         const float hd = std::hypot(hiker_state.x - sign->x, hiker_state.z - sign->z);
         const bool on_sign = aim_target.kind == 1 && aim_target.thing == sign;
         const std::string prompt = aim_prompt_text();
         const Vec3 e = camera_state.position;
         const float eye = std::hypot(e.x - sign->x, e.z - sign->z);
         char line[300];
-        snprintf(line, sizeof line, "%-18s  %4.1f   %6.2f m   %6.2f m   %-7s  %-8s  %s\n", c.camera, c.d, hd, eye,
+        snprintf(line, sizeof line, "%-18s  %4.0f   %4.1f   %6.2f m   %6.2f m   %-7s  %-8s  %s\n", c.camera, c.angle, c.d, hd, eye,
                  on_sign ? "sign" : aim_target.kind ? "other" : "nothing", aim_target.in_reach ? "yes" : "no",
                  prompt.c_str());
         table += line;
-        EXPECT_TRUE(on_sign) << c.camera << " at " << c.d << " m: " << prompt;
-        EXPECT_EQ(aim_target.in_reach != 0, c.reach) << c.camera << " at " << c.d << " m: " << prompt;
+        EXPECT_TRUE(on_sign) << line;
+        EXPECT_EQ(aim_target.in_reach != 0, c.reach) << line;
         const bool far = prompt.find("too far away") != std::string::npos;
-        EXPECT_EQ(far, !c.reach) << c.camera << " at " << c.d << " m: " << prompt;
+        EXPECT_EQ(far, !c.reach) << line;
     }
     // Arriving at the sign (the scenario the fishing and swimming scenes start from), over the
     // shoulder, with the crosshair turned onto the board.
@@ -110,7 +125,7 @@ TEST_F(SignReach, TwoStepsFromThePostTheSignIsInReachInEveryCamera) {
     aim_at(sign, 90);
     tvtest::run_frames(2);
     char line[300];
-    snprintf(line, sizeof line, "arrival             -      %6.2f m    %-7s  %-8s  %s\n",
+    snprintf(line, sizeof line, "arrival             -      -      %6.2f m    %-7s  %-8s  %s\n",
              std::hypot(hiker_state.x - sign->x, hiker_state.z - sign->z),
              aim_target.kind == 1 && aim_target.thing == sign ? "sign" : "other", aim_target.in_reach ? "yes" : "no",
              aim_prompt_text().c_str());

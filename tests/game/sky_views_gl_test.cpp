@@ -96,7 +96,9 @@ void keep_png(const tvtest::Shot& s, const std::string& name) {
     png_write(std::string(TV_BINARY_DIR) + "/" + name + ".png", s.rgb.data(), s.w, s.h, name);
 }
 
-// The hour and the weather of a view, with the exposure met afresh as when a run starts there.
+// The hour and the weather of a view, with the exposure met afresh as when a run starts there. The
+// weather hands its haze to the sky before the hour is set, so the first frame, whose exposure is
+// taken at once, already has the view's light rather than the last view's.
 void set_view(float hour, int wx) {
     clock_hour = hour;
     weather_state.state = weather_state.next = wx;
@@ -104,6 +106,7 @@ void set_view(float hour, int wx) {
     weather_state.intensity = wx ? 1.0f : 0.0f;
     weather_state.flash = 0.0f;
     weather_state.bolt_timer = 1000.0f;
+    weather_effects_step(0.0f);
     sky_set_hour(clock_hour);
     exposure_reset = true;
 }
@@ -173,8 +176,12 @@ void sky_views(const char* backend) {
     // Under the storm's clouds the bench casts no hard shadow: the grass where its shadow falls at noon
     // is about as bright as the open grass beside it.
     auto shade = [](const tvtest::Shot& s) { return mean_lum(s, 520, 402, 610, 418) / mean_lum(s, 430, 330, 470, 360); };
-    printf("%s: storm mean luminance %.4f, bolt frame %.4f; bench shadow over open grass %.2f at noon, %.2f in the storm\n",
-           backend, lb, lbolt, shade(noon), shade(before));
+    const float lnoon = mean_lum(noon);
+    printf("%s: storm mean luminance %.4f (%.1f %% of clear noon), bolt frame %.4f; bench shadow over open grass %.2f "
+           "at noon, %.2f in the storm\n",
+           backend, lb, 100.0f * lb / lnoon, lbolt, shade(noon), shade(before));
+    // The exposure does not lift the storm's light back to a clear noon's.
+    EXPECT_LT(lb, 0.6f * lnoon);
     EXPECT_GT(lbolt, lb * 1.2f);
     EXPECT_LT(shade(noon), 0.7f);
     EXPECT_GT(shade(before), 0.9f);

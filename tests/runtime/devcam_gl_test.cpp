@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "support/game_shot.h"
@@ -185,6 +186,36 @@ TEST_F(DevCamShotRun, DrawStatisticsWindowAndCsv) {
               "pass_program_changes_per_frame,pass_texture_binds_per_frame");
     // Counting ended, the game ran on to the benchmark's frame.
     EXPECT_NE(r.out.find("bench: 8 frames\n"), std::string::npos) << r.out;
+}
+
+// R3D_DRAW_EVERY=4 draws one frame in four, and the frame a screenshot keeps whatever its number: a
+// real picture. The draw statistics number the drawn frames only: of the benchmark's 6 frames, 0 and
+// 4 are drawn, and with a shot at the third frame, frame 2 as well.
+TEST(DevCamGl, DrawingOneFrameInFourStillDrawsTheScreenshotFrame) {
+    struct Case {
+        const char* env;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"R3D_DRAWSTATS_FROM=2", true},
+        {"R3D_DRAWSTATS_FROM=3", false},
+        {"R3D_DRAWSTATS_FROM=3 R3D_SHOT=3", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.env);
+        tvtest::TmpDir work("tvdrawevery");
+        mkdir((work / "build").c_str(), 0755);
+        GameRun r = run_game(work, std::string("R3D_DRAW_EVERY=4 R3D_DRAWSTATS=1 R3D_BENCH=6 ") + k.env);
+        EXPECT_EQ(r.rc, 0) << r.out;
+        EXPECT_EQ(r.out.find("r3d: drawstats counting frames ") != std::string::npos, k.drawn) << r.out;
+        if (std::string(k.env).find("R3D_SHOT") == std::string::npos) continue;
+        const tvtest::Shot shot = tvtest::read_ppm(work / "build/valley.ppm");
+        ASSERT_EQ(shot.w, 960) << r.out;
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 2 < shot.rgb.size() && colours.size() < 64; i += 3 * 97)
+            colours.insert((uint32_t)shot.rgb[i] << 16 | (uint32_t)shot.rgb[i + 1] << 8 | shot.rgb[i + 2]);
+        EXPECT_GE(colours.size(), 64u) << "a flat screenshot";
+    }
 }
 
 }  // namespace

@@ -68,11 +68,14 @@ Body body_make(int f) {
     b.j[CHEST] = {0, 1.25f * k, 0};
     b.j[NECK] = {0, 1.47f * k, 0};
     b.j[HEAD] = {0, 1.555f * k, 0};
+    // The arms hang clear of the hips: the wrist stands far enough out that a hand, and the cuff of a
+    // jacket's sleeve, pass beside the jacket's hem rather than through it; the elbow lies on the way.
+    const float wx = b.hip_w + 0.07f, ex = sx + (wx - sx) * 0.45f;
     b.j[UARM_L] = {-sx, 1.42f * k, 0.005f};
-    b.j[FARM_L] = {-(sx + 0.022f), 1.125f * k, 0.02f};
+    b.j[FARM_L] = {-ex, 1.125f * k, 0.02f};
     b.j[UARM_R] = {sx, 1.42f * k, 0.005f};
-    b.j[FARM_R] = {sx + 0.022f, 1.125f * k, 0.02f};
-    b.j[HAND_R] = {sx + 0.038f, 0.865f * k, -0.005f};
+    b.j[FARM_R] = {ex, 1.125f * k, 0.02f};
+    b.j[HAND_R] = {wx, 0.865f * k, -0.005f};
     b.j[THIGH_L] = {-hx, 0.91f * k, 0};
     b.j[SHIN_L] = {-hx - 0.004f, 0.50f * k, -0.005f};
     b.j[FOOT_L] = {-hx - 0.006f, 0.085f * k, 0.02f};
@@ -735,8 +738,10 @@ void bare_legs(Builder& B, const Body& b, float from) {
     for (int side : {-1, 1}) leg(s, b, side, from, 1.0f, 0.0f);
 }
 
-// Sleeves of a top down to 'to', grown by off.
+// Sleeves of a top down to 'to', grown by off. A sleeve that reaches the wrist gathers there into a cuff
+// that closes round it, so the hand comes out of the cuff instead of a wide opening.
 void sleeves(PB& pb, const Body& b, float to, float off, float flare = 0.0f) {
+    if (to >= 0.9f) flare = std::min(flare, 0.008f - off);
     for (int side : {-1, 1}) arm(pb, b, side, 0.0f, to, off, flare);
 }
 

@@ -27,9 +27,9 @@ add_test(NAME LangCatalogues.CoverPlaceholdersAndFormat
 
 add_test(NAME LangTextList.Cases COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/textlist_test.py)
 
-# The language tour of each shipped language, as a player's screens show it: no HUD piece overlaps
-# another at either window size, and no text the catalogue left out reads as English.
-foreach(lang de fr es tr)
-  add_test(NAME LangTour.${lang} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tour.sh --check ${CMAKE_BINARY_DIR} ${lang})
-  set_tests_properties(LangTour.${lang} PROPERTIES LABELS gl RESOURCE_GROUPS "game:1" COST 1000 TIMEOUT 1800)
-endforeach()
+# The language tour of every shipped language, as a player's screens show it: no HUD piece overlaps
+# another at either window size, and no text the catalogue left out reads as English (each failure
+# names its language). One start-up walks English once and then each language, rather than a start-up
+# and an English walk for each of them.
+add_test(NAME LangTour.ShippedLanguages COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tour.sh --check ${CMAKE_BINARY_DIR} de,fr,es,tr)
+set_tests_properties(LangTour.ShippedLanguages PROPERTIES LABELS gl RESOURCE_GROUPS "game:1" COST 5000 TIMEOUT 1800)

@@ -4,8 +4,8 @@
 // part of the weighted rows; the adaptation totals those sums. The exposure that brings that
 // mean to the key is approached at u_rate per frame from the previous value, or taken at once on a
 // reset. The ceiling counts in exposures of a bright reference scene (average luminance kRef): a dim
-// scene is lifted only so far, so a night or a storm stays darker than the day instead of being
-// brought up to the day's brightness. The MEASURE variant is a compute shader (OpenGL 4.3) that
+// scene is lifted only so far, so a night stays darker than the day instead of being brought up to
+// the day's brightness. The MEASURE variant is a compute shader (OpenGL 4.3) that
 // does both in one dispatch: each work group sums a block of columns over a part of the rows, and
 // the group that finishes last totals the blocks and writes the exposure.
 #ifndef MEASURE
@@ -43,11 +43,23 @@ uniform float u_key;
 uniform float u_max;
 uniform float u_rate;
 uniform float u_reset;
+uniform float u_haze;  // the weather's haze over the sky, 0..1
+
+// Under a clouded sky by day the eye stays adapted to the day's light: a scene dimmer than a clear
+// day's (kDay) is lifted only part of the way, keeping up to kKeep of its dimming in log terms (down
+// to kDim of that light), in the measure of the cloud's haze, so a storm or rain reads darker than a
+// clear noon while a clear day's shade is lifted as before. The day's share follows the ceiling,
+// which the hour lowers towards the night's, where the ceiling alone holds the darkness.
+const float kDay = 1.0;
+const float kDim = 0.25;
+const float kKeep = 0.7;
 
 // The next exposure for the measured mean luminance.
 float exposure_next(float sum) {
     float lum = max(sum, 1e-5);
-    float target = clamp(u_key / lum, 1.0 / 64.0, max(u_max * u_key / kRef, 1.0 / 64.0));
+    float keep = kKeep * clamp(u_haze, 0.0, 1.0) * smoothstep(8.0, 20.0, u_max);
+    float dim = pow(clamp(lum / kDay, kDim, 1.0), keep);
+    float target = clamp(u_key / lum * dim, 1.0 / 64.0, max(u_max * u_key / kRef, 1.0 / 64.0));
     float prev = texelFetch(u_prev, ivec2(0), 0).r;
     // A previous value that is not a finite positive exposure starts afresh too.
     bool fresh = u_reset > 0.5 || !(prev > 0.0) || prev > 1e6;

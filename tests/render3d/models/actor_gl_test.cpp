@@ -70,6 +70,29 @@ protected:
     }
 };
 
+// A 0.6 m square sheet of 1 cm squares facing +z, from 0.2 to 0.8 m up; skinned, every vertex
+// follows joint 0 alone.
+GwPrim fine_sheet(const char* material, bool skinned) {
+    GwPrim sheet;
+    sheet.material = material;
+    const int n = 61;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            sheet.pos.insert(sheet.pos.end(), {-0.3f + 0.01f * i, 0.2f + 0.01f * j, 0.0f});
+            sheet.nrm.insert(sheet.nrm.end(), {0, 0, 1});
+            sheet.uv.insert(sheet.uv.end(), {0, 0});
+            if (!skinned) continue;
+            sheet.joints.insert(sheet.joints.end(), {0, 0, 0, 0});
+            sheet.weights.insert(sheet.weights.end(), {1, 0, 0, 0});
+        }
+    for (int j = 0; j + 1 < n; j++)
+        for (int i = 0; i + 1 < n; i++) {
+            const uint32_t k = (uint32_t)(j * n + i);
+            sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
+        }
+    return sheet;
+}
+
 }  // namespace
 
 TEST_F(ActorGl, SixProgramsWithTheirUniforms) {
@@ -185,23 +208,7 @@ TEST_F(ActorGl, MergedSkinnedModelFollowsEachPose) {
 // texels are coarser, down to a tenth of the triangles, and its shadow keeps the sheet's outline.
 TEST_F(ActorGl, FineSkinnedModelCastsCoarserListsWhereTexelsAreCoarse) {
     GltfDoc d = fixture::kit();
-    GwPrim sheet;
-    sheet.material = "cloth";
-    const int n = 61;
-    for (int j = 0; j < n; j++)
-        for (int i = 0; i < n; i++) {
-            sheet.pos.insert(sheet.pos.end(), {-0.3f + 0.01f * i, 0.2f + 0.01f * j, 0.0f});
-            sheet.nrm.insert(sheet.nrm.end(), {0, 0, 1});
-            sheet.uv.insert(sheet.uv.end(), {0, 0});
-            sheet.joints.insert(sheet.joints.end(), {0, 0, 0, 0});
-            sheet.weights.insert(sheet.weights.end(), {1, 0, 0, 0});
-        }
-    for (int j = 0; j + 1 < n; j++)
-        for (int i = 0; i + 1 < n; i++) {
-            const uint32_t k = (uint32_t)(j * n + i);
-            sheet.idx.insert(sheet.idx.end(), {k, k + 1, k + (uint32_t)n, k + 1, k + (uint32_t)n + 1, k + (uint32_t)n});
-        }
-    d.meshes[1] = {sheet};
+    d.meshes[1] = {fine_sheet("cloth", true)};
     Model* m = written(d, "sheet", "figure");
     ASSERT_NE(m, nullptr);
     Actor* a = actor_new(m);
@@ -248,6 +255,76 @@ TEST_F(ActorGl, FineSkinnedModelCastsCoarserListsWhereTexelsAreCoarse) {
         EXPECT_NEAR(l, l0, 0.1f * 141 + 1) << texel;  // within a cell (141 pixels a metre)
         EXPECT_NEAR(r, r0, 0.1f * 141 + 1) << texel;
         before = count;
+    }
+    EXPECT_LT(before, full / 10);
+    shadow_state_reset();
+    actors_reset();
+    gltf_model_discard(m);
+}
+
+// A finely made rigid prop (a sheet of 1 cm squares beside a block, over its model's merged buffers)
+// casts from coarser lists in cascades whose texels are coarser, drawn alone or two in one batch: the
+// two ways cast the same depth, down to a tenth of the triangles, and the shadow keeps the outline.
+TEST_F(ActorGl, FineRigidPropsCastCoarserListsAloneAndInABatch) {
+    GltfDoc d;
+    d.meshes.push_back({fine_sheet("wood", false), fixture::box("wood", -0.05f, 0.0f, -0.05f, 0.05f, 0.1f, 0.05f)});
+    gltf_node_add(&d, "prop", -1, 0, 0, 0);
+    d.nodes[0].mesh = 0;
+    Model* m = written(d, "sheet", "prop");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->merged, nullptr);
+    Actor* props[2];
+    for (int i = 0; i < 2; i++) actor_place(props[i] = actor_new(m), i ? 0.8f : -0.8f, 0, 0, 0);
+    shadow_tables_make();
+    cascade_cur = 0;
+    Mat4 vp;
+    mat4_mul(&vp, &camera_matrices.proj, &camera_matrices.view);
+    // Indices drawn and the depth buffer, the props cast alone (batching 0) or as one batch.
+    auto cast = [&](float texel, int batching, int* indices) {
+        cascade_texel[0] = texel;
+        actor_batching = batching;
+        drawstats_state.state = 1;
+        drawstats_state.counting = true;
+        drawstats_state.rows.clear();
+        drawstats_state.last_row = -1;
+        drawstats_pass("shadow");
+        gpu_viewport_full();
+        gpu_depth_test(1);
+        gpu_depth_write(1);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        actors_shadow_draw(vp.m);
+        *indices = 0;
+        for (const DrawStatsRow& r : drawstats_state.rows) *indices += (int)r.indices;
+        drawstats_state.state = 0;
+        actor_batching = 1;
+        std::vector<float> depth(960 * 540);
+        glReadPixels(0, 0, 960, 540, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        return depth;
+    };
+    // The outermost covered pixels of the row at the sheets' middle height.
+    auto span = [](const std::vector<float>& depth, int* left, int* right) {
+        *left = *right = -1;
+        for (int x = 0; x < 960; x++)
+            if (depth[(size_t)270 * 960 + x] < 1.0f) {
+                if (*left < 0) *left = x;
+                *right = x;
+            }
+    };
+    int full = 0, l0, r0;
+    span(cast(0.0f, 0, &full), &l0, &r0);
+    EXPECT_EQ(full, 2 * (60 * 60 * 6 + 36));
+    ASSERT_GT(l0, 0);
+    int before = full;
+    for (float texel : {0.03f, 0.06f, 0.2f}) {
+        int alone_n, batched_n, l, r;
+        const std::vector<float> alone = cast(texel, 0, &alone_n), batched = cast(texel, 1, &batched_n);
+        EXPECT_EQ(alone_n, batched_n) << texel;
+        EXPECT_TRUE(alone == batched) << texel;
+        EXPECT_LT(alone_n, before) << texel;
+        span(batched, &l, &r);
+        EXPECT_NEAR(l, l0, 0.1f * 141 + 1) << texel;  // within a cell (141 pixels a metre)
+        EXPECT_NEAR(r, r0, 0.1f * 141 + 1) << texel;
+        before = alone_n;
     }
     EXPECT_LT(before, full / 10);
     shadow_state_reset();

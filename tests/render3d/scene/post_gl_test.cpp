@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "render3d/gpu/gpu.h"
 #include "render3d/gpu/shader.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
 #include "runtime/devswitch.h"
@@ -226,6 +227,51 @@ TEST_F(PostGl, AdaptedExposureEvensOutSceneBrightness) {
     EXPECT_LT(dim, 220.0);
     EXPECT_NEAR(bright, dim, 3.0);
     // Without adaptation a fixed exposure would have gone to white.
+    EXPECT_EQ(glGetError(), 0u);
+}
+
+// Under a clouded sky by day a scene dimmer than a clear day keeps part of its dimming, so a storm
+// shows darker than a clear noon; under a clear sky, and as the ceiling falls with the light, the dim
+// scene is brought to the key, up to the ceiling. Shown is the exposed mean over the key.
+TEST_F(PostGl, CloudedDayExposureKeepsPartOfADimScenesDimming) {
+    post_targets_create(64, 48);
+    post_key = 0.19f;
+    struct Case {
+        const char* what;
+        float haze, ceiling, scene, lo, hi;
+    };
+    const Case cases[] = {
+        {"a clear day's shade", 0.0f, 20.0f, 0.45f, 0.99f, 1.01f},
+        {"a bright clouded day", 0.95f, 20.0f, 2.0f, 0.99f, 1.01f},
+        {"a storm's light by day", 0.95f, 20.0f, 0.45f, 0.5f, 0.7f},
+        {"rain's light by day", 0.8f, 20.0f, 0.5f, 0.6f, 0.8f},
+        {"deep shade under the storm", 0.95f, 20.0f, 0.05f, 0.3f, 0.5f},
+        {"the storm's light at dusk", 0.95f, 8.0f, 0.45f, 0.99f, 1.01f},
+        {"night, held by the ceiling", 0.0f, 4.5f, 0.05f, 0.0f, 0.8f},
+    };
+    for (const Case& c : cases) {
+        sky_haze = c.haze;
+        exposure_max = c.ceiling;
+        exposure_reset = true;
+        fill_scene(c.scene);
+        exposure_adapt();
+        const float shown = read_red(exposure_targets[exposure_cur]) * c.scene / 0.19f;
+        EXPECT_GE(shown, c.lo) << c.what;
+        EXPECT_LE(shown, c.hi) << c.what;
+    }
+    // Under the storm a dimmer scene never shows brighter.
+    sky_haze = 0.95f;
+    exposure_max = 20.0f;
+    float before = 1e9f;
+    for (float v : {1.0f, 0.7f, 0.45f, 0.25f, 0.1f, 0.02f}) {
+        exposure_reset = true;
+        fill_scene(v);
+        exposure_adapt();
+        const float shown = read_red(exposure_targets[exposure_cur]) * v;
+        EXPECT_LE(shown, before * 1.001f) << v;
+        before = shown;
+    }
+    sky_haze = 0.0f;
     EXPECT_EQ(glGetError(), 0u);
 }
 
