@@ -25,6 +25,8 @@
 #include "game/items/viewfinder.h"
 #include "game/hud/hud.h"
 #include "game/life/species.h"
+#include "game/life/legends.h"
+#include "render3d/models/actor.h"
 #include "game/life/fishing.h"
 #include "game/life/tracks.h"
 #include "game/life/vehicles.h"
@@ -45,6 +47,7 @@
 #include "game/story/surveys.h"
 #include "game/trip/trip_state.h"
 #include "game/trip/world_step.h"
+#include "game/trip/weather.h"
 #include "platform/window.h"
 #include "render3d/scene/overlay.h"
 #include "runtime/app.h"
@@ -236,13 +239,14 @@ void stop_walking() {
     hold(KEY_SHIFT, false);
 }
 
-// Ground the hiker can walk from (x, z) along a heading for 8 m: no water, no step too steep.
-bool walkable(float x, float z, float yaw) {
+// Ground the hiker can walk from (x, z) along a heading for 8 m: no water, no step too steep. The horse
+// wants more depth of dry ground (`dry`) and takes steeper 2 m steps (`climb`).
+bool walkable(float x, float z, float yaw, float dry = 0.2f, float climb = 1.1f) {
     float y = terrain_height(x, z);
     for (int k = 1; k <= 4; ++k) {
         const float px = x - std::sin(yaw) * 2.0f * (float)k, pz = z - std::cos(yaw) * 2.0f * (float)k;
         const float h = terrain_height(px, pz);
-        if (h < water_level_at(px, pz) + 0.2f || h - y > 1.1f) return false;
+        if (h < water_level_at(px, pz) + dry || h - y > climb) return false;
         y = h;
     }
     return true;
@@ -522,21 +526,39 @@ bool nearest_water(float* ox, float* oz) {
 
 bool up_for_the_rounds();
 
+bool stays_up();
+bool needs_can_wait();
+void horse_keys_off();
+
+// Off the horse before a need takes the frame, the walking keys would ride it anywhere: true while
+// still in the saddle.
+bool off_the_horse() {
+    if (ride_mode != 1) return false;
+    stop_walking();
+    hold('s', false);
+    const Vehicle* v = vehicle_current;
+    if (ap.g.kind == 0 && (!v || std::fabs(v->speed) < 0.3f)) tap('e');
+    return true;
+}
+
 // A drink, something to eat, a rest: true while one of them takes the frame.
 bool tend_needs() {
     static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent, 5 warming
-    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0 && !up_for_the_rounds())
+    if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0 && !up_for_the_rounds() &&
+        !stays_up())
         mode = 4;
     if (mode == 4) {
         if (clock_hour > 5.0f && clock_hour < 21.0f) {
             mode = 0;
             return false;
         }
+        if (off_the_horse()) return true;
         if (sitting()) tap('x');
         else use_thing(camp_own_tent());
         return true;
     }
     if (mode == 0) {
+        if (needs_can_wait()) return false;
         if (needs.water < 35.0f) mode = 1;
         else if (needs.food < 35.0f) mode = 2;
         else if (needs.energy < 20.0f) mode = 3;
@@ -544,6 +566,7 @@ bool tend_needs() {
         else return false;
         ap.best_d = 1e9f;
     }
+    if (off_the_horse()) return true;
     if (mode == 5) {  // cold: by the camp fire, lit from gathered wood when it is out, until warm
         if (needs.warmth > 75.0f) {
             if (sitting()) tap('x');
@@ -569,8 +592,9 @@ bool tend_needs() {
             if (!held('e') && ap.g.kind == 0) tap('e');
             return true;
         }
-        float x = 0.0f, z = 0.0f;
-        if (!nearest_water(&x, &z)) give_up("thirsty, and no water in 300 m");
+        // The lake's nearest point; from far up the valley (no lake in 300 m), toward the camp.
+        float x = camp_ring.thing->x, z = camp_ring.thing->z;
+        nearest_water(&x, &z);
         walk_to(x, z, 0.5f);
         return true;
     }
@@ -587,7 +611,7 @@ bool tend_needs() {
         }
         return true;
     }
-    if (needs.energy > 70.0f) {
+    if (needs.energy > 70.0f || needs.food < 15.0f || needs.water < 15.0f) {  // rested, or a meal first
         if (sitting()) tap('x');
         mode = 0;
         return false;
@@ -1339,6 +1363,444 @@ bool chapter_shot(int c) {
     return true;
 }
 
+// ---- Legends ----
+
+void stand_up() {
+    if (sitting() && ap.g.kind == 0) tap('x');
+}
+
+bool walk_dry(float x, float z, float near);
+
+// Walks to within `near` metres of (x, z) and sits there: the time passes faster.
+void wait_near(float x, float z, float near) {
+    if (screen_id == 11) {
+        if (ap.g.kind == 0) tap(KEY_ESC);
+        return;
+    }
+    if (!sitting() && !walk_dry(x, z, near)) return;
+    stop_walking();
+    if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0) tap('x');
+}
+
+// Lowers the camera for a few frames after a shot; true while it does.
+bool lowering() {
+    if (lower_after <= 0) return false;
+    --lower_after;
+    camera_wanted = lower_after > 0;
+    return true;
+}
+
+// Toward (x, z) on dry ground: where the lake or a wall is ahead, along the first walkable heading on
+// one side (kept until the way ahead is clear again).
+int dry_side = 0;
+bool walk_dry(float x, float z, float near) {
+    const float d = dist_to(x, z), want = bearing(x, z);
+    if (d <= near || hiker_state.swimming || walkable(hiker_state.x, hiker_state.z, want)) {
+        dry_side = 0;
+        const bool there = walk_to(x, z, near);
+        if (!there && d < near + 40.0f) hold(KEY_SHIFT, false);
+        return there;
+    }
+    if (dry_side == 0) {
+        dry_side = 1;
+        for (float off = 0.3f; off < 3.1f; off += 0.3f) {
+            if (walkable(hiker_state.x, hiker_state.z, want + off)) break;
+            if (walkable(hiker_state.x, hiker_state.z, want - off)) {
+                dry_side = -1;
+                break;
+            }
+        }
+    }
+    float yaw = want + dry_side * 1.57f;
+    for (float off = 0.3f; off < 3.1f; off += 0.3f)
+        if (walkable(hiker_state.x, hiker_state.z, want + dry_side * off)) {
+            yaw = want + dry_side * off;
+            break;
+        }
+    look_toward(yaw);
+    hold('w', true);
+    hold(KEY_SHIFT, d > near + 40.0f && needs.energy > 30.0f);
+    return false;
+}
+
+// A legend walked up to and photographed once it shows, from 40 m and closer after each frame that
+// missed it; until it shows the hiker sits 45 m off.
+int legend_shots = 0;
+void film_legend(Animal* a) {
+    if (lowering()) return;
+    if (!a || !a->alive) {
+        ap.tried += " no legend about";
+        return;
+    }
+    if (!a->actor || !a->actor->visible) {
+        legend_shots = 0;
+        if (dist_to(a->x, a->z) > 50.0f && sitting()) stand_up();
+        else wait_near(a->x, a->z, 45.0f);
+        return;
+    }
+    if (sitting()) {
+        stand_up();
+        return;
+    }
+    const float reach = std::fmax(40.0f - 8.0f * (float)(legend_shots % 4), 12.0f);
+    if (dist_to(a->x, a->z) > reach) {
+        if (screen_id == 11) {
+            if (ap.g.kind == 0) tap(KEY_ESC);
+        } else {
+            walk_dry(a->x, a->z, reach - 4.0f);
+        }
+        return;
+    }
+    if (photograph_at(a->x, a->y + 0.8f, a->z)) {
+        ap.tried += " photo of legend " + std::to_string(a->sp);
+        ++legend_shots;
+        lower_after = 8;
+    }
+}
+
+// The chapters whose steps are met at night keep the hiker out of the tent.
+bool stays_up() {
+    const int c = story_state.chapter;
+    const bool legends_left = (wildlife_masks.legend_shot & 14) != 14;
+    // A cloudy night at the Overlook is given up for the tent before the cold walks the hiker out.
+    return (c == 5 && legends_left) || (c == 6 && !(story_flags >> 6 & 1) && needs.warmth > 25.0f);
+}
+
+// A legend in sight for its hour or two: a meal or a drink waits while neither is short.
+bool needs_can_wait() {
+    if (story_state.chapter != 5 || needs.food < 15.0f || needs.water < 15.0f || needs.energy < 10.0f) return false;
+    for (const Animal* a : {legend_state.elk, legend_state.bear, legend_state.fox})
+        if (a && a->alive && a->actor && a->actor->visible && !(wildlife_masks.legend_shot >> a->sp & 1) &&
+            dist_to(a->x, a->z) < 150.0f)
+            return true;
+    return false;
+}
+
+bool legend_filmed(int sp) { return (wildlife_masks.legend_shot >> sp & 1) != 0; }
+bool night_hours() { return clock_hour > 20.05f || clock_hour < 5.9f; }
+
+// The fox's den, and the scent set down near it after dark.
+void film_fox() {
+    Animal* f = legend_state.fox;
+    if (f && f->alive) {
+        film_legend(f);
+        return;
+    }
+    const float x = legend_has_spot(2) ? legend_spots.x[2] : hiker_state.x;
+    const float z = legend_has_spot(2) ? legend_spots.z[2] : hiker_state.z;
+    if (!night_hours() || dist_to(x, z) > 30.0f) {
+        if (night_hours()) stand_up();
+        if (night_hours() && !sitting()) walk_dry(x, z, 25.0f);
+        else wait_near(x, z, 25.0f);
+        return;
+    }
+    if (sitting()) {
+        stand_up();
+        return;
+    }
+    visit(kPack, "", {item_name(9), item_action_verb(9)});
+    visit_walk();
+}
+
+Thing* my_snare() {
+    for (Thing* t : thing_list)
+        if (t && t->active && t->kind == 9 && t->owner == 0) return t;
+    return nullptr;
+}
+
+// A snare set 20 m from a grazing deer, a wait out of its sight, the use key on the full snare; an empty
+// one taken up again after two hours and set by another deer.
+float snare_wait_x = 0.0f, snare_wait_z = 0.0f, snare_set_at = 0.0f;
+void snare_a_deer() {
+    Thing* s = my_snare();
+    if (s && s->id > 0) {
+        if (sitting()) stand_up();
+        else use_thing(s);
+        return;
+    }
+    if (s) {
+        const float waited = std::fmod(clock_hour - snare_set_at + 24.0f, 24.0f);
+        if (waited > 2.0f) {
+            if (sitting()) stand_up();
+            else use_thing(s);  // nothing came: back into the pack
+            return;
+        }
+        wait_near(snare_wait_x, snare_wait_z, 4.0f);
+        return;
+    }
+    if (sitting()) {
+        stand_up();
+        return;
+    }
+    Animal* deer = nullptr;
+    float bd = 1e9f;
+    for (Animal* a : animal_list) {
+        if (!a->alive || a->legend || a->sp != 0) continue;
+        if (terrain_height(a->x, a->z) < water_level_at(a->x, a->z)) continue;
+        const float d = dist_to(a->x, a->z) + (std::hypot(a->x - camp_ring.thing->x, a->z - camp_ring.thing->z) > 400.0f ? 500.0f : 0.0f);
+        if (d < bd) bd = d, deer = a;
+    }
+    if (!deer) {
+        ap.tried += " no deer";
+        return;
+    }
+    if (ap.visit_vendor == -1 && !walk_dry(deer->x, deer->z, 40.0f)) return;
+    if (ap.visit_vendor == -1) {
+        // The place to wait: 60 m on, away from the deer, on dry ground.
+        const float away = std::atan2(hiker_state.x - deer->x, hiker_state.z - deer->z);
+        snare_wait_x = hiker_state.x;
+        snare_wait_z = hiker_state.z;
+        for (float off : {0.0f, 0.6f, -0.6f, 1.2f, -1.2f, 1.8f, -1.8f}) {
+            const float x = hiker_state.x + 60.0f * std::sin(away + off), z = hiker_state.z + 60.0f * std::cos(away + off);
+            if (terrain_height(x, z) > water_level_at(x, z) + 0.3f) {
+                snare_wait_x = x;
+                snare_wait_z = z;
+                break;
+            }
+        }
+        snare_set_at = clock_hour;
+    }
+    look_toward(bearing(deer->x, deer->z));
+    visit(kPack, "", {item_name(10), item_action_verb(10)});
+    visit_walk();
+}
+
+// Ada's padded snare, then a snare and a fish scent from her Buy page while the steps want them.
+bool legends_kit() {
+    if (gear_tiers[4] < 1) {  // the nights out want a jacket
+        visit(1, "Gear", {gear_button_label(4, nullptr)});
+    } else if (!jacket_worn && pack_counts[19] > 0) {
+        visit(kPack, "", {item_name(19), "Wear"});
+    } else if (gear_tiers[7] < 2) {
+        visit(0, "Gear", {gear_button_label(7, nullptr)});
+    } else if (!(story_flags >> 5 & 1) && pack_counts[10] == 0 && !my_snare()) {
+        visit(0, "Buy", {item_name(10), "Buy $*"});
+    } else if (!legend_filmed(3) && pack_counts[9] == 0 && !(legend_state.fox && legend_state.fox->alive)) {
+        visit(0, "Buy", {item_name(9), "Buy $*"});
+    } else {
+        return true;
+    }
+    if (sitting()) {
+        stand_up();
+        return false;
+    }
+    visit_walk();
+    return false;
+}
+
+// Whichever legend is about at this hour, the snare by day, else a wait by the next legend's ground.
+void legends(int i) {
+    (void)i;
+    if (ap.visit_vendor != -1) {
+        visit_walk();
+        return;
+    }
+    if (ap.visit_vendor == -1 && !legends_kit()) return;
+    const float h = clock_hour;
+    Animal* elk = legend_state.elk;
+    Animal* bear = legend_state.bear;
+    if (!legend_filmed(1) && elk && elk->alive && h > 3.0f && h < 7.5f) film_legend(elk);
+    else if (!legend_filmed(2) && bear && bear->alive && (h < 8.0f || h > 17.0f) && !(h > 20.0f && !legend_filmed(3)))
+        film_legend(bear);
+    else if (!legend_filmed(3) && (h > 19.0f || h < 3.0f)) film_fox();
+    else if (!(story_flags >> 5 & 1) && ((h > 8.0f && h < 17.0f) || (my_snare() && my_snare()->id > 0))) snare_a_deer();
+    else if (!legend_filmed(2) && bear && bear->alive && h > 8.0f && h < 17.5f) wait_near(bear->x, bear->z, 60.0f);
+    else if (!legend_filmed(1) && elk && elk->alive) wait_near(elk->x, elk->z, 45.0f);
+    else if (!legend_filmed(3)) film_fox();
+    else wait_near(camp_ring.thing->x + 2.5f, camp_ring.thing->z, 2.0f);
+}
+
+// ---- The High Route ----
+
+const int kHay = 20;
+
+bool rideable(float x, float z, float yaw) { return walkable(x, z, yaw, 0.5f, 1.6f); }
+
+// The horse's keys toward (x, z): forward, and the turn keys onto the first rideable heading.
+int ride_side = 0, ride_stuck = 0, ride_back = 0;
+void ride_toward(float x, float z) {
+    const Vehicle* v = vehicle_current;
+    if (!v) return;
+    const float want = std::atan2(-(x - v->x), -(z - v->z));
+    float yaw = want;
+    if (!rideable(v->x, v->z, want)) {
+        if (ride_side == 0) ride_side = rideable(v->x, v->z, want - 0.6f) ? -1 : 1;
+        for (float off = 0.3f; off < 3.1f; off += 0.3f)
+            if (rideable(v->x, v->z, want + ride_side * off)) {
+                yaw = want + ride_side * off;
+                break;
+            }
+    } else {
+        ride_side = 0;
+    }
+    const float err = wrap(yaw - v->yaw);
+    // Stopped against the rail, a wall or a tree: back off a few metres turning away, then on again.
+    if (ride_back > 0) {
+        --ride_back;
+        hold('w', false);
+        hold('s', true);
+        hold('a', ride_side >= 0);
+        hold('d', ride_side < 0);
+        return;
+    }
+    hold('s', false);
+    ride_stuck = std::fabs(v->speed) < 0.2f ? ride_stuck + 1 : 0;
+    if (ride_stuck > 20) {
+        ride_stuck = 0;
+        ride_back = 50;
+        ride_side = ride_side >= 0 ? -1 : 1;
+        ap.tried += " backed the horse";
+        return;
+    }
+    hold('a', err > 0.05f);
+    hold('d', err < -0.05f);
+    hold('w', std::fabs(err) < 1.2f || std::fabs(v->speed) < 0.5f);
+    hold(KEY_SHIFT, false);
+}
+
+// The way the hiker walked up to the Summit sign, a point every 8 m, for the horse to follow.
+struct TrailPoint {
+    float x, z;
+};
+std::vector<TrailPoint> summit_trail;
+size_t trail_k = 0;
+int ride_check = 0;  // frames since the horse's place was last noted
+float ride_was_x = 0.0f, ride_was_z = 0.0f;
+
+void trail_keep() {
+    if (!summit_trail.empty() && std::hypot(summit_trail.back().x - hiker_state.x, summit_trail.back().z - hiker_state.z) < 8.0f)
+        return;
+    if (!hiker_state.swimming) summit_trail.push_back(TrailPoint{hiker_state.x, hiker_state.z});
+}
+
+// Hay from Mateo's Buy page when the horse is hungry, the hire and the mount at the rail, the ride.
+void ride_to_the_summit() {
+    Vehicle* horse = vehicle_mine(1);
+    const Thing* sign = thing_find(6, 3);
+    if (!horse || !sign) give_up("no horse at the rail or no Summit sign");
+    if (ride_mode == 1) {
+        // Up the way the hiker walked: the next point of it, or the sign after the last.
+        const Vehicle* v = vehicle_current;
+        while (trail_k < summit_trail.size() && std::hypot(summit_trail[trail_k].x - v->x, summit_trail[trail_k].z - v->z) < 5.0f)
+            ++trail_k;
+        // Held up for half a minute where the hiker got through (between trees): on for the point after.
+        if (++ride_check >= 600) {
+            if (std::hypot(v->x - ride_was_x, v->z - ride_was_z) < 3.0f && trail_k < summit_trail.size()) {
+                trail_k += 2;
+                ap.tried += " skipped a bend";
+            }
+            ride_check = 0;
+            ride_was_x = v->x, ride_was_z = v->z;
+        }
+        if (trail_k < summit_trail.size()) ride_toward(summit_trail[trail_k].x, summit_trail[trail_k].z);
+        else ride_toward(sign->x, sign->z);
+        return;
+    }
+    // On foot: the ride starts at the point of the walked way nearest the horse.
+    trail_k = 0;
+    float bd = 1e9f;
+    for (size_t k = 0; k < summit_trail.size(); ++k) {
+        const float d = std::hypot(summit_trail[k].x - horse->x, summit_trail[k].z - horse->z);
+        if (d < bd) bd = d, trail_k = k;
+    }
+    if (horse->owned && horse->food < 10.0f && pack_counts[kHay] == 0) {
+        visit(1, "Buy", {item_name(kHay), "Buy $*"});
+        visit_walk();
+        return;
+    }
+    if (held_item.kind >= 0 && ap.g.kind == 0) {  // hands free for the reins
+        tap('1' + slot_of(held_item.kind));
+        return;
+    }
+    if (held('e')) {
+        hold('e', false);
+        return;
+    }
+    if (!walk_dry(horse->x, horse->z, 1.8f) && aim_vehicle() != horse) return;
+    stop_walking();
+    look_toward(bearing(horse->x, horse->z));
+    if (horse->owned && horse->food < 10.0f) {
+        visit(kPack, "", {item_name(kHay), item_action_verb(kHay)});
+        visit_walk();
+        return;
+    }
+    if (aim_vehicle() == horse && ap.g.kind == 0) tap('e');
+    else if (aim_vehicle() != horse) walk_to(horse->x, horse->z, 1.0f);
+}
+
+// The stars from beside the Overlook sign: the viewfinder turned up into a clear sky after 22:00.
+void stars_from_the_overlook() {
+    const Thing* sign = thing_find(6, 1);
+    if (!sign) give_up("no Overlook sign");
+    if (lowering()) return;
+    const bool dark = clock_hour > 22.1f || clock_hour < 3.9f;
+    if (!dark || weather_state.state != 0) {
+        wait_near(sign->x + 3.0f, sign->z, 3.0f);
+        return;
+    }
+    if (dist_to(sign->x, sign->z) > 12.0f) {
+        stand_up();
+        if (!sitting()) walk_dry(sign->x + 3.0f, sign->z, 3.0f);
+        return;
+    }
+    if (sitting()) {
+        stand_up();
+        return;
+    }
+    const Vec3 c = camera_state.position;
+    if (photograph_at(c.x + 6.0f, c.y + 14.0f, c.z)) {
+        ap.tried += " stars";
+        lower_after = 8;
+    }
+}
+
+// Off the horse (walked out from the saddle too) the back-off key comes up.
+void horse_keys_off() {
+    if (ride_mode != 1 && ride_back > 0) {
+        hold('s', false);
+        ride_back = 0;
+    }
+}
+
+void the_high_route(int i) {
+    if (ap.visit_vendor != -1) {
+        visit_walk();
+        return;
+    }
+    if (gear_tiers[5] < 2) {
+        if (sitting()) stand_up();
+        else visit(1, "Gear", {gear_button_label(5, nullptr)});
+        if (ap.visit_vendor != -1) visit_walk();
+        return;
+    }
+    (void)i;
+    const bool night = clock_hour > 21.0f || clock_hour < 4.0f;
+    if (!(story_flags >> 6 & 1) && (night || (trip_signs >> 3 & 1 && story_flags >> 7 & 1))) {
+        if (ride_mode == 1 && ap.g.kind == 0) tap('e');  // off the horse first
+        else if (ride_mode != 1) stars_from_the_overlook();
+        return;
+    }
+    if (!(trip_signs >> 3 & 1)) {
+        if (ride_mode == 1) {
+            if (ap.g.kind == 0) tap('e');
+            return;
+        }
+        Thing* summit = thing_find(6, 3);
+        if (!summit) give_up("no Summit sign");
+        trail_keep();
+        if (sitting()) stand_up();
+        else if (dist_to(summit->x, summit->z) > 3.0f) walk_dry(summit->x, summit->z, 2.5f);
+        else use_thing(summit);
+        return;
+    }
+    if (!(story_flags >> 7 & 1)) {
+        if (sitting()) stand_up();
+        else ride_to_the_summit();
+        return;
+    }
+    if (ride_mode == 1 && ap.g.kind == 0) tap('e');
+}
+
 void play() {
     const int c = story_state.chapter;
     if (ap.chapter0 < 0) ap.chapter0 = c;
@@ -1386,13 +1848,14 @@ void play() {
         release_all();
         if (chapter_shot(c)) return;
         if (survey_active()) survey_lines();
-        chapter_line(c - 1);
+        if (!ap.leaving) chapter_line(c - 1);  // once, though the viewfinder takes an Esc of its own
         ap.leaving = 1;
         release_all();
         tap(KEY_ESC);
         return;
     }
     camera_wanted = false;
+    horse_keys_off();
     if (ap.visit_vendor == -1 && tend_needs()) {
         if (screen_id == 11 && ap.g.kind == 0) tap(KEY_ESC);
         return;
@@ -1412,6 +1875,8 @@ void play() {
     case 2: reading_the_valley(i); break;
     case 3: the_vero(i); break;
     case 4: weather_eye(i); break;
+    case 5: legends(i); break;
+    case 6: the_high_route(i); break;
     case 7: old_tavrin(); break;
     case 8: the_ledger(); break;
     default: give_up("the player does not know this chapter yet");

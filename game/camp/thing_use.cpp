@@ -264,7 +264,8 @@ static void snare_release(const Thing* t) {
     toast((std::string("You tag and release the ") + animal_name(a) + ".").c_str());
     standing_add(3);
     quest_progress(2, sp, 1);
-    if (sp >= 0 && sp < SPECIES_COUNT && species_table.size_class[sp] > 0) story_flags |= 1 << 5;
+    // The story's step asks for a fox or a deer: the red fox counts though it is a small animal.
+    if (sp >= 0 && sp < SPECIES_COUNT && (species_table.size_class[sp] > 0 || sp == 3)) story_flags |= 1 << 5;
     sound_chime();
 }
 

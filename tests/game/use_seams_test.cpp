@@ -123,6 +123,8 @@ TEST_F(UseSeams, SignsAndSnaresThroughTheUseKey) {
          "You tag and release the marmot.", 0, 0, 0, 3, 1},
         {"padded snare holding a deer", 9, 0, 0, 0, 0, 0, 2, "Check the snare: a mule deer",
          "You tag and release the mule deer.", 0, 0, 1, 3, 1},
+        {"snare holding a red fox", 9, 0, 0, 0, 0, 3, 0, "Check the snare: a red fox",
+         "You tag and release the red fox.", 0, 0, 1, 3, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
