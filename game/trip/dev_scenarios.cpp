@@ -415,8 +415,9 @@ static void dev_lake_bank() {
         }
         if (face.empty() || beside.empty()) continue;
         const std::pair<int, int> f = face[face.size() / 2], u = beside[beside.size() / 2];
-        rays.push_back(" " + std::to_string(f.first) + "," + std::to_string(f.second) + "," + std::to_string(u.first) +
-                       "," + std::to_string(u.second));
+        char item[48];
+        snprintf(item, sizeof item, " %d,%d,%d,%d", f.first, f.second, u.first, u.second);
+        rays.push_back(item);
     }
     const size_t n = std::min<size_t>(rays.size(), 150);
     std::string list;
