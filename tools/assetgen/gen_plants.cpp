@@ -39,18 +39,6 @@ void put_quad(GwPrim* p, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     p->idx.insert(p->idx.end(), {a, b, c, a, c, d});
 }
 
-// Turns each triangle so that it winds counter-clockwise seen from the side its vertex normals face:
-// the two-sided foliage programs take a face seen from behind to show its back and flip the normal,
-// and a crown built the other way round was shaded as if every card were seen from below.
-void orient_to_normals(GwPrim* p) {
-    auto at = [&](const std::vector<float>& v, uint32_t i) { return V3{v[i * 3], v[i * 3 + 1], v[i * 3 + 2]}; };
-    for (size_t t = 0; t + 2 < p->idx.size(); t += 3) {
-        const uint32_t a = p->idx[t], b = p->idx[t + 1], c = p->idx[t + 2];
-        const V3 pa = at(p->pos, a), face = cross(at(p->pos, b) - pa, at(p->pos, c) - pa);
-        if (dot(face, at(p->nrm, a) + at(p->nrm, b) + at(p->nrm, c)) < 0) std::swap(p->idx[t + 1], p->idx[t + 2]);
-    }
-}
-
 // ---- tileable texture noise ----
 
 double lattice3(int32_t x, int32_t y, int32_t z, uint32_t seed) {
@@ -480,8 +468,6 @@ std::vector<GwPrim> conifer_model(const Conifer& c, int lod, const TexSet& bark,
         double a = PI * k / L.core + 0.3;
         upright_card(&crown, V3{0, base, 0}, a, c.radius * L.core_w, h - base, V3{-std::sin(a), 0.4, std::cos(a)}, 0.15);
     }
-    orient_to_normals(&trunk);
-    orient_to_normals(&crown);
     return {trunk, crown};
 }
 
@@ -526,8 +512,6 @@ std::vector<GwPrim> aspen_model(const Aspen& a, int lod, const TexSet& bark, con
         double turn = rng.unit() * PI;
         for (int k = 0; k < 2; ++k) upright_card(&crown, at - V3{0, s * 0.5, 0}, turn + PI / 2 * k, s * 0.5, s, n);
     }
-    orient_to_normals(&trunk);
-    orient_to_normals(&crown);
     return {trunk, crown};
 }
 
