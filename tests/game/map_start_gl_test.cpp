@@ -1,7 +1,7 @@
 // A trip started on the second map from the title, as a player with two surveys behind them starts it:
 // "New trip", the creator's "Start the trip", then the new map's world built under its loading screen
-// with its steps, each drawn with readable text, and the first frames of play there with their texts
-// drawn as glyphs, never as solid blocks. On both renderers, at 960 x 540.
+// with its steps, each drawn with readable text, and the first frames of play there with the new map's
+// ground and their texts drawn as glyphs, never as solid blocks. On both renderers, at 960 x 540.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -165,6 +165,15 @@ struct MapStartGl : testing::Test {
         keep_png(play, std::string("map_start_play_") + tag);
         EXPECT_GT(tvtest::text_recs.size(), 10u);
         EXPECT_EQ(blocks_in(play), "");
+        // The new map's ground: the meadow in front of the hiker is grass, not the lake's surface drawn
+        // where the old map's ground was taken away.
+        int green = 0, all = 0;
+        for (int y = 290; y < 420; ++y)
+            for (int x = 450; x < 700; ++x, ++all) {
+                const uint8_t* p = play.at(x, y);
+                green += p[1] > p[0] + 10 && p[1] > p[2] + 10;
+            }
+        EXPECT_GT(green, all / 2) << "the meadow before the camp is not drawn";
     }
 };
 
