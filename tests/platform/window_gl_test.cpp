@@ -237,8 +237,8 @@ TEST_F(WindowTest, MouseButtonsWheelAndPosition) {
     EXPECT_EQ(m.y, 0);
 }
 
-// Held to the pushes (the automatic player's window), what the display sends itself (here put on
-// the queue by SDL_PushEvent directly, as SDL's own pump does) is dropped: a focus change, keys, text,
+// Held to the pushes (the automatic player's window), what the display sends itself (put on the queue
+// by SDL_PushEvent directly, as SDL's own pump does) is dropped: a focus change, keys, text,
 // pointer motion, a click, the wheel. The pushes get through, and a focus the display takes away
 // leaves the pushed keys held.
 TEST_F(WindowTest, HeldToThePushesTheDisplaysOwnInputIsDropped) {
@@ -255,18 +255,8 @@ TEST_F(WindowTest, HeldToThePushesTheDisplaysOwnInputIsDropped) {
         push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
         push_key(true, SDL_SCANCODE_A, 'a');
         push_motion(900, 700, 40, 0);
-        SDL_Event e;
-        memset(&e, 0, sizeof e);
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.windowID = win_id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        SDL_PushEvent(&e);
-        memset(&e, 0, sizeof e);
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = win_id();
-        strcpy(e.text.text, "q");
-        SDL_PushEvent(&e);
+        push_display_button(true, SDL_BUTTON_LEFT);
+        push_display_text("q");
         push_wheel(3, 3.0f);
     };
     display_own();
