@@ -9,10 +9,12 @@
 #include "game/quests/standing.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/stash.h"
+#include "game/camp/thing_use.h"
 #include "game/hud/advice.h"
 #include "game/hud/compass.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/effects.h"
+#include "game/items/gear.h"
 #include "game/life/species.h"
 #include "game/trip/trip_state.h"
 #include "platform/input.h"
@@ -439,6 +441,42 @@ TEST_F(Advice, SelectionRunsOncePerSecondOfFrameTime) {
     screen_id = 9;
     select_now();
     EXPECT_EQ(advice_rail_count, 0);
+}
+
+// The evening's dusk card is gone on the first HUD frame of the morning: a night on the bedroll
+// moves the clock by hours, and a rail chosen before it says nothing of the new hour.
+TEST_F(Advice, AMorningAfterTheBedrollShowsNoDuskCard) {
+    clock_day = 1;
+    clock_hour = 19.0f;
+    Thing* bedroll = thing(24, 0.0f, 0.0f, 0, -1);
+    // The morning's new day may fill the gear table the other cases keep empty.
+    const GearTable gear_kept = gear_table;
+    auto frame = [&] {
+        world_step(0.05f);
+        ui_dt = 0.05f;
+        clear();
+        hud_draw();
+    };
+    auto on_rail = [] {
+        for (int k : rail())
+            if (k == 34) return true;
+        return false;
+    };
+    for (int i = 0; i < 25; ++i) frame();
+    ASSERT_TRUE(on_rail());
+    EXPECT_GE(find_text("It will be dark soon"), 0);
+
+    // Half a second into the rail's second, the night passes.
+    for (int i = 0; i < 10; ++i) frame();
+    thing_use(bedroll);
+    ASSERT_EQ(clock_day, 2);
+    ASSERT_LT(clock_hour, 7.0f);
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        EXPECT_FALSE(on_rail()) << "frame " << i << " after waking at " << clock_hour;
+        EXPECT_LT(find_text("It will be dark soon"), 0) << "frame " << i;
+    }
+    gear_table = gear_kept;
 }
 
 TEST_F(Advice, TheFocusFollowsItsCardOrIsDropped) {
