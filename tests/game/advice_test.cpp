@@ -665,6 +665,57 @@ TEST_F(Advice, TheRailStandsAboveTheRadarDisc) {
     EXPECT_TRUE(recs.empty());
 }
 
+// Four toasts, two of them long, under a full rail: at the small window sizes, with and without the
+// radar disc that lowers the rail, no toast box meets a card, and each toast's text is drawn whole.
+TEST_F(Advice, LongToastsKeepClearOfTheRail) {
+    const char* const lines[4] = {
+        "The Trailhead: Behind the camp the trail climbs to the store, the ranger's board and June's dock. "
+        "Introduce yourself.",
+        "In the night something tore into the pack. The fish are gone. Mateo sells a bear box.",
+        "You stow the Fishing rod before you swim.",
+        "Hidden: Water. Settings, Game brings the hidden tips back.",
+    };
+    struct Case {
+        int w, h, compass;
+    };
+    const Case cases[] = {{960, 540, 0}, {960, 540, 3}, {1280, 720, 0}, {1280, 720, 3}};
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " compass " + std::to_string(c.compass);
+        window(c.w, c.h, 1.0f);
+        gear_tiers[0] = c.compass;
+        tips_state();
+        select_now();
+        toast_clear();
+        for (const char* t : lines) toast(t);
+        std::vector<std::string> cut;
+        ui_fit_log = &cut;
+        clear();
+        ui_dt = 0.0f;
+        hud_draw();
+        ui_fit_log = nullptr;
+        std::vector<HudRect> cards, toasts;
+        for (int i = 0; i < hud_layout_count; ++i) {
+            if (hud_layout[i].piece == HUD_PIECE_ADVICE) cards.push_back(hud_layout[i]);
+            if (hud_layout[i].piece == HUD_PIECE_TOAST) toasts.push_back(hud_layout[i]);
+        }
+        ASSERT_EQ(cards.size(), 3u) << at;
+        ASSERT_EQ(toasts.size(), 4u) << at;
+        for (const HudRect& t : toasts) {
+            EXPECT_GE(t.x, 0) << at;
+            EXPECT_LE(t.x + t.w, c.w) << at;
+            for (const HudRect& k : cards)
+                EXPECT_FALSE(t.x < k.x + k.w && k.x < t.x + t.w && t.y < k.y + k.h && k.y < t.y + t.h)
+                    << at << ": toast " << t.x << "," << t.y << " " << t.w << "x" << t.h << " meets card " << k.x << ","
+                    << k.y << " " << k.w << "x" << k.h;
+        }
+        for (const char* t : lines) {
+            EXPECT_GE(find_text(t), 0) << at << ": " << t;
+            for (const std::string& s : cut) EXPECT_NE(s, t) << at << ": cut";
+        }
+    }
+    toast_clear();
+}
+
 TEST_F(Advice, TheAdviceScreenAndItsFooter) {
     const std::string key = binding_text(ACT_TIP_CARD);
     tips_state();
