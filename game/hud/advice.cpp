@@ -2,6 +2,7 @@
 #include "game/quests/quest_table.h"
 #include "game/hud/advice.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/camp/camp.h"
@@ -46,6 +47,8 @@ int advice_rail_count = 0;
 int advice_rail_pos = 0;
 int advice_focus = -1;
 float advice_timer = 0.0f;
+// The game clock (hours since day 0) at the last call of advice_select, -1 before the first.
+static double advice_clock_seen = -1.0;
 
 int advice_hidden[ADVICE_FLAGS] = {};
 
@@ -529,8 +532,15 @@ bool advice_condition(int n) {
 
 // ---- The selection
 
+// More game time between two HUD frames than play moves the clock in a frame: a night slept, a
+// collapse or a load. The rail chosen before says nothing of the new hour.
+static const double ADVICE_CLOCK_JUMP = 0.25;
+
 void advice_select(float dt) {
     advice_cards_init();
+    const double clock = (double)clock_day * 24.0 + (double)clock_hour;
+    if (advice_clock_seen >= 0.0 && std::fabs(clock - advice_clock_seen) > ADVICE_CLOCK_JUMP) advice_timer = 0.0f;
+    advice_clock_seen = clock;
     advice_timer -= dt;
     if (advice_timer > 0.0f) return;
     advice_timer = 1.0f;

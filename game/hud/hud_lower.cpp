@@ -224,9 +224,20 @@ void hud_toast_list(int m) {
         int b = text_width(ui_px(20), translate(text)) + ui_px(32);
         const int cap = W - 2 * m - ui_px(40);
         if (b > cap) b = cap;
-        ui_theme_button(W / 2 - b / 2, y - ui_px(7), b, ui_px(34), 13, 0.6f * a);
-        hud_layout_add(HUD_PIECE_TOAST, W / 2 - b / 2, y - ui_px(7), b, ui_px(34));
-        ui_text_fit(W / 2 + ui_px(16) - b / 2, y, ui_px(20), b - ui_px(32), text, 4, a, false);
+        // A line keeps clear of the pieces drawn beside its row (the advice rail at the right edge, a
+        // tall needs stack at the left): centred on the window while it fits between them, else moved
+        // into the gap and, when even the gap is narrower, fitted to it.
+        int left = 0, right = W;
+        hud_layout_free_span(y - ui_px(7), ui_px(34), W / 2, W / 2, &left, &right);
+        left += ui_px(10);
+        right -= ui_px(10);
+        if (b > right - left) b = right - left;
+        int x = W / 2 - b / 2;
+        if (x + b > right) x = right - b;
+        if (x < left) x = left;
+        ui_theme_button(x, y - ui_px(7), b, ui_px(34), 13, 0.6f * a);
+        hud_layout_add(HUD_PIECE_TOAST, x, y - ui_px(7), b, ui_px(34));
+        ui_text_fit(x + ui_px(16), y, ui_px(20), b - ui_px(32), text, 4, a, false);
         y += ui_px(40);
     }
 }

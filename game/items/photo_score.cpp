@@ -21,6 +21,7 @@
 #include "render3d/gpu/camera.h"
 #include "render3d/models/actor.h"
 #include "render3d/scene/sun.h"
+#include "render3d/scene/colliders.h"
 #include "render3d/scene/terrain_height.h"
 #include "ui/ui_frame.h"
 
@@ -199,7 +200,8 @@ bool photo_line_of_sight(float x, float y, float z) {
         if (py < ground - fx16(0.35)) return false;
         if (l * t > 6.0f && py - ground < 7.0f && tree_nearest(px, pz, fx16(0.45)) >= 0) return false;
     }
-    return true;
+    // A building or a rock between the lens and the point.
+    return !collider_sight_blocked(c.x, c.y, c.z, x, y, z);
 }
 
 bool photo_sight_or_above(float x, float y, float z) {

@@ -47,8 +47,10 @@ void town_piece(const char* node, float x, float z, float yaw, float sink, float
     Model* m = town_model(node);
     if (!m) return;
     Actor* a = actor_new(m);
-    actor_place(a, x, terrain_height(x, z) - sink, z, yaw);
-    if (radius > 0.0f) collider_add(x, z, radius, -COLUMN, COLUMN);
+    const float base = terrain_height(x, z) - sink;
+    actor_place(a, x, base, z, yaw);
+    // A building hides what stands behind it up to its roof.
+    if (radius > 0.0f) collider_hides_to(collider_add(x, z, radius, -COLUMN, COLUMN), base + m->ymin + m->height);
 }
 
 // The fixed looks of Ada, Mateo and June.
@@ -197,8 +199,9 @@ static void town_outskirts() {
                 break;
             }
         }
-        thing_new(17, "cabin", cx, cz, y + PI, q16(0.05), 6.0f, 0);
-        collider_add(cx, cz, q16(3.2), -COLUMN, COLUMN);
+        const Thing* cabin = thing_new(17, "cabin", cx, cz, y + PI, q16(0.05), 6.0f, 0);
+        const int c = collider_add(cx, cz, q16(3.2), -COLUMN, COLUMN);
+        if (cabin->actor) collider_hides_to(c, cabin->y + cabin->actor->model->ymin + cabin->actor->model->height);
     }
 
     const float p = dock_deck.heading, sp = std::sin(p), cp = std::cos(p);

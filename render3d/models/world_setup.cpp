@@ -110,10 +110,14 @@ void world_colliders_add() {
         for (int i = 0; i < l->count; ++i) {
             const float* v = &l->inst[(size_t)i * 8];
             float c = q16(0.1) + v[3] * q16(0.9);
+            int e;
             if (k == 0)
-                collider_add(v[0], v[2], c, v[1] - 1.0f, v[1] + q16(1.6) * c);
+                e = collider_add(v[0], v[2], c, v[1] - 1.0f, v[1] + q16(1.6) * c);
             else
-                collider_add(v[0], v[2], c, -COLLIDER_COLUMN, COLLIDER_COLUMN);
+                e = collider_add(v[0], v[2], c, -COLLIDER_COLUMN, COLLIDER_COLUMN);
+            // A rock hides what stands behind it up to its top.
+            const Model* m = l->model;
+            collider_hides_to(e, m ? v[1] + (m->ymin + m->height) * v[3] : v[1] + q16(1.6) * c);
         }
     }
 }

@@ -18,14 +18,15 @@ static void colliders_alloc() {
     t.r = (float*)std::calloc(COLLIDER_MAX, sizeof(float));
     t.ymin = (float*)std::calloc(COLLIDER_MAX, sizeof(float));
     t.ymax = (float*)std::calloc(COLLIDER_MAX, sizeof(float));
+    t.sight_top = (float*)std::calloc(COLLIDER_MAX, sizeof(float));
 }
 
-void collider_add(float x, float z, float radius, float ymin, float ymax) {
+int collider_add(float x, float z, float radius, float ymin, float ymax) {
     colliders_alloc();
     ColliderTable& t = collider_table;
     if (t.count >= COLLIDER_MAX) {
         if (t.dropped++ == 0) std::printf("colliders: table full at %d, further adds dropped\n", COLLIDER_MAX);
-        return;
+        return -1;
     }
     int i = t.count++;
     t.x[i] = x;
@@ -33,7 +34,13 @@ void collider_add(float x, float z, float radius, float ymin, float ymax) {
     t.r[i] = radius;
     t.ymin[i] = ymin;
     t.ymax[i] = ymax;
+    t.sight_top[i] = -COLLIDER_COLUMN;
     t.valid = 0;
+    return i;
+}
+
+void collider_hides_to(int i, float top) {
+    if (i >= 0 && i < collider_table.count) collider_table.sight_top[i] = top;
 }
 
 void collider_add_column(float x, float z, float radius) {
@@ -171,6 +178,43 @@ int collider_path_clear(float x0, float z0, float x1, float z1, float radius) {
         if (collider_overlap_column(x0 + (x1 - x0) * f, z0 + (z1 - z0) * f, radius)) return 0;
     }
     return 1;
+}
+
+bool collider_sight_blocked(float ax, float ay, float az, float bx, float by, float bz) {
+    if (!grid_ready()) return false;
+    const ColliderTable& t = collider_table;
+    const float dx = bx - ax, dy = by - ay, dz = bz - az;
+    const float a = dx * dx + dz * dz;
+    // Every cell the segment's box touches, and one more round it for the radii (each under a cell).
+    const int c0 = cell_of(std::fmin(ax, bx), t.origin_x) - 1, c1 = cell_of(std::fmax(ax, bx), t.origin_x) + 1;
+    const int r0 = cell_of(std::fmin(az, bz), t.origin_z) - 1, r1 = cell_of(std::fmax(az, bz), t.origin_z) + 1;
+    for (int row = r0 < 0 ? 0 : r0; row <= r1 && row < t.n; ++row)
+        for (int col = c0 < 0 ? 0 : c0; col <= c1 && col < t.n; ++col) {
+            const int k = row * t.n + col;
+            for (int e = t.start[k]; e < t.start[k + 1]; ++e) {
+                const int i = t.index[e];
+                const float top = t.sight_top[i];
+                if (!(top > t.ymin[i])) continue;
+                // Where the segment runs inside the collider's circle, as fractions t0..t1 of it.
+                const float ex = ax - t.x[i], ez = az - t.z[i], r = t.r[i];
+                const float c = ex * ex + ez * ez - r * r;
+                float t0 = 0.0f, t1 = 1.0f;
+                if (a < 1e-8f) {
+                    if (c >= 0.0f) continue;
+                } else {
+                    const float b = ex * dx + ez * dz;
+                    const float disc = b * b - a * c;
+                    if (disc <= 0.0f) continue;
+                    const float root = std::sqrt(disc);
+                    t0 = std::fmax((-b - root) / a, 0.0f);
+                    t1 = std::fmin((-b + root) / a, 1.0f);
+                    if (t0 >= t1) continue;
+                }
+                const float y0 = ay + dy * t0, y1 = ay + dy * t1;
+                if (std::fmin(y0, y1) < top && std::fmax(y0, y1) > t.ymin[i]) return true;
+            }
+        }
+    return false;
 }
 
 void colliders_clear() {

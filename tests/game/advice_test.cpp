@@ -9,10 +9,12 @@
 #include "game/quests/standing.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/stash.h"
+#include "game/camp/thing_use.h"
 #include "game/hud/advice.h"
 #include "game/hud/compass.h"
 #include "game/hud/sound_cues.h"
 #include "game/items/effects.h"
+#include "game/items/gear.h"
 #include "game/life/species.h"
 #include "game/trip/trip_state.h"
 #include "platform/input.h"
@@ -441,6 +443,42 @@ TEST_F(Advice, SelectionRunsOncePerSecondOfFrameTime) {
     EXPECT_EQ(advice_rail_count, 0);
 }
 
+// The evening's dusk card is gone on the first HUD frame of the morning: a night on the bedroll
+// moves the clock by hours, and a rail chosen before it says nothing of the new hour.
+TEST_F(Advice, AMorningAfterTheBedrollShowsNoDuskCard) {
+    clock_day = 1;
+    clock_hour = 19.0f;
+    Thing* bedroll = thing(24, 0.0f, 0.0f, 0, -1);
+    // The morning's new day may fill the gear table the other cases keep empty.
+    const GearTable gear_kept = gear_table;
+    auto frame = [&] {
+        world_step(0.05f);
+        ui_dt = 0.05f;
+        clear();
+        hud_draw();
+    };
+    auto on_rail = [] {
+        for (int k : rail())
+            if (k == 34) return true;
+        return false;
+    };
+    for (int i = 0; i < 25; ++i) frame();
+    ASSERT_TRUE(on_rail());
+    EXPECT_GE(find_text("It will be dark soon"), 0);
+
+    // Half a second into the rail's second, the night passes.
+    for (int i = 0; i < 10; ++i) frame();
+    thing_use(bedroll);
+    ASSERT_EQ(clock_day, 2);
+    ASSERT_LT(clock_hour, 7.0f);
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        EXPECT_FALSE(on_rail()) << "frame " << i << " after waking at " << clock_hour;
+        EXPECT_LT(find_text("It will be dark soon"), 0) << "frame " << i;
+    }
+    gear_table = gear_kept;
+}
+
 TEST_F(Advice, TheFocusFollowsItsCardOrIsDropped) {
     tips_state();
     select_now();
@@ -625,6 +663,57 @@ TEST_F(Advice, TheRailStandsAboveTheRadarDisc) {
     clear();
     advice_hud_cards(m);
     EXPECT_TRUE(recs.empty());
+}
+
+// Four toasts, two of them long, under a full rail: at the small window sizes, with and without the
+// radar disc that lowers the rail, no toast box meets a card, and each toast's text is drawn whole.
+TEST_F(Advice, LongToastsKeepClearOfTheRail) {
+    const char* const lines[4] = {
+        "The Trailhead: Behind the camp the trail climbs to the store, the ranger's board and June's dock. "
+        "Introduce yourself.",
+        "In the night something tore into the pack. The fish are gone. Mateo sells a bear box.",
+        "You stow the Fishing rod before you swim.",
+        "Hidden: Water. Settings, Game brings the hidden tips back.",
+    };
+    struct Case {
+        int w, h, compass;
+    };
+    const Case cases[] = {{960, 540, 0}, {960, 540, 3}, {1280, 720, 0}, {1280, 720, 3}};
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " compass " + std::to_string(c.compass);
+        window(c.w, c.h, 1.0f);
+        gear_tiers[0] = c.compass;
+        tips_state();
+        select_now();
+        toast_clear();
+        for (const char* t : lines) toast(t);
+        std::vector<std::string> cut;
+        ui_fit_log = &cut;
+        clear();
+        ui_dt = 0.0f;
+        hud_draw();
+        ui_fit_log = nullptr;
+        std::vector<HudRect> cards, toasts;
+        for (int i = 0; i < hud_layout_count; ++i) {
+            if (hud_layout[i].piece == HUD_PIECE_ADVICE) cards.push_back(hud_layout[i]);
+            if (hud_layout[i].piece == HUD_PIECE_TOAST) toasts.push_back(hud_layout[i]);
+        }
+        ASSERT_EQ(cards.size(), 3u) << at;
+        ASSERT_EQ(toasts.size(), 4u) << at;
+        for (const HudRect& t : toasts) {
+            EXPECT_GE(t.x, 0) << at;
+            EXPECT_LE(t.x + t.w, c.w) << at;
+            for (const HudRect& k : cards)
+                EXPECT_FALSE(t.x < k.x + k.w && k.x < t.x + t.w && t.y < k.y + k.h && k.y < t.y + t.h)
+                    << at << ": toast " << t.x << "," << t.y << " " << t.w << "x" << t.h << " meets card " << k.x << ","
+                    << k.y << " " << k.w << "x" << k.h;
+        }
+        for (const char* t : lines) {
+            EXPECT_GE(find_text(t), 0) << at << ": " << t;
+            for (const std::string& s : cut) EXPECT_NE(s, t) << at << ": cut";
+        }
+    }
+    toast_clear();
 }
 
 TEST_F(Advice, TheAdviceScreenAndItsFooter) {
