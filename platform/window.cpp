@@ -515,6 +515,45 @@ static void win_event(const SDL_Event& e) {
 
 static Uint32 win_push_id() { return window_state.handle ? SDL_GetWindowID(window_state.handle) : 0; }
 
+// With the input held to the pushes, the display's own keys, text, pointer, buttons, wheel, pads and
+// focus changes never reach the queue: other programs on the same display move the shared pointer and
+// take the focus at moments of their own. SDL passes every event through the filter as it is queued,
+// the pushed ones inside win_push.
+static bool win_pushing = false;
+
+static int SDLCALL win_pushes_only_filter(void*, SDL_Event* e) {
+    if (win_pushing) return 1;
+    switch (e->type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+    case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP: case SDL_CONTROLLERAXISMOTION:
+    case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION:
+        return 0;
+    case SDL_WINDOWEVENT:
+        return e->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e->window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+               e->window.event != SDL_WINDOWEVENT_ENTER && e->window.event != SDL_WINDOWEVENT_LEAVE;
+    default:
+        return 1;
+    }
+}
+
+void window_input_pushes_only() {
+    // SDL empties the queue as the filter is set: nothing the display sent before gets through either.
+    SDL_SetEventFilter(win_pushes_only_filter, nullptr);
+    win_release_all();
+    window_state.wheel = window_state.raw_dx = window_state.raw_dy = 0;
+    window_state.typed_n = 0;
+    window_state.focused = 0;
+    window_state.mouse_px = window_state.width * window_state.scale / 2;
+    window_state.mouse_py = window_state.height * window_state.scale / 2;
+}
+
+static void win_push(SDL_Event* e) {
+    win_pushing = true;
+    SDL_PushEvent(e);
+    win_pushing = false;
+}
+
 // The scan code whose key code is code (without num lock), 0 when none: looked up once per code.
 static int32_t win_scancode_for(int32_t code) {
     static int16_t found[256];
@@ -539,7 +578,7 @@ void window_push_key(int32_t code, int32_t down) {
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = (SDL_Scancode)sc;
     e.key.keysym.sym = SDL_GetKeyFromScancode((SDL_Scancode)sc);
-    SDL_PushEvent(&e);
+    win_push(&e);
 }
 
 void window_push_button(int32_t button, int32_t down) {
@@ -549,7 +588,7 @@ void window_push_button(int32_t button, int32_t down) {
     e.button.windowID = win_push_id();
     e.button.button = (Uint8)button;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
+    win_push(&e);
 }
 
 void window_push_motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel) {
@@ -561,7 +600,7 @@ void window_push_motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel) {
     e.motion.y = y;
     e.motion.xrel = xrel;
     e.motion.yrel = yrel;
-    SDL_PushEvent(&e);
+    win_push(&e);
 }
 
 void window_push_wheel(int32_t y) {
@@ -572,7 +611,7 @@ void window_push_wheel(int32_t y) {
     e.wheel.y = y;
     e.wheel.preciseY = (float)y;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    SDL_PushEvent(&e);
+    win_push(&e);
 }
 
 void window_push_text(const char* utf8) {
@@ -581,7 +620,7 @@ void window_push_text(const char* utf8) {
     e.type = SDL_TEXTINPUT;
     e.text.windowID = win_push_id();
     strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    SDL_PushEvent(&e);
+    win_push(&e);
 }
 
 void window_push_focus() {
@@ -590,7 +629,7 @@ void window_push_focus() {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = win_push_id();
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&e);
+    win_push(&e);
 }
 
 static Bool win_x11_is_close(Display*, XEvent* e, XPointer) {

@@ -125,6 +125,10 @@ void window_push_motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel);
 void window_push_wheel(int32_t y);
 void window_push_text(const char* utf8);
 void window_push_focus();
+// From now on the window takes input only from the pushes above (the automatic player): the display's
+// own key, pointer, button, wheel, pad and focus events are dropped, held keys let go, the focus off
+// until a push gives it and the pointer at the window's centre.
+void window_input_pushes_only();
 // A game pad's button or trigger event of the pump (pads.cpp): the press is kept for the next poll.
 void pad_event(const SDL_Event& e);
 int32_t window_is_open();

@@ -461,9 +461,10 @@ void frame_end() {
     dev_cam_bench_start();
     // 3.
     if (settings_loaded) dynres_tick();
-    // 4. Without the scene the camera still follows the frame (the aim and the screens read it).
+    // 4. Without the scene the camera and the window's size still follow the frame (the aim and the
+    // screens read them).
     if (!draw)
-        camera_update();
+        r3d_frame_undrawn();
     else
         r3d_frame(app_scene_time());
     // 5.

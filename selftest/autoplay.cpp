@@ -1969,6 +1969,8 @@ void autoplay_install() {
         mkdir("build", 0755);
     }
     totals_read();
+    // The player's pushes are the window's only input: the display is shared with other programs.
+    window_input_pushes_only();
     overlay_record_hook = keep_text;
     frame_hook_add(autoplay_frame, 7);
     printf("autoplay: on, %d chapters to play\n", ap.until);

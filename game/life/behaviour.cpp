@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/camp/animal_sign.h"
 #include "game/camp/world_things.h"
@@ -31,6 +32,17 @@
 #include "render3d/scene/terrain_height.h"
 
 BehaviourState behaviour_state = {0, 0, 0.0f, -1};
+
+// The things a bait can be (kinds 7 to 9), in the list's order, gathered once an animals' tick: the list
+// holds thousands of plants, bushes and signs. Things are not deleted during a tick; one added meanwhile
+// (a new serial or length) has them gathered again.
+struct BaitScan {
+    std::vector<Thing*> things;
+    size_t n = 0;
+    int serial = -1;
+    bool on = false;
+};
+static BaitScan bait_scan;
 
 static const float PI_F = 3.14159265358979f;
 
@@ -118,11 +130,23 @@ static bool bait_draws(const Animal* a, Thing* t) {
     }
 }
 
+static bool bait_kind(const Thing* t) { return t && (t->kind == 7 || t->kind == 8 || t->kind == 9); }
+
+static void bait_scan_gather() {
+    bait_scan.things.clear();
+    for (Thing* t : thing_list)
+        if (bait_kind(t)) bait_scan.things.push_back(t);
+    bait_scan.n = thing_list.size();
+    bait_scan.serial = thing_serial;
+}
+
 Thing* animal_find_bait(Animal* a) {
+    if (bait_scan.on && (bait_scan.n != thing_list.size() || bait_scan.serial != thing_serial)) bait_scan_gather();
+    const std::vector<Thing*>& list = bait_scan.on ? bait_scan.things : thing_list;
     Thing* best = nullptr;
     float bd = 70.0f * 70.0f;
-    for (Thing* t : thing_list) {
-        if (!t || !t->active || (t->kind != 7 && t->kind != 8 && t->kind != 9)) continue;
+    for (Thing* t : list) {
+        if (!bait_kind(t) || !t->active) continue;
         const float d = dist2(t->x, t->z, a->x, a->z);
         if (!(d < bd)) continue;
         if (!bait_draws(a, t)) continue;
@@ -475,6 +499,8 @@ void animals_tick(float dt, float hours) {
     animals_sightings(dt);
     animal_calls_tick(dt, false);
     // 3.
+    bait_scan_gather();
+    bait_scan.on = true;
     for (size_t i = 0; i < animal_list.size(); ++i) {
         Animal* a = animal_list[i];
         if (!a->alive) continue;
@@ -515,4 +541,5 @@ void animals_tick(float dt, float hours) {
             actor_place(a->actor, a->x, a->y, a->z, a->yaw);
         }
     }
+    bait_scan.on = false;
 }

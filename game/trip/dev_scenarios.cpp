@@ -361,6 +361,70 @@ static void dev_tree_roots(float top, float bottom) {
            (int)(bottom * 100.0f), list.c_str());
 }
 
+// Where the ground of the reflecting lake's steep banks shows on the screen, as fractions x 10000 of
+// its width and height, on rays out of the lake's middle every degree: on each ray that climbs from
+// the water by more than 0.35 m a metre, the middle point of that steep face and of the 20 m of
+// gentler ground above it, among the points 80 m off or more that the eye sees clear over the
+// terrain; up to 150 rays with both.
+static void dev_lake_bank() {
+    const MapDef* m = map_current;
+    if (!m || m->reflect_body <= 0) return;
+    const int k = m->reflect_body;
+    const float level = mapdef_body_level(m, k), cx = mapdef_body_cx(m, k), cz = mapdef_body_cz(m, k);
+    const float ex = mapdef_body_ex(m, k), ez = mapdef_body_ez(m, k);
+    const Mat4& vp = camera_matrices.vp;
+    const Mat4& inv = camera_matrices.inv_vp;
+    Vec3 eye;
+    const float we = mat4_transform_point(&eye, &inv, 0.0f, 0.0f, -1.0f);
+    eye = Vec3{eye.x / we, eye.y / we, eye.z / we};
+    const float metre = 1.0f / std::sqrt(ex * ez);  // of the ellipse's radius, about
+    std::vector<std::string> rays;
+    for (int deg = 0; deg < 360; ++deg) {
+        const float a = (float)deg * 3.14159265f / 180.0f, ux = std::cos(a), uz = std::sin(a);
+        float r = 0.6f;
+        while (r < 1.5f && terrain_height_bilinear(cx + ex * r * ux, cz + ez * r * uz) <= level) r += metre * 0.25f;
+        std::vector<std::pair<int, int>> face, beside;
+        float last = 0.0f, face_end = -1.0f;
+        for (int i = 0; i < 120 && r < 1.5f; ++i, r += metre) {
+            const float x = cx + ex * r * ux, z = cz + ez * r * uz, y = terrain_height_bilinear(x, z);
+            const float over = y - level, rise = over - last;
+            last = over;
+            bool on_face = false;
+            if (face_end < 0.0f) {
+                if (over < 0.5f) continue;
+                on_face = rise > 0.35f;
+                if (!on_face) {
+                    if (face.empty()) break;  // no steep face at the water
+                    face_end = (float)i;
+                }
+            }
+            if (face_end >= 0.0f && (float)i > face_end + 20.0f) break;
+            Vec3 c;
+            const float w = mat4_transform_point(&c, &vp, x, y, z);
+            if (w <= 0.0f) continue;
+            const float fx = 0.5f * (c.x / w + 1.0f), fy = 0.5f * (1.0f - c.y / w);
+            if (fx < 0.01f || fx > 0.99f || fy < 0.01f || fy > 0.99f) continue;
+            // Across the water, where no grass stands over the ground's own colour.
+            const float dist = std::hypot(x - eye.x, z - eye.z);
+            bool seen = dist > 80.0f;
+            for (float t = 5.0f / dist; t < 1.0f && seen; t += 2.0f / dist) {
+                const float sx = x + (eye.x - x) * t, sz = z + (eye.z - z) * t, sy = y + (eye.y - y) * t;
+                seen = sy > terrain_height_bilinear(sx, sz) + 0.3f;
+            }
+            if (seen) (on_face ? face : beside).push_back({(int)(fx * 10000.0f), (int)(fy * 10000.0f)});
+        }
+        if (face.empty() || beside.empty()) continue;
+        const std::pair<int, int> f = face[face.size() / 2], u = beside[beside.size() / 2];
+        char item[48];
+        snprintf(item, sizeof item, " %d,%d,%d,%d", f.first, f.second, u.first, u.second);
+        rays.push_back(item);
+    }
+    const size_t n = std::min<size_t>(rays.size(), 150);
+    std::string list;
+    for (size_t i = 0; i < n; ++i) list += rays[i * rays.size() / n];
+    printf("lake bank: %zu of %zu rays (steep face x,y and the ground above it x,y):%s\n", n, rays.size(), list.c_str());
+}
+
 int dev_scenario_switch(const char* name) {
     const std::string n = name ? name : "";
     // "a+b": both scenes in that order.
@@ -391,6 +455,7 @@ int dev_scenario_switch(const char* name) {
         if (lod_debug) {
             dev_forest_share(0.0f, 0.25f);
             dev_tree_roots(0.0f, 0.25f);
+            dev_lake_bank();
         }
         return 1;
     }

@@ -101,6 +101,11 @@ void r3d_frame_counters_set(const R3dFrameCounters& c) {
     exposure_reset = c.exposure_reset;
 }
 
+void r3d_frame_undrawn() {
+    if (r3d_ready && gpu_resize_check()) r3d_resize();
+    camera_update();
+}
+
 static void lit_terrain_pass() {
     pass_begin("terrain");
     terrain_draw();

@@ -51,6 +51,8 @@ extern int prepass_done;      // 1 between the foliage prepass and the end of th
 
 // One frame at scene time t seconds into the back buffer, not presented.
 void r3d_frame(float t);
+// A frame that is not drawn: the screen targets still follow a resized window, and the camera the frame.
+void r3d_frame_undrawn();
 // The frame counters and the exposure's first-frame reset, which frames drawn before the first shown
 // one (the Vulkan warm-up) save and put back, so that the shown frames run as on every backend.
 struct R3dFrameCounters {

@@ -1,6 +1,7 @@
 // The window surface, the swapchain and the present blit; screenshots and the per-frame
 // statistics; compute pipelines and the start-up probe.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -297,10 +298,22 @@ std::string gvk_stats_lines(const GvkProf& p, uint32_t n) {
     return s;
 }
 
+// Frames a statistics line covers: R3D_VK_PROF_FRAMES (2 or more), else 120.
+static uint32_t stats_window() {
+    static int n = -1;
+    if (n < 0) {
+        const char* v = r3d_dev_getenv("R3D_VK_PROF_FRAMES");
+        n = v ? atoi(v) : 0;
+        if (n < 2) n = 120;
+    }
+    return (uint32_t)n;
+}
+
 void gvk_frame_stats() {
     if (!gvk_prof_on()) return;
-    if (++gvk_prof.frames < 120) return;
-    printf("%s", gvk_stats_lines(gvk_prof, 120).c_str());
+    const uint32_t n = stats_window();
+    if (++gvk_prof.frames < n) return;
+    printf("%s", gvk_stats_lines(gvk_prof, n).c_str());
     int on = gvk_prof.on;
     gvk_prof = {};
     gvk_prof.on = on;

@@ -174,6 +174,22 @@ TEST_F(Life, WhatDrawsWhom) {
     EXPECT_EQ(animal_find_bait(far), nullptr);
 }
 
+// Through the animals' tick: feed laid between two ticks draws a resting deer in the next (the baits
+// the tick looks among are the list's of that tick).
+TEST_F(Life, FeedLaidBetweenTicksDrawsInTheNext) {
+    thing_list.clear();
+    thing_new(5, "", 200.0f, 260.0f, 0.0f, 0.0f, 1.5f, 0);  // a bush, never a bait
+    Animal* d = make(0, 200.0f, 200.0f);
+    d->state = 0;
+    d->timer = 30.0f;
+    animals_tick(0.05f, 0.05f / 60.0f);
+    EXPECT_EQ(d->state, 0);
+    Thing* feed = thing_new(7, "", 200.0f, 230.0f, 0.0f, 0.0f, 1.5f, 1);
+    animals_tick(0.05f, 0.05f / 60.0f);
+    EXPECT_EQ(d->state, 3);
+    EXPECT_EQ(d->target, feed);
+}
+
 TEST_F(Life, SnaresHoldBySize) {
     thing_list.clear();
     Thing* snare = thing_new(9, "", 0.0f, -30.0f, 0.0f, 0.0f, 1.5f, 0);

@@ -237,6 +237,71 @@ TEST_F(WindowTest, MouseButtonsWheelAndPosition) {
     EXPECT_EQ(m.y, 0);
 }
 
+// Held to the pushes (the automatic player's window), what the display sends itself (put on the queue
+// by SDL_PushEvent directly, as SDL's own pump does) is dropped: a focus change, keys, text,
+// pointer motion, a click, the wheel. The pushes get through, and a focus the display takes away
+// leaves the pushed keys held.
+TEST_F(WindowTest, HeldToThePushesTheDisplaysOwnInputIsDropped) {
+    push_key(true, SDL_SCANCODE_D, 'd');
+    push_motion(30, 60, 4, 0);
+    window_input_pushes_only();  // also drops what the display queued before
+    win_pump();
+    EXPECT_EQ(window_state.focused, 0);
+    EXPECT_FALSE(key_held('d'));
+    EXPECT_EQ(window_state.mouse_px, 480);
+    EXPECT_EQ(window_state.mouse_py, 360);
+
+    auto display_own = [] {
+        push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        push_key(true, SDL_SCANCODE_A, 'a');
+        push_motion(900, 700, 40, 0);
+        push_display_button(true, SDL_BUTTON_LEFT);
+        push_display_text("q");
+        push_wheel(3, 3.0f);
+    };
+    display_own();
+    win_pump();
+    MouseState m;
+    EXPECT_EQ(window_state.focused, 0);
+    EXPECT_FALSE(key_held('a'));
+    EXPECT_EQ(window_state.typed_n, 0);
+    EXPECT_EQ(mouse_state_read(&m), 0);
+    EXPECT_EQ(m.buttons, 0);
+    EXPECT_EQ(window_state.mouse_px, 480);
+
+    window_push_focus();
+    window_push_key('w', 1);
+    window_push_motion(300, 150, 0, 0);
+    window_push_button(1, 1);
+    window_push_text("e");
+    window_push_wheel(-1);
+    win_pump();
+    EXPECT_EQ(window_state.focused, 1);
+    EXPECT_TRUE(key_held('w'));
+    EXPECT_EQ(window_state.typed_n, 1);
+    EXPECT_EQ(mouse_state_read(&m), -1);
+    EXPECT_EQ(m.buttons, 1);
+    EXPECT_EQ(m.x, 100);
+    EXPECT_EQ(m.y, 50);
+
+    // The display takes the focus away and sends its own again: nothing changes.
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    display_own();
+    win_pump();
+    EXPECT_EQ(window_state.focused, 1);
+    EXPECT_TRUE(key_held('w'));
+    EXPECT_FALSE(key_held('a'));
+    EXPECT_EQ(mouse_state_read(&m), 0);
+    EXPECT_EQ(m.x, 100);
+    EXPECT_EQ(m.buttons, 1);
+
+    window_push_key('w', 0);
+    window_push_button(1, 0);
+    win_pump();
+    window_state.typed_n = 0;
+    SDL_SetEventFilter(drop_real_focus, nullptr);
+}
+
 TEST_F(WindowTest, CursorModesAndRelativeMotion) {
     push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
     win_pump();

@@ -71,6 +71,26 @@ inline void push_wheel(int y, float precise, Uint32 direction = SDL_MOUSEWHEEL_N
 
 inline void push_text(const char* utf8) { window_push_text(utf8); }
 
+// A click and typed text as the display sends them (not through the window's own pushes).
+inline void push_display_button(bool down, Uint8 button) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = win_id();
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+inline void push_display_text(const char* utf8) {
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = win_id();
+    strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
 inline bool key_held(int code) {
     uint32_t k[8];
     keyboard_state_copy(k);

@@ -8,6 +8,9 @@
 # With --check (as CI runs it) there is no pseudo pass and nothing is added to the list: the frame
 # counter is on, so that the HUD's layout includes it, and tour_check.py fails the run on every HUD
 # overlap and on every logged text that reads as English.
+# The scene is never drawn (R3D_NODRAW): the screens lay their texts out, cut them and look them up as
+# on a drawn frame, and the window still takes each size. Each frame steps the world by 50 ms, the
+# step a drawn frame takes on the software renderer, so that the screens reach the same states.
 # usage: tools/lang/tour.sh [--check] BUILD_DIR [LANGS]   (LANGS: a comma list, default de,fr,es,tr)
 set -e
 check=0
@@ -36,7 +39,7 @@ echo '{"fps":'$fps',"preset":0,"rscale":500,"fps_target":0,"shadow_q":1,"terrain
   > "$tree/home/Tavrin Vero/settings.json"
 cd "$tree"
 env APPDATA="$tree/home" HOME="$tree/home" SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1280x720 \
-  R3D_LANG_TOUR="$tour_langs" R3D_TR_MISSLOG="$tree/missed.txt" \
+  R3D_NODRAW=1 R3D_FIXEDDT=0.05 R3D_LANG_TOUR="$tour_langs" R3D_TR_MISSLOG="$tree/missed.txt" \
   "$src/tests/support/game_slot.sh" "$build/run/tavrin-vero" --play > "$tree/out.txt" 2>&1 || {
   tail -20 "$tree/out.txt"
   exit 1

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Judges a language tour (tour.sh --check): fails on every HUD overlap it printed and on every text
-it logged with R3D_TR_MISSLOG in a shipped language that reads as English.
+"""Judges a language tour (tour.sh --check): fails on every HUD overlap it printed, on every pass whose
+window did not take its size, and on every text it logged with R3D_TR_MISSLOG in a shipped language
+that reads as English.
 
 A logged text reads as English when one of its words (two letters or more, case aside) is a word of
 the game's English texts that the language's own catalogue never uses. So a text that is itself a
@@ -54,7 +55,8 @@ def main(argv):
     english -= names
     failed = 0
     for line in open(out_path, encoding="utf-8", errors="replace"):
-        if line.startswith("langtour: ") and " overlap " in line:
+        # A window that kept its size reads the pass's texts at the wrong size.
+        if line.startswith("langtour: ") and (" overlap " in line or line.startswith("langtour: the window is ")):
             print(line.rstrip("\n"))
             failed += 1
     for lang, texts in sorted(misses_by_language(miss_path).items()):

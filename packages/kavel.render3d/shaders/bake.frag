@@ -96,7 +96,11 @@ void main() {
     vec2 arm_uv = v_uv;
 #endif
     vec3 n = normalize(v_nrm);
+#ifdef FLOWER
     if (!gl_FrontFacing) n = -n;
+#endif
+    // A tree's cards carry the crown's normals, leaning up and out whichever way a card is wound: the
+    // far card keeps them, or its crowns are shaded as if every branch were seen from below.
 #ifdef FLOWER
     // A floret's face curves away from its middle.
     if (bulge != vec3(0.0)) {

@@ -24,6 +24,8 @@ void main() {
     // to its core.
     vec2 uv = vec2(v_uv.x, max(v_uv.y, 0.0));
     vec4 a = texture(u_atlas_albedo, uv);
+    // The filtered coverage, before the trunk's own look-up below replaces it.
+    float held = a.a;
     float lod = textureQueryLod(u_atlas_albedo, uv).x;
     float cover = a.a * (1.0 + 0.45 * u_foliage * clamp(lod - 1.0, 0.0, 6.0));
 #ifdef SHADOW_PASS
@@ -53,8 +55,10 @@ void main() {
     if (cover < 0.5) discard;
     // The atlas was cleared to black: its filtered colour carries the coverage in it.
     a.rgb /= max(a.a, 0.05);
-    // The baked normal is in model space; the instance's yaw turns it into the world.
-    vec3 nb = texture(u_atlas_normal, v_uv).xyz * 2.0 - 1.0;
+    // The baked normal is in model space; the instance's yaw turns it into the world. The normal
+    // atlas was cleared to black too: its filtered value is the normal's code times the coverage, and
+    // left so it leans far crowns' normals down and away from the sky and the sun.
+    vec3 nb = held > 0.05 ? texture(u_atlas_normal, uv).xyz / held * 2.0 - 1.0 : vec3(0.0, 1.0, 0.0);
     float s = v_yaw.x, c = v_yaw.y;
     vec3 n = normalize(vec3(nb.x * c + nb.z * s, nb.y, -nb.x * s + nb.z * c));
     vec3 l = length(u_sun_dir) > 0.0 ? normalize(u_sun_dir) : vec3(0.0, 1.0, 0.0);

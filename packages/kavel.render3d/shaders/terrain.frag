@@ -99,6 +99,11 @@ void main() {
     // Far material: the photograph, or the grass colour at a coarse tiling. Without a photograph
     // u_ortho holds the grass colour, so one filtered read serves both.
     vec3 far_alb = texture(u_ortho, u_ortho_on > 0.5 ? v_tuv : wuv / 64.0).rgb;
+    // The photograph's darkest ground is the floor between the crowns, seen from above. Across the
+    // valley the crowns around it hide it: it takes their green instead of reading as a dark hole,
+    // blue-black once the air lies over it.
+    float under = u_ortho_on > 0.5 ? 1.0 - smoothstep(0.04, 0.05, max(far_alb.r, max(far_alb.g, far_alb.b))) : 0.0;
+    far_alb = mix(far_alb, vec3(0.035, 0.1, 0.04) * (0.7 + 8.0 * far_alb.g), under);
 #ifdef NO_SNOW
     float photo_snow = 0.0;
 #else

@@ -8,6 +8,9 @@
 // - The far slope's trees cover at least the share of its ground that the map's forest layer marks as
 //   forest (before: 1.5 % of the slope against 13 %), and stand on it: no gap of more than a pixel
 //   between a trunk's lowest pixel and the ground at its foot.
+// - The far forest reads as green, on the far slope and mirrored in the lake, in the start view and from
+//   the dock: before, its trees were blue-black there (about 24, 36, 49 on the slope and 27, 37, 50 in
+//   the mirror at the start view), lit as if every branch faced away from the sky.
 // - The cast through the use key puts out a line drawn from the held rod's tip to the float on the
 //   water ahead, not up into the sky.
 // - The dock, the cast, the sign and the town leave the hiker clear of every collider (the sign's post
@@ -152,6 +155,69 @@ void far_forest_checks(const char* name, const std::string& out, const tvtest::S
     printf("ground %s: %.0f %% of %d columns end their trees within two rows of row %d\n", name, 100.0 * *cut, columns, at);
 }
 
+// The mean colour of the far trees in rows [top, bottom) of a shot: the pixels that the trees in their
+// level colours turn to the far cards' magenta.
+struct Colour {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+};
+Colour far_tree_colour(const tvtest::Shot& plain, const tvtest::Shot& tinted, int top, int bottom) {
+    Colour c;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < plain.w; ++x) {
+            const uint8_t* t = tinted.at(x, y);
+            if (!differs(plain, tinted, x, y, 40) || t[0] < 1.3 * t[1] + 8 || t[2] < 1.3 * t[1] + 8) continue;
+            const uint8_t* p = plain.at(x, y);
+            c.r += p[0], c.g += p[1], c.b += p[2], ++c.n;
+        }
+    if (c.n) c.r /= c.n, c.g /= c.n, c.b /= c.n;
+    return c;
+}
+
+// The far forest of a view, above the far shore's waterline (row waterline) and mirrored below it, is
+// green and not dark: green over blue and red, and a luminance of at least 0.2.
+void far_forest_green(const char* name, const char* view, const tvtest::Shot& plain, const tvtest::Shot& tinted,
+                      int waterline, int mirror_bottom) {
+    const struct {
+        const char* where;
+        int top, bottom;
+    } parts[2] = {{"on the far slope", 0, waterline - 6}, {"in the lake", waterline + 6, mirror_bottom}};
+    for (const auto& part : parts) {
+        const Colour c = far_tree_colour(plain, tinted, part.top, part.bottom);
+        const double y = (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) / 255.0;
+        printf("ground %s: the %s view's far trees %s: %d px of %.0f, %.0f, %.0f (luminance %.3f)\n", name, view,
+               part.where, c.n, c.r, c.g, c.b, y);
+        ASSERT_GE(c.n, 2000) << name << " " << view << " " << part.where;
+        EXPECT_GT(c.g, 1.2 * c.b) << name << " " << view << ": far trees " << part.where << " read blue";
+        EXPECT_GT(c.g, 1.4 * c.r) << name << " " << view << ": far trees " << part.where << " read grey";
+        EXPECT_GT(y, 0.2) << name << " " << view << ": far trees " << part.where << " read black";
+    }
+}
+
+// The steep faces of the lake's banks against the ground just above them, from the game's "lake bank"
+// line (one pair of points per ray from the lake's middle) and a shot with the trees in their level
+// colours, whose tree pixels are left out: the mean luminance of the faces over that of the ground
+// above them. Reported, not held.
+double bank_band(const std::string& line, const tvtest::Shot& plain, const tvtest::Shot& tinted, int* rays) {
+    double face = 0, above = 0;
+    *rays = 0;
+    const size_t colon = line.find("):");
+    const std::string list = colon == std::string::npos ? "" : line.substr(colon);
+    const std::regex four("(\\d+),(\\d+),(\\d+),(\\d+)");
+    for (std::sregex_iterator it(list.begin(), list.end(), four), end; it != end; ++it) {
+        int x[2], y[2];
+        for (int k = 0; k < 2; ++k) {
+            x[k] = std::min(std::stoi((*it)[1 + 2 * k]) * plain.w / 10000, plain.w - 1);
+            y[k] = std::min(std::stoi((*it)[2 + 2 * k]) * plain.h / 10000, plain.h - 1);
+        }
+        if (differs(plain, tinted, x[0], y[0], 24) || differs(plain, tinted, x[1], y[1], 24)) continue;
+        face += lum(plain, x[0], y[0]);
+        above += lum(plain, x[1], y[1]);
+        ++*rays;
+    }
+    return above > 0 ? face / above : 0.0;
+}
+
 struct Backend {
     const char* name;
     const char* env;
@@ -166,16 +232,18 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
     tvtest::TmpDir tree("tvgroundviews");
     const std::string env = std::string(b.env) +
                             " R3D_DEV=1 R3D_GAME=play R3D_NOGRAIN=1 R3D_NOHUD=1 R3D_SHOT=3 "
-                            "R3D_NEXT=treetint,treetint,dock,cast,sign,town R3D_NEXT_SHOT=5,7,13,19,25,31 R3D_BENCH=32";
+                            "R3D_NEXT=treetint,treetint,dock,treetint,treetint,cast,sign,town "
+                            "R3D_NEXT_SHOT=5,7,13,15,17,23,29,35 R3D_BENCH=36";
     const tvtest::CmdRun r = tvtest::run_game_in(tree, env, "--play", tvtest::ShotScene::full, b.settings);
     ASSERT_EQ(r.rc, 0) << r.out;
     const std::string pre = std::string(TV_BINARY_DIR) + "/ground_" + b.name + "_";
-    const char* files[7][2] = {{"build/valley.ppm", "start.ppm"},        {"build/valley-next.ppm", "trees_tinted.ppm"},
-                               {"build/valley-next2.ppm", ""},           {"build/valley-next3.ppm", "dock.ppm"},
-                               {"build/valley-next4.ppm", "cast.ppm"},   {"build/valley-next5.ppm", "sign.ppm"},
-                               {"build/valley-next6.ppm", "town.ppm"}};
-    tvtest::Shot shots[7];
-    for (int i = 0; i < 7; ++i) {
+    const char* files[9][2] = {{"build/valley.ppm", "start.ppm"},           {"build/valley-next.ppm", "trees_tinted.ppm"},
+                               {"build/valley-next2.ppm", ""},              {"build/valley-next3.ppm", "dock.ppm"},
+                               {"build/valley-next4.ppm", "dock_tinted.ppm"}, {"build/valley-next5.ppm", ""},
+                               {"build/valley-next6.ppm", "cast.ppm"},      {"build/valley-next7.ppm", "sign.ppm"},
+                               {"build/valley-next8.ppm", "town.ppm"}};
+    tvtest::Shot shots[9];
+    for (int i = 0; i < 9; ++i) {
         std::error_code ec;
         if (*files[i][1]) fs::copy_file(tree / files[i][0], pre + files[i][1], fs::copy_options::overwrite_existing, ec);
         shots[i] = tvtest::read_ppm(tree / files[i][0]);
@@ -192,6 +260,23 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
 
     double cut;  // the far shore's forest meets the lake along its line: reported, not held
     far_forest_checks(b.name, r.out, start, shots[1], 1.0, &cut);
+
+    // The far shore's waterline lies at 30 % of the start view's height and 28.5 % of the dock's.
+    far_forest_green(b.name, "start", start, shots[1], start.h * 30 / 100, start.h / 2);
+    far_forest_green(b.name, "dock", shots[3], shots[4], start.h * 285 / 1000, start.h * 62 / 100);
+
+    // The lake banks' steep faces in the start view and from the dock.
+    std::vector<std::string> banks;
+    for (size_t at = r.out.find("lake bank: "); at != std::string::npos; at = r.out.find("lake bank: ", at + 1))
+        banks.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+    ASSERT_EQ(banks.size(), 2u) << r.out;
+    for (int i = 0; i < 2; ++i) {
+        int rays = 0;
+        const double band = bank_band(banks[i], shots[3 * i], shots[3 * i + 1], &rays);
+        printf("ground %s: the lake banks' steep faces over the ground above them in the %s view: %.3f over %d rays\n",
+               b.name, i ? "dock" : "start", band, rays);
+        EXPECT_GE(rays, 20) << banks[i];
+    }
 
     std::smatch m;
     // The cast: the drawn line's ends are the rod's tip and the float, the float 2.5 to 9 m out on the
@@ -224,7 +309,7 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
         printf("ground %s: %s\n", b.name, line.c_str());
         EXPECT_NE(line.find("clear of every collider"), std::string::npos) << line;
     }
-    for (int i : {3, 4, 5, 6}) printf("ground %s: %d isolated pixels in %s\n", b.name, isolated_pixels(shots[i]), files[i][1]);
+    for (int i : {3, 6, 7, 8}) printf("ground %s: %d isolated pixels in %s\n", b.name, isolated_pixels(shots[i]), files[i][1]);
 }
 
 // The "videz" map's start view across the sound: its far forest stands on the knolls and benches

@@ -55,14 +55,17 @@ void write_ppm(const std::string& path, int w, int h, const std::vector<uint8_t>
 // run at once): the same fixed frame through OpenGL and through Vulkan at 960 x 540 with the full
 // scene but trilinear filtering, the Vulkan one also with the compute probe (the frame agrees as well
 // from the twelfth frame on as from the fortieth); and a longer run on Vulkan with the per-frame
-// statistics (two windows of 120 frames and some), whose scene is the interface shots' with the
-// shadows and light shafts put back, so that the steady state covers their pipelines too, and whose
-// window is 960 x 540 once the settings are read (R3D_WINTEST), so that its frames stay cheap on a
-// loaded software renderer. Its last frames, after the second window, go through the resize cycle.
+// statistics (three windows of 60 frames and some: the start-up makes its pipelines within the first
+// ten frames and the scene has streamed in by about the hundredth), whose scene is the interface
+// shots' with the shadows and light shafts put back, so that the steady state covers their pipelines
+// too, and whose window is 960 x 540 once the settings are read (R3D_WINTEST), so that its frames stay
+// cheap on a loaded software renderer. Its last frames, after the third window, go through the resize
+// cycle.
 struct VkGameRuns : public ::testing::Test {
     static constexpr int kShotFrame = 12;
-    static constexpr int kLongFrames = 250;
-    static constexpr int kResizeAt = 244;
+    static constexpr int kStatsFrames = 60;
+    static constexpr int kLongFrames = 202;
+    static constexpr int kResizeAt = 196;
     static tvtest::CmdRun gl, vk, longrun;
     static tvtest::Shot shots[2];
 
@@ -77,7 +80,8 @@ struct VkGameRuns : public ::testing::Test {
                                                        tvtest::ShotScene::scene, kVulkan); }),
             std::thread([&] {
                 longrun = tvtest::run_game_in(trees[2],
-                                              kEnv + "R3D_RES=480x270 R3D_WINTEST=0 R3D_VK_PROF=1 R3D_RESIZE_AT=" +
+                                              kEnv + "R3D_RES=480x270 R3D_WINTEST=0 R3D_VK_PROF=1 R3D_VK_PROF_FRAMES=" +
+                                                  std::to_string(kStatsFrames) + " R3D_RESIZE_AT=" +
                                                   std::to_string(kResizeAt) + " R3D_BENCH=" +
                                                   std::to_string(kLongFrames),
                                               "--play", tvtest::ShotScene::interface,
@@ -120,10 +124,10 @@ TEST_F(VkGameRuns, StartsOnVulkanAndDrawsItsFramesCleanly) {
     EXPECT_NE(vk.out.find("bench: " + std::to_string(kShotFrame + 1) + " frames"), std::string::npos) << vk.out;
     EXPECT_NE(longrun.out.find("bench: " + std::to_string(kLongFrames) + " frames"), std::string::npos)
         << longrun.out;
-    // After the first window of 120 frames (start-up and warm-up) the start view makes no pipelines
-    // and needs no flushes within a frame.
+    // After the first window (start-up and warm-up) the start view makes no pipelines and needs no
+    // flushes within a frame.
     std::vector<std::string> stats = lines_with(longrun.out, "r3d: vulkan per frame: ");
-    ASSERT_GE(stats.size(), (size_t)(kLongFrames / 120)) << longrun.out;
+    ASSERT_GE(stats.size(), (size_t)(kLongFrames / kStatsFrames)) << longrun.out;
     for (size_t i = 1; i < stats.size(); i++) {
         EXPECT_NE(stats[i].find(" 0 flushes;"), std::string::npos) << stats[i];
         EXPECT_NE(stats[i].find("; 0 pipelines made"), std::string::npos) << stats[i];
