@@ -93,7 +93,7 @@ PostPlayer post_player = {0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 // Programs are built once: a failed build is reported once, not at every recreation.
 static struct {
     int bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt, adapt_sums;
-    int ssgi_ao, tonemap_scaled, tonemap_hdr_scaled;
+    int ssgi_ao, tonemap_scaled, tonemap_hdr_scaled, tonemap_no_ao;
 } tried = {};
 
 static void program_once(uint32_t* id, int* tried_flag, const char* fs, const char* defines) {
@@ -456,7 +456,13 @@ void exposure_adapt() {
 }
 
 // The tonemap program for the output format and for a source of the occlusion's size or another.
+// Without occlusion or indirect light (both of strength 0) the SDR one of the occlusion's size reads
+// neither: its nine taps of them were a fifth of the pass.
 static uint32_t tonemap_program(bool hdr, bool scaled) {
+    if (!hdr && !scaled && post_ao_strength == 0.0f && post_gi_strength == 0.0f) {
+        program_once(&post_prog.tonemap_no_ao, &tried.tonemap_no_ao, "tonemap.frag", "#define NO_AO\n");
+        if (post_prog.tonemap_no_ao) return post_prog.tonemap_no_ao;
+    }
     if (!hdr && !scaled) return post_prog.tonemap;
     if (!scaled) {
         program_once(&post_prog.tonemap_hdr, &tried.tonemap_hdr, "tonemap.frag", "#define HDR10\n");

@@ -28,10 +28,11 @@ extern bool exposure_reset;          // the next adaptation starts afresh
 extern Mesh* post_fullscreen;
 
 // Programs over fullscreen.vert, made once. ssgi_ao gathers no indirect light; the tonemap's
-// _scaled ones filter the occlusion for a source of another size.
+// _scaled ones filter the occlusion for a source of another size, and tonemap_no_ao reads none (for
+// an occlusion and indirect light of strength 0).
 struct PostPrograms {
     uint32_t bloom_down, bloom_up, tonemap, tonemap_hdr, ssgi, ssao_blur, dof, volumetric, sharpen, adapt, adapt_sums;
-    uint32_t ssgi_ao, tonemap_scaled, tonemap_hdr_scaled;
+    uint32_t ssgi_ao, tonemap_scaled, tonemap_hdr_scaled, tonemap_no_ao;
 };
 extern PostPrograms post_prog;
 

@@ -888,6 +888,11 @@ void terrain_shadow_bake() {
 
 // ---- Sun visibility ----
 
+// The rows the terrain's patch ranges are fitted to: the main view's scene, or the reflection's
+// smaller target while it draws (its sun pass and its lit pass alike, so that the two lay the same
+// patches), where a patch a quarter of the pixels high needs no finer level.
+static int pass_rows() { return in_reflection() && water_refl ? water_refl->h : post_h; }
+
 Target* sun_target_ensure(int width, int height) {
     Target*& t = sun_targets[in_reflection() ? 1 : 0];
     if (t && t->w == width && t->h == height) return t;
@@ -935,7 +940,7 @@ Target* terrain_sun_pass(int width, int height, uint32_t depth_tex) {
     sun_vis_drawing = 1;
     cdlod_stats = {};
     gpu_mesh_bind(cdlod_mesh);
-    cdlod_ranges_fit(post_h, camera_state.fov);
+    cdlod_ranges_fit(pass_rows(), camera_state.fov);
     cdlod_select(8, 0, 0);
     cdlod_patches_draw();
     sun_vis_drawing = 0;
@@ -1021,8 +1026,7 @@ void terrain_draw() {
     gpu_depth_write(1);
     if (ortho_image.pixels != photo_built_from) cdlod_photo_build();
     cdlod_stats = {};
-    // The main view's scene sets the ranges of every pass, the reflection's and the sun's among them.
-    cdlod_ranges_fit(post_h, camera_state.fov);
+    cdlod_ranges_fit(pass_rows(), camera_state.fov);
     cdlod_select(8, 0, 0);
     gpu_mesh_bind(cdlod_mesh);
     if (terrain_dev.wire) gpu_wireframe(1);

@@ -3,7 +3,7 @@
 // ambient occlusion in a (1 = open). The plain variant writes sRGB-encoded SDR; with HDR10 the
 // output is PQ-encoded Rec. 2020 for the given peak, paper white and black level. The occlusion
 // is read texel for texel; the AO_SCALED variants filter it where the source has another size
-// (an upscaler's output).
+// (an upscaler's output), and the NO_AO one reads none.
 in vec2 v_uv;
 uniform sampler2D u_hdr;
 uniform sampler2D u_bloom;
@@ -70,9 +70,12 @@ vec3 sdr_grade(vec3 c) {
     return srgb_encode(t);
 }
 
-// The occlusion and indirect light at texel q, whose centre is uv.
+// The occlusion and indirect light at texel q, whose centre is uv: none in the NO_AO variant, drawn
+// while both have strength 0.
 vec4 ao_at(ivec2 q, vec2 uv) {
-#ifdef AO_SCALED
+#if defined(NO_AO)
+    return vec4(0.0, 0.0, 0.0, 1.0);
+#elif defined(AO_SCALED)
     return texture(u_ao, uv);
 #else
     return texelFetch(u_ao, q, 0);

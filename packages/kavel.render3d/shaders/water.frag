@@ -102,43 +102,58 @@ vec3 water_normal(vec2 xz) {
 }
 
 // The slope of a slow swell a few metres long that stays on the far water, where the ripples have
-// faded: without a mirror it keeps the shore's and the sky's image moving.
+// faded: without a mirror it keeps the shore's and the sky's image moving. Where a pixel spans a good
+// part of its wavelength (far off, at a grazing angle) it fades too, as the ripples do, before it
+// aliases into single bright and dark rows.
 vec2 water_swell(vec2 xz) {
     float t = u_time;
-    vec2 d = vec2(0.6, 0.8) * cos(dot(xz, vec2(0.6, 0.8)) * 0.45 + t * 0.8) * 0.035;
-    d += vec2(-0.9, 0.45) * cos(dot(xz, vec2(-0.9, 0.45)) * 0.7 + t * 1.1) * 0.025;
+    float foot = max(length(fwidth(xz)), 1e-4);
+    vec2 d = vec2(0.6, 0.8) * cos(dot(xz, vec2(0.6, 0.8)) * 0.45 + t * 0.8) * 0.035 * ripple_keep(0.45, foot);
+    d += vec2(-0.9, 0.45) * cos(dot(xz, vec2(-0.9, 0.45)) * 0.7 + t * 1.1) * 0.025 * ripple_keep(0.7, foot);
     return d;
 }
 
 // Without the mirror pass: what the frame drew along the mirrored ray r from p, read from the scene
-// copy where the ray passes behind the depth copy's surface (a few steps out to a kilometre, the last
-// one halved twice); the sky where it meets nothing on the screen. The image fades into the sky at
-// the screen's edges.
+// copy where the ray passes behind the depth copy's surface (a few steps out to a kilometre); the sky
+// where it meets nothing on the screen. The step that first passes behind is halved four times towards
+// the crossing before the depth behind it is judged: judged at the coarse step, a ray that overshot
+// the far shore by more than the slack read as passing behind something thin and went on to the sky,
+// pixel by pixel, and tore the image into streaks. Behind by more than the slack at the crossing, the
+// ray passed behind something nearer (a trunk, the hiker) and goes on. The image fades into the sky
+// at the screen's edges. The clip position is linear along the ray.
+float water_scene_depth(vec2 s, float a, float b) {
+    float d = texture(u_depth, s).r;
+    return d >= 1.0 ? 1e9 : b / (d * 2.0 - 1.0 + a);
+}
+
 vec3 water_unmirrored(vec3 p, vec3 r) {
     vec3 sky = sky_radiance(r, 0.0) * u_ibl_scale;
     mat4 vp = u_proj * u_view;
+    vec4 c0 = vp * vec4(p, 1.0), cr = vp * vec4(r, 0.0);
     float a = u_proj[2][2], b = u_proj[3][2];
     float t0 = 0.0, t = 4.0;
     for (int i = 0; i < 10; ++i) {
-        vec4 c = vp * vec4(p + r * t, 1.0);
+        vec4 c = c0 + cr * t;
         if (c.w <= 0.0) break;
         vec2 s = c.xy / c.w * 0.5 + 0.5;
         if (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0) break;
-        float d = texture(u_depth, s).r;
-        float scene = d >= 1.0 ? 1e9 : b / (d * 2.0 - 1.0 + a);
-        if (c.w > scene && c.w - scene < 0.4 * t + 3.0) {
-            for (int k = 0; k < 2; ++k) {
-                float tm = 0.5 * (t0 + t);
-                vec4 cm = vp * vec4(p + r * tm, 1.0);
+        float scene = water_scene_depth(s, a, b);
+        if (c.w > scene) {
+            float lo = t0, hi = t, gap = c.w - scene;
+            vec2 sh = s;
+            for (int k = 0; k < 4; ++k) {
+                float tm = 0.5 * (lo + hi);
+                vec4 cm = c0 + cr * tm;
                 vec2 sm = cm.xy / cm.w * 0.5 + 0.5;
-                float dm = texture(u_depth, sm).r;
-                float sc = dm >= 1.0 ? 1e9 : b / (dm * 2.0 - 1.0 + a);
-                if (cm.w > sc) t = tm, s = sm;
-                else t0 = tm;
+                float sc = water_scene_depth(sm, a, b);
+                if (cm.w > sc) hi = tm, sh = sm, gap = cm.w - sc;
+                else lo = tm;
             }
-            vec2 e = min(s, 1.0 - s);
-            float keep = smoothstep(0.0, 0.06, min(e.x, e.y));
-            return mix(sky, texture(u_scene, s).rgb, keep);
+            if (gap < 0.4 * hi + 3.0) {
+                vec2 e = min(sh, 1.0 - sh);
+                float keep = smoothstep(0.0, 0.06, min(e.x, e.y));
+                return mix(sky, texture(u_scene, sh).rgb, keep);
+            }
         }
         t0 = t;
         t *= 1.85;

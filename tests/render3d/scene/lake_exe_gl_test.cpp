@@ -92,6 +92,22 @@ int best_waterline(const Image& img, int from, int to) {
     return best;
 }
 
+// The share of the pixels of rows from..to (x below x1) that lie on a torn streak: a run of three
+// along the row, each brighter than the pixels right above and below it by more than 30 of 255.
+double torn_share(const Image& img, int from, int to, int x1) {
+    int torn = 0, n = 0;
+    for (int y = from; y < to; y++)
+        for (int x = 1; x < x1; x++, n++) {
+            bool run = true;
+            for (int dx = -1; dx <= 1 && run; dx++) {
+                const float c = img.lum(x + dx, y);
+                run = c > img.lum(x + dx, y - 1) + 30.0f && c > img.lum(x + dx, y + 1) + 30.0f;
+            }
+            torn += run;
+        }
+    return n ? (double)torn / n : 0.0;
+}
+
 // One run of the start view serves these checks: its frame (also the camp view's relief), and the
 // renderer's probe line (R3D_DEBUG adds log lines only) with the ground height under the lake.
 struct LakeExeGl : testing::Test {
@@ -201,6 +217,12 @@ TEST_F(LakeExeGl, FarShoreShowsMirroredInTheLake) {
     double without = mirror_at(flat, line);
     EXPECT_GT(with, 0.3) << "waterline " << line << " without " << without;
     EXPECT_GT(with, without + 0.12) << "waterline " << line << " with " << with << " without " << without;
+    // Without the mirror pass the water reads the frame along the mirrored ray: not torn into bright
+    // single rows where that ray overshoots the far shore or the swell aliases far off (0.95 % of the
+    // water left of the HUD was, 0.14 % is).
+    const double torn = torn_share(flat, line + 3, 440, 700);
+    printf("lake without the mirror: %.2f %% of the water on torn streaks\n", 100.0 * torn);
+    EXPECT_LT(torn, 0.004);
 }
 
 }  // namespace

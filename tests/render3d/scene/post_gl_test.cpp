@@ -390,6 +390,60 @@ TEST_F(PostGl, OcclusionLinesUpWithASourceOfAnyScale) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
+// The occlusion target's right half fully occluded and holding bright indirect light, the left half
+// open and dark: each strength darkens or lightens the right half as far as it goes, and with both
+// at 0 (the tonemap then reads neither) the halves match. In turn, so that the programs switch back.
+TEST_F(PostGl, OcclusionAndIndirectLightShowOnlyAtTheirStrength) {
+    post_targets_create(64, 48);
+    post_grain = 0.0f;
+    post_sharpen = 0.0f;
+    post_vignette = 0.0f;
+    const float ao_was = post_ao_strength, gi_was = post_gi_strength;
+    struct Case {
+        float ao, gi;
+        int right_vs_left;  // -1 darker, 0 the same, 1 brighter
+    };
+    const Case cases[] = {{0.0f, 0.0f, 0}, {1.0f, 0.0f, -1}, {0.0f, 0.0f, 0}, {0.0f, 1.0f, 1}, {0.0f, 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ao " << c.ao << " gi " << c.gi);
+        post_ao_strength = c.ao;
+        post_gi_strength = c.gi;
+        fill_scene(0.5f);
+        exposure_reset = true;
+        target_bind(post_ao);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(32, 0, 32, 48);
+        glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        post_source = post_scene->color;
+        post_source_w = post_w;
+        post_source_h = post_h;
+        tonemap_pass(post_source);
+        std::vector<unsigned char> px(64 * 48 * 3);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 64, 48, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        // Away from the middle columns, where the filters mix the halves.
+        double half[2] = {0.0, 0.0};
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (x < 28 || x >= 36) half[x / 32] += px[(size_t)(y * 64 + x) * 3 + 1] / (28.0 * 48.0);
+        const double d = half[1] - half[0];
+        if (c.right_vs_left == 0) {
+            EXPECT_NEAR(d, 0.0, 0.5);
+        } else {
+            EXPECT_GT(d * c.right_vs_left, 30.0) << d;
+        }
+    }
+    post_source = 0;
+    post_ao_strength = ao_was;
+    post_gi_strength = gi_was;
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 // The speck clamp on a grey field: single texels far brighter or darker than all eight around them
 // take their neighbours' mean, while faint specks, lines, corners and edges keep their own value. The
 // same for a source larger than the render size (an upscaler's output), where the clamp works on the

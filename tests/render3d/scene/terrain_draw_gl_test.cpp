@@ -22,6 +22,7 @@
 #include "render3d/scene/ground.h"
 #include "render3d/scene/ortho.h"
 #include "render3d/scene/post.h"
+#include "render3d/scene/reflection.h"
 #include "render3d/scene/scene_params.h"
 #include "render3d/scene/sky.h"
 #include "render3d/scene/terrain_draw.h"
@@ -364,15 +365,19 @@ TEST_F(TerrainDraw, RangesKeepTheVertexSpacingOnTheScreenOfTheDefaultScene) {
         float fov_deg;
         const char* r0_switch;
         bool shorter;
+        int refl_rows;  // above 0: drawn as the water reflection's pass into a target of these rows
     };
     const Case cases[] = {
-        {"no scene targets yet", 0, 42.0f, nullptr, false},
-        {"the default preset's scene", 420, 42.0f, nullptr, false},
-        {"a 1080-row scene", 1080, 42.0f, nullptr, false},
-        {"the lowest preset's scene", 334, 42.0f, nullptr, true},
-        {"the smallest dynamic scene", 180, 42.0f, nullptr, true},
-        {"the lowest preset's scene zoomed in", 334, 20.0f, nullptr, false},
-        {"the lowest preset's scene with R3D_CD_R0", 334, 42.0f, "40", false},
+        {"no scene targets yet", 0, 42.0f, nullptr, false, 0},
+        {"the default preset's scene", 420, 42.0f, nullptr, false, 0},
+        {"a 1080-row scene", 1080, 42.0f, nullptr, false, 0},
+        {"the lowest preset's scene", 334, 42.0f, nullptr, true, 0},
+        {"the smallest dynamic scene", 180, 42.0f, nullptr, true, 0},
+        {"the lowest preset's scene zoomed in", 334, 20.0f, nullptr, false, 0},
+        {"the lowest preset's scene with R3D_CD_R0", 334, 42.0f, "40", false, 0},
+        // The reflection's sun and lit passes fit their own quarter-size target, not the scene.
+        {"the default preset's reflection at a quarter", 420, 42.0f, nullptr, true, 105},
+        {"the default scene after a reflection", 420, 42.0f, nullptr, false, 0},
     };
     std::vector<CdlodPatch> trace;
     int full_patches = 0;
@@ -384,12 +389,25 @@ TEST_F(TerrainDraw, RangesKeepTheVertexSpacingOnTheScreenOfTheDefaultScene) {
         post_h = c.rows;
         trace.clear();
         cdlod_trace = &trace;
+        Target* refl = c.refl_rows > 0 ? target_new(W, c.refl_rows, (int)GL_RGBA8, (int)GL_RGBA,
+                                                    (int)GL_UNSIGNED_BYTE, 1, (int)GL_LINEAR)
+                                       : nullptr;
+        water_refl = refl;
+        terrain_in_reflection = refl ? 1 : 0;
         frame(start.x, start.y, start.z, start.yaw, start.pitch, false, c.fov_deg);
+        terrain_in_reflection = 0;
+        water_refl = nullptr;
+        if (refl) {
+            target_free(refl);
+            delete refl;
+        }
         cdlod_trace = nullptr;
+        const bool refl_case = c.refl_rows > 0;
+        const int rows = refl_case ? c.refl_rows : c.rows;
         const float want_r0 = c.r0_switch ? (float)atoi(c.r0_switch) : 48.0f;
         for (int l = 0; l < CDLOD_LEVELS; ++l) ASSERT_FLOAT_EQ(cdlod_ranges[l], cdlod_ranges[0] * (float)(1 << l));
         if (c.shorter) {
-            const float px_per_rad = (float)c.rows / (2.0f * std::tan(0.5f * c.fov_deg * 3.14159265f / 180.0f));
+            const float px_per_rad = (float)rows / (2.0f * std::tan(0.5f * c.fov_deg * 3.14159265f / 180.0f));
             EXPECT_LT(cdlod_ranges[0], want_r0);
             EXPECT_NEAR(px_per_rad / cdlod_ranges[0], full_spacing, full_spacing * 1e-3f);
         } else {
@@ -406,7 +424,7 @@ TEST_F(TerrainDraw, RangesKeepTheVertexSpacingOnTheScreenOfTheDefaultScene) {
             EXPECT_TRUE(a.level == b.level && a.bx == b.bx && a.bz == b.bz && a.start == b.start && a.end == b.end) << i;
         }
         if (c.rows == 420) full_patches = (int)n;
-        if (c.shorter) {
+        if (c.shorter && !refl_case) {
             EXPECT_LT((int)n, full_patches);
         }
     }
