@@ -908,7 +908,6 @@ struct Way {
     size_t k = 0;
     float gx = 0.0f, gz = 0.0f;  // the goal it was planned to
     int since = 0;               // frames since the last point was reached
-    int plans = 0;
 };
 Way way;
 
@@ -984,7 +983,6 @@ bool way_search(float minx, float minz, float maxx, float maxz, const WayPoint* 
     way.pts.assign(back.rbegin(), back.rend());
     way.k = 0;
     way.since = 0;
-    ++way.plans;
     return true;
 }
 
@@ -1154,25 +1152,35 @@ Thing* nearest_active(const std::vector<Thing*>& list) {
     return best;
 }
 
-// An elk on film between five and seven.
-void elk_at_first_light() {
+// The nearest elk of the valley, seen or not yet (no actor while far off).
+Animal* nearest_elk() {
     Animal* best = nullptr;
     float bd = 1e9f;
     for (Animal* a : animal_list)
-        if (a->alive && a->actor && a->sp == 1 && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = a;
+        if (a->alive && a->sp == 1 && !a->legend && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = a;
+    return best;
+}
+
+// An elk on film between five and seven.
+void elk_at_first_light() {
+    Animal* best = nearest_elk();
     if (!best) {
         sit_and_wait();
         return;
     }
     if (!standing()) return;
-    if (bd > 24.0f) {
+    const float bd = dist_to(best->x, best->z);
+    // The lens reaches 80 m: the elk is filmed from 60, before it takes fright at the hiker and runs.
+    if (bd > 60.0f || !best->actor || !best->actor->visible) {
         if (screen_id == 11) tap(KEY_ESC);
-        else walk_to(best->x, best->z, 20.0f);
+        else walk_way(best->x, best->z, 50.0f);
         return;
     }
     camera_wanted = true;
     if (photograph_at(best->x, best->y + 1.2f, best->z)) lower_after = 8;
 }
+
+void keep_the_fire();
 
 // The work on a taken job that can go on at this hour; false when none can.
 bool job_work(int j) {
@@ -1256,8 +1264,21 @@ void side_quests() {
         }
         return;
     }
-    // Nothing to do at this hour: with the rounds ahead, the night is sat out at the trailhead.
-    if (side_job_state.state[1] == 1 && up_for_the_rounds() && dist_to(town_point.x, town_point.z) > 12.0f) {
+    // Nothing to do at this hour: with the elk ahead the night is sat out by the camp fire (a night out
+    // in the cold walks the hiker out) and the herd walked to before five; with the rounds ahead the
+    // night is sat out at the trailhead.
+    if (side_job_state.state[10] == 1 && !(jobs_dropped >> 10 & 1)) {
+        const float h = clock_hour;
+        if (h > 18.5f || h < 3.8f) {
+            keep_the_fire();
+            return;
+        }
+        Animal* e = nearest_elk();
+        if (e && h < 5.0f && dist_to(e->x, e->z) > 70.0f) {
+            if (standing()) walk_way(e->x, e->z, 60.0f);
+            return;
+        }
+    } else if (side_job_state.state[1] == 1 && up_for_the_rounds() && dist_to(town_point.x, town_point.z) > 12.0f) {
         if (standing()) walk_to(town_point.x, town_point.z, 10.0f);
         return;
     }
@@ -1278,14 +1299,6 @@ void old_tavrin() {
     if (side_job_state.done != jobs_done_seen) {  // a side quest done is headway: the step's clock starts again
         jobs_done_seen = side_job_state.done;
         ap.step_frames = 0;
-    }
-    if (ap.texts_log && ap.frames % 200 == 0) {  // DEBUG
-        std::string js;
-        for (int j = 0; j < SIDE_JOB_SLOTS; ++j) js += " " + std::to_string(side_job_state.state[j]) + "/" + std::to_string(side_job_state.progress[j]);
-        printf("autoplay: dbg %02d:%02d (%.1f, %.1f, y %.1f) v%d sit%d swim%d w%.0f f%.0f e%.0f c%.0f jobs%s drop%x way%zu/%zu\n", (int)clock_hour,
-               (int)(clock_hour * 60) % 60, hiker_state.x, hiker_state.z, hiker_state.y, ap.visit_vendor, sitting(), hiker_state.swimming,
-               needs.water, needs.food, needs.energy, needs.warmth, js.c_str(), jobs_dropped, way.k, way.pts.size());
-        for (Thing* t : side_crates) if (t && t->active) printf("autoplay: dbg crate %d (%.1f, %.1f, y %.1f)\n", t->id, t->x, t->z, terrain_height(t->x, t->z));
     }
     if (ap.visit_vendor != -1) {  // a visit under way goes on, whatever took the frame before
         visit_walk();
@@ -1363,10 +1376,28 @@ void survey_lines() {
 void hand_in_jobs();
 void survey_legend(int sp);
 
+// Nights in the tent; the days between them sat out near the camp's ring (any spot the hiker can sit).
+void survey_nights() {
+    if (clock_hour > 18.6f || clock_hour < 5.0f) {
+        if (sitting()) tap('x');
+        else use_thing(camp_own_tent());
+        return;
+    }
+    if (sitting()) return;
+    if (dist_to(camp_ring.thing->x, camp_ring.thing->z) > 8.0f && !walk_way(camp_ring.thing->x, camp_ring.thing->z, 6.0f))
+        return;
+    stop_walking();
+    if (hiker_state.speed < 0.1f && ap.g.kind == 0) tap('x');
+}
+
 // A survey step by its kind and sub-kind, with the story's own routines where they fit.
 void survey_step(int i) {
     const int slot = story_state.chapter * STORY_STEPS + i;
     const int kind = story_state.kind[slot], sub = story_state.sub[slot];
+    if (ap.visit_vendor != -1) {  // a visit under way goes on, whatever step set it
+        visit_walk();
+        return;
+    }
     switch (kind) {
     case 1:
         if (sub == 0) arrival(1);  // the fire
@@ -1377,7 +1408,7 @@ void survey_step(int i) {
             visit_walk();
         } else give_up("the player does not know this survey step");
         return;
-    case 2: arrival(3); return;  // nights
+    case 2: survey_nights(); return;
     case 3:
         visit(0, "Talk", {});
         visit_walk();
