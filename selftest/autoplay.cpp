@@ -1138,7 +1138,7 @@ void still_spot() {
     }
     if (!standing()) return;
     if (dist_to(side_spot.x, side_spot.z) > 1.5f) {
-        walk_to(side_spot.x, side_spot.z, 1.0f);
+        walk_way(side_spot.x, side_spot.z, 1.0f);
         return;
     }
     stop_walking();
@@ -1211,10 +1211,12 @@ bool job_work(int j) {
         float bd = 1e9f;
         for (int k = 0; k < (int)animal_list.size(); ++k) {
             const Animal* a = animal_list[(size_t)k];
-            if (!a->alive || a->sp != 4 || !a->actor || !a->actor->visible) continue;
+            // Out of sight too: a colony further off is walked to, its marmots counted once seen.
+            if (!a->alive || a->sp != 4) continue;
             bool counted = false;
             for (int m : side_marmots) counted = counted || m == k;
-            if (!counted && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = k;
+            const float d = dist_to(a->x, a->z) + (a->actor && a->actor->visible ? 0.0f : 60.0f);
+            if (!counted && d < bd) bd = d, best = k;
         }
         if (best < 0) return false;
         const Animal* a = animal_list[(size_t)best];
@@ -1255,10 +1257,12 @@ void side_quests() {
     // The jobs bound to an hour first, then the rest in the plan's order.
     for (int pass = 0; pass < 2; ++pass)
     for (int j : kJobPlan) {
-        const bool timed = j == 1 || j == 8 || j == 10;
+        // The deer called to the still spot wanders off again: its photograph goes first too.
+        const bool timed = j == 1 || j == 8 || j == 10 || (j == 0 && side_job_state.progress[0] == 1);
         if (timed != (pass == 0)) continue;
         if (side_job_state.state[j] != 1 || (jobs_dropped >> j & 1) || !job_work(j)) continue;
-        if (++job_frames[j] > 20 * 60 * 4) {  // four game hours of work on it
+        // Four game hours of work on it; the rounds, begun again each morning, three mornings.
+        if (++job_frames[j] > 20 * 60 * (j == 1 ? 10 : 4)) {
             jobs_dropped |= 1u << j;
             ap.tried += " dropped " + side_job_title(j);
         }
