@@ -1268,23 +1268,21 @@ void side_quests() {
         }
         return;
     }
-    // Nothing to do at this hour: with the elk ahead the night is sat out by the camp fire (a night out
-    // in the cold walks the hiker out) and the herd walked to before five; with the rounds ahead the
-    // night is sat out at the trailhead.
-    if (side_job_state.state[10] == 1 && !(jobs_dropped >> 10 & 1)) {
+    // Nothing to do at this hour: with the elk or the rounds ahead the night is sat out by the camp fire
+    // (a night out in the cold walks the hiker out, or takes the morning to warm up from), and the
+    // herd walked to before five.
+    if (up_for_the_rounds()) {
+        const bool elk = side_job_state.state[10] == 1 && !(jobs_dropped >> 10 & 1);
         const float h = clock_hour;
-        if (h > 18.5f || h < 3.8f) {
+        if (h > 18.5f || h < (elk ? 3.8f : 5.4f)) {
             keep_the_fire();
             return;
         }
-        Animal* e = nearest_elk();
+        Animal* e = elk ? nearest_elk() : nullptr;
         if (e && h < 5.0f && dist_to(e->x, e->z) > 70.0f) {
             if (standing()) walk_way(e->x, e->z, 60.0f);
             return;
         }
-    } else if (side_job_state.state[1] == 1 && up_for_the_rounds() && dist_to(town_point.x, town_point.z) > 12.0f) {
-        if (standing()) walk_to(town_point.x, town_point.z, 10.0f);
-        return;
     }
     sit_and_wait();
 }
