@@ -541,6 +541,24 @@ bool off_the_horse() {
     return true;
 }
 
+// Rowed back the strokes it went out and out of the boat before the night, as at a chapter's end: true
+// while still in it (a night on the water walks the hiker out).
+extern int row_frames;
+int slot_of(int kind);
+bool off_the_boat() {
+    if (ride_mode != 3) return false;
+    if (held_item.kind >= 0 && ap.g.kind == 0) {
+        tap('1' + slot_of(held_item.kind));
+    } else if (row_frames > 0) {
+        --row_frames;
+        hold('s', true);
+    } else {
+        hold('s', false);
+        if (ap.g.kind == 0) tap('x');
+    }
+    return true;
+}
+
 // A drink, something to eat, a rest: true while one of them takes the frame.
 bool tend_needs() {
     static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent, 5 warming
@@ -552,7 +570,7 @@ bool tend_needs() {
             mode = 0;
             return false;
         }
-        if (off_the_horse()) return true;
+        if (off_the_horse() || off_the_boat()) return true;
         if (sitting()) tap('x');
         else use_thing(camp_own_tent());
         return true;
