@@ -145,10 +145,10 @@ static void terrain_field_cpu_build(const std::string& dem) {
     terrain_texel_scale = 0.0f;
 }
 
-// The terrain for the new map: the terrain's own reload with a GL context; without one the images
+// The terrain for the new map: the terrain's own reload under either renderer; without one the images
 // and a CPU height field, so that the height queries and the placement still see the new ground.
 static void world_terrain_reload(const MapRender& r) {
-    if (gpu_is_gl() && gl_window.context) {
+    if (gpu_live()) {
         terrain_reload(r.dem.c_str(), r.dem_min, r.dem_max, r.dem_base, r.origin_x, r.origin_z, r.ortho.c_str(), r.half);
         return;
     }

@@ -57,12 +57,8 @@ tvtest::Shot scenario_shot(const char* scenario, int frames, const char* keep) {
 TEST(HouseExeGl, TheHomeAndTheYardTabs) {
     tvtest::GameTree tree{"house-tabs"};
     const std::string& home = tree.dir.path;
-    tvtest::EnvGuard appdata{"APPDATA", home.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
+    tvtest::GameEnv env{home, nullptr};
     tvtest::EnvGuard win{"R3D_WINTEST", "3"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::write_interface_shot_settings(home);
     tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0) << "the game opens on the title";

@@ -33,12 +33,7 @@ double light_share(const tvtest::Shot& s, int x0, int y0, int x1, int y1) {
 TEST(JournalExeGl, EachTabDrawsItsBodyInThePanel) {
     tvtest::GameTree tree{"tvjournaltabs"};
     const std::string& home = tree.dir.path;
-    tvtest::EnvGuard appdata{"APPDATA", home.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "1920x1080"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::GameEnv env{home, "1920x1080"};
     tvtest::EnvGuard tab_switch{"R3D_TAB", nullptr};
     tvtest::write_interface_shot_settings(home);
     tvtest::start_game_here();

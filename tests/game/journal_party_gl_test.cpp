@@ -40,14 +40,9 @@ TEST(JournalPartyGl, TheHostsPartyTabWithTwoGuests) {
     // A tree of its own: its shots are not those of another game test running side by side.
     tvtest::GameTree tree{"tvjournalparty"};
     const tvtest::TmpDir& home = tree.dir;
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "1920x1080"};
+    tvtest::GameEnv env{home.path, "1920x1080"};
     tvtest::EnvGuard nostun{"R3D_NET_NOSTUN", "1"};
     tvtest::EnvGuard netlog{"R3D_NET_LOG", "1"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::EnvGuard tab{"R3D_TAB", nullptr};
     tvtest::write_interface_shot_settings(home.path);
     tvtest::start_game_here();

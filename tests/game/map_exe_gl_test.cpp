@@ -19,16 +19,11 @@ struct MapExeGl : testing::Test {
     static void SetUpTestSuite() {
         namespace fs = std::filesystem;
         tvtest::TmpDir tree("mapshot");
+        run = tvtest::run_game_in(tree,
+                                  "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_GAME=map R3D_MAPPINS=6 "
+                                  "R3D_SHOT=4 R3D_NEXT=mapzoom R3D_NEXT_SHOT=9 R3D_BENCH=10",
+                                  "--play", tvtest::ShotScene::interface);
         std::error_code ec;
-        for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
-        fs::create_directories(tree / "build", ec);
-        const std::string home = tree / "home";
-        tvtest::write_interface_shot_settings(home);
-        const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
-                                "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=1920x1080 R3D_GAME=map R3D_MAPPINS=6 "
-                                "R3D_SHOT=4 R3D_NEXT=mapzoom R3D_NEXT_SHOT=9 R3D_BENCH=10 '" TV_GAME_SLOT "' '" TV_GAME_EXE
-                                "' --play 2>&1";
-        run = tvtest::run_command(cmd);
         for (const auto& [file, keep] : {std::pair{"valley.ppm", "map_pins.ppm"}, std::pair{"valley-next.ppm", "map_zoom.ppm"}})
             fs::copy_file(fs::path(tree.path) / "build" / file, fs::path(TV_BINARY_DIR) / keep, fs::copy_options::overwrite_existing, ec);
         pins = tvtest::read_ppm(tree / "build/valley.ppm");

@@ -15,17 +15,14 @@ namespace {
 TEST(PlayAutosaveExeGl, NewTripIsSavedWithinASecond) {
     namespace fs = std::filesystem;
     tvtest::TmpDir tree("playautosave");
-    std::error_code ec;
-    for (const char* d : {"packages", "assets"}) fs::create_symlink(fs::path(TV_RUN_DIR) / d, tree / d, ec);
-    fs::create_directories(tree / "build", ec);
     const std::string home = tree / "home";
     tvtest::write_lowest_settings(home);
     // Frames are at most 0.05 s of game time each: 20 of them pass the second here, 130 on a renderer
     // of up to 130 frames a second, and the run ends at the first autosave.
-    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home +
-                            "' SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=480x270 R3D_BENCH=130 R3D_GAME=play "
-                            "R3D_AUTOSAVE=1 R3D_AUTOSAVE_QUIT=1 R3D_AIMDBG=1 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
-    const tvtest::CmdRun r = tvtest::run_command(cmd);
+    const tvtest::CmdRun r = tvtest::run_game_in(tree,
+                                                 "SDL_AUDIODRIVER=dummy R3D_DEV=1 R3D_RES=480x270 R3D_BENCH=130 R3D_GAME=play "
+                                                 "R3D_AUTOSAVE=1 R3D_AUTOSAVE_QUIT=1 R3D_AIMDBG=1",
+                                                 "--play", tvtest::ShotScene::as_is);
     ASSERT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("\naim: "), std::string::npos) << "R3D_AIMDBG prints the aim every frame";
 

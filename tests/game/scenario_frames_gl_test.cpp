@@ -17,6 +17,7 @@
 #include "runtime/app.h"
 #include "runtime/devswitch.h"
 #include "runtime/kit/gfx2d.h"
+#include "support/game_env.h"
 #include "support/game_shot.h"
 #include "support/tmpdir.h"
 
@@ -28,12 +29,7 @@ void run_frames(int n) {
 
 TEST(ScenarioFramesGl, EveryScenarioRunsFramesOnItsScreen) {
     tvtest::TmpDir home("tvscenframes");
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "480x270"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::GameEnv env{home.path, "480x270"};
     tvtest::EnvGuard tab{"R3D_TAB", nullptr};
     // These frames are checked for running, not for their looks.
     tvtest::write_lowest_settings(home.path);

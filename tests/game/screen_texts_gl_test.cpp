@@ -114,12 +114,7 @@ std::set<int> title_amber_rows() {
 
 struct ScreenTexts : testing::Test {
     tvtest::TmpDir home{"tvscreentexts"};
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "960x540"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::GameEnv env{home.path};
     tvtest::EnvGuard lang{"R3D_LANG", nullptr};
 };
 

@@ -49,12 +49,7 @@ void aim_at(const Thing* sign, int span) {
 
 struct SignReach : testing::Test {
     tvtest::TmpDir home{"tvsignreach"};
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "960x540"};
-    tvtest::EnvGuard game{"R3D_GAME", "play"};
+    tvtest::GameEnv env{home.path, "960x540", "play"};
 };
 
 TEST_F(SignReach, TwoStepsFromThePostTheSignIsInReachInEveryCamera) {

@@ -251,12 +251,7 @@ void sky_views(const char* backend) {
 
 struct SkyViews : testing::Test {
     tvtest::TmpDir home{"tvskyviews"};
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "960x540"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::GameEnv env{home.path};
     tvtest::EnvGuard icd{"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"};
     void settings(int renderer) {
         mkdir((home.path + "/Tavrin Vero").c_str(), 0755);

@@ -47,12 +47,7 @@ void click() {
 TEST(StashClickExeGl, TheClickThatOpensTheStashDoesNothingOnIt) {
     tvtest::GameTree tree{"tvstashclick"};
     const std::string& home = tree.dir.path;
-    tvtest::EnvGuard appdata{"APPDATA", home.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "1280x720"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::GameEnv env{home, "1280x720"};
     tvtest::write_interface_shot_settings(home);
     tvtest::start_game_here();
     ASSERT_EQ(screen_id, 0) << "the game opens on the title";

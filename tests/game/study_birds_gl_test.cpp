@@ -49,12 +49,7 @@ int count_in(const tvtest::Shot& s, int x0, int y0, int x1, int y1, Pred pred) {
 struct StudyBirdsGl : testing::Test {
     tvtest::GameTree tree{"tvstudybirds-tree"};  // its shots are its own
     tvtest::TmpDir home{"tvstudybirds"};
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "960x540"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::GameEnv env{home.path};
     tvtest::EnvGuard track{"R3D_TRACK", nullptr};
 };
 

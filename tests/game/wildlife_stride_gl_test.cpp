@@ -30,12 +30,7 @@ namespace {
 struct WildlifeStrideGl : testing::Test {
     tvtest::GameTree tree{"tvstride-tree"};  // its shots are its own
     tvtest::TmpDir home{"tvstride"};
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "960x540"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
+    tvtest::GameEnv env{home.path};
 };
 
 // A clear, dry, gently sloping stretch of 30 m along heading yaw from (x, z).

@@ -112,12 +112,8 @@ TEST(PartyFiguresGl, DownedMemberPlatesAndAGuestsViewOfTheHerd) {
     } host_session{host};
 
     tvtest::GameTree tree{"tvpartyfig-tree"};  // its shots are its own
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
+    tvtest::GameEnv env{home.path, nullptr, "party"};
     tvtest::EnvGuard nostun{"R3D_NET_NOSTUN", "1"};
-    tvtest::EnvGuard game{"R3D_GAME", "party"};
     tvtest::EnvGuard down{"R3D_DOWNSHOT", "1"};
     tvtest::write_interface_shot_settings(home.path);
     tvtest::start_game_here();

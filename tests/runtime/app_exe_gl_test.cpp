@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/game_shot.h"
 #include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
@@ -19,9 +20,7 @@ struct GameRun {
 
 GameRun run_game(const std::string& env, const std::string& args) {
     tvtest::TmpDir home("tvexegl");
-    std::string cmd = "env APPDATA='" + home.path + "' HOME='" + home.path + "' " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args +
-                      " 2>/dev/null";
-    tvtest::CmdRun c = tvtest::run_command(cmd);
+    tvtest::CmdRun c = tvtest::run_command(tvtest::game_command("", home.path, env, args + " 2>/dev/null"));
     return GameRun{c.rc, c.out};
 }
 
@@ -56,8 +55,8 @@ TEST(GameExeGl, StopOrCloseSavesTheTripAndEndsEvenDuringALongFrame) {
         tvtest::TmpDir home("tvexeterm");
         const std::string out = home / "out.txt", trip = home / "Tavrin Vero/trip.json";
         const std::string script =
-            "env APPDATA='" + home.path + "' HOME='" + home.path + "' R3D_DEV=1 R3D_GAME=play R3D_STALL_AT=5 R3D_STALL_MS=" +
-            std::to_string(k.stall_ms) + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play > '" + out + "' 2>&1 &\n"
+            tvtest::game_command("", home.path, "R3D_DEV=1 R3D_GAME=play R3D_STALL_AT=5 R3D_STALL_MS=" + std::to_string(k.stall_ms),
+                                 "--play > '" + out + "' 2>&1 &\n") +
             "for i in $(seq 1 1800); do grep -q 'stalls for' '" + out + "' && break; sleep 0.1; done\n"
             // Between frames: the stop comes while the frames after the short stall run.
             + std::string(k.stall_ms < 1000 ? "sleep 1\n" : "") +

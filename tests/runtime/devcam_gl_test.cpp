@@ -30,9 +30,8 @@ GameRun run_game(const tvtest::TmpDir& work, const std::string& env) {
     // Only the captures' files, sizes and reports are looked at: the interface shots' scene keeps
     // the frames cheap, and R3D_WINTEST=0 keeps the default 960 x 540 window.
     tvtest::write_interface_shot_settings(work.path);
-    std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 R3D_WINTEST=0 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>/dev/null";
-    tvtest::CmdRun c = tvtest::run_command(cmd);
+    tvtest::CmdRun c =
+        tvtest::run_command(tvtest::game_command(work.path, work.path, "R3D_DEV=1 R3D_WINTEST=0 " + env, "--veloapp 2>/dev/null"));
     return GameRun{c.rc, c.out};
 }
 

@@ -65,13 +65,8 @@ Thing* lakeshore_sign() {
 
 TEST(VidezProbesGl, TheSecondMapPassesItsProbes) {
     tvtest::TmpDir home("tvvidezprobe");
-    tvtest::EnvGuard appdata{"APPDATA", home.path.c_str()};
-    tvtest::EnvGuard homevar{"HOME", home.path.c_str()};
+    tvtest::GameEnv env{home.path, "480x270"};
     tvtest::EnvGuard xdg{"XDG_DATA_HOME", home.path.c_str()};
-    tvtest::EnvGuard dev{"R3D_DEV", "1"};
-    tvtest::EnvGuard no_launcher{"R3D_NO_LAUNCHER", "1"};
-    tvtest::EnvGuard res{"R3D_RES", "480x270"};
-    tvtest::EnvGuard game{"R3D_GAME", nullptr};
     tvtest::EnvGuard map{"R3D_MAP", nullptr};
     tvtest::write_lowest_settings(home.path);
     tvtest::start_game_here();

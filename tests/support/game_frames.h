@@ -16,6 +16,7 @@
 #include "runtime/app.h"
 #include "runtime/devcam.h"
 #include "runtime/kit/gfx2d.h"
+#include "support/game_env.h"
 #include "support/game_shot.h"
 
 namespace tvtest {

@@ -123,6 +123,15 @@ inline void hold_game_slot() {
 enum class ShotScene { full, scene, interface, as_is };
 
 #ifdef TV_GAME_EXE
+// The shell command that starts the built game in the folder dir (none: the caller's) with its user
+// folders (APPDATA and HOME) in home, holding a game slot: env before the game's command line, args
+// (with any redirection) after it.
+inline std::string game_command(const std::string& dir, const std::string& home, const std::string& env,
+                                const std::string& args) {
+    return (dir.empty() ? std::string() : "cd '" + dir + "' && ") + "env APPDATA='" + home + "' HOME='" + home + "' " +
+           env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args;
+}
+
 // Runs the built game in tree, with the run folder's assets and packages linked in, a build folder for
 // its screenshots (tree / "build/valley.ppm") and a home folder of its own. env comes before the
 // game's command line, args after it; the output is both streams.
@@ -153,9 +162,7 @@ inline CmdRun run_game_in(const TmpDir& tree, const std::string& env, const std:
                                 << text.substr(open + 1);
         }
     }
-    const std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home + "' HOME='" + home + "' " + env +
-                            " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' " + args + " 2>&1";
-    return run_command(cmd);
+    return run_command(game_command(tree.path, home, env, args + " 2>&1"));
 }
 #endif
 

@@ -21,9 +21,8 @@ std::string run_world_in(const tvtest::TmpDir& work, const std::string& env) {
         std::filesystem::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work.path + "/" + d, ec);
     std::filesystem::create_directories(work.path + "/build", ec);
     tvtest::write_full_scale_settings(work.path);
-    std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 R3D_GAME=play " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>/dev/null";
-    return tvtest::run_command(cmd).out;
+    return tvtest::run_command(tvtest::game_command(work.path, work.path, "R3D_DEV=1 R3D_GAME=play " + env, "--play 2>/dev/null"))
+        .out;
 }
 
 std::string line_of(const std::string& log, const std::string& head) {

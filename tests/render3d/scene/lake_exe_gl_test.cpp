@@ -47,9 +47,8 @@ std::string run_game(const tvtest::TmpDir& work, const std::string& env) {
     for (const char* d : {"assets", "packages"}) fs::create_symlink(std::string(TV_RUN_DIR) + "/" + d, work / d, ec);
     mkdir((work / "build").c_str(), 0755);
     tvtest::write_full_scale_settings(work.path);
-    std::string cmd = "cd '" + work.path + "' && env APPDATA='" + work.path + "' HOME='" + work.path +
-                      "' R3D_DEV=1 R3D_GAME=play R3D_NOGRAIN=1 " + env + " '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --veloapp 2>&1";
-    tvtest::CmdRun r = tvtest::run_command(cmd);
+    tvtest::CmdRun r = tvtest::run_command(
+        tvtest::game_command(work.path, work.path, "R3D_DEV=1 R3D_GAME=play R3D_NOGRAIN=1 " + env, "--veloapp 2>&1"));
     EXPECT_EQ(r.rc, 0) << r.out;
     return r.out;
 }

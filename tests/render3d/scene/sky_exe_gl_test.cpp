@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/game_shot.h"
 #include "support/tmpdir.h"
 
 namespace fs = std::filesystem;
@@ -30,8 +31,7 @@ void link_run_tree_without_sky(const std::string& dst) {
 TEST(SkyExeGl, MissingSkyEndsTheGameBeforeItsFirstFrame) {
     tvtest::TmpDir tree("tvsky"), home("tvskyhome");
     link_run_tree_without_sky(tree.path);
-    std::string cmd = "cd '" + tree.path + "' && env APPDATA='" + home.path + "' HOME='" + home.path +
-                      "' R3D_DEV=1 R3D_BENCH=5 '" TV_GAME_SLOT "' '" TV_GAME_EXE "' --play 2>&1";
+    const std::string cmd = tvtest::game_command(tree.path, home.path, "R3D_DEV=1 R3D_BENCH=5", "--play 2>&1");
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
