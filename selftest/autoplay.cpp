@@ -541,6 +541,24 @@ bool off_the_horse() {
     return true;
 }
 
+// Rowed back the strokes it went out and out of the boat before the night, as at a chapter's end: true
+// while still in it (a night on the water walks the hiker out).
+extern int row_frames;
+int slot_of(int kind);
+bool off_the_boat() {
+    if (ride_mode != 3) return false;
+    if (held_item.kind >= 0 && ap.g.kind == 0) {
+        tap('1' + slot_of(held_item.kind));
+    } else if (row_frames > 0) {
+        --row_frames;
+        hold('s', true);
+    } else {
+        hold('s', false);
+        if (ap.g.kind == 0) tap('x');
+    }
+    return true;
+}
+
 // A drink, something to eat, a rest: true while one of them takes the frame.
 bool tend_needs() {
     static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent, 5 warming
@@ -552,7 +570,7 @@ bool tend_needs() {
             mode = 0;
             return false;
         }
-        if (off_the_horse()) return true;
+        if (off_the_horse() || off_the_boat()) return true;
         if (sitting()) tap('x');
         else use_thing(camp_own_tent());
         return true;
@@ -893,6 +911,141 @@ void the_vero(int i) {
     if (ap.visit_vendor != -1) visit_walk();
 }
 
+// ---- Ways over the map ----
+
+// A way to a place, planned as a player reads the contour map: a 3 m grid over the terrain's heights
+// around the hiker and the goal, dry ground at its length and more the steeper it climbs or falls, a
+// climb past what the boots take no way at all, the lake swum at four times the cost. The hiker walks
+// it a point at a time and plans again from where it is when held up (a tree, a rock the map does not
+// show) or when the goal moves.
+struct WayPoint {
+    float x, z;
+};
+struct Way {
+    std::vector<WayPoint> pts;
+    size_t k = 0;
+    float gx = 0.0f, gz = 0.0f;  // the goal it was planned to
+    int since = 0;               // frames since the last point was reached
+};
+Way way;
+
+const float kWayCell = 3.0f;
+
+// The cheapest way from the hiker to the first cell `goal` accepts (a point goal steers the search
+// with its distance), into way.pts; false when none lies within the searched square.
+template <class Goal>
+bool way_search(float minx, float minz, float maxx, float maxz, const WayPoint* toward, Goal goal) {
+    const int nx = std::clamp((int)((maxx - minx) / kWayCell) + 1, 2, 600);
+    const int nz = std::clamp((int)((maxz - minz) / kWayCell) + 1, 2, 600);
+    const size_t n = (size_t)nx * (size_t)nz;
+    std::vector<float> h(n), cost(n, 1e30f);
+    std::vector<uint8_t> wet(n), shut(n, 0);
+    std::vector<int> from(n, -1);
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const float x = minx + (float)i * kWayCell, z = minz + (float)j * kWayCell;
+            const size_t c = (size_t)j * nx + i;
+            h[c] = terrain_height(x, z);
+            wet[c] = h[c] < water_level_at(x, z) - 0.3f;
+        }
+    const float climb = 0.8f * std::min(gear_walk_speed(), 1.1f);
+    auto cell_of = [&](float x, float z) {
+        const int i = std::clamp((int)std::lround((x - minx) / kWayCell), 0, nx - 1);
+        const int j = std::clamp((int)std::lround((z - minz) / kWayCell), 0, nz - 1);
+        return j * nx + i;
+    };
+    using Open = std::pair<float, int>;
+    std::vector<Open> open;
+    const int start = cell_of(hiker_state.x, hiker_state.z);
+    cost[(size_t)start] = 0.0f;
+    open.push_back({0.0f, start});
+    auto later = [](const Open& a, const Open& b) { return a.first > b.first; };
+    int found = -1;
+    while (!open.empty()) {
+        std::pop_heap(open.begin(), open.end(), later);
+        const int c = open.back().second;
+        open.pop_back();
+        if (shut[(size_t)c]) continue;
+        shut[(size_t)c] = 1;
+        const int ci = c % nx, cj = c / nx;
+        const float cx = minx + (float)ci * kWayCell, cz = minz + (float)cj * kWayCell;
+        if (goal(cx, cz, wet[(size_t)c] != 0)) {
+            found = c;
+            break;
+        }
+        for (int dj = -1; dj <= 1; ++dj)
+            for (int di = -1; di <= 1; ++di) {
+                const int i = ci + di, j = cj + dj;
+                if ((di == 0 && dj == 0) || i < 0 || j < 0 || i >= nx || j >= nz) continue;
+                const size_t m = (size_t)j * nx + i;
+                if (shut[m]) continue;
+                const float len = kWayCell * (di != 0 && dj != 0 ? 1.4142f : 1.0f);
+                const float grade = (h[m] - h[(size_t)c]) / len;
+                const bool swim = wet[m] || wet[(size_t)c];
+                if (!swim && grade > climb) continue;
+                float step = len * (1.0f + (grade > 0.0f ? 6.0f : 2.0f) * grade * grade);
+                if (swim) step = len * 4.0f;
+                const float g = cost[(size_t)c] + step;
+                if (g >= cost[m]) continue;
+                cost[m] = g;
+                from[m] = c;
+                const float x = minx + (float)i * kWayCell, z = minz + (float)j * kWayCell;
+                open.push_back({g + (toward ? std::hypot(x - toward->x, z - toward->z) : 0.0f), (int)m});
+                std::push_heap(open.begin(), open.end(), later);
+            }
+    }
+    if (found < 0) return false;
+    std::vector<WayPoint> back;
+    for (int c = found; c >= 0; c = from[(size_t)c])
+        back.push_back(WayPoint{minx + (float)(c % nx) * kWayCell, minz + (float)(c / nx) * kWayCell});
+    way.pts.assign(back.rbegin(), back.rend());
+    way.k = 0;
+    way.since = 0;
+    return true;
+}
+
+// A way to (x, z), the square around both ends.
+bool way_plan(float x, float z) {
+    const float pad = 120.0f;
+    way.gx = x;
+    way.gz = z;
+    const WayPoint to{x, z};
+    return way_search(std::min(x, hiker_state.x) - pad, std::min(z, hiker_state.z) - pad, std::max(x, hiker_state.x) + pad,
+                      std::max(z, hiker_state.z) + pad, &to, [&](float cx, float cz, bool) {
+                          return std::hypot(cx - x, cz - z) < kWayCell;
+                      });
+}
+
+// Along the planned way toward (x, z): true once within `near` metres. Short and open distances are
+// walked straight.
+bool walk_way(float x, float z, float near) {
+    const float d = dist_to(x, z);
+    if (d <= near) {
+        stop_walking();
+        way.pts.clear();
+        return true;
+    }
+    const bool moved = std::hypot(x - way.gx, z - way.gz) > 8.0f;
+    if (way.pts.empty() || moved || way.k >= way.pts.size() || ++way.since > 20 * 25) {
+        if (!way_plan(x, z)) way.pts.clear();
+        ap.best_d = 1e9f;
+    }
+    if (way.pts.empty() || d < 12.0f) return walk_to(x, z, near);
+    // The farthest of the next few points within 3 m counts as reached.
+    for (size_t k = way.k; k < way.pts.size() && k < way.k + 6; ++k)
+        if (dist_to(way.pts[k].x, way.pts[k].z) < 3.0f) {
+            way.k = k + 1;
+            way.since = 0;
+            ap.best_d = 1e9f;
+            ap.no_progress = 0;
+        }
+    // A point 2-3 cells on, so the hiker cuts the grid's corners.
+    const size_t aim = std::min(way.k + 2, way.pts.size() - 1);
+    walk_to(way.pts[aim].x, way.pts[aim].z, 0.0f);
+    hold(KEY_SHIFT, d > 25.0f && needs.energy > 30.0f);
+    return false;
+}
+
 // ---- Old Tavrin ----
 
 // The longer jobs taken for the six side quests, the cheapest first: the night sky and the elk at first
@@ -924,39 +1077,39 @@ void sit_and_wait() {
     if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0 && hands_free()) tap('x');
 }
 
-// A point of the lake within 400 m that lies 130 m or more from every sample taken, by a dry way if any.
-bool sample_water(float* ox, float* oz) {
-    for (int pass = 0; pass < 2; ++pass)
-    for (float r = 3.0f; r < 400.0f; r += 4.0f) {
-        const int n = (int)(r * 0.6f) + 8;
-        for (int k = 0; k < n; ++k) {
-            const float a = (float)k * 2.0f * kPi / (float)n;
-            const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
-            if (terrain_height(x, z) > water_level_at(x, z) - 0.3f) continue;
-            // On foot: the straight way there runs over dry ground up to its last few metres.
-            bool dry = true;  // the second pass takes a swim too
-            for (float f = 0.0f; f < r - 6.0f && dry && pass == 0; f += 4.0f) {
-                const float px = hiker_state.x + f * std::sin(a), pz = hiker_state.z + f * std::cos(a);
-                dry = terrain_height(px, pz) > water_level_at(px, pz);
-            }
-            if (!dry) continue;
-            bool apart = true;
-            for (int i = 0; i < side_samples.n; ++i)
-                apart = apart && std::hypot(x - side_samples.x[i], z - side_samples.z[i]) > 130.0f;
-            if (apart) {
-                *ox = x;
-                *oz = z;
+// The game wants 120 m: the shore is chosen at 132 and the bottle filled from 122.
+bool far_from_samples(float x, float z, float apart) {
+    for (int i = 0; i < side_samples.n; ++i)
+        if (std::hypot(x - side_samples.x[i], z - side_samples.z[i]) < apart) return false;
+    return true;
+}
+
+// The shore to fill the next bottle at: the nearest by the way there of the dry cells beside water
+// 130 m from every sample taken (within 500 m), with the water's point beside it.
+struct SampleShore {
+    int n = -1;  // samples taken when it was chosen
+    float x = 0.0f, z = 0.0f, wx = 0.0f, wz = 0.0f;
+};
+SampleShore shore;
+
+bool sample_shore_pick() {
+    const float r = 500.0f, hx = hiker_state.x, hz = hiker_state.z;
+    bool found = way_search(hx - r, hz - r, hx + r, hz + r, nullptr, [&](float x, float z, bool wet) {
+        if (wet || !far_from_samples(x, z, 132.0f)) return false;
+        for (int k = 0; k < 8; ++k) {
+            const float a = (float)k * kPi / 4.0f, wx = x + 4.0f * std::sin(a), wz = z + 4.0f * std::cos(a);
+            if (terrain_height(wx, wz) < water_level_at(wx, wz) - 0.4f) {
+                shore = SampleShore{side_samples.n, x, z, wx, wz};
                 return true;
             }
         }
+        return false;
+    });
+    if (found) {
+        way.gx = shore.x;
+        way.gz = shore.z;
     }
-    return false;
-}
-
-bool far_from_samples() {
-    for (int i = 0; i < side_samples.n; ++i)
-        if (dist_to(side_samples.x[i], side_samples.z[i]) < 125.0f) return false;
-    return true;
+    return found;
 }
 
 // Water samples: three bottles from Mateo, each filled at a shore 120 m from the others.
@@ -967,20 +1120,34 @@ void water_samples() {
         return;
     }
     if (!standing() || !hands_free()) return;
-    if (fishing_water_ahead() && far_from_samples() && !aim_thing()) {
+    if (fishing_water_ahead() && far_from_samples(hiker_state.x, hiker_state.z, 122.0f) && !aim_thing()) {
         stop_walking();
         if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');  // a drink first while thirsty, then the bottle
         return;
     }
-    float x = 0.0f, z = 0.0f;
-    if (!sample_water(&x, &z)) give_up("no shore 130 m from the samples within 400 m");
-    walk_to(x, z, 0.5f);
+    if (shore.n != side_samples.n && !sample_shore_pick())
+        give_up("no shore 130 m from the samples within 500 m");
+    if (!walk_way(shore.x, shore.z, 2.0f)) return;
+    walk_to(shore.wx, shore.wz, 0.5f);  // on to the water's edge, slowly
+    hold(KEY_SHIFT, false);
+}
+
+// A thing of a job used, walked up to along a planned way from afar.
+void use_by_way(Thing* t) {
+    if (t && dist_to(t->x, t->z) > 10.0f && !walk_way(t->x, t->z, 8.0f)) return;
+    use_thing(t);
 }
 
 // Sit still and wait: on the meadow spot without moving until the deer comes, then its photograph.
 void still_spot() {
     if (side_job_state.progress[0] == 1 && side_deer && side_deer->alive) {
-        if (dist_to(side_deer->x, side_deer->z) < 40.0f && photograph_at(side_deer->x, side_deer->y + 0.8f, side_deer->z)) {
+        // The deer called to the spot is calm: it is walked up to where it stops short.
+        if (dist_to(side_deer->x, side_deer->z) > 30.0f) {
+            if (screen_id == 11) tap(KEY_ESC);
+            else walk_way(side_deer->x, side_deer->z, 25.0f);
+            return;
+        }
+        if (photograph_at(side_deer->x, side_deer->y + 0.8f, side_deer->z)) {
             ap.tried += " photo of the meadow deer";
             lower_after = 8;
         }
@@ -989,7 +1156,7 @@ void still_spot() {
     }
     if (!standing()) return;
     if (dist_to(side_spot.x, side_spot.z) > 1.5f) {
-        walk_to(side_spot.x, side_spot.z, 1.0f);
+        walk_way(side_spot.x, side_spot.z, 1.0f);
         return;
     }
     stop_walking();
@@ -1003,25 +1170,35 @@ Thing* nearest_active(const std::vector<Thing*>& list) {
     return best;
 }
 
-// An elk on film between five and seven.
-void elk_at_first_light() {
+// The nearest elk of the valley, seen or not yet (no actor while far off).
+Animal* nearest_elk() {
     Animal* best = nullptr;
     float bd = 1e9f;
     for (Animal* a : animal_list)
-        if (a->alive && a->actor && a->sp == 1 && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = a;
+        if (a->alive && a->sp == 1 && !a->legend && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = a;
+    return best;
+}
+
+// An elk on film between five and seven.
+void elk_at_first_light() {
+    Animal* best = nearest_elk();
     if (!best) {
         sit_and_wait();
         return;
     }
     if (!standing()) return;
-    if (bd > 24.0f) {
+    const float bd = dist_to(best->x, best->z);
+    // The lens reaches 80 m: the elk is filmed from 60, before it takes fright at the hiker and runs.
+    if (bd > 60.0f || !best->actor || !best->actor->visible) {
         if (screen_id == 11) tap(KEY_ESC);
-        else walk_to(best->x, best->z, 20.0f);
+        else walk_way(best->x, best->z, 50.0f);
         return;
     }
     camera_wanted = true;
     if (photograph_at(best->x, best->y + 1.2f, best->z)) lower_after = 8;
 }
+
+void keep_the_fire();
 
 // The work on a taken job that can go on at this hour; false when none can.
 bool job_work(int j) {
@@ -1031,15 +1208,15 @@ bool job_work(int j) {
         if (h < 7.0f || h > 18.5f) return false;
         still_spot();
         return true;
-    case 1:
-        if (!rounds_window_open()) return false;
+    case 1:  // a morning of its own, after the elk's: four markers 150 m out want the whole window
+        if (!rounds_window_open() || (side_job_state.state[10] == 1 && !(jobs_dropped >> 10 & 1))) return false;
         if (!standing()) return true;
-        use_thing(nearest_active(side_markers));
+        use_by_way(nearest_active(side_markers));
         return true;
     case 2:
         if (h < 6.5f || h > 19.0f) return false;
         if (!standing()) return true;
-        use_thing(nearest_active(side_crates));
+        use_by_way(nearest_active(side_crates));
         return true;
     case 6:
         if (h < 6.5f || h > 19.0f) return false;
@@ -1052,14 +1229,16 @@ bool job_work(int j) {
         float bd = 1e9f;
         for (int k = 0; k < (int)animal_list.size(); ++k) {
             const Animal* a = animal_list[(size_t)k];
-            if (!a->alive || a->sp != 4 || !a->actor || !a->actor->visible) continue;
+            // Out of sight too: a colony further off is walked to, its marmots counted once seen.
+            if (!a->alive || a->sp != 4) continue;
             bool counted = false;
             for (int m : side_marmots) counted = counted || m == k;
-            if (!counted && dist_to(a->x, a->z) < bd) bd = dist_to(a->x, a->z), best = k;
+            const float d = dist_to(a->x, a->z) + (a->actor && a->actor->visible ? 0.0f : 60.0f);
+            if (!counted && d < bd) bd = d, best = k;
         }
         if (best < 0) return false;
         const Animal* a = animal_list[(size_t)best];
-        if (!walk_to(a->x, a->z, 8.0f)) return true;
+        if (!walk_way(a->x, a->z, 8.0f)) return true;
         look_toward(bearing(a->x, a->z));
         if (ap.g.kind == 0 && hiker_state.speed < 0.2f) tap('e');
         return true;
@@ -1096,19 +1275,32 @@ void side_quests() {
     // The jobs bound to an hour first, then the rest in the plan's order.
     for (int pass = 0; pass < 2; ++pass)
     for (int j : kJobPlan) {
-        const bool timed = j == 1 || j == 8 || j == 10;
+        // The deer called to the still spot wanders off again: its photograph goes first too.
+        const bool timed = j == 1 || j == 8 || j == 10 || (j == 0 && side_job_state.progress[0] == 1);
         if (timed != (pass == 0)) continue;
         if (side_job_state.state[j] != 1 || (jobs_dropped >> j & 1) || !job_work(j)) continue;
-        if (++job_frames[j] > 20 * 60 * 4) {  // four game hours of work on it
+        // Four game hours of work on it; the rounds, begun again each morning, three mornings.
+        if (++job_frames[j] > 20 * 60 * (j == 1 ? 10 : 4)) {
             jobs_dropped |= 1u << j;
             ap.tried += " dropped " + side_job_title(j);
         }
         return;
     }
-    // Nothing to do at this hour: with the rounds ahead, the night is sat out at the trailhead.
-    if (up_for_the_rounds() && dist_to(town_point.x, town_point.z) > 12.0f) {
-        if (standing()) walk_to(town_point.x, town_point.z, 10.0f);
-        return;
+    // Nothing to do at this hour: with the elk or the rounds ahead the night is sat out by the camp fire
+    // (a night out in the cold walks the hiker out, or takes the morning to warm up from), and the
+    // herd walked to before five.
+    if (up_for_the_rounds()) {
+        const bool elk = side_job_state.state[10] == 1 && !(jobs_dropped >> 10 & 1);
+        const float h = clock_hour;
+        if (h > 18.5f || h < (elk ? 3.8f : 5.4f)) {
+            keep_the_fire();
+            return;
+        }
+        Animal* e = elk ? nearest_elk() : nullptr;
+        if (e && h < 5.0f && dist_to(e->x, e->z) > 70.0f) {
+            if (standing()) walk_way(e->x, e->z, 60.0f);
+            return;
+        }
     }
     sit_and_wait();
 }
@@ -1116,7 +1308,10 @@ void side_quests() {
 // The morning rounds (05:30 to 09:00) start before the tent would wake the hiker (06:30): the night
 // before them is spent up.
 bool up_for_the_rounds() {
-    return story_state.chapter == 7 && !survey_active() && side_job_state.state[1] == 1 && !(jobs_dropped >> 1 & 1);
+    if (story_state.chapter != 7 || survey_active()) return false;
+    for (int j : {1, 10})  // the rounds and the elk at first light
+        if (side_job_state.state[j] == 1 && !(jobs_dropped >> j & 1)) return true;
+    return false;
 }
 
 int jobs_done_seen = -1;
@@ -1124,6 +1319,10 @@ void old_tavrin() {
     if (side_job_state.done != jobs_done_seen) {  // a side quest done is headway: the step's clock starts again
         jobs_done_seen = side_job_state.done;
         ap.step_frames = 0;
+    }
+    if (ap.visit_vendor != -1) {  // a visit under way goes on, whatever took the frame before
+        visit_walk();
+        return;
     }
     if (lower_after > 0) {
         --lower_after;
@@ -1194,10 +1393,31 @@ void survey_lines() {
         }
 }
 
+void hand_in_jobs();
+void survey_legend(int sp);
+
+// Nights in the tent; the days between them sat out near the camp's ring (any spot the hiker can sit).
+void survey_nights() {
+    if (clock_hour > 18.6f || clock_hour < 5.0f) {
+        if (sitting()) tap('x');
+        else use_thing(camp_own_tent());
+        return;
+    }
+    if (sitting()) return;
+    if (dist_to(camp_ring.thing->x, camp_ring.thing->z) > 8.0f && !walk_way(camp_ring.thing->x, camp_ring.thing->z, 6.0f))
+        return;
+    stop_walking();
+    if (hiker_state.speed < 0.1f && ap.g.kind == 0) tap('x');
+}
+
 // A survey step by its kind and sub-kind, with the story's own routines where they fit.
 void survey_step(int i) {
     const int slot = story_state.chapter * STORY_STEPS + i;
     const int kind = story_state.kind[slot], sub = story_state.sub[slot];
+    if (ap.visit_vendor != -1) {  // a visit under way goes on, whatever step set it
+        visit_walk();
+        return;
+    }
     switch (kind) {
     case 1:
         if (sub == 0) arrival(1);  // the fire
@@ -1208,7 +1428,7 @@ void survey_step(int i) {
             visit_walk();
         } else give_up("the player does not know this survey step");
         return;
-    case 2: arrival(3); return;  // nights
+    case 2: survey_nights(); return;
     case 3:
         visit(0, "Talk", {});
         visit_walk();
@@ -1222,6 +1442,8 @@ void survey_step(int i) {
     case 9:
         if (at_the_shore()) fish();
         return;
+    case 11: hand_in_jobs(); return;  // jobs handed in: the boards' jobs, as for the fourth chapter's end
+    case 13: survey_legend(sub); return;
     case 12: {  // reputation: the first frame of each kind, sold to Ada
         int worth = 0;
         for (int k = 0; k < photo_roll.count && k < PHOTO_ROLL_MAX; ++k) worth += photo_sale_value(k);
@@ -1461,6 +1683,10 @@ void film_legend(Animal* a) {
 // The chapters whose steps are met at night keep the hiker out of the tent.
 bool stays_up() {
     const int c = story_state.chapter;
+    if (survey_active()) {  // of a survey's steps only a legend's keeps the hiker up
+        const int i = story_first_open_step();
+        return i >= 0 && c >= 0 && story_state.kind[(size_t)(c * STORY_STEPS + i)] == 13;
+    }
     const bool legends_left = (wildlife_masks.legend_shot & 14) != 14;
     // A cloudy night at the Overlook is given up for the tent before the cold walks the hiker out.
     return (c == 5 && legends_left) || (c == 6 && !(story_flags >> 6 & 1) && needs.warmth > 25.0f);
@@ -1607,6 +1833,21 @@ void legends(int i) {
     else if (!legend_filmed(2) && bear && bear->alive && h > 8.0f && h < 17.5f) wait_near(bear->x, bear->z, 60.0f);
     else if (!legend_filmed(1) && elk && elk->alive) wait_near(elk->x, elk->z, 45.0f);
     else if (!legend_filmed(3)) film_fox();
+    else wait_near(camp_ring.thing->x + 2.5f, camp_ring.thing->z, 2.0f);
+}
+
+// A legend of a survey step at its hours, with the story's legend routines: the elk at dawn, the bear
+// at dusk and dawn, the fox after dark; between them a wait by its ground.
+void survey_legend(int sp) {
+    if (ap.visit_vendor != -1) {
+        visit_walk();
+        return;
+    }
+    const float h = clock_hour;
+    Animal* a = sp == 1 ? legend_state.elk : sp == 2 ? legend_state.bear : legend_state.fox;
+    if (sp == 3) film_fox();
+    else if (a && a->alive && ((sp == 1 && h > 3.0f && h < 7.5f) || (sp == 2 && (h < 8.0f || h > 17.0f)))) film_legend(a);
+    else if (a && a->alive) wait_near(a->x, a->z, sp == 2 ? 60.0f : 45.0f);
     else wait_near(camp_ring.thing->x + 2.5f, camp_ring.thing->z, 2.0f);
 }
 

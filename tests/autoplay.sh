@@ -7,7 +7,7 @@
 # autoplay-chapter<N>.ppm; the photographs the player takes stay in the scratch folder, which
 # TV_AUTOPLAY_KEEP=<folder> keeps there instead. Drawn, one frame in TV_AUTOPLAY_DRAW_EVERY (4 unless
 # given) is drawn, and every frame a photograph or a screenshot reads; the others run undrawn.
-# Usage: tests/autoplay.sh [--draw <shots>] <game executable> <chapters>
+# Usage: tests/autoplay.sh [--draw <shots>] <game executable> <chapters> (10: the story and the next survey)
 # The drawn run is not part of ./test.sh; on its own, from the source folder with a built tree:
 #   LP_NUM_THREADS=5 taskset -c 9-14 tests/autoplay.sh --draw build/autoplay-shots build/run/tavrin-vero 3
 # Three chapters took 38 min so on six cores of a busy host (18 min with TV_AUTOPLAY_DRAW_EVERY=8), a
@@ -41,8 +41,11 @@ fi
 limit=1500
 [ ${#draw[@]} -eq 0 ] || limit=14400
 
+# Past the story's nine chapters (10) the next survey is played too, a run for each of its chapters.
+runs=$((chapters + 2))
+[ "$chapters" -le 9 ] || runs=$((chapters + 12))
 all=""
-for run in $(seq 1 $((chapters + 2))); do
+for run in $(seq 1 "$runs"); do
   out=$(
     for v in $(compgen -e); do case "$v" in R3D_* | APPDATA | LOCALAPPDATA | USERPROFILE) unset "$v" ;; esac; done
     export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/home/.config TEMP=$scratch/temp
