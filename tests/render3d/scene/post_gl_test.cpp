@@ -55,13 +55,32 @@ protected:
         return v;
     }
 
-    // The window's mean grey after one tonemap of the scene.
-    static double window_mean() {
-        tonemap_pass(post_scene->color);
+    // The occlusion target: the left half open (alpha 1) with no indirect light, the right half with
+    // indirect light `right_rgb` and openness `right_a` (0 fully occluded).
+    static void fill_ao_halves(float right_rgb, float right_a) {
+        target_bind(post_ao);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(32, 0, 32, 48);
+        glClearColor(right_rgb, right_rgb, right_rgb, right_a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // The window read back, 64 x 48 RGB.
+    static std::vector<unsigned char> window_pixels() {
         std::vector<unsigned char> px(64 * 48 * 3);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, 64, 48, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+
+    // The window's mean grey after one tonemap of the scene.
+    static double window_mean() {
+        tonemap_pass(post_scene->color);
+        std::vector<unsigned char> px = window_pixels();
         double sum = 0;
         for (size_t i = 0; i < px.size(); i += 3) sum += px[i + 1];
         return sum / (64.0 * 48.0);
@@ -356,14 +375,7 @@ TEST_F(PostGl, OcclusionLinesUpWithASourceOfAnyScale) {
     for (int scale : {1, 2}) {
         fill_scene(0.5f);
         exposure_reset = true;
-        target_bind(post_ao);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(32, 0, 32, 48);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+        fill_ao_halves(0.0f, 0.0f);
         Target* src = target_new(64 * scale, 48 * scale, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0, GL_LINEAR);
         target_bind(src);
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
@@ -372,10 +384,7 @@ TEST_F(PostGl, OcclusionLinesUpWithASourceOfAnyScale) {
         post_source_w = src->w;
         post_source_h = src->h;
         tonemap_pass(post_source);
-        std::vector<unsigned char> px(64 * 48 * 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 64, 48, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        std::vector<unsigned char> px = window_pixels();
         double half[2] = {0.0, 0.0};
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) half[x / 32] += px[(size_t)(y * 64 + x) * 3 + 1] / (32.0 * 48.0);
@@ -410,22 +419,12 @@ TEST_F(PostGl, OcclusionAndIndirectLightShowOnlyAtTheirStrength) {
         post_gi_strength = c.gi;
         fill_scene(0.5f);
         exposure_reset = true;
-        target_bind(post_ao);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(32, 0, 32, 48);
-        glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+        fill_ao_halves(1.0f, 0.0f);
         post_source = post_scene->color;
         post_source_w = post_w;
         post_source_h = post_h;
         tonemap_pass(post_source);
-        std::vector<unsigned char> px(64 * 48 * 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 64, 48, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        std::vector<unsigned char> px = window_pixels();
         // Away from the middle columns, where the filters mix the halves.
         double half[2] = {0.0, 0.0};
         for (int y = 0; y < 48; ++y)
