@@ -725,6 +725,9 @@ void grass_draw() {
     gpu_use_program(p);
     grass_place_uniforms(p, px_rad);
     gpu_uniform_mat4(loc(p, "u_vp"), camera_matrices.vp.m);
+    Mat4 proj_view;  // as jittered as u_proj
+    mat4_mul(&proj_view, &camera_matrices.proj, &camera_matrices.view);
+    gpu_uniform_mat4(loc(p, "u_proj_view"), proj_view.m);
     gpu_uniform1f(loc(p, "u_rough_scale"), 1.0f);
     gpu_uniform3fv(loc(p, "u_tint"), tint_white);
     gpu_uniform3fv(loc(p, "u_blade_base"), blade_base_color);

@@ -47,6 +47,9 @@ layout(location = 7) in vec4 a_rec3;
 
 uniform mat4 u_view;
 uniform mat4 u_proj;
+#ifndef CULL_PASS
+uniform mat4 u_proj_view;  // u_proj u_view: one product a vertex in place of two
+#endif
 uniform float u_time;
 uniform float u_wind;
 uniform vec3 u_push;
@@ -578,6 +581,6 @@ void main() {
     v_nrm = ter_normal_of(d.nrm);
     v_h = a.y;
     v_var = d.tone;
-    gl_Position = u_proj * (u_view * vec4(world, 1.0));
+    gl_Position = u_proj_view * vec4(world, 1.0);
 }
 #endif
