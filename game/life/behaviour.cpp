@@ -535,7 +535,7 @@ void animals_tick(float dt, float hours) {
         if (stride > 0.0f) a->phase = std::fmod(a->phase + a->speed * dt / stride * 2.0f * PI_F, 2.0f * PI_F);
         // 3.7..3.9.
         if (e < 60.0f) wildlife_masks.seen |= 1 << a->sp;
-        if (d < 160.0f) animal_pose(a);
+        if (d < 160.0f) a->pose_due = 1;
         if (a->actor) {
             a->actor->scale = a->scale;
             actor_place(a->actor, a->x, a->y, a->z, a->yaw);

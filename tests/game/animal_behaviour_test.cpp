@@ -521,6 +521,55 @@ TEST_F(Life, StandingLegsStayStraightAndWalkingLegsSwing) {
     EXPECT_GT(q("neck", 0), 0.1f);
 }
 
+// The animal step only marks the animals near a hiker for posing; a drawn frame poses them at their
+// state then. Steps without a drawn frame pose nothing, a far animal keeps its last pose, and one that
+// came near shows its current pose at the next drawn frame.
+TEST_F(Life, AnimalsArePosedByTheDrawnFrameOnly) {
+    pose_bones_init();
+    Animal* near = make(0, 0.0f, -50.0f);
+    Animal* far = make(0, 0.0f, -400.0f);
+    ASSERT_NE(near->sk, nullptr);
+    ASSERT_NE(far->sk, nullptr);
+    auto bones = [](const Animal* a) {
+        const Skin* s = a->sk;
+        return std::vector<float>(s->bones[0].m, s->bones[0].m + 16 * s->n_joints);
+    };
+    auto step = [](int n) {
+        for (int i = 0; i < n; ++i) animals_tick(0.05f, 0.05f / 60.0f);
+    };
+    const std::vector<float> rest = bones(near);
+    ASSERT_EQ(bones(far), rest);
+    step(40);
+    EXPECT_EQ(near->pose_due, 1);
+    EXPECT_EQ(far->pose_due, 0);
+    EXPECT_EQ(bones(near), rest) << "posed without a drawn frame";
+
+    animals_pose_drawn();
+    EXPECT_EQ(near->pose_due, 0);
+    const std::vector<float> shown = bones(near);
+    EXPECT_NE(shown, rest);
+    animal_pose(near);
+    EXPECT_EQ(bones(near), shown) << "the drawn pose is the pose of its state then";
+    EXPECT_EQ(bones(far), rest) << "far: never posed";
+
+    // The hiker walks over to the far one: the near one falls 330 m behind and keeps its pose.
+    hiker_state.z = -380.0f;
+    step(40);
+    far->state = 12;  // it watches the hiker
+    far->speed = 0.0f;
+    animals_pose_drawn();
+    const std::vector<float> came_near = bones(far);
+    EXPECT_NE(came_near, rest);
+    animal_pose(far);
+    EXPECT_EQ(bones(far), came_near);
+    EXPECT_EQ(bones(near), shown);
+
+    // A second drawn frame without a step poses nothing again.
+    far->state = 0;
+    animals_pose_drawn();
+    EXPECT_EQ(bones(far), came_near);
+}
+
 // The real valley, put back as the flat test world for the suites after it.
 struct LifeTavrin : testing::Test {
     void SetUp() override { tavrintest::valley_save(); }
