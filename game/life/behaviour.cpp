@@ -323,10 +323,11 @@ void animal_update(Animal* a, float dt, float hours) {
             src = slot;
         }
     };
+    // The nearest slot again would give its own score back, which never wins over itself.
     consider(near_slot, true);
-    consider(0, false);
+    if (near_slot != 0) consider(0, false);
     for (int i = 1; i < PLY_SLOTS; ++i)
-        if (ply_on(i)) consider(i, false);
+        if (i != near_slot && ply_on(i)) consider(i, false);
     if (best_n > q16(0.05)) {
         a->sus_x = ply_x(src);
         a->sus_z = ply_z(src);
