@@ -19,6 +19,7 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/hud/sound_cues.h"
+#include "game/life/people.h"
 #include "game/life/poses.h"
 #include "game/trip/game_start.h"
 #include "game/trip/maps.h"
@@ -403,6 +404,7 @@ void app_startup() {
         for (int i = 0; i < 2; ++i) {
             if (settings_loaded) dynres_tick();
             animals_pose_drawn();
+            people_pose_drawn();
             r3d_frame(app_scene_time());
             if (hiker_exists) screen_router();
             gpu_flush();
@@ -469,6 +471,7 @@ void frame_end() {
         r3d_frame_undrawn();
     } else {
         animals_pose_drawn();
+        people_pose_drawn();
         r3d_frame(app_scene_time());
     }
     // 5.
