@@ -154,8 +154,10 @@ void main() {
     // Light thrown back by the sunlit valley reaches faces turned from the sun and the sky.
     vec3 bounce = sun * max(l.y, 0.0) * 0.12 * (0.35 + 0.65 * clamp(1.0 - nn.y, 0.0, 1.0));
     vec3 c = alb * (sun * ndl + (sky + bounce) * ao + hand_light(v_pos, nn) + fire_light(v_pos, nn)) + sun * spec * ndl;
-    // The sky mirrored by the ground: a sheen on dry grass and rock, clear on the wet shore.
-    c += sky_specular(nn, v, rough, vec3(0.04)) * u_ibl_scale * ao;
+    // The sky mirrored by the ground: a sheen on dry grass and rock, clear on the wet shore. A mirror
+    // direction low over the horizon meets the valley's far side, not the sky: the shore seen across
+    // the lake mirrors its ground instead of lighting up as a pale line.
+    c += sky_specular(nn, v, rough, vec3(0.04)) * u_ibl_scale * ao * smoothstep(0.0, 0.25, reflect(-v, nn).y);
 #if defined(DEBUG_ALB)
     c = alb;
 #elif defined(DEBUG_NRM)
