@@ -1083,9 +1083,19 @@ bool walk_way(float x, float z, float near) {
 // The longer jobs taken for the six side quests, the cheapest first: the night sky and the elk at first
 // light count frames already taken, then the still spot, the water samples, the caches (the spinner
 // with them), the marmots and the morning rounds.
-const int kJobPlan[] = {3, 10, 0, 6, 2, 8, 1, 5};
+const int kJobPlan[] = {3, 10, 0, 6, 2, 8, 1};
 unsigned jobs_dropped = 0;  // jobs worked four game hours without an end: another is taken in their place
 int job_frames[SIDE_JOB_SLOTS] = {};
+int job_dropped_day[SIDE_JOB_SLOTS] = {};
+
+// A job dropped for a day is taken up again the day after (the deer or the marmots may come then).
+void jobs_retry() {
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        if ((jobs_dropped >> j & 1) && clock_day > job_dropped_day[j]) {
+            jobs_dropped &= ~(1u << j);
+            job_frames[j] = 0;
+        }
+}
 
 // Empty hands (the use key fills a bottle only with the rod away): true once nothing is held.
 bool hands_free() {
@@ -1291,6 +1301,7 @@ int jobs_under_way() {
 
 // The six side quests: taken at the vendors' talk pages, worked as the hours allow, handed in.
 void side_quests() {
+    jobs_retry();
     for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
         if (side_job_state.state[j] == 3) {
             visit(side_job_table.giver[j], "Talk", {"@row:Hand in|" + side_job_title(j)});
@@ -1314,6 +1325,7 @@ void side_quests() {
         // Four game hours of work on it; the rounds, begun again each morning, three mornings.
         if (++job_frames[j] > 20 * 60 * (j == 1 ? 10 : 4)) {
             jobs_dropped |= 1u << j;
+            job_dropped_day[j] = clock_day;
             ap.tried += " dropped " + side_job_title(j);
         }
         return;
@@ -2197,10 +2209,13 @@ void night_line() {
     if (screen_id == 4 && ap.half_hour_seen == -2) return;
     ap.half_hour_seen = screen_id == 4 ? -2 : half;
     const Thing* tent = camp_own_tent();
-    printf("autoplay: night %s%s: warmth %.0f food %.0f water %.0f energy %.0f, weather %d x%.2f chill %.1f cold %.2f, "
+    std::string jobs;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        jobs += (char)('0' + side_job_state.state[j]) + std::string(jobs_dropped >> j & 1 ? "x" : "");
+    printf("autoplay: night %s%s: side jobs %s, warmth %.0f food %.0f water %.0f energy %.0f, weather %d x%.2f chill %.1f cold %.2f, "
            "jacket %d, sit %d/%d, fire %d fuel %.0f at %.1f m, tent %.0f m, ride %d swim %d, screen %d, wood %d, rep %d $%d, "
            "walk-outs %d, jobs %d, at (%.0f, %.0f) %.2f over water, deck %d, tarp %d, need mode %d, vendor %d%s\n",
-           where_now().c_str(), screen_id == 4 ? " WALKED OUT" : "", needs.warmth, needs.food, needs.water, needs.energy,
+           where_now().c_str(), screen_id == 4 ? " WALKED OUT" : "", jobs.c_str(), needs.warmth, needs.food, needs.water, needs.energy,
            weather_state.state, weather_state.intensity, weather_chill(), cold_rate_mult(), jacket_worn, hiker_state.sitting,
            hiker_state.sit_kind, fire_state.lit, fire_state.fuel, nearest_fire_distance(), tent ? dist_to(tent->x, tent->z) : -1.0f,
            ride_mode, hiker_state.swimming, screen_id, pack_counts[0], rep, money, trip_collapses, side_job_state.done,
