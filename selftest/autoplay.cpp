@@ -335,6 +335,8 @@ Thing* vendor_thing(int v) {
     return nullptr;
 }
 
+bool nearest_water(float* ox, float* oz, bool dry = false);
+
 // Sets up a visit to vendor v (nothing when one to v runs already).
 void visit(int v, const char* tab, std::vector<std::string> clicks) {
     if (ap.visit_vendor == v) return;
@@ -349,6 +351,11 @@ void visit(int v, const char* tab, std::vector<std::string> clicks) {
 // On the play screen: walks to the vendor and uses it, or opens the pack.
 void visit_walk() {
     if (ap.visit_vendor == kPack) {
+        float x = 0.0f, z = 0.0f;
+        if (hiker_state.swimming && nearest_water(&x, &z, true)) {  // afloat the pack does not open
+            walk_to(x, z, 0.5f);
+            return;
+        }
         stop_walking();
         if (hiker_state.speed < 0.2f) tap('i');
         return;
@@ -510,14 +517,16 @@ void trailhead(int i) {
 
 // ---- Needs ----
 
-// The nearest point of the lake within 300 m, by a ring search.
-bool nearest_water(float* ox, float* oz) {
+// The nearest point of the lake within 300 m, by a ring search; with `dry`, the nearest ground high
+// enough over the water to sit on.
+bool nearest_water(float* ox, float* oz, bool dry) {
     for (float r = 3.0f; r < 300.0f; r += 3.0f) {
         const int n = (int)(r * 0.8f) + 8;
         for (int k = 0; k < n; ++k) {
             const float a = (float)k * 2.0f * kPi / (float)n;
             const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
-            if (terrain_height(x, z) < water_level_at(x, z) - 0.3f) {
+            const float over = terrain_height(x, z) - water_level_at(x, z);
+            if (dry ? over > 1.0f : over < -0.3f) {
                 *ox = x;
                 *oz = z;
                 return true;
@@ -600,6 +609,12 @@ bool tend_needs() {
         rest_tries = 0;
     }
     if (off_the_horse()) return true;
+    // A meal or a rest waits for dry land: afloat the pack does not open and the lake chills.
+    float dx = 0.0f, dz = 0.0f;
+    if (hiker_state.swimming && (mode == 2 || mode == 3) && ride_mode == 0 && nearest_water(&dx, &dz, true)) {
+        walk_to(dx, dz, 0.5f);
+        return true;
+    }
     if (mode == 5) {  // cold: by the camp fire, lit from gathered wood when it is out, until warm
         if (needs.warmth > 75.0f) {
             if (sitting()) tap('x');
@@ -643,11 +658,15 @@ bool tend_needs() {
             mode = 0;
             return false;
         }
+        if (needs.water < 15.0f) {  // thirst first
+            mode = 1;
+            return true;
+        }
         if (pack_counts[1] > 0) {
             visit(kPack, "", {item_name(1), std::string(item_action_verb(1))});
             visit_walk();
         } else {
-            use_thing(nearest_of(5));
+            use_by_way(nearest_of(5));
         }
         return true;
     }
