@@ -129,6 +129,13 @@ void prof_report_frames() {
     line("  fps at median " + num(fps) + "   frames over 1.3x median: " + num(c13) + ", over 1.5x: " + num(c15) +
          ", over 2x: " + num(c2) + " \u2014 of " + num((int64_t)s.size()));
     line("  stutter: " + num(stutter / 1000) + " ms of frame time beyond 1.2x median over the run");
+    // The same frames' CPU time over all the process's threads: a frame long here did more work, one
+    // long above only waited longer for the cores.
+    if (p.fr_proc.size() > warm_frame + 1) {
+        const std::vector<int64_t> c = prof_samples(p.fr_proc, warm_frame + 1);
+        line("  process CPU per frame (us): median " + num(median_of(c)) + "  p95 " + num(p95_of(c)) + "  p99 " +
+             num(p99_of(c)) + "  worst " + num(worst_of(c)));
+    }
     const StreamTotals& st = stream_totals;
     line("  streaming totals over the run: walk " + num(st.walk_us / 1000) + " ms  (generate " + num(st.gen_us / 1000) +
          " ms, gather " + num(st.gather_us / 1000) + " ms), " + num(st.walks) + " stream-walks");
@@ -183,5 +190,27 @@ void prof_report_slowest() {
                 break;
             }
         }
+    }
+}
+
+void prof_report_trace() {
+    const ProfState& p = prof_state;
+    if (!p.on || p.fr_dt.size() <= warm_frame) return;
+    const size_t n_ph = std::min(p.phase_names.size(), (size_t)prof_trace_phases);
+    line("");
+    line("frame trace (us; proc: CPU time of all the process's threads; made: programs and pipelines made in the "
+         "frame; phase columns by number):");
+    for (size_t i = 0; i < n_ph; ++i) line("  phase " + num((int64_t)i) + ": " + p.phase_names[i]);
+    std::string head = "   frame       dt      cpu     proc  made   upload     game";
+    for (size_t i = 0; i < n_ph; ++i) head += prof_rjust("p" + num((int64_t)i), 8);
+    line(head);
+    for (size_t k = 0; k < p.fr_dt.size(); ++k) {
+        std::string row = prof_rjust((int64_t)k, 8) + " " + prof_rjust(p.fr_dt[k], 8) + " " + prof_rjust(p.fr_cpu[k], 8) +
+                          " " + prof_rjust(k < p.fr_proc.size() ? p.fr_proc[k] : 0, 8) + " " + prof_rjust(k < p.fr_programs.size() ? p.fr_programs[k] : 0, 5) + " " +
+                          prof_rjust(p.fr_upload_us[k], 8) + " " + prof_rjust(p.fr_game[k], 8);
+        const size_t at = k * (size_t)prof_trace_phases;
+        for (size_t i = 0; i < n_ph; ++i)
+            row += prof_rjust(at + i < p.fr_phases.size() ? p.fr_phases[at + i] : 0, 8);
+        line(row);
     }
 }

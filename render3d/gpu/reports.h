@@ -20,6 +20,8 @@ void prof_report_cover();
 void prof_report_chunks();
 void prof_report_frames();
 void prof_report_slowest();
+// Every frame's row: dt, CPU before the swap, programs made, uploads, the game's time and each phase.
+void prof_report_trace();
 
 // Text padded on the left (right-aligned) or on the right to w characters; longer texts stay whole.
 std::string prof_rjust(const std::string& text, int w);
