@@ -125,6 +125,8 @@ void prof_frame_record() {
     std::fill(p.frame_phase_us, p.frame_phase_us + prof_trace_phases, 0);
     p.fr_programs.push_back(p.programs_made);
     p.programs_made = 0;
+    p.fr_shadow_maps.push_back(p.shadow_maps);
+    p.shadow_maps = 0;
     p.gen_us = 0;
     p.upload_us = 0;
     p.bake_us = 0;
@@ -195,4 +197,8 @@ void prof_bake_add(int64_t us) {
 
 void prof_program_made() {
     if (prof_state.on) prof_state.programs_made += 1;
+}
+
+void prof_shadow_maps(int32_t mask) {
+    if (prof_state.on) prof_state.shadow_maps |= mask;
 }

@@ -31,6 +31,7 @@ struct ProfState {
     int32_t cover_work;
     int64_t gen_us, upload_us, upload_bytes, bake_us, game_us;
     int32_t programs_made;
+    int32_t shadow_maps;  // bit i: shadow cascade i was drawn this frame
     int64_t swap_mark;    // not reset by a record
     int64_t last_record;  // time of the previous record, 0 before the first
     int64_t last_proc;    // the process's CPU time at the previous record
@@ -42,7 +43,7 @@ struct ProfState {
     // Row k (prof_trace_phases entries) holds frame k's time in each phase; programs and pipelines
     // made in frame k (the renderer's own and those a driver made for new state).
     std::vector<int64_t> fr_phases;
-    std::vector<int32_t> fr_programs;
+    std::vector<int32_t> fr_programs, fr_shadow_maps;
     // CPU time of every thread of the process (the driver's raster threads among them) between the
     // records of frames k-1 and k: the frame's own work, whatever the machine's load stretched it to.
     std::vector<int64_t> fr_proc;
@@ -76,6 +77,8 @@ void prof_upload_add(int64_t us, int64_t bytes);
 void prof_bake_add(int64_t us);
 // A program or pipeline was made for a draw of this frame.
 void prof_program_made();
+// The shadow cascades this frame drew, bit i for cascade i.
+void prof_shadow_maps(int32_t mask);
 
 // Phases the per-frame rows keep; later names count only to the run sums.
 const int prof_trace_phases = 24;

@@ -145,7 +145,7 @@ TEST_F(Prof, PhasesKeepTheFirstWorstAndCountFromFrameNine) {
     EXPECT_EQ(p.phase_us, (std::vector<int64_t>{100, 100, 40}));
 }
 
-TEST_F(Prof, FrameRowsKeepEachPhaseTheProgramsMadeAndTheProcessTime) {
+TEST_F(Prof, FrameRowsKeepEachPhaseTheProgramsMadeTheShadowMapsAndTheProcessTime) {
     on();
     // 25 phase names: the 25th counts to the run sums but has no column in the rows.
     static char names[25][8];
@@ -160,6 +160,8 @@ TEST_F(Prof, FrameRowsKeepEachPhaseTheProgramsMadeAndTheProcessTime) {
         prof_clock_fixed = t + 300 + k;
         prof_phase(names[2]);  // a phase met twice in a frame adds up
         for (int m = 0; m < k; ++m) prof_program_made();
+        prof_shadow_maps(1 << k);
+        prof_shadow_maps(16);  // the masks of a frame add up
     }
     frame_at(4000);
     const ProfState& p = prof_state;
@@ -175,6 +177,7 @@ TEST_F(Prof, FrameRowsKeepEachPhaseTheProgramsMadeAndTheProcessTime) {
     }
     EXPECT_EQ(p.phase_names.size(), 25u);
     EXPECT_EQ(p.fr_programs, (std::vector<int32_t>{0, 0, 1, 2}));
+    EXPECT_EQ(p.fr_shadow_maps, (std::vector<int32_t>{0, 17, 18, 20}));
     // The test clock stands for the process's CPU time too: each frame's equals its dt.
     EXPECT_EQ(p.fr_proc, (std::vector<int64_t>{0, 1000, 1000, 1000}));
     EXPECT_EQ(p.programs_made, 0);

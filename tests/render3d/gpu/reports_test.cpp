@@ -217,6 +217,8 @@ TEST_F(Reports, TraceRowsEveryFrameWithItsPhases) {
     p.fr_phases[9 * (size_t)prof_trace_phases + 1] = 123456;
     p.fr_programs.assign(10, 0);
     p.fr_programs[9] = 3;
+    p.fr_shadow_maps.assign(10, 0);
+    p.fr_shadow_maps[9] = 1 | 2 | 16;
     p.fr_proc.assign(10, 2500);
     p.fr_cpu[9] = 700;
     p.fr_upload_us[9] = 40;
@@ -224,19 +226,21 @@ TEST_F(Reports, TraceRowsEveryFrameWithItsPhases) {
     const std::string s = out(prof_report_trace);
     const std::string head =
         "\nframe trace (us; proc: CPU time of all the process's threads; made: programs and pipelines made in the "
-        "frame; phase columns by number):\n  phase 0: terrain\n  phase 1: post\n"
-        "   frame       dt      cpu     proc  made   upload     game      p0      p1\n";
+        "frame; maps: the shadow cascades drawn, the nearest first; phase columns by number):\n  phase 0: terrain\n"
+        "  phase 1: post\n"
+        "   frame       dt      cpu     proc  made  maps   upload     game      p0      p1\n";
     ASSERT_EQ(s.substr(0, head.size()), head) << s;
-    EXPECT_NE(s.find("\n       0        0        0     2500     0        0        0       0       0\n"), std::string::npos)
+    EXPECT_NE(s.find("\n       0        0        0     2500     0 00000        0        0       0       0\n"), std::string::npos)
         << s;
-    EXPECT_NE(s.find("\n       9     1000      700     2500     3       40        5       0  123456\n"), std::string::npos)
+    EXPECT_NE(s.find("\n       9     1000      700     2500     3 11001       40        5       0  123456\n"), std::string::npos)
         << s;
     EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 5 + 10);
     // Lists shorter than the frame records (a record before they were kept) print zeros, not past their end.
     p.fr_phases.clear();
     p.fr_programs.clear();
+    p.fr_shadow_maps.clear();
     p.fr_proc.clear();
-    EXPECT_NE(out(prof_report_trace).find("\n       9     1000      700        0     0       40        5       0       0\n"),
+    EXPECT_NE(out(prof_report_trace).find("\n       9     1000      700        0     0 00000       40        5       0       0\n"),
               std::string::npos);
     p.fr_dt.resize(8);  // within the warm-up: nothing
     EXPECT_EQ(out(prof_report_trace), "");
