@@ -74,7 +74,7 @@ int report(const char* view, const char* preset, int scale, const char* backend,
     const double p99x = (double)t.p99 / (double)t.median, worstx = (double)t.worst / (double)t.median;
     const bool miss = p99x > 2.0 || worstx > 3.0;
     char cpu[32] = "    -     -";
-    if (times_after(run.out, "process CPU per frame (us):", &c) && c.median > 0)
+    if (times_after(run.out, "\nprocess CPU per frame (us):", &c) && c.median > 0)
         snprintf(cpu, sizeof cpu, "%5.2f %5.2f", (double)c.p99 / (double)c.median, (double)c.worst / (double)c.median);
     double load = 0;
     if (getloadavg(&load, 1) < 1) load = 0;
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
     printf("%-6s %-8s %5s %-7s | %5s | %9s %9s %9s | %5s %5s | %5s %5s | %5s\n", "view", "preset", "scale", "backend",
            "frames", "median", "p99", "worst", "p99/m", "wst/m", "cpu99", "cpuws", "load");
     fflush(stdout);
-    const std::string base = std::string("R3D_DEV=1 R3D_PROF=1 ") + (trace ? "R3D_PROF_TRACE=1 " : "") +
-                             "R3D_FIXEDDT=1 R3D_RES=960x540 R3D_BENCH=";
+    // The trace's CPU times go beside every cell; its rows are printed only when asked for.
+    const std::string base = "R3D_DEV=1 R3D_PROF=1 R3D_PROF_TRACE=1 R3D_FIXEDDT=1 R3D_RES=960x540 R3D_BENCH=";
     // The run's own slowest frames and trace, when asked for.
     auto detail = [trace](const BenchRun& run) {
         if (!trace) return;

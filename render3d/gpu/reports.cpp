@@ -129,13 +129,6 @@ void prof_report_frames() {
     line("  fps at median " + num(fps) + "   frames over 1.3x median: " + num(c13) + ", over 1.5x: " + num(c15) +
          ", over 2x: " + num(c2) + " \u2014 of " + num((int64_t)s.size()));
     line("  stutter: " + num(stutter / 1000) + " ms of frame time beyond 1.2x median over the run");
-    // The same frames' CPU time over all the process's threads: a frame long here did more work, one
-    // long above only waited longer for the cores.
-    if (p.fr_proc.size() > warm_frame + 1) {
-        const std::vector<int64_t> c = prof_samples(p.fr_proc, warm_frame + 1);
-        line("  process CPU per frame (us): median " + num(median_of(c)) + "  p95 " + num(p95_of(c)) + "  p99 " +
-             num(p99_of(c)) + "  worst " + num(worst_of(c)));
-    }
     const StreamTotals& st = stream_totals;
     line("  streaming totals over the run: walk " + num(st.walk_us / 1000) + " ms  (generate " + num(st.gen_us / 1000) +
          " ms, gather " + num(st.gather_us / 1000) + " ms), " + num(st.walks) + " stream-walks");
@@ -204,6 +197,15 @@ void prof_report_trace() {
     const ProfState& p = prof_state;
     if (!p.on || p.fr_dt.size() <= warm_frame) return;
     const size_t n_ph = std::min(p.phase_names.size(), (size_t)prof_trace_phases);
+    // The frame times' frames, by their CPU time over all the process's threads: a frame long here did
+    // more work, one long only in its dt waited longer for the cores.
+    if (p.fr_proc.size() > warm_frame + 1) {
+        const std::vector<int64_t> c = prof_samples(p.fr_proc, warm_frame + 1);
+        line("");
+        line("process CPU per frame (us):");
+        line("  median " + num(median_of(c)) + "  p95 " + num(p95_of(c)) + "  p99 " + num(p99_of(c)) + "  worst " +
+             num(worst_of(c)));
+    }
     line("");
     line("frame trace (us; proc: CPU time of all the process's threads; made: programs and pipelines made in the "
          "frame; maps: the shadow cascades drawn, the nearest first; phase columns by number):");

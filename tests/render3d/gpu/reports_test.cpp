@@ -194,19 +194,21 @@ TEST_F(Reports, FrameTimesRunMeansAndPhases) {
         << s;
 }
 
-TEST_F(Reports, ProcessCpuBesideTheFrameTimes) {
+TEST_F(Reports, TraceGivesTheProcessCpuOfTheFrameTimesFrames) {
     // 40 frames: the process's CPU time of frames 9 on is 1..31 us; the warm-up frames' never counts.
     frames(std::vector<int64_t>(40, 1000));
     ProfState& p = prof_state;
     p.fr_proc.assign(40, 900000);
     for (int k = 9; k < 40; ++k) p.fr_proc[(size_t)k] = (int64_t)((k * 7) % 31) + 1;
-    std::string s = out(prof_report_frames);
-    EXPECT_NE(s.find(" over the run\n  process CPU per frame (us): median 16  p95 30  p99 31  worst 31\n"),
-              std::string::npos)
-        << s;
+    std::string s = out(prof_report_trace);
+    EXPECT_EQ(s.find("\nprocess CPU per frame (us):\n  median 16  p95 30  p99 31  worst 31\n\nframe trace"), 0u) << s;
+    // The frame times' own report stays as it was.
+    EXPECT_EQ(out(prof_report_frames).find("process CPU"), std::string::npos);
     // Records without the process's times (fewer than the warm-up) print no line.
     p.fr_proc.resize(9);
-    EXPECT_EQ(out(prof_report_frames).find("process CPU"), std::string::npos);
+    s = out(prof_report_trace);
+    EXPECT_EQ(s.find("process CPU"), std::string::npos) << s;
+    EXPECT_EQ(s.find("\nframe trace"), 0u) << s;
 }
 
 TEST_F(Reports, TraceRowsEveryFrameWithItsPhases) {
@@ -225,6 +227,7 @@ TEST_F(Reports, TraceRowsEveryFrameWithItsPhases) {
     p.fr_game[9] = 5;
     const std::string s = out(prof_report_trace);
     const std::string head =
+        "\nprocess CPU per frame (us):\n  median 2500  p95 2500  p99 2500  worst 2500\n"
         "\nframe trace (us; proc: CPU time of all the process's threads; made: programs and pipelines made in the "
         "frame; maps: the shadow cascades drawn, the nearest first; phase columns by number):\n  phase 0: terrain\n"
         "  phase 1: post\n"
@@ -234,7 +237,7 @@ TEST_F(Reports, TraceRowsEveryFrameWithItsPhases) {
         << s;
     EXPECT_NE(s.find("\n       9     1000      700     2500     3 11001       40        5       0  123456\n"), std::string::npos)
         << s;
-    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 5 + 10);
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 3 + 5 + 10);
     // Lists shorter than the frame records (a record before they were kept) print zeros, not past their end.
     p.fr_phases.clear();
     p.fr_programs.clear();
