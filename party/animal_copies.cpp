@@ -254,7 +254,7 @@ void animal_copies_update(float dt) {
         if (L > 0.0f) a->phase = std::fmod(a->phase + a->speed * dt / L * TWO_PI_F, TWO_PI_F);
         const float dx = a->x - hiker_state.x, dz = a->z - hiker_state.z, d2 = dx * dx + dz * dz;
         if (d2 < 60.0f * 60.0f) wildlife_masks.seen |= 1 << a->sp;
-        if (d2 < 160.0f * 160.0f) animal_pose(a);
+        if (d2 < 160.0f * 160.0f) a->pose_due = 1;
         actor_place(a->actor, a->x, a->y, a->z, a->yaw);
     }
 }

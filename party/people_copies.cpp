@@ -199,7 +199,7 @@ void people_copies_update(float dt) {
         copy_glide(p, b);
         if (p->act == 0) p->phase += 2.6f * std::hypot(p->x - ox, p->z - oz);
         const float dx = p->x - hiker_state.x, dz = p->z - hiker_state.z;
-        if (dx * dx + dz * dz < PEOPLE_POSE_RANGE * PEOPLE_POSE_RANGE) person_pose(p);
+        if (dx * dx + dz * dz < PEOPLE_POSE_RANGE * PEOPLE_POSE_RANGE) p->pose_due = true;
         actor_place(p->actor, p->x, p->y, p->z, p->yaw);
         if (p->thing) {
             p->thing->x = p->x;

@@ -19,6 +19,8 @@
 #include "game/hiker/hiker.h"
 #include "game/hiker/screen_router.h"
 #include "game/hud/sound_cues.h"
+#include "game/life/people.h"
+#include "game/life/poses.h"
 #include "game/trip/game_start.h"
 #include "game/trip/maps.h"
 #include "game/trip/shore_field.h"
@@ -401,6 +403,8 @@ void app_startup() {
         gvk_warm_note_begin();
         for (int i = 0; i < 2; ++i) {
             if (settings_loaded) dynres_tick();
+            animals_pose_drawn();
+            people_pose_drawn();
             r3d_frame(app_scene_time());
             if (hiker_exists) screen_router();
             gpu_flush();
@@ -463,10 +467,13 @@ void frame_end() {
     if (settings_loaded) dynres_tick();
     // 4. Without the scene the camera and the window's size still follow the frame (the aim and the
     // screens read them).
-    if (!draw)
+    if (!draw) {
         r3d_frame_undrawn();
-    else
+    } else {
+        animals_pose_drawn();
+        people_pose_drawn();
         r3d_frame(app_scene_time());
+    }
     // 5.
     if (hiker_exists) {
         const uint64_t t0 = prof_state.on ? clock_us() : 0;

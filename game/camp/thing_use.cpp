@@ -41,8 +41,11 @@ Thing* usable_thing() {
     float best_d = 1000.0f;
     for (Thing* t : thing_list) {
         if (!t || !t->active || t->kind == 29) continue;
-        const float d = std::hypot(t->x - hiker_state.x, t->z - hiker_state.z);
+        const float dx = t->x - hiker_state.x, dz = t->z - hiker_state.z;
         const float reach = t->reach > 3.0f ? t->reach : 3.0f;
+        // The distance is never below either leg: things beyond reach along one axis are passed over.
+        if (std::fabs(dx) >= reach || std::fabs(dz) >= reach) continue;
+        const float d = std::hypot(dx, dz);
         if (d < reach && d < best_d) {
             best_d = d;
             best = t;

@@ -323,10 +323,11 @@ void animal_update(Animal* a, float dt, float hours) {
             src = slot;
         }
     };
+    // The nearest slot again would give its own score back, which never wins over itself.
     consider(near_slot, true);
-    consider(0, false);
+    if (near_slot != 0) consider(0, false);
     for (int i = 1; i < PLY_SLOTS; ++i)
-        if (ply_on(i)) consider(i, false);
+        if (i != near_slot && ply_on(i)) consider(i, false);
     if (best_n > q16(0.05)) {
         a->sus_x = ply_x(src);
         a->sus_z = ply_z(src);
@@ -535,7 +536,7 @@ void animals_tick(float dt, float hours) {
         if (stride > 0.0f) a->phase = std::fmod(a->phase + a->speed * dt / stride * 2.0f * PI_F, 2.0f * PI_F);
         // 3.7..3.9.
         if (e < 60.0f) wildlife_masks.seen |= 1 << a->sp;
-        if (d < 160.0f) animal_pose(a);
+        if (d < 160.0f) a->pose_due = 1;
         if (a->actor) {
             a->actor->scale = a->scale;
             actor_place(a->actor, a->x, a->y, a->z, a->yaw);

@@ -379,7 +379,7 @@ void people_tick(float dt) {
         if (p->act != 0) person_act_tick(p, dt);
         else person_walk(p, dt);
         if (!p->active) continue;
-        if (d < 260.0f) person_pose(p);
+        if (d < 260.0f) p->pose_due = true;
         if (p->actor) actor_place(p->actor, p->x, p->y, p->z, p->yaw);
         if (p->thing) {
             p->thing->x = p->x;

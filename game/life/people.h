@@ -37,6 +37,7 @@ struct Person {
     std::string name;
     int said;  // day of the last talk, -1 never
     bool active;
+    bool pose_due;  // near the party since the last drawn frame: posed when a frame is drawn
     // 0 walking, 1 standing about, 2 watching through the camera, 3 fishing, 4 busy about the camp,
     // 5 at the water's edge, 6 resting, 7 waiting still
     int act;
@@ -144,6 +145,9 @@ Thing* trail_sign_find(int id);
 // Poses.
 void person_joint_set(Person* p, int slot, float ax, float ay, float az);
 void person_pose(Person* p);
+// Poses every shown person marked since the last drawn frame, at its state then: frames that draw
+// nothing pose none.
+void people_pose_drawn();
 
 // Talk.
 std::string person_prompt(const Thing* t);

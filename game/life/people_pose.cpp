@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/life/people.h"
+#include "render3d/models/actor.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/skin.h"
 
@@ -137,4 +138,12 @@ void person_pose(Person* p) {
     }
     if (p->jt[PJ_HIPS] >= 0) skin_set_joint_offset(p->sk, p->jt[PJ_HIPS], 0.0f, -lower, 0.0f);
     skin_pose_update(p->sk);
+}
+
+void people_pose_drawn() {
+    for (Person* p : person_list) {
+        if (!p || !p->pose_due) continue;
+        p->pose_due = false;
+        if (p->active && p->actor && p->actor->visible) person_pose(p);
+    }
 }

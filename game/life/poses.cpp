@@ -6,6 +6,7 @@
 
 #include "game/hiker/hiker.h"
 #include "game/life/species.h"
+#include "render3d/models/actor.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/skin.h"
 
@@ -109,4 +110,12 @@ void animal_pose(Animal* a) {
     if (hips >= 0)
         skin_set_joint_offset(s, hips, 0.0f, -q16(0.03) * (1.0f + w) * 0.5f * (1.0f - std::cos(2.0f * t)) * u, 0.0f);
     skin_pose_update(s);
+}
+
+void animals_pose_drawn() {
+    for (Animal* a : animal_list) {
+        if (!a || !a->pose_due) continue;
+        a->pose_due = 0;
+        if (a->alive && a->actor && a->actor->visible) animal_pose(a);
+    }
 }

@@ -17,3 +17,6 @@ int pose_joint(const char* name);
 // One leg's upper, lower and foot bones from its phase, swing and bend.
 void pose_leg(Skin* skin, const char* leg, float p, float swing, float bend);
 void animal_pose(Animal* a);
+// Poses every shown animal that its driver marked since the last drawn frame, at its state then:
+// frames that draw nothing pose none.
+void animals_pose_drawn();

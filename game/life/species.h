@@ -50,6 +50,7 @@ struct Animal {
     float scale;
     float calm;   // game minutes of noticing nothing
     float phase;  // gait angle 0..2 pi
+    int pose_due;  // near a hiker since the last drawn frame: posed when a frame is drawn
     int alive;
     float fly_h, bank;
     float track_d;  // metres since the last track

@@ -153,6 +153,10 @@ extern int scatter_cull_tried;
 enum : int { CULL_CMDS = 29, CULL_CMD_BYTES = 20, CULL_CMD_IMP = 16, CULL_CMD_SHADOW = 17, CULL_BLOCK_BYTES = 144 };
 
 // 1 when the layer is culled on the GPU; sets it up at the first call and when its count changes.
+// Whether tree layers are culled on the GPU: under Vulkan with multi-draw indirect, but not on a software
+// device, whose frames the CPU partition draws sooner. An honoured
+// R3D_GPU_CULL (dev_value, null when unset or not honoured) of "0" turns it off, any other value on.
+bool scatter_cull_wanted(bool vulkan_multidraw, bool software, const char* dev_value);
 int layer_gpu_cull(Layer* layer);
 bool layer_gpu_cull_eligible(const Layer* layer);
 bool layer_lods_mergeable(const Layer* layer);

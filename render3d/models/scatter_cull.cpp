@@ -15,13 +15,19 @@
 uint32_t scatter_cull_prog = 0;
 int scatter_cull_tried = 0;
 
+bool scatter_cull_wanted(bool vulkan_multidraw, bool software, const char* dev_value) {
+    if (!vulkan_multidraw || (dev_value && strcmp(dev_value, "0") == 0)) return false;
+    return !software || dev_value;
+}
+
 static void scatter_cull_program() {
     scatter_cull_tried = 1;
-    if (r3d_dev() && r3d_dev_has("R3D_GPU_CULL")) {
-        const char* v = r3d_dev_getenv("R3D_GPU_CULL");
-        if (v && strcmp(v, "0") == 0) return;
+    const char* v = r3d_dev() && r3d_dev_has("R3D_GPU_CULL") ? r3d_dev_getenv("R3D_GPU_CULL") : nullptr;
+    const bool vulkan_multidraw = gpu_is_vulkan() && gpu_has_multidraw();
+    if (!scatter_cull_wanted(vulkan_multidraw, gpu_software_device(), v)) {
+        if (vulkan_multidraw && !v) printf("r3d: scatter: tree layers are partitioned on the CPU (a software device)\n");
+        return;
     }
-    if (!gpu_is_vulkan() || !gpu_has_multidraw()) return;
     scatter_cull_prog = gpu_compute_program("scatter_cull", 4);
     if (scatter_cull_prog) printf("r3d: scatter: tree layers are culled on the GPU\n");
 }

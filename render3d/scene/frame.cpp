@@ -8,6 +8,7 @@
 #include "render3d/models/actor.h"
 #include "render3d/models/outline.h"
 #include "render3d/scene/frame_passes.h"
+#include "render3d/scene/ibl.h"
 #include "render3d/scene/post.h"
 #include "render3d/scene/r3d.h"
 #include "render3d/vk/gvk.h"
@@ -116,6 +117,8 @@ static void lit_terrain_pass() {
 void r3d_frame(float t) {
     gpu_check("the time between frames");
     outlines_frame_begin();
+    // The sky light that the sky's turning asked for since the last drawn frame.
+    ibl_pending_build();
     if (!r3d_ready) return;
 
     // The GPU layer's resize check runs its own GL check after it.

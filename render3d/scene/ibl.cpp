@@ -192,6 +192,8 @@ void ibl_cache_save(const std::string& key) {
 // The maps at the current rotation: from the cache when cached and a file is kept there, else drawn,
 // and then kept when cached.
 void ibl_build(bool cached) {
+    // Built now at the current rotation: a request waiting for a drawn frame is met.
+    ibl_pending = 0;
     gpu_depth_test(0);
     if (ibl_valid) {
         gpu_tex_free(ibl_irradiance);
@@ -253,17 +255,33 @@ void sky_precompute() {
 
 void ibl_hold_begin() { ibl_held = 1; }
 
-void ibl_hold_end() {
-    ibl_held = 0;
+// Builds the waiting request at the rotation it was asked at; the rotation stored since then is kept.
+static void ibl_pending_build_now(bool cached) {
     if (!ibl_pending) return;
     ibl_pending = 0;
-    // Built at the rotation of the last request; the rotation stored since then is kept.
     const float rot = sky_rot, rs = sky_rot_sin, rc = sky_rot_cos;
     sky_rotation_store(ibl_pending_rot);
-    if (sky_tex && sky_mesh) ibl_build(true);
+    if (sky_tex && sky_mesh) ibl_build(cached);
     sky_rot = rot;
     sky_rot_sin = rs;
     sky_rot_cos = rc;
+}
+
+void ibl_hold_end() {
+    ibl_held = 0;
+    ibl_pending_build_now(true);
+}
+
+void sky_precompute_deferred() {
+    if (!sky_tex || !sky_mesh) return;
+    ibl_pending = 1;
+    ibl_pending_rot = sky_rot;
+    ibl_valid = 1;
+    ibl_rot = sky_rot;
+}
+
+void ibl_pending_build() {
+    if (!ibl_held) ibl_pending_build_now(false);
 }
 
 void ibl_size_set(int width) {

@@ -31,6 +31,12 @@ void sky_precompute();
 // rotation and marks the maps valid at it; the release builds them once, at the last rotation asked.
 void ibl_hold_begin();
 void ibl_hold_end();
+// The maps asked for at the current rotation by the sky's turning in play: marked valid there and
+// built by the next drawn frame (ibl_pending_build), once, at the last rotation asked, so frames that
+// draw nothing build nothing. A direct build meanwhile meets the request.
+void sky_precompute_deferred();
+// Builds the maps a deferred request waits for; nothing while held or when none waits.
+void ibl_pending_build();
 // One map (layer -1) or one layer of the prefiltered array through a temporary framebuffer.
 void ibl_render_pass(uint32_t program, int texture, int layer, int width, int height, float roughness);
 // Ignored below 64 or when unchanged; rebuilds the maps when they exist.

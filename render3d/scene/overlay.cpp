@@ -348,7 +348,8 @@ static void quad_put(const float* px, const float* py, float s0, float t0, float
         rec.tex = current_tex();
         overlay_record_hook(rec);
     }
-    if (!batch_exists()) return;
+    // An undrawn frame lays its quads out for the hit tests and the record alone.
+    if (overlay_no_gpu || !batch_exists()) return;
     if (overlay_quads >= OVERLAY_QUADS) overlay_flush();
     static const int corner[6] = {0, 1, 2, 0, 2, 3};
     const float s[4] = {s0, s1, s1, s0};
@@ -465,6 +466,7 @@ void overlay_disc(float cx, float cy, float radius, int32_t segments, float r, f
     if (segments <= 0) return;
     if (overlay_record_hook && overlay_record_depth == 0)
         shape_record(OVERLAY_REC_DISC, cx, cy, radius, 0.0f, 0.0f, 0.0f, segments, r, g, b, a);
+    if (overlay_no_gpu) return;
     overlay_record_depth++;
     overlay_texture(overlay_white_tex);
     float step = 2.0f * (float)M_PI / (float)segments;
@@ -481,6 +483,7 @@ void overlay_arc(float cx, float cy, float radius, float width, float start, flo
     if (segments <= 0) return;
     if (overlay_record_hook && overlay_record_depth == 0)
         shape_record(OVERLAY_REC_ARC, cx, cy, radius, width, start, sweep, segments, r, g, b, a);
+    if (overlay_no_gpu) return;
     overlay_record_depth++;
     float step = sweep / (float)segments;
     for (int32_t i = 0; i < segments; i++) {

@@ -12,8 +12,8 @@ constexpr int32_t OVERLAY_RUNS = 512;
 constexpr int32_t OVERLAY_QUAD_FLOATS = 6 * 8;  // six vertices of x, y, u, v, r, g, b, a
 
 extern bool overlay_ready;  // overlay_init succeeded; overlay_begin does nothing while false
-// While set, the overlay lays out and records as ever but hands nothing to the GPU (frames that are
-// not drawn).
+// While set, the overlay lays out and records as ever but builds no vertices and hands nothing to the
+// GPU (frames that are not drawn).
 extern bool overlay_no_gpu;
 extern bool overlay_open;   // between overlay_begin and overlay_end
 extern uint32_t overlay_prog, overlay_prog_hdr, overlay_prog_cur;

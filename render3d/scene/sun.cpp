@@ -160,12 +160,13 @@ void sky_set_hour(float hour) {
     // 18. The exposure ceiling.
     const float z = moonlight_on ? 4.5f + 3.5f * sky_moon_illum : 4.5f;
     exposure_max = z + (20.0f - z) * sky_daylight;
-    // 19. The sky turns with the sun; the image-based light follows after a large turn in sky_daylight.
+    // 19. The sky turns with the sun; the image-based light follows after a large turn in sky_daylight,
+    // built when a frame is next drawn.
     const float rot = sun_rot0 + (c - sun_hour0) * deg(15.0f) * sun_way;
     sky_rotation_store(rot);
     if (fabsf(sky_angle_wrap(rot - sky_rot_rebuilt)) > deg(35.0f) && sky_daylight > Q(0.05)) {
         sky_rot_rebuilt = rot;
-        sky_precompute();
+        sky_precompute_deferred();
     }
     // 20. Significant moves of the key light.
     if (fabsf(sky_angle_wrap(f - key_az_last)) > deg(4.0f) || fabsf(k - key_alt_last) > deg(3.0f)) {

@@ -68,6 +68,15 @@ static uint32_t shadow_prog = 0;
 // newest few.
 static int shadow_cached_field = 0;
 constexpr int kShadowsKept = 8;
+// The sun and the field a shadow texture was baked for (serial -1: none). The bake before the one in
+// terrain_shadow_tex stays beside it, so that a sun that jumps back (the title's clock and the trip's
+// in turn) takes it up again rather than marching every texel once more.
+struct ShadowBaked {
+    int serial = -1, half = 0;
+    float sd[3] = {};
+};
+static ShadowBaked shadow_held, shadow_kept;
+static uint32_t shadow_kept_tex = 0;
 static Mesh* shadow_quad = nullptr;
 static Target* sun_targets[2] = {};
 static int sun_fb_tested = 0;
@@ -831,9 +840,34 @@ static std::string shadow_cache_key(const float* sd) {
     return "shadow-" + impostor_cache_key_of(what);
 }
 
+static bool shadow_baked_for(const ShadowBaked& b, const ShadowBaked& want) {
+    return b.serial == want.serial && b.half == want.half && std::memcmp(b.sd, want.sd, sizeof b.sd) == 0;
+}
+
 void terrain_shadow_bake() {
     float sd[3];
     if (!sun_direction(sd) || !gpu_live()) return;
+    ShadowBaked want;
+    want.serial = terrain_field_serial;
+    want.half = terrain_frame.half;
+    std::memcpy(want.sd, sd, sizeof sd);
+    // The sun moved and came back between two frames, or back to the bake before: nothing to draw.
+    if (terrain_shadow_tex && shadow_baked_for(shadow_held, want)) {
+        terrain_shadow_rot = sky_rot;
+        return;
+    }
+    if (shadow_kept_tex && shadow_baked_for(shadow_kept, want)) {
+        std::swap(terrain_shadow_tex, shadow_kept_tex);
+        std::swap(shadow_held, shadow_kept);
+        terrain_shadow_rot = sky_rot;
+        return;
+    }
+    // A bake of another field is of no use again.
+    if (shadow_kept_tex && shadow_kept.serial != want.serial) {
+        gpu_tex_free((int)shadow_kept_tex);
+        shadow_kept_tex = 0;
+        shadow_kept = ShadowBaked{};
+    }
     // The first bake over a newly built field goes through the bake cache: a start-up under a sun it
     // has seen before (a save resumed) reads the visibility back instead of marching every texel. The
     // bakes that follow the sun during play are drawn only.
@@ -847,11 +881,18 @@ void terrain_shadow_bake() {
         if (tex) {
             if (terrain_shadow_tex) gpu_tex_free((int)terrain_shadow_tex);
             terrain_shadow_tex = (uint32_t)tex;
+            shadow_held = want;
             gpu_viewport(0, 0, gl_width(), gl_height());
             terrain_shadow_rot = sky_rot;
             if (gpu_is_gl()) gl_check_error("terrain shadow from the cache");
             return;
         }
+    }
+    // The bake held now is kept beside the new one, which is drawn into the texture kept before (or a
+    // new one).
+    if (terrain_shadow_tex && shadow_held.serial == want.serial) {
+        std::swap(terrain_shadow_tex, shadow_kept_tex);
+        std::swap(shadow_held, shadow_kept);
     }
     // Only the red channel (the visibility) is ever sampled: one float a texel holds it exactly, at a
     // quarter of the memory of four.
@@ -879,6 +920,7 @@ void terrain_shadow_bake() {
     gpu_fb_free(fb);
     gpu_viewport(0, 0, gl_width(), gl_height());
     terrain_shadow_rot = sky_rot;
+    shadow_held = want;
     if (!key.empty()) {
         impostor_cache_texture_save(key, (int)terrain_shadow_tex, SHADOW_N, SHADOW_N, 3);
         impostor_cache_trim("shadow-", kShadowsKept);

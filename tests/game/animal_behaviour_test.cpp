@@ -29,6 +29,7 @@
 #include "game/trip/weather.h"
 #include "game/trip/world_step.h"
 #include "party/net_role.h"
+#include "party/players.h"
 #include "render3d/models/actor.h"
 #include "render3d/models/placement.h"
 #include "render3d/models/scatter.h"
@@ -114,6 +115,41 @@ TEST_F(Life, BearChargesByDifficulty) {
     fed->calm = 180.0f;
     animal_update(fed, 0.01f, 0.0f);
     EXPECT_NE(fed->state, 6);
+}
+
+// The alert's source among the party: the hiker it notices most over its calming, whether or not the
+// nearest; the local hiker is weighed once even when it is the nearest.
+TEST_F(Life, AlertComesFromTheHikerNoticedMost) {
+    struct Case {
+        const char* what;
+        float rx, rz, noise;  // the other party member
+        int hidden;
+        float lx;  // the local hiker, on the line z = 0
+        int from_remote;
+    } cases[] = {
+        {"a loud member nearer than the local hiker", 0.0f, -30.0f, 3.0f, 0, 10.0f, 1},
+        {"a hidden, silent member nearer: the local hiker in sight", 0.0f, -30.0f, 0.01f, 1, 10.0f, 0},
+        {"the local hiker nearest, a quiet member far behind", 0.0f, 60.0f, 0.01f, 0, 10.0f, 0},
+        {"the local hiker nearest, a loud member just behind it", 14.0f, 4.0f, 3.0f, 0, 10.0f, 1},
+    };
+    for (const Case& c : cases) {
+        species_init();
+        ply_clear();
+        const int slot = ply_add(2);
+        ASSERT_GT(slot, 0);
+        ply_set_pose(slot, c.rx, 10.0f, c.rz, 0.0f, 1.5f, 0);
+        ply_set_senses(slot, c.noise, 1.0f, c.hidden);
+        hiker_state.x = c.lx;
+        hiker_state.z = 0.0f;
+        hiker_state.speed = 0.0f;
+        Animal* d = make(0, 0.0f, -50.0f);
+        d->timer = 100.0f;
+        d->sus_x = d->sus_z = -999.0f;  // set only where the source was noticed
+        animal_update(d, 0.05f, 0.05f / 3600.0f);
+        EXPECT_EQ(d->sus_x, c.from_remote ? c.rx : c.lx) << c.what;
+        EXPECT_EQ(d->sus_z, c.from_remote ? c.rz : 0.0f) << c.what;
+    }
+    ply_clear();
 }
 
 TEST_F(Life, BearReachesAndShovesTheHiker) {
@@ -519,6 +555,55 @@ TEST_F(Life, StandingLegsStayStraightAndWalkingLegsSwing) {
     d->state = 12;
     animal_pose(d);
     EXPECT_GT(q("neck", 0), 0.1f);
+}
+
+// The animal step only marks the animals near a hiker for posing; a drawn frame poses them at their
+// state then. Steps without a drawn frame pose nothing, a far animal keeps its last pose, and one that
+// came near shows its current pose at the next drawn frame.
+TEST_F(Life, AnimalsArePosedByTheDrawnFrameOnly) {
+    pose_bones_init();
+    Animal* near = make(0, 0.0f, -50.0f);
+    Animal* far = make(0, 0.0f, -400.0f);
+    ASSERT_NE(near->sk, nullptr);
+    ASSERT_NE(far->sk, nullptr);
+    auto bones = [](const Animal* a) {
+        const Skin* s = a->sk;
+        return std::vector<float>(s->bones[0].m, s->bones[0].m + 16 * s->n_joints);
+    };
+    auto step = [](int n) {
+        for (int i = 0; i < n; ++i) animals_tick(0.05f, 0.05f / 60.0f);
+    };
+    const std::vector<float> rest = bones(near);
+    ASSERT_EQ(bones(far), rest);
+    step(40);
+    EXPECT_EQ(near->pose_due, 1);
+    EXPECT_EQ(far->pose_due, 0);
+    EXPECT_EQ(bones(near), rest) << "posed without a drawn frame";
+
+    animals_pose_drawn();
+    EXPECT_EQ(near->pose_due, 0);
+    const std::vector<float> shown = bones(near);
+    EXPECT_NE(shown, rest);
+    animal_pose(near);
+    EXPECT_EQ(bones(near), shown) << "the drawn pose is the pose of its state then";
+    EXPECT_EQ(bones(far), rest) << "far: never posed";
+
+    // The hiker walks over to the far one: the near one falls 330 m behind and keeps its pose.
+    hiker_state.z = -380.0f;
+    step(40);
+    far->state = 12;  // it watches the hiker
+    far->speed = 0.0f;
+    animals_pose_drawn();
+    const std::vector<float> came_near = bones(far);
+    EXPECT_NE(came_near, rest);
+    animal_pose(far);
+    EXPECT_EQ(bones(far), came_near);
+    EXPECT_EQ(bones(near), shown);
+
+    // A second drawn frame without a step poses nothing again.
+    far->state = 0;
+    animals_pose_drawn();
+    EXPECT_EQ(bones(far), came_near);
 }
 
 // The real valley, put back as the flat test world for the suites after it.

@@ -563,6 +563,43 @@ void expect_joint(const Person* p, int slot, float ax, float ay, float az, const
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], q[i], 1e-5f) << what << " " << i;
 }
 
+// The people step only marks the people near the party for posing; a drawn frame poses them at their
+// state then. Steps without a drawn frame pose nothing; a far person keeps its pose; a marked person
+// hidden before the frame is drawn is left as it was.
+TEST_F(People, PeopleArePosedByTheDrawnFrameOnly) {
+    clock_hour = 12.0f;
+    people_topup_hour = 12.0f;  // no top-up in these steps
+    Person* near = stand(0, 20.0f, 0.0f);
+    Person* far = stand(0, 0.0f, 140.0f);  // posed within 260 m of the party only
+    ASSERT_TRUE(near && far && near->sk && far->sk);
+    far->x = 270.0f;
+    far->z = 0.0f;
+    auto bones = [](const Person* p) {
+        const Skin* sk = p->sk;
+        return std::vector<float>(sk->bones[0].m, sk->bones[0].m + 16 * sk->n_joints);
+    };
+    const std::vector<float> near_rest = bones(near), far_rest = bones(far);
+    for (int i = 0; i < 10; ++i) people_tick(0.05f);
+    ASSERT_TRUE(near->active && far->active);
+    EXPECT_TRUE(near->pose_due);
+    EXPECT_FALSE(far->pose_due);
+    EXPECT_EQ(bones(near), near_rest) << "posed without a drawn frame";
+
+    people_pose_drawn();
+    EXPECT_FALSE(near->pose_due);
+    const std::vector<float> shown = bones(near);
+    EXPECT_NE(shown, near_rest);
+    person_pose(near);
+    EXPECT_EQ(bones(near), shown) << "the drawn pose is the pose of its state then";
+    EXPECT_EQ(bones(far), far_rest);
+
+    people_tick(0.05f);
+    near->actor->visible = 0;
+    people_pose_drawn();
+    EXPECT_FALSE(near->pose_due);
+    EXPECT_EQ(bones(near), shown) << "hidden: not posed";
+}
+
 TEST_F(People, PosesWriteTheJointsOfEachActivity) {
     Person* p = stand(1, 0.0f, 0.0f);
     ASSERT_NE(p, nullptr);

@@ -53,6 +53,8 @@ struct SignReach : testing::Test {
 };
 
 TEST_F(SignReach, TwoStepsFromThePostTheSignIsInReachInEveryCamera) {
+    // The frames carry the aim and the prompt, not a look: the lowest settings draw them.
+    tvtest::write_lowest_settings(home.path);
     tvtest::GameTree tree("tvsigntree");
     tvtest::start_game_here();
     ASSERT_EQ(screen_id, 1);

@@ -240,6 +240,12 @@ TEST_F(FlatWorld, UseSearchReachAndTies) {
     EXPECT_EQ(usable_thing(), near_short);
     near_short->x = 3.0f;
     EXPECT_EQ(usable_thing(), nullptr);
+    near_short->x = near_short->z = -2.2f;  // within reach along each axis, 3.11 m off diagonally
+    EXPECT_EQ(usable_thing(), nullptr);
+    near_short->x = near_short->z = -2.1f;  // 2.97 m
+    EXPECT_EQ(usable_thing(), near_short);
+    near_short->x = 3.0f;
+    near_short->z = 0.0f;
     Thing* wide = thing_new(17, "", 0.0f, 5.9f, 0.0f, 0.0f, 6.0f, 0);
     EXPECT_EQ(usable_thing(), wide);
     // A tie goes to the earlier Thing; the tree proxy and inactive Things are never offered.

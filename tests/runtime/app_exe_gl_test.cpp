@@ -53,6 +53,8 @@ TEST(GameExeGl, StopOrCloseSavesTheTripAndEndsEvenDuringALongFrame) {
     for (const StopCase& k : cases) {
         SCOPED_TRACE(k.name);
         tvtest::TmpDir home("tvexeterm");
+        // What is checked is the stop and the save, not the frames' look.
+        tvtest::write_lowest_settings(home.path);
         const std::string out = home / "out.txt", trip = home / "Tavrin Vero/trip.json";
         const std::string script =
             tvtest::game_command("", home.path, "R3D_DEV=1 R3D_GAME=play R3D_STALL_AT=5 R3D_STALL_MS=" + std::to_string(k.stall_ms),

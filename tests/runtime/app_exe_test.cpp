@@ -11,6 +11,7 @@
 
 #include "runtime/files.h"
 #include "runtime/packwrite.h"
+#include "support/game_shot.h"
 #include "support/run_cmd.h"
 #include "support/tmpdir.h"
 
@@ -51,9 +52,12 @@ TEST(GameExe, InstallerHookEndsAtOnceAndOtherArgumentsStart) {
 TEST(GameExe, RendererSettingIsNotReadInSafeMode) {
     tvtest::TmpDir home("tvexesafe");
     mkdir_p(home / "Tavrin Vero");
-    file_write_atomic(home / "Tavrin Vero/settings.json", "{\"renderer\":1}");
-    // Vulkan is asked for: the device comes up (its banner), or the fallback line says why not. One
-    // frame each: what is checked is settled before the first.
+    // Vulkan is asked for, at the lowest quality: the device comes up (its banner), or the fallback
+    // line says why not. One frame each: what is checked is settled before the first.
+    tvtest::write_lowest_settings(home.path);
+    std::string lowest;
+    ASSERT_TRUE(file_read_all(home / "Tavrin Vero/settings.json", &lowest));
+    file_write_atomic(home / "Tavrin Vero/settings.json", "{\"renderer\":1," + lowest.substr(1));
     GameRun vk = run_game("R3D_DEV=1 R3D_BENCH=1", "", TV_GAME_EXE, home.path);
     EXPECT_EQ(vk.rc, 0);
     EXPECT_NE(vk.out.find("r3d: vulkan "), std::string::npos) << vk.out;

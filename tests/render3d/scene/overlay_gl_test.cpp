@@ -344,6 +344,55 @@ TEST_F(OverlayGl, ShapesAsQuads) {
     overlay_end();
 }
 
+// An undrawn frame lays the overlay out as a drawn one does: the same records for the hook (texts and
+// shapes) and the same text ends, but no quads and no draws.
+std::vector<OverlayRecord> undrawn_recs;
+void undrawn_keep(const OverlayRecord& r) { undrawn_recs.push_back(r); }
+
+TEST_F(OverlayGl, UndrawnFrameRecordsTheSameAndBuildsNoQuads) {
+    ASSERT_EQ(overlay_init(solid_font().c_str()), 1);
+    const int tex = tex_solid(9, 9, 9, 255);
+    std::vector<int> ends;
+    auto screen = [&] {
+        overlay_begin();
+        overlay_rect(4, 4, 30, 10, 1, 0, 0, 1);
+        overlay_nine_slice(tex, 32, 8, 100, 50, 60, 40, 10, 1, 1, 1, 1);
+        overlay_disc(40, 40, 6, 8, 0, 1, 0, 1);
+        overlay_arc(60, 40, 8, 2, 0.0f, 2.0f, 12, 0, 0, 1, 1);
+        overlay_line(0, 100, 80, 120, 3, 1, 1, 1, 1);
+        ends.push_back(text_draw(10, 150, 16, "Wake at the camp", 1, 1, 1, 1));
+        ends.push_back(text_draw_shadowed(10, 180, 22, "Sleep", 1, 1, 1, 1));
+        text_draw_wrapped(10, 200, 12, 40, "a line that wraps twice over", 1, 1, 1, 1);
+    };
+    auto same = [](const OverlayRecord& a, const OverlayRecord& b) {
+        return a.kind == b.kind && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.size == b.size &&
+               a.segments == b.segments && a.tex == b.tex && std::string(a.text ? a.text : "") == (b.text ? b.text : "");
+    };
+    overlay_record_hook = undrawn_keep;
+    undrawn_recs.clear();
+    screen();
+    EXPECT_GT(overlay_quads, 40);
+    overlay_end();
+    const std::vector<OverlayRecord> drawn = undrawn_recs;
+    const std::vector<int> drawn_ends = ends;
+
+    undrawn_recs.clear();
+    ends.clear();
+    overlay_no_gpu = true;
+    {
+        Counting c;
+        screen();
+        EXPECT_EQ(overlay_quads, 0);
+        overlay_end();
+        EXPECT_EQ(Counting::draws(), 0);
+    }
+    overlay_no_gpu = false;
+    overlay_record_hook = nullptr;
+    EXPECT_EQ(ends, drawn_ends);
+    ASSERT_EQ(undrawn_recs.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(same(undrawn_recs[i], drawn[i])) << i;
+}
+
 TEST_F(OverlayGl, Hdr10VariantBuilds) {
     std::string head = "#version 410 core\n#define HDR10\n";
     std::string vs = head + shader_load("overlay.vert"), fs = head + shader_load("overlay.frag");

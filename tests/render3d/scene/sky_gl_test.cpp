@@ -221,6 +221,48 @@ TEST_F(SkyGl, HeldLightIsBuiltOnceAtTheLastRequest) {
     EXPECT_EQ(glGetError(), 0u);
 }
 
+// The sky's turning in play asks for the light without building it: frames that draw nothing build
+// nothing, and the next drawn frame builds it once, at the last rotation asked, exactly as a direct
+// build there; a direct build meanwhile meets the request.
+TEST_F(SkyGl, TurnInPlayIsBuiltByTheNextDrawnFrameOnly) {
+    ASSERT_EQ(loaded, 1);
+    sun_path_setup(0.0f, 10.5f, 150.0f * T_PI / 180.0f);
+    const int builds = ibl_builds;
+    sky_set_hour(12.9f);  // 36 degrees
+    ASSERT_GT(sky_daylight, 0.05f);
+    const float asked = sky_rot;
+    ASSERT_NEAR(std::fabs(asked), 36.0f * T_PI / 180.0f, 1e-4);
+    sky_set_hour(13.1f);  // 3 more, too few for another
+    const float later = sky_rot;
+    EXPECT_EQ(ibl_valid, 1);
+    EXPECT_EQ(ibl_rot, asked);
+    for (int f = 0; f < 3; ++f) r3d_frame_undrawn();
+    EXPECT_EQ(ibl_builds, builds);
+    r3d_frame(0.0f);
+    EXPECT_EQ(ibl_builds, builds + 1);
+    EXPECT_EQ(ibl_rot, asked);
+    EXPECT_EQ(sky_rot, later);
+    EXPECT_NEAR(sky_rot_sin, sinf(later), 1e-6);
+    const std::vector<float> pre = read(ibl_prefilter, 2, 512 * 256 * 6), irr = read(ibl_irradiance, 1, 128 * 64);
+    r3d_frame(0.0f);
+    EXPECT_EQ(ibl_builds, builds + 1);
+
+    sky_rotation_store(asked);
+    sky_precompute();
+    sky_rotation_store(later);
+    EXPECT_EQ(read(ibl_prefilter, 2, 512 * 256 * 6), pre);
+    EXPECT_EQ(read(ibl_irradiance, 1, 128 * 64), irr);
+
+    sky_set_hour(15.5f);  // another large turn, then a direct build before any frame
+    const int waiting = ibl_builds;
+    sky_rotation_set(0.25f);
+    EXPECT_EQ(ibl_builds, waiting + 1);
+    r3d_frame(0.0f);
+    EXPECT_EQ(ibl_builds, waiting + 1);
+    EXPECT_EQ(ibl_rot, 0.25f);
+    EXPECT_EQ(glGetError(), 0u);
+}
+
 // The held build keeps its maps in the cache, keyed on the sky file, the rotation and the size: the
 // same start-up again reads them back exactly and draws nothing; any other key, a file cut short or
 // one with a damaged header draws them again.

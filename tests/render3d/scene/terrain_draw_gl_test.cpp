@@ -680,6 +680,27 @@ TEST_F(TerrainDraw, TheFirstShadowBakeOfAFieldIsKeptAndReadBackExactly) {
     EXPECT_NE(texels()[0], 0.25f);
     EXPECT_EQ(shadows().size(), 1u);
 
+    // The sun back where it was (the clock set back and forth): the bake before is taken up again,
+    // the edited texel with it, rather than drawn afresh, and the same sun once more draws nothing;
+    // the second sun's bake comes back as it was. Only the one bake before is kept: after a third
+    // sun the first is drawn again.
+    const std::vector<float> second = texels();
+    sun_dir = {0.8f, 0.12f, 0.59f};
+    terrain_shadow_bake();
+    EXPECT_EQ(texels()[0], 0.25f);
+    terrain_shadow_bake();
+    EXPECT_EQ(texels()[0], 0.25f);
+    sun_dir = {0.5f, 0.4f, 0.76f};
+    terrain_shadow_bake();
+    EXPECT_TRUE(texels() == second);
+    sun_dir = {0.3f, 0.6f, 0.74f};
+    terrain_shadow_bake();
+    EXPECT_FALSE(texels() == second);
+    sun_dir = {0.8f, 0.12f, 0.59f};
+    terrain_shadow_bake();
+    EXPECT_TRUE(texels() == baked) << "the first sun's shadow differs from its first bake";
+    EXPECT_EQ(shadows().size(), 1u);
+
     for (int k = 0; k < 10; k++) std::ofstream(dir / ("shadow-old" + std::to_string(k) + ".bin")) << "x";
     impostor_cache_trim("shadow-", 8);
     EXPECT_EQ(shadows().size(), 8u);

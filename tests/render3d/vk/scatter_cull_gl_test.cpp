@@ -74,8 +74,17 @@ struct VkScatterCull : vklava::Clean {
         gvk_spv_dir = std::string(TV_BINARY_DIR) + "/spv";
         ASSERT_GT(gvk_manifest_read(gvk_spv_dir + "/manifest.txt"), 0);
         ASSERT_TRUE(gvk_descriptors_init());
-        unsetenv("R3D_GPU_CULL");
+        // lavapipe is a software device, which partitions on the CPU unless the switch asks for the cull.
+        const char* dev_before = getenv("R3D_DEV");
+        const std::string dev_keep = dev_before ? dev_before : "";
+        setenv("R3D_DEV", "1", 1);
+        setenv("R3D_GPU_CULL", "1", 1);
+        r3d_dev_state = -1;
         program_again();
+        if (dev_before) setenv("R3D_DEV", dev_keep.c_str(), 1);
+        else unsetenv("R3D_DEV");
+        unsetenv("R3D_GPU_CULL");
+        r3d_dev_state = -1;
         ASSERT_NE(scatter_cull_prog, 0u);
         card.count = 6;
         card_mesh = &card;
@@ -182,15 +191,33 @@ TEST_F(VkScatterCull, OnlyMergeableTreeLayersQualify) {
     }
 }
 
-TEST_F(VkScatterCull, DeveloperSwitchTurnsTheProgramOff) {
+TEST(ScatterCullChoice, VulkanCullsOnTheGpuExceptOnASoftwareDeviceUnlessTheSwitchSaysSo) {
+    struct Case {
+        bool vulkan_multidraw, software;
+        const char* value;  // the honoured switch, null = unset
+        bool wanted;
+    };
+    const Case cases[] = {
+        {true, false, nullptr, true}, {true, false, "0", false}, {true, false, "1", true},
+        {true, true, nullptr, false}, {true, true, "0", false},  {true, true, "1", true},
+        {true, true, "", true},       {true, true, "00", true},  {false, false, nullptr, false},
+        {false, true, "1", false},  // OpenGL, or Vulkan without multi-draw, never
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scatter_cull_wanted(c.vulkan_multidraw, c.software, c.value), c.wanted)
+            << c.vulkan_multidraw << c.software << " " << (c.value ? c.value : "unset");
+}
+
+// On lavapipe, a software device: the program only when the honoured switch asks for it.
+TEST_F(VkScatterCull, DeveloperSwitchTurnsTheProgramOnAndOff) {
     struct Case {
         const char* dev;
         const char* value;  // null = unset
         bool program;
     };
     const Case cases[] = {
-        {"1", "0", false}, {"1", "1", true},  {"1", "00", true}, {"1", "", true},
-        {"1", nullptr, true}, {nullptr, "0", true},  // not honoured outside developer mode
+        {"1", "0", false}, {"1", "1", true},      {"1", "00", true}, {"1", "", true},
+        {"1", nullptr, false}, {nullptr, "1", false},  // not honoured outside developer mode
     };
     const char* dev_before = getenv("R3D_DEV");
     const std::string dev_keep = dev_before ? dev_before : "";
@@ -211,7 +238,11 @@ TEST_F(VkScatterCull, DeveloperSwitchTurnsTheProgramOff) {
                                  (c.value ? c.value : "unset");
         EXPECT_EQ(on, c.program ? 1 : 0) << what;
         EXPECT_EQ(scatter_cull_prog != 0, c.program) << what;
-        EXPECT_EQ(out, c.program ? "r3d: scatter: tree layers are culled on the GPU\n" : "") << what;
+        const char* said = c.program ? "r3d: scatter: tree layers are culled on the GPU\n"
+                           : c.value && strcmp(c.value, "0") == 0
+                               ? ""
+                               : "r3d: scatter: tree layers are partitioned on the CPU (a software device)\n";
+        EXPECT_EQ(out, said) << what;
         EXPECT_EQ(scatter_cull_tried, 1) << what;
         // Tried once: a later layer does not build or log again.
         testing::internal::CaptureStdout();

@@ -110,9 +110,10 @@ TEST_F(VkGameRuns, StartsOnVulkanAndDrawsItsFramesCleanly) {
     EXPECT_NE(out.find(" images, fifo, SDR\n"), std::string::npos) << out;
     EXPECT_NE(out.find("r3d: vulkan compute probe OK (1000 values)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("app: ready in "), std::string::npos) << out;
-    // The tree layers are culled on the GPU under Vulkan only.
-    EXPECT_EQ(count_of(out, "r3d: scatter: tree layers are culled on the GPU\n"), 1) << out;
-    EXPECT_EQ(gl.out.find("tree layers are culled on the GPU"), std::string::npos) << gl.out;
+    // lavapipe partitions the tree layers on the CPU, as OpenGL does, and says so; OpenGL says nothing.
+    EXPECT_EQ(count_of(out, "r3d: scatter: tree layers are partitioned on the CPU (a software device)\n"), 1) << out;
+    EXPECT_EQ(out.find("tree layers are culled on the GPU"), std::string::npos) << out;
+    EXPECT_EQ(gl.out.find("r3d: scatter: tree layers"), std::string::npos) << gl.out;
     // Grass blades are culled on the GPU on both.
     for (const std::string* run : {&vk.out, &gl.out})
         EXPECT_NE(run->find("r3d: grass: blades are culled on the GPU\n"), std::string::npos) << *run;
