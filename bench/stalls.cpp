@@ -6,10 +6,11 @@
 // frames. Run from a run folder (build/run) under a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" ../bench/bench_stalls [frames]
 //       [title|camp|lake|sign|town|videz]... [low|default|high|ultra]... [scales=70,75,...]
-//       [gl|vulkan]... [title1000]
+//       [gl|vulkan]... [title1000] [trace]
 // Unless given: 40 frames a run, every view, every preset, OpenGL, and the scales 50 to 100 % (every
 // 1 % from 70 to 80, every 5 % elsewhere). The table takes hours in full; name a few cells for a
-// quick look. Warm caches: run the game once with the same XDG_CACHE_HOME before measuring.
+// quick look. Warm caches: run the game once with the same XDG_CACHE_HOME before measuring. "trace"
+// prints each run's slowest frames and its frame-by-frame phase times after the cell's line.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +32,9 @@ struct Times {
     long long median = 0, p95 = 0, p99 = 0, worst = 0;
 };
 
-// The profiler's whole-run frame times of a run's output, in us; false when the report is missing.
-bool frame_times(const std::string& out, Times* t) {
-    size_t at = out.find("REAL frame time (us):");
+// The four figures after a report's heading in a run's output, in us; false when it is missing.
+bool times_after(const std::string& out, const char* heading, Times* t) {
+    size_t at = out.find(heading);
     if (at == std::string::npos) return false;
     at = out.find("median", at);
     return at != std::string::npos && sscanf(out.c_str() + at, "median %lld  p95 %lld  p99 %lld  worst %lld", &t->median,
@@ -59,18 +60,27 @@ std::vector<BenchView> player_views() {
     return v;
 }
 
-// One cell's line; 1 when the cell misses the goal or its run failed.
+// One cell's line; 1 when the cell misses the goal or its run failed. Beside the frame times, the
+// p99 and worst of the process's CPU time per frame over its median (a slow frame that did no more
+// work than the others waited for cores the machine's other programs held), and the load average
+// over the last minute as the run ended.
 int report(const char* view, const char* preset, int scale, const char* backend, const BenchRun& run, int frames) {
-    Times t;
-    if (run.status != 0 || !frame_times(run.out, &t) || t.median <= 0) {
+    Times t, c;
+    if (run.status != 0 || !times_after(run.out, "REAL frame time (us):", &t) || t.median <= 0) {
         printf("%-6s %-8s %4d%% %-7s | run failed (status %d)\n", view, preset, scale, backend, run.status);
         fflush(stdout);
         return 1;
     }
     const double p99x = (double)t.p99 / (double)t.median, worstx = (double)t.worst / (double)t.median;
     const bool miss = p99x > 2.0 || worstx > 3.0;
-    printf("%-6s %-8s %4d%% %-7s | %5d | %9.1f %9.1f %9.1f | %5.2f %5.2f%s\n", view, preset, scale, backend, frames,
-           t.median / 1000.0, t.p99 / 1000.0, t.worst / 1000.0, p99x, worstx, miss ? "  MISSES THE GOAL" : "");
+    char cpu[32] = "    -     -";
+    if (times_after(run.out, "\nprocess CPU per frame (us):", &c) && c.median > 0)
+        snprintf(cpu, sizeof cpu, "%5.2f %5.2f", (double)c.p99 / (double)c.median, (double)c.worst / (double)c.median);
+    double load = 0;
+    if (getloadavg(&load, 1) < 1) load = 0;
+    printf("%-6s %-8s %4d%% %-7s | %5d | %9.1f %9.1f %9.1f | %5.2f %5.2f | %s | %5.1f%s\n", view, preset, scale, backend,
+           frames, t.median / 1000.0, t.p99 / 1000.0, t.worst / 1000.0, p99x, worstx, cpu, load,
+           miss ? "  MISSES THE GOAL" : "");
     fflush(stdout);
     return miss ? 1 : 0;
 }
@@ -79,13 +89,14 @@ int report(const char* view, const char* preset, int scale, const char* backend,
 
 int main(int argc, char** argv) {
     int frames = 40;
-    bool title1000 = false;
+    bool title1000 = false, trace = false;
     std::vector<std::string> wanted;
     std::vector<int> presets, backends, scales;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a[0] >= '0' && a[0] <= '9') frames = atoi(a.c_str());
         else if (a == "title1000") title1000 = true;
+        else if (a == "trace") trace = true;
         else if (a == "gl") backends.push_back(0);
         else if (a == "vulkan") backends.push_back(1);
         else if (a.rfind("scales=", 0) == 0) {
@@ -113,10 +124,18 @@ int main(int argc, char** argv) {
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) < 1) load[0] = 0;
     printf("bench_stalls: %d frames a run, 960x540, load average %.1f at the start (times in ms)\n", frames, load[0]);
-    printf("%-6s %-8s %5s %-7s | %5s | %9s %9s %9s | %5s %5s\n", "view", "preset", "scale", "backend", "frames",
-           "median", "p99", "worst", "p99/m", "wst/m");
+    printf("%-6s %-8s %5s %-7s | %5s | %9s %9s %9s | %5s %5s | %5s %5s | %5s\n", "view", "preset", "scale", "backend",
+           "frames", "median", "p99", "worst", "p99/m", "wst/m", "cpu99", "cpuws", "load");
     fflush(stdout);
-    const std::string base = "R3D_DEV=1 R3D_PROF=1 R3D_FIXEDDT=1 R3D_RES=960x540 R3D_BENCH=";
+    // The trace's CPU times go beside every cell; its rows are printed only when asked for.
+    const std::string base = "R3D_DEV=1 R3D_PROF=1 R3D_PROF_TRACE=1 R3D_FIXEDDT=1 R3D_RES=960x540 R3D_BENCH=";
+    // The run's own slowest frames and trace, when asked for.
+    auto detail = [trace](const BenchRun& run) {
+        if (!trace) return;
+        const size_t at = run.out.find("the 20 slowest frames");
+        if (at != std::string::npos) printf("%s\n", run.out.substr(at).c_str());
+        fflush(stdout);
+    };
     int missed = 0;
     for (const std::string& name : wanted) {
         const BenchView* v = bench_view_named(views, name);
@@ -130,6 +149,7 @@ int main(int argc, char** argv) {
                     const BenchRun run = bench_game_run(base + std::to_string(frames) + " " + v->env, p, b, "",
                                                         (float)s / 100.0f);
                     missed |= report(v->name.c_str(), kPresets[p].name, s, kBackends[b], run, frames);
+                    detail(run);
                 }
     }
     if (title1000)
@@ -137,6 +157,7 @@ int main(int argc, char** argv) {
             // The title at the default preset and its own scale, as a new player first sees it.
             const BenchRun run = bench_game_run(base + "1000", 1, b);
             missed |= report("title", "default", 78, kBackends[b], run, 1000);
+            detail(run);
         }
     return missed;
 }

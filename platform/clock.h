@@ -4,6 +4,8 @@
 
 // Microseconds since an arbitrary fixed origin; never decreases. Any thread.
 uint64_t clock_us();
+// CPU time of the whole process, every thread's, in microseconds.
+uint64_t clock_cpu_us();
 // Blocks for about us microseconds (0 or less returns at once). Callers that need the deadline
 // to the microsecond sleep short of it and finish by spinning on clock_us.
 void sleep_precise(int64_t us);

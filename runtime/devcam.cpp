@@ -225,6 +225,7 @@ void dev_cam_bench_end() {
     stream_report();
     prof_report_frames();
     prof_report_slowest();
+    if (r3d_dev_has("R3D_PROF_TRACE")) prof_report_trace();
     fflush(stdout);
     quit_flag = 1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/camp/camp.h"
+#include "game/camp/campfire.h"
 #include "game/camp/camp_layout.h"
 #include "game/camp/pitches.h"
 #include "game/camp/world_things.h"
@@ -100,6 +101,8 @@ struct Autoplay {
     std::string shots;  // R3D_AUTOPLAY_SHOTS: the folder of the chapters' screenshots
     int shot_wait = 0;
     int texts_log = 0;  // R3D_AUTOPLAY_TEXTS: the texts of each new screen
+    int nights_log = 0;  // R3D_AUTOPLAY_NIGHTS: the hiker's warmth and where it is, each evening half hour
+    int half_hour_seen = -1;
     int last_screen = -1;
 };
 Autoplay ap;
@@ -332,6 +335,8 @@ Thing* vendor_thing(int v) {
     return nullptr;
 }
 
+bool nearest_water(float* ox, float* oz, bool dry = false);
+
 // Sets up a visit to vendor v (nothing when one to v runs already).
 void visit(int v, const char* tab, std::vector<std::string> clicks) {
     if (ap.visit_vendor == v) return;
@@ -346,6 +351,11 @@ void visit(int v, const char* tab, std::vector<std::string> clicks) {
 // On the play screen: walks to the vendor and uses it, or opens the pack.
 void visit_walk() {
     if (ap.visit_vendor == kPack) {
+        float x = 0.0f, z = 0.0f;
+        if (hiker_state.swimming && nearest_water(&x, &z, true)) {  // afloat the pack does not open
+            walk_to(x, z, 0.5f);
+            return;
+        }
         stop_walking();
         if (hiker_state.speed < 0.2f) tap('i');
         return;
@@ -507,14 +517,16 @@ void trailhead(int i) {
 
 // ---- Needs ----
 
-// The nearest point of the lake within 300 m, by a ring search.
-bool nearest_water(float* ox, float* oz) {
+// The nearest point of the lake within 300 m, by a ring search; with `dry`, the nearest ground high
+// enough over the water to sit on.
+bool nearest_water(float* ox, float* oz, bool dry) {
     for (float r = 3.0f; r < 300.0f; r += 3.0f) {
         const int n = (int)(r * 0.8f) + 8;
         for (int k = 0; k < n; ++k) {
             const float a = (float)k * 2.0f * kPi / (float)n;
             const float x = hiker_state.x + r * std::sin(a), z = hiker_state.z + r * std::cos(a);
-            if (terrain_height(x, z) < water_level_at(x, z) - 0.3f) {
+            const float over = terrain_height(x, z) - water_level_at(x, z);
+            if (dry ? over > 1.0f : over < -0.3f) {
                 *ox = x;
                 *oz = z;
                 return true;
@@ -525,6 +537,8 @@ bool nearest_water(float* ox, float* oz) {
 }
 
 bool up_for_the_rounds();
+bool walk_way(float x, float z, float near);
+void use_by_way(Thing* t);
 
 bool stays_up();
 bool needs_can_wait();
@@ -560,8 +574,10 @@ bool off_the_boat() {
 }
 
 // A drink, something to eat, a rest: true while one of them takes the frame.
+int needs_mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent, 5 warming
+int rest_tries = 0;  // sit keys pressed for a rest that did not seat the hiker
 bool tend_needs() {
-    static int mode = 0;  // 0 none, 1 drinking, 2 eating, 3 resting, 4 the night in the tent, 5 warming
+    int& mode = needs_mode;
     if (mode == 0 && (clock_hour > 19.5f || clock_hour < 4.0f) && story_state.chapter > 0 && !up_for_the_rounds() &&
         !stays_up())
         mode = 4;
@@ -575,26 +591,41 @@ bool tend_needs() {
         else use_thing(camp_own_tent());
         return true;
     }
+    // Cold comes first: a drink, a meal or a rest taken where the hiker stands lets the warmth run out
+    // (on the shore the ground counts as wading), so the fire goes before them.
+    const bool cold = needs.warmth < 30.0f && story_state.chapter > 0 && !needs_can_wait();
+    if (mode != 5 && cold && (mode != 0 || ride_mode != 1)) {
+        if (mode != 0 && sitting()) tap('x');
+        mode = 5;
+        ap.best_d = 1e9f;
+    }
     if (mode == 0) {
         if (needs_can_wait()) return false;
         if (needs.water < 35.0f) mode = 1;
         else if (needs.food < 35.0f) mode = 2;
         else if (needs.energy < 20.0f) mode = 3;
-        else if (needs.warmth < 30.0f && story_state.chapter > 0 && ride_mode == 0) mode = 5;
         else return false;
         ap.best_d = 1e9f;
+        rest_tries = 0;
     }
     if (off_the_horse()) return true;
+    // A meal or a rest waits for dry land: afloat the pack does not open and the lake chills.
+    float dx = 0.0f, dz = 0.0f;
+    if (hiker_state.swimming && (mode == 2 || mode == 3) && ride_mode == 0 && nearest_water(&dx, &dz, true)) {
+        walk_to(dx, dz, 0.5f);
+        return true;
+    }
     if (mode == 5) {  // cold: by the camp fire, lit from gathered wood when it is out, until warm
         if (needs.warmth > 75.0f) {
             if (sitting()) tap('x');
             mode = 0;
             return false;
         }
+        if (off_the_boat()) return true;
         if (!fire_state.lit) {
             if (sitting()) tap('x');
-            else use_thing(pack_counts[0] < 3 ? nearest_of(4) : camp_ring.thing);
-        } else if (!sitting() && walk_to(camp_ring.thing->x + 2.0f, camp_ring.thing->z, 1.0f) &&
+            else use_by_way(pack_counts[0] < 3 ? nearest_of(4) : camp_ring.thing);
+        } else if (!sitting() && walk_way(camp_ring.thing->x + 2.0f, camp_ring.thing->z, 1.0f) &&
                    hiker_state.speed < 0.1f && ap.g.kind == 0) {
             tap('x');
         }
@@ -605,7 +636,13 @@ bool tend_needs() {
             mode = 0;
             return false;
         }
-        if (water_can_drink() && !aim_thing()) {
+        // With a vendor or a post in reach the use key goes to it: a few steps away from it first.
+        if (water_can_drink() && aim_thing()) {
+            const Thing* t = aim_thing();
+            walk_to(hiker_state.x + (hiker_state.x - t->x) * 4.0f, hiker_state.z + (hiker_state.z - t->z) * 4.0f, 0.5f);
+            return true;
+        }
+        if (water_can_drink()) {
             stop_walking();
             if (!held('e') && ap.g.kind == 0) tap('e');
             return true;
@@ -621,11 +658,15 @@ bool tend_needs() {
             mode = 0;
             return false;
         }
+        if (needs.water < 15.0f) {  // thirst first
+            mode = 1;
+            return true;
+        }
         if (pack_counts[1] > 0) {
             visit(kPack, "", {item_name(1), std::string(item_action_verb(1))});
             visit_walk();
         } else {
-            use_thing(nearest_of(5));
+            use_by_way(nearest_of(5));
         }
         return true;
     }
@@ -634,8 +675,16 @@ bool tend_needs() {
         mode = 0;
         return false;
     }
+    // Where the ground will not have the hiker sit (too steep, the shore), the rest is taken at the ring.
+    if (!sitting() && rest_tries > 40) {
+        if (!walk_way(camp_ring.thing->x + 2.0f, camp_ring.thing->z, 1.5f)) return true;
+        rest_tries = 0;
+    }
     stop_walking();
-    if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0) tap('x');
+    if (!sitting() && hiker_state.speed < 0.1f && ap.g.kind == 0) {
+        tap('x');
+        ++rest_tries;
+    }
     return true;
 }
 
@@ -949,6 +998,8 @@ bool way_search(float minx, float minz, float maxx, float maxz, const WayPoint* 
             wet[c] = h[c] < water_level_at(x, z) - 0.3f;
         }
     const float climb = 0.8f * std::min(gear_walk_speed(), 1.1f);
+    // A cold hiker keeps out of the lake: the water chills it four times as fast as the night.
+    const float swim_cost = needs.warmth < 40.0f ? 30.0f : 4.0f;
     auto cell_of = [&](float x, float z) {
         const int i = std::clamp((int)std::lround((x - minx) / kWayCell), 0, nx - 1);
         const int j = std::clamp((int)std::lround((z - minz) / kWayCell), 0, nz - 1);
@@ -984,7 +1035,7 @@ bool way_search(float minx, float minz, float maxx, float maxz, const WayPoint* 
                 const bool swim = wet[m] || wet[(size_t)c];
                 if (!swim && grade > climb) continue;
                 float step = len * (1.0f + (grade > 0.0f ? 6.0f : 2.0f) * grade * grade);
-                if (swim) step = len * 4.0f;
+                if (swim) step = len * swim_cost;
                 const float g = cost[(size_t)c] + step;
                 if (g >= cost[m]) continue;
                 cost[m] = g;
@@ -1051,9 +1102,19 @@ bool walk_way(float x, float z, float near) {
 // The longer jobs taken for the six side quests, the cheapest first: the night sky and the elk at first
 // light count frames already taken, then the still spot, the water samples, the caches (the spinner
 // with them), the marmots and the morning rounds.
-const int kJobPlan[] = {3, 10, 0, 6, 2, 8, 1, 5};
+const int kJobPlan[] = {3, 10, 0, 6, 2, 8, 1};
 unsigned jobs_dropped = 0;  // jobs worked four game hours without an end: another is taken in their place
 int job_frames[SIDE_JOB_SLOTS] = {};
+int job_dropped_day[SIDE_JOB_SLOTS] = {};
+
+// A job dropped for a day is taken up again the day after (the deer or the marmots may come then).
+void jobs_retry() {
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        if ((jobs_dropped >> j & 1) && clock_day > job_dropped_day[j]) {
+            jobs_dropped &= ~(1u << j);
+            job_frames[j] = 0;
+        }
+}
 
 // Empty hands (the use key fills a bottle only with the rod away): true once nothing is held.
 bool hands_free() {
@@ -1259,6 +1320,7 @@ int jobs_under_way() {
 
 // The six side quests: taken at the vendors' talk pages, worked as the hours allow, handed in.
 void side_quests() {
+    jobs_retry();
     for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
         if (side_job_state.state[j] == 3) {
             visit(side_job_table.giver[j], "Talk", {"@row:Hand in|" + side_job_title(j)});
@@ -1282,6 +1344,7 @@ void side_quests() {
         // Four game hours of work on it; the rounds, begun again each morning, three mornings.
         if (++job_frames[j] > 20 * 60 * (j == 1 ? 10 : 4)) {
             jobs_dropped |= 1u << j;
+            job_dropped_day[j] = clock_day;
             ap.tried += " dropped " + side_job_title(j);
         }
         return;
@@ -2157,6 +2220,29 @@ void pause_menu() {
     }
 }
 
+// The evening's and night's half hours, and every walk-out: how warm the hiker is, where and how.
+void night_line() {
+    const int half = clock_day * 48 + (int)(clock_hour * 2.0f);
+    const bool night = clock_hour > 17.5f || clock_hour < 8.0f;
+    if (screen_id != 4 && (!night || half == ap.half_hour_seen)) return;
+    if (screen_id == 4 && ap.half_hour_seen == -2) return;
+    ap.half_hour_seen = screen_id == 4 ? -2 : half;
+    const Thing* tent = camp_own_tent();
+    std::string jobs;
+    for (int j = 0; j < SIDE_JOB_SLOTS; ++j)
+        jobs += (char)('0' + side_job_state.state[j]) + std::string(jobs_dropped >> j & 1 ? "x" : "");
+    printf("autoplay: night %s%s: side jobs %s, warmth %.0f food %.0f water %.0f energy %.0f, weather %d x%.2f chill %.1f cold %.2f, "
+           "jacket %d, sit %d/%d, fire %d fuel %.0f at %.1f m, tent %.0f m, ride %d swim %d, screen %d, wood %d, rep %d $%d, "
+           "walk-outs %d, jobs %d, at (%.0f, %.0f) %.2f over water, deck %d, tarp %d, need mode %d, vendor %d%s\n",
+           where_now().c_str(), screen_id == 4 ? " WALKED OUT" : "", jobs.c_str(), needs.warmth, needs.food, needs.water, needs.energy,
+           weather_state.state, weather_state.intensity, weather_chill(), cold_rate_mult(), jacket_worn, hiker_state.sitting,
+           hiker_state.sit_kind, fire_state.lit, fire_state.fuel, nearest_fire_distance(), tent ? dist_to(tent->x, tent->z) : -1.0f,
+           ride_mode, hiker_state.swimming, screen_id, pack_counts[0], rep, money, trip_collapses, side_job_state.done,
+           hiker_state.x, hiker_state.z, hiker_state.y - water_level_at(hiker_state.x, hiker_state.z),
+           dock_deck_height(hiker_state.x, hiker_state.z) > -1000.0f, tarp_up, needs_mode, ap.visit_vendor,
+           ap.tried.size() > 120 ? ap.tried.substr(ap.tried.size() - 120).c_str() : ap.tried.c_str());
+}
+
 // After the frame: what the player saw decides the next frame's input.
 void autoplay_frame() {
     ap.shown.swap(ap.drawn);
@@ -2171,6 +2257,7 @@ void autoplay_frame() {
         printf("autoplay: screen %d:%s\n", screen_id, all.c_str());
     }
     ap.last_screen = screen_id;
+    if (ap.nights_log) night_line();
     if (ap.texts_log && ap.frames % 1200 == 0) {
         const int i = story_first_open_step();
         const Vehicle* b = vehicle_mine(3);
@@ -2205,6 +2292,7 @@ void autoplay_install() {
     if (dev_switch_set("R3D_AUTOPLAY_UNTIL")) ap.until = decimal_int(dev_switch_value("R3D_AUTOPLAY_UNTIL"));
     setvbuf(stdout, nullptr, _IOLBF, 0);
     ap.texts_log = dev_switch_set("R3D_AUTOPLAY_TEXTS");
+    ap.nights_log = dev_switch_set("R3D_AUTOPLAY_NIGHTS");
     if (dev_switch_set("R3D_AUTOPLAY_SHOTS")) {
         ap.shots = dev_switch_value("R3D_AUTOPLAY_SHOTS");
         mkdir("build", 0755);

@@ -9,6 +9,9 @@ struct Thing;
 struct Actor;
 struct Val;
 
+// A number as decimal text, for the verdict lines.
+inline std::string selftest_str(long long v) { return std::to_string(v); }
+
 // 1 once the gate has passed in this process; never cleared.
 extern int selftest_ran;
 

@@ -24,8 +24,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 bool ordinary(const Animal* a) { return a && a->alive && !a->legend && a->sp >= 0 && a->sp < SPECIES_COUNT; }
 
 int live_ordinary(int range) {
@@ -82,7 +80,7 @@ int selftest11() {
     const float x0 = terrain_frame.origin_x, z0 = terrain_frame.origin_z;
     const float camp = shore_distance(camp_spawn.x, camp_spawn.z);
     const float rim = shore_distance(x0 + 3600.0f, z0 + 3600.0f);
-    selftest_say("selftest11: " + str(share) + "% of the survey is land; the camp is " + selftest_num(camp) +
+    selftest_say("selftest11: " + selftest_str(share) + "% of the survey is land; the camp is " + selftest_num(camp) +
                  " m from water, the rim at 3600 m is " + selftest_num(rim) + " m from land");
 
     // 2. Across the field's edge.
@@ -118,7 +116,7 @@ int selftest11() {
     }
     const float limit = m ? m->swim_r : 9999.0f;
     selftest_say("selftest11: swam out to " + selftest_num(farthest) + " m from land (the limit is " +
-                 selftest_num(limit) + "), still swimming " + str(hiker_state.swimming ? 1 : 0) + ", speed now " +
+                 selftest_num(limit) + "), still swimming " + selftest_str(hiker_state.swimming ? 1 : 0) + ", speed now " +
                  selftest_num(hiker_state.speed * 100.0f) + "/100 m/s");
     if (!(farthest >= q16(0.7) * limit && farthest <= limit + 60.0f && hiker_state.speed <= 0.5f)) pass = 0;
 
@@ -135,7 +133,7 @@ int selftest11() {
     for (int j = 0; j < ranges; ++j)
         if (live_ordinary(j) > 0) ++occupied;
     const int animals = live_ordinary(-1);
-    selftest_say("selftest11: " + str(animals) + " animals over " + str(ranges) + " ranges, " + str(occupied) +
+    selftest_say("selftest11: " + selftest_str(animals) + " animals over " + selftest_str(ranges) + " ranges, " + selftest_str(occupied) +
                  " of them occupied");
     if (animals < 90 || occupied < ranges * 3 / 4) pass = 0;
 
@@ -155,7 +153,7 @@ int selftest11() {
     hiker_place(camp_spawn.x, camp_spawn.z, hiker_state.yaw);
     for (int i = 0; i < 8; ++i) ranges_refill();
     const int back = live_ordinary(deer_range);
-    selftest_say("selftest11: emptied a range of " + str(emptied) + " and gave it eight mornings -> " + str(back) +
+    selftest_say("selftest11: emptied a range of " + selftest_str(emptied) + " and gave it eight mornings -> " + selftest_str(back) +
                  " back");
     if (back <= 0) pass = 0;
 
@@ -166,11 +164,11 @@ int selftest11() {
     for (int d = 0; d < 21; ++d) selftest_strip_day();
     const int plants42 = active_of_kind(23);
     const int animals42 = live_ordinary(-1);
-    selftest_say("selftest11: stripped half the valley every day for six weeks -> " + str(plants0) +
-                 " patches became " + str(plants21) + " after three, " + str(plants42) + " after six; " +
-                 str(animals42) + " animals");
+    selftest_say("selftest11: stripped half the valley every day for six weeks -> " + selftest_str(plants0) +
+                 " patches became " + selftest_str(plants21) + " after three, " + selftest_str(plants42) + " after six; " +
+                 selftest_str(animals42) + " animals");
     const int branches = active_of_kind(4);
-    selftest_say("selftest11: " + str(branches) + " branches waiting on day " + str(clock_day));
+    selftest_say("selftest11: " + selftest_str(branches) + " branches waiting on day " + selftest_str(clock_day));
     if (plants21 < plants0 / 4 || plants42 < 2 * plants21 / 3 || animals42 < 90 || branches < 20) pass = 0;
 
     return pass;

@@ -30,8 +30,6 @@ namespace {
 
 constexpr int K_FIREWOOD = 0;
 
-std::string str(long long v) { return std::to_string(v); }
-
 // How far collider_overlap moves a body of 0.35 m standing at (x, z), over every height.
 float trunk_push(float x, float z) {
     collider_overlap(x, z, q16(0.35), -COLLIDER_COLUMN, COLLIDER_COLUMN);
@@ -81,9 +79,9 @@ int selftest_stones() {
     const int blocks = collider_overlap(X, Z, r, G, G + 1.8f);
     const int on_top = !collider_overlap(X, Z, r, G + q16(0.4), G + q16(2.2));
     const int tall = collider_overlap(X + 6.0f, Z, r, G, G + 1.8f);
-    selftest_say("selftest12: a stone at the ankle is a step " + str(is_step) + ", one over your head is a wall " +
-                 str(is_wall) + "; it blocks from the ground " + str(blocks) + ", and not once you are on it " +
-                 str(on_top) + "; the tall one always blocks " + str(tall));
+    selftest_say("selftest12: a stone at the ankle is a step " + selftest_str(is_step) + ", one over your head is a wall " +
+                 selftest_str(is_wall) + "; it blocks from the ground " + selftest_str(blocks) + ", and not once you are on it " +
+                 selftest_str(on_top) + "; the tall one always blocks " + selftest_str(tall));
     return is_step && is_wall && blocks && on_top && tall;
 }
 
@@ -95,7 +93,7 @@ int selftest12() {
 
     // 0. Enough trees to talk of a forest.
     if (tree_table.count < 1000) {
-        selftest_say("selftest12: only " + str(tree_table.count) + " trees indexed");
+        selftest_say("selftest12: only " + selftest_str(tree_table.count) + " trees indexed");
         return 0;
     }
 
@@ -112,8 +110,8 @@ int selftest12() {
     long long indexed = 0;
     for (int i = 0; i < tree_table.count; ++i)
         if (tree_table.layer[(size_t)i] >= 0 && tree_table.layer[(size_t)i] < registered) ++indexed;
-    selftest_say("selftest12: " + str(layers) + " conifer species, " + str(planted) + " planted, " + str(indexed) +
-                 " indexed, " + str(registered) + " layers indexed");
+    selftest_say("selftest12: " + selftest_str(layers) + " conifer species, " + selftest_str(planted) + " planted, " + selftest_str(indexed) +
+                 " indexed, " + selftest_str(registered) + " layers indexed");
     if (planted != indexed) {
         selftest_say("selftest12: PLANTED AND INDEXED DISAGREE - some species is a ghost");
         pass = 0;
@@ -138,7 +136,7 @@ int selftest12() {
     const Thing* target = aim_thing();
     Thing* proxy = tree_proxy;
     const float away = proxy ? std::hypot(proxy->x - hiker_state.x, proxy->z - hiker_state.z) : 0.0f;
-    selftest_say("selftest12: " + str(tree_table.count) + " trees indexed, the nearest is " + selftest_num(away) +
+    selftest_say("selftest12: " + selftest_str(tree_table.count) + " trees indexed, the nearest is " + selftest_num(away) +
                  " m away, prompt '" + (proxy ? thing_prompt(proxy) : std::string()) + "'");
     if (!target || target->kind != 29 || !proxy) {
         selftest_say("selftest12: the crosshair is not on the trunk");
@@ -146,7 +144,7 @@ int selftest12() {
     }
     const Thing* near = usable_thing();
     const int proximity = near && near->kind == 29 ? 1 : 0;
-    selftest_say("selftest12: standing at the trunk, proximity alone offers a tree " + str(proximity));
+    selftest_say("selftest12: standing at the trunk, proximity alone offers a tree " + selftest_str(proximity));
     if (proximity) pass = 0;
 
     // 4. A short press, let go after 0.4 s.
@@ -157,8 +155,8 @@ int selftest12() {
     for (int i = 0; i < 4; ++i) hold_use_progress(q16(0.1));
     const int early = pack_counts[K_FIREWOOD];
     hold_use_refuse("Let go");
-    selftest_say("selftest12: the hold is " + selftest_num(hold * 10.0f) + "/10 s, started " + str(started) +
-                 ", released after 0.4 s -> wood " + str(early));
+    selftest_say("selftest12: the hold is " + selftest_num(hold * 10.0f) + "/10 s, started " + selftest_str(started) +
+                 ", released after 0.4 s -> wood " + selftest_str(early));
     if (!started || early != 0 || hold < q16(0.5) || hold > q16(4.01)) pass = 0;
 
     // 5. Held to the end.
@@ -166,8 +164,8 @@ int selftest12() {
     for (int i = 0; i < 40; ++i) hold_use_progress(q16(0.1));
     const int chopped = pack_counts[K_FIREWOOD];
     const int standing = tree_near == tree ? 1 : 0;
-    selftest_say("selftest12: held to the end -> " + str(chopped) + " firewood, the tree still standing " +
-                 str(standing));
+    selftest_say("selftest12: held to the end -> " + selftest_str(chopped) + " firewood, the tree still standing " +
+                 selftest_str(standing));
     if (chopped < 1 || chopped > 3 || !standing) pass = 0;
 
     // 6. Stones as step and wall; they come out of the world again before the test returns.
@@ -184,8 +182,8 @@ int selftest12() {
         thing_use(tree_proxy);
         claim_done();
     }
-    selftest_say("selftest12: straight back to it -> holds " + str(holds) + ", wood " + str(wood_before) + " -> " +
-                 str(pack_counts[K_FIREWOOD]) + ", prompt '" + (tree_proxy ? thing_prompt(tree_proxy) : std::string()) +
+    selftest_say("selftest12: straight back to it -> holds " + selftest_str(holds) + ", wood " + selftest_str(wood_before) + " -> " +
+                 selftest_str(pack_counts[K_FIREWOOD]) + ", prompt '" + (tree_proxy ? thing_prompt(tree_proxy) : std::string()) +
                  "'");
     if (holds || pack_counts[K_FIREWOOD] != wood_before || !(tree_table.back[(size_t)tree] > hour_stamp())) pass = 0;
 
@@ -195,8 +193,8 @@ int selftest12() {
     aim_update();
     const int holds_again = hold_use_start(tree_proxy);
     for (int i = 0; i < 40; ++i) hold_use_progress(q16(0.1));
-    selftest_say("selftest12: two days on -> holds " + str(holds_again) + ", wood " + str(wood_before) + " -> " +
-                 str(pack_counts[K_FIREWOOD]));
+    selftest_say("selftest12: two days on -> holds " + selftest_str(holds_again) + ", wood " + selftest_str(wood_before) + " -> " +
+                 selftest_str(pack_counts[K_FIREWOOD]));
     if (!holds_again || pack_counts[K_FIREWOOD] <= wood_before) pass = 0;
 
     collider_table.count = colliders_before;

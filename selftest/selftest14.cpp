@@ -34,8 +34,6 @@ constexpr int K_CAMERA = 18;
 constexpr int SIDE_NIGHT_SKY = 3;
 constexpr int FLAG_STARS = 6;
 
-std::string str(int v) { return std::to_string(v); }
-
 Thing* active_sign(int id) {
     for (Thing* t : thing_list)
         if (t && t->kind == 6 && t->active && t->id == id) return t;
@@ -67,13 +65,13 @@ int selftest14() {
     for (int s = 0; s < 3; ++s) {
         Thing* sign = active_sign(s);
         if (!sign) {
-            selftest_say("selftest14: no sign " + str(s));
+            selftest_say("selftest14: no sign " + selftest_str(s));
             return 0;
         }
         sign_use(sign);
     }
     const int mask1 = trip_signs;
-    selftest_say("selftest14: three signs shot -> mask " + str(mask1) + ", chapter " + str(story_state.chapter + 1));
+    selftest_say("selftest14: three signs shot -> mask " + selftest_str(mask1) + ", chapter " + selftest_str(story_state.chapter + 1));
 
     Thing* lake = active_sign(0);
     if (!lake) {
@@ -86,8 +84,8 @@ int selftest14() {
     sign_use(lake);
     const int after = stat_photos;
     const int mask2 = trip_signs;
-    selftest_say("selftest14: back at the Lakeshore sign -> '" + prompt + "', photographs " + str(before) + " -> " +
-                 str(after));
+    selftest_say("selftest14: back at the Lakeshore sign -> '" + prompt + "', photographs " + selftest_str(before) + " -> " +
+                 selftest_str(after));
 
     story_state.chapter = 2;
     story_state.ch_done = 0;
@@ -131,8 +129,8 @@ int selftest14() {
         quests_recheck();
         fed = feeding->progress;
     }
-    selftest_say("selftest14: 'Meadow census' taken with the deer already on film -> " + str(deer_progress));
-    selftest_say("selftest14: progress on a feeding job the trip cannot prove is kept -> " + str(fed));
+    selftest_say("selftest14: 'Meadow census' taken with the deer already on film -> " + selftest_str(deer_progress));
+    selftest_say("selftest14: progress on a feeding job the trip cannot prove is kept -> " + selftest_str(fed));
 
     story_flags |= 1 << FLAG_STARS;
     side_job_state.state[SIDE_NIGHT_SKY] = 1;
@@ -144,7 +142,7 @@ int selftest14() {
         return 0;
     }
     const int job = side_job_state.state[SIDE_NIGHT_SKY];
-    selftest_say("selftest14: reloaded with the stars already on film -> Night sky state " + str(job));
+    selftest_say("selftest14: reloaded with the stars already on film -> Night sky state " + selftest_str(job));
     file_delete(trip_path());
 
     return after == before + 1 && deer_progress >= needed && (done & 8) && (mask2 & 1) && (mask1 & 7) == 7 &&

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int LINE_CAMERA = 1, LINE_ROD = 2;
 
-std::string str(int v) { return std::to_string(v); }
-
 void press_in_green() {
     fishing_state.marker = fishing_state.green;
     fishing_use();
@@ -64,8 +62,8 @@ int selftest15() {
     const float reach = gear_lens_reach();
     const int p1 = photo_in_view(x, y + 0.8f, z, reach) ? 1 : 0;
     const int p2 = photo_in_view(x, terrain_height(x, z) - 4.0f, z, reach) ? 1 : 0;
-    selftest_say("selftest15: a deer in the open is in frame " + str(p1) + "; the same deer behind the ground " +
-                 str(p2));
+    selftest_say("selftest15: a deer in the open is in frame " + selftest_str(p1) + "; the same deer behind the ground " +
+                 selftest_str(p2));
 
     FishingState& f = fishing_state;
     f.state = 3;
@@ -92,8 +90,8 @@ int selftest15() {
         press_in_green();
         ++landed_after;
     }
-    selftest_say("selftest15: two in the green " + str(r2) + "/5, a press mid-run " + str(r3) + "/5, landed after " +
-                 str(landed_after) + " more (state " + str(f.state) + ")");
+    selftest_say("selftest15: two in the green " + selftest_str(r2) + "/5, a press mid-run " + selftest_str(r3) + "/5, landed after " +
+                 selftest_str(landed_after) + " more (state " + selftest_str(f.state) + ")");
 
     const int k = f.state;
     const int g = trip_fish_legend;

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int K_YARROW_TEA = 54, K_BOILED_WATER = 58;
 
-std::string str(long long v) { return std::to_string(v); }
-
 // Points per game hour of the running illness effects (delay already below 0.01 minutes).
 float illness_rate() {
     const TimedEffects& e = timed_effects;
@@ -85,9 +83,9 @@ int selftest16() {
     const float thirsty = needs.water;
     water_drink();
     if (sign)
-        selftest_say("selftest16: " + str(paces) + " paces from the Lakeshore sign to water (" + str(reach) +
+        selftest_say("selftest16: " + selftest_str(paces) + " paces from the Lakeshore sign to water (" + selftest_str(reach) +
                      ": 1 raw, 2 clean); drinking took " + selftest_num(thirsty) + " -> " + selftest_num(needs.water) +
-                     " for $" + str(money));
+                     " for $" + selftest_str(money));
     else
         selftest_say("selftest16: no Lakeshore sign to walk from");
     if (!sign || reach == 0 || !(needs.water > 20.0f)) pass = 0;
@@ -101,7 +99,7 @@ int selftest16() {
         water_drink();
         if (illness_rate() < 0.0f) ++bad;
     }
-    selftest_say("selftest16: 100 drinks from the lake -> " + str(bad) + " of them bad (about 12 expected)");
+    selftest_say("selftest16: 100 drinks from the lake -> " + selftest_str(bad) + " of them bad (about 12 expected)");
     if (bad < 3 || bad > 30 || money_then != 0) pass = 0;
 
     // 4..5. Boiled water and yarrow tea quench and make nobody ill.
@@ -110,21 +108,21 @@ int selftest16() {
     pack_counts[K_BOILED_WATER] = 1;
     const int boiled = food_eat(K_BOILED_WATER) ? 1 : 0;
     const int runs = illness_rate() < 0.0f ? 1 : 0;
-    selftest_say("selftest16: boiled water -> drank " + str(boiled) + " water " + selftest_num(needs.water) + " runs " +
-                 str(runs));
+    selftest_say("selftest16: boiled water -> drank " + selftest_str(boiled) + " water " + selftest_num(needs.water) + " runs " +
+                 selftest_str(runs));
     if (!boiled || !(needs.water > 70.0f) || runs) pass = 0;
     timed_effects.count = 0;
     needs.water = 30.0f;
     pack_counts[K_YARROW_TEA] = 1;
     const int tea = food_eat(K_YARROW_TEA) ? 1 : 0;
-    selftest_say("selftest16: yarrow tea -> drank " + str(tea) + " water " + selftest_num(needs.water));
+    selftest_say("selftest16: yarrow tea -> drank " + selftest_str(tea) + " water " + selftest_num(needs.water));
     if (!tea || !(needs.water > 70.0f)) pass = 0;
 
     // 6. Some recipe boils water.
     int recipe = 0;
     for (const Recipe* r : recipe_list)
         if (r && r->out == K_BOILED_WATER) recipe = 1;
-    selftest_say("selftest16: the pot has a recipe for boiled water " + str(recipe));
+    selftest_say("selftest16: the pot has a recipe for boiled water " + selftest_str(recipe));
     if (!recipe) pass = 0;
 
     // 7. Running dry: the countdown while play goes on, then the collapse screen.
@@ -139,7 +137,7 @@ int selftest16() {
     const int counting = collapse_countdown.left > 0.0f && collapse_countdown.cause == 2 && screen_id == 1 ? 1 : 0;
     steps(400);
     const int state = screen_id;
-    selftest_say("selftest16: dry -> counted down " + str(counting) + ", then state " + str(state) + " (" +
+    selftest_say("selftest16: dry -> counted down " + selftest_str(counting) + ", then state " + selftest_str(state) + " (" +
                  last_collapse_text + ")");
     rescue_wake();
     needs.water = 85.0f;

@@ -17,8 +17,6 @@
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
-
 std::string pin_name(int i) { return i >= 0 && i < map_pins.count ? std::string(map_pins.pin[i].name) : std::string(); }
 
 }  // namespace
@@ -32,7 +30,7 @@ int selftest17() {
     map_quick_mark();
     const int first = p.count;
     const float qx = p.count > 0 ? p.pin[0].x : 0.0f, qz = p.count > 0 ? p.pin[0].z : 0.0f;
-    selftest_say("selftest17: P dropped a mark -> " + str(p.count) + " at " + selftest_num(qx) + "," +
+    selftest_say("selftest17: P dropped a mark -> " + selftest_str(p.count) + " at " + selftest_num(qx) + "," +
                  selftest_num(qz) + " named '" + pin_name(0) + "'");
     const bool at_hiker = first == 1 && qx == hiker_state.x && qz == hiker_state.z;
 
@@ -43,7 +41,7 @@ int selftest17() {
         p.followed = 0;
     }
     const int index = map_pin_add(camp_spawn.x + 200.0f, camp_spawn.z, 3, "Huckleberries");
-    selftest_say("selftest17: a second mark -> " + str(p.count) + " (index " + str(index) + ")");
+    selftest_say("selftest17: a second mark -> " + selftest_str(p.count) + " (index " + selftest_str(index) + ")");
     const int second = p.count;
 
     trip_save();
@@ -53,8 +51,8 @@ int selftest17() {
         return 0;
     }
     const int icon0 = p.count > 0 ? p.pin[0].icon : -1, colour0 = p.count > 0 ? p.pin[0].colour : -1;
-    selftest_say("selftest17: reloaded -> " + str(p.count) + " marks, first '" + pin_name(0) + "' symbol " +
-                 str(icon0) + " colour " + str(colour0) + " followed " + str(p.followed));
+    selftest_say("selftest17: reloaded -> " + selftest_str(p.count) + " marks, first '" + pin_name(0) + "' symbol " +
+                 selftest_str(icon0) + " colour " + selftest_str(colour0) + " followed " + selftest_str(p.followed));
     // The second mark's spot comes back to the millimetre.
     const bool spot = p.count > 1 && (int)(p.pin[1].x * 1000.0f) == (int)((camp_spawn.x + 200.0f) * 1000.0f) &&
                       (int)(p.pin[1].z * 1000.0f) == (int)(camp_spawn.z * 1000.0f);
@@ -62,8 +60,8 @@ int selftest17() {
                       icon0 == 1 && colour0 == 2 && p.followed == 0 && pin_name(1) == "Huckleberries";
 
     map_pin_remove(0);
-    selftest_say("selftest17: rubbed the first out -> " + str(p.count) + " left, first '" + pin_name(0) +
-                 "', followed " + str(p.followed));
+    selftest_say("selftest17: rubbed the first out -> " + selftest_str(p.count) + " left, first '" + pin_name(0) +
+                 "', followed " + selftest_str(p.followed));
     const bool moved = p.count == 1 && pin_name(0) == "Huckleberries";
     const int followed_after = p.followed;
 
@@ -80,9 +78,9 @@ int selftest17() {
                 ++refused_told;
         }
     }
-    selftest_say("selftest17: asked for 37 marks, kept " + str(p.count) + " (the cap is 32)");
+    selftest_say("selftest17: asked for 37 marks, kept " + selftest_str(p.count) + " (the cap is 32)");
     const int held = p.count;
-    if (refused != refused_told) selftest_say("selftest17: " + str(refused - refused_told) + " refusals said nothing");
+    if (refused != refused_told) selftest_say("selftest17: " + selftest_str(refused - refused_told) + " refusals said nothing");
 
     map_pins_clear();
     file_delete(trip_path());

@@ -38,8 +38,6 @@ namespace {
 constexpr float TICK = 0.05f;
 constexpr int K_TROUT_RAW = 2, K_TROUT_COOKED = 3, K_FISH_SCENT = 9;
 
-std::string str(int v) { return std::to_string(v); }
-
 void tick(Animal* deer) { animal_update(deer, TICK, TICK / 60.0f); }
 
 void deer_at(Animal* deer, float x, float z) {
@@ -107,11 +105,11 @@ int selftest18() {
 
     const int a = selftest_flush_probe(deer, 0, 0, 0, 0), b = selftest_flush_probe(deer, 0, 1, 0, 0);
     const int c = selftest_flush_probe(deer, 1, 0, 0, 0), d = selftest_flush_probe(deer, 1, 1, 0, 0);
-    selftest_say("selftest18: a mule deer puts up at, in metres - walking into the wind " + str(a) +
-                 ", walking with it at your back " + str(b) + ", crouched into the wind " + str(c) +
-                 ", crouched with it at your back " + str(d));
+    selftest_say("selftest18: a mule deer puts up at, in metres - walking into the wind " + selftest_str(a) +
+                 ", walking with it at your back " + selftest_str(b) + ", crouched into the wind " + selftest_str(c) +
+                 ", crouched with it at your back " + selftest_str(d));
     const int e = selftest_flush_probe(deer, 0, 0, 0, 0), f = selftest_flush_probe(deer, 0, 0, 0, 1);
-    selftest_say("selftest18: the same deer, fresh " + str(e) + " m, already put up once today " + str(f) + " m");
+    selftest_say("selftest18: the same deer, fresh " + selftest_str(e) + " m, already put up once today " + selftest_str(f) + " m");
     int pass = a >= c && b >= d && a < b && f >= e;
 
     hiker_place(deer->x + 70.0f, deer->z, 0.0f);
@@ -129,8 +127,8 @@ int selftest18() {
             ++own;
     }
     h.speed = 0.0f;
-    selftest_say("selftest18: a deer 70 m from a walking hiker, over a minute - " + str(own) +
-                 " ticks on its own business, " + str(reacting) + " reacting (alert ends at " +
+    selftest_say("selftest18: a deer 70 m from a walking hiker, over a minute - " + selftest_str(own) +
+                 " ticks on its own business, " + selftest_str(reacting) + " reacting (alert ends at " +
                  selftest_num(deer->alert) + ")");
     if (!(reacting <= 240 && deer->alert <= 60.0f)) pass = 0;
     deer->alert = 0.0f;
@@ -149,8 +147,8 @@ int selftest18() {
     const int s2 = animal_can_see(deer, 0) ? 1 : 0;
     const float n2 = animal_notice(deer, 0, 30.0f);
     deer->y = terrain_height(deer->x, deer->z);
-    selftest_say("selftest18: at 30 m in the open it sees you " + str(s1) + ", alert climbing " +
-                 selftest_num(n1 * 10.0f) + "/10 a second; with the ground between, " + str(s2) + " and " +
+    selftest_say("selftest18: at 30 m in the open it sees you " + selftest_str(s1) + ", alert climbing " +
+                 selftest_num(n1 * 10.0f) + "/10 a second; with the ground between, " + selftest_str(s2) + " and " +
                  selftest_num(n2 * 10.0f) + "/10");
     if (s1 == 0 || s2 == 1 || !(n2 < n1)) pass = 0;
 
@@ -158,7 +156,7 @@ int selftest18() {
     const int h1 = animal_can_see(deer, 0) ? 1 : 0;
     hide_take_down();
     const int h2 = animal_can_see(deer, 0) ? 1 : 0;
-    selftest_say("selftest18: from inside the hide it can see you " + str(h1) + "; with the hide down " + str(h2));
+    selftest_say("selftest18: from inside the hide it can see you " + selftest_str(h1) + "; with the hide down " + selftest_str(h2));
 
     deer_at(deer, sx + bx * 600.0f, sz + bz * 600.0f);
     deer->alert = 60.0f;

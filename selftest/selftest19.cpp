@@ -34,8 +34,6 @@ namespace {
 
 constexpr int LINE_CAMERA = 1;
 
-std::string str(int v) { return std::to_string(v); }
-
 Animal* first_alive(int sp) {
     for (Animal* a : animal_list)
         if (a && a->sp == sp && a->alive) return a;
@@ -97,14 +95,14 @@ int selftest19() {
     const int s30 = selftest_place_ahead(subject, 30.0f);
     const int s9 = selftest_place_ahead(subject, 9.0f);
     selftest_say("selftest19: the same " + subject_name(subject) + " at 70 m " +
-                 (m70 ? str(s70) : std::string("0 - the rise is in the way, so it is not in the frame at all")) +
-                 ", at 30 m " + str(s30) + ", at 9 m " + str(s9) + " out of 100");
+                 (m70 ? selftest_str(s70) : std::string("0 - the rise is in the way, so it is not in the frame at all")) +
+                 ", at 30 m " + selftest_str(s30) + ", at 9 m " + selftest_str(s9) + " out of 100");
 
     set_hour(12.0f);
     const int noon = selftest_place_ahead(subject, 14.0f);
     set_hour(6.5f);
     const int dawn = selftest_place_ahead(subject, 14.0f);
-    selftest_say("selftest19: at 14 m - flat noon " + str(noon) + ", the hour after dawn " + str(dawn));
+    selftest_say("selftest19: at 14 m - flat noon " + selftest_str(noon) + ", the hour after dawn " + selftest_str(dawn));
 
     set_hour(12.0f);
     subject->state = 0;
@@ -114,7 +112,7 @@ int selftest19() {
     const int watching = selftest_place_ahead(subject, 14.0f);
     subject->state = 1;
     subject->alert = 0.0f;
-    selftest_say("selftest19: at 14 m - grazing " + str(grazing) + ", head up and not yet sure of you " + str(watching));
+    selftest_say("selftest19: at 14 m - grazing " + selftest_str(grazing) + ", head up and not yet sure of you " + selftest_str(watching));
     if (subject->actor) subject->actor->visible = 0;
 
     // The till's factor and the grade word at each edge of a grade.
@@ -134,8 +132,8 @@ int selftest19() {
         const float factor = photo_grade_factor(e.score);
         const int f100 = (int)(factor * 100.0f);
         if (std::string(photo_grade_word(e.score)) != e.word || std::fabs(factor * 100.0f - (float)e.factor100) > 0.1f) {
-            selftest_say("selftest19:   a score of " + str(e.score) + " reads '" + photo_grade_word(e.score) + "' x" +
-                         str(f100));
+            selftest_say("selftest19:   a score of " + selftest_str(e.score) + " reads '" + photo_grade_word(e.score) + "' x" +
+                         selftest_str(f100));
             pass = 0;
         }
     }
@@ -164,9 +162,9 @@ int selftest19() {
     photo_register(temp + "/none.ppm");
     const int progress = census ? census->progress : 0, needed = census ? census->count : 1;
     const int on_list = wildlife_masks.shot & 1;
-    selftest_say("selftest19: a deer at " + selftest_num(d) + " m grades " + str(first) + " - " +
-                 photo_grade_word(first) + " - and still tags: census " + str(progress) + "/" + str(needed) +
-                 ", on the life list " + str(on_list));
+    selftest_say("selftest19: a deer at " + selftest_num(d) + " m grades " + selftest_str(first) + " - " +
+                 photo_grade_word(first) + " - and still tags: census " + selftest_str(progress) + "/" + selftest_str(needed) +
+                 ", on the life list " + selftest_str(on_list));
     selftest_place_ahead(deer, 12.0f);
     photo_register(temp + "/none2.ppm");
     const int best = photo_best[0];
@@ -177,8 +175,8 @@ int selftest19() {
         return 0;
     }
     const int best2 = photo_best[0], kept = photo_roll.count;
-    selftest_say("selftest19: best deer frame " + str(best) + ", and after a reload " + str(best2) +
-                 "; the roll kept " + str(kept));
+    selftest_say("selftest19: best deer frame " + selftest_str(best) + ", and after a reload " + selftest_str(best2) +
+                 "; the roll kept " + selftest_str(kept));
     // Registered paths are only recorded: nothing is written to them.
     const int written = file_exists(temp + "/none.ppm") || file_exists(temp + "/none2.ppm");
     if (written) selftest_say("selftest19: a registered photo path was written to");

@@ -36,8 +36,6 @@ namespace {
 
 constexpr int K_FIREWOOD = 0, K_CLOTH = 5, K_SNARE = 10, K_TORCH = 14, K_BATTERY = 16;
 
-std::string str(int v) { return std::to_string(v); }
-
 int count_of(int kind) { return kind >= 0 && kind < ITEM_KINDS ? pack_counts[kind] : 0; }
 
 // A quest slot's fields; a missing table reads as an empty slot.
@@ -82,12 +80,12 @@ int selftest2() {
     int can = 0;
     const int torch_recipe = selftest_torch_recipe(&can);
     if (torch_recipe >= 0) recipe_make(torch_recipe);
-    selftest_say("selftest2: craft torch can " + str(can) + " -> torches " + str(pack_counts[K_TORCH]) + " wood " +
-         str(pack_counts[K_FIREWOOD]));
+    selftest_say("selftest2: craft torch can " + selftest_str(can) + " -> torches " + selftest_str(pack_counts[K_TORCH]) + " wood " +
+         selftest_str(pack_counts[K_FIREWOOD]));
     const bool torch = can && pack_counts[K_TORCH] == 2;
     hold_item(K_TORCH);
     light_toggle();
-    selftest_say(std::string("selftest2: hand ") + held_item_name() + " lit " + str(held_item.light_on));
+    selftest_say(std::string("selftest2: hand ") + held_item_name() + " lit " + selftest_str(held_item.light_on));
     const int lit_kind = held_item.kind, lit = held_item.light_on;
 
     // A marmot walks into a snare set by the camp.
@@ -108,7 +106,7 @@ int selftest2() {
         marmot->calm = 999.0f;
         hiker_place(snare->x + 14.0f, snare->z + 14.0f, hiker_state.yaw);
         for (int i = 0; i < 400; ++i) animals_tick(q16(0.05), 52.0f / 65536.0f);
-        selftest_say("selftest2: snare id " + str(snare->id) + " marmot state " + str(marmot->state));
+        selftest_say("selftest2: snare id " + selftest_str(snare->id) + " marmot state " + selftest_str(marmot->state));
         const bool caught = snare->id == 5 && marmot->state == 5 && torch && lit_kind == K_TORCH && lit != 0;
 
         // Let go for the tagging quest.
@@ -118,8 +116,8 @@ int selftest2() {
             thing_use(snare);
             claim_done();
         }
-        selftest_say("selftest2: released -> traps " + str(pack_counts[K_SNARE]) + " tag quest " + str(slot(2)->progress) + "/" +
-             str(slot(2)->count) + " rep " + str(rep));
+        selftest_say("selftest2: released -> traps " + selftest_str(pack_counts[K_SNARE]) + " tag quest " + selftest_str(slot(2)->progress) + "/" +
+             selftest_str(slot(2)->count) + " rep " + selftest_str(rep));
         running = pack_counts[K_SNARE] == 1 && slot(2)->progress == 1 ? caught : 0;
     }
 
@@ -138,11 +136,11 @@ int selftest2() {
         }
         camera_orbit_update(1.0f);
         photo_evaluate(-1);
-        selftest_say("selftest2: photo tags '" + photo_eval.caption + "' mask " + str(photo_eval.mask));
+        selftest_say("selftest2: photo tags '" + photo_eval.caption + "' mask " + selftest_str(photo_eval.mask));
         const int tags = photo_eval.mask;
         slot(0)->state = 1;
         photo_register(selftest_temp_path() + "/none.ppm");
-        selftest_say("selftest2: photos " + str(photo_roll.count) + " quest deer " + str(slot(0)->progress));
+        selftest_say("selftest2: photos " + selftest_str(photo_roll.count) + " quest deer " + selftest_str(slot(0)->progress));
         if (!(photo_roll.count == 1 && slot(0)->progress == 1 && (tags & 1))) running = 0;
     }
 
@@ -166,19 +164,19 @@ int selftest2() {
         }
     }
     fishing_use();
-    selftest_say("selftest2: cast state " + str(fishing_state.state) + " bait used " + str(fishing_state.bait_used) +
-         " spot after " + str(steps) + " m");
+    selftest_say("selftest2: cast state " + selftest_str(fishing_state.state) + " bait used " + selftest_str(fishing_state.bait_used) +
+         " spot after " + selftest_str(steps) + " m");
     const int cast = fishing_state.state;
     fishing_state.timer = 0.0f;
     fishing_tick(q16(0.05));
     fishing_use();
-    selftest_say("selftest2: hooked state " + str(fishing_state.state));
+    selftest_say("selftest2: hooked state " + selftest_str(fishing_state.state));
     for (int i = 0; i < 3; ++i) {
         fishing_state.marker = fishing_state.green;
         fishing_use();
     }
-    selftest_say("selftest2: fish in pack " + str(pack_counts[ITEM_TROUT_RAW]) + " caught " + str(trip_fish_n) + " state " +
-         str(fishing_state.state));
+    selftest_say("selftest2: fish in pack " + selftest_str(pack_counts[ITEM_TROUT_RAW]) + " caught " + selftest_str(trip_fish_n) + " state " +
+         selftest_str(fishing_state.state));
     const int trout = pack_counts[ITEM_TROUT_RAW];
 
     int heads = 0;
@@ -187,7 +185,7 @@ int selftest2() {
         heads += shoal_heading_ok(a, q16(0.6)) ? 1 : 0;
         heads += shoal_heading_ok(a, -q16(0.6)) ? 1 : 0;
     }
-    selftest_say("selftest2: the shoal swims head first - " + str(heads) + " of 16 headings");
+    selftest_say("selftest2: the shoal swims head first - " + selftest_str(heads) + " of 16 headings");
 
     // A battery bought, a trout sold for the catch quest.
     money = 50;
@@ -197,16 +195,16 @@ int selftest2() {
     if (pack_counts[ITEM_TROUT_RAW] > 0) pack_counts[ITEM_TROUT_RAW] -= 1;
     money += item_offer_price(ITEM_TROUT_RAW);
     quest_progress(4, -1, 1);
-    selftest_say("selftest2: money " + str(money) + " batteries " + str(pack_counts[K_BATTERY]) + " catch quest " +
-         str(slot(4)->progress) + "/" + str(slot(4)->count));
+    selftest_say("selftest2: money " + selftest_str(money) + " batteries " + selftest_str(pack_counts[K_BATTERY]) + " catch quest " +
+         selftest_str(slot(4)->progress) + "/" + selftest_str(slot(4)->count));
     const int batteries = pack_counts[K_BATTERY], caught = slot(4)->progress;
 
     trip_save();
     pack_counts[K_BATTERY] = 0;
     money = 0;
     trip_load();
-    selftest_say("selftest2: reload money " + str(money) + " batteries " + str(pack_counts[K_BATTERY]) + " photos " +
-         str(photo_roll.count) + " quests active " + str(slot(4)->state) + " hand " + held_item_name());
+    selftest_say("selftest2: reload money " + selftest_str(money) + " batteries " + selftest_str(pack_counts[K_BATTERY]) + " photos " +
+         selftest_str(photo_roll.count) + " quests active " + selftest_str(slot(4)->state) + " hand " + held_item_name());
 
     return pack_counts[K_BATTERY] == 2 && photo_roll.count == 1 && slot(4)->state == 1 && batteries == 2 &&
            caught == 1 && trout == 1 && cast == 1 && heads == 16 && running;

@@ -31,8 +31,6 @@ namespace {
 
 constexpr float CLOCK_STEP = 105.0f / 65536.0f;
 
-std::string str(int v) { return std::to_string(v); }
-
 void set_hour(float h) {
     clock_hour = h;
     sky_set_hour(h);
@@ -108,15 +106,15 @@ int selftest20_part2() {
                         int slot = -1;
                         for (size_t i = 0; i < person_list.size(); ++i)
                             if (person_list[i]->actor && person_list[i]->actor->id == a->id) slot = (int)i;
-                        selftest_say("selftest20: a body nobody owns - actor " + str(a->id) + ", slot " + str(slot) +
+                        selftest_say("selftest20: a body nobody owns - actor " + selftest_str(a->id) + ", slot " + selftest_str(slot) +
                                      ", " + selftest_num(dist(a->x, a->z, town_pos.x, town_pos.z)) +
                                      " m from the town, " +
                                      selftest_num(dist(a->x, a->z, hiker_state.x, hiker_state.z)) +
-                                     " m from the player (actor " + str(actor_id(hiker_state.actor)) + "), lost hiker " +
-                                     str(actor_id(lost_hiker_actor)) + " visible " +
-                                     str(lost_hiker_actor ? lost_hiker_actor->visible : 0) + ", pp_n " +
-                                     str(person_live) + ", list " + str((int)person_list.size()) + ", male model " +
-                                     str(male && same_model(a->model, male) ? 1 : 0));
+                                     " m from the player (actor " + selftest_str(actor_id(hiker_state.actor)) + "), lost hiker " +
+                                     selftest_str(actor_id(lost_hiker_actor)) + " visible " +
+                                     selftest_str(lost_hiker_actor ? lost_hiker_actor->visible : 0) + ", pp_n " +
+                                     selftest_str(person_live) + ", list " + selftest_str((int)person_list.size()) + ", male model " +
+                                     selftest_str(male && same_model(a->model, male) ? 1 : 0));
                     }
                     ++unowned;
                 }
@@ -130,19 +128,19 @@ int selftest20_part2() {
                 }
             }
         }
-    selftest_say("selftest20: three days of comings and goings - " + str(clashes) + " name clashes, " + str(unowned) +
+    selftest_say("selftest20: three days of comings and goings - " + selftest_str(clashes) + " name clashes, " + selftest_str(unowned) +
                  " bodies nobody owns, longest stuck in a walk " + selftest_num(longest) + " s");
-    selftest_say("selftest20: what they were doing - walking " + str(acts[0]) + ", stood " + str(acts[1] + acts[7]) +
-                 ", photographing " + str(acts[2]) + ", fishing " + str(acts[3]) + ", gathering " + str(acts[4]) +
-                 ", at the water " + str(acts[5]) + ", sitting " + str(acts[6]));
-    selftest_say("selftest20: " + str(stops) + " stops at the player's camp; " + str(camped) + " of " +
-                 str(camper_hours) + " camper-hours with a tent and a ring of their own");
+    selftest_say("selftest20: what they were doing - walking " + selftest_str(acts[0]) + ", stood " + selftest_str(acts[1] + acts[7]) +
+                 ", photographing " + selftest_str(acts[2]) + ", fishing " + selftest_str(acts[3]) + ", gathering " + selftest_str(acts[4]) +
+                 ", at the water " + selftest_str(acts[5]) + ", sitting " + selftest_str(acts[6]));
+    selftest_say("selftest20: " + selftest_str(stops) + " stops at the player's camp; " + selftest_str(camped) + " of " +
+                 selftest_str(camper_hours) + " camper-hours with a tent and a ring of their own");
 
     int wear = 0;
     for (const Actor* v : vendor_figure_actors)
         if (v && body_model(v->model, male, female)) ++wear;
     const int vendors = (int)vendor_figure_actors.size();
-    selftest_say("selftest20: " + str(wear) + " of " + str(vendors) + " vendors wear the wardrobe");
+    selftest_say("selftest20: " + selftest_str(wear) + " of " + selftest_str(vendors) + " vendors wear the wardrobe");
     int with = 0, lost = 0;
     for (const Person* p : person_list) {
         if (!p->active || !p->thing) continue;
@@ -159,8 +157,8 @@ int selftest20_part2() {
     if (actor_list)
         for (const Actor* a : *actor_list)
             if (a && a->model && !a->model->skin && body_model(a->model, male, female)) ++rigid;
-    selftest_say("selftest20: " + str(with - lost) + " of " + str(with) + " people found by their own Thing; " +
-                 str(rigid) + " rigid models pass for a wardrobe body");
+    selftest_say("selftest20: " + selftest_str(with - lost) + " of " + selftest_str(with) + " people found by their own Thing; " +
+                 selftest_str(rigid) + " rigid models pass for a wardrobe body");
 
     people_clear();
     set_hour(9.0f);
@@ -173,7 +171,7 @@ int selftest20_part2() {
         }
         fishing = a->act == 3 ? 1 : 0;
     }
-    selftest_say("selftest20: an angler finds the shore " + str(shore) + " and fishes " + str(fishing));
+    selftest_say("selftest20: an angler finds the shore " + selftest_str(shore) + " and fishes " + selftest_str(fishing));
 
     people_clear();
     selftest_spawn_place();
@@ -206,7 +204,7 @@ int selftest20_part2() {
     }
     const int shot = p->shot == 1 ? 1 : 0;
     selftest_say("selftest20: waiting it said " + before);
-    selftest_say("selftest20: shot " + str(shot) + " at " + hour_text(clock_hour) + ", closest " + selftest_num(best) +
+    selftest_say("selftest20: shot " + selftest_str(shot) + " at " + hour_text(clock_hour) + ", closest " + selftest_num(best) +
                  " m");
     const std::string afterwards = person_talk_line(p);
     selftest_say("selftest20: afterwards - " + afterwards);
@@ -233,9 +231,9 @@ int selftest20() {
         for (int i = 0; i < 40; ++i) people_tick(0.05f);
         const int n = person_live;
         peak = std::max(peak, n);
-        if (h == 8 || h == 13 || h == 20 || h == 23) day += str(h) + ":00 " + str(n) + "   ";
+        if (h == 8 || h == 13 || h == 20 || h == 23) day += selftest_str(h) + ":00 " + selftest_str(n) + "   ";
     }
-    selftest_say("selftest20: the basin's population through a day - " + day + "(peak " + str(peak) + ")");
+    selftest_say("selftest20: the basin's population through a day - " + day + "(peak " + selftest_str(peak) + ")");
 
     set_hour(10.0f);
     for (int i = 0; i < 600; ++i) people_tick(0.05f);
@@ -246,14 +244,14 @@ int selftest20() {
         if (terrain_height(p->x, p->z) < water_level_here(p->x, p->z)) ++wet;
     }
     const int names = people_vendor_names_count();
-    selftest_say("selftest20: " + str(about) + " people about after half an hour of walking, " + str(wet) +
-                 " of them in the lake, " + str(names) + " sharing a name");
+    selftest_say("selftest20: " + selftest_str(about) + " people about after half an hour of walking, " + selftest_str(wet) +
+                 " of them in the lake, " + selftest_str(names) + " sharing a name");
 
     int wildlife = 0;
     for (const Animal* a : animal_list)
         if (a && a->alive && a->sp != 9) wildlife = 1;
     const std::string line = person_wildlife_line();
-    selftest_say("selftest20: a sighting reads '" + line + "' (there are animals to see: " + str(wildlife) + ")");
+    selftest_say("selftest20: a sighting reads '" + line + "' (there are animals to see: " + selftest_str(wildlife) + ")");
     int ok = about > 0 && wet == 0 && names == 0 && peak >= 2 && peak <= 10 && (!wildlife || !line.empty());
 
     Person* walker = nullptr;

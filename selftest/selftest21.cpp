@@ -29,8 +29,6 @@ namespace {
 
 constexpr int K_FIREWOOD = 0, K_BERRIES = 1;
 
-std::string str(long long v) { return std::to_string(v); }
-
 void put_on(float x, float z) { hiker_place(x, z, hiker_state.yaw); }
 
 // The use key on a Thing under a claim, standing on it.
@@ -153,10 +151,10 @@ int selftest21() {
     }
 
     for (int day = 0; day < 20; ++day) selftest_live_one_day(&l);
-    selftest_say("selftest21: twenty days on nothing - money $" + str(money) + ", collapses " + str(trip_collapses) +
-                 ", day " + str(clock_day));
-    selftest_say("selftest21: taken from the valley - " + str(l.branches) + " lots of firewood, " + str(l.eaten) +
-                 " handfuls eaten, " + str(l.drinks) + " drinks, " + str(l.fires) + " fires lit");
+    selftest_say("selftest21: twenty days on nothing - money $" + selftest_str(money) + ", collapses " + selftest_str(trip_collapses) +
+                 ", day " + selftest_str(clock_day));
+    selftest_say("selftest21: taken from the valley - " + selftest_str(l.branches) + " lots of firewood, " + selftest_str(l.eaten) +
+                 " handfuls eaten, " + selftest_str(l.drinks) + " drinks, " + selftest_str(l.fires) + " fires lit");
     selftest_say("selftest21: the lowest anything got - food " + selftest_num(l.low_food) + ", water " +
                  selftest_num(l.low_water) + ", warmth " + selftest_num(l.low_warmth));
     const int collapses = trip_collapses, spent = money;
@@ -170,14 +168,14 @@ int selftest21() {
     for (size_t i = 0; i < sizeof tools / sizeof tools[0]; ++i) {
         const int found = recipe_for_output(tools[i].kind) >= 0 ? 1 : 0;
         if (!found) all_tools = false;
-        craft += std::string(i ? ", " : "") + tools[i].name + " " + str(found);
+        craft += std::string(i ? ", " : "") + tools[i].name + " " + selftest_str(found);
     }
     selftest_say(craft);
 
     for (int& t : gear_tiers) t = 0;
     gear_tiers[1] = 1;
     const int camera = gear_tiers[1];
-    selftest_say("selftest21: the camera you arrive with is tier " + str(camera) + ", reaching " +
+    selftest_say("selftest21: the camera you arrive with is tier " + selftest_str(camera) + ", reaching " +
                  selftest_num(gear_lens_reach()) + " m");
 
     bool pass = collapses == 0 && spent == 0 && l.low_food > 0.0f && l.low_water > 0.0f && l.low_warmth > 0.0f &&
@@ -191,8 +189,8 @@ int selftest21() {
     trip_collapses = 0;
     float off_food = 100.0f, off_warmth = 100.0f;
     const int moved = selftest_thirst_off_days(&off_food, &off_warmth);
-    selftest_say("selftest21: three days with thirst off - collapses " + str(trip_collapses) + ", the water bar moved " +
-                 str(moved) + ", lowest food " + selftest_num(off_food) + ", lowest warmth " + selftest_num(off_warmth));
+    selftest_say("selftest21: three days with thirst off - collapses " + selftest_str(trip_collapses) + ", the water bar moved " +
+                 selftest_str(moved) + ", lowest food " + selftest_num(off_food) + ", lowest warmth " + selftest_num(off_warmth));
     if (trip_collapses != 0) {
         selftest_say("selftest21: a trip with thirst off still went down");
         pass = false;

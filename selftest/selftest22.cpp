@@ -17,7 +17,6 @@
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
 // A factor x100 in single precision, truncated toward zero.
 std::string x100(float f) { return selftest_num((double)(f * 100.0f)); }
 
@@ -85,7 +84,7 @@ int selftest22() {
     const int shut = road_open() ? 0 : 1;
     clock_day = 21;
     const int open = road_open() ? 1 : 0;
-    selftest_say("selftest22: the road is shut in deep winter " + str(shut) + ", open in high summer " + str(open));
+    selftest_say("selftest22: the road is shut in deep winter " + selftest_str(shut) + ", open in high summer " + selftest_str(open));
 
     for (int i = 0; i < CONTRACT_SLOTS; ++i) {
         contract_slots[i].kind = -1;
@@ -107,7 +106,7 @@ int selftest22() {
             c.state = 2;
         }
     }
-    selftest_say("selftest22: " + str(n) + " contracts generated across a year, " + str(m) + " of them impossible");
+    selftest_say("selftest22: " + selftest_str(n) + " contracts generated across a year, " + selftest_str(m) + " of them impossible");
     if (n < 100 || m != 0) pass = 0;
 
     clock_day = 40;
@@ -119,8 +118,8 @@ int selftest22() {
     life_list_first_seen(0);
     int kinds, squares;
     count_list(&kinds, &squares);
-    selftest_say("selftest22: a deer seen in two seasons -> " + str(kinds) + " kinds, " + str(squares) + " squares, best frame " +
-                 str(records_state.best[0]) + ", biggest rainbow " + str(records_state.fish[1]) + " cm");
+    selftest_say("selftest22: a deer seen in two seasons -> " + selftest_str(kinds) + " kinds, " + selftest_str(squares) + " squares, best frame " +
+                 selftest_str(records_state.best[0]) + ", biggest rainbow " + selftest_str(records_state.fish[1]) + " cm");
     if (squares != 2 || records_state.best[0] != 72 || records_state.fish[1] != 44) pass = 0;
 
     clock_day = 4;
@@ -132,8 +131,8 @@ int selftest22() {
     }
     int kinds2, squares2;
     count_list(&kinds2, &squares2);
-    selftest_say("selftest22: after a reload - " + str(kinds2) + " kinds, " + str(squares2) + " squares, best frame " +
-                 str(records_state.best[0]));
+    selftest_say("selftest22: after a reload - " + selftest_str(kinds2) + " kinds, " + selftest_str(squares2) + " squares, best frame " +
+                 selftest_str(records_state.best[0]));
     if (squares2 != squares || records_state.best[0] != 72) pass = 0;
 
     file_delete(trip_path());  // a folder of that name is removed as well

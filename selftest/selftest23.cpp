@@ -21,7 +21,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
 std::string x10(float f) { return selftest_num((double)(f * 10.0f)); }
 std::string x100(float f) { return selftest_num((double)(f * 100.0f)); }
 
@@ -56,9 +55,9 @@ int selftest23() {
         if (drop > 0.0f) ++lower;
     }
     const double per = n > 0 ? (double)n : 1.0;
-    selftest_say("selftest23: " + str(n) + " ranges walk a mean " + selftest_num(walks / per) + " m to winter quarters (" +
+    selftest_say("selftest23: " + selftest_str(n) + " ranges walk a mean " + selftest_num(walks / per) + " m to winter quarters (" +
                  selftest_num(shortest) + " m at the shortest, " + selftest_num(longest) +
-                 " at the longest), dropping a mean " + selftest_num(drops / per) + " m; " + str(lower) +
+                 " at the longest), dropping a mean " + selftest_num(drops / per) + " m; " + selftest_str(lower) +
                  " of them end up lower");
     const int winter = walks > 0.0f && lower >= n / 2;
 
@@ -84,16 +83,16 @@ int selftest23() {
             if (valley_event.cur >= 0 && valley_event.cur < 31) kinds |= 1 << valley_event.cur;
         }
     }
-    selftest_say("selftest23: ninety days at the turn - an event running on " + str(event_days) + " of them, kinds seen " +
-                 str(kinds));
+    selftest_say("selftest23: ninety days at the turn - an event running on " + selftest_str(event_days) + " of them, kinds seen " +
+                 selftest_str(kinds));
     if (event_days < 1 || event_days > 89) pass = 0;
 
     clock_day = 91;
     const int ban_winter = valley_event_fits_season(3), rut_winter = valley_event_fits_season(0);
     clock_day = 51;
     const int rut_turn = valley_event_fits_season(0);
-    selftest_say("selftest23: a fire ban in deep winter " + str(ban_winter) + ", a rut in deep winter " + str(rut_winter) +
-                 ", a rut at the turn " + str(rut_turn));
+    selftest_say("selftest23: a fire ban in deep winter " + selftest_str(ban_winter) + ", a rut in deep winter " + selftest_str(rut_winter) +
+                 ", a rut at the turn " + selftest_str(rut_turn));
 
     // The fire ban.
     valley_event = {3, 3, 3, 0};
@@ -107,10 +106,10 @@ int selftest23() {
     const int l2 = fire_state.lit ? 1 : 0;
     const int wood_left = pack_counts[0];
     const float fuel = fire_state.fuel;
-    selftest_say("selftest23: lighting a fire under a ban " + str(l1) + ", with the ban lifted " + str(l2));
+    selftest_say("selftest23: lighting a fire under a ban " + selftest_str(l1) + ", with the ban lifted " + selftest_str(l2));
     if (l1 != 0 || l2 == 0) pass = 0;
     if (l2 && (wood_left != 6 || fuel != 120.0f)) {
-        selftest_say("selftest23: the fire took " + str(9 - wood_left) + " firewood for " + selftest_num(fuel) + " min");
+        selftest_say("selftest23: the fire took " + selftest_str(9 - wood_left) + " firewood for " + selftest_num(fuel) + " min");
         pass = 0;
     }
 
@@ -133,7 +132,7 @@ int selftest23() {
     weather_state.fresh_air = 0.5f;
     const int good = weather_good_light();
     weather_state.fresh_air = 0.0f;
-    selftest_say("selftest23: the half hour after a front counts as good light " + str(good));
+    selftest_say("selftest23: the half hour after a front counts as good light " + selftest_str(good));
     if (good != 1) pass = 0;
 
     // Scope and tripod.
@@ -149,7 +148,7 @@ int selftest23() {
     hiker_state.speed = 0.0f;
     gear_tiers[10] = 0;
     selftest_say("selftest23: you can name a thing at " + selftest_num(r0) + " m, or " + selftest_num(r1) +
-                 " m behind a scope; a tripod is steady sitting 1, walking " + str(walking));
+                 " m behind a scope; a tripod is steady sitting 1, walking " + selftest_str(walking));
     if (!(r0 < r1) || walking != 0) pass = 0;
 
     // Cordage.
@@ -168,7 +167,7 @@ int selftest23() {
     const int before = cabin_ready();
     far_cabin_unlock();
     const int cabin = cabin_ready();
-    selftest_say("selftest23: the far cabin before the crate " + str(before) + ", after it " + str(cabin) +
+    selftest_say("selftest23: the far cabin before the crate " + selftest_str(before) + ", after it " + selftest_str(cabin) +
                  " (with a ring outside)");
     if (cabin != 1) pass = 0;
 
@@ -180,7 +179,7 @@ int selftest23() {
             sounds = 0;
             break;
         }
-    selftest_say("selftest23: the four sounds nobody recorded are on disk " + str(sounds));
+    selftest_say("selftest23: the four sounds nobody recorded are on disk " + selftest_str(sounds));
     if (!sounds) pass = 0;
 
     clock_day = 1;

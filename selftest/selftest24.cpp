@@ -17,7 +17,6 @@
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
 std::string x100(float v) { return selftest_num(v * 100.0f); }
 
 }  // namespace
@@ -54,8 +53,8 @@ int selftest24() {
     }
     const TreeTable& tt = tree_table;
     const int ly = tt.layer[(size_t)t], in = tt.inst[(size_t)t], nl = (int)tt.layers.size();
-    selftest_say("selftest24: tree " + str(t) + " of " + str(tt.count) + " is instance " + str(in) + " of layer " +
-                 str(ly) + ", and the game holds " + str(nl) + " layers");
+    selftest_say("selftest24: tree " + selftest_str(t) + " of " + selftest_str(tt.count) + " is instance " + selftest_str(in) + " of layer " +
+                 selftest_str(ly) + ", and the game holds " + selftest_str(nl) + " layers");
     const Layer* layer = ly >= 0 && ly < nl ? tt.layers[(size_t)ly] : nullptr;
     if (!layer || !layer->model || in < 0 || in >= layer->count || (size_t)in * 8 + 2 >= layer->inst.size()) {
         selftest_say("selftest24: the instance does not resolve");

@@ -66,8 +66,6 @@ int selftest_files_equal(const std::string& a, const std::string& b, int n) {
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 Animal* first_skinned(int sp) {
     for (Animal* a : animal_list)
         if (a && a->sp == sp && a->sk) return a;
@@ -86,7 +84,7 @@ int selftest25() {
         if (hiker_joints[j] >= 0) ++resolved;
         owned += selftest_skin_has_joint(skin, hiker_joints[j]);
     }
-    selftest_say("selftest25: the hiker's 16 posed bones - " + str(resolved) + " resolve, " + str(owned) +
+    selftest_say("selftest25: the hiker's 16 posed bones - " + selftest_str(resolved) + " resolve, " + selftest_str(owned) +
                  " belong to the hiker's own skin");
 
     hiker_state.gait = 0.0f;
@@ -101,8 +99,8 @@ int selftest25() {
     hiker_state.clock = 3.0f;
     hiker_pose();
     const int moved = selftest_pose_diff(skin, standing);
-    selftest_say("selftest25: standing -> mid-stride moves " + str(moved) + " of " +
-                 str(16LL * (skin ? skin->n_joints : 0)) + " joint-matrix words");
+    selftest_say("selftest25: standing -> mid-stride moves " + selftest_str(moved) + " of " +
+                 selftest_str(16LL * (skin ? skin->n_joints : 0)) + " joint-matrix words");
     hiker_state.move_blend = 0.0f;
     hiker_state.run_blend = 0.0f;
     hiker_state.gait = 0.0f;
@@ -131,7 +129,7 @@ int selftest25() {
             frozen_list += std::string(species_table.long_name[sp]) + " ";
         }
     }
-    selftest_say("selftest25: " + str(posed) + " species posed on their own rigs, " + str(frozen) + " of them frozen " +
+    selftest_say("selftest25: " + selftest_str(posed) + " species posed on their own rigs, " + selftest_str(frozen) + " of them frozen " +
                  frozen_list);
     hiker_state.clock = 0.0f;
 
@@ -142,7 +140,7 @@ int selftest25() {
         return 0;
     }
     const long long src_size = selftest_file_size(asset), out_size = selftest_file_size(path);
-    selftest_say("selftest25: click.wav unpacks to " + path + " - " + str(out_size) + " bytes out of " + str(src_size) +
+    selftest_say("selftest25: click.wav unpacks to " + path + " - " + selftest_str(out_size) + " bytes out of " + selftest_str(src_size) +
                  " in");
     int pass;
     if (!selftest_files_equal(asset, path, 44)) {

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int K_FIREWOOD = 0, K_TROUT_COOKED = 3, K_JACKET = 19, K_CHANTERELLES = 31, K_PUFFBALL = 32;
 
-std::string str(int v) { return std::to_string(v); }
-
 bool stocks(int vendor, int kind) {
     if (vendor < 0 || vendor >= (int)vendor_stock.size()) return false;
     for (int k : vendor_stock[(size_t)vendor]) {
@@ -44,20 +42,20 @@ int selftest27() {
                 const int sell = item_offer_price(k), ask = item_shop_price(k);
                 if (sell < ask) continue;
                 if (!loops++)
-                    first = item_table.names[k] + " at rep " + str(r) + " (buy $" + str(ask) + ", sell $" + str(sell) + ")";
+                    first = item_table.names[k] + " at rep " + selftest_str(r) + " (buy $" + selftest_str(ask) + ", sell $" + selftest_str(sell) + ")";
             }
         }
     }
     wanted_state.week = -1;
-    selftest_say("selftest27: " + str(loops) + " way(s) to buy from a vendor and sell it back for more " + first);
+    selftest_say("selftest27: " + selftest_str(loops) + " way(s) to buy from a vendor and sell it back for more " + first);
 
     vendor_current = -1;
     rep = 0;
     const int ask0 = item_shop_price(K_JACKET), sell0 = item_offer_price(K_TROUT_COOKED);
     rep = 100;
     const int ask100 = item_shop_price(K_JACKET), sell100 = item_offer_price(K_TROUT_COOKED);
-    selftest_say("selftest27: a jacket costs $" + str(ask0) + " at rep 0 and $" + str(ask100) +
-                 " at rep 100; a cooked trout fetches $" + str(sell0) + " then $" + str(sell100));
+    selftest_say("selftest27: a jacket costs $" + selftest_str(ask0) + " at rep 0 and $" + selftest_str(ask100) +
+                 " at rep 100; a cooked trout fetches $" + selftest_str(sell0) + " then $" + selftest_str(sell100));
     int pass;
     if (ask100 < ask0) {
         pass = loops == 0;
@@ -77,9 +75,9 @@ int selftest27() {
     }
 
     const int f = item_offer_price(K_FIREWOOD), c = item_offer_price(K_CHANTERELLES), p = item_offer_price(K_PUFFBALL);
-    selftest_say("selftest27: raw at rep 0 - firewood $" + str(f) + " (base $" + str(item_table.price[K_FIREWOOD]) +
-                 "), chanterelles $" + str(c) + " (base $" + str(item_table.price[K_CHANTERELLES]) + "), puffball $" +
-                 str(p) + " (base $" + str(item_table.price[K_PUFFBALL]) + ")");
+    selftest_say("selftest27: raw at rep 0 - firewood $" + selftest_str(f) + " (base $" + selftest_str(item_table.price[K_FIREWOOD]) +
+                 "), chanterelles $" + selftest_str(c) + " (base $" + selftest_str(item_table.price[K_CHANTERELLES]) + "), puffball $" +
+                 selftest_str(p) + " (base $" + selftest_str(item_table.price[K_PUFFBALL]) + ")");
     if (p < c || c < f) {
         selftest_say("selftest27: raw material has lost its ordering");
         pass = 0;
@@ -95,7 +93,7 @@ int selftest27() {
         const int price = gear_table.price[line * GEAR_TIERS];
         if (price >= 1 && price <= 40) ++affordable;
     }
-    selftest_say("selftest27: on day one $40 buys " + str(affordable) + " of the tier-1 pieces outright");
+    selftest_say("selftest27: on day one $40 buys " + selftest_str(affordable) + " of the tier-1 pieces outright");
     if (!affordable) {
         selftest_say("selftest27: day one cannot buy anything at all");
         return 0;

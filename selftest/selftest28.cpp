@@ -23,8 +23,6 @@ namespace {
 
 constexpr int GEAR_COMPASS = 0, GEAR_ROD = 2, GEAR_GUIDE = 15;
 
-std::string str(int v) { return std::to_string(v); }
-
 int flag(int sub) { return story_flags >> sub & 1; }
 int bits(int mask) { return __builtin_popcount((unsigned)mask); }
 
@@ -134,8 +132,8 @@ int selftest28() {
     const StoryState& s = story_state;
 
     std::string digits;
-    for (int c = 0; c < s.chapter_count; ++c) digits += str(s.steps[c]);
-    selftest_say("selftest28: the Ledger is " + str(s.chapter_count) + " chapters, steps per chapter " + digits);
+    for (int c = 0; c < s.chapter_count; ++c) digits += selftest_str(s.steps[c]);
+    selftest_say("selftest28: the Ledger is " + selftest_str(s.chapter_count) + " chapters, steps per chapter " + digits);
     const int shape = s.chapter_count == 9 && digits == "445444441";
 
     int met_fresh = 0;
@@ -144,7 +142,7 @@ int selftest28() {
             const int slot = c * STORY_STEPS + i;
             met_fresh += objective_met(s.kind[slot], s.sub[slot], s.count[slot]) ? 1 : 0;
         }
-    selftest_say("selftest28: steps already met on a fresh trip: " + str(met_fresh));
+    selftest_say("selftest28: steps already met on a fresh trip: " + selftest_str(met_fresh));
 
     rnd_state = 2811;
     int compared = 0, truths = 0, disagreements = 0;
@@ -160,13 +158,13 @@ int selftest28() {
                 truths += b;
                 if (a == b) continue;
                 if (!disagreements++)
-                    first = "chapter " + str(c + 1) + " step " + str(i + 1) + " ('" + story_step_label(c, i) +
-                            "') kind " + str(s.kind[slot]) + " sub " + str(s.sub[slot]) + " count " +
-                            str(s.count[slot]) + " table " + str(a) + " code " + str(b);
+                    first = "chapter " + selftest_str(c + 1) + " step " + selftest_str(i + 1) + " ('" + story_step_label(c, i) +
+                            "') kind " + selftest_str(s.kind[slot]) + " sub " + selftest_str(s.sub[slot]) + " count " +
+                            selftest_str(s.count[slot]) + " table " + selftest_str(a) + " code " + selftest_str(b);
             }
     }
-    selftest_say("selftest28: " + str(compared) + " step answers compared (" + str(truths) + " of them true) - " +
-                 str(disagreements) + " disagreements " + first);
+    selftest_say("selftest28: " + selftest_str(compared) + " step answers compared (" + selftest_str(truths) + " of them true) - " +
+                 selftest_str(disagreements) + " disagreements " + first);
     const int agree = disagreements == 0 && truths > 0 && truths < compared;
 
     selftest_fresh_trip("tavrin");
@@ -181,8 +179,8 @@ int selftest28() {
     std::string log;
     const int read = file_read_all(times, &log);
     if (!read) log.clear();
-    selftest_say("selftest28: chapter 1 closed after 750 real seconds -> chapter " + str(s.chapter + 1) + " open, timer " +
-                 str((int)s.ch_real) + " s, log '" + log + "'");
+    selftest_say("selftest28: chapter 1 closed after 750 real seconds -> chapter " + selftest_str(s.chapter + 1) + " open, timer " +
+                 selftest_str((int)s.ch_real) + " s, log '" + log + "'");
     const int closed = s.chapter == 1 && s.ch_real == 0.0f && read &&
                        selftest_text_contains(log.c_str(), "ledger,1,Arrival,12.5,");
 

@@ -36,8 +36,6 @@ constexpr int K_FIREWOOD = 0, K_BATTERY = 16, K_TARP = 24;
 constexpr int GEAR_COMPASS = 0, GEAR_PACK = 6;
 constexpr int JOB_CACHES = 2, JOB_BIRDS = 5;
 
-std::string str(long long v) { return std::to_string(v); }
-
 // The use step's spot: 0.9 m off the thing on both axes, facing kept.
 void stand_by(const Thing* t) { hiker_place(t->x + q16(0.9), t->z + q16(0.9), hiker_state.yaw); }
 
@@ -74,15 +72,15 @@ int selftest3() {
     gear_buy(GEAR_COMPASS);
     const int w0 = carry_capacity(K_FIREWOOD);
     gear_buy(GEAR_PACK);
-    selftest_say("selftest3: compass " + str(t0) + " -> " + str(gear_tiers[GEAR_COMPASS]) + " ($" + str(money) +
-                 " left)  wood stack " + str(w0) + " -> " + str(carry_capacity(K_FIREWOOD)));
+    selftest_say("selftest3: compass " + selftest_str(t0) + " -> " + selftest_str(gear_tiers[GEAR_COMPASS]) + " ($" + selftest_str(money) +
+                 " left)  wood stack " + selftest_str(w0) + " -> " + selftest_str(carry_capacity(K_FIREWOOD)));
     const bool a_ok = gear_tiers[GEAR_COMPASS] == 2 && carry_capacity(K_FIREWOOD) > w0;
 
     // 2. Five firewood meet the first step.
     pack_counts[K_FIREWOOD] = 5;
     stat_wood = 5;
     chapter_progress(q16(0.05));
-    selftest_say("selftest3: chapter " + str(story_state.chapter) + " steps " + str(story_state.ch_done));
+    selftest_say("selftest3: chapter " + selftest_str(story_state.chapter) + " steps " + selftest_str(story_state.ch_done));
     const bool b_ok = (story_state.ch_done & 1) != 0;
 
     // 3. A rain front at full strength.
@@ -93,7 +91,7 @@ int selftest3() {
     weather_update(q16(0.05), 66.0f / 65536.0f);
     const bool wet = weather_is_wet();
     selftest_say("selftest3: rain overcast " + selftest_num(weather_cover() * 100.0f) + "% cold " +
-                 selftest_num(weather_chill()) + "/h wet " + str(wet ? 1 : 0));
+                 selftest_num(weather_chill()) + "/h wet " + selftest_str(wet ? 1 : 0));
     const bool c_ok = wet && weather_cover() >= 0.5f;
 
     // 4. The bare ring refuses in the rain; under the tarp it lights.
@@ -109,8 +107,8 @@ int selftest3() {
     } else {
         selftest_say("selftest3: no fire ring");
     }
-    selftest_say("selftest3: fire in rain " + str(f1) + ", under the tarp " + str(f2 ? 1 : 0) + " (tarp up " +
-                 str(tarp_up) + ")");
+    selftest_say("selftest3: fire in rain " + selftest_str(f1) + ", under the tarp " + selftest_str(f2 ? 1 : 0) + " (tarp up " +
+                 selftest_str(tarp_up) + ")");
     const bool d_ok = f1 == 0 && tarp_up != 0 && f2 != 0;
 
     // 5. The old caches: the first one opened through the use key's claim.
@@ -130,8 +128,8 @@ int selftest3() {
         }
     }
     const int opened = side_job_state.progress[JOB_CACHES];
-    selftest_say("selftest3: caches " + str(caches) + " opened mask " + str(opened) + " batteries " +
-                 str(pack_counts[K_BATTERY]) + "  status '" + side_job_tracker_text(JOB_CACHES) + "'");
+    selftest_say("selftest3: caches " + selftest_str(caches) + " opened mask " + selftest_str(opened) + " batteries " +
+                 selftest_str(pack_counts[K_BATTERY]) + "  status '" + side_job_tracker_text(JOB_CACHES) + "'");
     int pass = caches == 3 && a_ok && b_ok && c_ok && d_ok && opened == 1;
 
     // 6. A Steller's jay in front of the camera for the bird watch; a valley without one says nothing.
@@ -145,16 +143,16 @@ int selftest3() {
     if (jay) {
         selftest_bird_ahead(jay);
         const bool noted = side_job_use();
-        selftest_say("selftest3: bird identified " + str(noted ? 1 : 0) + " mask " +
-                     str(side_job_state.progress[JOB_BIRDS]));
+        selftest_say("selftest3: bird identified " + selftest_str(noted ? 1 : 0) + " mask " +
+                     selftest_str(side_job_state.progress[JOB_BIRDS]));
         if (!noted) pass = 0;
     }
 
     // 7. The cell under the hiker.
     map_explore_mark();
     const int cell = map_cell_index(hiker_state.x, hiker_state.z);
-    selftest_say("selftest3: map cell " + str(cell) + " seen " + str(cell_seen(cell)) + " explored " +
-                 str(map_explored_share()) + "%");
+    selftest_say("selftest3: map cell " + selftest_str(cell) + " seen " + selftest_str(cell_seen(cell)) + " explored " +
+                 selftest_str(map_explored_share()) + "%");
     if (cell < 0 || cell_seen(cell) != 1) pass = 0;
 
     // 8. The compass marks of the first chapter.
@@ -163,7 +161,7 @@ int selftest3() {
     int tracked = 0;
     for (int i = 0; i < compass_points.count && i < COMPASS_POINTS; ++i)
         if (compass_points.id[i] == 2) ++tracked;
-    selftest_say("selftest3: compass marks " + str(compass_points.count) + " tracked " + str(tracked));
+    selftest_say("selftest3: compass marks " + selftest_str(compass_points.count) + " tracked " + selftest_str(tracked));
     if (compass_points.count < 2) pass = 0;
 
     // 9. The tasks of day two.
@@ -187,10 +185,10 @@ int selftest3() {
     map_pins.icon = 0;
     map_pins.place = 0;
     const bool loaded = trip_load();
-    selftest_say("selftest3: reload compass " + str(gear_tiers[GEAR_COMPASS]) + " chapter steps " +
-                 str(story_state.ch_done) + " cache quest " + str(side_job_state.state[JOB_CACHES]) + "/" +
-                 str(side_job_state.progress[JOB_CACHES]) + " tarp " + str(tarp_up) + " map cell " +
-                 str(cell_seen(cell)) + " weather " + weather_state_name(weather_state.state));
+    selftest_say("selftest3: reload compass " + selftest_str(gear_tiers[GEAR_COMPASS]) + " chapter steps " +
+                 selftest_str(story_state.ch_done) + " cache quest " + selftest_str(side_job_state.state[JOB_CACHES]) + "/" +
+                 selftest_str(side_job_state.progress[JOB_CACHES]) + " tarp " + selftest_str(tarp_up) + " map cell " +
+                 selftest_str(cell_seen(cell)) + " weather " + weather_state_name(weather_state.state));
 
     return pass && loaded && gear_tiers[GEAR_COMPASS] == 2 && (story_state.ch_done & 1) &&
            side_job_state.state[JOB_CACHES] == 1 && side_job_state.progress[JOB_CACHES] == 1 && tarp_up &&

@@ -25,8 +25,6 @@ namespace {
 constexpr int HOUSE = 31, DEER = 0, ELK = 1, FOX = 3, SLOTS = 10;
 const char* const ICON = "assets/app/icon.png";
 
-std::string str(int v) { return std::to_string(v); }
-
 Thing* house_find() {
     for (Thing* t : thing_list)
         if (t && t->kind == HOUSE && t->active) return t;
@@ -69,15 +67,15 @@ int selftest31() {
     selftest_enter_play();
     camp_reset();
     const int still = house_find() != nullptr;
-    selftest_say("selftest31: the house -> found " + str(found) + ", opens the house " + str(opened) +
-                 ", still there after a world reset " + str(still));
+    selftest_say("selftest31: the house -> found " + selftest_str(found) + ", opens the house " + selftest_str(opened) +
+                 ", still there after a world reset " + selftest_str(still));
 
     const int up60 = wall_photo_store(DEER, 60, ICON);
     const int up40 = wall_photo_store(DEER, 40, ICON);
     const int up80 = wall_photo_store(DEER, 80, ICON);
     const int copy = file_exists(wall_photo_path(DEER));
-    selftest_say("selftest31: the wall -> 60 up " + str(up60) + ", 40 refused " + str(up40 ? 0 : 1) + ", 80 up " +
-                 str(up80) + "; deer " + str(home_state.wall_score[DEER]) + ", copy on disk " + str(copy));
+    selftest_say("selftest31: the wall -> 60 up " + selftest_str(up60) + ", 40 refused " + selftest_str(up40 ? 0 : 1) + ", 80 up " +
+                 selftest_str(up80) + "; deer " + selftest_str(home_state.wall_score[DEER]) + ", copy on disk " + selftest_str(copy));
     const int wall_ok = !up40 && up60 && up80 && home_state.wall_score[DEER] == 80 && copy && wall_copy_of_icon(DEER) &&
                         found && opened && still;
 
@@ -90,7 +88,7 @@ int selftest31() {
     photo_eval.night_sky = 0;
     photo_register(ICON);
     const int fox = home_state.wall_score[FOX];
-    selftest_say("selftest31: a kept frame of a fox at 70 -> wall " + str(fox));
+    selftest_say("selftest31: a kept frame of a fox at 70 -> wall " + selftest_str(fox));
     const int fox_copy = wall_copy_of_icon(FOX);
 
     // A new survey trip, then the home read back from its file.
@@ -108,14 +106,14 @@ int selftest31() {
     const int second = n >= 2 ? home_state.trophies[1].grade : -1;
     const int across_load = loaded && home_state.wall_score[DEER] == 80 && home_state.wall_score[FOX] == 70 && n == 2 &&
                             second == 2 && home_state.trophies[0].run == "survey:1";
-    selftest_say("selftest31: across a survey's reset " + str(across_trip) + "; across a reload " + str(across_load) +
-                 " (trophies " + str(n) + ", second " + trophy_grade_word(second) + ")");
+    selftest_say("selftest31: across a survey's reset " + selftest_str(across_trip) + "; across a reload " + selftest_str(across_load) +
+                 " (trophies " + selftest_str(n) + ", second " + trophy_grade_word(second) + ")");
 
     home_state.read_only = 1;
     const int elk_up = wall_photo_store(ELK, 95, ICON);
     home_state.read_only = 0;
-    selftest_say("selftest31: a read-only home -> elk frame put up " + str(elk_up) + ", elk " +
-                 str(home_state.wall_score[ELK]));
+    selftest_say("selftest31: a read-only home -> elk frame put up " + selftest_str(elk_up) + ", elk " +
+                 selftest_str(home_state.wall_score[ELK]));
 
     const int verdict = !elk_up && wall_ok && across_trip && across_load && home_state.wall_score[ELK] == 0 &&
                         fox == 70 && fox_copy && icon_is_png();

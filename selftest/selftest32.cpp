@@ -27,8 +27,6 @@
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
-
 // Survey n in the run state (0: the main story); the arc is not rebuilt.
 void select_survey(int n) {
     if (n >= 1 && n <= SURVEY_LAST) {
@@ -97,12 +95,12 @@ int selftest32() {
         const std::string title = survey_title(n);
         const int chapters = story_state.chapter_count, optional = survey_optional.optional_count;
         if (chapters < 5 || optional < 2 || title.empty() || selftest_text_bad(title) || arc_has_empty_chapter()) {
-            selftest_say("selftest32:   survey " + str(n) + " is broken: " + str(chapters) + " chapters, " +
-                         str(optional) + " optional, '" + title + "'");
+            selftest_say("selftest32:   survey " + selftest_str(n) + " is broken: " + selftest_str(chapters) + " chapters, " +
+                         selftest_str(optional) + " optional, '" + title + "'");
             ++broken;
         }
     }
-    selftest_say("selftest32: surveys 2-40 -> " + str(broken) + " broken; \"an elk\", \"a red fox\"");
+    selftest_say("selftest32: surveys 2-40 -> " + selftest_str(broken) + " broken; \"an elk\", \"a red fox\"");
     ok &= broken == 0;
 
     // Survey 4's grades: fresh, the census, banked, then every optional chapter done after the banking.
@@ -123,9 +121,9 @@ int selftest32() {
     for (int item = 60; item <= 62; ++item) pack_counts[item] = 99;
     chapter_progress(0.0f);
     const int shelf = trophy_grade("survey:4");
-    selftest_say("selftest32: grades -> fresh " + std::string(grade_word(fresh)) + ", census done " + str(census) +
-                 ", banked " + grade_word(banked) + ", all optional done " + str(bits(survey_optional.sv_opt)) + "/" +
-                 str(survey_optional.optional_count) + " -> shelf " + grade_word(shelf));
+    selftest_say("selftest32: grades -> fresh " + std::string(grade_word(fresh)) + ", census done " + selftest_str(census) +
+                 ", banked " + grade_word(banked) + ", all optional done " + selftest_str(bits(survey_optional.sv_opt)) + "/" +
+                 selftest_str(survey_optional.optional_count) + " -> shelf " + grade_word(shelf));
     ok &= fresh == 0 && census && banked >= 0 && banked != 2 && shelf == 2;
 
     // "The Early Snow": the cold of the event and the year, then the year's alone.
@@ -136,8 +134,8 @@ int selftest32() {
     const float cold_after = survey_cold_factor();
     const int cond = survey_state.condition;
     const float year = cond >= 0 && cond < SURVEY_AXIS_ITEMS ? survey_tables.condition_m_cold[cond] : 1.0f;
-    selftest_say("selftest32: " + survey_heading(snow) + " -> cold x" + str((int)(cold_before * 100.0f)) +
-                 "/100 until chapter " + str(survey_state.event_until + 1) + ", x" + str((int)(cold_after * 100.0f)) +
+    selftest_say("selftest32: " + survey_heading(snow) + " -> cold x" + selftest_str((int)(cold_before * 100.0f)) +
+                 "/100 until chapter " + selftest_str(survey_state.event_until + 1) + ", x" + selftest_str((int)(cold_after * 100.0f)) +
                  "/100 after");
     ok &= snow != 0 && cold_after < cold_before && memcmp(&cold_after, &year, sizeof year) == 0;
 
@@ -158,9 +156,9 @@ int selftest32() {
     const int ledger_price = item_shop_price(dearest);
     selftest_survey_begin(road);
     const int road_price = item_shop_price(dearest);
-    selftest_say("selftest32: " + survey_heading(opening) + " opens on its event " + str(opens) + "; " +
-                 survey_heading(road) + " prices " + item_name(dearest) + " at $" + str(road_price) + " against $" +
-                 str(ledger_price) + " on the Ledger");
+    selftest_say("selftest32: " + survey_heading(opening) + " opens on its event " + selftest_str(opens) + "; " +
+                 survey_heading(road) + " prices " + item_name(dearest) + " at $" + selftest_str(road_price) + " against $" +
+                 selftest_str(ledger_price) + " on the Ledger");
     ok &= opens && road != 0 && road_price > ledger_price;
 
     // Survey 7 with a returning legend, across a save and reload.
@@ -187,11 +185,11 @@ int selftest32() {
                        survey_optional.optional_count == optional && survey_optional.sv_opt == 3 &&
                        survey_optional.sv_opsteps[1] == 1 && story_state.chapter == 3;
     if (!reload)
-        selftest_say("selftest32:   reload: loaded " + str(loaded) + ", survey " + str(survey_state.survey_n) + ", ret " +
-                     str(survey_state.sv_ret) + " (want " + str(ret) + "), optional " +
-                     str(survey_optional.optional_count) + "/" + str(optional) + ", done " +
-                     str(survey_optional.sv_opt) + ", steps " + str(survey_optional.sv_opsteps[0]) + ", chapter " +
-                     str(story_state.chapter));
+        selftest_say("selftest32:   reload: loaded " + selftest_str(loaded) + ", survey " + selftest_str(survey_state.survey_n) + ", ret " +
+                     selftest_str(survey_state.sv_ret) + " (want " + selftest_str(ret) + "), optional " +
+                     selftest_str(survey_optional.optional_count) + "/" + selftest_str(optional) + ", done " +
+                     selftest_str(survey_optional.sv_opt) + ", steps " + selftest_str(survey_optional.sv_opsteps[0]) + ", chapter " +
+                     selftest_str(story_state.chapter));
 
     // The returning legend on film leaves the pool of offers.
     if (ret >= 0 && ret <= 2)
@@ -201,8 +199,8 @@ int selftest32() {
     chapter_progress(0.0f);
     const int left_pool = offer >= 0 && (home_state.lg_claimed >> offer & 1) && home_legend_offer_next(7) != offer;
     selftest_say("selftest32: survey 7 (headline " + std::string(legend_name(headline)) + ") brings back " +
-                 legend_name(ret) + " -> " + str(optional) + " optional; reload keeps it " + str(reload) +
-                 "; photographed, it leaves the pool " + str(left_pool));
+                 legend_name(ret) + " -> " + selftest_str(optional) + " optional; reload keeps it " + selftest_str(reload) +
+                 "; photographed, it leaves the pool " + selftest_str(left_pool));
     ok &= offer >= 0 && ret != headline && optional == 4 && reload && left_pool;
 
     selftest_ledger_clean_up();

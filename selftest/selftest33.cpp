@@ -14,8 +14,6 @@ namespace {
 
 constexpr int LAST = 60;
 
-std::string str(int v) { return std::to_string(v); }
-
 int value(int n, int axis) {
     survey_plan_upto(n);
     return survey_planner.plans[n][axis];
@@ -93,8 +91,8 @@ int selftest33() {
             if (v != value(n - 2, a)) continue;
             const bool avoidable = repeat_avoidable(n, a);
             if (avoidable) ++within_two;
-            selftest_say("selftest33:   axis " + str(a) + " value " + str(v) + " at surveys " + str(n - 2) + " and " +
-                         str(n) + (avoidable ? ", avoidably" : ", forced by exclusions"));
+            selftest_say("selftest33:   axis " + selftest_str(a) + " value " + selftest_str(v) + " at surveys " + selftest_str(n - 2) + " and " +
+                         selftest_str(n) + (avoidable ? ", avoidably" : ", forced by exclusions"));
         }
 
     int uneven = 0;
@@ -113,7 +111,7 @@ int selftest33() {
         }
         if (hi - lo > 2) {
             ++uneven;
-            selftest_say("selftest33:   axis " + str(a) + " is uneven: " + str(lo) + " to " + str(hi) + " uses");
+            selftest_say("selftest33:   axis " + selftest_str(a) + " is uneven: " + selftest_str(lo) + " to " + selftest_str(hi) + " uses");
         }
         int first = 0;
         unsigned seen = 0;
@@ -130,7 +128,7 @@ int selftest33() {
                 if (open_to(a, v, tier_of(first))) ++open;
             if (used < open && first <= size) ++uneven;
         }
-        first_repeats += " " + str(a) + ":" + str(first);
+        first_repeats += " " + selftest_str(a) + ":" + selftest_str(first);
     }
 
     for (int n = 1; n <= 8; ++n) {
@@ -142,10 +140,10 @@ int selftest33() {
                      ", " + title_of(survey_tables.condition_titles, value(n, 1)) + ", " + (legend ? legend : "") +
                      ", " + (event ? event : ""));
     }
-    selftest_say("selftest33: 60 surveys -> survey 1 as written " + str(as_written) + ", deterministic " +
-                 str(deterministic) + "; repeats of the last " + str(repeats_last) + ", within two " + str(within_two) +
-                 ", tuples twice " + str(twice) + ", excluded pairs " + str(pairs) + ", uneven axes " + str(uneven) +
-                 ", disruption and modifier on one system " + str(shared) + "; first repeat per axis" + first_repeats);
+    selftest_say("selftest33: 60 surveys -> survey 1 as written " + selftest_str(as_written) + ", deterministic " +
+                 selftest_str(deterministic) + "; repeats of the last " + selftest_str(repeats_last) + ", within two " + selftest_str(within_two) +
+                 ", tuples twice " + selftest_str(twice) + ", excluded pairs " + selftest_str(pairs) + ", uneven axes " + selftest_str(uneven) +
+                 ", disruption and modifier on one system " + selftest_str(shared) + "; first repeat per axis" + first_repeats);
     survey_plan_reset();
     return as_written && deterministic && uneven == 0 && within_two == 0 && repeats_last == 0 && twice == 0 &&
            pairs == 0 && shared < 13;

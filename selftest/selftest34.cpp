@@ -20,8 +20,6 @@ namespace {
 
 constexpr int K_FIREWOOD = 0, K_LAKE_WATER = 22;
 
-std::string str(int v) { return std::to_string(v); }
-
 int rule_of(int n) {
     survey_plan_upto(n);
     return survey_extra_of(n);
@@ -48,7 +46,7 @@ int chapter3_open() {
     return 0;
 }
 
-std::string thousandths(float chance) { return str((int)(chance * 1000.0f)); }
+std::string thousandths(float chance) { return selftest_str((int)(chance * 1000.0f)); }
 
 }  // namespace
 
@@ -71,9 +69,9 @@ int selftest34() {
     }
     const int none_first = rule_of(1) < 0;
     const int both_used = (used & 3u) == 3u;
-    selftest_say("selftest34: 60 surveys -> a rule in " + str(with_rule) + ", giardia and travel light both used " +
-                 str(both_used) + ", back within two " + str(back) + ", on a system already broken " + str(broken) +
-                 ", survey 1 has none " + str(none_first));
+    selftest_say("selftest34: 60 surveys -> a rule in " + selftest_str(with_rule) + ", giardia and travel light both used " +
+                 selftest_str(both_used) + ", back within two " + selftest_str(back) + ", on a system already broken " + selftest_str(broken) +
+                 ", survey 1 has none " + selftest_str(none_first));
     const int s0 = first_with(0), s1 = first_with(1);
 
     map_switch("tavrin");
@@ -94,23 +92,23 @@ int selftest34() {
         if (effect_sum(8) < before) ++bottles;
     }
     selftest_say("selftest34: " + survey_heading(s0) + " -> raw water " + thousandths(chance) + "/1000 against " +
-                 thousandths(ledger_chance) + "/1000 on the Ledger; the runs from bottles drunk " + str(bottles) +
-                 " of 5; chapter 3 '" + title0 + "', open " + str(open0));
+                 thousandths(ledger_chance) + "/1000 on the Ledger; the runs from bottles drunk " + selftest_str(bottles) +
+                 " of 5; chapter 3 '" + title0 + "', open " + selftest_str(open0));
     const int giardia = s0 != 0 && chance == 1.0f && bottles >= 1 && title0 == "Boil Everything";
 
     selftest_survey_begin(s1);
     const int cap = carry_capacity(K_FIREWOOD);
     const std::string title1 = chapter3_title();
     const int open1 = chapter3_open();
-    selftest_say("selftest34: " + survey_heading(s1) + " -> firewood stacks to " + str(cap) + " against " +
-                 str(ledger_cap) + " on the Ledger; chapter 3 '" + title1 + "', open " + str(open1));
+    selftest_say("selftest34: " + survey_heading(s1) + " -> firewood stacks to " + selftest_str(cap) + " against " +
+                 selftest_str(ledger_cap) + " on the Ledger; chapter 3 '" + title1 + "', open " + selftest_str(open1));
     const int light = s1 != 0 && 2 * cap <= ledger_cap + 1 && title1 == "Travel Light";
 
     map_switch("tavrin");
     selftest_main_story();
     trip_start();
     const int off = survey_water_illness_chance() == 0.125f && carry_capacity(K_FIREWOOD) == ledger_cap;
-    selftest_say("selftest34: back on the Ledger, both rules off " + str(off));
+    selftest_say("selftest34: back on the Ledger, both rules off " + selftest_str(off));
 
     selftest_ledger_clean_up();
     return both_used && back == 0 && broken == 0 && none_first && giardia && light && off && with_rule >= 15 &&

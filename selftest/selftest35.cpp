@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
-
 bool has(const std::string& text, const char* part) { return selftest_text_contains(text.c_str(), part) != 0; }
 
 // The legend's name a brief must carry, by legend kind and variant.
@@ -69,9 +67,9 @@ int selftest35() {
     const int catches = !text_article_check("They saw a elk.") && !text_article_check("It was an fox.") &&
                         text_article_check("An elk and a fox, and an Old one.");
     selftest_say("selftest35: survey 2 -> " + survey_briefing(2));
-    selftest_say("selftest35: 40 briefs -> bad text " + str(bad) + ", bad articles " + str(articles) +
-                 ", legend unnamed " + str(unnamed) + ", same as the survey before " + str(same) + "; stable " +
-                 str(stable) + "; the article check catches \"a elk\" and \"an fox\" " + str(catches));
+    selftest_say("selftest35: 40 briefs -> bad text " + selftest_str(bad) + ", bad articles " + selftest_str(articles) +
+                 ", legend unnamed " + selftest_str(unnamed) + ", same as the survey before " + selftest_str(same) + "; stable " +
+                 selftest_str(stable) + "; the article check catches \"a elk\" and \"an fox\" " + selftest_str(catches));
 
     int land = 0;
     for (int n = 2; n <= 39 && !land; ++n) {
@@ -92,9 +90,9 @@ int selftest35() {
         const std::string b = survey_briefing(land);
         wall_flag = has(b, "77") && !species.empty() && has(b, species.c_str());
     }
-    selftest_say("selftest35: " + survey_heading(land) + "'s record line -> the Ledger's day " + str(day_flag) +
-                 ", then the last trophy " + str(trophy_flag) + ", then the wall's " + species + " at 77 " +
-                 str(wall_flag));
+    selftest_say("selftest35: " + survey_heading(land) + "'s record line -> the Ledger's day " + selftest_str(day_flag) +
+                 ", then the last trophy " + selftest_str(trophy_flag) + ", then the wall's " + species + " at 77 " +
+                 selftest_str(wall_flag));
 
     std::string place;
     if (const Thing* sign = overlook_sign()) {
@@ -106,14 +104,14 @@ int selftest35() {
     }
     const int placed = has(place, " sign") && has(place, "north");
     selftest_say("selftest35: the Ghost Elk 25 m north of the " + std::string(trail_sign_names[1]) + " sign is \"" +
-                 place + "\" -> " + str(placed));
+                 place + "\" -> " + selftest_str(placed));
 
     const std::string playtest = user_dir("APPDATA", "Tavrin Vero Playtest");
     const std::string player = user_dir("APPDATA", "Tavrin Vero");
     const char* value = dev_switch_value("R3D_PLAYTEST");
     const int in_force = dev_switch_set("R3D_PLAYTEST") && value && atoi(value) >= 1;
     const int apart = playtest != player && has(playtest, "Playtest") && !in_force;
-    selftest_say("selftest35: playtests go to " + playtest + ", apart from the player's " + str(apart));
+    selftest_say("selftest35: playtests go to " + playtest + ", apart from the player's " + selftest_str(apart));
 
     selftest_ledger_clean_up();
     return stable && apart && day_flag && trophy_flag && wall_flag && bad == 0 && articles == 0 && unnamed == 0 &&

@@ -25,8 +25,6 @@
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
-
 const Thing* trail_sign(int id) {
     for (const Thing* t : thing_list)
         if (t && t->kind == 6 && t->id == id && t->active) return t;
@@ -90,9 +88,9 @@ int selftest36() {
         const int loaded = trip_load();
         kept = loaded && (story_state.pl_signs & 10) == 10 && (story_state.pl_dawn & 2) && farthest_night >= d - 2;
     }
-    selftest_say("selftest36: place and time -> fresh " + str(fresh) + "; the Overlook at 06:00 counts as first light " +
-                 str(dawn) + "; the Summit at 13:00 is reached but not at dawn " + str(noon) + "; a night " + str(d) +
-                 " m from the first camp " + str(night) + "; a save keeps all three " + str(kept));
+    selftest_say("selftest36: place and time -> fresh " + selftest_str(fresh) + "; the Overlook at 06:00 counts as first light " +
+                 selftest_str(dawn) + "; the Summit at 13:00 is reached but not at dawn " + selftest_str(noon) + "; a night " + selftest_str(d) +
+                 " m from the first camp " + selftest_str(night) + "; a save keeps all three " + selftest_str(kept));
 
     // Compass marks with the compass at its top tier.
     survey_state.arc = 1;
@@ -109,9 +107,9 @@ int selftest36() {
     trip_start();
     gear_tiers[0] = 4;
     const int ledger = marks_of(1) > 0;
-    selftest_say("selftest36: compass -> " + str(marking) +
-                 " of the survey's chapters mark their next step, the report marks the trailhead " + str(report) +
-                 ", the Ledger still marks " + str(ledger));
+    selftest_say("selftest36: compass -> " + selftest_str(marking) +
+                 " of the survey's chapters mark their next step, the report marks the trailhead " + selftest_str(report) +
+                 ", the Ledger still marks " + selftest_str(ledger));
 
     // Finishing survey 4 on day 12 with three species on film.
     survey_state.arc = 1;
@@ -131,8 +129,8 @@ int selftest36() {
                       selftest_text_contains(brief.c_str(), "on your wall") ||
                       selftest_text_contains(brief.c_str(), "pinned");
     selftest_enter_play();
-    selftest_say("selftest36: finishing survey 4 -> summary open " + str(summary) + "; history written " + str(written) +
-                 ", after a reload " + str(reloaded) + "; the next brief cites it " + str(cites));
+    selftest_say("selftest36: finishing survey 4 -> summary open " + selftest_str(summary) + "; history written " + selftest_str(written) +
+                 ", after a reload " + selftest_str(reloaded) + "; the next brief cites it " + selftest_str(cites));
 
     selftest_ledger_clean_up();
     return fresh && dawn && noon && night && kept && marking > 2 && report && ledger && summary && written &&

@@ -30,8 +30,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 int bits(int m) {
     int n = 0;
     for (unsigned u = (unsigned)m; u; u &= u - 1) ++n;
@@ -94,7 +92,7 @@ int selftest37() {
         const int r = survey_planner.plan_rules[n];
         if (r >= 0 && r < 31) mask |= 1 << r;
     }
-    selftest_say("selftest37: rules used in 200 surveys -> mask " + str(mask) + " of 255");
+    selftest_say("selftest37: rules used in 200 surveys -> mask " + selftest_str(mask) + " of 255");
     if (mask != 255) pass = 0;
 
     int found[8] = {};
@@ -127,7 +125,7 @@ int selftest37() {
         const int shut = (m & 2) && a != 7, open = b == 7;
         const std::string title = s.chapter_count > 1 ? s.title[1] : std::string();
         selftest_say("selftest37: " + survey_heading(n) + " -> rule chapter '" + title + "', store steps before chapter 3 " +
-                     str(steps) + ", shut but met " + str(shut) + ", open at chapter 3 " + str(open));
+                     selftest_str(steps) + ", shut but met " + selftest_str(shut) + ", open at chapter 3 " + selftest_str(open));
         if (title != "Live Off the Valley" || steps != 0 || !shut || !open) pass = 0;
     }
 
@@ -143,8 +141,8 @@ int selftest37() {
                 if ((k == 1 && sub == 0) || k == 10) ++fire;
             }
         const int allowed = fires_allowed() ? 1 : 0;
-        selftest_say("selftest37: " + survey_heading(n) + " -> fire allowed " + str(allowed) +
-                     ", chapters asking for a fire " + str(fire));
+        selftest_say("selftest37: " + survey_heading(n) + " -> fire allowed " + selftest_str(allowed) +
+                     ", chapters asking for a fire " + selftest_str(fire));
         if (allowed || fire) pass = 0;
     }
 
@@ -175,7 +173,7 @@ int selftest37() {
         const bool named = text.size() > 4 && text.find(" sign") != std::string::npos;
         const int hidden = !named && marks == 0;
         selftest_say("selftest37: " + survey_heading(n) + " -> the Ghost Elk by a sign reads \"" + text +
-                     "\", compass marks " + str(marks) + "; hidden " + str(hidden));
+                     "\", compass marks " + selftest_str(marks) + "; hidden " + selftest_str(hidden));
         if (!hidden) pass = 0;
     }
 
@@ -220,8 +218,8 @@ int selftest37() {
             clock_hour = 12.0f;
             ledger = animal && !survey_day_hidden(animal);
         }
-        selftest_say("selftest37: " + survey_heading(n) + " -> lying up at noon " + str(noon) + ", about at 22:00 " +
-                     str(late) + ", on the Ledger at noon " + str(ledger));
+        selftest_say("selftest37: " + survey_heading(n) + " -> lying up at noon " + selftest_str(noon) + ", about at 22:00 " +
+                     selftest_str(late) + ", on the Ledger at noon " + selftest_str(ledger));
         if (!noon || !late || !ledger) pass = 0;
     }
 
@@ -240,8 +238,8 @@ int selftest37() {
         story_state.pl_heard = 0;
         const bool loaded = trip_load();
         const int kept = loaded && (story_state.pl_heard & 2) && (story_state.pl_heard & 64);
-        selftest_say("selftest37: " + survey_heading(n) + " -> calls oftener " + str(oftener) +
-                     ", heard counts and the census takes both " + str(takes) + ", a save keeps it " + str(kept));
+        selftest_say("selftest37: " + survey_heading(n) + " -> calls oftener " + selftest_str(oftener) +
+                     ", heard counts and the census takes both " + selftest_str(takes) + ", a save keeps it " + selftest_str(kept));
         if (!oftener || !takes || !kept) pass = 0;
     }
 

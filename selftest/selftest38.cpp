@@ -18,8 +18,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 const Thing* sign_one() {
     for (const Thing* t : thing_list)
         if (t && t->kind == 6 && t->id == 1 && t->active) return t;
@@ -59,8 +57,8 @@ int selftest38() {
         dup += (v1 == v0) + (v2 == v0) + (v1 == v2);
     }
     const int k1 = survey_plan_axis(1, 2), v1 = survey_planner.plan_variants[1];
-    selftest_say("selftest38: 60 surveys -> variants out of cycle " + str(cycle) + ", names missing or bad " + str(bad) +
-                 ", duplicate names " + str(dup) + "; survey 1 is " + legend_variant_name(k1, v1));
+    selftest_say("selftest38: 60 surveys -> variants out of cycle " + selftest_str(cycle) + ", names missing or bad " + selftest_str(bad) +
+                 ", duplicate names " + selftest_str(dup) + "; survey 1 is " + legend_variant_name(k1, v1));
     if (cycle || bad || dup || v1 != 0) pass = 0;
 
     // The Dark King in its own survey.
@@ -87,7 +85,7 @@ int selftest38() {
     for (int c = 0; c < story_state.chapter_count && c < (int)story_state.title.size(); ++c)
         if (story_state.title[(size_t)c] == "The Dark King") titled = 1;
     selftest_say("selftest38: " + survey_heading(d) + " -> the elk spawns as " + spawned + " in its own coat " +
-                 str(coat) + "; the Ledger's is " + ledger + "; the chapter is titled for it " + str(titled));
+                 selftest_str(coat) + "; the Ledger's is " + ledger + "; the chapter is titled for it " + selftest_str(titled));
     if (!coat || !titled || !d) pass = 0;
 
     // Offered and not claimed: a later survey with another legend brings it back.
@@ -109,8 +107,8 @@ int selftest38() {
             selftest_text_contains(opt.intros[(size_t)c].c_str(), "The Dark King"))
             named = 1;
     const int spawns = name_of(animal_spawn(1, sx, sz, 1)) == "the Dark King";
-    selftest_say("selftest38: " + survey_heading(m) + " -> brings back pool bit " + str(o) +
-                 " (the Dark King is 5); its chapter names it " + str(named) + "; it spawns as it " + str(spawns));
+    selftest_say("selftest38: " + survey_heading(m) + " -> brings back pool bit " + selftest_str(o) +
+                 " (the Dark King is 5); its chapter names it " + selftest_str(named) + "; it spawns as it " + selftest_str(spawns));
     if (o != 5 || !named || !spawns) pass = 0;
 
     // A home file of format 1.
@@ -119,8 +117,8 @@ int selftest38() {
     file_delete(home_bak_path());
     const int loaded = home_load() ? 1 : 0;
     const int pool = loaded && home_state.lg_offered == 16 && home_state.lg_claimed == 256 && home_state.ledger_signed;
-    selftest_say("selftest38: a version-1 home -> loaded " + str(loaded) + ", the pool on first variants " + str(pool) +
-                 " (offered " + str(home_state.lg_offered) + ", claimed " + str(home_state.lg_claimed) + ")");
+    selftest_say("selftest38: a version-1 home -> loaded " + selftest_str(loaded) + ", the pool on first variants " + selftest_str(pool) +
+                 " (offered " + selftest_str(home_state.lg_offered) + ", claimed " + selftest_str(home_state.lg_claimed) + ")");
     if (!pool) pass = 0;
 
     selftest_ledger_clean_up();

@@ -26,7 +26,6 @@ namespace {
 constexpr int K_FIREWOOD = 0, K_TROUT = 2, K_LAKE_WATER = 22;
 constexpr int LINE_FILTER = 12, LINE_CANISTER = 13;
 
-std::string str(long long v) { return std::to_string(v); }
 std::string flag(bool b) { return b ? "1" : "0"; }
 
 void purse_set() {
@@ -91,7 +90,7 @@ int selftest39() {
     }
     selftest_say("selftest39: on the Ledger survey gear is hidden and cannot be bought " + flag(hidden) +
                  ", and no morels " + flag(nomorels) + "; " + survey_heading(giardia) + " (giardia) -> filter on the shelf " +
-                 flag(shelf) + ", bought " + flag(filter) + ", the runs from 5 lake bottles " + str(runs));
+                 flag(shelf) + ", bought " + flag(filter) + ", the runs from 5 lake bottles " + selftest_str(runs));
     pass = pass && giardia != 0 && shelf && filter && runs == 0;
 
     // The bear night: survey 2 and its canister.
@@ -134,9 +133,9 @@ int selftest39() {
         const bool chapter = resource_chapter(t);
         const int price = item_offer_price(t);
         const int firewood = item_offer_price(K_FIREWOOD);
-        selftest_say("selftest39: " + survey_heading(n) + " pays for " + f.word + " -> found by its own action " + str(own) +
-                     " of 60, by any other " + str(other) + "; its optional chapter " + flag(chapter) + "; sells at $" +
-                     str(price) + " against firewood's $" + str(firewood));
+        selftest_say("selftest39: " + survey_heading(n) + " pays for " + f.word + " -> found by its own action " + selftest_str(own) +
+                     " of 60, by any other " + selftest_str(other) + "; its optional chapter " + flag(chapter) + "; sells at $" +
+                     selftest_str(price) + " against firewood's $" + selftest_str(firewood));
         pass = pass && n != 0 && t == f.item && own >= 1 && other == 0 && chapter && price > firewood;
     }
 

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int K_FIREWOOD = 0;
 
-std::string str(long long v) { return std::to_string(v); }
-
 // Collider queries over every height.
 bool overlap_any_height(float x, float z, float r) { return collider_overlap(x, z, r, -COLLIDER_COLUMN, COLLIDER_COLUMN); }
 
@@ -53,8 +51,8 @@ int selftest_unstuck() {
     unstuck();
     const int clear = overlap_any_height(hiker_state.x, hiker_state.z, q16(0.6)) ? 0 : 1;
     const float moved = std::hypot(hiker_state.x - cx, hiker_state.z - cz);
-    selftest_say("selftest4: unstuck from a collider (was stuck " + str(stuck) + ") -> moved " + selftest_num(moved) +
-         " m, clear " + str(clear));
+    selftest_say("selftest4: unstuck from a collider (was stuck " + selftest_str(stuck) + ") -> moved " + selftest_num(moved) +
+         " m, clear " + selftest_str(clear));
     return clear;
 }
 
@@ -85,7 +83,7 @@ int selftest4() {
     }
     const int wood = pack_counts[K_FIREWOOD];
     const int gone = branch && !branch->active ? 1 : 0;
-    selftest_say("selftest4: a branch is instant (holds " + str(holds) + ") -> wood " + str(wood) + ", gone " + str(gone));
+    selftest_say("selftest4: a branch is instant (holds " + selftest_str(holds) + ") -> wood " + selftest_str(wood) + ", gone " + selftest_str(gone));
     if (!branch || holds != 0 || wood < 1 || wood > 3 || !gone) pass = 0;
 
     // A plant that takes holding: let go after 0.4 s, then held to the end.
@@ -107,16 +105,16 @@ int selftest4() {
     for (int i = 0; i < 4; ++i) hold_use_progress(q16(0.1));
     const int early = held ? *held : 0;
     hold_use_refuse("Let go");
-    selftest_say("selftest4: " + std::string(item_name(item)) + " started " + str(started) + ", released after 0.4 s -> " +
-         str(early) + ", patch still there " + str(plant->active) + ", said '" + hold_use.refusal + "'");
+    selftest_say("selftest4: " + std::string(item_name(item)) + " started " + selftest_str(started) + ", released after 0.4 s -> " +
+         selftest_str(early) + ", patch still there " + selftest_str(plant->active) + ", said '" + hold_use.refusal + "'");
     if (!started || early != 0 || !plant->active) pass = 0;
     const bool told = hold_use.refusal_t > 0.0f;
 
     hold_use_start(usable_thing());
     for (int i = 0; i < 60; ++i) hold_use_progress(q16(0.1));
     const int got = held ? *held : 0;
-    selftest_say("selftest4: held to the end -> " + str(got) + " " + item_name(item) + ", patch gone " +
-         str(plant->active ? 0 : 1));
+    selftest_say("selftest4: held to the end -> " + selftest_str(got) + " " + item_name(item) + ", patch gone " +
+         selftest_str(plant->active ? 0 : 1));
     if (got < 1 || plant->active || !told) pass = 0;
 
     // The longest hold of any Thing, the first of equals kept.
@@ -149,6 +147,6 @@ int selftest4() {
     for (const Thing* t : thing_list)
         if (t && t->kind == 4 && t->id == id) last = t;
     const int still_gone = last && !last->active ? 1 : 0;
-    selftest_say("selftest4: branch " + str(id) + " picked, reloaded -> still gone " + str(still_gone));
+    selftest_say("selftest4: branch " + selftest_str(id) + " picked, reloaded -> still gone " + selftest_str(still_gone));
     return pass && loaded && still_gone;
 }

@@ -20,8 +20,6 @@
 namespace {
 
 std::string flag(bool v) { return v ? "1" : "0"; }
-std::string str(int v) { return std::to_string(v); }
-
 // The first active trail sign of that id; any id when id is negative.
 const Thing* sign_of(int id) {
     for (const Thing* t : thing_list)
@@ -81,8 +79,8 @@ int selftest_closure_check(int n, int s) {
     const char* name = id >= 0 && id < 4 ? trail_sign_names[id] : "missing";
     selftest_say("selftest42: " + survey_heading(n) + " -> the " + name + " sign closed " + flag(closed) +
                  ", camp, trailhead and other signs open " + flag(open) + "; steps behind it before it reopens " +
-                 str(steps) + "; the reopening chapter sends you in " + flag(sends) + "; walked in and put back " +
-                 flag(back) + "; timber " + str(before) + " then " + str(after) + "; open with its aftermath " +
+                 selftest_str(steps) + "; the reopening chapter sends you in " + flag(sends) + "; walked in and put back " +
+                 flag(back) + "; timber " + selftest_str(before) + " then " + selftest_str(after) + "; open with its aftermath " +
                  flag(reopened));
     return closed && open && steps == 0 && sends && back && before > 0 && after == 0 && reopened;
 }
@@ -104,8 +102,8 @@ int selftest42() {
         if (e == 9 && !beetle) beetle = n;
         if (e >= 7 && e <= 9) seen |= 1 << (e - 7);
     }
-    selftest_say("selftest42: the blowdown first at survey " + str(blow) + ", the rockfall " + str(rock) +
-                 ", the beetle kill " + str(beetle));
+    selftest_say("selftest42: the blowdown first at survey " + selftest_str(blow) + ", the rockfall " + selftest_str(rock) +
+                 ", the beetle kill " + selftest_str(beetle));
 
     bool surveys = selftest_survey_check(blow, selftest_survey_chapters(blow)) &&
                    selftest_survey_check(rock, selftest_survey_chapters(rock)) &&
@@ -121,8 +119,8 @@ int selftest42() {
     const int gives = survey_firewood_yield(3);
     story_state.chapter = survey_state.event_until + 1;
     const int regrown = survey_firewood_yield(3);
-    selftest_say("selftest42: " + survey_heading(beetle) + " -> three deadwood gives " + str(gives) + " (the Ledger " +
-                 str(ledger) + "), and " + str(regrown) + " once it has grown back");
+    selftest_say("selftest42: " + survey_heading(beetle) + " -> three deadwood gives " + selftest_str(gives) + " (the Ledger " +
+                 selftest_str(ledger) + "), and " + selftest_str(regrown) + " once it has grown back");
 
     selftest_ledger_clean_up();
     return ledger == 3 && gives == 1 && regrown == 3 && surveys && closure_b && closure_r;

@@ -59,8 +59,6 @@ int selftest_dock_walk(const std::string& name) {
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 int signs_up() {
     int n = 0;
     for (int id = 0; id < 4; ++id)
@@ -73,8 +71,8 @@ int signs_up() {
 }
 
 std::string shore_line(const std::string& name) {
-    return "selftest43: " + name + "'s shore sign reaches water " + str(shore_sign_water) + ", its dock " +
-           str(dock_state.found) + " (closest " + selftest_num((double)(dock_state.lowest * 100.0f)) +
+    return "selftest43: " + name + "'s shore sign reaches water " + selftest_str(shore_sign_water) + ", its dock " +
+           selftest_str(dock_state.found) + " (closest " + selftest_num((double)(dock_state.lowest * 100.0f)) +
            " cm over the lake)";
 }
 
@@ -108,10 +106,10 @@ int selftest43() {
     const bool world_wrong = !(terrain_frame.half == second->half && on_map(second->key) &&
                                water_bodies.count == second->lk_n + 1 && collider_table.count > 0 &&
                                !animal_list.empty());
-    selftest_say("selftest43: -> " + second->name + ": switched " + str(switched) + ", half " +
-                 str(terrain_frame.half) + ", water planes " + str(water_bodies.count) + ", colliders " +
-                 str(collider_table.count) + ", signs " + str(signs) + ", animals " + str((long long)animal_list.size()) +
-                 ", hiker kept " + str(kept) + " on land " + str(on_land));
+    selftest_say("selftest43: -> " + second->name + ": switched " + selftest_str(switched) + ", half " +
+                 selftest_str(terrain_frame.half) + ", water planes " + selftest_str(water_bodies.count) + ", colliders " +
+                 selftest_str(collider_table.count) + ", signs " + selftest_str(signs) + ", animals " + selftest_str((long long)animal_list.size()) +
+                 ", hiker kept " + selftest_str(kept) + " on land " + selftest_str(on_land));
     const bool second_world = signs == 4 && on_land && kept && !world_wrong;
 
     selftest_say(shore_line(second->name));
@@ -137,8 +135,8 @@ int selftest43() {
     const bool loaded = trip_load();
     const bool loaded_back = loaded && on_map(second->key) && survey_state.survey_n == survey;
     const std::string survey_map = survey <= 2 ? std::string("tavrin") : map_list[(size_t)((survey - 2) % maps)]->key;
-    selftest_say("selftest43: survey " + str(survey) + " is on " + survey_map + "; saved there, Tavrin Vero rebuilt " +
-                 str(home_rebuilt) + ", the load went back to " + map_current_id + " " + str(loaded_back));
+    selftest_say("selftest43: survey " + selftest_str(survey) + " is on " + survey_map + "; saved there, Tavrin Vero rebuilt " +
+                 selftest_str(home_rebuilt) + ", the load went back to " + map_current_id + " " + selftest_str(loaded_back));
 
     file_delete(trip_path());
     file_delete(trip_bak_path());
@@ -152,10 +150,10 @@ int selftest43() {
                          things == home_things && colliders == home_colliders && signs_home == 4 &&
                          water_bodies.count == home->lk_n + 1;
     const bool mirrored = home_ok && water_plane.index == home->reflect_body;
-    selftest_say("selftest43: back on Tavrin Vero -> " + str(home_ok && mirrored) + " (" + str((long long)tree_layers.size()) +
-                 " tree layers, " + str(things) + " things of " + str(home_things) + ", " + str(colliders) +
-                 " colliders of " + str(home_colliders) + ", " + str(signs_home) + " signs, " +
-                 str(water_bodies.count) + " water planes, the lake mirrored " + str(mirrored) + ")");
+    selftest_say("selftest43: back on Tavrin Vero -> " + selftest_str(home_ok && mirrored) + " (" + selftest_str((long long)tree_layers.size()) +
+                 " tree layers, " + selftest_str(things) + " things of " + selftest_str(home_things) + ", " + selftest_str(colliders) +
+                 " colliders of " + selftest_str(home_colliders) + ", " + selftest_str(signs_home) + " signs, " +
+                 selftest_str(water_bodies.count) + " water planes, the lake mirrored " + selftest_str(mirrored) + ")");
     return home_ok && mirrored && home_walk && home_shore && switched && second_world && second_shore && second_walk &&
            videz && survey && home_rebuilt && loaded_back;
 }

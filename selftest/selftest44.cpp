@@ -23,8 +23,6 @@ int selftest_count_furniture() {
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 // Bushes count their ids from 1000 too, so the yard piece is told by its kind as well.
 float heading_of(int id) {
     for (const Thing* t : thing_list)
@@ -46,8 +44,8 @@ int selftest44() {
     const int bronze = home_state.purse;
     home_trophy_add("survey:1", "The Raided Camp", 2);
     const int gold = home_state.purse;
-    selftest_say("selftest44: purse -> the ledger " + str(ledger) + ", a bronze survey banked twice " + str(bronze) +
-                 ", raised to gold " + str(gold));
+    selftest_say("selftest44: purse -> the ledger " + selftest_str(ledger) + ", a bronze survey banked twice " + selftest_str(bronze) +
+                 ", raised to gold " + selftest_str(gold));
     pass &= ledger == 100 && bronze == 200 && gold == 500;
 
     yard_items_init();
@@ -59,8 +57,8 @@ int selftest44() {
     const int owned_bench = home_state.owned[1];
     const int bench = !yard_buy(1) && home_state.purse == 10 && home_state.owned[1] == owned_bench;
     home_state.purse = p;
-    selftest_say("selftest44: bought a chair " + str(chair) + " and a fire ring " + str(ring) + ", the purse spent " +
-                 str(spent) + ", a bench with $10 refused " + str(bench));
+    selftest_say("selftest44: bought a chair " + selftest_str(chair) + " and a fire ring " + selftest_str(ring) + ", the purse spent " +
+                 selftest_str(spent) + ", a bench with $10 refused " + selftest_str(bench));
     pass &= chair && ring && spent && bench;
 
     const int spots = yard_spots.count;
@@ -75,18 +73,18 @@ int selftest44() {
     const int turned = turn_made && b != a;
     const int stored = yard_store(1) ? 1 : 0;
     const int left = selftest_count_furniture();
-    selftest_say("selftest44: " + str(spots) + " spots; chair out " + str(chairout) + ", a taken spot refused " +
-                 str(taken) + ", fire ring out " + str(ringout) + ", no second chair to place " + str(second) + "; " +
-                 str(pieces) + " pieces stand; turned " + str(turned) + "; stored the ring " + str(stored) + ", " +
-                 str(left) + " left");
+    selftest_say("selftest44: " + selftest_str(spots) + " spots; chair out " + selftest_str(chairout) + ", a taken spot refused " +
+                 selftest_str(taken) + ", fire ring out " + selftest_str(ringout) + ", no second chair to place " + selftest_str(second) + "; " +
+                 selftest_str(pieces) + " pieces stand; turned " + selftest_str(turned) + "; stored the ring " + selftest_str(stored) + ", " +
+                 selftest_str(left) + " left");
     pass &= spots >= 3 && chairout && taken && ringout && second && pieces == 2 && turned && stored && left == 1;
 
     trip_start();
     const int stands = selftest_count_furniture();
     const int kept = home_load() && home_state.yard_item[0] == 0 && home_state.yard_turns[0] == 1 &&
                      home_state.yard_item[1] == -1 && home_state.owned[3] == 1 && home_state.purse == p;
-    selftest_say("selftest44: after a new trip " + str(stands) + " piece stands; after a reload the yard and purse are kept " +
-                 str(kept));
+    selftest_say("selftest44: after a new trip " + selftest_str(stands) + " piece stands; after a reload the yard and purse are kept " +
+                 selftest_str(kept));
     pass &= stands == 1 && kept;
 
     const char* fixture =
@@ -100,8 +98,8 @@ int selftest44() {
     home_load();
     const int d2 = home_state.purse;
     const int first = written && d1 == 400, again = d2 == 400;
-    selftest_say("selftest44: a pre-housing home -> back-paid " + str(d2) + " " + str(first) +
-                 ", and not again on the next load " + str(again));
+    selftest_say("selftest44: a pre-housing home -> back-paid " + selftest_str(d2) + " " + selftest_str(first) +
+                 ", and not again on the next load " + selftest_str(again));
     pass &= first && again;
 
     home_state.read_only = 1;
@@ -109,7 +107,7 @@ int selftest44() {
     if (refused) refused = !yard_place(3, 0);
     if (refused) refused = !yard_store(0);
     home_state.read_only = 0;
-    selftest_say("selftest44: a read-only home refuses to buy, place or store " + str(refused));
+    selftest_say("selftest44: a read-only home refuses to buy, place or store " + selftest_str(refused));
     pass &= refused;
 
     selftest_ledger_clean_up();

@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 // The step of a 60 Hz frame as the 16.16 value 1049.
 constexpr float FRAME = 1049.0f / 65536.0f;
 constexpr float BESIDE = 235930.0f / 65536.0f;
@@ -75,10 +73,10 @@ int selftest45() {
     clock_hour = 12.0f;
     yard_flames_tick(FRAME);
     const int day = visible_flames();
-    selftest_say("selftest45: " + str(flames) + " flames; home fire lit at noon " + str(noon) + ", at 22:00 " +
-                 str(night) + "; warm beside it " + str(beside) + ", at camp " + str(camp) +
-                 "; it takes the fire light " + str(light) + "; torch flames at night " + str(lit) + ", by day " +
-                 str(day));
+    selftest_say("selftest45: " + selftest_str(flames) + " flames; home fire lit at noon " + selftest_str(noon) + ", at 22:00 " +
+                 selftest_str(night) + "; warm beside it " + selftest_str(beside) + ", at camp " + selftest_str(camp) +
+                 "; it takes the fire light " + selftest_str(light) + "; torch flames at night " + selftest_str(lit) + ", by day " +
+                 selftest_str(day));
     pass &= flames == 2 && ring && noon == 0 && night == 1 && beside == 1 && camp == 0 && light == 1 && day == 0;
 
     const int porch = house_upgrade_buy(0) ? 1 : 0;
@@ -101,10 +99,10 @@ int selftest45() {
     home_state.read_only = 1;
     const int refused = !house_upgrade_buy(0);
     home_state.read_only = 0;
-    selftest_say("selftest45: porch light bought " + str(porch) + ", not twice " + str(once) +
-                 ", standing by the door " + str(door) + "; bed bought " + str(bed) +
-                 "; a cold night in it was a warm one " + str(warm) + "; kept across a reload " + str(kept) +
-                 "; a read-only home buys nothing " + str(refused));
+    selftest_say("selftest45: porch light bought " + selftest_str(porch) + ", not twice " + selftest_str(once) +
+                 ", standing by the door " + selftest_str(door) + "; bed bought " + selftest_str(bed) +
+                 "; a cold night in it was a warm one " + selftest_str(warm) + "; kept across a reload " + selftest_str(kept) +
+                 "; a read-only home buys nothing " + selftest_str(refused));
     pass &= porch && once && door && bed && warm && kept && refused;
 
     selftest_ledger_clean_up();

@@ -18,8 +18,6 @@ namespace {
 constexpr int K_FIREWOOD = 0, K_ROPE = 4, K_BARK = 38, K_FIBER = 63;
 constexpr int PLANT_KIND = 23, DOGBANE = 12;
 
-std::string str(int v) { return std::to_string(v); }
-
 // The last recipe twisting Plant fiber into Rope; -1 when there is none.
 int rope_recipe() {
     int found = -1;
@@ -88,9 +86,9 @@ int selftest46() {
     const float px = camp_spawn.x + 20.0f, pz = camp_spawn.z;
     const int through = camera_sees_point(px, terrain_height(px, pz) - 5.0f, pz) ? 1 : 0;
 
-    selftest_say("selftest46: " + str(dogbane) + " dogbane, " + str(near) + " within 90 m of camp; fiber recipe " +
-                 str(recipe >= 0 ? 1 : 0) + ", twisted into rope " + str(made) + "; " + str(bark) + " bark off " +
-                 str(tried) + " trunks; glint clear by a dogbane " + str(glint) + ", through the ground " + str(through));
+    selftest_say("selftest46: " + selftest_str(dogbane) + " dogbane, " + selftest_str(near) + " within 90 m of camp; fiber recipe " +
+                 selftest_str(recipe >= 0 ? 1 : 0) + ", twisted into rope " + selftest_str(made) + "; " + selftest_str(bark) + " bark off " +
+                 selftest_str(tried) + " trunks; glint clear by a dogbane " + selftest_str(glint) + ", through the ground " + selftest_str(through));
 
     hiker_place(camp_spawn.x, camp_spawn.z, hiker_state.yaw);
     return dogbane >= 10 && near >= 2 && made && trees && glint == 1 && through == 0 && bark * 4 >= tried;

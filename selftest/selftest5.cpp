@@ -23,8 +23,6 @@ namespace {
 
 constexpr int K_SODA = 26, K_COFFEE = 29;
 
-std::string str(long long v) { return std::to_string(v); }
-
 // Points per game hour of the running effects of a kind (delay already below 0.01 minutes).
 float running_rate(int kind) {
     const TimedEffects& e = timed_effects;
@@ -40,7 +38,7 @@ void steps(int n) {
 
 // One line of a seated stage: the sit flag, the sit kind and the rest rate.
 std::string sit_line(const char* head) {
-    return std::string("selftest5: ") + head + str(hiker_state.sitting) + " mode " + str(hiker_state.sit_kind) + " rate " +
+    return std::string("selftest5: ") + head + selftest_str(hiker_state.sitting) + " mode " + selftest_str(hiker_state.sit_kind) + " rate " +
            selftest_num(rest_recovery_rate()) + "/h";
 }
 
@@ -91,17 +89,17 @@ int selftest5() {
     pack_counts[K_SODA] = 1;
     const int drank = drink_snack(K_SODA) ? 1 : 0;
     const float lift = running_rate(0);
-    selftest_say("selftest5: soda " + str(drank) + " -> energy " + selftest_num(needs.energy) + " effects " +
-                 str(timed_effects.count) + " rate " + selftest_num(lift) + "/h");
+    selftest_say("selftest5: soda " + selftest_str(drank) + " -> energy " + selftest_num(needs.energy) + " effects " +
+                 selftest_str(timed_effects.count) + " rate " + selftest_num(lift) + "/h");
     if (!drank || needs.energy < 70.0f || !(lift > 0.0f)) pass = 0;
     effects_tick(25.0f / 60.0f);
     const float crash = running_rate(0);
-    selftest_say("selftest5: 25 game minutes on -> effects " + str(timed_effects.count) + " rate " + selftest_num(crash) +
+    selftest_say("selftest5: 25 game minutes on -> effects " + selftest_str(timed_effects.count) + " rate " + selftest_num(crash) +
                  "/h");
     if (!(crash < 0.0f)) pass = 0;
     effects_tick(40.0f / 60.0f);
     const int left = timed_effects.count;
-    selftest_say("selftest5: an hour on -> effects " + str(left));
+    selftest_say("selftest5: an hour on -> effects " + selftest_str(left));
     if (left != 0) pass = 0;
 
     // 6. Coffee at the ring: refused while the fire is out, brewed once it burns.
@@ -114,7 +112,7 @@ int selftest5() {
     fire_state.fuel = 60.0f;
     const int hot_cup = drink_snack(K_COFFEE) ? 1 : 0;
     const float warm = running_rate(1);
-    selftest_say("selftest5: coffee without a fire " + str(cold_cup) + ", with one " + str(hot_cup) + ", warmth rate " +
+    selftest_say("selftest5: coffee without a fire " + selftest_str(cold_cup) + ", with one " + selftest_str(hot_cup) + ", warmth rate " +
                  selftest_num(warm) + "/h");
     if (cold_cup || sachets != 2 || !hot_cup || !(warm > 0.0f)) pass = 0;
 
@@ -123,7 +121,7 @@ int selftest5() {
     const int before = timed_effects.count;
     timed_effects.count = 0;
     const int loaded = trip_load() ? 1 : 0;
-    selftest_say("selftest5: reload -> effects " + str(timed_effects.count) + " (was " + str(before) + ")");
+    selftest_say("selftest5: reload -> effects " + selftest_str(timed_effects.count) + " (was " + selftest_str(before) + ")");
     if (!loaded || timed_effects.count != before) pass = 0;
 
     // 8. A night by the fire, fed, and a night with the fire out, cold and hungry.

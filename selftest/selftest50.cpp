@@ -31,8 +31,6 @@ namespace {
 constexpr int K_ROPE = 4, K_FIBER = 63;
 constexpr int STEP_DAY_ONE_LIST = 2;
 
-std::string str(int v) { return std::to_string(v); }
-
 int rope_recipe() {
     int found = -1;
     for (int i = 0; i < (int)recipe_list.size(); ++i) {
@@ -131,12 +129,12 @@ int selftest50() {
     ride_mode = ride;
     hold_item(-1);
 
-    selftest_say("selftest50: fishing from the boat casts " + str(boat));
-    selftest_say("selftest50: day one has " + str(tasks) + " tasks; nearest branch " + str(branch) + "; drink " +
-                 str(drink) + ", fiber " + str(fiber) + ", rope " + str(rope) + ", photo " + str(photo) +
-                 "; guide on the afternoon list " + str(guide) + " (task " + str(guide_state.task) +
-                 "); not sneaking by default " + str(sneaking == 0 ? 1 : 0) + "; a rim nobody asks for again goes out " +
-                 str(rim));
+    selftest_say("selftest50: fishing from the boat casts " + selftest_str(boat));
+    selftest_say("selftest50: day one has " + selftest_str(tasks) + " tasks; nearest branch " + selftest_str(branch) + "; drink " +
+                 selftest_str(drink) + ", fiber " + selftest_str(fiber) + ", rope " + selftest_str(rope) + ", photo " + selftest_str(photo) +
+                 "; guide on the afternoon list " + selftest_str(guide) + " (task " + selftest_str(guide_state.task) +
+                 "); not sneaking by default " + selftest_str(sneaking == 0 ? 1 : 0) + "; a rim nobody asks for again goes out " +
+                 selftest_str(rim));
     fire_state.lit = 0;
     return rim && boat && sneaking == 0 && tasks == 8 && branch && drink && fiber && rope && photo && guide;
 }

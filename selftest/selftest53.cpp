@@ -32,8 +32,6 @@ void release_on(int category, int slot, float held) {
     radial_choose(radial_state.n);
 }
 
-std::string str(int v) { return std::to_string(v); }
-
 }  // namespace
 
 int selftest53() {
@@ -79,10 +77,10 @@ int selftest53() {
 
     radial_state.open = 0;
     radial_state.category = 0;
-    selftest_say("selftest53: eat wheel has berries " + str(berries) + " and the trout " + str(trout) +
-                 "; lures wheel has berries as feed " + str(feed) + " and the lure " + str(lure) +
-                 "; camp wheel has the ring " + str(ring) + "; tools wheel has the battery " + str(battery) +
-                 "; ate from a slice " + str(ate) + ", left feed " + str(left) + ", a middle tap is safe " +
-                 str(safe) + "; paging on reaches the next wheel " + str(next) + " and back " + str(back));
+    selftest_say("selftest53: eat wheel has berries " + selftest_str(berries) + " and the trout " + selftest_str(trout) +
+                 "; lures wheel has berries as feed " + selftest_str(feed) + " and the lure " + selftest_str(lure) +
+                 "; camp wheel has the ring " + selftest_str(ring) + "; tools wheel has the battery " + selftest_str(battery) +
+                 "; ate from a slice " + selftest_str(ate) + ", left feed " + selftest_str(left) + ", a middle tap is safe " +
+                 selftest_str(safe) + "; paging on reaches the next wheel " + selftest_str(next) + " and back " + selftest_str(back));
     return berries && trout && feed && lure && ring && battery && ate && left && safe && next && back;
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
-
 // The hiker's Actor wears the model of that body, compared field by field.
 int actor_wears(const Model* m) {
     const Actor* a = hiker_state.actor;
@@ -43,7 +41,7 @@ int selftest54() {
     looks_init();
     Model* male = look_model(0);
     Model* female = look_model(1);
-    selftest_say("selftest54: the models - male " + str(male ? 1 : 0) + ", female " + str(female ? 1 : 0));
+    selftest_say("selftest54: the models - male " + selftest_str(male ? 1 : 0) + ", female " + selftest_str(female ? 1 : 0));
     if (!male || !female) return 0;
 
     int pieces = 0, missing = 0;
@@ -59,7 +57,7 @@ int selftest54() {
             }
         }
     }
-    selftest_say("selftest54: " + str(pieces) + " wardrobe pieces named by the game, " + str(missing) +
+    selftest_say("selftest54: " + selftest_str(pieces) + " wardrobe pieces named by the game, " + selftest_str(missing) +
                  " missing from the models");
 
     Look& l = current_look.look;
@@ -90,8 +88,8 @@ int selftest54() {
     l.shoec = 3;
     look_apply();
     const int man = look_shown_check() == 1 && actor_wears(male);
-    selftest_say("selftest54: a woman in a sundress " + str(woman) + " (" + str(shown) + " parts shown, " + str(hidden) +
-                 " hidden); a man in a hoodie and rain trousers " + str(man));
+    selftest_say("selftest54: a woman in a sundress " + selftest_str(woman) + " (" + selftest_str(shown) + " parts shown, " + selftest_str(hidden) +
+                 " hidden); a man in a hoodie and rain trousers " + selftest_str(man));
 
     Val saved = json_object();
     look_to_json(&saved);
@@ -100,7 +98,7 @@ int selftest54() {
     look_from_json(saved);
     const int same = l.body == 0 && l.hair == 5 && l.suit == -1 && l.top == 4 && l.bottom == 9 && l.shoes == 7 &&
                      l.shoec == 3;
-    selftest_say("selftest54: the look survives a save " + str(same));
+    selftest_say("selftest54: the look survives a save " + selftest_str(same));
 
     const std::string name = current_look.name;
     int kept_flag = 1, changed = 0;
@@ -108,8 +106,8 @@ int selftest54() {
     Look prev = l;
     surprise_rolls(0, name, &prev, &kept_flag, &changed);
     surprise_rolls(1, name, &prev, &kept_flag, &changed);
-    selftest_say("selftest54: Surprise me kept the name and the body " + str(kept_flag) + ", and changed the rest " +
-                 str(changed) + " of 24 rolls");
+    selftest_say("selftest54: Surprise me kept the name and the body " + selftest_str(kept_flag) + ", and changed the rest " +
+                 selftest_str(changed) + " of 24 rolls");
     current_look.name = name;
 
     int women = 0;
@@ -127,7 +125,7 @@ int selftest54() {
         }
     }
     const int distinct = (int)keys_a.size();
-    selftest_say("selftest54: 400 people in the valley - " + str(women) + " women, " + str(distinct) + " different looks");
+    selftest_say("selftest54: 400 people in the valley - " + selftest_str(women) + " women, " + selftest_str(distinct) + " different looks");
 
     // The whole look back, the colours and the tent's colour of the last roll too.
     l = kept;

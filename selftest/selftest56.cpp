@@ -21,8 +21,6 @@ constexpr int K_A = 97, K_P = 112, K_W = 119, K_Z = 122;
 // The names of the default primary keys, slot by slot, compared without case.
 const char kDefaultNames[] = "w s a d space shift e x c q i tab j l r f t p m k g u enter z y n v b h";
 
-std::string str(int v) { return std::to_string(v); }
-
 std::string lower(std::string s) {
     for (char& c : s) c = (char)std::tolower((unsigned char)c);
     return s;
@@ -30,7 +28,7 @@ std::string lower(std::string s) {
 
 bool unnamed(int code) {
     const std::string n = key_name(code);
-    return n.empty() || n == "key " + str(code);
+    return n.empty() || n == "key " + selftest_str(code);
 }
 
 int* keys() { return key_bindings.primary; }
@@ -52,16 +50,16 @@ int selftest56() {
     for (int s = 0; s < ACTION_COUNT; ++s) {
         const int code = keys()[s];
         if (code < 1) {
-            selftest_say("selftest56: slot " + str(s) + " has no default key");
+            selftest_say("selftest56: slot " + selftest_str(s) + " has no default key");
             ok = 0;
         }
         for (int t = s + 1; t < ACTION_COUNT; ++t)
             if (keys()[t] == code) {
-                selftest_say("selftest56: slots " + str(s) + " and " + str(t) + " share a default key");
+                selftest_say("selftest56: slots " + selftest_str(s) + " and " + selftest_str(t) + " share a default key");
                 ok = 0;
             }
         if (unnamed(code)) {
-            selftest_say("selftest56: slot " + str(s) + "'s key has no name");
+            selftest_say("selftest56: slot " + selftest_str(s) + "'s key has no name");
             ok = 0;
         }
         names += (s ? " " : "") + lower(key_name(code));
@@ -69,8 +67,8 @@ int selftest56() {
     if (names != kDefaultNames || key_bindings.secondary[ACT_USE] != KEY_CODE_MOUSE_LEFT ||
         key_bindings.secondary[ACT_PHOTO] != KEY_CODE_MOUSE_RIGHT) {
         selftest_say("selftest56: the default keys read " + names + " (Use also " +
-                     str(key_bindings.secondary[ACT_USE]) + ", Photograph also " +
-                     str(key_bindings.secondary[ACT_PHOTO]) + ")");
+                     selftest_str(key_bindings.secondary[ACT_USE]) + ", Photograph also " +
+                     selftest_str(key_bindings.secondary[ACT_PHOTO]) + ")");
         ok = 0;
     }
 
@@ -95,7 +93,7 @@ int selftest56() {
         if (code == 151) continue;
         key_rebind_primary(ACT_MARK_MAP, code);
         if (unnamed(code)) {
-            selftest_say("selftest56: key code " + str(code) + " has no name");
+            selftest_say("selftest56: key code " + selftest_str(code) + " has no name");
             ok = 0;
         }
     }
@@ -153,7 +151,7 @@ int selftest56() {
         }
         const int short_pos = 420 - (int)std::trunc(pos), short_size = 96 - (int)std::trunc(size);
         stalled = stalled || short_pos != 0 || short_size != 0;
-        report += str(rate) + "Hz " + str(short_pos) + "/" + str(short_size) + "  ";
+        report += selftest_str(rate) + "Hz " + selftest_str(short_pos) + "/" + selftest_str(short_size) + "  ";
     }
     ui_dt = kept_dt;
     selftest_say("selftest56: the focus ring lands on its widget - pixels short (position/size): " + report);

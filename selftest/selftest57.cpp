@@ -31,8 +31,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 const float kDt = 3277.0f / 65536.0f;
 
 void run_steps(Animal* a) {
@@ -77,7 +75,7 @@ int selftest57() {
     for (int pid = 11; pid <= 21; ++pid) last = ply_add(pid);
     const int extra = ply_add(99);
     if (last != 11 || extra != -1 || ply_count() != 12)
-        fail("the last to join got slot " + str(last) + ", one more got " + str(extra) + ", " + str(ply_count()) +
+        fail("the last to join got slot " + selftest_str(last) + ", one more got " + selftest_str(extra) + ", " + selftest_str(ply_count()) +
              " players");
     ply_remove(2);
     if (ply_count() != 11 || ply_on(2) || ply_add(98) != 2) fail("a slot left was not handed to the next to join");
@@ -128,7 +126,7 @@ int selftest57() {
     {
         const float d = std::sqrt(ply_near(deer->x, deer->z));
         if (slot <= 0 || ply_near_slot != slot || !(d <= 13.0f))
-            fail("the nearest player to the deer is " + str(ply_near_slot) + " at " + selftest_num(d) +
+            fail("the nearest player to the deer is " + selftest_str(ply_near_slot) + " at " + selftest_num(d) +
                  " m, not the one at its shoulder");
     }
     deer_reset(0.0f);
@@ -164,8 +162,8 @@ int selftest57() {
         animal_update(bear, kDt, kDt / 60.0f);
         const int moved = hiker_state.x != hx || hiker_state.z != hz;
         const int kept = needs.energy == energy;
-        selftest_say("selftest57: a bear on the other player - its state " + str(bear->state) + ", this hiker moved " +
-                     str(moved) + ", energy kept " + str(kept) + ", fish kept " + str(pack_counts[2]));
+        selftest_say("selftest57: a bear on the other player - its state " + selftest_str(bear->state) + ", this hiker moved " +
+                     selftest_str(moved) + ", energy kept " + selftest_str(kept) + ", fish kept " + selftest_str(pack_counts[2]));
         if (moved || !kept || pack_counts[2] != 1 || bear->state == 6) pass = 0;
         pack_counts[2] = 0;
         bear->x = ox;
@@ -224,8 +222,8 @@ int selftest57() {
         const int guest_mode = party_mode;
         party_mode = 0;
         screen_id = screen;
-        selftest_say("selftest57: the clock runs - behind the camera " + str(camera) + ", in the pack alone " +
-                     str(pack) + ", in the pack as a host " + str(host) + "; a guest moves it " + str(guest) +
+        selftest_say("selftest57: the clock runs - behind the camera " + selftest_str(camera) + ", in the pack alone " +
+                     selftest_str(pack) + ", in the pack as a host " + selftest_str(host) + "; a guest moves it " + selftest_str(guest) +
                      " (and still gets " + selftest_num(hours * 3600.0f) + " game seconds for its body)");
         if (!camera || pack || !host || guest || guest_mode != 2 || !(hours > 0.0f)) pass = 0;
         if (host_mode == 0 || party_mode != 0)
@@ -246,8 +244,8 @@ int selftest57() {
             if (ids[i] < 1) ++missing;
             for (size_t j = i + 1; j < ids.size(); ++j) shared += ids[i] == ids[j];
         }
-        selftest_say("selftest57: " + str((long long)ids.size()) + " animals, people and vehicles - " + str(missing) +
-                     " without an id, " + str(shared) + " sharing one");
+        selftest_say("selftest57: " + selftest_str((long long)ids.size()) + " animals, people and vehicles - " + selftest_str(missing) +
+                     " without an id, " + selftest_str(shared) + " sharing one");
         if (missing || shared || ids.size() < 10) pass = 0;
     }
 
@@ -260,8 +258,8 @@ int selftest57() {
         const int shared = selftest_trip_key_owners(world, body) + selftest_trip_key_owners(world, progress) +
                            selftest_trip_key_owners(body, progress);
         const int w = (int)world.keys.size(), b = (int)body.keys.size(), p = (int)progress.keys.size();
-        selftest_say("selftest57: the trip's keys - " + str(w) + " world, " + str(b) + " body, " + str(p) +
-                     " progress, " + str(shared) + " written by two");
+        selftest_say("selftest57: the trip's keys - " + selftest_str(w) + " world, " + selftest_str(b) + " body, " + selftest_str(p) +
+                     " progress, " + selftest_str(shared) + " written by two");
         if (shared || w < 10 || b < 10 || p < 10) pass = 0;
     }
 

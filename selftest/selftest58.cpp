@@ -44,8 +44,6 @@ constexpr int32_t WANT_BLUE[] = {1042126848, 0, 0, 1023557632, 0, 1056786944};
 constexpr int K_WOOD = 0, K_ROPE = 4, K_CLOTH = 5, K_AXE = 13, K_SUPPLY = 25;
 constexpr int CRATE_LINE = 14;
 
-std::string str(long long v) { return std::to_string(v); }
-
 // Kinds that may stand in the clearing.
 bool clearing_kind(int kind) {
     switch (kind) {
@@ -118,7 +116,7 @@ int camp_half(int* own_tent) {
     for (int i = 0; i < THING_KIND_COUNT; ++i)
         for (int j = i + 1; j < THING_KIND_COUNT; ++j)
             if (thing_kind_table[i].kind == thing_kind_table[j].kind) {
-                selftest_say("selftest58: two kinds of Thing share " + str(thing_kind_table[i].kind));
+                selftest_say("selftest58: two kinds of Thing share " + selftest_str(thing_kind_table[i].kind));
                 pass = 0;
             }
 
@@ -134,8 +132,8 @@ int camp_half(int* own_tent) {
         }
     }
     selftest_say("selftest58: the pitch at " + selftest_num(camp_ring.x) + "," + selftest_num(camp_ring.z) + " rises " +
-                 selftest_num(camp_ring.rise * 100.0) + " cm - " + str(wet) + " sites by the water, " + str(steep) +
-                 " steep, " + str(pairs) + " pairs under 3.5 m apart");
+                 selftest_num(camp_ring.rise * 100.0) + " cm - " + selftest_str(wet) + " sites by the water, " + selftest_str(steep) +
+                 " steep, " + selftest_str(pairs) + " pairs under 3.5 m apart");
     if (!camp_ring.has_camp || wet || steep || pairs || camp_ring.wet != 0 || camp_ring.rise > 2.6f) pass = 0;
 
     // The clearing.
@@ -145,12 +143,12 @@ int camp_half(int* own_tent) {
     int strays = 0;
     for (const Thing* t : thing_list) {
         if (!t || !t->active || clearing_kind(t->kind) || !camp_contains(t->x, t->z, 0)) continue;
-        selftest_say("selftest58: a " + str(t->kind) + " (" + thing_display_name(t) + ") inside the clearing, " +
+        selftest_say("selftest58: a " + selftest_str(t->kind) + " (" + thing_display_name(t) + ") inside the clearing, " +
                      selftest_num(ground_dist(t->x, t->z, camp_ring.x, camp_ring.z)) + " m from the fire");
         ++strays;
     }
     const float dock = dock_deck.built ? ground_dist(dock_deck.x, dock_deck.z, camp_ring.x, camp_ring.z) : 999.0f;
-    selftest_say("selftest58: in the clearing - trees " + str(tree) + ", " + str(boulders) + " boulders, " + str(strays) +
+    selftest_say("selftest58: in the clearing - trees " + selftest_str(tree) + ", " + selftest_str(boulders) + " boulders, " + selftest_str(strays) +
                  " strays; the dock is " + selftest_num(dock) + " m from the fire");
     if (tree || boulders || strays || dock < 14.0f) pass = 0;
 
@@ -175,7 +173,7 @@ int camp_half(int* own_tent) {
         if (std::sin(a) * ux + std::cos(a) * uz < 0.99) ++doors;
     }
     if (doors) {
-        selftest_say("selftest58: " + str(doors) + " tent doors do not face the fire");
+        selftest_say("selftest58: " + selftest_str(doors) + " tent doors do not face the fire");
         pass = 0;
     }
     {
@@ -194,8 +192,8 @@ int camp_half(int* own_tent) {
     current_look.tent = YELLOW;
     look_apply();
     const int32_t yellow = selftest_fly_tint(mine->actor);
-    selftest_say("selftest58: the fly's blue channel - teal " + str(teal) + ", yellow " + str(yellow) + " (want " +
-                 str(WANT_BLUE[TEAL]) + " and " + str(WANT_BLUE[YELLOW]) + ")");
+    selftest_say("selftest58: the fly's blue channel - teal " + selftest_str(teal) + ", yellow " + selftest_str(yellow) + " (want " +
+                 selftest_str(WANT_BLUE[TEAL]) + " and " + selftest_str(WANT_BLUE[YELLOW]) + ")");
     if (teal != WANT_BLUE[TEAL] || yellow != WANT_BLUE[YELLOW]) pass = 0;
     {
         Val obj = json_object();
@@ -215,7 +213,7 @@ int camp_half(int* own_tent) {
     for (int pid = 100; pid <= 110; ++pid) joined += ply_add(pid) > 0 ? 1 : 0;
     const int thirteenth = ply_add(200);
     const int tents = tents_up();
-    selftest_say("selftest58: " + str(joined) + " others joined, a thirteenth got " + str(thirteenth) + "; " + str(tents) +
+    selftest_say("selftest58: " + selftest_str(joined) + " others joined, a thirteenth got " + selftest_str(thirteenth) + "; " + selftest_str(tents) +
                  " tents up");
 
     // Halvo's tent: his name and colour.
@@ -240,9 +238,9 @@ int camp_half(int* own_tent) {
     const int slot300 = ply_add(300);
     const int site = pitch_of_pid(300);
     const int again = site >= 0 && solid_at(site) ? 1 : 0;
-    selftest_say("selftest58: Halvo's tent solid " + str(solid) + ", struck " + str(struck) + " and walkable " +
-                 str(walkable) + "; the next to join got site " + str(site) + " (Halvo had " + str(halvo) +
-                 "), solid again " + str(again));
+    selftest_say("selftest58: Halvo's tent solid " + selftest_str(solid) + ", struck " + selftest_str(struck) + " and walkable " +
+                 selftest_str(walkable) + "; the next to join got site " + selftest_str(site) + " (Halvo had " + selftest_str(halvo) +
+                 "), solid again " + selftest_str(again));
 
     // Half nine: another's tent, then the own.
     const int day0 = clock_day;
@@ -253,7 +251,7 @@ int camp_half(int* own_tent) {
     const int day2 = clock_day;
     const int other = site >= 0 && day1 != day0 ? 1 : 0;
     const int own_sleeps = day2 == day0 + 1 ? 1 : 0;
-    selftest_say("selftest58: at half nine - another's tent sleeps " + str(other) + ", your own " + str(own_sleeps));
+    selftest_say("selftest58: at half nine - another's tent sleeps " + selftest_str(other) + ", your own " + selftest_str(own_sleeps));
 
     // The party leaves.
     ply_clear();
@@ -263,7 +261,7 @@ int camp_half(int* own_tent) {
             day2 != day0 + 1)
             pass = 0;
     } else {
-        selftest_say("selftest58: " + str(left) + " tents up after the party left, not one");
+        selftest_say("selftest58: " + selftest_str(left) + " tents up after the party left, not one");
         pass = 0;
     }
     return pass;
@@ -296,8 +294,8 @@ int stash_half(int pass) {
     gear_tiers[CRATE_LINE] = 1;
     const int taken = store_all();
     const int left = pack_total();
-    selftest_say("selftest58: a full crate took " + str(full) + "; a bigger one (" + str(stash_capacity()) + ") took " +
-                 str(taken) + " and left " + str(left) + " in the pack, hand " + str(held_item.kind));
+    selftest_say("selftest58: a full crate took " + selftest_str(full) + "; a bigger one (" + selftest_str(stash_capacity()) + ") took " +
+                 selftest_str(taken) + " and left " + selftest_str(left) + " in the pack, hand " + selftest_str(held_item.kind));
     if (full != 0 || taken != 10 || left != 1 || pack_counts[K_SUPPLY] != 1 || held_item.kind != -1 ||
         stash_state.counts[K_AXE] != 1)
         pass = 0;
@@ -307,7 +305,7 @@ int stash_half(int pass) {
     const int brought = stash_take(K_WOOD, 60);
     const int room = carry_capacity(K_WOOD);
     if (brought != room || stash_state.counts[K_WOOD] != 60 - brought) {
-        selftest_say("selftest58: taking 60 wood brought " + str(brought) + ", the pack holds " + str(room));
+        selftest_say("selftest58: taking 60 wood brought " + selftest_str(brought) + ", the pack holds " + selftest_str(room));
         pass = 0;
     }
 
@@ -317,8 +315,8 @@ int stash_half(int pass) {
     clock_hour = 12.0f;
     rescue_wake();
     const int carried = money, stored = stash_state.money;
-    selftest_say("selftest58: $100, $60 of it stored, then a collapse - carried " + str(carried) + ", stored " +
-                 str(stored));
+    selftest_say("selftest58: $100, $60 of it stored, then a collapse - carried " + selftest_str(carried) + ", stored " +
+                 selftest_str(stored));
 
     // The stash through the hiker's keys.
     {
@@ -390,8 +388,8 @@ int stash_half(int pass) {
     store_flag = 0;
     const int holding = pcrate_counts ? pcrate_counts[K_ROPE] : 0;
     const int untouched = stash_state.money == 0 && stash_state.counts[K_ROPE] == 0 ? 1 : 0;
-    selftest_say("selftest58: the party crate - " + str(in) + " in, " + str(out) + " back out, holding " + str(holding) +
-                 " and $" + str(pcrate_money) + "; the personal one untouched " + str(untouched));
+    selftest_say("selftest58: the party crate - " + selftest_str(in) + " in, " + selftest_str(out) + " back out, holding " + selftest_str(holding) +
+                 " and $" + selftest_str(pcrate_money) + "; the personal one untouched " + selftest_str(untouched));
 
     // The crate through the world's keys.
     {

@@ -30,7 +30,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
 std::string flag(bool b) { return b ? "1" : "0"; }
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -87,8 +86,8 @@ int selftest59() {
     const QuestSlot& q10 = quest_table[10];
     const bool paid = money == q10.money && party_rep == 20 + q10.rep && rep == q10.rep / 2;
     selftest_say("selftest59: a party job offered on party standing " + flag(offered) + ", a personal one held back " +
-                 flag(held) + "; another's fish counted " + flag(counted) + "; turned in pays $" + str(money) +
-                 ", party " + str(party_rep) + ", you " + str(rep) + " - " + flag(paid));
+                 flag(held) + "; another's fish counted " + flag(counted) + "; turned in pays $" + selftest_str(money) +
+                 ", party " + selftest_str(party_rep) + ", you " + selftest_str(rep) + " - " + flag(paid));
     if (quest_table[11].party != 1 || quest_table[0].party != 0 || side_job_table.party[4] != 1 ||
         side_job_table.party[0] != 0) {
         selftest_say("selftest59: a job has the wrong scope");
@@ -201,8 +200,8 @@ int selftest59() {
             if (dx * dx + dz * dz < 4.0f) too_close += 1;
         }
     }
-    selftest_say("selftest59: the pier head - " + str(posts) + " posts, " + str(on_deck) + " on a walkable deck; " +
-                 str(afloat) + " berths afloat, " + str(too_close) + " too close");
+    selftest_say("selftest59: the pier head - " + selftest_str(posts) + " posts, " + selftest_str(on_deck) + " on a walkable deck; " +
+                 selftest_str(afloat) + " berths afloat, " + selftest_str(too_close) + " too close");
 
     // A party of twelve at the dock.
     int joined = 0;
@@ -219,7 +218,7 @@ int selftest59() {
     berth_use(1);
     const Vehicle* at1 = vehicle_at_slot(3, 1);
     const bool unchanged = at1 && at1->owner == 700;
-    selftest_say("selftest59: " + str(joined) + " joined and " + str(vehicles) + " vehicles stood; Halvo into a taken berth " +
+    selftest_say("selftest59: " + selftest_str(joined) + " joined and " + selftest_str(vehicles) + " vehicles stood; Halvo into a taken berth " +
                  flag(taken) + ", a free one " + flag(free1) + "; a fifth boat found no berth " + flag(fifth) +
                  "; post 1 reads " + quoted(post1) + ", and calling there changed nothing " + flag(unchanged));
     if (!fifth || !free1 || joined != 11 || vehicles != 2 || taken || post1 != "Halvo's boat is in this berth" ||
@@ -312,7 +311,7 @@ int selftest59() {
     ply_clear();
     const int left = vehicle_count();
     if (left != 2) {
-        selftest_say("selftest59: " + str(left) + " vehicles once the party left, not 2");
+        selftest_say("selftest59: " + selftest_str(left) + " vehicles once the party left, not 2");
         pass = false;
     }
     vehicle_bring(0, 3, 0);

@@ -18,8 +18,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 // The level of the water body at a point: its lake's, else the sea's.
 float selftest_water_level(float x, float z) {
     const MapDef* m = map_current;
@@ -57,7 +55,7 @@ int selftest6() {
         ++walked;
     }
     const float offset = h.y - h.water_here;
-    selftest_say("selftest6: walked in after " + str(walked) + " steps -> swimming " + str(h.swimming) + " y " +
+    selftest_say("selftest6: walked in after " + selftest_str(walked) + " steps -> swimming " + selftest_str(h.swimming) + " y " +
                  selftest_num(offset * 100.0f) + "/100 below the line");
     if (!h.swimming) return 0;
     if (!(-offset >= q16(0.2) && -offset <= 0.5f)) pass = 0;
@@ -113,13 +111,13 @@ int selftest6() {
     hiker_place(camp_spawn.x, camp_spawn.z, h.yaw);
     const int on_land = h.swimming;
     const int loaded = trip_load() ? 1 : 0;
-    selftest_say("selftest6: reload -> swimming " + str(h.swimming));
+    selftest_say("selftest6: reload -> swimming " + selftest_str(h.swimming));
     if (on_land || !loaded || !h.swimming) pass = 0;
 
     // 7. Two seconds still, then back at the sign.
     for (int i = 0; i < 40; ++i) swim_update(0.0f, 0.0f, 0, dt);
     hiker_place(sign->x, sign->z, facing);
-    selftest_say("selftest6: back on the shore -> swimming " + str(h.swimming));
+    selftest_say("selftest6: back on the shore -> swimming " + selftest_str(h.swimming));
     if (h.swimming) pass = 0;
     return pass;
 }

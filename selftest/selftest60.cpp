@@ -25,8 +25,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 int wet_now() {
     const int s = weather_state.state;
     return (s == 2 || s == 3 || s == 4) && weather_state.intensity > 0.3f ? 1 : 0;
@@ -61,8 +59,8 @@ int selftest60() {
         if (rain_hour < 0 && wet_now()) rain_hour = m;
         if (step_hour < 0 && (story_state.ch_done & 2)) step_hour = m;
     }
-    selftest_say("selftest60: Weather Eye - no front without a tarp " + str(no_front) + "; with it the rain came in " +
-                 str(rain_hour) + " h and the step was met in " + str(step_hour) + " h (rain hours " +
+    selftest_say("selftest60: Weather Eye - no front without a tarp " + selftest_str(no_front) + "; with it the rain came in " +
+                 selftest_str(rain_hour) + " h and the step was met in " + selftest_str(step_hour) + " h (rain hours " +
                  selftest_num((double)(rain_fire_hours * 10.0f)) + "/10)");
     story_state.ch_done = 1;
     weather_reset();
@@ -118,9 +116,9 @@ int selftest60() {
     survey_state.sv_ret = -1;
     survey_state.sv_ret_m = 0;
     run_start();
-    selftest_say("selftest60: survey " + str(found_n) + " chapter " + str(found_chapter + 1) + " waits for " +
+    selftest_say("selftest60: survey " + selftest_str(found_n) + " chapter " + selftest_str(found_chapter + 1) + " waits for " +
                  std::string(wanted >= 0 ? valley_event_name(wanted) : "") +
-                 " - it started on the first possible morning " + str(start_good) + " (day " + str(start_day) + ")");
+                 " - it started on the first possible morning " + selftest_str(start_good) + " (day " + selftest_str(start_day) + ")");
 
     // The stars job.
     const int saved_job = side_job_state.state[3];
@@ -136,7 +134,7 @@ int selftest60() {
     selftest_pass_hours(3.0f);
     const int s01 = weather_state.state;
     side_job_state.state[3] = saved_job;
-    selftest_say("selftest60: the stars job - clear by ten " + str(s22 == 0) + ", still clear at one " + str(s01 == 0));
+    selftest_say("selftest60: the stars job - clear by ten " + selftest_str(s22 == 0) + ", still clear at one " + selftest_str(s01 == 0));
 
     // Deep winter.
     const int saved_day = clock_day;
@@ -181,8 +179,8 @@ int selftest60() {
         contract_slots[i].progress = 0;
     }
     ct_total = 0;
-    selftest_say("selftest60: deep winter (day " + str(winter_day) + ") - Ada open " + str(a == 0) + ", the store shut " +
-                 str(m == -1) + "; impossible dailies " + str(bad_daily) + ", impossible contracts " + str(bad_contract));
+    selftest_say("selftest60: deep winter (day " + selftest_str(winter_day) + ") - Ada open " + selftest_str(a == 0) + ", the store shut " +
+                 selftest_str(m == -1) + "; impossible dailies " + selftest_str(bad_daily) + ", impossible contracts " + selftest_str(bad_contract));
 
     // Clean-up.
     if (tarp_thing) {

@@ -21,8 +21,6 @@ namespace {
 constexpr int K_SNARE = 10, K_BEAR_BOX = 23, K_TARP = 24, K_POT = 42, K_SMOKER = 44, K_BEDROLL = 45, K_CHAIR = 46;
 constexpr int K_BOILED_WATER = 58, K_FIRE_RING = 59;
 
-std::string str(int v) { return std::to_string(v); }
-
 bool packable(const Thing* t) {
     switch (t->kind) {
     case 9: case 15: case 16: case 18: case 19: case 20: case 21: case 24: return true;
@@ -99,8 +97,8 @@ int selftest61() {
     trip_save();
     trip_load();
     const int reloaded = camp_out(true, true);
-    selftest_say("selftest61: set out " + str(set_out) + "; still there after a morning " + str(morning) +
-                 "; after a save and a load " + str(reloaded));
+    selftest_say("selftest61: set out " + selftest_str(set_out) + "; still there after a morning " + selftest_str(morning) +
+                 "; after a save and a load " + selftest_str(reloaded));
 
     // Packing up, one object a turn, the first in the list each time.
     for (int& c : pack_counts) c = 0;
@@ -123,8 +121,8 @@ int selftest61() {
     int all_back = tarps == 2;
     for (int k : kinds_back)
         if (pack_counts[k] != 1) all_back = 0;
-    selftest_say("selftest61: " + str(packed) + " packed up, " + str(left) + " left out; the pack holds them all again " +
-                 str(all_back) + "; the tarp is down " + str(tarp_up ? 0 : 1) + ", the hide " + str(hide_pitched ? 0 : 1));
+    selftest_say("selftest61: " + selftest_str(packed) + " packed up, " + selftest_str(left) + " left out; the pack holds them all again " +
+                 selftest_str(all_back) + "; the tarp is down " + selftest_str(tarp_up ? 0 : 1) + ", the hide " + selftest_str(hide_pitched ? 0 : 1));
 
     int builtin = 0;
     for (const Thing* t : thing_list)
@@ -152,8 +150,8 @@ int selftest61() {
         burning = campobj_pack_refusal(ring2_thing).empty() ? 0 : 1;
     }
     fire_state.lit = 0;
-    selftest_say("selftest61: camp furniture a player could pack " + str(builtin) + "; a busy pot waits " +
-                 str(busy_pot) + "; a burning ring waits " + str(burning));
+    selftest_say("selftest61: camp furniture a player could pack " + selftest_str(builtin) + "; a busy pot waits " +
+                 selftest_str(busy_pot) + "; a burning ring waits " + selftest_str(burning));
 
     selftest_fresh_trip("tavrin");
     return set_out && morning && reloaded && packed == 9 && left == 0 && all_back && tarp_down && hide_down &&

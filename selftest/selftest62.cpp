@@ -35,8 +35,6 @@ constexpr int POT = 2;
 constexpr int K_BOTTLE = 21;
 constexpr int FIRE_WATCH = 9;
 
-std::string str(long long v) { return std::to_string(v); }
-
 int whole(float v) { return (int)v; }
 
 }  // namespace
@@ -62,8 +60,8 @@ int selftest62() {
     collapse("a test");
     downed_ranger_tick(91.0f, false);
     const int ranger = !party_flags.downed && money == 40 && screen_id == 1;
-    selftest_say("selftest62: down not over " + str(down) + "; a hand up leaves 20/35/20/20 " + str(hand_up) +
-                 " and the money " + str(kept) + "; nobody coming walks you out for half " + str(ranger));
+    selftest_say("selftest62: down not over " + selftest_str(down) + "; a hand up leaves 20/35/20/20 " + selftest_str(hand_up) +
+                 " and the money " + selftest_str(kept) + "; nobody coming walks you out for half " + selftest_str(ranger));
 
     // A teammate at the pot.
     const int slot = ply_add(GUEST);
@@ -83,7 +81,7 @@ int selftest62() {
         busy = before && !after;
         if (busy) pass = down && hand_up && kept && ranger;
     }
-    selftest_say("selftest62: a teammate at the pot makes it busy " + str(busy) + " ('" + pot_line + "')");
+    selftest_say("selftest62: a teammate at the pot makes it busy " + selftest_str(busy) + " ('" + pot_line + "')");
 
     // The contested gatherables.
     const int contested = claim_count();
@@ -123,8 +121,8 @@ int selftest62() {
             hold = !started && claim_holder(last) == 0;
         }
     }
-    selftest_say("selftest62: " + str(contested) + " contested things; a take marks the patch, the stump and the trunk " +
-                 str(taken) + "; a teammate's hold blocks and expires " + str(hold));
+    selftest_say("selftest62: " + selftest_str(contested) + " contested things; a take marks the patch, the stump and the trunk " +
+                 selftest_str(taken) + "; a teammate's hold blocks and expires " + selftest_str(hold));
 
     // The party's shared work.
     const int fire_watch = side_job_table.party[FIRE_WATCH] == 1;
@@ -152,9 +150,9 @@ int selftest62() {
     wildlife_masks.legend_shot = 0;
     wildlife_masks.legends_party = 0;
     if (!merge || !legend) pass = 0;
-    selftest_say("selftest62: side progress merges " + str(merge) + "; fire watch is a party job " + str(fire_watch) +
-                 "; a refund puts the pot's recipe back " + str(refund) + "; a teammate's legend is taken " +
-                 str(legend));
+    selftest_say("selftest62: side progress merges " + selftest_str(merge) + "; fire watch is a party job " + selftest_str(fire_watch) +
+                 "; a refund puts the pot's recipe back " + selftest_str(refund) + "; a teammate's legend is taken " +
+                 selftest_str(legend));
 
     party_leave();
     selftest_fresh_trip("tavrin");

@@ -19,8 +19,6 @@
 
 namespace {
 
-std::string str(long long v) { return std::to_string(v); }
-
 void stance_host() {
     net_role = 1;
     party_mode = 1;
@@ -58,7 +56,7 @@ int selftest66() {
     ply_clear();
     const int a = ply_add(21), b = ply_add(22);
     if (a < 1 || b < 1) {
-        selftest_say("selftest66: the roster took no fake players (" + str(a) + ", " + str(b) + ")");
+        selftest_say("selftest66: the roster took no fake players (" + selftest_str(a) + ", " + selftest_str(b) + ")");
         clean_up();
         return 0;
     }
@@ -80,8 +78,8 @@ int selftest66() {
         const int two = party_obj_step_done(step);
         party_obj_table.rows[b][step] = 4;
         const int three = party_obj_step_done(step);
-        selftest_say("selftest66: the Bells from the three signs (chapter " + str(signs / 256 + 1) + " step " +
-                     str(step + 1) + ") - two players of three is " + str(two) + ", three is " + str(three));
+        selftest_say("selftest66: the Bells from the three signs (chapter " + selftest_str(signs / 256 + 1) + " step " +
+                     selftest_str(step + 1) + ") - two players of three is " + selftest_str(two) + ", three is " + selftest_str(three));
         if (two != 0 || three != 1) pass = 0;
         net_role = 0;
         party_mode = 0;
@@ -117,9 +115,9 @@ int selftest66() {
         const int pooled = party_obj_step_value(step);
         const int shown = party_obj_shown_value(step);
         const int own = story_step_tally(story_state.kind[k], story_state.sub[k]);
-        selftest_say("selftest66: " + str(n) + " firewood - " + str(n - 2) + "+1+0 is " + str(first) + ", " + str(n - 2) +
-                     "+1+1 is " + str(second) + "; the objective reads " + str(shown) + " of " + str(n) + " (pooled " +
-                     str(pooled) + ", this player has " + str(own) + ")");
+        selftest_say("selftest66: " + selftest_str(n) + " firewood - " + selftest_str(n - 2) + "+1+0 is " + selftest_str(first) + ", " + selftest_str(n - 2) +
+                     "+1+1 is " + selftest_str(second) + "; the objective reads " + selftest_str(shown) + " of " + selftest_str(n) + " (pooled " +
+                     selftest_str(pooled) + ", this player has " + selftest_str(own) + ")");
         if (pooled == n && shown == n) {
             if (!pooled_ok) pass = 0;
         } else {

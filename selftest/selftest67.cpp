@@ -27,8 +27,6 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float DEG = PI / 180.0f;
 
-std::string str(int v) { return std::to_string(v); }
-
 bool same(const Thing* a, const Thing* b) { return a && b && a->uid == b->uid; }
 
 // The test's own Things leave the list again: the trip's camp reset would bring them back, and the
@@ -118,9 +116,9 @@ int selftest67() {
     Thing* branch = make(4, "branch", h.x + 2.5f, h.z, q16(0.01), 124518.0f / 65536.0f, 9001);
     aim_find_view(branch->x, branch->z, 2.5f, 4);
     const int on_branch = aim_target.kind == 1 && same(aim_target.thing, branch) ? 1 : 0;
-    selftest_say("selftest67: the crosshair is on the branch " + str(on_branch) + " at " +
+    selftest_say("selftest67: the crosshair is on the branch " + selftest_str(on_branch) + " at " +
                  selftest_num(aim_target.distance * 100.0f) + " cm, its own reach is 190 cm, in reach " +
-                 str(aim_target.in_reach ? 1 : 0));
+                 selftest_str(aim_target.in_reach ? 1 : 0));
     if (!on_branch) return fail("selftest67: the crosshair would not go on the branch");
     if (!aim_target.in_reach) {
         selftest_say("selftest67: a branch at two and a half metres is still out of reach");
@@ -175,8 +173,8 @@ int selftest67() {
     float fx = -std::sin(h.yaw), fz = -std::cos(h.yaw);
     const int step = hiker_step_too_steep(h.y + 0.5f, fx, fz);
     const int wall = hiker_step_too_steep(h.y + q16(0.7), fx, fz);
-    selftest_say("selftest67: a 50 cm step is taken " + str(step == 0 ? 1 : 0) + ", a 70 cm wall is refused " +
-                 str(wall ? 1 : 0) + " (HK_STEP " + selftest_num(HK_STEP * 100.0f) + " cm)");
+    selftest_say("selftest67: a 50 cm step is taken " + selftest_str(step == 0 ? 1 : 0) + ", a 70 cm wall is refused " +
+                 selftest_str(wall ? 1 : 0) + " (HK_STEP " + selftest_num(HK_STEP * 100.0f) + " cm)");
     if (step || !wall) {
         selftest_say("selftest67: the step-up rule is wrong");
         pass = 0;
@@ -209,7 +207,7 @@ int selftest67() {
             break;
         }
     }
-    selftest_say("selftest67: found a wall of a hillside " + str(found) + ", and the boots refuse it " + str(refused));
+    selftest_say("selftest67: found a wall of a hillside " + selftest_str(found) + ", and the boots refuse it " + selftest_str(refused));
     if (found && !refused) {
         selftest_say("selftest67: the slope limit stopped refusing real cliffs");
         pass = 0;
@@ -224,8 +222,8 @@ int selftest67() {
         dry = water_level_at(sx, sz) - g > 0.0f ? 0 : 1;
         clear = collider_overlap(sx, sz, q16(0.4), g, g + 1.8f) ? 0 : 1;
     }
-    selftest_say("selftest67: a landing at the camp found " + str(landing) + ", dry " + str(dry) +
-                 ", clear of every collider " + str(clear));
+    selftest_say("selftest67: a landing at the camp found " + selftest_str(landing) + ", dry " + selftest_str(dry) +
+                 ", clear of every collider " + selftest_str(clear));
     if (!landing || !dry || !clear) {
         selftest_say("selftest67: body_safe_spot handed back somewhere unusable");
         pass = 0;
@@ -237,7 +235,7 @@ int selftest67() {
         const float level = water_level_at(px, pz);
         if (!(level - hiker_ground_height(px, pz) > 6.0f)) continue;
         const int lake_bed = body_safe_spot(px, pz, level, 0.0f) ? 1 : 0;
-        selftest_say("selftest67: six metres of water under the boat offers a dry landing " + str(lake_bed));
+        selftest_say("selftest67: six metres of water under the boat offers a dry landing " + selftest_str(lake_bed));
         if (lake_bed) {
             selftest_say("selftest67: it put the body on the lake bed");
             pass = 0;
@@ -250,8 +248,8 @@ int selftest67() {
     const int at_feet = thing_height_ok(h.y - q16(0.6)) ? 1 : 0;
     const int down_bank = thing_height_ok(h.y - 3.0f) ? 1 : 0;
     const int overhead = thing_height_ok(h.y + q16(1.2)) ? 1 : 0;
-    selftest_say("selftest67: water at the feet " + str(at_feet) + ", three metres down the bank " + str(down_bank) +
-                 ", over your head " + str(overhead));
+    selftest_say("selftest67: water at the feet " + selftest_str(at_feet) + ", three metres down the bank " + selftest_str(down_bank) +
+                 ", over your head " + selftest_str(overhead));
     if (!at_feet || down_bank || overhead) {
         selftest_say("selftest67: the drinking reach is wrong");
         pass = 0;
@@ -281,9 +279,9 @@ int selftest67() {
         spot->y -= 3.0f;
         const int low = water_reachable();
         spot->active = 0;
-        selftest_say("selftest67: twelve metres above the lake there is nothing to drink " + str(none == 0 ? 1 : 0) +
-                     "; a pool at the feet is offered " + str(pool ? 1 : 0) + "; the same pool three metres down is not " +
-                     str(low == 0 ? 1 : 0));
+        selftest_say("selftest67: twelve metres above the lake there is nothing to drink " + selftest_str(none == 0 ? 1 : 0) +
+                     "; a pool at the feet is offered " + selftest_str(pool ? 1 : 0) + "; the same pool three metres down is not " +
+                     selftest_str(low == 0 ? 1 : 0));
         if (none || !pool || low) {
             selftest_say("selftest67: the game offered water it could not reach");
             pass = 0;

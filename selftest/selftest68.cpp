@@ -49,17 +49,15 @@ KindTally tally(const std::vector<Layer*>& layers, float factor, int stride) {
     return t;
 }
 
-std::string str(int v) { return std::to_string(v); }
-
 }  // namespace
 
 int selftest68() {
     const KindTally trees = tally(tree_layers, 0.45f, 37);
     const KindTally stones = tally(stone_layers, 0.9f, 29);
     const KindTally boulders = tally(boulder_layers, 0.8f, 7);
-    selftest_say("selftest68: of " + str(trees.sampled) + " trees " + str(trees.hanging) + " hang in the air, of " +
-                 str(stones.sampled) + " stones " + str(stones.hanging) + ", of " + str(boulders.sampled) +
-                 " boulders " + str(boulders.hanging));
+    selftest_say("selftest68: of " + selftest_str(trees.sampled) + " trees " + selftest_str(trees.hanging) + " hang in the air, of " +
+                 selftest_str(stones.sampled) + " stones " + selftest_str(stones.hanging) + ", of " + selftest_str(boulders.sampled) +
+                 " boulders " + selftest_str(boulders.hanging));
     if (trees.sampled > 99 && stones.sampled > 99) return !trees.hanging && !stones.hanging && !boulders.hanging;
     selftest_say("selftest68: there is nothing here to check");
     return 0;

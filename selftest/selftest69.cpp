@@ -19,8 +19,6 @@ int selftest_food_hours = -1;
 
 namespace {
 
-std::string str(int v) { return std::to_string(v); }
-
 void full_bars() {
     needs.water = 100.0f;
     needs.food = 100.0f;
@@ -83,9 +81,9 @@ int selftest69() {
     const int w1 = selftest_needs_hours(3), f1 = selftest_food_hours;
     const int w2 = selftest_needs_hours(1), f2 = selftest_food_hours;
     const int w3 = selftest_needs_hours(2), f3 = selftest_food_hours;
-    selftest_say("selftest69: a full bar lasts - walking and resting by turns, water " + str(w1) + " h food " + str(f1) +
-                 " h; running all day, water " + str(w2) + " h food " + str(f2) + " h; sitting still, water " + str(w3) +
-                 " h food " + str(f3) + " h");
+    selftest_say("selftest69: a full bar lasts - walking and resting by turns, water " + selftest_str(w1) + " h food " + selftest_str(f1) +
+                 " h; running all day, water " + selftest_str(w2) + " h food " + selftest_str(f2) + " h; sitting still, water " + selftest_str(w3) +
+                 " h food " + selftest_str(f3) + " h");
     check(w1 >= 20 && w1 <= 30, "selftest69: an ordinary day does not get a bottle's worth of hours out of it");
     check(f1 >= 20 && f1 <= 34, "selftest69: an ordinary day's appetite is off the budget");
     check(w2 >= 12 && w2 <= 17, "selftest69: a hard day should end thirsty, and near fourteen hours");
@@ -126,7 +124,7 @@ int selftest69() {
     for (int s = 0; s < 80 && !water_reachable(); ++s) hiker_place(h.x - std::sin(h.yaw), h.z - std::cos(h.yaw), h.yaw);
     const int drinkable = water_can_drink() ? 1 : 0;
     selftest_say("selftest69: thirty hours running with thirst off - water " + selftest_num(needs.water) + ", food " +
-                 selftest_num(needs.food) + ", and the lake is still something you can drink from " + str(drinkable));
+                 selftest_num(needs.food) + ", and the lake is still something you can drink from " + selftest_str(drinkable));
     check(!water_fell, "selftest69: thirst is off and the water bar still fell");
     check(food_fell, "selftest69: thirst is off and hunger stopped too");
     check(drinkable, "selftest69: thirst is off and the lake stopped being drinkable");

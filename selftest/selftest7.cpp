@@ -29,8 +29,6 @@ constexpr int K_FIREWOOD = 0, K_TROUT_RAW = 2, K_ROPE = 4, K_ROD = 11, K_BOTTLE 
               K_CHANTERELLES = 31, K_ONION = 33, K_CLAY = 41, K_POT = 42, K_SKEWERED = 47, K_STEW = 49,
               K_SPRUCE_TEA = 55, K_FLATBREAD = 56, K_BURNT = 57;
 
-std::string str(long long v) { return std::to_string(v); }
-
 void stand_by(const Thing* t) { hiker_place(t->x + q16(0.9), t->z + q16(0.9), hiker_state.yaw); }
 
 // Busy slots of a station (slot k at index 4 x station + k).
@@ -67,7 +65,7 @@ int selftest7() {
         ++plants;
         if (!patch && t->active) patch = t;
     }
-    selftest_say("selftest7: " + str(plants) + " plants scattered");
+    selftest_say("selftest7: " + selftest_str(plants) + " plants scattered");
     if (!patch) {
         selftest_say("selftest7: no plant to gather");
         return 0;
@@ -78,13 +76,13 @@ int selftest7() {
     stand_by(patch);
     plant_gather(patch);
     const int got = held ? *held : 0;
-    selftest_say(std::string("selftest7: gathered ") + item_name(item) + " -> " + str(got) + ", patch gone " +
-                 str(patch->active ? 0 : 1) + ", back on day " + selftest_num(patch->timer));
+    selftest_say(std::string("selftest7: gathered ") + item_name(item) + " -> " + selftest_str(got) + ", patch gone " +
+                 selftest_str(patch->active ? 0 : 1) + ", back on day " + selftest_num(patch->timer));
     if (got < 1 || plants < 20 || patch->active) pass = 0;
 
     // 4. The next morning's turn of the camp, without a new day: a patch that regrows stays gone.
     camp_day_turn();
-    selftest_say("selftest7: next morning -> patch back " + str(patch->active) + " (day " + str(clock_day) + ")");
+    selftest_say("selftest7: next morning -> patch back " + selftest_str(patch->active) + " (day " + selftest_str(clock_day) + ")");
     if (patch->active && plant_regrow_days(patch->used) > 0) pass = 0;
 
     // 5. The rod is made at the bench, not 200 m away.
@@ -100,8 +98,8 @@ int selftest7() {
     if (bench) stand_by(bench);
     const int at = bench && rod >= 0 && recipe_can_make(rod) ? 1 : 0;
     if (rod >= 0) recipe_make(rod);
-    selftest_say("selftest7: rod away from the bench " + str(away) + ", at it " + str(at) + " -> rods " +
-                 str(pack_counts[K_ROD]));
+    selftest_say("selftest7: rod away from the bench " + selftest_str(away) + ", at it " + selftest_str(at) + " -> rods " +
+                 selftest_str(pack_counts[K_ROD]));
     if (away || !at || pack_counts[K_ROD] != 1) pass = 0;
 
     // 6..8. A pot fired at the lit ring goes onto the flat stone and is ready within 45 minutes.
@@ -113,18 +111,18 @@ int selftest7() {
     if (pot >= 0) recipe_make(pot);
     const int on_stone = busy_slots(3, 4);
     const float pot_minutes = station_slots.t ? station_slots.t[3 * 4] : 0.0f;
-    selftest_say("selftest7: pot in the fire -> holder busy " + str(on_stone) + " of 4 for " + selftest_num(pot_minutes) +
+    selftest_say("selftest7: pot in the fire -> holder busy " + selftest_str(on_stone) + " of 4 for " + selftest_num(pot_minutes) +
                  " minutes");
     station_tick(0.75f);
     const int slot = station_slot_ready(3);
     const int ready = slot >= 0 ? 1 : 0;
-    selftest_say("selftest7: forty-five minutes on -> ready " + str(ready));
+    selftest_say("selftest7: forty-five minutes on -> ready " + selftest_str(ready));
     // Done, and not yet burnt: a dish burns 45 minutes after it is done.
     const int done = ready && station_slots.st && station_slots.st[3 * 4 + slot] == 1;
     if (!done || on_stone < 1) pass = 0;
     use_station(3);
     const int pots = pack_counts[K_POT];
-    selftest_say("selftest7: taken -> pots " + str(pots));
+    selftest_say("selftest7: taken -> pots " + selftest_str(pots));
 
     // 9..10. The pot set up at the ring; a stew in it gives the sample's bottle back.
     camp_object_place(K_POT);
@@ -136,12 +134,12 @@ int selftest7() {
     const int stew_can = stew >= 0 && recipe_can_make(stew) ? 1 : 0;
     if (stew >= 0) recipe_make(stew);
     const int in_pot = station_thing(2) ? busy_slots(2, 2) : 0;
-    selftest_say("selftest7: stew can " + str(stew_can) + " -> pot busy " + str(in_pot) + " of 2, bottle back " +
-                 str(pack_counts[K_BOTTLE]));
+    selftest_say("selftest7: stew can " + selftest_str(stew_can) + " -> pot busy " + selftest_str(in_pot) + " of 2, bottle back " +
+                 selftest_str(pack_counts[K_BOTTLE]));
     if (!stew_can || in_pot < 1 || pots != 1 || pack_counts[K_BOTTLE] != 1) pass = 0;
     station_tick(0.5f);
     use_station(2);
-    selftest_say("selftest7: stew out -> " + str(pack_counts[K_STEW]));
+    selftest_say("selftest7: stew out -> " + selftest_str(pack_counts[K_STEW]));
     if (pack_counts[K_STEW] != 1) pass = 0;
 
     // 11. The stew feeds and warms.
@@ -164,7 +162,7 @@ int selftest7() {
     const int m1 = meal_bonuses();
     food_eat(K_SPRUCE_TEA);
     const int m2 = meal_bonuses();
-    selftest_say("selftest7: bonuses " + str(m1) + " -> after a fourth " + str(m2));
+    selftest_say("selftest7: bonuses " + selftest_str(m1) + " -> after a fourth " + selftest_str(m2));
     if (m1 != 3 || m2 != 3) pass = 0;
 
     // 13. A trout left on the flat stone for three hours burns.
@@ -175,10 +173,10 @@ int selftest7() {
     station_tick(3.0f);
     const int r = station_thing(3) ? station_slot_ready(3) : -1;
     const int burnt = r >= 0 && station_slots.st && station_slots.st[3 * 4 + r] >= 2 ? 1 : 0;
-    selftest_say("selftest7: left on the heat for three hours -> burnt " + str(burnt));
+    selftest_say("selftest7: left on the heat for three hours -> burnt " + selftest_str(burnt));
     pack_counts[K_BURNT] = 0;
     use_station(3);
-    selftest_say("selftest7: taken out -> burnt food " + str(pack_counts[K_BURNT]));
+    selftest_say("selftest7: taken out -> burnt food " + selftest_str(pack_counts[K_BURNT]));
     if (!burnt || pack_counts[K_BURNT] != 1) pass = 0;
 
     // 14. The placed pot across a save, a camp reset and a load.
@@ -187,8 +185,8 @@ int selftest7() {
     camp_reset();
     const int loaded = trip_load() ? 1 : 0;
     const int now = station_stands(2) ? 1 : 0;
-    selftest_say("selftest7: reload -> pot placed " + str(now) + " (was " + str(was) + ") stews " +
-                 str(pack_counts[K_STEW]));
+    selftest_say("selftest7: reload -> pot placed " + selftest_str(now) + " (was " + selftest_str(was) + ") stews " +
+                 selftest_str(pack_counts[K_STEW]));
     if (!loaded || !now) pass = 0;
     return pass;
 }

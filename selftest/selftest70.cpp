@@ -19,8 +19,6 @@ namespace {
 
 constexpr int K_FIREWOOD = 0, K_BERRIES = 1;
 
-std::string str(int v) { return std::to_string(v); }
-
 // The sheet's picture count, 0 without the file or the member.
 int sheet_count() {
     std::string text;
@@ -37,7 +35,7 @@ int selftest70() {
     int pass = 1;
 
     const int pictures = sheet_count();
-    selftest_say("selftest70: the item sheet has " + str(pictures) + " pictures for " + str(ITEM_KINDS) + " items");
+    selftest_say("selftest70: the item sheet has " + selftest_str(pictures) + " pictures for " + selftest_str(ITEM_KINDS) + " items");
     if (pictures != ITEM_KINDS) {
         selftest_say("selftest70: the sheet and the item table disagree - regenerate the asset tree (tools/assetgen)");
         pass = 0;
@@ -48,8 +46,8 @@ int selftest70() {
     int droppable = 0;
     for (int k : gear) droppable += item_droppable(k) ? 1 : 0;
     const int food_too = item_droppable(K_BERRIES) && item_droppable(K_FIREWOOD) ? 1 : 0;
-    selftest_say("selftest70: of six pieces of gear " + str(droppable) + " can be dropped; berries and firewood still can " +
-                 str(food_too));
+    selftest_say("selftest70: of six pieces of gear " + selftest_str(droppable) + " can be dropped; berries and firewood still can " +
+                 selftest_str(food_too));
 
     // A full pack at the nearest branch.
     hiker_place(camp_spawn.x, camp_spawn.z, camp_spawn.yaw);
@@ -69,9 +67,9 @@ int selftest70() {
     hold_use.thing = nullptr;
     hold_use.held = 0.0f;
     claim_hold_end();
-    selftest_say("selftest70: room for " + str(room_empty) + " firewood empty and " + str(room_full) +
+    selftest_say("selftest70: room for " + selftest_str(room_empty) + " firewood empty and " + selftest_str(room_full) +
                  " full; the crosshair says '" + prompt_full + "' rather than '" + prompt_empty +
-                 "', and the hold never starts " + str(started ? 0 : 1));
+                 "', and the hold never starts " + selftest_str(started ? 0 : 1));
     const struct {
         bool ok;
         const char* line;

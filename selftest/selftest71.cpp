@@ -35,8 +35,6 @@ int true_count() {
     return n;
 }
 
-std::string str(int v) { return std::to_string(v); }
-
 }  // namespace
 
 int selftest71() {
@@ -60,9 +58,9 @@ int selftest71() {
         bad_item += c->item > 64 ? 1 : 0;
         bad_item += !icon_resolves(c->i1) || !icon_resolves(c->i2) || !icon_resolves(c->i3) ? 1 : 0;
     }
-    selftest_say("selftest71: " + str(cards) + " conditions; " + str(no_line) + " with no line, " + str(no_step) +
-                 " with a step missing, " + str(no_picture) + " with a picture that does not resolve, " +
-                 str(bad_item) + " naming an item that is not one");
+    selftest_say("selftest71: " + selftest_str(cards) + " conditions; " + selftest_str(no_line) + " with no line, " + selftest_str(no_step) +
+                 " with a step missing, " + selftest_str(no_picture) + " with a picture that does not resolve, " +
+                 selftest_str(bad_item) + " naming an item that is not one");
     if (cards < 50) {
         selftest_say("selftest71: the rail is supposed to know at least fifty things");
         ok = 0;
@@ -73,7 +71,7 @@ int selftest71() {
     pack_counts[K_FIREWOOD] = 0;
     trip_wood = 0;
     const int empty = true_count();
-    selftest_say("selftest71: " + str(fresh) + " true on a fresh morning, " + str(empty) + " with every need at nothing");
+    selftest_say("selftest71: " + selftest_str(fresh) + " true on a fresh morning, " + selftest_str(empty) + " with every need at nothing");
     if (empty > fresh) {
         if (no_line || no_step || no_picture || bad_item) ok = 0;
     } else {
@@ -84,7 +82,7 @@ int selftest71() {
     advice_timer = 0.0f;
     advice_select(1.0f);
     const int shown = advice_rail_count;
-    selftest_say("selftest71: the rail shows " + str(shown) + " of them");
+    selftest_say("selftest71: the rail shows " + selftest_str(shown) + " of them");
     if (shown != 3) {
         selftest_say("selftest71: the rail is not full when it should be");
         ok = 0;
@@ -108,7 +106,7 @@ int selftest71() {
         float v = 0.0f;
         for (int f = 0; f < 3 * hz; ++f) v = hud_gauge_smooth(0, 100.0f, dt);
         if (v < 100.0f) {
-            selftest_say("selftest71: at " + str(hz) + " Hz the dial stalled at " + selftest_num(v));
+            selftest_say("selftest71: at " + selftest_str(hz) + " Hz the dial stalled at " + selftest_num(v));
             ++stalls;
         }
     }
@@ -116,7 +114,7 @@ int selftest71() {
 
     const std::string keys = binding_text(ACT_USE_N);
     const int left = key_bindings.secondary[ACT_USE_N] == KEY_CODE_MOUSE_LEFT;
-    selftest_say("selftest71: the use key reads '" + keys + "', and its alternative is the left button " + str(left));
+    selftest_say("selftest71: the use key reads '" + keys + "', and its alternative is the left button " + selftest_str(left));
     if (left) {
         if (stalls) ok = 0;
     } else {
@@ -129,7 +127,7 @@ int selftest71() {
     key_rebind_secondary(ACT_SIT_N, KEY_CODE_MOUSE_LEFT);
     const int moved = key_bindings.secondary[ACT_USE_N] == 0;
     for (int i = 0; i < ACTION_COUNT; ++i) key_bindings.secondary[i] = kept[i];
-    selftest_say("selftest71: a mouse button bound to a second action leaves the first " + str(moved));
+    selftest_say("selftest71: a mouse button bound to a second action leaves the first " + selftest_str(moved));
     if (!moved) {
         selftest_say("selftest71: two actions can hold the same button");
         ok = 0;

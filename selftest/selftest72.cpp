@@ -21,8 +21,6 @@ namespace {
 
 constexpr int FLAT_STONE = 3;
 
-std::string str(int v) { return std::to_string(v); }
-
 int marks_for(int talked) {
     story_state.talked = talked;
     compass_points.count = 0;
@@ -74,8 +72,8 @@ int selftest72() {
             if (dx * dx + dz * dz < 1.0f) ++on_vendor;
         }
     const int n1 = marks_for(1), n7 = marks_for(7);
-    selftest_say("selftest72: nobody met -> " + str(n0) + " marks, " + str(on_vendor) + " of them on a vendor; one met -> " +
-                 str(n1) + "; all three met -> " + str(n7) + " (the trailhead)");
+    selftest_say("selftest72: nobody met -> " + selftest_str(n0) + " marks, " + selftest_str(on_vendor) + " of them on a vendor; one met -> " +
+                 selftest_str(n1) + "; all three met -> " + selftest_str(n7) + " (the trailhead)");
     check(n0 == 3 && on_vendor == 3, "selftest72: the three vendors are not marked where they stand");
     check(n1 == 2, "selftest72: meeting one did not take its mark away");
     check(n7 == 1, "selftest72: with everyone met there should be one mark, the trailhead");
@@ -95,8 +93,8 @@ int selftest72() {
     } else {
         gear_tiers[15] = 1;
     }
-    selftest_say("selftest72: without Ada's field guide the chapter's first step is open " + str(open) + ", with it, met " +
-                 str(after));
+    selftest_say("selftest72: without Ada's field guide the chapter's first step is open " + selftest_str(open) + ", with it, met " +
+                 selftest_str(after));
     check(open && after, "selftest72: the tracking step does not follow the field guide");
     check(gear_tiers[15] >= 1, "selftest72: the guide did not open the view");
 
@@ -124,8 +122,8 @@ int selftest72() {
     const float w3 = fishing_green_width();
     settings_diff = 1;
     f.reels = 0;
-    selftest_say("selftest72: over four difficulties the green moved " + str(moved) + " times of 36 and stayed in the middle " +
-                 str(centred) + "; on Hard it closes from " + selftest_num(w0 * 100.0f) + " to " + selftest_num(w3 * 100.0f));
+    selftest_say("selftest72: over four difficulties the green moved " + selftest_str(moved) + " times of 36 and stayed in the middle " +
+                 selftest_str(centred) + "; on Hard it closes from " + selftest_num(w0 * 100.0f) + " to " + selftest_num(w3 * 100.0f));
     check(moved > 0, "selftest72: the window never moves");
     check(centred > 0, "selftest72: the window always moves - the gentler rungs keep the middle");
     check(w3 < w0, "selftest72: Hard's window does not close");
@@ -146,8 +144,8 @@ int selftest72() {
     fishing_use();
     const int nothing = f.state == 0 && trip_fish_n == l2 ? 1 : 0;
     settings_diff = 1;
-    selftest_say("selftest72: on the gentlest rung the ring goes up " + str(ring_up) + ", one press lands it " + str(lands) +
-                 ", and a press after it closes does not " + str(nothing));
+    selftest_say("selftest72: on the gentlest rung the ring goes up " + selftest_str(ring_up) + ", one press lands it " + selftest_str(lands) +
+                 ", and a press after it closes does not " + selftest_str(nothing));
 
     // Four dishes on the flat stone.
     selftest_fresh_trip("tavrin");
@@ -179,13 +177,13 @@ int selftest72() {
         for (int b = 0; b < a; ++b) seen = seen || stone(b) == stone(a);
         if (!seen) ++distinct;
     }
-    selftest_say("selftest72: " + str(distinct) + " different things on the stone at once");
+    selftest_say("selftest72: " + selftest_str(distinct) + " different things on the stone at once");
     if (distinct == 4) {
         if (!ring_up || !lands || !nothing) pass = 0;
     } else {
         check(false, "selftest72: the slots cannot hold different dishes");
     }
-    selftest_say("selftest72: the flat stone took " + str(placed) + " of 4, and the pot takes 2");
+    selftest_say("selftest72: the flat stone took " + selftest_str(placed) + " of 4, and the pot takes 2");
     check(placed == 4, "selftest72: the stone does not hold four");
     check(stone(0) && stone(1) && stone(2) && stone(3), "selftest72: a full stone still says it has room");
 
@@ -198,7 +196,7 @@ int selftest72() {
         ready += st == 1;
         cooking += st == 0;
     }
-    selftest_say("selftest72: three minutes on, " + str(ready) + " is ready and " + str(cooking) + " are still cooking");
+    selftest_say("selftest72: three minutes on, " + selftest_str(ready) + " is ready and " + selftest_str(cooking) + " are still cooking");
     check(ready == 1 && cooking == 3, "selftest72: the slots share a clock");
 
     // And across a reload.
@@ -210,7 +208,7 @@ int selftest72() {
     }
     int kept = 0;
     for (int slot = 0; slot < 4; ++slot) kept += stone(slot) != 0;
-    selftest_say("selftest72: reloaded with " + str(kept) + " of 4 still on the stone");
+    selftest_say("selftest72: reloaded with " + selftest_str(kept) + " of 4 still on the stone");
     check(kept == 4, "selftest72: the stone forgot what was on it");
 
     stations_empty();

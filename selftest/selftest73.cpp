@@ -31,8 +31,6 @@ namespace {
 constexpr int K_FIREWOOD = 0, K_RAW_TROUT = 2, K_SKEWER = 47;
 constexpr int FLAT_STONE = 3;
 
-std::string str(int v) { return std::to_string(v); }
-
 bool on_rail(int card) {
     for (int i = 0; i < advice_rail_count; ++i)
         if (advice_rail[i] == card) return true;
@@ -79,8 +77,8 @@ int photo_marks() {
             const float dx = compass_points.x[p] - t->x, dz = compass_points.z[p] - t->z;
             if (dx * dx + dz * dz < 1.0f) ++on_sign;
         }
-    selftest_say("selftest73: photograph 4 kinds of animal -> " + str(marks) + " marks; the three views -> " +
-                 str(views) + ", " + str(on_sign) + " of them on a sign");
+    selftest_say("selftest73: photograph 4 kinds of animal -> " + selftest_str(marks) + " marks; the three views -> " +
+                 selftest_str(views) + ", " + selftest_str(on_sign) + " of them on a sign");
     int ok = 1;
     if (marks != 0) {
         selftest_say("selftest73: an animal step is marked at a place - the signs are a clue to nothing that walks");
@@ -111,8 +109,8 @@ int rail_and_tips() {
     const int next = advice_focus;
     advice_focus_step(-1);
     const int back = advice_focus;
-    selftest_say("selftest73: the rail shows " + str(cards) + "; the key opens " + str(first) + ", right moves to " +
-                 str(next) + ", left comes back to " + str(back));
+    selftest_say("selftest73: the rail shows " + selftest_str(cards) + "; the key opens " + selftest_str(first) + ", right moves to " +
+                 selftest_str(next) + ", left comes back to " + selftest_str(back));
     int ok = 1;
     if (cards < 2) {
         selftest_say("selftest73: not enough on the rail to walk along");
@@ -141,9 +139,9 @@ int rail_and_tips() {
     advice_hidden_clear();
     reselect();
     const int given = card >= 0 && on_rail(card) ? 1 : 0;
-    selftest_say("selftest73: hiding tip " + str(card) + " -> off the rail " + str(off) + ", the card closed " +
-                 str(closed) + ", one hidden " + str(one) + ", kept across the file " + str(kept) + ", given back " +
-                 str(given));
+    selftest_say("selftest73: hiding tip " + selftest_str(card) + " -> off the rail " + selftest_str(off) + ", the card closed " +
+                 selftest_str(closed) + ", one hidden " + selftest_str(one) + ", kept across the file " + selftest_str(kept) + ", given back " +
+                 selftest_str(given));
     if (!off || !closed || !one || !kept || !given) {
         selftest_say("selftest73: a hidden tip does not stay hidden, or cannot be given back");
         ok = 0;
@@ -173,8 +171,8 @@ int popover() {
     const int verb = widget_takes(110, 205, 120, 30) ? 1 : 0;
 
     in.popup_was_open = in.popup_open = in.popup_inside = in.popup_outside = false;
-    selftest_say("selftest73: a point on the popover " + str(on) + ", one off it " + str(outside) +
-                 "; the cell behind takes it " + str(behind) + ", the verb takes it " + str(verb));
+    selftest_say("selftest73: a point on the popover " + selftest_str(on) + ", one off it " + selftest_str(outside) +
+                 "; the cell behind takes it " + selftest_str(behind) + ", the verb takes it " + selftest_str(verb));
     if (!verb) {
         selftest_say("selftest73: the popover's own buttons cannot be clicked");
         return 0;
@@ -196,8 +194,8 @@ void wheel_afloat() {
     radial_state.open = 0;
     radial_state.category = 0;
     ride_mode = 0;
-    selftest_say("selftest73: " + str(ashore) + " wheels ashore, " + str(boat) +
-                 " in the boat; the camp wheel is refused afloat " + str(refused));
+    selftest_say("selftest73: " + selftest_str(ashore) + " wheels ashore, " + selftest_str(boat) +
+                 " in the boat; the camp wheel is refused afloat " + selftest_str(refused));
 }
 
 int flat_stone() {
@@ -224,9 +222,9 @@ int flat_stone() {
     const int take = pack_counts[K_RAW_TROUT] == trout - 1 ? 1 : 0;
     recipe_refund_inputs(skewer);
     const int refund = pack_counts[K_RAW_TROUT] == trout ? 1 : 0;
-    selftest_say("selftest73: an empty stone takes a skewer " + str(takes) + "; full, it refuses " + str(refuses) +
-                 " and the fish stays " + str(stays) + " (made " + str(made) + "); take " + str(take) +
-                 " and refund " + str(refund));
+    selftest_say("selftest73: an empty stone takes a skewer " + selftest_str(takes) + "; full, it refuses " + selftest_str(refuses) +
+                 " and the fish stays " + selftest_str(stays) + " (made " + selftest_str(made) + "); take " + selftest_str(take) +
+                 " and refund " + selftest_str(refund));
     int ok = 1;
     if (!takes) {
         selftest_say("selftest73: an empty stone will not cook");
@@ -264,9 +262,9 @@ int autosave_intervals() {
     const int i3 = (int)autosave_interval();
     settings_autosave_every = 1;
     autosave_elapsed = 0.0f;
-    selftest_say("selftest73: the intervals are " + str(i1) + " / " + str(i2) + " / " + str(i3) +
-                 " seconds; short of it " + str(short_of) + ", on it " + str(due) + ", and it starts again " +
-                 str(again) + "; Off never falls due " + str(off));
+    selftest_say("selftest73: the intervals are " + selftest_str(i1) + " / " + selftest_str(i2) + " / " + selftest_str(i3) +
+                 " seconds; short of it " + selftest_str(short_of) + ", on it " + selftest_str(due) + ", and it starts again " +
+                 selftest_str(again) + "; Off never falls due " + selftest_str(off));
     int ok = 1;
     if (i1 != 300 || i2 != 900 || i3 != 1800) {
         selftest_say("selftest73: the autosave intervals are not 5, 15 and 30 minutes");
@@ -287,7 +285,7 @@ int save_resets_clock() {
     autosave_due(290.0f);
     trip_save();
     const int reset = !autosave_due(20.0f) ? 1 : 0;
-    selftest_say("selftest73: a save of any kind puts the clock back " + str(reset));
+    selftest_say("selftest73: a save of any kind puts the clock back " + selftest_str(reset));
     if (!reset) selftest_say("selftest73: an event save did not reset the autosave clock");
     return reset;
 }

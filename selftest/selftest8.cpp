@@ -28,7 +28,6 @@ namespace {
 
 constexpr int GEAR_COMPASS = 0, GEAR_GUIDE = 15, GEAR_LENS = 16;
 
-std::string str(long long v) { return std::to_string(v); }
 std::string flag(bool b) { return b ? "1" : "0"; }
 
 float flat_distance(float ax, float az, float bx, float bz) { return std::hypot(ax - bx, az - bz); }
@@ -48,14 +47,14 @@ void selftest_no_water(const Animal* deer, const Range* range) {
         if (!t || t->kind != 25) continue;
         if (t->n == deer->rg) {
             ++in_range;
-            selftest_say("selftest8:   spot id " + str(t->id) + " n " + str(t->n) + " at " +
-                         selftest_num(flat_distance(t->x, t->z, deer->x, deer->z)) + " m, active " + str(t->active));
+            selftest_say("selftest8:   spot id " + selftest_str(t->id) + " n " + selftest_str(t->n) + " at " +
+                         selftest_num(flat_distance(t->x, t->z, deer->x, deer->z)) + " m, active " + selftest_str(t->active));
         }
         if (t->id == deer->sp) ++for_species;
     }
-    selftest_say("selftest8: deer rg " + str(deer->rg) + " sp " + str(deer->sp) + " (range sp " + str(range->sp) +
-                 " r " + selftest_num(range->r) + ") -> water in that range " + str(in_range) +
-                 ", water for that species " + str(for_species) + ", ranges " + str((long long)range_list.size()));
+    selftest_say("selftest8: deer rg " + selftest_str(deer->rg) + " sp " + selftest_str(deer->sp) + " (range sp " + selftest_str(range->sp) +
+                 " r " + selftest_num(range->r) + ") -> water in that range " + selftest_str(in_range) +
+                 ", water for that species " + selftest_str(for_species) + ", ranges " + selftest_str((long long)range_list.size()));
 }
 
 }  // namespace
@@ -78,8 +77,8 @@ int selftest8() {
         if (t && t->kind == 26) ++feeding;
     }
     const int ranges = (int)range_list.size();
-    selftest_say("selftest8: " + str(ranges) + " ranges over " + str(owners) + " species, " + str(water) +
-                 " drinking spots, " + str(feeding) + " feeding areas");
+    selftest_say("selftest8: " + selftest_str(ranges) + " ranges over " + selftest_str(owners) + " species, " + selftest_str(water) +
+                 " drinking spots, " + selftest_str(feeding) + " feeding areas");
 
     // 2. A deer with a range, made thirsty at the range's centre.
     Animal* deer = nullptr;
@@ -119,13 +118,13 @@ int selftest8() {
         animals_tick(dt, hours);
         reached = deer->state == 11;
     }
-    selftest_say("selftest8: thirsty deer -> reached water " + str(reached) + ", " +
+    selftest_say("selftest8: thirsty deer -> reached water " + selftest_str(reached) + ", " +
                  selftest_num(flat_distance(deer->x, deer->z, spot->x, spot->z)) + " m from it, thirst " +
                  selftest_num(deer->thirst));
 
     // 3. Drinking it off.
     for (int i = 0; i < 400; ++i) animals_tick(dt, hours);
-    selftest_say("selftest8: after drinking -> thirst " + selftest_num(deer->thirst) + " state " + str(deer->state));
+    selftest_say("selftest8: after drinking -> thirst " + selftest_num(deer->thirst) + " state " + selftest_str(deer->state));
     const bool a_ok = reached && deer->thirst <= 60.0f && ranges >= 12 && water >= 6 && feeding >= 8;
 
     // 4. Droppings with the hiker beside the deer; the last pile within 4 m is the new one.
@@ -155,7 +154,7 @@ int selftest8() {
     // 6. Reading it counts.
     const int t0 = trip_tracks;
     animal_sign_read(pile);
-    selftest_say("selftest8: read it -> tracks examined " + str(t0) + " to " + str(trip_tracks));
+    selftest_say("selftest8: read it -> tracks examined " + selftest_str(t0) + " to " + selftest_str(trip_tracks));
     const bool c_ok = trip_tracks > t0;
 
     // 7. A compass does not open reading the ground.
@@ -170,7 +169,7 @@ int selftest8() {
     gear_tiers[GEAR_COMPASS] = 0;
     gear_tiers[GEAR_GUIDE] = 1;
     sense_ground_toggle();
-    selftest_say("selftest8: the field guide alone opens it " + str(senses_state.ground) + ", reaching " +
+    selftest_say("selftest8: the field guide alone opens it " + selftest_str(senses_state.ground) + ", reaching " +
                  selftest_num(sense_ground_range()) + " m");
     const bool e_ok = senses_state.ground != 0;
 
@@ -219,7 +218,7 @@ int selftest8() {
     senses_state.grows = 0;
     for (int i = 0; i < 60; ++i) sense_fade_tick(q16(0.05));
     const bool one1 = a1 && !b1, one2 = a2 && !b2;
-    selftest_say("selftest8: the glass - shut without a lens " + flag(k0 == 0) + ", open with one " + str(k1) +
+    selftest_say("selftest8: the glass - shut without a lens " + flag(k0 == 0) + ", open with one " + selftest_str(k1) +
                  ", reach " + selftest_num(q1) + " m then " + selftest_num(q3) + " m and it names them " +
                  flag(lt > 2) + "; one sense at a time " + flag(one1) + " " + flag(one2) + "; it slows you the same " +
                  flag(sp < 1.0f));

@@ -28,8 +28,6 @@ namespace {
 constexpr int K_CAMERA = 18, GEAR_CAMERA = 1;
 constexpr float DEGREE = 3.14159265358979f / 180.0f;
 
-std::string str(long long v) { return std::to_string(v); }
-
 int hiker_drawn() { return hiker_state.actor ? hiker_state.actor->visible : 0; }
 
 // The viewfinder's focal length for a field of view, as the viewfinder shows it.
@@ -57,8 +55,8 @@ int selftest_png_round_trip() {
         tex = tex_from_pixels(pixels, true, true);
         free(pixels);
     }
-    selftest_say("selftest9: png written " + str(written ? 1 : 0) + ", " + str(size) + " bytes, decoded back " +
-                 str(tex > 0 ? 1 : 0));
+    selftest_say("selftest9: png written " + selftest_str(written ? 1 : 0) + ", " + selftest_str(size) + " bytes, decoded back " +
+                 selftest_str(tex > 0 ? 1 : 0));
     file_delete(path);
     return written && size >= 9216 && tex > 0;
 }
@@ -71,8 +69,8 @@ int selftest9() {
 
     // 1-2. The camera in hand raises the viewfinder.
     hold_item(K_CAMERA);
-    selftest_say("selftest9: camera up -> mode " + str(viewfinder_state.up) + " state " + str(screen_id) +
-                 " hiker drawn " + str(hiker_drawn()));
+    selftest_say("selftest9: camera up -> mode " + selftest_str(viewfinder_state.up) + " state " + selftest_str(screen_id) +
+                 " hiker drawn " + selftest_str(hiker_drawn()));
     const bool raised = viewfinder_state.up && screen_id == 11 && !hiker_drawn();
 
     // 3-4. The long lens at the first and the best camera tier; the tier stays at 3.
@@ -83,13 +81,13 @@ int selftest9() {
     const float f3 = viewfinder_fov_min();
     const int tele = focal_at(f3);
     const int wide = focal_at(72.0f * DEGREE);
-    selftest_say("selftest9: " + str(wide) + " mm wide, " + str(tele) + " mm with the long lens (base tele " +
-                 str(base) + " mm)");
+    selftest_say("selftest9: " + selftest_str(wide) + " mm wide, " + selftest_str(tele) + " mm with the long lens (base tele " +
+                 selftest_str(base) + " mm)");
     const bool lens = f3 < f1 && tele >= 150;
 
     // 5. Empty hands lower it.
     hold_item(-1);
-    selftest_say("selftest9: camera away -> mode " + str(viewfinder_state.up) + " hiker drawn " + str(hiker_drawn()));
+    selftest_say("selftest9: camera away -> mode " + selftest_str(viewfinder_state.up) + " hiker drawn " + selftest_str(hiker_drawn()));
     const bool lowered = !viewfinder_state.up && hiker_drawn();
     int camera_ok = raised && lens && lowered;
 
@@ -113,15 +111,15 @@ int selftest9() {
     // 11. The viewer opened on the first and stepped on.
     photo_view_open(0);
     photo_view_step(1);
-    selftest_say("selftest9: roll " + str(photo_roll.count) + ", viewer on " + str(album_state.open >= 0 ? 1 : 0) +
-                 " at " + str(album_state.open));
+    selftest_say("selftest9: roll " + selftest_str(photo_roll.count) + ", viewer on " + selftest_str(album_state.open >= 0 ? 1 : 0) +
+                 " at " + selftest_str(album_state.open));
     const int roll_before = photo_roll.count, viewer_at = album_state.open;
 
     // 12. The first deleted while the second is the cover.
     album_state.cover = 1;
     photo_delete(0);
-    selftest_say("selftest9: deleted one -> roll " + str(photo_roll.count) + ", cover moved to " +
-                 str(album_state.cover));
+    selftest_say("selftest9: deleted one -> roll " + selftest_str(photo_roll.count) + ", cover moved to " +
+                 selftest_str(album_state.cover));
     const int roll_after = photo_roll.count, cover_after = album_state.cover;
 
     // 13. Kept across a save, an emptied roll and a load.
@@ -129,7 +127,7 @@ int selftest9() {
     trip_save();
     photos_reset();
     const bool loaded = trip_load();
-    selftest_say("selftest9: reload -> roll " + str(photo_roll.count) + " cover " + str(album_state.cover));
+    selftest_say("selftest9: reload -> roll " + selftest_str(photo_roll.count) + " cover " + selftest_str(album_state.cover));
 
     return camera_ok && png_ok && roll_before == 2 && viewer_at == 1 && roll_after == 1 && cover_after == 0 &&
            loaded && photo_roll.count == 1 && album_state.cover == 0;

@@ -5,6 +5,7 @@
 #include "game/story/story.h"
 #include "game/story/surveys.h"
 #include "game/trip/trip_start.h"
+#include "selftest/selftest.h"
 #include "selftest/report.h"
 #include "selftest/survey_check.h"
 
@@ -23,8 +24,6 @@ bool cumulative(int kind) {
     }
 }
 
-std::string str(int v) { return std::to_string(v); }
-
 }  // namespace
 
 bool selftest_text_bad(const std::string& text) {
@@ -37,7 +36,7 @@ SurveyWalk selftest_survey_walk(int n) {
     const StoryState& s = story_state;
     int last[KINDS] = {};
     SurveyWalk w{};
-    const std::string head = "selftest32:   survey " + str(n) + " ch ";
+    const std::string head = "selftest32:   survey " + selftest_str(n) + " ch ";
     for (int c = 0; c < s.chapter_count; ++c) {
         const std::string title = c < (int)s.title.size() ? s.title[(size_t)c] : std::string();
         const std::string intro = c < (int)s.intro.size() ? s.intro[(size_t)c] : std::string();
@@ -48,12 +47,12 @@ SurveyWalk selftest_survey_walk(int n) {
             const int k = s.kind[slot], sub = s.sub[slot], count = s.count[slot];
             const std::string& label = story_step_label(c, i);
             if (objective_met(k, sub, count)) {
-                selftest_say(head + str(c + 1) + " step met on a fresh trip: " + label);
+                selftest_say(head + selftest_str(c + 1) + " step met on a fresh trip: " + label);
                 ++w.met;
             }
             if (k >= 0 && k < KINDS && cumulative(k)) {
                 if (count <= last[k]) {
-                    selftest_say(head + str(c + 1) + " asks no more than before: " + label);
+                    selftest_say(head + selftest_str(c + 1) + " asks no more than before: " + label);
                     ++w.falling;
                 }
                 last[k] = count;
@@ -94,10 +93,10 @@ int selftest_survey_check(int survey, int expected) {
     const StoryState& s = story_state;
     const SurveyOptional& o = survey_optional;
     const char* band = n < 3 ? "1" : n > 5 ? "3" : "2";
-    selftest_say("selftest32: " + survey_heading(n) + " (band " + band + ") -> " + str(s.chapter_count) +
-                 " chapters, " + str(o.optional_count) + " optional; empty " + str(w.empty) + ", met at once " +
-                 str(w.met) + ", falling needs " + str(w.falling) + ", bad text " + str(w.bad) + ", report last " +
-                 str(w.report_last));
+    selftest_say("selftest32: " + survey_heading(n) + " (band " + band + ") -> " + selftest_str(s.chapter_count) +
+                 " chapters, " + selftest_str(o.optional_count) + " optional; empty " + selftest_str(w.empty) + ", met at once " +
+                 selftest_str(w.met) + ", falling needs " + selftest_str(w.falling) + ", bad text " + selftest_str(w.bad) + ", report last " +
+                 selftest_str(w.report_last));
     return w.met == 0 && w.falling == 0 && w.empty == 0 && w.bad == 0 && s.chapter_count == expected && w.report_last &&
            o.optional_count >= 2 && o.optional_count <= 4;
 }

@@ -7,6 +7,7 @@
 # autoplay-chapter<N>.ppm; the photographs the player takes stay in the scratch folder, which
 # TV_AUTOPLAY_KEEP=<folder> keeps there instead. Drawn, one frame in TV_AUTOPLAY_DRAW_EVERY (4 unless
 # given) is drawn, and every frame a photograph or a screenshot reads; the others run undrawn.
+# TV_AUTOPLAY_NIGHTS=1 prints the player's night lines (the hiker's warmth and where it is) too.
 # Usage: tests/autoplay.sh [--draw <shots>] <game executable> <chapters> (10: the story and the next survey)
 # The drawn run is not part of ./test.sh; on its own, from the source folder with a built tree:
 #   LP_NUM_THREADS=5 taskset -c 9-14 tests/autoplay.sh --draw build/autoplay-shots build/run/tavrin-vero 3
@@ -51,6 +52,7 @@ for run in $(seq 1 "$runs"); do
     export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/home/.config TEMP=$scratch/temp
     export R3D_DEV=1 R3D_AUTOPLAY=$scratch/totals R3D_AUTOPLAY_UNTIL=$chapters R3D_FIXEDDT=0.05 R3D_RES=960x540
     if [ ${#draw[@]} -gt 0 ]; then export "${draw[@]}"; else export R3D_NODRAW=1; fi
+    [ -z "${TV_AUTOPLAY_NIGHTS:-}" ] || export R3D_AUTOPLAY_NIGHTS=1
     export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
     cd "$(dirname "$game")" && timeout -k 10 "$limit" "$src/tests/support/game_slot.sh" "${display[@]}" "$game" 2>/dev/null
   )

@@ -361,11 +361,12 @@ static void dev_tree_roots(float top, float bottom) {
            (int)(bottom * 100.0f), list.c_str());
 }
 
-// Where the ground of the reflecting lake's steep banks shows on the screen, as fractions x 10000 of
-// its width and height, on rays out of the lake's middle every degree: on each ray that climbs from
-// the water by more than 0.35 m a metre, the middle point of that steep face and of the 20 m of
-// gentler ground above it, among the points 80 m off or more that the eye sees clear over the
-// terrain; up to 150 rays with both.
+// Where the ground of the reflecting lake's banks shows on the screen, as fractions x 10000 of its
+// width and height, on rays out of the lake's middle every degree: the middle point of the bank's
+// foot, the face that climbs from the water by more than 0.35 m a metre or, where the bank slopes in
+// more gently, its first 3 m from 0.5 m over the water, and of the 20 m of gentler ground above it,
+// among the points 80 m off or more that the eye sees clear over the terrain; up to 150 rays with
+// both.
 static void dev_lake_bank() {
     const MapDef* m = map_current;
     if (!m || m->reflect_body <= 0) return;
@@ -385,6 +386,8 @@ static void dev_lake_bank() {
         while (r < 1.5f && terrain_height_bilinear(cx + ex * r * ux, cz + ez * r * uz) <= level) r += metre * 0.25f;
         std::vector<std::pair<int, int>> face, beside;
         float last = 0.0f, face_end = -1.0f;
+        int foot_start = -1;
+        bool steep = false;
         for (int i = 0; i < 120 && r < 1.5f; ++i, r += metre) {
             const float x = cx + ex * r * ux, z = cz + ez * r * uz, y = terrain_height_bilinear(x, z);
             const float over = y - level, rise = over - last;
@@ -392,11 +395,10 @@ static void dev_lake_bank() {
             bool on_face = false;
             if (face_end < 0.0f) {
                 if (over < 0.5f) continue;
-                on_face = rise > 0.35f;
-                if (!on_face) {
-                    if (face.empty()) break;  // no steep face at the water
-                    face_end = (float)i;
-                }
+                if (foot_start < 0) foot_start = i;
+                on_face = rise > 0.35f || (!steep && i < foot_start + 3);
+                if (on_face && i == foot_start) steep = rise > 0.35f;
+                if (!on_face) face_end = (float)i;
             }
             if (face_end >= 0.0f && (float)i > face_end + 20.0f) break;
             Vec3 c;
@@ -422,7 +424,7 @@ static void dev_lake_bank() {
     const size_t n = std::min<size_t>(rays.size(), 150);
     std::string list;
     for (size_t i = 0; i < n; ++i) list += rays[i * rays.size() / n];
-    printf("lake bank: %zu of %zu rays (steep face x,y and the ground above it x,y):%s\n", n, rays.size(), list.c_str());
+    printf("lake bank: %zu of %zu rays (the bank's foot x,y and the ground above it x,y):%s\n", n, rays.size(), list.c_str());
 }
 
 int dev_scenario_switch(const char* name) {

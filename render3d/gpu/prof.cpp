@@ -1,5 +1,6 @@
 #include "render3d/gpu/prof.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,8 @@ static const int prof_max_passes = 16;
 static const int prof_ring = 4;
 
 static int64_t prof_now() { return prof_clock_fixed ? prof_clock_fixed : (int64_t)clock_us(); }
+// The fixed clock of the tests stands for the process's CPU time too.
+static int64_t prof_proc_now() { return prof_clock_fixed ? prof_clock_fixed : (int64_t)clock_cpu_us(); }
 
 void prof_reset() { prof_state = ProfState{}; }
 
@@ -99,6 +102,9 @@ void prof_frame_record() {
         p.dts.push_back(d);
     }
     p.last_record = t;
+    const int64_t proc = prof_proc_now();
+    p.fr_proc.push_back(d != 0 ? proc - p.last_proc : 0);
+    p.last_proc = proc;
     p.fr_dt.push_back(d);
     p.fr_gen.push_back(p.gen_us);
     p.fr_upload_us.push_back(p.upload_us);
@@ -115,6 +121,12 @@ void prof_frame_record() {
     }
     p.fr_worst_us.push_back(p.worst_us);
     p.fr_worst_name.push_back(p.worst_name ? p.worst_name : "-");
+    p.fr_phases.insert(p.fr_phases.end(), p.frame_phase_us, p.frame_phase_us + prof_trace_phases);
+    std::fill(p.frame_phase_us, p.frame_phase_us + prof_trace_phases, 0);
+    p.fr_programs.push_back(p.programs_made);
+    p.programs_made = 0;
+    p.fr_shadow_maps.push_back(p.shadow_maps);
+    p.shadow_maps = 0;
     p.gen_us = 0;
     p.upload_us = 0;
     p.bake_us = 0;
@@ -146,6 +158,7 @@ void prof_phase(const char* name) {
         p.phase_us.push_back(0);
     }
     if (p.fr_cover.size() >= 9) p.phase_us[i] += d;
+    if (i < (size_t)prof_trace_phases) p.frame_phase_us[i] += d;
 }
 
 void prof_swap_mark() {
@@ -180,4 +193,12 @@ void prof_upload_add(int64_t us, int64_t bytes) {
 
 void prof_bake_add(int64_t us) {
     if (prof_state.on) prof_state.bake_us += us;
+}
+
+void prof_program_made() {
+    if (prof_state.on) prof_state.programs_made += 1;
+}
+
+void prof_shadow_maps(int32_t mask) {
+    if (prof_state.on) prof_state.shadow_maps |= mask;
 }

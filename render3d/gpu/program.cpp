@@ -8,6 +8,7 @@
 
 #include "render3d/gpu/drawstats.h"
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/vk/gvk.h"
 
 uint32_t gpu_program_cur = 0;
@@ -154,6 +155,7 @@ static uint32_t stages_link(const char* const* stages, const GLenum* types, int 
         }
         if (linked) uniform_slots_forget(program);
     }
+    prof_program_made();
     for (GLuint s : made) {
         if (!s) continue;
         glDetachShader(program, s);

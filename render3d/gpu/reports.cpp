@@ -185,3 +185,42 @@ void prof_report_slowest() {
         }
     }
 }
+
+// Shadow cascades drawn as a 5-digit mask, cascade 0 on the left ("11001": 0, 1 and 4).
+static std::string maps_text(int32_t mask) {
+    std::string s;
+    for (int i = 0; i < 5; ++i) s += (mask >> i & 1) ? '1' : '0';
+    return s;
+}
+
+void prof_report_trace() {
+    const ProfState& p = prof_state;
+    if (!p.on || p.fr_dt.size() <= warm_frame) return;
+    const size_t n_ph = std::min(p.phase_names.size(), (size_t)prof_trace_phases);
+    // The frame times' frames, by their CPU time over all the process's threads: a frame long here did
+    // more work, one long only in its dt waited longer for the cores.
+    if (p.fr_proc.size() > warm_frame + 1) {
+        const std::vector<int64_t> c = prof_samples(p.fr_proc, warm_frame + 1);
+        line("");
+        line("process CPU per frame (us):");
+        line("  median " + num(median_of(c)) + "  p95 " + num(p95_of(c)) + "  p99 " + num(p99_of(c)) + "  worst " +
+             num(worst_of(c)));
+    }
+    line("");
+    line("frame trace (us; proc: CPU time of all the process's threads; made: programs and pipelines made in the "
+         "frame; maps: the shadow cascades drawn, the nearest first; phase columns by number):");
+    for (size_t i = 0; i < n_ph; ++i) line("  phase " + num((int64_t)i) + ": " + p.phase_names[i]);
+    std::string head = "   frame       dt      cpu     proc  made  maps   upload     game";
+    for (size_t i = 0; i < n_ph; ++i) head += prof_rjust("p" + num((int64_t)i), 8);
+    line(head);
+    for (size_t k = 0; k < p.fr_dt.size(); ++k) {
+        std::string row = prof_rjust((int64_t)k, 8) + " " + prof_rjust(p.fr_dt[k], 8) + " " + prof_rjust(p.fr_cpu[k], 8) +
+                          " " + prof_rjust(k < p.fr_proc.size() ? p.fr_proc[k] : 0, 8) + " " + prof_rjust(k < p.fr_programs.size() ? p.fr_programs[k] : 0, 5) + " " +
+                          maps_text(k < p.fr_shadow_maps.size() ? p.fr_shadow_maps[k] : 0) + " " +
+                          prof_rjust(p.fr_upload_us[k], 8) + " " + prof_rjust(p.fr_game[k], 8);
+        const size_t at = k * (size_t)prof_trace_phases;
+        for (size_t i = 0; i < n_ph; ++i)
+            row += prof_rjust(at + i < p.fr_phases.size() ? p.fr_phases[at + i] : 0, 8);
+        line(row);
+    }
+}

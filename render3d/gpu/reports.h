@@ -20,6 +20,10 @@ void prof_report_cover();
 void prof_report_chunks();
 void prof_report_frames();
 void prof_report_slowest();
+// R3D_PROF_TRACE, after the others: the process's CPU time per frame (median, p95, p99, worst over the
+// frame times' frames), then every frame's row: dt, CPU before the swap, the process's CPU time,
+// programs made, shadow maps drawn, uploads, the game's time and each phase.
+void prof_report_trace();
 
 // Text padded on the left (right-aligned) or on the right to w characters; longer texts stay whole.
 std::string prof_rjust(const std::string& text, int w);

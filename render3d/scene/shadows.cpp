@@ -41,10 +41,12 @@ static const float kSplitStart[SHADOW_CASCADES] = {16.0f, 60.0f, 250.0f, 1100.0f
 // The far cascades' maps kept from pass to pass: their texels are a third of a metre or more, so the
 // sway of the casters in the wind is lost in them anyway. A map is drawn again when what it shows may
 // have changed: the casters (layers, streams, actors that came, went or moved within its box), the sun
-// (by a tenth of a degree) or the view (by more than its box has room for). Small changes make a map
-// due and due maps take turns, one a pass, the longest waiting first, so the work spreads over frames;
-// a change twice as large, or a new set of casters, redraws it that pass. A map is refreshed after
-// kFarKeptPasses passes all the same.
+// (by a tenth of a degree) or the view (by more than its box has room for). Small changes, and the
+// instances of the same layers and actors changing in number (a stream that filled), make a map due,
+// and due maps take turns, one a pass, the longest waiting first, so the work spreads over frames (a
+// stream filling redrew all three far maps in the same pass, and the title's flight every 46 frames
+// had two frames of them); a change twice as large, or another set of layers, redraws it that pass. A
+// map is refreshed after kFarKeptPasses passes all the same.
 constexpr int kFarFirst = 2;
 constexpr int kFarKeptPasses = 30;
 // The two near maps are finer: one is kept for a single pass at most, while the view moves within
@@ -62,7 +64,8 @@ struct FarKept {
     int passes;  // passes since it was drawn
     int maps_gen;
     bool casters;  // shadows_on when it was drawn
-    uint64_t cast_sig;
+    uint64_t cast_sig;   // the set of layers
+    uint64_t count_sig;  // their instances and the actors, in counts
     uint64_t actor_sig;  // the actors in its box, to a texel
     Vec3 eye;            // the camera it was fitted to
     float rot[9];        // and that camera's view rotation
@@ -74,14 +77,21 @@ struct FarKept {
 };
 static FarKept far_kept[SHADOW_CASCADES] = {};
 
-// The set of casters as far as it shows in counts: the layers, their instances and the actors. A
-// change (a new map, a scene switched, a stream that filled) redraws the kept maps.
+// The set of caster layers: a change (a new map, a scene switched) redraws the kept maps.
 static uint64_t casters_signature() {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(layer_list.size());
+    for (const Layer* l : layer_list) mix((uint64_t)(uintptr_t)l);
+    return h;
+}
+
+// The casters as far as they show in counts: the layers' instances and the actors. A change (a
+// stream that filled, an actor that came or went) makes the kept far maps due and redraws the near.
+static uint64_t caster_counts_signature() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     for (const Layer* l : layer_list) {
-        mix((uint64_t)(uintptr_t)l);
         mix((uint64_t)l->count);
         mix((uint64_t)l->n_sh);
     }
@@ -363,10 +373,10 @@ static float caster_sway_speed() {
 // What cascade i, just fitted again, may do with the map it was drawn with: 0 draw it now, 1 keep it
 // but draw it when its turn comes (due), 2 keep it (until its kFarKeptPasses are up). It may keep it
 // while drawn into these maps, at the same size, with the same casters switch and the same set of
-// casters, under a sun within 0.2 degrees of now's, for a view within its reach. A near map is at
-// most due, and only under the same held light, the same actors and the wind's sway since it was
-// drawn within half its texel.
-static int far_keep(int i, uint64_t sig, uint64_t actors, float sway) {
+// caster layers, under a sun within 0.2 degrees of now's, for a view within its reach; new counts of
+// instances or actors make a far map due. A near map is at most due, and only under the same held
+// light, the same actors and counts and the wind's sway since it was drawn within half its texel.
+static int far_keep(int i, uint64_t sig, uint64_t counts, uint64_t actors, float sway) {
     const FarKept& k = far_kept[i];
     if (!k.valid || k.maps_gen != maps_gen || k.casters != shadows_on || k.cast_sig != sig) return 0;
     const float t = cascade_texel[i];
@@ -381,9 +391,9 @@ static int far_keep(int i, uint64_t sig, uint64_t actors, float sway) {
     if (i < kFarFirst) {
         const bool same_sun = d[0] == k.sun[0] && d[1] == k.sun[1] && d[2] == k.sun[2];
         const float swayed = sway * std::fabs(app_scene_time() - k.time);
-        return same_sun && actors == k.actor_sig && swayed <= 0.5f * t ? 1 : 0;
+        return same_sun && actors == k.actor_sig && counts == k.count_sig && swayed <= 0.5f * t ? 1 : 0;
     }
-    const bool due = dot < len * kSunDueCos || moved > 0.5f || actors != k.actor_sig;
+    const bool due = dot < len * kSunDueCos || moved > 0.5f || actors != k.actor_sig || counts != k.count_sig;
     return due ? 1 : 2;
 }
 
@@ -441,13 +451,13 @@ void shadow_pass(bool keep) {
     }
     // Maps that could not be made at any size: the tables are fitted, nothing is drawn.
     bool draw[SHADOW_CASCADES];
-    const uint64_t sig = live ? casters_signature() : 0;
+    const uint64_t sig = live ? casters_signature() : 0, counts = live ? caster_counts_signature() : 0;
     int due = -1, near_kept = -1;
     bool far_drawn = false;
     const float sway = caster_sway_speed();
     for (int i = 0; i < SHADOW_CASCADES; i++) {
         const FarKept& k = far_kept[i];
-        const int how = keep && live && k.valid ? far_keep(i, sig, actors_signature(k.vp, k.texel), sway) : 0;
+        const int how = keep && live && k.valid ? far_keep(i, sig, counts, actors_signature(k.vp, k.texel), sway) : 0;
         draw[i] = how == 0;
         if (i < kFarFirst) {
             // The one that was drawn last pass (the outer one of two such) may be kept.
@@ -474,7 +484,7 @@ void shadow_pass(bool keep) {
             continue;
         }
         shadow_cascades_drawn |= 1 << i;
-        k = FarKept{1, 0, maps_gen, shadows_on, sig, 0, camera_state.position, {}, fit_centre_dist[i], {}, app_scene_time(),
+        k = FarKept{1, 0, maps_gen, shadows_on, sig, counts, 0, camera_state.position, {}, fit_centre_dist[i], {}, app_scene_time(),
                     cascade_vp[i], cascade_range[i], cascade_texel[i]};
         view_rotation(k.rot);
         for (int n = 0; n < 3; n++) k.sun[n] = shadow_light_dir()[n];
@@ -489,6 +499,7 @@ void shadow_pass(bool keep) {
     }
     gpu_polygon_offset(0, 0);
     gpu_fb_bind(0);
+    prof_shadow_maps(shadow_cascades_drawn);
     if (dbg_on() && live) {
         shadow_probe_debug();
         if (!once_cascades) {

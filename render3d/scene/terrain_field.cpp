@@ -1,5 +1,6 @@
 #include "render3d/scene/terrain_field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/trip/maps.h"
 #include "platform/threads.h"
 #include "render3d/gpu/framebuffer.h"
 #include "render3d/gpu/gpu.h"
@@ -166,28 +168,87 @@ void terrain_field_release() {
     terrain_field_sum = 0;
 }
 
-// The hollows of rows [j0, j1) of the n x n heights h, row j0 first in out.
-static void cavity_rows(const float* h, int n, int j0, int j1, float* out) {
+// The water levels of field row j (n of them) into lvl.
+static void water_row(const TerrainWater& w, int j, int n, float* lvl) {
+    for (int i = 0; i < n; ++i) lvl[i] = w.sea;
+    const float z = w.z0 + (float)j * w.texel;
+    // The last lake first, so that the first lake holding a point has it, as the game's water query.
+    for (int k = std::min(w.lakes, TERRAIN_WATER_LAKES) - 1; k >= 0; --k) {
+        if (w.ex[k] <= 0.0f || w.ez[k] <= 0.0f) continue;
+        const float dz = (z - w.cz[k]) / w.ez[k];
+        if (dz * dz >= 1.0f) continue;
+        const float half = w.ex[k] * std::sqrt(1.0f - dz * dz);
+        const int i0 = std::max(0, (int)std::floor((w.cx[k] - half - w.x0) / w.texel) + 1);
+        const int i1 = std::min(n - 1, (int)std::ceil((w.cx[k] + half - w.x0) / w.texel) - 1);
+        for (int i = i0; i <= i1; ++i) lvl[i] = w.level[k];
+    }
+}
+
+// The hollows of rows [j0, j1) of the n x n heights h, row j0 first in out; with water, a dry texel
+// reads its neighbours no lower than the water's surface.
+static void cavity_rows(const float* h, int n, int j0, int j1, float* out, const TerrainWater* water) {
     const int r[2] = {6, 24};
+    // The water levels of the row and of the four rows read beside it.
+    std::vector<float> lvl(water ? (size_t)n * 5 : 0);
     for (int j = j0; j < j1; ++j) {
         const float* row = h + (size_t)j * n;
         float* o = out + (size_t)(j - j0) * n * 2;
+        if (water) water_row(*water, j, n, lvl.data());
         for (int k = 0; k < 2; ++k) {
-            const float* up = h + (size_t)(j + r[k] < n ? j + r[k] : n - 1) * n;
-            const float* dn = h + (size_t)(j - r[k] >= 0 ? j - r[k] : 0) * n;
+            const int ju = j + r[k] < n ? j + r[k] : n - 1, jd = j - r[k] >= 0 ? j - r[k] : 0;
+            const float* up = h + (size_t)ju * n;
+            const float* dn = h + (size_t)jd * n;
+            if (!water) {
+                for (int i = 0; i < n; ++i) {
+                    const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
+                    const float m = row[ip] + row[im] + up[i] + dn[i];
+                    o[(size_t)i * 2 + k] = m * 0.25f - row[i];
+                }
+                continue;
+            }
+            float* lu = lvl.data() + (size_t)n * (1 + 2 * k);
+            float* ld = lu + n;
+            water_row(*water, ju, n, lu);
+            water_row(*water, jd, n, ld);
+            const float* lr = lvl.data();
             for (int i = 0; i < n; ++i) {
                 const int ip = i + r[k] < n ? i + r[k] : n - 1, im = i - r[k] >= 0 ? i - r[k] : 0;
-                const float m = row[ip] + row[im] + up[i] + dn[i];
+                float m;
+                if (row[i] >= lr[i])
+                    m = std::max(row[ip], lr[ip]) + std::max(row[im], lr[im]) + std::max(up[i], lu[i]) +
+                        std::max(dn[i], ld[i]);
+                else
+                    m = row[ip] + row[im] + up[i] + dn[i];
                 o[(size_t)i * 2 + k] = m * 0.25f - row[i];
             }
         }
     }
 }
 
-void terrain_cavity_compute(const float* h, int n, float* out) {
+void terrain_cavity_compute(const float* h, int n, float* out, const TerrainWater* water) {
     // Rows are independent: bands of them on threads of their own.
-    threads_bands(n, n >= 64 ? 8 : 1,
-                  [h, n, out](int64_t a, int64_t b) { cavity_rows(h, n, (int)a, (int)b, out + (size_t)a * n * 2); });
+    threads_bands(n, n >= 64 ? 8 : 1, [h, n, out, water](int64_t a, int64_t b) {
+        cavity_rows(h, n, (int)a, (int)b, out + (size_t)a * n * 2, water);
+    });
+}
+
+TerrainWater terrain_water_current() {
+    TerrainWater w;
+    const MapDef* m = map_current;
+    if (!m) return w;
+    w.texel = 2.0f * (float)terrain_frame.half / (float)TERRAIN_N;
+    w.x0 = terrain_frame.origin_x - (float)terrain_frame.half;
+    w.z0 = terrain_frame.origin_z - (float)terrain_frame.half;
+    w.sea = m->sea;
+    w.lakes = std::min(mapdef_lakes(m), TERRAIN_WATER_LAKES);
+    for (int k = 0; k < w.lakes; ++k) {
+        w.level[k] = m->lk_lvl[k];
+        w.cx[k] = m->lk_cx[k];
+        w.cz[k] = m->lk_cz[k];
+        w.ex[k] = m->lk_ex[k];
+        w.ez[k] = m->lk_ez[k];
+    }
+    return w;
 }
 
 void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t* out) {
@@ -202,11 +263,11 @@ void terrain_cavity_encode(const float* c, size_t texels, float texel_m, uint8_t
 
 // The codes of the hollows of the n x n heights h (2 n^2 bytes into out), a row at a time on a few
 // threads: the field's hollows as floats would be twice the heights' size.
-static void cavity_codes(const float* h, int n, float texel_m, uint8_t* out) {
-    threads_bands(n, n >= 64 ? 8 : 1, [h, n, texel_m, out](int64_t a, int64_t b) {
+static void cavity_codes(const float* h, int n, float texel_m, const TerrainWater& water, uint8_t* out) {
+    threads_bands(n, n >= 64 ? 8 : 1, [h, n, texel_m, &water, out](int64_t a, int64_t b) {
         std::vector<float> row((size_t)n * 2);
         for (int j = (int)a; j < (int)b; ++j) {
-            cavity_rows(h, n, j, j + 1, row.data());
+            cavity_rows(h, n, j, j + 1, row.data(), &water);
             terrain_cavity_encode(row.data(), (size_t)n, texel_m, out + (size_t)j * n * 2);
         }
     });
@@ -247,9 +308,9 @@ void terrain_heights_from_cache(const std::string& dem_path) {
 
 // The hollows are linear in the heights, so their values at the texel centres, filtered like the
 // heights, equal the hollows of the filtered heights at any point; so are their codes.
-static uint8_t* cavity_codes_new(const float* field, float half) {
+static uint8_t* cavity_codes_new(const float* field, float half, const TerrainWater& water) {
     uint8_t* codes = (uint8_t*)std::malloc(2 * (size_t)TERRAIN_N * TERRAIN_N);
-    if (codes) cavity_codes(field, TERRAIN_N, 2.0f * half / (float)TERRAIN_N, codes);
+    if (codes) cavity_codes(field, TERRAIN_N, 2.0f * half / (float)TERRAIN_N, water, codes);
     return codes;
 }
 
@@ -332,7 +393,9 @@ void terrain_generate() {
     // Heights given are in memory already: their hollows are coded on a thread while the passes go.
     uint8_t* codes = nullptr;
     std::thread coder;
-    if (given_field) coder = std::thread([&codes, given_field, half] { codes = cavity_codes_new(given_field, half); });
+    const TerrainWater water = terrain_water_current();
+    if (given_field)
+        coder = std::thread([&codes, given_field, half, &water] { codes = cavity_codes_new(given_field, half, water); });
     uint32_t gen = drawn ? program_build("fullscreen.vert", "heightgen.frag", dem_tex ? "#define DEM\n" : "") : 0;
     if (drawn) heights = tex_render_new(TERRAIN_N, TERRAIN_N, GL_R32F, (int)GL_RED, (int)GL_FLOAT, (int)GL_LINEAR);
     int fb = gpu_fb_new();
@@ -397,7 +460,7 @@ void terrain_generate() {
         impostor_cache_trim("heights-", 4);
     }
     if (coder.joinable()) coder.join();
-    else codes = cavity_codes_new(height_field, half);
+    else codes = cavity_codes_new(height_field, half, water);
     cavity_upload(codes);
 
     gpu_fb_bind(gpu_default_fb());

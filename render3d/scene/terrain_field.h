@@ -46,8 +46,22 @@ void terrain_generate();
 // The normals of an n x n height field h over a frame of the given half size, as the normals texture
 // holds them: x and z as halves (2 a texel), central differences clamped at the edges.
 void terrain_normals_compute(const float* h, int n, float half, uint16_t* out);
-// The cavity of an n x n height field h into out (2 floats a texel), clamped at the edges.
-void terrain_cavity_compute(const float* h, int n, float* out);
+// Still water over a field: the sea's level everywhere, a lake's within its ellipse (the first lake
+// that holds the point), the field's sample i lying at x0 + i x texel (z likewise).
+constexpr int TERRAIN_WATER_LAKES = 4;
+struct TerrainWater {
+    float x0 = 0, z0 = 0, texel = 1;
+    float sea = -1.0e9f;
+    int lakes = 0;
+    float level[TERRAIN_WATER_LAKES] = {}, cx[TERRAIN_WATER_LAKES] = {}, cz[TERRAIN_WATER_LAKES] = {};
+    float ex[TERRAIN_WATER_LAKES] = {}, ez[TERRAIN_WATER_LAKES] = {};
+};
+// The current map's water over the current terrain frame; none without a map.
+TerrainWater terrain_water_current();
+// The cavity of an n x n height field h into out (2 floats a texel), clamped at the edges. With water,
+// dry ground reads its neighbours under the water at the water's surface: the foot of a bank rising
+// from a lake is a hollow, not the crest over the lake's bed it would be.
+void terrain_cavity_compute(const float* h, int n, float* out, const TerrainWater* water = nullptr);
 // The texture's codes of a cavity (2 floats a texel, texels of texel_m metres): each hollow divided by
 // its reach (6 and 24 texels) and by TERRAIN_CAVITY_RANGE, as 128 + 127 x that clamped to -1..1, two
 // bytes a texel. The terrain shader decodes them linearly, so they filter like the values.

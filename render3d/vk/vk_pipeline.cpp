@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render3d/gpu/gpu.h"
+#include "render3d/gpu/prof.h"
 #include "render3d/vk/gvk.h"
 
 std::vector<std::string> gvk_layouts;
@@ -335,6 +336,7 @@ static VkPipeline pipeline_create(uint32_t prog, const Mesh* mesh, const GvkStat
         return nullptr;
     }
     gvk_prof.pipelines_made++;
+    prof_program_made();
     desc_texts.push_back(desc);
     desc_pipelines.push_back(pipe);
     if (gvk_prof_on())

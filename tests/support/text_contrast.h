@@ -29,6 +29,7 @@ struct TextRec {
     int x, y, size, w;
     float r, g, b, a;
     std::string text;
+    int vx0, vy0, vx1, vy1;  // the part of its box the overlay's scissor leaves visible
 };
 inline std::vector<TextRec> text_recs;
 // The texts of a frame once each; black copies are the drop shadows under them.
@@ -37,7 +38,14 @@ inline void keep_text_rec(const OverlayRecord& r) {
     if (r.r == 0.0f && r.g == 0.0f && r.b == 0.0f) return;
     for (const TextRec& t : text_recs)
         if (t.x == (int)r.x0 && t.y == (int)r.y0 && t.size == r.size && t.text == r.text) return;
-    text_recs.push_back({(int)r.x0, (int)r.y0, r.size, text_width(r.size, r.text), r.r, r.g, r.b, r.a, r.text});
+    TextRec t{(int)r.x0, (int)r.y0, r.size, text_width(r.size, r.text), r.r, r.g, r.b, r.a, r.text, 0, 0, 0, 0};
+    t.vx0 = t.x, t.vy0 = t.y, t.vx1 = t.x + t.w, t.vy1 = t.y + t.size;
+    if (overlay_scissor_rect[2] >= 1) {
+        const int* s = overlay_scissor_rect;
+        t.vx0 = std::max(t.vx0, s[0]), t.vy0 = std::max(t.vy0, s[1]);
+        t.vx1 = std::min(t.vx1, s[0] + s[2]), t.vy1 = std::min(t.vy1, s[1] + s[3]);
+    }
+    text_recs.push_back(t);
 }
 
 struct TextReading {
@@ -47,10 +55,10 @@ struct TextReading {
 };
 
 // Whether the text left a mark in the frame: a text clipped away (a scrolled list's row past its
-// band) draws nothing there.
+// band) draws nothing there, and what moves in the scene behind it is no mark of its own.
 inline bool text_shows(const TextRec& t, const Shot& shot, const Shot& bare) {
-    for (int y = std::max(0, t.y); y < std::min(bare.h, t.y + t.size); ++y)
-        for (int x = std::max(0, t.x); x < std::min(bare.w, t.x + t.w); ++x)
+    for (int y = std::max(0, t.vy0); y < std::min(bare.h, t.vy1); ++y)
+        for (int x = std::max(0, t.vx0); x < std::min(bare.w, t.vx1); ++x)
             for (int k = 0; k < 3; ++k)
                 if (std::abs((int)shot.at(x, y)[k] - (int)bare.at(x, y)[k]) > 24) return true;
     return false;
@@ -63,8 +71,8 @@ inline TextReading read_texts(const std::vector<TextRec>& texts, const Shot& bar
     for (const TextRec& t : texts) {
         if (shot && shot->w == bare.w && shot->h == bare.h && !text_shows(t, *shot, bare)) continue;
         std::vector<float> c;
-        for (int y = std::max(0, t.y); y < std::min(bare.h, t.y + t.size); ++y)
-            for (int x = std::max(0, t.x); x < std::min(bare.w, t.x + t.w); ++x) {
+        for (int y = std::max(0, t.vy0); y < std::min(bare.h, t.vy1); ++y)
+            for (int x = std::max(0, t.vx0); x < std::min(bare.w, t.vx1); ++x) {
                 const uint8_t* p = bare.at(x, y);
                 uint8_t q[3];
                 const float col[3] = {t.r, t.g, t.b};

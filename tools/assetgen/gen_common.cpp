@@ -27,36 +27,6 @@ void gen_parallel_rows(int rows, const std::function<void(int)>& fn) {
     for (auto& t : pool) t.join();
 }
 
-static inline double lattice(int32_t x, int32_t z, uint32_t seed) {
-    return gen_lattice_value(gen_hash_mix((uint32_t)x * 0x8da6b343u ^ (uint32_t)z * 0xd8163841u ^ seed * 0xcb1ab31fu));
-}
-
-double gen_noise(double x, double z, uint32_t seed) {
-    double fx = std::floor(x), fz = std::floor(z);
-    int32_t ix = (int32_t)fx, iz = (int32_t)fz;
-    double tx = x - fx, tz = z - fz;
-    tx = gen_fade(tx);
-    tz = gen_fade(tz);
-    double a = lattice(ix, iz, seed), b = lattice(ix + 1, iz, seed);
-    double c = lattice(ix, iz + 1, seed), d = lattice(ix + 1, iz + 1, seed);
-    double top = a + (b - a) * tx, bot = c + (d - c) * tx;
-    return top + (bot - top) * tz;
-}
-
-double gen_fbm(double x, double z, int octaves, uint32_t seed) {
-    double sum = 0.0, amp = 1.0, norm = 0.0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amp * gen_noise(x, z, seed + (uint32_t)o * 101u);
-        norm += amp;
-        amp *= 0.5;
-        // Rotate between octaves so that the lattice does not show.
-        double nx = x * 1.6 + z * 1.2, nz = -x * 1.2 + z * 1.6;
-        x = nx + 17.3;
-        z = nz - 9.1;
-    }
-    return sum / norm;
-}
-
 double gen_ridge(double x, double z, int octaves, uint32_t seed) {
     double sum = 0.0, amp = 1.0, norm = 0.0, weight = 1.0;
     for (int o = 0; o < octaves; ++o) {
@@ -72,13 +42,6 @@ double gen_ridge(double x, double z, int octaves, uint32_t seed) {
     }
     return sum / norm;
 }
-
-double gen_smooth(double e0, double e1, double v) {
-    double t = gen_clamp((v - e0) / (e1 - e0), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
-}
-
-double gen_clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 double gen_curve(const double* xs, const double* ys, int n, double x) {
     if (x <= xs[0]) return ys[0];

@@ -22,14 +22,50 @@ inline double gen_lattice_value(uint32_t h) { return (double)(h & 0xFFFFFFu) / 8
 // The quintic fade of value noise between lattice points, t in [0, 1].
 inline double gen_fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
+// floor(v) for |v| below 2^62, inline where the library's floor is a call: the same value (but for
+// -0, which gives +0).
+inline double gen_floor(double v) {
+    double f = (double)(int64_t)v;
+    return f > v ? f - 1.0 : f;
+}
+inline double gen_lattice(int32_t x, int32_t z, uint32_t seed) {
+    return gen_lattice_value(gen_hash_mix((uint32_t)x * 0x8da6b343u ^ (uint32_t)z * 0xd8163841u ^ seed * 0xcb1ab31fu));
+}
+
 // Value noise in [-1, 1] on a lattice of unit spacing, seeded; fbm of octaves, halving amplitude.
-double gen_noise(double x, double z, uint32_t seed);
-double gen_fbm(double x, double z, int octaves, uint32_t seed);
+// Inline: the maps call them a few hundred million times.
+inline double gen_noise(double x, double z, uint32_t seed) {
+    double fx = gen_floor(x), fz = gen_floor(z);
+    int32_t ix = (int32_t)fx, iz = (int32_t)fz;
+    double tx = x - fx, tz = z - fz;
+    tx = gen_fade(tx);
+    tz = gen_fade(tz);
+    double a = gen_lattice(ix, iz, seed), b = gen_lattice(ix + 1, iz, seed);
+    double c = gen_lattice(ix, iz + 1, seed), d = gen_lattice(ix + 1, iz + 1, seed);
+    double top = a + (b - a) * tx, bot = c + (d - c) * tx;
+    return top + (bot - top) * tz;
+}
+inline double gen_fbm(double x, double z, int octaves, uint32_t seed) {
+    double sum = 0.0, amp = 1.0, norm = 0.0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amp * gen_noise(x, z, seed + (uint32_t)o * 101u);
+        norm += amp;
+        amp *= 0.5;
+        // Rotate between octaves so that the lattice does not show.
+        double nx = x * 1.6 + z * 1.2, nz = -x * 1.2 + z * 1.6;
+        x = nx + 17.3;
+        z = nz - 9.1;
+    }
+    return sum / norm;
+}
 // 1 - |noise| summed over octaves, in [0, 1]: sharp crests.
 double gen_ridge(double x, double z, int octaves, uint32_t seed);
 
-double gen_smooth(double e0, double e1, double v);
-double gen_clamp(double v, double lo, double hi);
+inline double gen_clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline double gen_smooth(double e0, double e1, double v) {
+    double t = gen_clamp((v - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
 // Linear interpolation through (xs[i], ys[i]), xs ascending; flat beyond the ends.
 double gen_curve(const double* xs, const double* ys, int n, double x);
 

@@ -272,6 +272,9 @@ double lake_lay(double h, double x, double z, double L, double cx, double cz, do
     double d = (r - rs) * me;  // metres beyond the shore, about
     double grain = 0.5 * gen_fbm(x / 17.0, z / 17.0, 2, seed + 5);
     if (d >= 0.0) {
+        // The grain comes in over the first metres from the water, as it fades out on the bed below:
+        // the bank slopes into the water instead of standing over it on a step of the grain's height.
+        grain *= gen_smooth(0.0, 6.0, d);
         double lo = L + 0.4 + std::fmin(0.12 * d, 4.0) + grain - 0.5 * std::fmax(0.0, d - 0.45 * me);
         // Grass down to the water for the first metres, the slope steepening behind.
         double hi = L + 0.4 + 0.22 * d + 0.012 * d * d + 4.0 * std::fmax(0.0, d - 80.0) + std::fmax(0.0, grain);
@@ -281,7 +284,9 @@ double lake_lay(double h, double x, double z, double L, double cx, double cz, do
         h = std::fmax(std::fmin(h, top) - over * over * k * 0.25, lo);
     } else {
         double bed = L + 0.4 + std::fmax(0.2 * d, -1.5) - depth * gen_smooth(-4.0, -0.55 * me * rs, d) + grain * gen_smooth(0.0, -6.0, d);
-        h = std::fmin(h, bed);
+        // Ground lower than the bed by the shore is raised to a slope of 0.3 into the water, so that the
+        // bank does not drop off the shore's edge in a wall whose top stands over the water.
+        h = std::fmax(std::fmin(h, bed), L + 0.4 + 0.3 * d);
     }
     return h;
 }

@@ -149,13 +149,17 @@ void main() {
     spec *= 1.0 - 0.8 * smoothstep(30.0, 120.0, v_dist);
     vec3 sun = u_sun_color;
     // The key light's colour is an irradiance; the sky's light is radiance, times pi for the whole
-    // sky dome. Ground out of the sun keeps the sky's light.
-    vec3 sky = sky_light(nn) * u_ibl_scale * 3.14159265;
+    // sky dome. Ground out of the sun keeps the sky's light. The sky's map knows no ground round the
+    // valley: a face sees the sky over it as far as it opens to the zenith, half of it when steep,
+    // the ranges hiding the low sky that it faces.
+    vec3 sky = sky_light(nn) * u_ibl_scale * 3.14159265 * (0.5 + 0.5 * nn.y);
     // Light thrown back by the sunlit valley reaches faces turned from the sun and the sky.
     vec3 bounce = sun * max(l.y, 0.0) * 0.12 * (0.35 + 0.65 * clamp(1.0 - nn.y, 0.0, 1.0));
     vec3 c = alb * (sun * ndl + (sky + bounce) * ao + hand_light(v_pos, nn) + fire_light(v_pos, nn)) + sun * spec * ndl;
-    // The sky mirrored by the ground: a sheen on dry grass and rock, clear on the wet shore.
-    c += sky_specular(nn, v, rough, vec3(0.04)) * u_ibl_scale * ao;
+    // The sky mirrored by the ground: a sheen on dry grass and rock, clear on the wet shore. A mirror
+    // direction less than about 30 degrees over the horizon meets the ranges round the valley, not the
+    // sky: the shore seen across the lake mirrors them instead of lighting up as a pale line.
+    c += sky_specular(nn, v, rough, vec3(0.04)) * u_ibl_scale * ao * smoothstep(0.05, 0.5, reflect(-v, nn).y);
 #if defined(DEBUG_ALB)
     c = alb;
 #elif defined(DEBUG_NRM)

@@ -145,6 +145,44 @@ TEST_F(Prof, PhasesKeepTheFirstWorstAndCountFromFrameNine) {
     EXPECT_EQ(p.phase_us, (std::vector<int64_t>{100, 100, 40}));
 }
 
+TEST_F(Prof, FrameRowsKeepEachPhaseTheProgramsMadeTheShadowMapsAndTheProcessTime) {
+    on();
+    // 25 phase names: the 25th counts to the run sums but has no column in the rows.
+    static char names[25][8];
+    for (int i = 0; i < 25; ++i) snprintf(names[i], sizeof names[i], "ph%d", i);
+    for (int k = 0; k < 3; ++k) {
+        const int64_t t = 1000 * (k + 1);
+        frame_at(t);
+        for (int i = 0; i < 25; ++i) {
+            prof_clock_fixed = t + 10 * (i + 1);
+            prof_phase(names[i]);
+        }
+        prof_clock_fixed = t + 300 + k;
+        prof_phase(names[2]);  // a phase met twice in a frame adds up
+        for (int m = 0; m < k; ++m) prof_program_made();
+        prof_shadow_maps(1 << k);
+        prof_shadow_maps(16);  // the masks of a frame add up
+    }
+    frame_at(4000);
+    const ProfState& p = prof_state;
+    ASSERT_EQ(p.fr_phases.size(), 4u * prof_trace_phases);
+    // Frame 0 began no phases; frames 1..3 are rows 1..3.
+    EXPECT_EQ(p.fr_phases[0], 0);
+    for (int k = 1; k <= 3; ++k) {
+        const int64_t* row = &p.fr_phases[(size_t)k * prof_trace_phases];
+        EXPECT_EQ(row[0], 10) << k;
+        EXPECT_EQ(row[1], 10) << k;
+        EXPECT_EQ(row[2], 10 + 300 + (k - 1) - 250) << k;
+        EXPECT_EQ(row[23], 10) << k;
+    }
+    EXPECT_EQ(p.phase_names.size(), 25u);
+    EXPECT_EQ(p.fr_programs, (std::vector<int32_t>{0, 0, 1, 2}));
+    EXPECT_EQ(p.fr_shadow_maps, (std::vector<int32_t>{0, 17, 18, 20}));
+    // The test clock stands for the process's CPU time too: each frame's equals its dt.
+    EXPECT_EQ(p.fr_proc, (std::vector<int64_t>{0, 1000, 1000, 1000}));
+    EXPECT_EQ(p.programs_made, 0);
+}
+
 TEST_F(Prof, PassTableHoldsSixteenAndTimesOnlyTheOuterPass) {
     on();
     static char names[17][8];

@@ -1,6 +1,7 @@
 // End-of-run reports over synthetic profiler records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ TEST_F(Reports, ProfilerOffPrintsNothing) {
                   prof_report_chunks();
                   prof_report_frames();
                   prof_report_slowest();
+                  prof_report_trace();
               }),
               "");
 }
@@ -190,6 +192,61 @@ TEST_F(Reports, FrameTimesRunMeansAndPhases) {
                      "    a very long phase name      10 us\n"),
               std::string::npos)
         << s;
+}
+
+TEST_F(Reports, TraceGivesTheProcessCpuOfTheFrameTimesFrames) {
+    // 40 frames: the process's CPU time of frames 9 on is 1..31 us; the warm-up frames' never counts.
+    frames(std::vector<int64_t>(40, 1000));
+    ProfState& p = prof_state;
+    p.fr_proc.assign(40, 900000);
+    for (int k = 9; k < 40; ++k) p.fr_proc[(size_t)k] = (int64_t)((k * 7) % 31) + 1;
+    std::string s = out(prof_report_trace);
+    EXPECT_EQ(s.find("\nprocess CPU per frame (us):\n  median 16  p95 30  p99 31  worst 31\n\nframe trace"), 0u) << s;
+    // The frame times' own report stays as it was.
+    EXPECT_EQ(out(prof_report_frames).find("process CPU"), std::string::npos);
+    // Records without the process's times (fewer than the warm-up) print no line.
+    p.fr_proc.resize(9);
+    s = out(prof_report_trace);
+    EXPECT_EQ(s.find("process CPU"), std::string::npos) << s;
+    EXPECT_EQ(s.find("\nframe trace"), 0u) << s;
+}
+
+TEST_F(Reports, TraceRowsEveryFrameWithItsPhases) {
+    frames(std::vector<int64_t>(10, 1000));
+    ProfState& p = prof_state;
+    p.phase_names = {"terrain", "post"};
+    p.fr_phases.assign(10 * (size_t)prof_trace_phases, 0);
+    p.fr_phases[9 * (size_t)prof_trace_phases + 1] = 123456;
+    p.fr_programs.assign(10, 0);
+    p.fr_programs[9] = 3;
+    p.fr_shadow_maps.assign(10, 0);
+    p.fr_shadow_maps[9] = 1 | 2 | 16;
+    p.fr_proc.assign(10, 2500);
+    p.fr_cpu[9] = 700;
+    p.fr_upload_us[9] = 40;
+    p.fr_game[9] = 5;
+    const std::string s = out(prof_report_trace);
+    const std::string head =
+        "\nprocess CPU per frame (us):\n  median 2500  p95 2500  p99 2500  worst 2500\n"
+        "\nframe trace (us; proc: CPU time of all the process's threads; made: programs and pipelines made in the "
+        "frame; maps: the shadow cascades drawn, the nearest first; phase columns by number):\n  phase 0: terrain\n"
+        "  phase 1: post\n"
+        "   frame       dt      cpu     proc  made  maps   upload     game      p0      p1\n";
+    ASSERT_EQ(s.substr(0, head.size()), head) << s;
+    EXPECT_NE(s.find("\n       0        0        0     2500     0 00000        0        0       0       0\n"), std::string::npos)
+        << s;
+    EXPECT_NE(s.find("\n       9     1000      700     2500     3 11001       40        5       0  123456\n"), std::string::npos)
+        << s;
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 3 + 5 + 10);
+    // Lists shorter than the frame records (a record before they were kept) print zeros, not past their end.
+    p.fr_phases.clear();
+    p.fr_programs.clear();
+    p.fr_shadow_maps.clear();
+    p.fr_proc.clear();
+    EXPECT_NE(out(prof_report_trace).find("\n       9     1000      700        0     0 00000       40        5       0       0\n"),
+              std::string::npos);
+    p.fr_dt.resize(8);  // within the warm-up: nothing
+    EXPECT_EQ(out(prof_report_trace), "");
 }
 
 TEST_F(Reports, SlowestFramesRows) {

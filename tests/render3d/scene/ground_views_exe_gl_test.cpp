@@ -194,10 +194,10 @@ void far_forest_green(const char* name, const char* view, const tvtest::Shot& pl
     }
 }
 
-// The steep faces of the lake's banks against the ground just above them, from the game's "lake bank"
-// line (one pair of points per ray from the lake's middle) and a shot with the trees in their level
-// colours, whose tree pixels are left out: the mean luminance of the faces over that of the ground
-// above them. Reported, not held.
+// The foot of the lake's banks against the ground just above it, from the game's "lake bank" line
+// (one pair of points per ray from the lake's middle) and a shot with the trees in their level
+// colours, whose tree pixels are left out: the mean luminance of the feet over that of the ground
+// above them.
 double bank_band(const std::string& line, const tvtest::Shot& plain, const tvtest::Shot& tinted, int* rays) {
     double face = 0, above = 0;
     *rays = 0;
@@ -265,7 +265,9 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
     far_forest_green(b.name, "start", start, shots[1], start.h * 30 / 100, start.h / 2);
     far_forest_green(b.name, "dock", shots[3], shots[4], start.h * 285 / 1000, start.h * 62 / 100);
 
-    // The lake banks' steep faces in the start view and from the dock.
+    // The foot of the lake's banks in the start view and from the dock: while the shore mirrored the
+    // low sky, the hollows read the water's edge as a crest over the lake's bed and the banks stood
+    // over the water on a wall, the feet were 1.15 and 1.06 times as bright as the ground above them.
     std::vector<std::string> banks;
     for (size_t at = r.out.find("lake bank: "); at != std::string::npos; at = r.out.find("lake bank: ", at + 1))
         banks.push_back(r.out.substr(at, r.out.find('\n', at) - at));
@@ -273,9 +275,11 @@ TEST_P(GroundViews, StartViewFarSlopeDockCastSignAndTown) {
     for (int i = 0; i < 2; ++i) {
         int rays = 0;
         const double band = bank_band(banks[i], shots[3 * i], shots[3 * i + 1], &rays);
-        printf("ground %s: the lake banks' steep faces over the ground above them in the %s view: %.3f over %d rays\n",
+        printf("ground %s: the lake banks' feet over the ground above them in the %s view: %.3f over %d rays\n",
                b.name, i ? "dock" : "start", band, rays);
         EXPECT_GE(rays, 20) << banks[i];
+        EXPECT_LT(band, 1.05) << b.name << ": a pale band along the foot of the lake's banks in the "
+                              << (i ? "dock" : "start") << " view";
     }
 
     std::smatch m;

@@ -221,37 +221,61 @@ TEST_F(ShadowGl, FarCascadesKeepTheirMapsWhileStillAndTakeTurnsToRefresh) {
     }
 }
 
-// A kept far map comes due when an actor in its box walks, turns or goes, and is drawn in its turn;
-// one that stands still leaves it kept.
-TEST_F(ShadowGl, FarMapsComeDueWhenTheActorsInTheirBoxesMove) {
+// A kept far map comes due when an actor in its box walks, turns or goes, or when the casters change
+// in number (a stream that filled, for passes on end, or another actor), and is drawn in its turn:
+// never two far maps in one pass. One that stands still leaves it kept; another set of layers redraws
+// them all at once.
+TEST_F(ShadowGl, FarMapsComeDueWhenTheActorsInTheirBoxesMoveOrTheCastersChangeInNumber) {
     constexpr int kFar = 0x1c;
     float ax = 0.0f, az = 0.0f;
     Actor* a = maps_and_actor_ahead(120.0f, &ax, &az);
+    Layer* l = layer_new(nullptr, 0, true, 0.0f, 0.0f, 0.0f);
+    Actor* other = nullptr;
     struct Step {
         const char* what;
         float dx, yaw;
         int visible;
-        int must;  // far maps that must be drawn within the next three passes
+        int filled;  // passes in a row in which the layer's instances change in number, from the move on
+        bool actor_comes;
+        int must;  // far maps that must be drawn within three passes of the last change
     };
-    for (const Step& st : {Step{"standing", 0.0f, 0.0f, 1, 0}, Step{"walked 5 m", 5.0f, 0.0f, 1, 0x0c},
-                           Step{"turned", 5.0f, 1.5f, 1, 0x04}, Step{"hidden", 5.0f, 1.5f, 0, kFar}}) {
+    for (const Step& st : {Step{"standing", 0.0f, 0.0f, 1, 0, false, 0}, Step{"walked 5 m", 5.0f, 0.0f, 1, 0, false, 0x0c},
+                           Step{"turned", 5.0f, 1.5f, 1, 0, false, 0x04}, Step{"hidden", 5.0f, 1.5f, 0, 0, false, kFar},
+                           Step{"a stream filled", 5.0f, 1.5f, 0, 1, false, kFar},
+                           Step{"a stream filling for three passes", 5.0f, 1.5f, 0, 3, false, kFar},
+                           Step{"another actor", 5.0f, 1.5f, 0, 0, true, kFar}}) {
         shadow_pass();
         shadow_pass(true);
         ASSERT_EQ(shadow_cascades_drawn & kFar, 0) << st.what;
         a->visible = st.visible;
         actor_place(a, ax + st.dx, 0.0f, az, st.yaw);
+        if (st.actor_comes) {
+            other = actor_new(&actor_model);
+            actor_place(other, ax, 0.0f, az + 40.0f, 0.0f);
+        }
+        // The far maps drawn in the three passes from the last change on (a map drawn in the pass of a
+        // change is drawn with it).
+        const int from = st.filled > 0 ? st.filled - 1 : 0;
         int seen = 0;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < from + 3; ++k) {
+            if (k < st.filled) l->count += 100;
             shadow_pass(true);
             const int far = shadow_cascades_drawn & kFar;
             EXPECT_EQ(far & (far - 1), 0) << st.what << " pass " << k;
-            seen |= far;
+            if (k >= from) seen |= far;
         }
         EXPECT_EQ(seen & st.must, st.must) << st.what;
         if (st.must == 0) {
             EXPECT_EQ(seen, 0) << st.what;
         }
     }
+    // Another set of layers (a new map) redraws every far map in the next pass.
+    shadow_pass();
+    shadow_pass(true);
+    layer_new(nullptr, 0, true, 0.0f, 0.0f, 0.0f);
+    shadow_pass(true);
+    EXPECT_EQ(shadow_cascades_drawn & kFar, kFar);
+    scatter_reset();
     actors_drop();
 }
 

@@ -169,7 +169,8 @@ TEST_F(MapTerrain, ShapingTakesTheHeightsReadAheadOnlyUnderItsOwnKey) {
     }
     const size_t texels = (size_t)TERRAIN_N * TERRAIN_N;
     std::vector<float> hollows(2 * texels);
-    terrain_cavity_compute(height_field, TERRAIN_N, hollows.data());
+    const TerrainWater water = terrain_water_current();
+    terrain_cavity_compute(height_field, TERRAIN_N, hollows.data(), &water);
     std::vector<uint8_t> want(2 * texels), got(2 * texels);
     terrain_cavity_encode(hollows.data(), texels, 2.0f * (float)terrain_frame.half / (float)TERRAIN_N, want.data());
     gpu_bind_texture(1, terrain_cavity_tex);

@@ -70,6 +70,40 @@ TEST(TerrainCavity, HollowsOfARampAndAPitWithTheEdgesClamped) {
         EXPECT_FLOAT_EQ((*c.c)[((size_t)c.j * n + c.i) * 2 + c.k], c.want) << c.i << "," << c.j << " k " << c.k;
 }
 
+// A bank rising 0.3 m a texel from a lake whose bed lies 3 m under its level 0, the lake's ellipse
+// ending between texels 33 and 34, the sea 100 m down: with the water, dry ground reads the lake at
+// its surface, so the bank's foot is a hollow where the bed made it a crest; the bed itself and the
+// ground with no water near it read as before.
+TEST(TerrainCavity, TheBanksFootOverALakeIsAHollow) {
+    const int n = 64;
+    std::vector<float> h((size_t)n * n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) h[(size_t)j * n + i] = i < 32 ? -3.0f : 0.5f + 0.3f * (float)(i - 32);
+    TerrainWater water;
+    water.sea = -100.0f;
+    water.lakes = 1;
+    water.level[0] = 0.0f, water.cx[0] = 0.0f, water.cz[0] = 32.0f, water.ex[0] = 33.5f, water.ez[0] = 1000.0f;
+    std::vector<float> dry((size_t)n * n * 2), wet((size_t)n * n * 2);
+    terrain_cavity_compute(h.data(), n, dry.data());
+    terrain_cavity_compute(h.data(), n, wet.data(), &water);
+    struct Case {
+        const char* what;
+        int i, k;
+        float without, with;
+    } cases[] = {
+        {"the bank's foot, 6 texels", 33, 0, -0.5f, 0.25f},
+        {"the bank's foot, 24 texels", 33, 1, 0.85f, 1.6f},
+        {"up the bank, beyond the lake's ellipse, over the lake", 36, 0, -0.725f, 0.025f},
+        {"the bed under the water", 30, 0, 1.175f, 1.175f},
+        {"the bank away from the water", 45, 0, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(dry[((size_t)32 * n + c.i) * 2 + c.k], c.without, 1e-5f);
+        EXPECT_NEAR(wet[((size_t)32 * n + c.i) * 2 + c.k], c.with, 1e-5f);
+    }
+}
+
 TEST(TerrainCavity, CodesCentreOnFlatGroundAndClampAtTheRange) {
     // Texels of 2 m: a reach of 6 texels is 12 m, of 24 texels 48 m.
     const float texel_m = 2.0f;
