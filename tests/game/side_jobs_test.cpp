@@ -349,14 +349,14 @@ TEST(SideJobFigureDeathTest, WithoutTheBodyModelTheUsePointStays) {
     const std::string dir = empty.path;
     EXPECT_EXIT(
         {
-            if (chdir(dir.c_str()) != 0) _exit(2);
+            if (chdir(dir.c_str()) != 0) tvtest::child_exit(empty, 2);
             side_jobs_init();
             thing_list.clear();
             lost_hiker_actor = nullptr;
             side_job_setup(4);
             const Thing* t = side_hiker.thing;
             const bool ok = !lost_hiker_actor && t && t->active && t->kind == 14 && t->id == 0 && t->reach == 3.2f;
-            _exit(ok ? 0 : 1);
+            tvtest::child_exit(empty, ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

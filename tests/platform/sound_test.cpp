@@ -319,58 +319,58 @@ TEST_F(Sound, TheDeviceAdvancesTheMixerOnItsOwn) {
 }
 
 // Runs in a fresh process: the slots fill from the lowest empty one and the 65th load fails.
-static void fill_the_slots(const std::string& path) {
+static int fill_the_slots(const std::string& path) {
     int expect = 1;
     while (sound_clip(expect)) ++expect;
     for (; expect <= 64; ++expect) {
         int h = sound_load(path);
         if (h != expect) {
             fprintf(stderr, "load gave %d, wanted %d\n", h, expect);
-            exit(1);
+            return 1;
         }
     }
     int h = sound_load(path);
     if (h != 0 || sound_load_named("late", path) != 0 || sound_find("late") != 0) {
         fprintf(stderr, "a load beyond 64 slots gave a handle\n");
-        exit(1);
+        return 1;
     }
-    exit(0);
+    return 0;
 }
 
 TEST(SoundSlots, TheSixtyFifthLoadReturnsZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     tvtest::TmpDir dir("tv-sound-fill");
     ASSERT_TRUE(file_write_atomic(dir / "a.wav", wav_const(100, 48000, {0.5})));
-    EXPECT_EXIT(fill_the_slots(dir / "a.wav"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(tvtest::child_exit(dir, fill_the_slots(dir / "a.wav")), testing::ExitedWithCode(0), "");
 }
 
 // Runs in a fresh process on SDL's "disk" driver and checks what reached the file.
-static void play_to_disk(const std::string& dir) {
+static int play_to_disk(const std::string& dir) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (dir + "/out.raw").c_str(), 1);
-    if (!file_write_atomic(dir + "/m.wav", wav_const(4800, 48000, {0.5}))) exit(2);
+    if (!file_write_atomic(dir + "/m.wav", wav_const(4800, 48000, {0.5}))) return 2;
     int h = sound_load(dir + "/m.wav");
-    if (!h) exit(3);
+    if (!h) return 3;
     sound_play_ex(h, 65536, 65536, 65536);
     while (sound_playing(h)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     SDL_QuitSubSystem(SDL_INIT_AUDIO);  // closes the device and its file
     std::string raw;
-    if (!file_read_all(dir + "/out.raw", &raw)) exit(4);
+    if (!file_read_all(dir + "/out.raw", &raw)) return 4;
     const float* f = (const float*)(const void*)raw.data();
     size_t frames = raw.size() / 8;
     size_t right = 0;
     for (size_t i = 0; i < frames; ++i) {
         if (f[2 * i] != 0.0f) {
             fprintf(stderr, "left output not silent at frame %zu\n", i);
-            exit(5);
+            return 5;
         }
         if (std::fabs(f[2 * i + 1] - 0.5f) < 1e-4f) ++right;
     }
     if (right != 4800) {
         fprintf(stderr, "right output held the clip for %zu frames\n", right);
-        exit(6);
+        return 6;
     }
-    exit(0);
+    return 0;
 }
 
 TEST(SoundSlots, DiskDriverGetsTheMixedOutput) {
@@ -380,5 +380,5 @@ TEST(SoundSlots, DiskDriverGetsTheMixedOutput) {
     if (!have_disk) GTEST_SKIP() << "SDL has no disk audio driver";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     tvtest::TmpDir dir("tv-sound-disk");
-    EXPECT_EXIT(play_to_disk(dir.path), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(tvtest::child_exit(dir, play_to_disk(dir.path)), testing::ExitedWithCode(0), "");
 }

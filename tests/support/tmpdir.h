@@ -23,6 +23,15 @@ struct TmpDir {
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
+// Ends a death test's child process. A "threadsafe" death test runs the test body again in the child,
+// which makes a folder of its own there that no destructor removes on exit: this removes it first,
+// and exit's handlers remove the child's scratch home.
+[[noreturn]] inline void child_exit(const TmpDir& dir, int code) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir.path, ec);
+    std::exit(code);
+}
+
 // Sets an environment variable for the scope of the object.
 struct EnvGuard {
     std::string name, old;
